@@ -95,6 +95,10 @@
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
 //       headers, footers, picture sizes and sections.
+//   tavix-bench doc-commands | doc-edit IN SCRIPT [OUT] | doc-type FILE N
+//       [--page P] | doc-undo FILE N
+//       the editing engine's command table, scripts, typing and undo
+//       (bench/tavix_bench_doc_edit.cpp).
 //   tavix-bench example [NAME]
 //       build the example NAME of File ▸ Esempi as the menu opens it (NAME as
 //       the menu shows it, with or without its symbol) and recalculate it
@@ -182,6 +186,7 @@
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
+#include "bench/tavix_bench_doc_edit.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
 
@@ -207,6 +212,10 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-pdf FILE OUT\n"
     "       tavix-bench doc-scroll FILE [--keep-all]\n"
     "       tavix-bench doc-text FILE\n"
+    "       tavix-bench doc-commands\n"
+    "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
+    "       tavix-bench doc-type FILE N [--page P]\n"
+    "       tavix-bench doc-undo FILE N\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
     "       tavix-bench invoice-xml FILE OUT\n"
@@ -1294,6 +1303,10 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-pdf") return doc_pdf_command(args);
   if (command == "doc-scroll") return doc_scroll_command(args);
   if (command == "doc-text") return doc_text_command(args);
+  if (command == "doc-commands") return bench::doc_commands_command(args);
+  if (command == "doc-edit") return bench::doc_edit_command(args);
+  if (command == "doc-type") return bench::doc_type_command(args);
+  if (command == "doc-undo") return bench::doc_undo_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);
   if (command == "invoices-import") return tavix::bench::invoices_import_command(args);

@@ -224,8 +224,13 @@ void Document::ensure_trailing_paragraph() {
       }
     }
   }
-  for (auto& [id, part] : parts) {
-    if (part.blocks.empty()) part.blocks.push_back(Block::shared(Paragraph::make()));
+  // Read through the const map first: a snapshot shares it, and only a part
+  // that needs its paragraph makes the map private.
+  const auto& shared_parts = parts.get();
+  if (std::any_of(shared_parts.begin(), shared_parts.end(), [](const auto& e) { return e.second.blocks.empty(); })) {
+    for (auto& [id, part] : parts) {
+      if (part.blocks.empty()) part.blocks.push_back(Block::shared(Paragraph::make()));
+    }
   }
 }
 

@@ -53,6 +53,7 @@
 #include "word/doc/edit_error.h"
 #include "word/doc/numbering.h"
 #include "word/doc/section_props.h"
+#include "word/doc/shared_containers.h"
 #include "word/doc/styles.h"
 
 namespace tavix::word {
@@ -417,22 +418,25 @@ private:
 struct Document {
   StoryBlocks body;
   SectionProps last_section;
-  PartMap parts;
+  // The parts, comments, revisions, sources and glossary are shared
+  // copy-on-write containers (word/doc/shared_containers.h): a snapshot
+  // shares them until one side changes them.
+  SharedMap<std::uint32_t, Part> parts;
   // Document-wide tables behind copy-on-write handles: a snapshot shares
   // them. Read `doc.styles->...`; write `doc.styles.mut()....`.
   Cow<StyleSheet> styles;
   Cow<Numbering> numbering;
-  std::map<std::uint32_t, Comment> comments;
-  std::vector<Revision> revisions;
+  SharedMap<std::uint32_t, Comment> comments;
+  SharedVec<Revision> revisions;
   Settings settings;
   CoreProps core;
-  std::vector<Source> sources;
+  SharedVec<Source> sources;
   std::vector<CustomProp> custom_props;
   std::optional<NoteSeparators> footnote_separators;
   std::optional<NoteSeparators> endnote_separators;
   MediaMap media;
   MediaMap passthrough;
-  std::vector<BuildingBlock> glossary;
+  SharedVec<BuildingBlock> glossary;
 
   // A new document: one empty paragraph, the built-in style sheet, the
   // default section and default settings. The default Document is this.

@@ -364,7 +364,7 @@ void Document::remove_orphan_text_boxes() {
   }
   const std::vector<StoryRef> reached = reachable_parts(std::move(start), ReachRule::textBoxesOnly);
   const std::set<StoryRef> keep(reached.begin(), reached.end());
-  std::erase_if(parts, [&](const auto& e) {
+  std::erase_if(parts.mut(), [&](const auto& e) {
     return e.second.kind == PartKind::textBox && !keep.contains(StoryRef::of_part(e.first));
   });
   for (auto& [id, part] : parts) {

@@ -41,6 +41,7 @@
 
 #include "sheet/model/json_codec.h"
 #include "word/doc/boxed.h"
+#include "word/doc/shared_containers.h"
 #include "word/doc/compact_vec.h"
 #include "word/doc/cow.h"
 #include "word/doc/enum_names.h"
@@ -553,3 +554,31 @@ std::expected<std::string, std::string> write_doc_json(const T& value) {
 }
 
 }  // namespace tavix::word
+
+namespace tavix {
+
+// The shared containers of the document read and write as the containers
+// they hold.
+template <class K, class V>
+struct JsonCodec<word::SharedMap<K, V>> {
+  static bool read(JsonReader& r, word::SharedMap<K, V>& v) {
+    std::map<K, V> m;
+    if (!JsonCodec<std::map<K, V>>::read(r, m)) return false;
+    v = std::move(m);
+    return true;
+  }
+  static void write(JsonWriter& w, const word::SharedMap<K, V>& v) { JsonCodec<std::map<K, V>>::write(w, v.get()); }
+};
+
+template <class T>
+struct JsonCodec<word::SharedVec<T>> {
+  static bool read(JsonReader& r, word::SharedVec<T>& v) {
+    std::vector<T> items;
+    if (!JsonCodec<std::vector<T>>::read(r, items)) return false;
+    v = std::move(items);
+    return true;
+  }
+  static void write(JsonWriter& w, const word::SharedVec<T>& v) { JsonCodec<std::vector<T>>::write(w, v.get()); }
+};
+
+}  // namespace tavix

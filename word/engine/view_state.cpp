@@ -1,4 +1,4 @@
-#include "word/json/view_state.h"
+#include "word/engine/view_state.h"
 
 #include <charconv>
 #include <cmath>

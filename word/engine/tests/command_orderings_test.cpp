@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "word/json/command_orderings.h"
+#include "word/engine/command_orderings.h"
 
 namespace tavix::word {
 namespace {

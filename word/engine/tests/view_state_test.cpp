@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "word/json/view_state.h"
+#include "word/engine/view_state.h"
 
 namespace tavix::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "word/json/command_orderings.h"
+#include "word/engine/command_orderings.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,0 +1,126 @@
+// Random command sequences on small documents through Session::execute:
+// ids from the command table (and a few that are not there) with JSON
+// arguments built from the input. Properties: no crash and no hang; the
+// document's invariants hold after every step; a failed command changes
+// nothing; and undoing every step, then redoing them all, gives back
+// exactly the documents seen along the way.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+#include "word/json/doc_json_records.h"
+
+namespace {
+
+using namespace tavix::word;
+
+struct Input {
+  const std::uint8_t* p;
+  std::size_t n;
+  std::uint8_t byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+  bool done() const { return n == 0; }
+};
+
+std::string json_text(const Document& doc) {
+  auto json = document_to_json(doc);
+  return json ? *json : std::string("<unwritable>");
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_word_session: %s\n", what.c_str());
+  std::abort();
+}
+
+JsonValue random_pos(Input& in) {
+  JsonValue path = JsonValue::array();
+  path.push_back(in.byte() % 6);
+  if (in.byte() % 5 == 0) path.push_back(in.byte() % 3);
+  return JsonValue{{"story", in.byte() % 7 ? JsonValue("body") : JsonValue{{"part", in.byte() % 3}}},
+                   {"path", path},
+                   {"off", in.byte() % 40}};
+}
+
+JsonValue random_value(Input& in) {
+  static const char* const texts[] = {"a", " ", "\"", "'", "-", "--", "1.", "x y", "\u05d0", "é", "\t", "\n",
+                                      "\r", "\u2029", "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff"};
+  switch (in.byte() % 8) {
+    case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
+    case 1: return in.byte() % 2 == 0;
+    case 2: return static_cast<int>(in.byte()) - 64;
+    case 3: return static_cast<double>(in.byte()) / 3.0;
+    case 4: return random_pos(in);
+    case 5: return JsonValue::array({in.byte(), in.byte()});
+    case 6: return JsonValue();
+    default: return std::string(in.byte() % 5, static_cast<char>('a' + in.byte() % 26));
+  }
+}
+
+JsonValue random_args(Input& in) {
+  static const char* const keys[] = {"text", "extend", "pos", "anchor", "focus", "raw", "end", "whole", "unit",
+                                     "start", "occurrence", "page", "x", "y", "code", "name", "story", "block"};
+  JsonValue args = JsonValue::object();
+  const int count = in.byte() % 4;
+  for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
+  return args;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  Input in{data, size};
+  Session s(Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine"));
+  const std::vector<CommandSpec>& commands = s.commands->commands();
+  std::vector<std::string> seen{json_text(s.document)};
+  int steps = 0;
+  while (!in.done() && steps < 64) {
+    ++steps;
+    const std::uint8_t pick = in.byte();
+    std::string id;
+    if (pick == 255) id = "no.such";
+    else {
+      id = std::string(commands[pick % commands.size()].name);
+      // Files are out of bounds for a fuzzer; undo and redo run at the end.
+      if (id.starts_with("file.") || id == "edit.undo" || id == "edit.redo") continue;
+    }
+    const JsonValue args = random_args(in);
+    const std::string before = json_text(s.document);
+    const std::size_t undo_before = s.undo.size();
+    const Selection sel_before = s.selection;
+    auto r = s.execute(id, args);
+    if (auto broken = check_document(s.document)) fail(id + " broke the document: " + *broken);
+    if (!r) {
+      if (json_text(s.document) != before || s.undo.size() != undo_before || !(s.selection == sel_before)) {
+        fail(id + " failed but changed the session: " + r.error().display());
+      }
+      continue;
+    }
+    // seen[k] is the document at undo depth k: each step holds the one
+    // that was current when it was pushed.
+    const std::size_t depth = s.undo.size();
+    seen.resize(depth + 1);
+    for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo[j]->document);
+    seen[depth] = json_text(s.document);
+  }
+  // Walk back and forth.
+  const std::size_t depth = s.undo.size();
+  for (std::size_t i = depth; i-- > 0;) {
+    if (!s.execute("edit.undo", JsonValue::object())) fail("undo failed");
+    if (json_text(s.document) != seen[i]) fail("undo did not give back step " + std::to_string(i));
+    if (auto broken = check_document(s.document)) fail("undo broke the document: " + *broken);
+  }
+  for (std::size_t i = 1; i <= depth; ++i) {
+    if (!s.execute("edit.redo", JsonValue::object())) fail("redo failed");
+    if (json_text(s.document) != seen[i]) fail("redo did not give back step " + std::to_string(i));
+  }
+  return 0;
+}

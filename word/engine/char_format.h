@@ -1,0 +1,17 @@
+// Where a character change lands: the ranges of a block selection, the
+// selected text, the word around a caret, or (a caret outside a word) the
+// pending typing format and an empty paragraph's mark. The selection
+// itself never changes; the result is the selection value.
+#pragma once
+
+#include <expected>
+
+#include "word/engine/session.h"
+
+namespace tavix::word {
+
+std::expected<JsonValue, SessionError> apply_char_format(Session& s, const CharChange& change);
+// Letters and digits (Unicode alphabetic or numeric), U+0027 and U+005F.
+bool is_format_word_char(char32_t c);
+
+}  // namespace tavix::word

@@ -1,0 +1,401 @@
+// Caret movement and the selection commands (caret.*, select.*). None of
+// them modifies the document; each returns the new selection.
+#include <array>
+#include <cmath>
+
+#include "word/doc/text_boundaries.h"
+#include "word/engine/command.h"
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word {
+
+namespace {
+
+using Result = CommandResult;
+
+std::uint64_t text_len(const Document& doc, const Pos& p) {
+  const Paragraph* para = doc.paragraph_at(p);
+  return para ? para->text.size() : 0;
+}
+
+Pos next_position(const Document& doc, const Pos& p) {
+  if (const Paragraph* para = doc.paragraph_at(p); para && p.off < para->text.size()) {
+    return Pos{p.story, p.path, next_cluster_boundary(para->text, static_cast<std::size_t>(p.off))};
+  }
+  if (auto next = doc.next_paragraph_path(p.story, p.path)) return Pos{p.story, *next, 0};
+  return p;
+}
+
+Pos previous_position(const Document& doc, const Pos& p) {
+  if (const Paragraph* para = doc.paragraph_at(p); para && p.off > 0) {
+    return Pos{p.story, p.path, prev_cluster_boundary(para->text, static_cast<std::size_t>(p.off))};
+  }
+  if (auto prev = doc.previous_paragraph_path(p.story, p.path)) {
+    Pos q{p.story, *prev, 0};
+    q.off = text_len(doc, q);
+    return q;
+  }
+  return p;
+}
+
+Pos next_word_position(const Document& doc, const Pos& p) {
+  if (const Paragraph* para = doc.paragraph_at(p); para && p.off < para->text.size()) {
+    return Pos{p.story, p.path, next_word_start(para->text, static_cast<std::size_t>(p.off))};
+  }
+  return next_position(doc, p);
+}
+
+Pos previous_word_position(const Document& doc, const Pos& p) {
+  if (const Paragraph* para = doc.paragraph_at(p); para && p.off > 0) {
+    return Pos{p.story, p.path, prev_word_start(para->text, static_cast<std::size_t>(p.off))};
+  }
+  return previous_position(doc, p);
+}
+
+bool paragraph_rtl(const Document& doc, const Pos& p) {
+  const Paragraph* para = doc.paragraph_at(p);
+  if (!para) return false;
+  const auto bidi = doc.styles->effective_para_props(*para->props, nullptr).bidi;
+  return bidi && *bidi;
+}
+
+// {"extend"?: bool}: only JSON true extends.
+struct MoveArgs {
+  bool extend = false;
+};
+MoveArgs read_move(const JsonValue& args) { return MoveArgs{arg_true(args, "extend")}; }
+
+Result move_with(Session& s, const JsonValue& args, Pos (*step)(const Document&, const Pos&)) {
+  const MoveArgs m = read_move(args);
+  s.goal_x.reset();
+  s.set_focus(step(s.document, s.selection.focus), m.extend);
+  return s.selection_value();
+}
+
+Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
+  const MoveArgs m = read_move(args);
+  if (!m.extend && !s.selection.collapsed()) {
+    auto [start, end] = s.selection.ordered();
+    const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+    const Pos target = (left != rtl) ? start : end;
+    s.selection = Selection::collapsed_at(target);
+    s.goal_x.reset();
+    return s.selection_value();
+  }
+  return move_with(s, args, left ? previous_position : next_position);
+}
+
+Result caret_left(Session& s, const JsonValue& args) { return caret_horizontal(s, args, true); }
+Result caret_right(Session& s, const JsonValue& args) { return caret_horizontal(s, args, false); }
+
+Result caret_vertical(Session& s, const JsonValue& args, std::int32_t dir) {
+  const MoveArgs m = read_move(args);
+  auto layout = s.layout();
+  const Pos focus = s.selection.focus;
+  Pos target;
+  if (auto step = layout->vertical_step(focus, s.goal_x.has_value(), dir, s.pointer_page, s.goal_x.value_or(0))) {
+    target = step->pos;
+    s.goal_x = step->goal_x;
+  } else {
+    target = dir < 0 ? s.document.story_start(focus.story) : s.document.story_end(focus.story);
+  }
+  if (auto box = layout->caret_box(target, s.pointer_page)) s.pointer_page = box->page;
+  const auto goal = s.goal_x;
+  s.set_focus(target, m.extend);
+  s.goal_x = goal;
+  return s.selection_value();
+}
+
+Result caret_up(Session& s, const JsonValue& args) { return caret_vertical(s, args, -1); }
+Result caret_down(Session& s, const JsonValue& args) { return caret_vertical(s, args, 1); }
+
+Result caret_word_left(Session& s, const JsonValue& args) {
+  const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+  return move_with(s, args, rtl ? next_word_position : previous_word_position);
+}
+Result caret_word_right(Session& s, const JsonValue& args) {
+  const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+  return move_with(s, args, rtl ? previous_word_position : next_word_position);
+}
+
+Result caret_line_end(Session& s, const JsonValue& args, bool home) {
+  const MoveArgs m = read_move(args);
+  s.goal_x.reset();
+  auto layout = s.layout();
+  Pos target = s.selection.focus;
+  if (auto line = layout->line_bounds(target, s.pointer_page)) target = home ? line->start : line->end;
+  s.set_focus(target, m.extend);
+  return s.selection_value();
+}
+Result caret_home(Session& s, const JsonValue& args) { return caret_line_end(s, args, true); }
+Result caret_end(Session& s, const JsonValue& args) { return caret_line_end(s, args, false); }
+
+Pos paragraph_up(const Document& doc, const Pos& p) {
+  if (p.off > 0) return Pos{p.story, p.path, 0};
+  if (auto prev = doc.previous_paragraph_path(p.story, p.path)) return Pos{p.story, *prev, 0};
+  return Pos{p.story, p.path, 0};
+}
+Pos paragraph_down(const Document& doc, const Pos& p) {
+  if (auto next = doc.next_paragraph_path(p.story, p.path)) return Pos{p.story, *next, 0};
+  return Pos{p.story, p.path, text_len(doc, p)};
+}
+Pos story_start_of(const Document& doc, const Pos& p) { return doc.story_start(p.story); }
+Pos story_end_of(const Document& doc, const Pos& p) { return doc.story_end(p.story); }
+
+Result caret_para_up(Session& s, const JsonValue& args) { return move_with(s, args, paragraph_up); }
+Result caret_para_down(Session& s, const JsonValue& args) { return move_with(s, args, paragraph_down); }
+Result caret_doc_start(Session& s, const JsonValue& args) { return move_with(s, args, story_start_of); }
+Result caret_doc_end(Session& s, const JsonValue& args) { return move_with(s, args, story_end_of); }
+
+Result caret_page(Session& s, const JsonValue& args, int dir) {
+  const MoveArgs m = read_move(args);
+  auto layout = s.layout();
+  auto box = layout->caret_box(s.selection.focus, s.pointer_page);
+  if (!box) return s.selection_value();
+  std::uint64_t page = box->page;
+  if (dir < 0) page = page > 0 ? page - 1 : 0;
+  else if (page + 1 < layout->pages.size()) ++page;
+  Pos target = s.selection.focus;
+  if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f); hit && hit->pos.story == target.story) target = hit->pos;
+  s.pointer_page = page;
+  const auto goal = s.goal_x;
+  s.set_focus(target, m.extend);
+  s.goal_x = goal;
+  return s.selection_value();
+}
+Result caret_page_up(Session& s, const JsonValue& args) { return caret_page(s, args, -1); }
+Result caret_page_down(Session& s, const JsonValue& args) { return caret_page(s, args, 1); }
+
+// {"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt, "story"?}
+struct CaretTarget {
+  std::optional<Pos> pos;
+  std::uint64_t page = 0;
+  float x = 0, y = 0;
+  StoryRef story;
+  bool extend = false;
+};
+
+std::expected<CaretTarget, SessionError> read_caret_target(const Session& s, const JsonValue& args) {
+  CaretTarget t;
+  t.extend = arg_true(args, "extend");
+  if (args.is_object() && args.contains("pos")) {
+    t.pos = parse_pos_param(args["pos"]);
+    if (!t.pos) return std::unexpected(SessionError::bad_params("bad `pos`"));
+    return t;
+  }
+  const JsonValue& page = arg(args, "page");
+  const JsonValue& x = arg(args, "x");
+  const JsonValue& y = arg(args, "y");
+  const auto missing = [] { return std::unexpected(SessionError::bad_params("`pos` or `page`/`x`/`y` required")); };
+  if (!page.is_number() || !x.is_number() || !y.is_number()) return missing();
+  const double p = page.get<double>();
+  if (!std::isfinite(p) || p < 0) return missing();
+  const float fx = static_cast<float>(x.get<double>()), fy = static_cast<float>(y.get<double>());
+  if (!std::isfinite(fx) || !std::isfinite(fy)) return missing();
+  t.page = p >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(p);
+  t.x = fx;
+  t.y = fy;
+  auto story = parse_story_param(s.selection.focus.story, args);
+  if (!story) return std::unexpected(story.error());
+  t.story = *story;
+  return t;
+}
+
+Result caret_set(Session& s, const JsonValue& args) {
+  auto t = read_caret_target(s, args);
+  if (!t) return std::unexpected(t.error());
+  s.goal_x.reset();
+  if (t->pos) {
+    s.set_focus(s.document.clamp_position(*t->pos), t->extend);
+    return s.selection_value();
+  }
+  auto layout = s.layout();
+  s.pointer_page = t->page;
+  auto hit = layout->hit_test(t->page, t->x, t->y);
+  if (!hit) return std::unexpected(SessionError::failed("no text on that page"));
+  s.set_focus(hit->pos, t->extend);
+  return s.selection_value();
+}
+
+// --- selection commands
+
+enum class SelectUnit { word, sentence, line, paragraph, document };
+
+std::pair<Pos, Pos> unit_range(Session& s, const Pos& p, SelectUnit unit) {
+  const Paragraph* para = s.document.paragraph_at(p);
+  if (!para) return {p, p};
+  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(p.off, para->text.size()));
+  auto paragraph_end = [&]() -> Pos {
+    if (auto next = s.document.next_paragraph_path(p.story, p.path);
+        next && next->size() == p.path.size() && std::equal(p.path.begin(), p.path.end() - 1, next->begin())) {
+      return Pos{p.story, *next, 0};
+    }
+    return Pos{p.story, p.path, para->text.size()};
+  };
+  switch (unit) {
+    case SelectUnit::word: {
+      auto [a, b] = word_range_at(para->text, off);
+      return {Pos{p.story, p.path, a}, Pos{p.story, p.path, b}};
+    }
+    case SelectUnit::sentence: {
+      auto [a, b] = para->sentence_range_at(off);
+      return {Pos{p.story, p.path, a}, Pos{p.story, p.path, b}};
+    }
+    case SelectUnit::line: {
+      auto layout = s.layout();
+      auto line = layout->line_range(p, s.pointer_page);
+      if (!line) return {p, p};
+      return {line->start, line->last_line ? paragraph_end() : line->end};
+    }
+    case SelectUnit::paragraph: return {Pos{p.story, p.path, 0}, paragraph_end()};
+    case SelectUnit::document: return {s.document.story_start(p.story), s.document.story_end(p.story)};
+  }
+  return {p, p};
+}
+
+Result select_unit(Session& s, SelectUnit unit) {
+  if (s.document.paragraph_at(s.selection.focus)) {
+    auto [a, b] = unit_range(s, s.selection.focus, unit);
+    s.selection = Selection{a, b};
+  }
+  return s.selection_value();
+}
+
+Result select_all(Session& s, const JsonValue&) {
+  if (!s.selection_is_whole_story()) {
+    const StoryRef story = s.selection.focus.story;
+    s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};
+  }
+  s.block_selection.reset();
+  s.column_mode = false;
+  return s.selection_value();
+}
+
+Result select_range(Session& s, const JsonValue& args) {
+  auto anchor = parse_pos_param(arg(args, "anchor"));
+  if (!anchor) return std::unexpected(SessionError::bad_params("bad `anchor`"));
+  auto focus = parse_pos_param(arg(args, "focus"));
+  if (!focus) return std::unexpected(SessionError::bad_params("bad `focus`"));
+  s.selection = Selection{s.document.clamp_position(*anchor), s.document.clamp_position(*focus)};
+  return s.selection_value();
+}
+
+Result select_word(Session& s, const JsonValue&) { return select_unit(s, SelectUnit::word); }
+Result select_sentence(Session& s, const JsonValue&) { return select_unit(s, SelectUnit::sentence); }
+Result select_paragraph(Session& s, const JsonValue&) { return select_unit(s, SelectUnit::paragraph); }
+
+Result select_drag_unit(Session& s, const JsonValue& args) {
+  const JsonValue& u = arg(args, "unit");
+  static constexpr std::array<std::pair<std::string_view, SelectUnit>, 5> kUnits{{{"word", SelectUnit::word},
+                                                                                  {"sentence", SelectUnit::sentence},
+                                                                                  {"line", SelectUnit::line},
+                                                                                  {"paragraph", SelectUnit::paragraph},
+                                                                                  {"document", SelectUnit::document}}};
+  std::optional<SelectUnit> unit;
+  if (u.is_string()) {
+    for (auto [name, value] : kUnits) {
+      if (u.get_ref<const std::string&>() == name) unit = value;
+    }
+  }
+  if (!unit) return std::unexpected(SessionError::bad_params("`unit` must be word, sentence, line, paragraph or document"));
+  std::array<Pos, 3> p;
+  constexpr std::array<std::string_view, 3> keys{"pos", "start", "end"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto v = parse_pos_param(arg(args, keys[i]));
+    if (!v) return std::unexpected(SessionError::bad_params("bad `" + std::string(keys[i]) + "`"));
+    p[i] = s.document.clamp_position(*v);
+  }
+  auto [lo, hi] = Pos::ordered(p[1], p[2]);
+  const Pos& pos = p[0];
+  if (!(pos.story == lo.story && pos.story == hi.story)) return s.selection_value();
+  auto [us, ue] = unit_range(s, pos, *unit);
+  if (*unit == SelectUnit::document) {
+    s.selection = Selection{us, ue};
+  } else if (compare_pos(pos, lo) < 0) {
+    s.selection = Selection{hi, compare_pos(us, lo) < 0 ? us : lo};
+  } else {
+    s.selection = Selection{lo, compare_pos(ue, hi) > 0 ? ue : hi};
+  }
+  s.goal_x.reset();
+  s.typing_format.reset();
+  return s.selection_value();
+}
+
+Result select_line(Session& s, const JsonValue& args) {
+  if (auto pos = parse_pos_param(arg(args, "pos"))) s.selection = Selection::collapsed_at(s.document.clamp_position(*pos));
+  return select_unit(s, SelectUnit::line);
+}
+
+Result select_text(Session& s, const JsonValue& args) {
+  const JsonValue& t = arg(args, "text");
+  if (!t.is_string()) return std::unexpected(SessionError::bad_params("`text` (string) is required"));
+  const std::string& text = t.get_ref<const std::string&>();
+  if (text.empty()) return std::unexpected(SessionError::bad_params("`text` is empty"));
+  std::uint64_t n = 1;
+  if (const JsonValue& o = arg(args, "occurrence"); o.is_number()) {
+    if (o.is_number_unsigned()) n = std::max<std::uint64_t>(1, o.get<std::uint64_t>());
+    else if (o.is_number_float()) {
+      const double d = o.get<double>();
+      if (std::isfinite(d) && d >= 1) n = d >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(d);
+    }
+  }
+  auto story = parse_story_param(s.selection.focus.story, args);
+  if (!story) return std::unexpected(story.error());
+  for (const IndexPath& path : s.document.paragraph_paths(*story)) {
+    const Paragraph* p = s.document.paragraph_at_path(*story, path);
+    if (!p) continue;
+    for (std::size_t at = p->text.find(text); at != std::string::npos; at = p->text.find(text, at + text.size())) {
+      if (--n == 0) {
+        s.selection = Selection{Pos{*story, path, at}, Pos{*story, path, at + text.size()}};
+        return s.selection_value();
+      }
+    }
+  }
+  return std::unexpected(SessionError::failed("`" + text + "` not found"));
+}
+
+Result select_collapse(Session& s, const JsonValue& args) {
+  auto [start, end] = s.selection.ordered();
+  s.selection = Selection::collapsed_at(arg_true(args, "end") ? end : start);
+  return s.selection_value();
+}
+
+}  // namespace
+
+void register_caret_commands(std::vector<CommandSpec>& out) {
+  constexpr std::string_view kExtend = R"({"extend"?: bool})";
+  const std::array<CommandSpec, 24> records{{
+      {"caret.left", "Left", "Navigation", "Left", kExtend, nullptr, caret_left, false},
+      {"caret.right", "Right", "Navigation", "Right", kExtend, nullptr, caret_right, false},
+      {"caret.up", "Up", "Navigation", "Up", kExtend, nullptr, caret_up, false},
+      {"caret.down", "Down", "Navigation", "Down", kExtend, nullptr, caret_down, false},
+      {"caret.wordLeft", "Word Left", "Navigation", "Mod+Left / Alt+Left", kExtend, nullptr, caret_word_left, false},
+      {"caret.wordRight", "Word Right", "Navigation", "Mod+Right / Alt+Right", kExtend, nullptr, caret_word_right, false},
+      {"caret.home", "Line Start", "Navigation", "Home", kExtend, nullptr, caret_home, false},
+      {"caret.end", "Line End", "Navigation", "End", kExtend, nullptr, caret_end, false},
+      {"caret.paraUp", "Paragraph Up", "Navigation", "Mod+Up / Alt+Up", kExtend, nullptr, caret_para_up, false},
+      {"caret.paraDown", "Paragraph Down", "Navigation", "Mod+Down / Alt+Down", kExtend, nullptr, caret_para_down, false},
+      {"caret.docStart", "Document Start", "Navigation", "Mod+Home", kExtend, nullptr, caret_doc_start, false},
+      {"caret.docEnd", "Document End", "Navigation", "Mod+End", kExtend, nullptr, caret_doc_end, false},
+      {"caret.pageUp", "Page Up", "Navigation", "PageUp", kExtend, nullptr, caret_page_up, false},
+      {"caret.pageDown", "Page Down", "Navigation", "PageDown", kExtend, nullptr, caret_page_down, false},
+      {"caret.set", "Set Caret", "Navigation", "", R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})",
+       nullptr, caret_set, false},
+      {"select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", nullptr, select_all, false},
+      {"select.range", "Select Range", "Navigation", "", R"({"anchor": Pos, "focus": Pos})", nullptr, select_range, false},
+      {"select.word", "Select Word", "Navigation", "", "{}", nullptr, select_word, false},
+      {"select.sentence", "Select Sentence", "Navigation", "", "{}", nullptr, select_sentence, false},
+      {"select.paragraph", "Select Paragraph", "Navigation", "", "{}", nullptr, select_paragraph, false},
+      {"select.dragUnit", "Extend Selection by Units", "Navigation", "",
+       R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})", nullptr,
+       select_drag_unit, false},
+      {"select.line", "Select Line", "Navigation", "", R"({"pos"?: Pos})", nullptr, select_line, false},
+      {"select.text", "Select Text", "Navigation", "", R"({"text": string, "occurrence"?: n})", nullptr, select_text, false},
+      {"select.collapse", "Collapse Selection", "Navigation", "Escape", "{}", nullptr, select_collapse, false},
+  }};
+  out.insert(out.end(), records.begin(), records.end());
+}
+
+}  // namespace tavix::word

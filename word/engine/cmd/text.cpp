@@ -1,0 +1,432 @@
+// The typing family (text.*): typed text with typographic quotes, overtype
+// and AutoFormat as you type, the one-character commands, Enter, the
+// deletions and Tab.
+#include <array>
+
+#include "word/doc/text_boundaries.h"
+#include "word/engine/command.h"
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word {
+
+namespace {
+
+using Result = CommandResult;
+
+// --- text.insert
+
+struct TypedText {
+  std::string text;
+  bool autoformat = true;  // not "raw"
+};
+
+std::expected<TypedText, SessionError> read_typed_text(const JsonValue& args) {
+  auto text = required_text(args, "text");
+  if (!text) return std::unexpected(text.error());
+  return TypedText{std::move(*text), !arg_true(args, "raw")};
+}
+
+bool opens_quote_after(char32_t p) {
+  static constexpr std::u32string_view kOpeners = U"([{<\u2014\u2013\u00AB\u2039\u201E\u201A";
+  return is_unicode_space(p) || kOpeners.find(p) != std::u32string_view::npos;
+}
+
+// The typographic form of a typed straight quote at the focus.
+std::string smart_quote(const Session& s, char32_t typed) {
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  std::string out;
+  if (!p) {
+    append_utf8(out, typed);
+    return out;
+  }
+  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(s.selection.focus.off, p->text.size()));
+  char32_t result = typed;
+  if (off == 0) {
+    result = typed == U'"' ? 0x201C : 0x2018;
+  } else if (utf8_boundary(p->text, off)) {
+    const char32_t before = utf8_at(p->text, utf8_prev(p->text, off)).first;
+    bool opens = opens_quote_after(before) || (typed == U'\'' && before == 0x201C);
+    if (typed == U'"' && before == 0x2018) opens = true;
+    if (typed == U'"') result = opens ? 0x201C : 0x201D;
+    else result = opens ? 0x2018 : 0x2019;
+  }
+  append_utf8(out, result);
+  return out;
+}
+
+// Moves the focus over as many characters as the typed text has, stopping
+// at the paragraph end and before an object marker.
+void select_overtyped(Session& s, std::string_view typed) {
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  if (!p || !utf8_boundary(p->text, static_cast<std::size_t>(s.selection.focus.off))) return;
+  std::size_t off = static_cast<std::size_t>(s.selection.focus.off);
+  for (std::size_t n = utf8_count(typed); n > 0 && off < p->text.size(); --n) {
+    auto [c, len] = utf8_at(p->text, off);
+    if (c == 0xFFFC) break;
+    off += len;
+  }
+  s.selection.focus.off = off;
+}
+
+// " -- " and " - " become an en dash, "--" between words an em dash.
+std::expected<void, SessionError> autoformat_dashes(Session& s) {
+  const Pos caret = s.selection.focus;
+  auto para = s.document.paragraph_at_or_err(caret);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  Paragraph& p = **para;
+  const std::size_t c = static_cast<std::size_t>(caret.off);
+  if (c == 0 || c > p.text.size() || !utf8_boundary(p.text, c) || p.text[c - 1] != ' ') return {};
+  std::string_view t = std::string_view(p.text).substr(0, c);
+  while (!t.empty()) {
+    const std::size_t q = utf8_prev(t, t.size());
+    if (!is_unicode_space(utf8_at(t, q).first)) break;
+    t = t.substr(0, q);
+  }
+  auto replace = [&](std::size_t at, std::size_t len, char32_t dash, std::uint64_t caret_off) -> std::expected<void, SessionError> {
+    const CharProps props = CharProps::without_sym_font(p.char_props_at(at + 1));
+    std::string d;
+    append_utf8(d, dash);
+    if (auto r = p.delete_range(at, at + len); !r) return std::unexpected(SessionError::from_edit(r.error()));
+    if (auto r = p.insert_text(at, d, props); !r) return std::unexpected(SessionError::from_edit(r.error()));
+    s.selection = Selection::collapsed_at(Pos{caret.story, caret.path, caret_off});
+    return {};
+  };
+  if (std::size_t i = t.rfind(" -- "); i != std::string_view::npos) {
+    std::string_view after = t.substr(i + 4);
+    if (!after.empty() && after.find(' ') == std::string_view::npos) return replace(i + 1, 2, 0x2013, c + 1);
+  }
+  if (std::size_t i = t.rfind(" - "); i != std::string_view::npos) {
+    std::string_view after = t.substr(i + 3);
+    if (after.find(' ') == std::string_view::npos) return replace(i + 1, 1, 0x2013, c + 2);
+  }
+  if (std::size_t i = t.rfind("--"); i != std::string_view::npos && i > 0 && t[i - 1] != ' ') {
+    return replace(i, 2, 0x2014, c + 1);
+  }
+  return {};
+}
+
+Result text_insert(Session& s, const JsonValue& args) {
+  auto typed = read_typed_text(args);
+  if (!typed) return std::unexpected(typed.error());
+  const std::string& text = typed->text;
+  if (!s.selection.collapsed() && !s.options.typing_replaces_selection) {
+    s.selection = Selection::collapsed_at(s.selection.ordered().first);
+  } else if (s.selection.collapsed() && s.options.overtype &&
+             text.find_first_of("\r\n\v") == std::string::npos && text.find("\u2029") == std::string::npos) {
+    select_overtyped(s, text);
+  }
+  std::string inserted = text;
+  const bool one_char = !text.empty() && utf8_at(text, 0).second == text.size();
+  if (typed->autoformat && one_char && (text == "\"" || text == "'") && s.autocorrect.enabled &&
+      s.autocorrect.smart_quotes && s.document.paragraph_at(s.selection.focus)) {
+    inserted = smart_quote(s, static_cast<char32_t>(text[0]));
+  }
+  if (auto r = s.insert_text(inserted, true); !r) return std::unexpected(r.error());
+  if (!typed->autoformat || !one_char || std::string_view(" ,.;:!?").find(text[0]) == std::string_view::npos) {
+    return s.selection_value();
+  }
+  const Pos caret = s.selection.focus;
+  const Paragraph* typed_para = s.document.paragraph_at(caret);
+  if (!typed_para) return s.selection_value();
+  const Paragraph as_typed = *typed_para;
+  const Selection typed_selection = s.selection;
+  if (text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
+    if (auto r = autoformat_dashes(s); !r) {
+      s.autocorrect_undo.reset();
+      return std::unexpected(r.error());
+    }
+  }
+  const Paragraph* now = s.document.paragraph_at(caret);
+  if (now && !now->same_content(as_typed)) {
+    Document before = s.document;
+    if (auto slot = before.paragraph_at_or_err(caret)) {
+      **slot = as_typed;
+      (*slot)->renew_rev();
+    }
+    s.push_undo_state("AutoFormat", std::move(before), typed_selection);
+    if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo->undo_depth = s.undo_depth();
+  }
+  if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo.reset();
+  return s.selection_value();
+}
+
+// --- one-character commands
+
+template <char32_t C>
+Result insert_char(Session& s, const JsonValue&) {
+  std::string text;
+  append_utf8(text, C);
+  if (auto r = s.insert_text(text, true); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+// --- Enter
+
+Result text_new_paragraph(Session& s, const JsonValue&) {
+  if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  auto at = s.break_paragraph(s.selection.focus, true);
+  if (!at) return std::unexpected(at.error());
+  s.selection = Selection::collapsed_at(*at);
+  s.goal_x.reset();
+  return s.selection_value();
+}
+
+// --- deletions
+
+Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
+  s.selection = Selection{a, b};
+  if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+bool is_list_item(const Paragraph& p) { return p.props->numbering && p.props->numbering->num != 0; }
+
+Result text_backspace(Session& s, const JsonValue&) {
+  s.goal_x.reset();
+  s.typing_format.reset();
+  if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p) return s.selection_value();
+  if (caret.off > 0) {
+    const std::size_t b = prev_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
+    return delete_range_selected(s, Pos{caret.story, caret.path, b}, caret);
+  }
+  auto para = s.document.paragraph_at_or_err(caret);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  Paragraph& mp = **para;
+  const bool list_paragraph_style = mp.props->style && *mp.props->style == "ListParagraph";
+  if (is_list_item(mp)) {
+    ParaProps& props = mp.props.mut();
+    if (list_paragraph_style && !props.indent_first && (!props.indent_first_chars || *props.indent_first_chars == 0)) {
+      props.indent_first = 0.0f;
+    }
+    props.numbering = NumRef{0, 0};
+    mp.renew_rev();
+    return s.selection_value();
+  }
+  if (list_paragraph_style) {
+    ParaProps& props = mp.props.mut();
+    props.style.reset();
+    props.numbering.reset();
+    props.indent_left.reset();
+    props.indent_first.reset();
+    props.indent_left_chars.reset();
+    props.indent_first_chars.reset();
+    mp.renew_rev();
+    return s.selection_value();
+  }
+  if ((mp.props->indent_first && *mp.props->indent_first > 0) ||
+      (mp.props->indent_first_chars && *mp.props->indent_first_chars > 0)) {
+    ParaProps& props = mp.props.mut();
+    props.indent_first = 0.0f;
+    props.indent_first_chars = 0.0f;
+    mp.renew_rev();
+    return s.selection_value();
+  }
+  if (caret.path.empty() || caret.path.back() == 0) return s.selection_value();
+  const IndexPath prev_path = path_with_last(caret.path, caret.path.back() - 1);
+  const Block* prev = s.document.block_at_path(caret.story, prev_path);
+  if (prev && prev->is_para()) {
+    const Pos end{caret.story, prev_path, prev->para()->text.size()};
+    if (s.document.settings.track_changes) return delete_range_selected(s, end, caret);
+    auto r = s.document.delete_range(end, caret);
+    if (!r) return std::unexpected(SessionError::from_edit(r.error()));
+    s.selection = Selection::collapsed_at(*r);
+    return s.selection_value();
+  }
+  // A table before the paragraph: go to its last paragraph.
+  std::optional<IndexPath> last;
+  for (const IndexPath& path : s.document.paragraph_paths(caret.story)) {
+    if (path.size() > prev_path.size() && std::equal(prev_path.begin(), prev_path.end(), path.begin())) last = path;
+  }
+  if (!last) return s.selection_value();
+  if (mp.text.empty() && s.has_next_paragraph(caret.story, caret.path)) {
+    if (auto r = s.document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  }
+  const Paragraph* lp = s.document.paragraph_at_path(caret.story, *last);
+  s.selection = Selection::collapsed_at(Pos{caret.story, *last, lp ? lp->text.size() : 0});
+  return s.selection_value();
+}
+
+Result text_delete(Session& s, const JsonValue&) {
+  s.goal_x.reset();
+  s.typing_format.reset();
+  if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p) return s.selection_value();
+  if (caret.off < p->text.size()) {
+    const std::size_t b = next_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
+    return delete_range_selected(s, caret, Pos{caret.story, caret.path, b});
+  }
+  if (caret.path.empty()) return s.selection_value();
+  const IndexPath next_path = path_with_last(caret.path, caret.path.back() + 1);
+  const Block* next = s.document.block_at_path(caret.story, next_path);
+  if (next && next->is_para()) {
+    const Pos start{caret.story, next_path, 0};
+    if (s.document.settings.track_changes) {
+      const BlockList* container = s.document.container_blocks(caret.story, caret.path);
+      const std::size_t count = container ? container->size() : 0;
+      auto r = delete_range_selected(s, caret, start);
+      if (!r) return r;
+      const BlockList* after = s.document.container_blocks(caret.story, caret.path);
+      const Paragraph* here = s.document.paragraph_at(caret);
+      if (after && after->size() == count && here && here->mark->del) s.selection = Selection::collapsed_at(start);
+      return s.selection_value();
+    }
+    auto r = s.document.delete_range(caret, start);
+    if (!r) return std::unexpected(SessionError::from_edit(r.error()));
+    s.selection = Selection::collapsed_at(*r);
+    return s.selection_value();
+  }
+  if (next) {  // a table
+    if (p->text.empty() && caret.path.back() > 0) {
+      if (auto r = s.document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
+      IndexPath cell = caret.path;
+      cell.insert(cell.end(), {0, 0, 0});
+      s.selection = Selection::collapsed_at(Pos{caret.story, cell, 0});
+    }
+    return s.selection_value();
+  }
+  if (caret.story.is_body() && caret.path.size() == 1 && !s.document.settings.track_changes) {
+    s.document.remove_section_break(caret.path[0]);
+  }
+  return s.selection_value();
+}
+
+Result text_delete_word_back(Session& s, const JsonValue& args) {
+  if (!s.selection.collapsed()) return text_backspace(s, args);
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p) return s.selection_value();
+  if (caret.off == 0) return text_backspace(s, args);
+  const std::size_t w = prev_word_start(p->text, static_cast<std::size_t>(caret.off));
+  return delete_range_selected(s, Pos{caret.story, caret.path, w}, caret);
+}
+
+Result text_delete_word_forward(Session& s, const JsonValue& args) {
+  if (!s.selection.collapsed()) return text_delete(s, args);
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p) return s.selection_value();
+  if (caret.off >= p->text.size()) return text_delete(s, args);
+  const std::size_t w = next_word_start(p->text, static_cast<std::size_t>(caret.off));
+  return delete_range_selected(s, caret, Pos{caret.story, caret.path, w});
+}
+
+// --- Tab and Shift+Tab (outside tables; the table moves come with the
+// table family)
+
+Result text_tab(Session& s, const JsonValue&) {
+  const Selection sel = s.selection;
+  if (sel.collapsed() && sel.focus.off == 0) {
+    if (const Paragraph* p = s.document.paragraph_at(sel.focus); p && is_list_item(*p)) {
+      auto para = s.document.paragraph_at_or_err(sel.focus);
+      if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+      NumRef n = *(*para)->props->numbering;
+      n.level = static_cast<std::uint8_t>(std::min<int>(n.level + 1, 8));
+      (*para)->props.mut().numbering = n;
+      (*para)->renew_rev();
+      return s.selection_value();
+    }
+  }
+  if (auto r = s.insert_text("\t", true); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+Result text_back_tab(Session& s, const JsonValue&) {
+  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus); p && is_list_item(*p)) {
+    auto para = s.document.paragraph_at_or_err(s.selection.focus);
+    if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+    NumRef n = *(*para)->props->numbering;
+    if (n.level > 0) --n.level;
+    (*para)->props.mut().numbering = n;
+    (*para)->renew_rev();
+  }
+  return s.selection_value();
+}
+
+// --- character codes
+
+// Alt+X: the hexadecimal digits before the caret (at most six, optionally
+// after "U+") become their character.
+Result text_toggle_unicode(Session& s, const JsonValue&) {
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p || !s.selection.collapsed()) return s.selection_value();
+  const std::string& t = p->text;
+  std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(caret.off, t.size()));
+  const std::size_t end = start;
+  while (start > 0 && end - start < 6 && std::isxdigit(static_cast<unsigned char>(t[start - 1]))) --start;
+  if (start == end) return s.selection_value();
+  std::uint32_t code = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    const char c = t[i];
+    code = code * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  std::size_t from = start;
+  if (from >= 2 && (t[from - 2] == 'U' || t[from - 2] == 'u') && t[from - 1] == '+') from -= 2;
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return s.selection_value();
+  std::string ch;
+  append_utf8(ch, code);
+  s.selection = Selection{Pos{caret.story, caret.path, from}, caret};
+  if (auto r = s.insert_text(ch, true); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+Result text_type_code(Session& s, const JsonValue& args) {
+  auto code = required_text(args, "code");
+  if (!code) return std::unexpected(code.error());
+  if (code->empty() || code->size() > 7 ||
+      code->find_first_not_of("0123456789") != std::string::npos) {
+    return std::unexpected(SessionError::bad_params("`code` must be decimal digits"));
+  }
+  std::uint32_t n = 0;
+  for (char c : *code) n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  if (n == 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
+    return std::unexpected(SessionError::bad_params("`code` is out of range"));
+  }
+  std::string ch;
+  append_utf8(ch, n);
+  if (auto r = s.insert_text(ch, true); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+}  // namespace
+
+void register_text_commands(std::vector<CommandSpec>& out) {
+  constexpr std::string_view none;
+  const std::array<CommandSpec, 21> records{{
+      {"text.insert", "Type Text", "Editing", none, R"({"text": string})", nullptr, text_insert, true},
+      {"text.newParagraph", "New Paragraph", "Editing", "Enter", "{}", nullptr, text_new_paragraph, true},
+      {"text.lineBreak", "Line Break", "Editing", "Shift+Enter", "{}", nullptr, insert_char<0x0A>, true},
+      {"text.pageBreak", "Page Break", "Insert › Pages", "Mod+Enter", "{}", nullptr, insert_char<0x0C>, true},
+      {"text.columnBreak", "Column Break", "Layout › Breaks", "Mod+Shift+Enter", "{}", nullptr, insert_char<0x0E>, true},
+      {"text.tab", "Tab", "Editing", "Tab", "{}", nullptr, text_tab, true},
+      {"text.backTab", "Shift+Tab", "Editing", "Shift+Tab", "{}", nullptr, text_back_tab, true},
+      {"text.backspace", "Backspace", "Editing", "Backspace", "{}", nullptr, text_backspace, true},
+      {"text.delete", "Delete", "Editing", "Delete", "{}", nullptr, text_delete, true},
+      {"text.deleteWordBack", "Delete Previous Word", "Editing", "Mod+Backspace / Alt+Backspace", "{}", nullptr,
+       text_delete_word_back, true},
+      {"text.deleteWordForward", "Delete Next Word", "Editing", "Mod+Delete / Alt+Delete", "{}", nullptr,
+       text_delete_word_forward, true},
+      {"text.nbsp", "Nonbreaking Space", "Insert › Symbols", "Mod+Shift+Space", "{}", nullptr, insert_char<0xA0>, true},
+      {"text.nbHyphen", "Nonbreaking Hyphen", "Insert › Symbols", "Mod+Shift+-", "{}", nullptr, insert_char<0x2011>, true},
+      {"text.optionalHyphen", "Optional Hyphen", "Insert › Symbols", "Mod+-", "{}", nullptr, insert_char<0xAD>, true},
+      {"text.toggleUnicode", "Toggle Unicode Character", "Editing", "Alt+X", "{}", nullptr, text_toggle_unicode, true},
+      {"text.typeCode", "Type Character Code", "Editing", none,
+       R"({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: 874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | 850 | 852 | 857 | 866 (default from the locale)})",
+       nullptr, text_type_code, true},
+      {"text.emDash", "Em Dash", "Insert › Symbols", "Mod+Alt+-", "{}", nullptr, insert_char<0x2014>, true},
+      {"text.copyright", "Copyright Sign", "Insert › Symbols", "Mod+Alt+C", "{}", nullptr, insert_char<0xA9>, true},
+      {"text.registered", "Registered Sign", "Insert › Symbols", "Mod+Alt+R", "{}", nullptr, insert_char<0xAE>, true},
+      {"text.trademark", "Trademark Sign", "Insert › Symbols", "Mod+Alt+T", "{}", nullptr, insert_char<0x2122>, true},
+      {"text.ellipsis", "Ellipsis", "Insert › Symbols", "Mod+Alt+.", "{}", nullptr, insert_char<0x2026>, true},
+  }};
+  out.insert(out.end(), records.begin(), records.end());
+}
+
+}  // namespace tavix::word

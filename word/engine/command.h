@@ -1,0 +1,89 @@
+// Command records, the command table and the error of every command.
+//
+// Every operation of the engine is a named command record. The table holds
+// them in registration order (the ribbon, command search, shortcut lists
+// and the editor's catalogue follow that order) with an index from id to
+// position, built once per session after the vector is complete and never
+// changed afterwards; it is shared read-only behind a handle.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "word/doc/edit_error.h"
+#include "word/json/doc_json_value.h"
+
+namespace tavix::word {
+
+class Session;
+
+// The error of `Session::execute` and of every handler.
+class SessionError {
+public:
+  enum class Kind { unknown_command, bad_params, not_available, failed };
+
+  static SessionError unknown_command(std::string_view id) { return {Kind::unknown_command, std::string(id)}; }
+  static SessionError bad_params(std::string message) { return {Kind::bad_params, std::move(message)}; }
+  static SessionError not_available(std::string message) { return {Kind::not_available, std::move(message)}; }
+  static SessionError failed(std::string message) { return {Kind::failed, std::move(message)}; }
+  static SessionError from_edit(const EditError& error);
+
+  Kind kind() const { return kind_; }
+  const std::string& message() const { return message_; }
+  // "unknown command `{}`", "bad parameters: {}", "not available: {}", "{}".
+  std::string display() const;
+  friend bool operator==(const SessionError&, const SessionError&) = default;
+
+private:
+  SessionError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+  Kind kind_;
+  std::string message_;
+};
+
+using CommandResult = std::expected<JsonValue, SessionError>;
+
+// None: the command can run; otherwise why not.
+using Availability = std::optional<std::string_view> (*)(const Session&);
+using CommandRun = CommandResult (*)(Session&, const JsonValue&);
+
+struct CommandSpec {
+  std::string_view name;
+  std::string_view label;
+  std::string_view location;
+  std::string_view shortcut;
+  std::string_view args;
+  Availability available = nullptr;  // null: always available
+  CommandRun run = nullptr;
+  bool modifies = false;
+};
+
+class CommandTable {
+public:
+  // Builds the index from the vector in one pass (a repeated id keeps the
+  // later position).
+  explicit CommandTable(std::vector<CommandSpec> commands);
+
+  const CommandSpec* find(std::string_view id) const;
+  const std::vector<CommandSpec>& commands() const { return commands_; }
+
+private:
+  std::vector<CommandSpec> commands_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+// The families in registration order.
+CommandTable build_command_table();
+
+// The family registration functions (word/engine/cmd/).
+void register_text_commands(std::vector<CommandSpec>& out);
+void register_caret_commands(std::vector<CommandSpec>& out);
+void register_edit_commands(std::vector<CommandSpec>& out);
+void register_format_commands(std::vector<CommandSpec>& out);
+void register_file_commands(std::vector<CommandSpec>& out);
+
+}  // namespace tavix::word

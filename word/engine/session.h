@@ -1,0 +1,272 @@
+// The word-processing editing engine: one `Session` per open document, and
+// the one door through which every command reaches it.
+//
+// `Session::execute(id, args)` runs a command in this order:
+//   take merge-next -> lookup -> availability -> protection pre-check ->
+//   (tracked-changes protection turns tracking on) -> macro recording ->
+//   repeat slot -> end equation editing -> rollback copy -> undo step
+//   (typing joins one "Typing" step) -> pending tracked move -> block-
+//   selection run step -> handler -> editable-regions post-check ->
+//   (failure: roll back | success: formatting revisions, change counter,
+//   upkeep) -> revalidate -> typing run and go-back list -> outline upkeep
+//   -> object selection -> typing-word hint -> result.
+//
+// Failure. A command that fails leaves the document, the selection, both
+// undo lists, the typing run, the trimmed-step count and the block
+// selection exactly as they were before it (the rollback copy of step 9
+// shares every unchanged block, so it costs a handle per top-level block);
+// only the notice text, the macro recording and the repeat slot keep what
+// the earlier steps wrote. No exception leaves a handler on purpose; the
+// dispatcher catches none.
+//
+// Nesting. A handler may run another command through `execute`: the inner
+// call goes through every step with its own checks, rollback copy and undo
+// step. The merge-next flag is consumed by the outer call; a handler that
+// wants its inner command to join its own undo step sets `merge_next` just
+// before the inner call.
+//
+// Arguments. Each handler reads its JSON arguments once, at the border,
+// into a typed record (word/engine/params.h) and works on that record only;
+// the results are JSON values built by the same few helpers.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/engine/command.h"
+#include "word/engine/view_state.h"
+#include "word/json/doc_json_value.h"
+#include "word/layout/pages.h"
+
+namespace tavix::word {
+
+using layout::DocumentLayout;
+using layout::LayoutCache;
+using layout::LayoutFocus;
+using layout::LayoutOptions;
+using layout::OutlineView;
+
+// Anchor and focus; the focus is the caret.
+struct Selection {
+  Pos anchor;
+  Pos focus;
+
+  static Selection collapsed_at(const Pos& pos) { return {pos, pos}; }
+  bool collapsed() const { return anchor == focus; }
+  // (start, end) in document order.
+  std::pair<Pos, Pos> ordered() const { return Pos::ordered(anchor, focus); }
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+// A rectangular (column) selection: valid only while the session's anchor
+// and focus are still the ones it was made for.
+struct BlockSelection {
+  Selection made_for;
+  std::vector<std::pair<Pos, Pos>> ranges;  // one per row
+  bool whole_cells = false;
+  friend bool operator==(const BlockSelection&, const BlockSelection&) = default;
+};
+
+// One undo or redo step. Its document shares every block it did not change
+// with the current document and with the neighbouring steps.
+struct UndoSnapshot {
+  std::string label;
+  Document document;
+  Selection selection;
+  std::optional<CharProps> typing_format;
+  std::optional<BlockSelection> block_selection;
+};
+using UndoHandle = std::shared_ptr<UndoSnapshot>;
+
+// A command id with its arguments: the unit of macros and of the repeat slot.
+struct MacroStep {
+  std::string id;
+  JsonValue args;
+  friend bool operator==(const MacroStep&, const MacroStep&) = default;
+};
+
+struct MacroRecording {
+  std::string name;
+  std::vector<MacroStep> steps;
+};
+
+// The word being typed at the caret (a layout hint).
+struct TypingWord {
+  Pos paragraph;  // the caret's story and path; `off` the caret offset
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  friend bool operator==(const TypingWord&, const TypingWord&) = default;
+};
+
+// The note of the last automatic correction and the undo depth of the step
+// that holds it.
+struct AutoCorrectUndo {
+  std::string replaced;
+  std::string replacement;
+  std::optional<std::uint64_t> undo_depth;
+};
+
+// The AutoCorrect switches that typing reads.
+struct AutoCorrectSwitches {
+  bool enabled = true;
+  bool smart_quotes = true;
+  bool dashes = true;
+  bool bullets = true;
+  bool numbering = true;
+  bool border_lines = true;
+};
+
+// The editor options that the commands built so far read.
+struct EditorOptions {
+  bool typing_replaces_selection = true;
+  bool overtype = false;
+  bool use_overtype_key = true;
+  std::string units = "auto";
+  std::optional<std::string> region;
+};
+
+// The hooks that later families (protection, editable regions, formatting
+// revisions, block selection, outline upkeep) fill. Until then each passes
+// through; the dispatcher calls them at their steps whatever they hold.
+struct ProtectionVerdict {
+  bool restricted = false;  // only the editable regions may change
+};
+struct DispatchHooks {
+  std::function<std::expected<ProtectionVerdict, SessionError>(Session&, std::string_view, const JsonValue&)>
+      protection_precheck;
+  std::function<bool(const Document&, std::string_view user)> editable_regions_postcheck;
+  std::function<void(Session&, std::string_view, const Document& before)> record_format_revisions;
+  std::function<void(Session&, const Selection& before)> outline_upkeep;
+  std::function<bool(Session&)> reroute_connectors;
+};
+
+// The key of the session's cached layout.
+struct LayoutKey {
+  std::uint64_t change_counter = 0;
+  std::uint8_t kind = 0;
+  float width = 0;
+  float height = 0;
+  std::optional<float> reading_line_spacing;
+  bool hide_markup = false, hide_deletions = false, hide_moves = false, balloons = false, proofing = false;
+  std::uint8_t numeral = 0;
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> typing_word;
+};
+
+class Session {
+public:
+  // Core editing state
+  Document document;
+  Selection selection;
+  std::shared_ptr<const CommandTable> commands;
+  std::vector<UndoHandle> undo;
+  std::vector<UndoHandle> redo;
+  std::uint64_t trimmed_steps = 0;
+  bool typing_run = false;
+  bool merge_next = false;
+  std::uint64_t change_counter = 1;
+  std::uint64_t generation = 1;
+  bool modified = false;
+  std::string notice;
+  std::optional<CharProps> typing_format;
+  std::optional<BlockSelection> block_selection;
+  bool column_mode = false;
+  std::optional<float> goal_x;
+  std::uint64_t pointer_page = 0;
+  std::optional<Pos> equation_edit;  // the equation object's position while it is edited
+  std::optional<TypingWord> typing_word;
+  std::vector<Pos> go_back_list;
+  std::uint64_t go_back_cursor = 0;
+  std::vector<std::uint64_t> selected_objects;
+  std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
+  std::optional<AutoCorrectUndo> autocorrect_undo;
+
+  // View and layout
+  ViewState view;
+  LayoutCache layout_cache;
+  std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
+
+  // People and document defaults
+  std::string user_name = "Pennavelo User";
+  std::string user_initials_option;
+  std::string citation_style = "APA";
+  std::optional<std::string> default_language;
+  std::optional<std::string> file_path;
+  std::optional<std::string> document_name;
+  std::optional<std::string> save_password;  // later saves of Word files encrypt with it
+  bool autosave = true;
+
+  // Tool states read so far
+  AutoCorrectSwitches autocorrect;
+  EditorOptions options;
+  std::optional<MacroRecording> macro_recording;
+  std::optional<MacroStep> repeat_slot;
+  std::vector<JsonValue> ui_requests;
+  std::map<std::string, std::vector<Block>> autotext;  // the Spike lives here
+  DispatchHooks hooks;
+
+  explicit Session(Document doc = Document());
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The door (see the top of this file).
+  std::expected<JsonValue, SessionError> execute(std::string_view id, const JsonValue& args);
+
+  // Lifecycle
+  void load_document(Document doc);
+  Document new_document() const;
+  void revalidate();
+  void stamp_for_save();
+  std::string user_initials() const;
+  std::optional<Pos> go_back();
+
+  // Undo and redo
+  static constexpr std::size_t kMaxUndo = 500;
+  void push_undo(std::string_view label);
+  void push_undo_state(std::string_view label, Document doc, Selection sel);
+  bool undo_step();
+  bool redo_step();
+  std::uint64_t undo_steps_within_protection(std::uint64_t n);
+  void clear_history();
+  std::uint64_t undo_depth() const { return undo.size() + trimmed_steps; }
+
+  // Layout
+  std::shared_ptr<const DocumentLayout> layout();
+  void invalidate_layout();
+  LayoutOptions layout_options() const;
+
+  // Selection queries
+  JsonValue selection_value() const;
+  CharProps caret_format() const;
+  CharProps caret_char_props() const;
+  std::string selection_text() const;
+  std::vector<IndexPath> selected_paragraphs() const;
+  bool selection_is_whole_story() const;
+  const BlockSelection* rect_selection() const;
+
+  // Editing primitives (the dispatcher rolls back when one fails)
+  std::expected<void, SessionError> insert_text(std::string_view text, bool typing);
+  std::expected<Pos, SessionError> break_paragraph(const Pos& pos, bool end_list_on_empty);
+  std::expected<Pos, SessionError> delete_selection();
+  std::expected<Pos, SessionError> mark_range_deleted(const Pos& start, const Pos& end, std::uint32_t revision);
+  std::expected<bool, SessionError> join_next_paragraph(StoryRef story, const IndexPath& path);
+  std::expected<bool, SessionError> remove_empty_paragraph(StoryRef story, const IndexPath& path);
+  bool has_next_paragraph(StoryRef story, const IndexPath& path) const;
+  std::uint32_t revision_id(RevisionKind kind);
+  SessionError fail_with_notice(std::string message);
+
+  // Caret helpers shared by the caret, selection and typing families
+  void set_focus(const Pos& pos, bool extend);
+};
+
+// "2026-01-05T09:03:07Z" of the current UTC time.
+std::string now_utc_iso8601();
+
+}  // namespace tavix::word

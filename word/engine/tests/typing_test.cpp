@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word {
+namespace {
+
+JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+
+std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
+
+void type(Session& s, std::string_view text, bool raw = false) {
+  JsonValue args{{"text", std::string(text)}};
+  if (raw) args["raw"] = true;
+  auto r = s.execute("text.insert", args);
+  ASSERT_TRUE(r) << r.error().display();
+}
+
+void type_chars(Session& s, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = utf8_at(text, i).second;
+    type(s, text.substr(i, len));
+    i += len;
+  }
+}
+
+TEST(Typing, SmartQuotes) {
+  struct Case {
+    std::string before, typed, want;
+  };
+  const Case cases[] = {
+      {"", "\"", "\u201C"},        {"word ", "\"", "word \u201C"}, {"word", "\"", "word\u201D"},
+      {"\u201C", "'", "\u201C\u2018"}, {"(", "'", "(\u2018"},         {"it", "'", "it\u2019"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + c.typed);
+    Session s;
+    if (!c.before.empty()) type(s, c.before, true);
+    type(s, c.typed);
+    EXPECT_EQ(text_of(s), c.want);
+  }
+  Session raw;
+  type(raw, "\"", true);
+  EXPECT_EQ(text_of(raw), "\"");
+}
+
+TEST(Typing, DashesAsYouType) {
+  struct Case {
+    std::string typed, want;
+  };
+  const Case cases[] = {{"a -- b ", "a \u2013 b "}, {"a - b ", "a \u2013 b "}, {"word--next ", "word\u2014next "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    type_chars(s, c.typed);
+    EXPECT_EQ(text_of(s), c.want);
+    EXPECT_EQ(s.selection.focus.off, c.want.size());
+  }
+}
+
+TEST(Typing, AutoFormatIsItsOwnUndoStep) {
+  Session s;
+  type_chars(s, "a - b ");
+  EXPECT_EQ(text_of(s), "a \u2013 b ");
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "a - b ");
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "");
+}
+
+TEST(Typing, OvertypeAndSelectionOptions) {
+  Session s;
+  type(s, "abc", true);
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.options.overtype = true;
+  type(s, "xy", true);
+  EXPECT_EQ(text_of(s), "xyc");
+  Session t;
+  type(t, "abc", true);
+  ASSERT_TRUE(t.execute("select.range", J(R"({"anchor":{"block":0,"off":1},"focus":{"block":0,"off":3}})")));
+  t.options.typing_replaces_selection = false;
+  type(t, "Z", true);
+  EXPECT_EQ(text_of(t), "aZbc");
+}
+
+TEST(Typing, ParagraphSeparatorsAndControls) {
+  Session s;
+  type(s, "ab\u2029cd", true);
+  EXPECT_EQ(text_of(s), "ab\ncd");
+  EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), {1}, 2}));
+  Session v;
+  type(v, "a\vb", true);
+  EXPECT_EQ(v.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, "a\nb");
+}
+
+TEST(Typing, HebrewOpensARightToLeftParagraph) {
+  Session s;
+  type(s, "\u05e9\u05dc\u05d5\u05dd", true);
+  EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi, std::optional<bool>(true));
+  Session latin;
+  type(latin, "abc ", true);
+  type(latin, "\u05e9", true);
+  EXPECT_FALSE(latin.document.paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi.has_value());
+}
+
+TEST(Typing, OneCharacterCommands) {
+  struct Case {
+    std::string_view id, want;
+  };
+  const Case cases[] = {{"text.lineBreak", "\n"},       {"text.pageBreak", "\f"},     {"text.columnBreak", "\x0e"},
+                        {"text.nbsp", "\u00A0"},        {"text.nbHyphen", "\u2011"},  {"text.optionalHyphen", "\u00AD"},
+                        {"text.emDash", "\u2014"},      {"text.copyright", "\u00A9"}, {"text.registered", "\u00AE"},
+                        {"text.trademark", "\u2122"},   {"text.ellipsis", "\u2026"},  {"text.tab", "\t"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    Session s;
+    auto r = s.execute(c.id, JsonValue::object());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, c.want);
+    EXPECT_EQ(*r, s.selection_value());
+  }
+}
+
+TEST(Typing, DeletionsAndEnter) {
+  Session s;
+  type(s, "hello world", true);
+  ASSERT_TRUE(s.execute("text.deleteWordBack", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "hello ");
+  ASSERT_TRUE(s.execute("text.backspace", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "hello");
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "hel\nlo");
+  ASSERT_TRUE(s.execute("text.backspace", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "hello");
+  ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "helo");
+  ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.deleteWordForward", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "");
+}
+
+TEST(Typing, TrackedDeletionOfOwnInsertionLeavesNoTrace) {
+  Session s;
+  s.document.settings.track_changes = true;
+  type(s, "abc", true);
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "");
+  // Another author's text stays, marked deleted.
+  Session t;
+  type(t, "xyz", true);
+  t.document.settings.track_changes = true;
+  ASSERT_TRUE(t.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(t.execute("text.delete", JsonValue::object()));
+  const Paragraph* p = t.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->text, "xyz");
+  EXPECT_TRUE(p->char_props_at(1).del.has_value());
+}
+
+TEST(Typing, CharacterCodes) {
+  Session s;
+  type(s, "U+00e9", true);
+  ASSERT_TRUE(s.execute("text.toggleUnicode", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "\u00e9");
+  ASSERT_TRUE(s.execute("text.typeCode", J(R"({"code":"65"})")));
+  EXPECT_EQ(text_of(s), "\u00e9A");
+}
+
+TEST(Caret, MovesAndCollapse) {
+  Session s(Document::from_plain_text("hello world\nsecond"));
+  ASSERT_TRUE(s.execute("caret.wordRight", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 6u);
+  ASSERT_TRUE(s.execute("caret.end", J(R"({"extend":true})")));
+  EXPECT_EQ(s.selection.anchor.off, 6u);
+  EXPECT_EQ(s.selection.focus.off, 11u);
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));  // collapses to the start
+  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 6)));
+  ASSERT_TRUE(s.execute("caret.paraDown", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(1, 0));
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(0, 11));
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(1, 6));
+  ASSERT_TRUE(s.execute("caret.up", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.path, IndexPath{0});
+  ASSERT_TRUE(s.execute("caret.set", J(R"({"page":0,"x":80,"y":80})")));
+  EXPECT_EQ(s.selection.focus.path, IndexPath{0});
+  auto none = s.execute("caret.set", J(R"({"page":9,"x":80,"y":80})"));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().display(), "no text on that page");
+}
+
+TEST(Selection, Units) {
+  Session s(Document::from_plain_text("hello world\nOne. Two three. Four\nhello world again\nababab"));
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  ASSERT_TRUE(s.execute("select.word", JsonValue::object()));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 6)}));
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(1, 9));
+  ASSERT_TRUE(s.execute("select.sentence", JsonValue::object()));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(1, 5), Pos::body_start_of_block(1, 16)}));
+  ASSERT_TRUE(s.execute("select.paragraph", JsonValue::object()));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(1, 0), Pos::body_start_of_block(2, 0)}));
+  ASSERT_TRUE(s.execute("select.dragUnit", J(R"({"unit":"word","start":{"block":2,"off":6},"end":{"block":2,"off":12},"pos":{"block":2,"off":2}})")));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(2, 12), Pos::body_start_of_block(2, 0)}));
+  ASSERT_TRUE(s.execute("select.dragUnit", J(R"({"unit":"word","start":{"block":2,"off":6},"end":{"block":2,"off":12},"pos":{"block":2,"off":14}})")));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(2, 6), Pos::body_start_of_block(2, 17)}));
+  ASSERT_TRUE(s.execute("select.text", J(R"({"text":"ab","occurrence":2})")));
+  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(3, 2), Pos::body_start_of_block(3, 4)}));
+  ASSERT_TRUE(s.execute("select.text", J(R"({"text":"ab","occurrence":-3})")));
+  EXPECT_EQ(s.selection.anchor, Pos::body_start_of_block(3, 0));
+  ASSERT_TRUE(s.execute("select.range", J(R"({"anchor":{"block":0,"off":5},"focus":{"block":0,"off":1}})")));
+  ASSERT_TRUE(s.execute("select.collapse", JsonValue::object()));
+  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 1)));
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  EXPECT_TRUE(s.selection_is_whole_story());
+}
+
+TEST(TextHelpers, WordBeforeOffset) {
+  using R = std::optional<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(word_before_offset("well-known words", 4), (R{{0, 10}}));
+  EXPECT_EQ(word_before_offset("well-known words", 5), (R{{0, 10}}));
+  EXPECT_EQ(word_before_offset("well-known words", 0), std::nullopt);
+  EXPECT_EQ(word_before_offset("a -- b", 4), std::nullopt);
+  EXPECT_EQ(word_before_offset("don\u2019t", 7), (R{{0, 7}}));
+  EXPECT_EQ(word_before_offset("don\u2019t", 4), std::nullopt);
+}
+
+TEST(Caret, FormatAtTheEndOfALink) {
+  Session s;
+  type(s, "ab", true);
+  auto para = s.document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(para);
+  ASSERT_TRUE((*para)->format_range(0, 2, [](CharProps& c) {
+    c.link = "https://example.org";
+    c.style = "Hyperlink";
+  }));
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  EXPECT_FALSE(s.caret_format().link.has_value());
+  EXPECT_FALSE(s.caret_format().style.has_value());
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
+  EXPECT_TRUE(s.caret_format().link.has_value());
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
+  Session s;
+  type(s, "hello world", true);
+  // A caret inside a word formats the whole word.
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
+  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(1).bold, std::optional<bool>(true));
+  EXPECT_EQ(p->char_props_at(5).bold, std::optional<bool>(true));
+  EXPECT_NE(p->char_props_at(8).bold, std::optional<bool>(true));
+  EXPECT_FALSE(s.typing_format.has_value());
+  // A mixed selection turns it on; again, off (an explicit false).
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(true));
+  ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(false));
+  ASSERT_TRUE(s.execute("format.bold", JsonValue{{"value", "yes"}}));  // not a boolean: toggles
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(true));
+  // A caret after a word sets the pending format only; typing takes it.
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(s.execute("format.italic", JsonValue::object()));
+  ASSERT_TRUE(s.typing_format.has_value());
+  type(s, "!", true);
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(p->text.size()).italic, std::optional<bool>(true));
+  // Subscript over superscript sets subscript; again, baseline.
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(s.execute("format.superscript", JsonValue::object()));
+  ASSERT_TRUE(s.execute("format.subscript", JsonValue::object()));
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(3).vert_align, std::optional<VertAlign>(VertAlign::Subscript));
+  ASSERT_TRUE(s.execute("format.subscript", JsonValue::object()));
+  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p->char_props_at(3).vert_align, std::optional<VertAlign>(VertAlign::Baseline));
+  EXPECT_EQ(s.undo.back()->label, "Subscript");
+}
+
+}  // namespace
+}  // namespace tavix::word
