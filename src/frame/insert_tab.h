@@ -38,7 +38,9 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
 // gives none (the engine then places the chart beside the active cell).
 std::optional<CellRef> chart_place(const Application& app);
 
-// The pivot whose sheet holds the selection, or none.
+// The cell of a pivot report that holds the selection's active cell, as
+// the sheet-qualified reference a pivot chart is bound by ("'Pivot 1'!B4"),
+// or none.
 std::optional<std::string> pivot_of_selection(Application& app);
 // A chart of `type` and `subtype` over the selected data, 480 x 288, below
 // it; on a pivot's sheet a pivot chart of that pivot, beside its report. A

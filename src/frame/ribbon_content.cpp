@@ -567,6 +567,8 @@ void ribbon_tab_content(Application& app) {
       character_group(app);
       paragraph_group(app);
       home_styles_group(app);
+      group("Inserisci", [&] { draw_structure_buttons(app, true); });
+      group("Elimina", [&] { draw_structure_buttons(app, false); });
       editing_group(app);
       break;
     case Tab::Insert:
