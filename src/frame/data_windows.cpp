@@ -249,18 +249,18 @@ FilterChoice column_filter_popup_content(ColumnFilterPopup& p, bool english) {
   return choice;
 }
 
+std::string column_choice_label(std::string_view header_text, uint32_t col, bool headers, bool english) {
+  const std::string letters = column_letters(col);
+  if (headers && !header_text.empty()) return std::string(header_text) + " (" + letters + ")";
+  return (english ? "Column " : "Colonna ") + letters;
+}
+
 std::vector<SortColumn> sort_columns(const Workbook& workbook, const Sheet& sheet, const RangeRef& range, bool header,
                                      bool english) {
   std::vector<SortColumn> out;
   for (uint32_t c = range.start.col;; ++c) {
-    const std::string letters = column_letters(c);
-    std::string heading;
-    if (header && sheet.value_at(range.start.row, c).is_text()) {
-      heading = cell_display_text(workbook, sheet, range.start.row, c) + " (" + letters + ")";
-    } else {
-      heading = (english ? "Column " : "Colonna ") + letters;
-    }
-    out.push_back({static_cast<int32_t>(c), std::move(heading)});
+    const std::string shown = header ? cell_display_text(workbook, sheet, range.start.row, c) : std::string();
+    out.push_back({static_cast<int32_t>(c), column_choice_label(shown, c, header, english)});
     // A whole-row range offers its first columns only: nobody picks from
     // sixteen thousand.
     if (c == range.end.col || out.size() >= 512) break;
@@ -286,8 +286,7 @@ void draw_sort_levels(std::vector<SortLevel>& levels, const std::vector<SortColu
     ImGui::TextUnformatted(tr(i == 0 ? "Ordina per" : "Poi per").c_str());
     // The column.
     ImGui::TableNextColumn();
-    std::string name = std::string(english ? "Column " : "Colonna ") +
-                       column_letters(static_cast<uint32_t>(std::max(level.column, 0)));
+    std::string name = column_choice_label({}, static_cast<uint32_t>(std::max(level.column, 0)), false, english);
     for (const SortColumn& c : columns)
       if (c.index == level.column) {
         name = c.heading;

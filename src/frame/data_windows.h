@@ -27,6 +27,11 @@ FilterChoice column_filter_popup_content(ColumnFilterPopup& popup, bool english)
 // window (while it is open), each carried out when answered.
 void data_windows(Application& app);
 
+// A column as the sort dialog offers it: with headers on and a header cell
+// that shows a text (`header_text`, its display text), "{header} ({letters})";
+// otherwise "Colonna {letters}" ("Column {letters}" in English).
+std::string column_choice_label(std::string_view header_text, uint32_t col, bool headers, bool english);
+
 // The column choices of the sort window for `range` of `sheet`: "{} ({})"
 // with the header text and the letters when `header` and the first row's
 // cell shows a text, else "Colonna {}" ("Column {}").

@@ -1,6 +1,7 @@
 #include "src/frame/insert_tab.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cfloat>
 #include <fstream>
@@ -348,6 +349,31 @@ void insert_text_at_cursor(Application& app, std::string_view text) {
 }
 
 std::span<const SymbolRow> symbol_rows() { return kSymbolRows; }
+
+std::string italian_number_text(double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return {};
+  std::string text(buffer, end);
+  while (!text.empty() && text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  std::string sign;
+  if (whole.starts_with('-')) {
+    sign = "-";
+    whole.erase(0, 1);
+  }
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  // A negative that rounds to nothing is written without its sign.
+  if (grouped == "0" && fraction.empty()) sign.clear();
+  return sign + grouped + (fraction.empty() ? std::string() : "," + fraction);
+}
 
 LocalTime local_time_italy(int64_t seconds) {
   if (seconds < 0) seconds = 0;

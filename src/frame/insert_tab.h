@@ -81,6 +81,11 @@ struct LocalTime {
 };
 LocalTime local_time_italy(int64_t seconds);
 
+// A number as Italian text: rounded to two decimals, trailing zeros and a
+// bare point dropped, thousands grouped with "." and the decimals after ","
+// (1234.5 gives "1.234,5", 2.999 gives "3", -1234567.891 "-1.234.567,89").
+std::string italian_number_text(double value);
+
 // The four texts of the date and time menu: 05/03/2026, 5 marzo 2026,
 // 05/03/2026 09:07, 09:07.
 std::array<std::string, 4> date_time_texts(const LocalTime& t);

@@ -155,10 +155,10 @@ void pivot_panel(pivot::PivotDialog& dialog, bool& apply, bool& cancel, bool eng
   ImGui::EndChild();
   ImGui::Checkbox(tr("Totali complessivi").c_str(), &layout.grand_totals);
   ImGui::Dummy(ImVec2(0, 4));
-  const bool complete = pivot::pivot_layout_complete(layout);
+  const bool complete = pivot::pivot_is_complete(layout);
   if (complete) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
-    bold_text("→ " + pivot::pivot_layout_summary(layout, english));
+    bold_text("→ " + pivot::pivot_summary(layout, english));
     ImGui::PopStyleColor();
   } else {
     coloured_wrapped(0x666E7A, pivot::incomplete_message(english));
@@ -203,7 +203,7 @@ std::expected<std::string, std::string> insert_pivot_block(Application& app, con
   std::vector<doc::DocBlock>& blocks = app.document.blocks;
   if (!is_paragraph(app, at + 1))
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(at + 1), doc::DocBlock::paragraph(""));
-  if (auto made = pivot::apply_pivot_layout(app.document, name, layout, app.english()); !made) return fail(made.error());
+  if (auto made = pivot::apply_pivot(app.document, name, layout, app.english()); !made) return fail(made.error());
   app.current_block = at;
   app.sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
   app.sheet_active = true;
@@ -214,7 +214,7 @@ std::expected<std::string, std::string> insert_pivot_block(Application& app, con
   app.scroll_to_sheet = name;
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
-                                   {pivot::pivot_layout_summary(layout, app.english()), name});
+                                   {pivot::pivot_summary(layout, app.english()), name});
   return name;
 }
 
@@ -233,7 +233,7 @@ void apply_pivot_dialog(Application& app) {
   app.commit_cell_edit();
   app.snapshot_for_edit();
   const std::string name = *dialog.editing;
-  if (auto applied = pivot::apply_pivot_layout(app.document, name, dialog.layout, app.english()); !applied) {
+  if (auto applied = pivot::apply_pivot(app.document, name, dialog.layout, app.english()); !applied) {
     app.restore_last_snapshot();
     dialog.error = insert_error_text(applied.error(), app.english());
     return;
@@ -241,7 +241,7 @@ void apply_pivot_dialog(Application& app) {
   // The report's size sets the view; its charts keep their room.
   fit_block_to_objects(app, name);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
-                                   {pivot::pivot_layout_summary(dialog.layout, app.english()), name});
+                                   {pivot::pivot_summary(dialog.layout, app.english()), name});
   app.reload_cell_text();
   app.pivot_dialog.reset();
 }
@@ -290,7 +290,7 @@ void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayo
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string id = "pv_suggestion" + std::to_string(i);
-    if (wizard::menu_entry_with_description(id.c_str(), pivot::pivot_layout_summary(list[i], app.english()),
+    if (wizard::menu_entry_with_description(id.c_str(), pivot::pivot_summary(list[i], app.english()),
                                             pivot_suggestion_description(list[i], app.english()))) {
       if (auto made = insert_pivot_block(app, list[i]); !made) app.status_text = made.error();
       ImGui::CloseCurrentPopup();

@@ -17,6 +17,9 @@ namespace {
 
 UiFonts g_fonts;
 DocumentFaces g_document_faces{};
+DocumentFaces g_large_document_faces{};
+ImFont* g_large_body = nullptr;
+ImFont* g_large_bold = nullptr;
 
 ImVec4 rgb(unsigned hex, float alpha = 1.0f) {
   return ImGui::ColorConvertU32ToFloat4(ui_color(hex, static_cast<unsigned>(alpha * 255.0f + 0.5f)));
@@ -45,6 +48,25 @@ const ImWchar* interface_glyph_ranges() {
   };
   return ranges;
 }
+
+// The letters and punctuation of text drawn large (headings, titles): the
+// large bakes take only these, so the atlas stays small.
+const ImWchar* text_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x024F,  // Latin
+      0x2000, 0x206F,  // general punctuation
+      0x20A0, 0x20CF,  // currency
+      0xFFFD, 0xFFFD,  // replacement character
+      0,
+  };
+  return ranges;
+}
+
+// Text up to this size is drawn from the ordinary bakes; larger text from
+// the large ones, which the toolkit scales down instead of up (a heading
+// scaled up from a 14-pixel bake was blurred).
+constexpr float kDocumentBake = 20.0f;
+constexpr float kLargeBake = 36.0f;
 
 // Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
 // the text font's, taken from a symbol font merged into each text font
@@ -251,19 +273,22 @@ std::optional<std::string> find_font_file(const std::string& pattern_text) {
   return file;
 }
 
-DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size) {
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large) {
   DocumentFaces out{};
   for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) {
     for (std::size_t k = 0; k < fonts::kFaceCount; ++k) {
       if (!scan.faces[f][k]) continue;
+      // Large text is mostly headings: regular and bold only.
+      if (large && k >= 2) continue;
       ImFontConfig config;
-      config.OversampleH = 2;
+      config.OversampleH = large ? 1 : 2;
       config.OversampleV = 1;
       const std::string name = fonts::face_name(f, k);
       std::strncpy(config.Name, name.c_str(), sizeof(config.Name) - 1);
       // A file that passed the signature test may still be damaged: the
       // atlas then has no font for it and the face counts as missing.
-      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config, interface_glyph_ranges());
+      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config,
+                                 large ? text_glyph_ranges() : interface_glyph_ranges());
     }
   }
   return out;
@@ -279,11 +304,17 @@ fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept {
 const DocumentFaces& document_faces() { return g_document_faces; }
 
 ImFont* face_for(const paint::FontSpec& spec) {
+  const bool large = spec.size > kDocumentBake + 2;
   if (spec.family < fonts::kFamilyCount) {
     const std::size_t k = (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0);
-    if (ImFont* f = g_document_faces[spec.family][k]) return f;
+    if (ImFont* f = g_document_faces[spec.family][k]) {
+      ImFont* big = g_large_document_faces[spec.family][k];
+      return large && big != nullptr ? big : f;
+    }
   }
-  return spec.bold && g_fonts.bold != nullptr ? g_fonts.bold : g_fonts.body;
+  ImFont* regular = large && g_large_body != nullptr ? g_large_body : g_fonts.body;
+  ImFont* bold = large && g_large_bold != nullptr ? g_large_bold : g_fonts.bold;
+  return spec.bold && bold != nullptr ? bold : regular;
 }
 
 UiFonts install_ui_fonts() {
@@ -315,8 +346,20 @@ UiFonts install_ui_fonts() {
   merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
   io.FontDefault = g_fonts.body;
-  // Cells draw their fonts at any size from one bake per face.
-  g_document_faces = add_document_faces(*io.Fonts, scan, 20.0f);
+  // Cells draw their fonts at any size from one bake per face, and large
+  // text from a second, larger one.
+  g_document_faces = add_document_faces(*io.Fonts, scan, kDocumentBake, false);
+  g_large_document_faces = add_document_faces(*io.Fonts, scan, kLargeBake, true);
+  {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    const std::vector<uint8_t>* face = interface_face(scan);
+    g_large_body = face != nullptr ? add_font_bytes(*io.Fonts, *face, kLargeBake, config, text_glyph_ranges()) : nullptr;
+    if (g_large_body == nullptr && sans)
+      g_large_body = io.Fonts->AddFontFromFileTTF(sans->c_str(), kLargeBake, &config, text_glyph_ranges());
+    if (bold) g_large_bold = io.Fonts->AddFontFromFileTTF(bold->c_str(), kLargeBake, &config, text_glyph_ranges());
+  }
   fonts::set_loaded_faces(loaded_of(g_document_faces));
   return g_fonts;
 }
@@ -326,6 +369,9 @@ const UiFonts& ui_fonts() { return g_fonts; }
 void forget_ui_fonts() {
   g_fonts = UiFonts{};
   g_document_faces = DocumentFaces{};
+  g_large_document_faces = DocumentFaces{};
+  g_large_body = nullptr;
+  g_large_bold = nullptr;
   fonts::set_loaded_faces(loaded_of(g_document_faces));
 }
 

@@ -156,7 +156,7 @@ TEST_F(PivotPanelTest, ValuesSetBackToNoneDisablesTheMainButton) {
   open_pivot_dialog(app);
   frame(ImVec2(0, 0), false);
   ASSERT_TRUE(choose_area(2, PivotArea::None));
-  EXPECT_FALSE(pivot::pivot_layout_complete(app.pivot_dialog->layout));
+  EXPECT_FALSE(pivot::pivot_is_complete(app.pivot_dialog->layout));
   ImGuiWindow* w = window();
   (void)click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30);
   EXPECT_TRUE(app.pivot_dialog);  // a disabled button does nothing
