@@ -1,8 +1,11 @@
 #include "src/shell/look.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -10,6 +13,9 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
+
+#include "sheet/core/utf8.h"
+#include "word/fonts/ui_fallback.h"
 
 namespace tavix {
 
@@ -140,29 +146,40 @@ void merge_symbol_face(const fonts::FontScan& scan, float size) {
   (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
 }
 
-// A font file with Japanese (and so Chinese) characters: WenQuanYi Micro
-// Hei, which the set-up installs. Only that face: fontconfig answers every
-// name with its best match, which would merge the text font again. None on
-// a machine without it.
-std::optional<std::string> find_cjk_font_file() {
-  std::optional<std::string> file = find_font_file("WenQuanYi Micro Hei");
-  if (file && file->find("wqy") == std::string::npos) file.reset();
-  return file;
+// The system face for the Chinese, Japanese and Korean characters of the
+// interface's texts (sheet names and cell texts of a Japanese or Chinese
+// workbook among them): the font library's choice among the known CJK font
+// files of the system folders. None on a machine without one.
+std::optional<word::fonts::UiFallbackFont> find_cjk_fallback() {
+  // The window's own texts hold no CJK characters; the face is for the
+  // documents' texts, so the sample is the kana and the first ideographs.
+  std::string text;
+  const auto add = [&text](char32_t c) { utf8::append(text, c); };
+  for (char32_t c = 0x3041; c <= 0x3096; ++c) add(c);
+  for (char32_t c = 0x30A1; c <= 0x30FA; ++c) add(c);
+  for (char32_t c = 0x4E00; c < 0x4E00 + 512; ++c) add(c);
+  const std::vector<std::uint32_t> sample =
+      word::fonts::uncovered_cjk_chars({text}, word::fonts::ui_cjk_faces(false, false));
+  return word::fonts::find_ui_fallback_font(false, false, sample);
 }
 
 // Kana, the common ideographs and CJK punctuation, fullwidth forms.
 const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
 
-// Fills in the CJK characters the font added last lacks (sheet names and
-// cell texts of a Japanese or Chinese workbook), so no text a workbook
-// holds is drawn as replacement marks.
-void merge_cjk_face(const std::optional<std::string>& file, float size) {
-  if (!file) return;
+// Fills in the CJK characters the font added last lacks, so no text a
+// workbook holds is drawn as replacement marks.
+void merge_cjk_face(const std::optional<word::fonts::UiFallbackFont>& face, float size) {
+  if (!face || face->data.empty() || face->data.size() > static_cast<std::size_t>(INT32_MAX)) return;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
-  ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &merge, cjk_glyph_ranges());
+  merge.FontNo = static_cast<int>(face->face_index);
+  void* copy = IM_ALLOC(face->data.size());
+  std::memcpy(copy, face->data.data(), face->data.size());
+  merge.FontDataOwnedByAtlas = true;
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(face->data.size()), size, &merge,
+                                            cjk_glyph_ranges());
 }
 
 // The interface face the document fonts offer: Segoe UI, else Arial.
@@ -329,7 +346,7 @@ UiFonts install_ui_fonts() {
   // pattern with its best match, which would merge the text font again.
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
-  const std::optional<std::string> cjk = find_cjk_font_file();
+  const std::optional<word::fonts::UiFallbackFont> cjk = find_cjk_fallback();
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
   merge_cjk_face(cjk, 14.0f);
