@@ -282,10 +282,12 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     const bool secondary = ImGui::IsMouseClicked(ImGuiMouseButton_Right) && cell.has_value();
     if (secondary && (colhead.hovered || rowhead.hovered)) {
       const bool column = colhead.hovered;
+      // "Inside": whole columns (rows) already selected, this one among them.
       const std::optional<GridSelection> now = host.selection();
-      const bool inside = now && now->sheet == sheet &&
-                          (column ? now->range().start.col <= cell->col && cell->col <= now->range().end.col
-                                  : now->range().start.row <= cell->row && cell->row <= now->range().end.row);
+      const std::optional<RangeRef> r = now && now->sheet == sheet ? std::optional<RangeRef>(now->range()) : std::nullopt;
+      const bool inside =
+          r && (column ? r->start.row == 0 && r->end.row + 1 >= rows && r->start.col <= cell->col && cell->col <= r->end.col
+                       : r->start.col == 0 && r->end.col + 1 >= cols && r->start.row <= cell->row && cell->row <= r->end.row);
       if (!inside)
         select(column ? spanning(sheet, 0, cell->col, rows - 1, cell->col) : spanning(sheet, cell->row, 0, cell->row, cols - 1));
       else

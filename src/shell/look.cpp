@@ -74,7 +74,7 @@ const ImWchar* text_glyph_ranges() {
 constexpr float kDocumentBake = 20.0f;
 constexpr float kLargeBake = 36.0f;
 
-// Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
+// Pictographs the chrome shows ("💾", "🗄", "📑", ...) and symbols beyond
 // the text font's, taken from a symbol font merged into each text font
 // (Arial's metric twin, Liberation Sans, lacks the shapes and operators the
 // ribbon's buttons show).

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <imgui_internal.h>
 
 #include <optional>
@@ -10,6 +14,8 @@
 
 #include "src/app/app.h"
 #include "src/frame/frame.h"
+#include "sheet/core/utf8.h"
+#include "src/shell/look.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
 
@@ -62,6 +68,33 @@ TEST(ExamplesMenu, TenEntriesInMenuOrderWithTheirKinds) {
     EXPECT_NE(translate_ui_text(e.description), e.description);
   }
   set_ui_language(FormulaLang::It);
+}
+
+// Issue 69: three entries of the examples menu showed "�": their
+// pictographs were in no installed font. Every title's symbol has a glyph
+// in the interface font the menu is drawn with.
+TEST(ExamplesMenu, EveryTitlesSymbolHasAGlyph) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();  // fontconfig's caches live as long as the process
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ASSERT_NE(fonts.body, nullptr);
+  for (const ExampleEntry& e : example_entries()) {
+    SCOPED_TRACE(std::string(e.title));
+    const std::string_view symbol = e.title.substr(0, e.title.find("  "));
+    const char32_t c = utf8::decode(symbol, 0).code;
+    const ImFontGlyph* glyph = fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->Visible);
+  }
+  forget_ui_fonts();
 }
 
 TEST(ExamplesMenu, OpensAtOnceOrAfterTheSavePrompt) {
