@@ -168,17 +168,19 @@ const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJ
 
 // Fills in the CJK characters the font added last lacks, so no text a
 // workbook holds is drawn as replacement marks.
+// The face's bytes are large (a CJK collection runs to tens of megabytes):
+// every size merged reads the one copy kept here, which outlives the atlas.
 void merge_cjk_face(const std::optional<word::fonts::UiFallbackFont>& face, float size) {
+  static std::vector<std::uint8_t> kept;
   if (!face || face->data.empty() || face->data.size() > static_cast<std::size_t>(INT32_MAX)) return;
+  if (kept != face->data) kept = face->data;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
   merge.FontNo = static_cast<int>(face->face_index);
-  void* copy = IM_ALLOC(face->data.size());
-  std::memcpy(copy, face->data.data(), face->data.size());
-  merge.FontDataOwnedByAtlas = true;
-  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(face->data.size()), size, &merge,
+  merge.FontDataOwnedByAtlas = false;
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size, &merge,
                                             cjk_glyph_ranges());
 }
 

@@ -106,7 +106,8 @@ IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repa
   // The toolkit's own measure of a window's contents, as the next frame's
   // fitting will read it.
   for (const ImGuiWindow* w : g.Windows) {
-    if (!w->Active || (w->Flags & ImGuiWindowFlags_AlwaysAutoResize) == 0 || w->Collapsed) continue;
+    if (!w->Active || (w->Flags & ImGuiWindowFlags_AlwaysAutoResize) == 0 || w->Collapsed || w->Hidden) continue;
+    if (w->ContentSizeExplicit.x != 0 || w->ContentSizeExplicit.y != 0) continue;
     const float used_x = IM_FLOOR(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x);
     const float used_y = IM_FLOOR(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y);
     if (used_x != w->ContentSizeIdeal.x || used_y != w->ContentSizeIdeal.y) idle.fitting = true;

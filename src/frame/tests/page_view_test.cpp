@@ -254,13 +254,16 @@ TEST_F(SheetMenuTest, HeadersOpenTheRowsAndTheColumnsMenus) {
 }
 
 TEST_F(SheetMenuTest, ShiftF10AndTheMenuKeyOpenTheSelectionsMenuAtTheActiveCell) {
-  for (const Key key : {Key::F10, Key::Menu}) {
-    SCOPED_TRACE(static_cast<int>(key));
+  const auto press = [&](KeyPress key) {
     FrameInput input;
-    input.shortcuts.presses.push_back(KeyPress{key, false, key == Key::F10});
+    input.shortcuts.presses.push_back(key);
     WindowCommands commands;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
     run();
+  };
+  for (const Key key : {Key::F10, Key::Menu}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    press(KeyPress{key, false, key == Key::F10});
     ASSERT_EQ(popups(), 1);
     const ImGuiWindow* menu = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
     ASSERT_NE(menu, nullptr);
@@ -270,12 +273,7 @@ TEST_F(SheetMenuTest, ShiftF10AndTheMenuKeyOpenTheSelectionsMenuAtTheActiveCell)
     ImGui::ClosePopupsOverWindow(nullptr, false);
     run();
   }
-  // F10 without Shift opens nothing.
-  FrameInput input;
-  input.shortcuts.presses.push_back(KeyPress{Key::F10});
-  WindowCommands commands;
-  ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-  run();
+  press(KeyPress{Key::F10});  // without Shift: nothing
   EXPECT_EQ(popups(), 0);
 }
 

@@ -106,6 +106,14 @@ class PivotPanelTest : public ::testing::Test {
     const bool ok = click_id(popup, popup->GetID(label.c_str()), popup->Rect().Min.x + 14);
     return ok;
   }
+  // A pivot named "Pivot1" at F1 of the data sheet, as a file may hold it.
+  bool add_pivot_beside_the_data(const pivot::PivotLayout& l) {
+    JsonValue args = pivot::insert_pivot_args("Vendite", l, false);
+    args["destination"] = "Vendite!F1";
+    args["name"] = "Pivot1";
+    return app.document.run_sheet_command("Vendite", 0, 0, RangeRef::single({0, 0}), "insert.pivotTable", args)
+        .has_value();
+  }
   std::string shown(std::string_view sheet, uint32_t r, uint32_t c) {
     const Sheet* s = app.document.find_sheet(sheet);
     return s ? cell_display_text(app.document.workbook(), *s, r, c) : std::string();
@@ -292,10 +300,7 @@ TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
 // of the data; only a selection inside the report makes a pivot chart.
 TEST_F(PivotPanelTest, OrdinaryChartBesideAPivotOnTheSameSheet) {
   const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
-  JsonValue args = pivot::insert_pivot_args("Vendite", l, false);
-  args["destination"] = "Vendite!F1";
-  args["name"] = "Pivot1";
-  ASSERT_TRUE(app.document.run_sheet_command("Vendite", 0, 0, RangeRef::single({0, 0}), "insert.pivotTable", args));
+  ASSERT_TRUE(add_pivot_beside_the_data(l));
   app.sheet_selection = ActiveSelection{"Vendite", 0, 0, 5, 1};
   EXPECT_FALSE(pivot_of_selection(app).has_value());
   insert_chart(app, "line", "");
@@ -318,10 +323,7 @@ TEST_F(PivotPanelTest, OrdinaryChartBesideAPivotOnTheSameSheet) {
 // document and the undo stack as they were, and says why in Italian.
 TEST_F(PivotPanelTest, NewPivotNamesSkipPivotsInUseAndAFailureLeavesNoUndoStep) {
   const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
-  JsonValue args = pivot::insert_pivot_args("Vendite", l, false);
-  args["destination"] = "Vendite!F1";
-  args["name"] = "Pivot1";
-  ASSERT_TRUE(app.document.run_sheet_command("Vendite", 0, 0, RangeRef::single({0, 0}), "insert.pivotTable", args));
+  ASSERT_TRUE(add_pivot_beside_the_data(l));
   app.undo_stack.clear();
   std::expected<std::string, std::string> made = insert_pivot_block(app, l);
   ASSERT_TRUE(made) << made.error();
