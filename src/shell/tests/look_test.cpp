@@ -128,6 +128,9 @@ TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the glyphs exist once the atlas is built
   for (const bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     paint::FontSpec spec;
