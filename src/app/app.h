@@ -325,8 +325,10 @@ class Application {
   SortDialog sort_dialog;
   // The pivot window, while it is open.
   std::optional<pivot::PivotDialog> pivot_dialog;
-  // The cell context menu opens over the grid in this frame.
-  bool cell_menu_request = false;
+  // A context menu of the active grid opens in this frame, and the kind of
+  // the menu that is open.
+  std::optional<grid::CellMenuRequest> cell_menu_request;
+  grid::CellMenuKind cell_menu_kind = grid::CellMenuKind::Cells;
   // The text typed for a new comment or note, and the protection password
   // being typed (emptied once used).
   std::string review_text;
@@ -434,6 +436,9 @@ class Application {
   void snapshot_for_edit();
   // Pops the snapshot pushed for an edit that then failed.
   void drop_last_snapshot();
+  // An edit of several steps failed part way: the document goes back to the
+  // snapshot pushed last, which leaves the stack.
+  void restore_last_snapshot();
   void undo();
   void redo();
   void check_sheet_selection();

@@ -36,6 +36,14 @@ void Application::drop_last_snapshot() {
   if (!undo_stack.empty()) undo_stack.pop_back();
 }
 
+void Application::restore_last_snapshot() {
+  if (undo_stack.empty()) return;
+  doc::DocSnapshot snap = std::move(undo_stack.back());
+  undo_stack.pop_back();
+  document.restore(std::move(snap));
+  check_sheet_selection();
+}
+
 void Application::undo() {
   cell_text_changed = false;  // an unconfirmed cell text is abandoned, not committed
   if (undo_stack.empty()) return;

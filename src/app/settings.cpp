@@ -382,18 +382,40 @@ std::optional<std::string> read_settings_text(const std::filesystem::path& path)
 
 std::expected<void, std::string> write_settings_file(const std::filesystem::path& path,
                                                      const AppSettings& settings) {
-  return write_file_replacing(path, format_settings(settings));
+  return write_file_replacing(path, format_settings(settings), FileAccess::Private);
 }
 
-std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
+mode_t current_umask() {
+  // Linux reports it in the process's status; elsewhere it can only be read
+  // by setting it, which is put back at once.
+  if (std::optional<std::string> status = read_settings_text("/proc/self/status")) {
+    const std::size_t at = status->find("\nUmask:");
+    if (at != std::string::npos) {
+      std::size_t i = at + 7;
+      while (i < status->size() && ((*status)[i] == '\t' || (*status)[i] == ' ')) ++i;
+      unsigned value = 0;
+      const char* first = status->data() + i;
+      const char* last = status->data() + status->size();
+      if (const auto [end, ec] = std::from_chars(first, last, value, 8); ec == std::errc() && end != first)
+        return static_cast<mode_t>(value & 0777);
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text,
+                                                      FileAccess access) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
 
-  // A private, freshly created file beside the old one: the rename below
-  // then replaces the old file in one step, and a write that fails half-way
-  // leaves the old file as it was.
+  // A freshly created file beside the old one: the rename below then
+  // replaces the old file in one step, and a write that fails half-way
+  // leaves the old file as it was. It is made private and opened up once
+  // it is ours, so nobody else can open it in between.
   std::string temp = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno_text("create " + temp));
@@ -401,6 +423,16 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
     ::unlink(temp.c_str());
     return std::unexpected(std::move(message));
   };
+  if (access == FileAccess::AsUserFiles) {
+    struct stat old {};
+    const bool had_old = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = had_old ? (old.st_mode & 07777) : (0666 & ~current_umask());
+    if (::fchmod(fd, mode) != 0) {
+      std::string message = errno_text("set permissions of " + temp);
+      ::close(fd);
+      return give_up(std::move(message));
+    }
+  }
   if (!write_all(fd, text)) {
     std::string message = errno_text("write " + temp);
     ::close(fd);

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "src/shell/options.h"
 
 namespace tavix {
@@ -94,11 +96,20 @@ void add_recent_file(AppSettings& settings, std::string_view path);
 // Reads the file at `path` when it exists and is UTF-8 text; none otherwise.
 std::optional<std::string> read_settings_text(const std::filesystem::path& path);
 
-// Writes `text` to `path` through a fresh private file beside it that is
-// then renamed over it: the old file stays whole when anything fails. The
+// Who may read a file written by write_file_replacing: only the user (the
+// settings), or as the user's other files: a new file gets 0666 less the
+// process's umask, a replaced one keeps the old file's permissions.
+enum class FileAccess : uint8_t { Private, AsUserFiles };
+
+// The process's file-creation mask, read without changing it.
+mode_t current_umask();
+
+// Writes `text` to `path` through a fresh file beside it that is then
+// renamed over it: the old file stays whole when anything fails. The
 // folder is made when missing. The error names the step and the system's
 // reason.
-std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text);
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text,
+                                                      FileAccess access = FileAccess::AsUserFiles);
 
 // Writes the settings to `path` through a temporary file in the same folder,
 // renamed over the old file once fully written and flushed.

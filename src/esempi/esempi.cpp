@@ -9,17 +9,17 @@ namespace tavix::examples {
 namespace {
 
 constexpr ExampleEntry kExamples[] = {
-    {"🧾  Preventivo e fattura con listino", "Codici con CERCA.VERT: scrivi un codice e la riga si compila", 1},
+    {"📝  Preventivo e fattura con listino", "Codici con CERCA.VERT: scrivi un codice e la riga si compila", 1},
     {"📦  Gestione magazzino", "Articoli, carichi e scarichi, giacenze e scorte minime", 2},
     {"🚚  Ordini a fornitori", "Ordine con fornitore da elenco, catalogo, lotti minimi e riepilogo", 3},
-    {"🧾  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Esporta ▸ XML SDI", 4},
+    {"📑  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Esporta ▸ XML SDI", 4},
     {"🗄  Query SQL sui fogli", "Clienti, prodotti e ordini interrogati con sei query: filtri, JOIN, GROUP BY, date", 6},
     {"📊  Analisi vendite con tabelle pivot", "Vendite di sei mesi riassunte per zona, categoria, mese e agente", 5},
     {"🏭  Pianificazione della produzione (MRP)",
      "Distinta base, ordini di produzione, magazzino, fabbisogni e moduli d'ordine per Word", 7},
     {"👷  Pianificazione del personale (WFM)", "Attività, competenze, calendario, controlli e programma settimanale per Word",
      8},
-    {"🧹  Pulizie condominiali",
+    {"🏢  Pulizie condominiali",
      "Condomini, attività e frequenze: il programma tra due date con il calendario degli interventi", 9},
     {"🛁  Ristrutturazione bagno", "Testo formattato, cartelle, testo accanto ai fogli", 0},
 };

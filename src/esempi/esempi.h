@@ -28,7 +28,7 @@ std::span<const ExampleEntry> example_entries();
 std::optional<doc::CompositeDocument> build_example(uint8_t kind);
 
 // The number of the example a name stands for: its menu title as shown
-// ("🧾  Preventivo e fattura con listino") or the title without its symbol,
+// ("📝  Preventivo e fattura con listino") or the title without its symbol,
 // ASCII case ignored.
 std::optional<uint8_t> example_by_name(std::string_view name);
 

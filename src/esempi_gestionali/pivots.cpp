@@ -39,7 +39,7 @@ void add_example_pivot(CompositeDocument& d, std::string_view name, std::string_
     }
     if (value != values.end()) f.func = std::string(value->func);
   }
-  (void)pivot::apply_pivot_layout(d, name, *layout, false);
+  (void)pivot::apply_pivot(d, name, *layout, false);
 }
 
 }  // namespace tavix::examples

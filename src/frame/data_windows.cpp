@@ -249,18 +249,18 @@ FilterChoice column_filter_popup_content(ColumnFilterPopup& p, bool english) {
   return choice;
 }
 
+std::string column_choice_label(std::string_view header_text, uint32_t col, bool headers, bool english) {
+  const std::string letters = column_letters(col);
+  if (headers && !header_text.empty()) return std::string(header_text) + " (" + letters + ")";
+  return (english ? "Column " : "Colonna ") + letters;
+}
+
 std::vector<SortColumn> sort_columns(const Workbook& workbook, const Sheet& sheet, const RangeRef& range, bool header,
                                      bool english) {
   std::vector<SortColumn> out;
   for (uint32_t c = range.start.col;; ++c) {
-    const std::string letters = column_letters(c);
-    std::string heading;
-    if (header && sheet.value_at(range.start.row, c).is_text()) {
-      heading = cell_display_text(workbook, sheet, range.start.row, c) + " (" + letters + ")";
-    } else {
-      heading = (english ? "Column " : "Colonna ") + letters;
-    }
-    out.push_back({static_cast<int32_t>(c), std::move(heading)});
+    const std::string shown = header ? cell_display_text(workbook, sheet, range.start.row, c) : std::string();
+    out.push_back({static_cast<int32_t>(c), column_choice_label(shown, c, header, english)});
     // A whole-row range offers its first columns only: nobody picks from
     // sixteen thousand.
     if (c == range.end.col || out.size() >= 512) break;
@@ -286,8 +286,7 @@ void draw_sort_levels(std::vector<SortLevel>& levels, const std::vector<SortColu
     ImGui::TextUnformatted(tr(i == 0 ? "Ordina per" : "Poi per").c_str());
     // The column.
     ImGui::TableNextColumn();
-    std::string name = std::string(english ? "Column " : "Colonna ") +
-                       column_letters(static_cast<uint32_t>(std::max(level.column, 0)));
+    std::string name = column_choice_label({}, static_cast<uint32_t>(std::max(level.column, 0)), false, english);
     for (const SortColumn& c : columns)
       if (c.index == level.column) {
         name = c.heading;
@@ -518,42 +517,74 @@ void cell_context_menu(Application& app) {
     const std::string text = std::string(glyph) + "  " + tr(label);
     return ImGui::Selectable(text.c_str());
   };
+  const grid::CellMenuKind kind = app.cell_menu_kind;
+  const bool cells = kind == grid::CellMenuKind::Cells;
+  const bool rows = kind == grid::CellMenuKind::Rows;
+  const bool columns = kind == grid::CellMenuKind::Columns;
+  const auto on_rows = [&](std::string_view command) {
+    return [&app, command] { app.run_on_sheet(command, JsonValue{{"rows", selection_rows(app)}}); };
+  };
+  const auto on_columns = [&](std::string_view command) {
+    return [&app, command] { app.run_on_sheet(command, JsonValue{{"cols", selection_columns(app)}}); };
+  };
   // What was chosen runs after the menu is drawn.
   std::function<void()> action;
   if (entry("✂", "Taglia")) action = [&] { clipboard_action(app, ClipboardKind::Cut); };
   if (entry("⎘", "Copia")) action = [&] { clipboard_action(app, ClipboardKind::Copy); };
   if (entry("📋", "Incolla")) action = [&] { clipboard_action(app, ClipboardKind::Paste); };
   ImGui::Separator();
-  if (entry("⊞", "Inserisci righe sopra"))
-    action = [&] { app.run_on_sheet("home.insertRows", JsonValue{{"rows", selection_rows(app)}}); };
-  if (entry("⊞", "Inserisci colonne a sinistra"))
-    action = [&] { app.run_on_sheet("home.insertColumns", JsonValue{{"cols", selection_columns(app)}}); };
-  if (entry("⊟", "Elimina righe"))
-    action = [&] { app.run_on_sheet("home.deleteRows", JsonValue{{"rows", selection_rows(app)}}); };
-  if (entry("⊟", "Elimina colonne"))
-    action = [&] { app.run_on_sheet("home.deleteColumns", JsonValue{{"cols", selection_columns(app)}}); };
+  if (!columns && entry("⊞", "Inserisci righe sopra")) action = on_rows("home.insertRows");
+  if (!rows && entry("⊞", "Inserisci colonne a sinistra")) action = on_columns("home.insertColumns");
+  if (!columns && entry("⊟", "Elimina righe")) action = on_rows("home.deleteRows");
+  if (!rows && entry("⊟", "Elimina colonne")) action = on_columns("home.deleteColumns");
   if (entry("⌫", "Cancella contenuto"))
     action = [&] { app.run_on_sheet("edit.clearContents", JsonValue::object()); };
   ImGui::Separator();
-  if (ImGui::BeginMenu(translate_ui_text("⇅  Ordina"))) {
-    draw_sort_submenu(app);
-    ImGui::EndMenu();
-  }
-  if (ImGui::BeginMenu(translate_ui_text("⧩  Filtro"))) {
-    draw_filter_submenu(app);
-    ImGui::EndMenu();
+  if (cells) {
+    if (ImGui::BeginMenu(translate_ui_text("⇅  Ordina"))) {
+      draw_sort_submenu(app);
+      ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu(translate_ui_text("⧩  Filtro"))) {
+      draw_filter_submenu(app);
+      ImGui::EndMenu();
+    }
   }
   if (ImGui::BeginMenu(translate_ui_text("🎨  Formato celle"))) {
     draw_quick_format_submenu(app);
     ImGui::EndMenu();
   }
-  if (app.sheet_selection && entry("↔", "Adatta larghezza colonna"))
-    action = [&] { app.run_on_sheet("home.autofitColumnWidth", JsonValue{{"cols", selection_columns(app)}}); };
-  ImGui::Separator();
-  if (entry("ƒx", "Inserisci funzione…")) action = [&] { open_function_wizard(app); };
+  if (!rows && app.sheet_selection && entry("↔", "Adatta larghezza colonna"))
+    action = on_columns("home.autofitColumnWidth");
+  if (rows && entry("↕", "Adatta altezza righe")) action = on_rows("home.autofitRowHeight");
+  if (rows && entry("◌", "Nascondi righe")) action = on_rows("home.hideRows");
+  if (rows && entry("◉", "Scopri righe (selezionale attorno)")) action = on_rows("home.unhideRows");
+  if (columns && entry("◌", "Nascondi colonne")) action = on_columns("home.hideColumns");
+  if (columns && entry("◉", "Scopri colonne (selezionale attorno)")) action = on_columns("home.unhideColumns");
+  if (cells) {
+    ImGui::Separator();
+    if (entry("ƒx", "Inserisci funzione…")) action = [&] { open_function_wizard(app); };
+  }
   if (action) {
     ImGui::CloseCurrentPopup();
     action();
+  }
+}
+
+void draw_structure_buttons(Application& app, bool insert) {
+  const auto button = [&](std::string_view label, std::string_view tooltip) {
+    return ribbon::ribbon_button(tr(label), false, translate_ui_text(tooltip));
+  };
+  if (insert) {
+    if (button("⊞ Righe", "Inserisci righe sopra la selezione"))
+      app.run_on_sheet("home.insertRows", JsonValue{{"rows", selection_rows(app)}});
+    if (button("⊞ Colonne", "Inserisci colonne a sinistra della selezione"))
+      app.run_on_sheet("home.insertColumns", JsonValue{{"cols", selection_columns(app)}});
+  } else {
+    if (button("⊟ Righe", "Elimina le righe della selezione"))
+      app.run_on_sheet("home.deleteRows", JsonValue{{"rows", selection_rows(app)}});
+    if (button("⊟ Colonne", "Elimina le colonne della selezione"))
+      app.run_on_sheet("home.deleteColumns", JsonValue{{"cols", selection_columns(app)}});
   }
 }
 

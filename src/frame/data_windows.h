@@ -27,6 +27,11 @@ FilterChoice column_filter_popup_content(ColumnFilterPopup& popup, bool english)
 // window (while it is open), each carried out when answered.
 void data_windows(Application& app);
 
+// A column as the sort dialog offers it: with headers on and a header cell
+// that shows a text (`header_text`, its display text), "{header} ({letters})";
+// otherwise "Colonna {letters}" ("Column {letters}" in English).
+std::string column_choice_label(std::string_view header_text, uint32_t col, bool headers, bool english);
+
 // The column choices of the sort window for `range` of `sheet`: "{} ({})"
 // with the header text and the letters when `header` and the first row's
 // cell shows a text, else "Colonna {}" ("Column {}").
@@ -52,8 +57,15 @@ void sort_window_body(SortDialog& dialog, const std::optional<std::pair<std::str
 void draw_sort_submenu(Application& app);
 void draw_filter_submenu(Application& app);
 void draw_quick_format_submenu(Application& app);
-// The context menu of the grid's cells.
+// The context menu of the grid's cells, or of the selected rows or columns
+// when it was opened on a header (`Application::cell_menu_kind`): the rows'
+// menu inserts, deletes, fits, hides and shows rows, the columns' menu the
+// same for columns; neither has the sort, filter and function entries.
 void cell_context_menu(Application& app);
+// The buttons of the Home tab's "Inserisci" group (rows above and columns to
+// the left of the selection) or its "Elimina" group (the selection's rows or
+// columns), each one command on the selection.
+void draw_structure_buttons(Application& app, bool insert);
 
 // The quick-format submenu's table: label, command, arguments as JSON text.
 struct QuickFormat {

@@ -480,6 +480,19 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
 
+  // Escape closes the menu or popup on top (the toolkit does so only with
+  // keyboard navigation, which the window leaves off). A field being typed
+  // in takes the key first, and the save prompt answers it itself.
+  {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
+    if (escape >= 0 && ImGui::IsKeyPressed(escape, false) && !ImGui::GetIO().WantTextInput && g.OpenPopupStack.Size > 0) {
+      const ImGuiWindow* top = g.OpenPopupStack.back().Window;
+      if (top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0)
+        ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+    }
+  }
+
   // A popup or menu opened this frame is measured before it is shown: it
   // shows in the next frame, which must come without waiting for input.
   // A child area scrolled out of sight (a block's sheet tabs above the

@@ -93,13 +93,7 @@ class AppGridHost final : public grid::GridHost {
     return app_.document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
   }
   void drop_undo_step() override { app_.drop_last_snapshot(); }
-  void restore_undo_step() override {
-    if (app_.undo_stack.empty()) return;
-    doc::DocSnapshot snap = std::move(app_.undo_stack.back());
-    app_.undo_stack.pop_back();
-    app_.document.restore(std::move(snap));
-    app_.check_sheet_selection();
-  }
+  void restore_undo_step() override { app_.restore_last_snapshot(); }
   void set_status(std::string_view text) override { app_.status_text = std::string(text); }
   bool format_painter_armed() const override { return app_.format_painter; }
   void disarm_format_painter() override { app_.format_painter = false; }
@@ -107,7 +101,7 @@ class AppGridHost final : public grid::GridHost {
   void open_column_filter(grid::Vec2 anchor, std::string_view sheet, uint32_t col) override {
     app_.open_column_filter(sheet, col, anchor.x, anchor.y);
   }
-  void open_cell_menu() override { app_.cell_menu_request = true; }
+  void open_cell_menu(grid::CellMenuKind kind) override { app_.cell_menu_request = grid::CellMenuRequest{kind, false}; }
   std::optional<grid::ObjectSelection> selected_object() const override { return app_.selected_object; }
   void set_selected_object(std::optional<grid::ObjectSelection> selection) override {
     if (selection) app_.selected_figure.reset();
@@ -304,8 +298,15 @@ void draw_workbook_block(Application& app, std::size_t index) {
   if (follows || app.grid_drag.index() != drag_kind || app.document.window().version != version ||
       app.sheet_selection != selection)
     app.redraw.request();
-  // The context menu of the cells, opened by a secondary click on them.
-  if (std::exchange(app.cell_menu_request, false)) ImGui::OpenPopup("cell_context_menu");
+  // The context menu of the cells or of the headers, opened by a secondary
+  // click on them or by the menu key (at the active cell), in the active grid.
+  if (app.cell_menu_request && index == app.current_block && app.sheet_active) {
+    const grid::CellMenuRequest request = *std::exchange(app.cell_menu_request, std::nullopt);
+    if (request.at_active_cell && app.active_cell_rect)
+      ImGui::SetNextWindowPos(ImVec2(app.active_cell_rect->left, app.active_cell_rect->bottom));
+    app.cell_menu_kind = request.kind;
+    ImGui::OpenPopup("cell_context_menu");
+  }
   if (ImGui::BeginPopup("cell_context_menu")) {
     cell_context_menu(app);
     ImGui::EndPopup();

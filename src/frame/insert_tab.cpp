@@ -1,6 +1,7 @@
 #include "src/frame/insert_tab.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cfloat>
 #include <fstream>
@@ -50,6 +51,7 @@ constexpr Message kMessages[] = {
     {"image larger than 64 MB", "immagine più grande di 64 MB"},
     {"range too large", "intervallo troppo grande"},
     {"range too large for a chart", "intervallo troppo grande per un grafico"},
+    {"A PivotTable with that name already exists.", "Esiste già una tabella pivot con questo nome."},
 };
 
 std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
@@ -223,8 +225,12 @@ std::optional<CellRef> chart_place(const Application& app) {
 
 std::optional<std::string> pivot_of_selection(Application& app) {
   if (!app.sheet_selection) return std::nullopt;
-  for (const std::string& name : pivot::pivot_sheets(app.document))
-    if (name == app.sheet_selection->sheet) return name;
+  const ActiveSelection& sel = *app.sheet_selection;
+  const Sheet* sheet = app.document.find_sheet(sel.sheet);
+  if (sheet == nullptr) return std::nullopt;
+  const CellRef at{sel.row, sel.col};
+  for (const PivotTable& p : sheet->pivots)
+    if ((p.last_range && p.last_range->contains(at)) || p.anchor == at) return quote_sheet_name(sel.sheet) + "!" + at.to_a1();
   return std::nullopt;
 }
 
@@ -234,12 +240,13 @@ void insert_chart(Application& app, std::string_view type, std::string_view subt
   args["subtype"] = subtype;
   args["width"] = 480;
   args["height"] = 288;
-  // On a pivot's sheet the chart is bound to the pivot (it follows every
-  // refresh) and stands beside its report.
+  // With the active cell in a pivot's report the chart is bound to the
+  // pivot (it follows every refresh) and stands beside its report; anywhere
+  // else, a sheet holding a pivot too, it is an ordinary chart of the data.
   const std::optional<std::string> pivot = pivot_of_selection(app);
   if (pivot) {
-    // By the report's first cell: a pivot's name can read as a cell.
-    args["pivot"] = quote_sheet_name(*pivot) + "!A1";
+    // By a cell of the report: a pivot's name can read as a cell.
+    args["pivot"] = *pivot;
   } else if (const std::optional<CellRef> at = chart_place(app)) {
     args["at"] = at->to_a1();
   }
@@ -342,6 +349,31 @@ void insert_text_at_cursor(Application& app, std::string_view text) {
 }
 
 std::span<const SymbolRow> symbol_rows() { return kSymbolRows; }
+
+std::string italian_number_text(double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return {};
+  std::string text(buffer, end);
+  while (!text.empty() && text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  std::string sign;
+  if (whole.starts_with('-')) {
+    sign = "-";
+    whole.erase(0, 1);
+  }
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  // A negative that rounds to nothing is written without its sign.
+  if (grouped == "0" && fraction.empty()) sign.clear();
+  return sign + grouped + (fraction.empty() ? std::string() : "," + fraction);
+}
 
 LocalTime local_time_italy(int64_t seconds) {
   if (seconds < 0) seconds = 0;

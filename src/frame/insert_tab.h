@@ -38,7 +38,9 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
 // gives none (the engine then places the chart beside the active cell).
 std::optional<CellRef> chart_place(const Application& app);
 
-// The pivot whose sheet holds the selection, or none.
+// The cell of a pivot report that holds the selection's active cell, as
+// the sheet-qualified reference a pivot chart is bound by ("'Pivot 1'!B4"),
+// or none.
 std::optional<std::string> pivot_of_selection(Application& app);
 // A chart of `type` and `subtype` over the selected data, 480 x 288, below
 // it; on a pivot's sheet a pivot chart of that pivot, beside its report. A
@@ -78,6 +80,11 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 LocalTime local_time_italy(int64_t seconds);
+
+// A number as Italian text: rounded to two decimals, trailing zeros and a
+// bare point dropped, thousands grouped with "." and the decimals after ","
+// (1234.5 gives "1.234,5", 2.999 gives "3", -1234567.891 "-1.234.567,89").
+std::string italian_number_text(double value);
 
 // The four texts of the date and time menu: 05/03/2026, 5 marzo 2026,
 // 05/03/2026 09:07, 09:07.

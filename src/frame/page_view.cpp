@@ -278,8 +278,19 @@ void paged_view(Application& app, PageViewState& state) {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
       draw_page_blocks(app, state, pages[k].start, pages[k].end);
       ImGui::PopStyleColor();
-      // A secondary click on the paper outside the blocks' own items.
-      if (ImGui::BeginPopupContextWindow("page_menu", ImGuiPopupFlags_MouseButtonRight | ImGuiPopupFlags_NoOpenOverItems)) {
+      // A secondary click on the paper outside the blocks' own items: the
+      // press must land there, with no menu open, and the release opens it.
+      if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+        const bool bare = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
+                          !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+        if (bare) state.page_menu_press = k;
+        else if (state.page_menu_press == k) state.page_menu_press.reset();
+      }
+      if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && state.page_menu_press == k) {
+        state.page_menu_press.reset();
+        ImGui::OpenPopup("page_menu");
+      }
+      if (ImGui::BeginPopup("page_menu")) {
         page_context_menu(app);
         ImGui::EndPopup();
       }
@@ -299,6 +310,9 @@ void paged_view(Application& app, PageViewState& state) {
     ImGui::Dummy(ImVec2(0, 16));
   }
   ImGui::Dummy(ImVec2(0, 24));
+  // A menu asked for by the keyboard that no drawn grid took is not kept
+  // for a later frame.
+  app.cell_menu_request.reset();
 }
 
 }  // namespace tavix

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 #include "src/app/app.h"
@@ -28,6 +29,10 @@ struct PageViewState {
   FigureViewState figures;
   WordPagesState word_pages;  // the Word pages view of an opened Word file
   WordBlockPages word_blocks;  // the page pictures of Word blocks shown as pages
+  // The paper whose bare area took the secondary press now held: its menu
+  // opens on the release. The press decides, so a press on a cell that is
+  // held while the cell menu opens never turns into the page's menu.
+  std::optional<std::size_t> page_menu_press;
 };
 
 // The width inside the side margins, at `zoom`: the paper's width in its

@@ -57,6 +57,13 @@ bool same_name(std::string_view a, std::string_view b) {
   });
 }
 
+bool pivot_name_in_use(const Workbook& wb, std::string_view name) {
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i)
+    for (const PivotTable& p : wb.sheet(i)->pivots)
+      if (same_name(p.name, name)) return true;
+  return false;
+}
+
 bool is_paragraph(const Application& app, std::size_t i) {
   return i < app.document.blocks.size() && app.document.blocks[i].text() != nullptr;
 }
@@ -148,10 +155,10 @@ void pivot_panel(pivot::PivotDialog& dialog, bool& apply, bool& cancel, bool eng
   ImGui::EndChild();
   ImGui::Checkbox(tr("Totali complessivi").c_str(), &layout.grand_totals);
   ImGui::Dummy(ImVec2(0, 4));
-  const bool complete = pivot::pivot_layout_complete(layout);
+  const bool complete = pivot::pivot_is_complete(layout);
   if (complete) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
-    bold_text("→ " + pivot::pivot_layout_summary(layout, english));
+    bold_text("→ " + pivot::pivot_summary(layout, english));
     ImGui::PopStyleColor();
   } else {
     coloured_wrapped(0x666E7A, pivot::incomplete_message(english));
@@ -176,22 +183,27 @@ void pivot_panel(pivot::PivotDialog& dialog, bool& apply, bool& cancel, bool eng
 std::expected<std::string, std::string> insert_pivot_block(Application& app, const pivot::PivotLayout& layout) {
   app.commit_cell_edit();
   app.snapshot_for_edit();
+  // The pivot takes its sheet's name: the number skips the names of sheets
+  // and of pivots already in the workbook (a file may hold a "Pivot1" on a
+  // sheet of another name).
   uint32_t n = 1;
   std::string name;
   for (;; ++n) {
     name = "Pivot" + std::to_string(n);
-    if (app.document.check_sheet_name(name, std::nullopt)) break;
+    if (app.document.check_sheet_name(name, std::nullopt) && !pivot_name_in_use(app.document.workbook(), name)) break;
   }
+  // A failure leaves the document as it was and no undo step behind.
+  const auto fail = [&](std::string text) -> std::expected<std::string, std::string> {
+    app.restore_last_snapshot();
+    return std::unexpected(insert_error_text(text, app.english()));
+  };
   const std::size_t at = insertion_point(app);
   const std::string title = format_ui_text("Tabella pivot {n}", {std::to_string(n)});
-  if (auto added = app.document.add_sheets(at, title, {name}, 4, 3); !added) return std::unexpected(added.error().text(app.english()));
+  if (auto added = app.document.add_sheets(at, title, {name}, 4, 3); !added) return fail(added.error().text(app.english()));
   std::vector<doc::DocBlock>& blocks = app.document.blocks;
   if (!is_paragraph(app, at + 1))
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(at + 1), doc::DocBlock::paragraph(""));
-  if (auto made = pivot::apply_pivot_layout(app.document, name, layout, app.english()); !made) {
-    (void)app.document.remove_sheet_view(name);
-    return std::unexpected(made.error());
-  }
+  if (auto made = pivot::apply_pivot(app.document, name, layout, app.english()); !made) return fail(made.error());
   app.current_block = at;
   app.sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
   app.sheet_active = true;
@@ -202,7 +214,7 @@ std::expected<std::string, std::string> insert_pivot_block(Application& app, con
   app.scroll_to_sheet = name;
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
-                                   {pivot::pivot_layout_summary(layout, app.english()), name});
+                                   {pivot::pivot_summary(layout, app.english()), name});
   return name;
 }
 
@@ -221,14 +233,15 @@ void apply_pivot_dialog(Application& app) {
   app.commit_cell_edit();
   app.snapshot_for_edit();
   const std::string name = *dialog.editing;
-  if (auto applied = pivot::apply_pivot_layout(app.document, name, dialog.layout, app.english()); !applied) {
-    dialog.error = applied.error();
+  if (auto applied = pivot::apply_pivot(app.document, name, dialog.layout, app.english()); !applied) {
+    app.restore_last_snapshot();
+    dialog.error = insert_error_text(applied.error(), app.english());
     return;
   }
   // The report's size sets the view; its charts keep their room.
   fit_block_to_objects(app, name);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
-                                   {pivot::pivot_layout_summary(dialog.layout, app.english()), name});
+                                   {pivot::pivot_summary(dialog.layout, app.english()), name});
   app.reload_cell_text();
   app.pivot_dialog.reset();
 }
@@ -277,7 +290,7 @@ void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayo
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string id = "pv_suggestion" + std::to_string(i);
-    if (wizard::menu_entry_with_description(id.c_str(), pivot::pivot_layout_summary(list[i], app.english()),
+    if (wizard::menu_entry_with_description(id.c_str(), pivot::pivot_summary(list[i], app.english()),
                                             pivot_suggestion_description(list[i], app.english()))) {
       if (auto made = insert_pivot_block(app, list[i]); !made) app.status_text = made.error();
       ImGui::CloseCurrentPopup();

@@ -567,6 +567,8 @@ void ribbon_tab_content(Application& app) {
       character_group(app);
       paragraph_group(app);
       home_styles_group(app);
+      group("Inserisci", [&] { draw_structure_buttons(app, true); });
+      group("Elimina", [&] { draw_structure_buttons(app, false); });
       editing_group(app);
       break;
     case Tab::Insert:
@@ -616,24 +618,26 @@ void ribbon_tab_content(Application& app) {
 }
 
 void ribbon_groups_area(Application& app) {
-  // The row's height as measured when the tab was last drawn, kept per tab
-  // in the toolkit's state: a child area cannot size itself to its contents.
+  // The row's height: the tallest any tab has measured, kept in the
+  // toolkit's state (a child area cannot size itself to its contents). One
+  // height for every tab, so that the page below does not jump when the
+  // tab changes.
   ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("ribbon_row_height") + app.ribbon_tab;
+  const ImGuiID key = ImGui::GetID("ribbon_row_height");
   const float row = storage->GetFloat(key, ribbon::kGroupMinHeight + 4);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   // The horizontal bar's room is added only while the groups are wider than
   // the window (known from the previous frame, as the toolkit decides it).
   const ImGuiID bar_key = key + 0x100;
-  const float bar = storage->GetBool(bar_key) ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+  const float bar = storage->GetBool(bar_key + app.ribbon_tab) ? ImGui::GetStyle().ScrollbarSize : 0.0f;
   ImGui::BeginChild("ribbon_groups", ImVec2(0, row + bar), false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();  // the popups of the groups keep the usual padding
   ImGui::BeginGroup();
   ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); }, app.ribbon_tab);
   ImGui::EndGroup();
-  storage->SetFloat(key, std::ceil(ImGui::GetItemRectSize().y));
-  storage->SetBool(bar_key, ImGui::GetScrollMaxX() > 0);
+  storage->SetFloat(key, std::max(row, std::ceil(ImGui::GetItemRectSize().y)));
+  storage->SetBool(bar_key + app.ribbon_tab, ImGui::GetScrollMaxX() > 0);
   ImGui::EndChild();
 }
 

@@ -136,6 +136,24 @@ bool navigation_keys(Application& app, ShortcutInput& in) {
   return false;
 }
 
+// The menu the selection calls for: whole rows (every column of the sheet
+// the block shows) get the rows' menu, whole columns the columns'.
+grid::CellMenuKind selection_menu_kind(const Application& app) {
+  const ActiveSelection& sel = *app.sheet_selection;
+  const RangeRef r = sel.range();
+  for (const doc::DocBlock& b : app.document.blocks) {
+    const doc::WorkbookBlock* block = b.sheet();
+    if (block == nullptr) continue;
+    for (const doc::SheetView& v : block->sheets) {
+      if (v.name != sel.sheet || v.rows == 0 || v.cols == 0) continue;
+      if (r.start.col == 0 && r.end.col + 1 >= v.cols) return grid::CellMenuKind::Rows;
+      if (r.start.row == 0 && r.end.row + 1 >= v.rows) return grid::CellMenuKind::Columns;
+      return grid::CellMenuKind::Cells;
+    }
+  }
+  return grid::CellMenuKind::Cells;
+}
+
 void grid_keys(Application& app, ShortcutInput& in) {
   bool shift = false;
   bool ctrl = false;
@@ -147,6 +165,12 @@ void grid_keys(Application& app, ShortcutInput& in) {
   if (pressed(in, Key::Enter, &shift)) return app.move_after_entry(false, shift);
   if (pressed(in, Key::Tab, &shift)) return app.move_after_entry(true, shift);
   if (pressed(in, Key::F2)) return app.begin_cell_edit(std::nullopt);
+  // Shift+F10 and the menu key: the context menu of the selection, at the
+  // active cell; whole rows or columns selected get the rows' or columns'.
+  if (pressed(in, Key::Menu) || (pressed(in, Key::F10, &shift) && shift)) {
+    app.cell_menu_request = grid::CellMenuRequest{selection_menu_kind(app), true};
+    return;
+  }
   if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
     app.run_on_sheet("edit.clearContents", JsonValue::object());
     return;

@@ -19,7 +19,7 @@ enum class Key : unsigned char {
   // Letters of the shortcuts, by the character on the user's layout.
   B, D, E, F, H, I, J, L, N, O, P, R, S, U, Y, Z,
   Up, Down, Left, Right, Enter, Tab, F2, Delete, Backspace, Home, Escape,
-  End, PageUp, PageDown,
+  End, PageUp, PageDown, F10, Menu,
 };
 
 struct KeyPress {

@@ -54,6 +54,8 @@ std::optional<Key> shortcut_key(int code) {
     case GLFW_KEY_KP_ENTER: return Key::Enter;
     case GLFW_KEY_TAB: return Key::Tab;
     case GLFW_KEY_F2: return Key::F2;
+    case GLFW_KEY_F10: return Key::F10;
+    case GLFW_KEY_MENU: return Key::Menu;
     case GLFW_KEY_DELETE: return Key::Delete;
     case GLFW_KEY_BACKSPACE: return Key::Backspace;
     case GLFW_KEY_HOME: return Key::Home;

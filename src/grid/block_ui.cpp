@@ -277,6 +277,23 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (colhead.clicked && cell) select(spanning(sheet, 0, cell->col, rows - 1, cell->col));
     const Region rowhead = region("rowhead", 0, {band_left, o.y + l.header_height, band_left + l.header_width - 4, o.y + l.last_y()});
     if (rowhead.clicked && cell) select(spanning(sheet, cell->row, 0, cell->row, cols - 1));
+    // A secondary click on a header opens the menu of its rows or columns;
+    // a header outside the selection selects its row or column first.
+    const bool secondary = ImGui::IsMouseClicked(ImGuiMouseButton_Right) && cell.has_value();
+    if (secondary && (colhead.hovered || rowhead.hovered)) {
+      const bool column = colhead.hovered;
+      // "Inside": whole columns (rows) already selected, this one among them.
+      const std::optional<GridSelection> now = host.selection();
+      const std::optional<RangeRef> r = now && now->sheet == sheet ? std::optional<RangeRef>(now->range()) : std::nullopt;
+      const bool inside =
+          r && (column ? r->start.row == 0 && r->end.row + 1 >= rows && r->start.col <= cell->col && cell->col <= r->end.col
+                       : r->start.col == 0 && r->end.col + 1 >= cols && r->start.row <= cell->row && cell->row <= r->end.row);
+      if (!inside)
+        select(column ? spanning(sheet, 0, cell->col, rows - 1, cell->col) : spanning(sheet, cell->row, 0, cell->row, cols - 1));
+      else
+        host.activate_grid(block_index);
+      host.open_cell_menu(column ? CellMenuKind::Columns : CellMenuKind::Rows);
+    }
     if (corner.hovered) tooltip(host.translate("Seleziona tutto il foglio"));
     if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
   }
@@ -357,7 +374,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
       host.set_selection(spanning(sheet, cell->row, cell->col, cell->row, cell->col));
     host.activate_grid(block_index);
     host.refresh_formula_bar();
-    host.open_cell_menu();
+    host.open_cell_menu(CellMenuKind::Cells);
   }
 
   // 10. Primary press: on the selection's border it starts a move.

@@ -77,8 +77,8 @@ class GridHost {
   // A click on the filter button of sheet column `col`; `anchor` is the
   // button's bottom-left corner on the screen.
   virtual void open_column_filter(Vec2 /*anchor*/, std::string_view /*sheet*/, uint32_t /*col*/) {}
-  // A secondary click on the cells: the cell context menu opens.
-  virtual void open_cell_menu() {}
+  // A secondary click on the cells or on a header: that context menu opens.
+  virtual void open_cell_menu(CellMenuKind kind) { (void)kind; }
 
   // The gestures that end in engine commands (fill, move, format painter).
   // The command runs on the document's workbook with `range` selected and

@@ -411,6 +411,10 @@ void GridPainter::cell_text(const DrawnCell& cell) {
     // the decimal point and the thousands separator of a number trade places.
     const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
     if (!format || !has_date_section(*format)) text = swap_decimal_separators(text);
+  } else if (value.is_bool() && in_.italian) {
+    // The engine writes a logical in English; the Italian interface reads it
+    // as its own function names do.
+    text = value.as_bool() ? "VERO" : "FALSO";
   }
   bool labelled = false;
   if (const doc::CellControl* control = control_at(controls_, cell.row, cell.col)) {

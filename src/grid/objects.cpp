@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "sheet/chart/data.h"
 #include "sheet/model/ink.h"
@@ -163,8 +164,31 @@ Vec2 object_anchor_position(const GridLayout& layout, const Sheet& sheet, uint32
   return {origin.x + x, origin.y + y};
 }
 
+namespace {
+
+// The distance from the first line to line `index` with every line at its
+// own size, hidden ones included.
+double unhidden_offset(const std::map<uint32_t, LineInfo>& lines, uint32_t index, float fallback) {
+  double offset = static_cast<double>(index) * fallback;
+  for (auto it = lines.begin(); it != lines.end() && it->first < index; ++it) {
+    const float size = it->second.size.value_or(fallback);
+    if (std::isfinite(size)) offset += static_cast<double>(size) - fallback;
+  }
+  return offset;
+}
+
+}  // namespace
+
 Rect object_rect(const GridLayout& layout, const Sheet& sheet, const Anchor& a, Vec2 origin, float zoom) {
-  const Vec2 corner = object_anchor_position(layout, sheet, a.cell.row, a.cell.col, origin, zoom);
+  Vec2 corner = object_anchor_position(layout, sheet, a.cell.row, a.cell.col, origin, zoom);
+  if (a.mode == AnchorMode::Absolute) {
+    // An absolute object keeps its place on the sheet: rows and columns
+    // hidden before it (a filter's, or the user's) do not move it.
+    corner.x = origin.x + layout.header_width +
+               zoom * static_cast<float>(unhidden_offset(sheet.cols, a.cell.col, sheet.default_col_width));
+    corner.y = origin.y + layout.header_height +
+               zoom * static_cast<float>(unhidden_offset(sheet.rows, a.cell.row, sheet.default_row_height));
+  }
   const float w = std::isfinite(a.width) ? std::max(a.width, 1.0f) : 1.0f;
   const float h = std::isfinite(a.height) ? std::max(a.height, 0.0f) : 0.0f;
   const float dx = std::isfinite(a.dx) ? a.dx : 0.0f, dy = std::isfinite(a.dy) ? a.dy : 0.0f;

@@ -28,6 +28,18 @@ struct GridSelection {
 // A sheet being renamed in its tab: the name it has and the text typed so
 // far. It is tied to the sheet, not to a block, so every block showing the
 // sheet shows the field.
+// Which context menu a secondary click or the menu key opens on a sheet:
+// the cells', the rows' (on the row headers) or the columns' (on the column
+// headers).
+enum class CellMenuKind : uint8_t { Cells, Rows, Columns };
+
+// A context menu asked for in this frame; `at_active_cell` when the keyboard
+// asked for it (it opens at the active cell, not under the pointer).
+struct CellMenuRequest {
+  CellMenuKind kind = CellMenuKind::Cells;
+  bool at_active_cell = false;
+};
+
 struct SheetRename {
   std::string old_name;
   std::string text;

@@ -62,11 +62,11 @@ std::string_view summary_label(std::string_view key, bool english) {
   return english ? kSummaries[0].english : kSummaries[0].italian;
 }
 
-std::string value_caption(const PivotLayoutField& field, bool english) {
-  return std::string(summary_label(field.func, english)) + (english ? " of " : " di ") + field.name;
+std::string pivot_value_label(std::string_view function, std::string_view field, bool english) {
+  return std::string(summary_label(function, english)) + (english ? " of " : " di ") + std::string(field);
 }
 
-bool pivot_layout_complete(const PivotLayout& layout) {
+bool pivot_is_complete(const PivotLayout& layout) {
   bool values = false, groups = false;
   for (const PivotLayoutField& f : layout.fields) {
     values |= f.area == PivotArea::Values;
@@ -75,10 +75,10 @@ bool pivot_layout_complete(const PivotLayout& layout) {
   return values && groups;
 }
 
-std::string pivot_layout_summary(const PivotLayout& layout, bool english) {
+std::string pivot_summary(const PivotLayout& layout, bool english) {
   std::vector<std::string> values, groups;
   for (const PivotLayoutField& f : layout.fields)
-    if (f.area == PivotArea::Values) values.push_back(value_caption(f, english));
+    if (f.area == PivotArea::Values) values.push_back(pivot_value_label(f.func, f.name, english));
   for (PivotArea a : {PivotArea::Rows, PivotArea::Columns})
     for (const PivotLayoutField& f : layout.fields)
       if (f.area == a) groups.push_back(f.name);
@@ -105,7 +105,7 @@ JsonValue insert_pivot_args(std::string_view name, const PivotLayout& layout, bo
       case PivotArea::Columns: columns.push_back(f.name); break;
       case PivotArea::Filters: filters.push_back(f.name); break;
       case PivotArea::Values:
-        values.push_back(JsonValue{{"field", f.name}, {"func", f.func}, {"name", value_caption(f, english)}});
+        values.push_back(JsonValue{{"field", f.name}, {"func", f.func}, {"name", pivot_value_label(f.func, f.name, english)}});
         break;
       case PivotArea::None: break;
     }
@@ -161,9 +161,9 @@ std::optional<PivotLayout> read_pivot_layout(doc::CompositeDocument& d, std::str
   return layout_from_fields(*r);
 }
 
-std::expected<void, std::string> apply_pivot_layout(doc::CompositeDocument& d, std::string_view name,
+std::expected<void, std::string> apply_pivot(doc::CompositeDocument& d, std::string_view name,
                                                     const PivotLayout& layout, bool english) {
-  if (!pivot_layout_complete(layout)) return std::unexpected(std::string(incomplete_message(english)));
+  if (!pivot_is_complete(layout)) return std::unexpected(std::string(incomplete_message(english)));
   // The pivot is made again under the same name: its charts are bound to it
   // again afterwards and follow the new report.
   struct Bound {

@@ -53,14 +53,16 @@ inline constexpr std::string_view kAreaLabels[] = {"—", "Righe", "Colonne", "V
 std::string_view area_label(PivotArea area, bool english);
 // The label of a summary key; any other key gives the label of "sum".
 std::string_view summary_label(std::string_view key, bool english);
-// "Somma di Importo" ("Sum of Importo").
-std::string value_caption(const PivotLayoutField& field, bool english);
+// The label of a values field: "{function} di {field}" ("{function} of
+// {field}"), the function's display name by summary_label: "Somma di
+// Importo" ("Sum of Importo").
+std::string pivot_value_label(std::string_view function, std::string_view field, bool english);
 
 // At least one field in Values and one in Rows or Columns.
-bool pivot_layout_complete(const PivotLayout& layout);
+bool pivot_is_complete(const PivotLayout& layout);
 // "Somma di Importo e Conteggio di Cliente per Regione e Mese": the value
 // captions, "per", the Rows then the Columns fields.
-std::string pivot_layout_summary(const PivotLayout& layout, bool english);
+std::string pivot_summary(const PivotLayout& layout, bool english);
 // The message of an incomplete layout.
 std::string_view incomplete_message(bool english);
 
@@ -79,7 +81,7 @@ std::optional<PivotLayout> layout_from_fields(const JsonValue& result);
 std::optional<PivotLayout> read_pivot_layout(doc::CompositeDocument& d, std::string_view name);
 // Makes (or replaces) the pivot table `name` on the sheet of that name,
 // which must exist. An incomplete layout changes nothing.
-std::expected<void, std::string> apply_pivot_layout(doc::CompositeDocument& d, std::string_view name,
+std::expected<void, std::string> apply_pivot(doc::CompositeDocument& d, std::string_view name,
                                                     const PivotLayout& layout, bool english);
 // Italian captions (only in Italian), column widths from the shown texts and
 // the size of the first view of the sheet.

@@ -89,13 +89,13 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
     layout.fields.push_back(std::move(f));
     stats.push_back(Column{texts.size(), sum / double(data_rows)});
   }
-  std::optional<std::size_t> rows_field, first_text;
+  std::vector<SourceColumn> columns;
+  std::optional<std::size_t> first_text;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-    if (layout.fields[i].numeric) continue;
-    if (!first_text) first_text = i;
-    const std::size_t n = stats[i].distinct;
-    if (n > 1 && n < data_rows && (!rows_field || n < stats[*rows_field].distinct)) rows_field = i;
+    columns.push_back({stats[i].distinct, layout.fields[i].numeric});
+    if (!layout.fields[i].numeric && !first_text) first_text = i;
   }
+  std::optional<std::size_t> rows_field = default_row_field(columns, data_rows);
   if (!rows_field) rows_field = first_text;
   if (rows_field) layout.fields[*rows_field].area = PivotArea::Rows;
   std::optional<std::size_t> value_field;
@@ -138,8 +138,26 @@ std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, cons
       f.area = PivotArea::None;
     }
   }
-  if (!pivot_layout_complete(out)) return std::nullopt;
+  if (!pivot_is_complete(out)) return std::nullopt;
   return out;
+}
+
+std::optional<PivotLayout> first_complete_suggestion(const JsonValue& suggestions, const PivotLayout& first) {
+  if (!suggestions.is_array()) return std::nullopt;
+  for (const JsonValue& s : suggestions)
+    if (std::optional<PivotLayout> l = layout_from_suggestion(first, s)) return l;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> default_row_field(std::span<const SourceColumn> columns, std::size_t data_rows,
+                                             std::size_t start) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = start; i < columns.size(); ++i) {
+    if (columns[i].numeric) continue;
+    const std::size_t n = columns[i].distinct;
+    if (n > 1 && n < data_rows && (!best || n < columns[*best].distinct)) best = i;
+  }
+  return best;
 }
 
 std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +37,20 @@ std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, st
 // One recommendation (its "rows", "columns" and "values") laid over the
 // fields of `first`; none when the result is not complete.
 std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion);
+// The first of the engine's recommendations (a list of them) that makes a
+// complete layout over the fields of `first`; none when no one does.
+std::optional<PivotLayout> first_complete_suggestion(const JsonValue& suggestions, const PivotLayout& first);
+
+// What the new pivot's row field is chosen by: a source column's count of
+// distinct values and whether it holds mainly numbers.
+struct SourceColumn {
+  std::size_t distinct = 0;
+  bool numeric = false;
+};
+// Among the columns from `start` on that are not numeric and have more
+// than one and fewer than `data_rows` distinct values, the one with the
+// fewest (the leftmost of equals); none when no column qualifies.
+std::optional<std::size_t> default_row_field(std::span<const SourceColumn> columns, std::size_t data_rows,
+                                             std::size_t start = 0);
 
 }  // namespace tavix::pivot

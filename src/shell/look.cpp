@@ -1,8 +1,11 @@
 #include "src/shell/look.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -11,12 +14,18 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include "sheet/core/utf8.h"
+#include "word/fonts/ui_fallback.h"
+
 namespace tavix {
 
 namespace {
 
 UiFonts g_fonts;
 DocumentFaces g_document_faces{};
+DocumentFaces g_large_document_faces{};
+ImFont* g_large_body = nullptr;
+ImFont* g_large_bold = nullptr;
 
 ImVec4 rgb(unsigned hex, float alpha = 1.0f) {
   return ImGui::ColorConvertU32ToFloat4(ui_color(hex, static_cast<unsigned>(alpha * 255.0f + 0.5f)));
@@ -46,7 +55,26 @@ const ImWchar* interface_glyph_ranges() {
   return ranges;
 }
 
-// Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
+// The letters and punctuation of text drawn large (headings, titles): the
+// large bakes take only these, so the atlas stays small.
+const ImWchar* text_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x024F,  // Latin
+      0x2000, 0x206F,  // general punctuation
+      0x20A0, 0x20CF,  // currency
+      0xFFFD, 0xFFFD,  // replacement character
+      0,
+  };
+  return ranges;
+}
+
+// Text up to this size is drawn from the ordinary bakes; larger text from
+// the large ones, which the toolkit scales down instead of up (a heading
+// scaled up from a 14-pixel bake was blurred).
+constexpr float kDocumentBake = 20.0f;
+constexpr float kLargeBake = 36.0f;
+
+// Pictographs the chrome shows ("💾", "🗄", "📑", ...) and symbols beyond
 // the text font's, taken from a symbol font merged into each text font
 // (Arial's metric twin, Liberation Sans, lacks the shapes and operators the
 // ribbon's buttons show).
@@ -118,29 +146,42 @@ void merge_symbol_face(const fonts::FontScan& scan, float size) {
   (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
 }
 
-// A font file with Japanese (and so Chinese) characters: WenQuanYi Micro
-// Hei, which the set-up installs. Only that face: fontconfig answers every
-// name with its best match, which would merge the text font again. None on
-// a machine without it.
-std::optional<std::string> find_cjk_font_file() {
-  std::optional<std::string> file = find_font_file("WenQuanYi Micro Hei");
-  if (file && file->find("wqy") == std::string::npos) file.reset();
-  return file;
+// The system face for the Chinese, Japanese and Korean characters of the
+// interface's texts (sheet names and cell texts of a Japanese or Chinese
+// workbook among them): the font library's choice among the known CJK font
+// files of the system folders. None on a machine without one.
+std::optional<word::fonts::UiFallbackFont> find_cjk_fallback() {
+  // The window's own texts hold no CJK characters; the face is for the
+  // documents' texts, so the sample is the kana and the first ideographs.
+  std::string text;
+  const auto add = [&text](char32_t c) { utf8::append(text, c); };
+  for (char32_t c = 0x3041; c <= 0x3096; ++c) add(c);
+  for (char32_t c = 0x30A1; c <= 0x30FA; ++c) add(c);
+  for (char32_t c = 0x4E00; c < 0x4E00 + 512; ++c) add(c);
+  const std::vector<std::uint32_t> sample =
+      word::fonts::uncovered_cjk_chars({text}, word::fonts::ui_cjk_faces(false, false));
+  return word::fonts::find_ui_fallback_font(false, false, sample);
 }
 
 // Kana, the common ideographs and CJK punctuation, fullwidth forms.
 const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
 
-// Fills in the CJK characters the font added last lacks (sheet names and
-// cell texts of a Japanese or Chinese workbook), so no text a workbook
-// holds is drawn as replacement marks.
-void merge_cjk_face(const std::optional<std::string>& file, float size) {
-  if (!file) return;
+// Fills in the CJK characters the font added last lacks, so no text a
+// workbook holds is drawn as replacement marks.
+// The face's bytes are large (a CJK collection runs to tens of megabytes):
+// every size merged reads the one copy kept here, which outlives the atlas.
+void merge_cjk_face(const std::optional<word::fonts::UiFallbackFont>& face, float size) {
+  static std::vector<std::uint8_t> kept;
+  if (!face || face->data.empty() || face->data.size() > static_cast<std::size_t>(INT32_MAX)) return;
+  if (kept != face->data) kept = face->data;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
-  ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &merge, cjk_glyph_ranges());
+  merge.FontNo = static_cast<int>(face->face_index);
+  merge.FontDataOwnedByAtlas = false;
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size, &merge,
+                                            cjk_glyph_ranges());
 }
 
 // The interface face the document fonts offer: Segoe UI, else Arial.
@@ -251,19 +292,22 @@ std::optional<std::string> find_font_file(const std::string& pattern_text) {
   return file;
 }
 
-DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size) {
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large) {
   DocumentFaces out{};
   for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) {
     for (std::size_t k = 0; k < fonts::kFaceCount; ++k) {
       if (!scan.faces[f][k]) continue;
+      // Large text is mostly headings: regular and bold only.
+      if (large && k >= 2) continue;
       ImFontConfig config;
-      config.OversampleH = 2;
+      config.OversampleH = large ? 1 : 2;
       config.OversampleV = 1;
       const std::string name = fonts::face_name(f, k);
       std::strncpy(config.Name, name.c_str(), sizeof(config.Name) - 1);
       // A file that passed the signature test may still be damaged: the
       // atlas then has no font for it and the face counts as missing.
-      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config, interface_glyph_ranges());
+      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config,
+                                 large ? text_glyph_ranges() : interface_glyph_ranges());
     }
   }
   return out;
@@ -279,11 +323,17 @@ fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept {
 const DocumentFaces& document_faces() { return g_document_faces; }
 
 ImFont* face_for(const paint::FontSpec& spec) {
+  const bool large = spec.size > kDocumentBake + 2;
   if (spec.family < fonts::kFamilyCount) {
     const std::size_t k = (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0);
-    if (ImFont* f = g_document_faces[spec.family][k]) return f;
+    if (ImFont* f = g_document_faces[spec.family][k]) {
+      ImFont* big = g_large_document_faces[spec.family][k];
+      return large && big != nullptr ? big : f;
+    }
   }
-  return spec.bold && g_fonts.bold != nullptr ? g_fonts.bold : g_fonts.body;
+  ImFont* regular = large && g_large_body != nullptr ? g_large_body : g_fonts.body;
+  ImFont* bold = large && g_large_bold != nullptr ? g_large_bold : g_fonts.bold;
+  return spec.bold && bold != nullptr ? bold : regular;
 }
 
 UiFonts install_ui_fonts() {
@@ -298,7 +348,7 @@ UiFonts install_ui_fonts() {
   // pattern with its best match, which would merge the text font again.
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
-  const std::optional<std::string> cjk = find_cjk_font_file();
+  const std::optional<word::fonts::UiFallbackFont> cjk = find_cjk_fallback();
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
   merge_cjk_face(cjk, 14.0f);
@@ -315,8 +365,20 @@ UiFonts install_ui_fonts() {
   merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
   io.FontDefault = g_fonts.body;
-  // Cells draw their fonts at any size from one bake per face.
-  g_document_faces = add_document_faces(*io.Fonts, scan, 20.0f);
+  // Cells draw their fonts at any size from one bake per face, and large
+  // text from a second, larger one.
+  g_document_faces = add_document_faces(*io.Fonts, scan, kDocumentBake, false);
+  g_large_document_faces = add_document_faces(*io.Fonts, scan, kLargeBake, true);
+  {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    const std::vector<uint8_t>* face = interface_face(scan);
+    g_large_body = face != nullptr ? add_font_bytes(*io.Fonts, *face, kLargeBake, config, text_glyph_ranges()) : nullptr;
+    if (g_large_body == nullptr && sans)
+      g_large_body = io.Fonts->AddFontFromFileTTF(sans->c_str(), kLargeBake, &config, text_glyph_ranges());
+    if (bold) g_large_bold = io.Fonts->AddFontFromFileTTF(bold->c_str(), kLargeBake, &config, text_glyph_ranges());
+  }
   fonts::set_loaded_faces(loaded_of(g_document_faces));
   return g_fonts;
 }
@@ -326,6 +388,9 @@ const UiFonts& ui_fonts() { return g_fonts; }
 void forget_ui_fonts() {
   g_fonts = UiFonts{};
   g_document_faces = DocumentFaces{};
+  g_large_document_faces = DocumentFaces{};
+  g_large_body = nullptr;
+  g_large_bold = nullptr;
   fonts::set_loaded_faces(loaded_of(g_document_faces));
 }
 

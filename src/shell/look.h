@@ -64,8 +64,9 @@ void forget_ui_fonts();
 // where the face was not found.
 using DocumentFaces = std::array<std::array<ImFont*, fonts::kFaceCount>, fonts::kFamilyCount>;
 
-// Adds every face of the scan to the atlas at `size` pixels.
-DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size);
+// Adds every face of the scan to the atlas at `size` pixels; `large`: the
+// regular and bold faces only, with the letters and punctuation of text.
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large = false);
 // The loaded-faces table of what the atlas really took.
 fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept;
 
@@ -73,7 +74,8 @@ fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept;
 const DocumentFaces& document_faces();
 
 // The font that draws a cell's font: its document face when it was
-// installed, else the interface's regular or bold face.
+// installed, else the interface's regular or bold face; text larger than
+// the ordinary bake is drawn from a large bake where there is one.
 ImFont* face_for(const paint::FontSpec& spec);
 
 }  // namespace tavix

@@ -103,6 +103,15 @@ IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repa
   for (const bool down : g.IO.MouseDown) idle.pointer_down = idle.pointer_down || down;
   for (int i = 0; i < IM_ARRAYSIZE(g.IO.MouseDown); ++i)
     idle.pointer_changed = idle.pointer_changed || g.IO.MouseClicked[i] || g.IO.MouseReleased[i];
+  // The toolkit's own measure of a window's contents, as the next frame's
+  // fitting will read it.
+  for (const ImGuiWindow* w : g.Windows) {
+    if (!w->Active || (w->Flags & ImGuiWindowFlags_AlwaysAutoResize) == 0 || w->Collapsed || w->Hidden) continue;
+    if (w->ContentSizeExplicit.x != 0 || w->ContentSizeExplicit.y != 0) continue;
+    const float used_x = IM_FLOOR(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x);
+    const float used_y = IM_FLOOR(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y);
+    if (used_x != w->ContentSizeIdeal.x || used_y != w->ContentSizeIdeal.y) idle.fitting = true;
+  }
   return idle;
 }
 
@@ -114,11 +123,16 @@ std::optional<double> FramePacer::after_frame(IdleState state, bool app_wants_re
     focus_frames_ = 0;
   else if (++focus_frames_ > kSettleFrames)
     state.focus_moving = false;
+  if (!state.fitting)
+    fit_frames_ = 0;
+  else if (++fit_frames_ > kSettleFrames)
+    state.fitting = false;
   return idle_wait(state);
 }
 
 std::optional<double> idle_wait(const IdleState& state) {
-  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down || state.pointer_changed)
+  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down || state.pointer_changed ||
+      state.fitting)
     return 0.0;
   std::optional<double> wait;
   auto due_in = [&wait](double seconds) {

@@ -92,6 +92,11 @@ struct IdleState {
   // when the wake-up had been taken for the end of a timed wait): one more
   // frame shows the outcome.
   bool pointer_changed = false;
+  // A window sized to its contents had other contents in this frame than
+  // its size was made for (a result or error line appeared): the toolkit
+  // fits it only in the next frame, which must come, or the window stays
+  // cut off until the next input.
+  bool fitting = false;
 };
 
 // Seconds until the next frame is due without input: 0 draws at once; none
@@ -116,12 +121,15 @@ class FramePacer {
   void woken() noexcept { settle_ = kSettleFrames; }
   // After a frame: the wait before the next one. A focus move is waited
   // for at most kSettleFrames frames in a row, so a widget that asks for
-  // the keyboard in every frame cannot keep an idle window busy.
+  // the keyboard in every frame cannot keep an idle window busy; so is a
+  // window's fitting to its contents, which a window that changes every
+  // frame would otherwise ask for without end.
   std::optional<double> after_frame(IdleState state, bool app_wants_redraw) noexcept;
 
  private:
   int settle_ = kSettleFrames;
   int focus_frames_ = 0;
+  int fit_frames_ = 0;
 };
 
 // Where to ask the window system to put a window's inner area so that its

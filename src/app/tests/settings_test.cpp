@@ -1,6 +1,8 @@
 #include "src/app/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -399,6 +401,29 @@ TEST_F(SettingsFiles, SavedFileIsTheFormattedTextAndReadsBack) {
   EXPECT_FALSE(fs::exists(root_ / "config"));
   // Nothing but the file is left in its folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+// Issue 69: exported files were written 0600. A file the user exports
+// follows the umask, a replaced one keeps its permissions, and only the
+// settings stay private.
+TEST_F(SettingsFiles, UserFilesFollowTheUmaskAndSettingsStayPrivate) {
+  const mode_t old_mask = ::umask(027);
+  EXPECT_EQ(current_umask(), mode_t{027});
+  auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t{07777};
+  };
+  const fs::path exported = root_ / "export.pdf";
+  ASSERT_TRUE(write_file_replacing(exported, "uno"));
+  EXPECT_EQ(mode_of(exported), mode_t{0640});
+  ASSERT_EQ(::chmod(exported.c_str(), 0604), 0);
+  ASSERT_TRUE(write_file_replacing(exported, "due"));
+  EXPECT_EQ(mode_of(exported), mode_t{0604}) << "a replaced file keeps its permissions";
+  EXPECT_EQ(read_bytes(exported), "due");
+  const fs::path settings = root_ / "impostazioni.json";
+  ASSERT_TRUE(write_file_replacing(settings, "{}", FileAccess::Private));
+  EXPECT_EQ(mode_of(settings), mode_t{0600});
+  ::umask(old_mask);
 }
 
 TEST_F(SettingsFiles, WithoutABaseFolderNothingIsReadOrWritten) {

@@ -203,3 +203,28 @@ TEST(SpellingReport, NamesTheFirstWordItsCellAndUpToThreeSuggestions) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(ColumnChoiceLabel, HeaderTextAndLettersOrTheColumnsLetters) {
+  struct Case {
+    std::string_view header;
+    uint32_t col;
+    bool headers, english;
+    std::string_view want;
+  } cases[] = {
+      {"Nome", 0, true, false, "Nome (A)"},
+      {"Nome", 0, false, false, "Colonna A"},
+      {"", 2, true, false, "Colonna C"},
+      {"", 27, false, true, "Column AB"},
+      {"2024", 1, true, true, "2024 (B)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.want));
+    EXPECT_EQ(column_choice_label(c.header, c.col, c.headers, c.english), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

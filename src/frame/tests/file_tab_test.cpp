@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <imgui_internal.h>
 
 #include <optional>
@@ -10,6 +14,8 @@
 
 #include "src/app/app.h"
 #include "src/frame/frame.h"
+#include "sheet/core/utf8.h"
+#include "src/shell/look.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
 
@@ -62,6 +68,33 @@ TEST(ExamplesMenu, TenEntriesInMenuOrderWithTheirKinds) {
     EXPECT_NE(translate_ui_text(e.description), e.description);
   }
   set_ui_language(FormulaLang::It);
+}
+
+// Issue 69: three entries of the examples menu showed "�": their
+// pictographs were in no installed font. Every title's symbol has a glyph
+// in the interface font the menu is drawn with.
+TEST(ExamplesMenu, EveryTitlesSymbolHasAGlyph) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();  // fontconfig's caches live as long as the process
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ASSERT_NE(fonts.body, nullptr);
+  for (const ExampleEntry& e : example_entries()) {
+    SCOPED_TRACE(std::string(e.title));
+    const std::string_view symbol = e.title.substr(0, e.title.find("  "));
+    const char32_t c = utf8::decode(symbol, 0).code;
+    const ImFontGlyph* glyph = fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->Visible);
+  }
+  forget_ui_fonts();
 }
 
 TEST(ExamplesMenu, OpensAtOnceOrAfterTheSavePrompt) {
@@ -126,9 +159,9 @@ TEST(OpenDialog, FiltersOfTheOpenDialog) {
   const std::vector<filedialog::FileFilter> filters = open_dialog_filters();
   ASSERT_EQ(filters.size(), 4u);
   EXPECT_EQ(filters[0], (filedialog::FileFilter{"Documenti e cartelle",
-                                                {"json", "docx", "docm", "doc", "xlsx", "xlsm", "xls", "ods", "csv"}}));
+                                                {"json", "docx", "docm", "doc", "xml", "xlsx", "xlsm", "xls", "ods", "csv"}}));
   EXPECT_EQ(filters[1], (filedialog::FileFilter{"Documento Tavix", {"json"}}));
-  EXPECT_EQ(filters[2], (filedialog::FileFilter{"Word", {"docx", "docm", "doc"}}));
+  EXPECT_EQ(filters[2], (filedialog::FileFilter{"Word", {"docx", "docm", "doc", "xml"}}));
   EXPECT_EQ(filters[3], (filedialog::FileFilter{"Excel", {"xlsx", "xlsm", "xls"}}));
   set_ui_language(FormulaLang::En);
   EXPECT_EQ(open_dialog_filters()[0].name, "Documents and workbooks");

@@ -77,6 +77,19 @@ TEST(InsertTab, ItalianLocalTimeWhateverTheMachinesZone) {
   }
 }
 
+TEST(InsertTab, ItalianNumberText) {
+  const struct {
+    double value;
+    std::string_view text;
+  } cases[] = {{1234.5, "1.234,5"}, {1000, "1.000"},   {2.999, "3"},    {-1234567.891, "-1.234.567,89"},
+               {0.004, "0"},        {0.5, "0,5"},      {100, "100"},    
+               {-0.004, "0"},       {123456, "123.456"}, {12.30, "12,3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(italian_number_text(c.value), c.text);
+  }
+}
+
 TEST(InsertTab, DateTextsPadDaysExceptInTheWordForm) {
   EXPECT_EQ(date_time_texts({2026, 3, 5, 9, 7}),
             (std::array<std::string, 4>{"05/03/2026", "5 marzo 2026", "05/03/2026 09:07", "09:07"}));

@@ -106,6 +106,14 @@ class PivotPanelTest : public ::testing::Test {
     const bool ok = click_id(popup, popup->GetID(label.c_str()), popup->Rect().Min.x + 14);
     return ok;
   }
+  // A pivot named "Pivot1" at F1 of the data sheet, as a file may hold it.
+  bool add_pivot_beside_the_data(const pivot::PivotLayout& l) {
+    JsonValue args = pivot::insert_pivot_args("Vendite", l, false);
+    args["destination"] = "Vendite!F1";
+    args["name"] = "Pivot1";
+    return app.document.run_sheet_command("Vendite", 0, 0, RangeRef::single({0, 0}), "insert.pivotTable", args)
+        .has_value();
+  }
   std::string shown(std::string_view sheet, uint32_t r, uint32_t c) {
     const Sheet* s = app.document.find_sheet(sheet);
     return s ? cell_display_text(app.document.workbook(), *s, r, c) : std::string();
@@ -156,7 +164,7 @@ TEST_F(PivotPanelTest, ValuesSetBackToNoneDisablesTheMainButton) {
   open_pivot_dialog(app);
   frame(ImVec2(0, 0), false);
   ASSERT_TRUE(choose_area(2, PivotArea::None));
-  EXPECT_FALSE(pivot::pivot_layout_complete(app.pivot_dialog->layout));
+  EXPECT_FALSE(pivot::pivot_is_complete(app.pivot_dialog->layout));
   ImGuiWindow* w = window();
   (void)click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30);
   EXPECT_TRUE(app.pivot_dialog);  // a disabled button does nothing
@@ -259,7 +267,7 @@ TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
   ASSERT_EQ(app.document.find_sheet("Vendite")->charts.size(), 1u);
   EXPECT_FALSE(app.document.find_sheet("Vendite")->charts[0].pivot.has_value());
   ASSERT_TRUE(insert_pivot_block(app, l));
-  EXPECT_EQ(pivot_of_selection(app), std::optional<std::string>("Pivot1"));
+  EXPECT_EQ(pivot_of_selection(app), std::optional<std::string>("Pivot1!A1"));
   insert_chart(app, "pie", "");
   const Sheet& report = *app.document.find_sheet("Pivot1");
   ASSERT_EQ(report.charts.size(), 1u) << app.status_text;
@@ -286,6 +294,62 @@ TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
   EXPECT_FALSE(app.pivot_dialog.has_value());
   EXPECT_GT(shown_cols(), 4u);
   EXPECT_EQ(app.document.find_sheet("Pivot1")->charts.at(0).pivot, std::optional<std::string>("Pivot1!Pivot1"));
+}
+
+// Issue 69: a sheet holding a pivot beside its data gets an ordinary chart
+// of the data; only a selection inside the report makes a pivot chart.
+TEST_F(PivotPanelTest, OrdinaryChartBesideAPivotOnTheSameSheet) {
+  const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
+  ASSERT_TRUE(add_pivot_beside_the_data(l));
+  app.sheet_selection = ActiveSelection{"Vendite", 0, 0, 5, 1};
+  EXPECT_FALSE(pivot_of_selection(app).has_value());
+  insert_chart(app, "line", "");
+  const Sheet* data = app.document.find_sheet("Vendite");
+  ASSERT_EQ(data->charts.size(), 1u) << app.status_text;
+  EXPECT_FALSE(data->charts[0].pivot.has_value());
+  EXPECT_EQ(data->charts[0].kind, ChartType::Line);
+  // Inside the report, the chart is the pivot's.
+  const PivotTable& p = data->pivots.at(0);
+  app.sheet_selection = ActiveSelection{"Vendite", p.anchor.row + 1, p.anchor.col, p.anchor.row + 1, p.anchor.col};
+  ASSERT_TRUE(pivot_of_selection(app).has_value());
+  insert_chart(app, "pie", "");
+  data = app.document.find_sheet("Vendite");
+  ASSERT_EQ(data->charts.size(), 2u) << app.status_text;
+  EXPECT_TRUE(data->charts[1].pivot.has_value());
+}
+
+// Issue 69: a workbook whose pivot is already called "Pivot1" (on a sheet of
+// another name) gets "Pivot2"; a pivot that cannot be built leaves the
+// document and the undo stack as they were, and says why in Italian.
+TEST_F(PivotPanelTest, NewPivotNamesSkipPivotsInUseAndAFailureLeavesNoUndoStep) {
+  const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
+  ASSERT_TRUE(add_pivot_beside_the_data(l));
+  app.undo_stack.clear();
+  std::expected<std::string, std::string> made = insert_pivot_block(app, l);
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(*made, "Pivot2");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  app.undo_stack.clear();
+  const std::size_t blocks = app.document.blocks.size();
+  const std::size_t sheets = app.document.workbook().sheets.size();
+  pivot::PivotLayout broken = l;
+  broken.source = "Vendite!A1:C7";
+  for (pivot::PivotLayoutField& f : broken.fields)
+    if (f.area == PivotArea::Values) f.name = "Nessuno";  // no such column
+  made = insert_pivot_block(app, broken);
+  ASSERT_FALSE(made);
+  EXPECT_TRUE(app.undo_stack.empty()) << "a failed insertion leaves no undo step";
+  EXPECT_EQ(app.document.blocks.size(), blocks);
+  EXPECT_EQ(app.document.workbook().sheets.size(), sheets);
+}
+
+// The engine's pivot message, in the Italian interface.
+TEST(PivotMessages, ANameInUseIsSaidInItalian) {
+  EXPECT_EQ(insert_error_text("A PivotTable with that name already exists.", false),
+            "Esiste già una tabella pivot con questo nome.");
+  EXPECT_EQ(insert_error_text("A PivotTable with that name already exists.", true),
+            "A PivotTable with that name already exists.");
 }
 
 TEST_F(PivotPanelTest, SuggestionsNeedASelection) {

@@ -40,6 +40,7 @@ TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
       {"frames after an event", {.settling = true}, 0.0},
       {"a button held", {.pointer_down = true}, 0.0},
       {"a button let go in this frame", {.caret_time = 0.0f, .pointer_changed = true}, 0.0},
+      {"a window fitting new contents", {.fitting = true}, 0.0},
       {"caret shown, hides at 0.8 s", {.caret_time = 0.0f}, 0.81},
       {"caret hidden, shows at 1.2 s", {.caret_time = 0.9f}, 0.31},
       {"caret of the second cycle", {.caret_time = 1.3f}, 0.71},
@@ -344,6 +345,28 @@ TEST(WindowLoop, AReplacedDocumentShowsFromItsTop) {
 
 // The saved outer corner was handed to the window system as the
 // inner one, so the window crept up by its title bar at every start.
+// Issue 69: once a result or error line appeared in a dialog (Ricerca
+// obiettivo, the pivot window), its buttons lost their lower half until the
+// next input: the toolkit fits a window to new contents a frame later, and
+// the loop had gone to sleep. It draws until the window fits.
+TEST(WindowLoop, ADialogGrowsToFitAnErrorLine) {
+  HeadlessLoop loop;
+  loop.app.whatif.open = WhatIfTool::GoalSeek;
+  loop.run();
+  loop.run(false);  // settled: the loop sleeps with nothing due
+  ImGuiWindow* w = ImGui::FindWindowByName("###whatif_window");
+  ASSERT_NE(w, nullptr);
+  const float before = w->Size.y;
+  // What a failed run leaves, as the frame of the click sets it.
+  loop.app.whatif.error = "Argomenti non validi: la cella da impostare deve contenere una formula, e questa riga "
+                          "lunga va a capo nella finestra.";
+  loop.run(false);
+  EXPECT_GT(w->Size.y, before);
+  EXPECT_LE(w->DC.CursorMaxPos.y, w->Pos.y + w->Size.y) << "the buttons are inside the window";
+  // And the loop sleeps again once it fits.
+  EXPECT_EQ(loop.run(false), 1);
+}
+
 TEST(WindowPlacement, TheFrameIsAddedBackToPlaceTheInnerArea) {
   struct Case {
     WindowPos outer;

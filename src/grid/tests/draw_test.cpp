@@ -162,6 +162,27 @@ TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
   EXPECT_NE(text_op(en, "1,234.50"), nullptr);
 }
 
+// Issue 69: a logical reads VERO or FALSO in the Italian interface, TRUE or
+// FALSE in the English one.
+TEST_F(GridDrawTest, LogicalsAreWordsOfTheInterfaceLanguage) {
+  make(2, 2, [](Workbook&, Sheet& s) {
+    s.put_value(0, 0, Value::boolean(true));
+    s.put_value(1, 0, Value::boolean(false));
+    s.put_value(0, 1, Value::text("TRUE"));  // a text stays as typed
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "VERO"), nullptr);
+  EXPECT_NE(text_op(p, "FALSO"), nullptr);
+  EXPECT_NE(text_op(p, "TRUE"), nullptr);
+  in_.italian = false;
+  RecordingPainter en;
+  paint(en);
+  EXPECT_NE(text_op(en, "TRUE"), nullptr);
+  EXPECT_NE(text_op(en, "FALSE"), nullptr);
+  EXPECT_EQ(text_op(en, "VERO"), nullptr);
+}
+
 // Issue 44: a number too wide for its cell was cut on the left ("lar 2024",
 // "1592654", "1,5E-300" without its sign). A column of 64 leaves 59 pixels,
 // 8 characters of 7.33: General is written again in 8 characters, any

@@ -29,6 +29,30 @@ Shape shape(uint32_t id, ShapeType kind, Anchor a) {
   return s;
 }
 
+// Issue 69: an absolutely anchored shape (editAs="absolute") moved when a
+// filter hid rows above it; it keeps its place, where the others follow
+// their cells.
+TEST(SheetObjects, AnAbsoluteObjectKeepsItsPlaceWhenRowsAboveAreHidden) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  s.rows[1].size = 30;
+  Anchor absolute = anchor_at(5, 2, 4, 3, 50, 40);
+  absolute.mode = AnchorMode::Absolute;
+  Anchor moving = absolute;
+  moving.mode = AnchorMode::MoveAndSize;
+  const GridLayout before = grid_layout(&s, 10, 5, 1.5f);
+  const Rect abs_before = object_rect(before, s, absolute, {10, 20}, 1.5f);
+  EXPECT_EQ(abs_before, object_rect(before, s, moving, {10, 20}, 1.5f)) << "nothing hidden: the same place";
+  s.rows[1].hidden = true;  // as a filter hides them
+  s.rows[3].hidden = true;
+  s.cols[0].hidden = true;
+  const GridLayout after = grid_layout(&s, 10, 5, 1.5f);
+  EXPECT_EQ(object_rect(after, s, absolute, {10, 20}, 1.5f), abs_before);
+  const Rect moved = object_rect(after, s, moving, {10, 20}, 1.5f);
+  EXPECT_FLOAT_EQ(moved.top, abs_before.top - 1.5f * (30 + 20));
+  EXPECT_FLOAT_EQ(moved.left, abs_before.left - 1.5f * 64);
+}
+
 TEST(SheetObjects, AnchorPositionPastTheShownCells) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);

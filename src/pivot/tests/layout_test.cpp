@@ -22,11 +22,11 @@ PivotLayout layout_of(std::vector<std::pair<std::string, PivotArea>> fields) {
 
 TEST(PivotLayout, CompleteNeedsValuesAndRowsOrColumns) {
   using A = PivotArea;
-  EXPECT_FALSE(pivot_layout_complete(layout_of({{"Importo", A::Values}})));
-  EXPECT_FALSE(pivot_layout_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Filters}})));
-  EXPECT_FALSE(pivot_layout_complete(layout_of({{"Zona", A::Rows}})));
-  EXPECT_TRUE(pivot_layout_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Columns}})));
-  EXPECT_TRUE(pivot_layout_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Rows}})));
+  EXPECT_FALSE(pivot_is_complete(layout_of({{"Importo", A::Values}})));
+  EXPECT_FALSE(pivot_is_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Filters}})));
+  EXPECT_FALSE(pivot_is_complete(layout_of({{"Zona", A::Rows}})));
+  EXPECT_TRUE(pivot_is_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Columns}})));
+  EXPECT_TRUE(pivot_is_complete(layout_of({{"Importo", A::Values}, {"Zona", A::Rows}})));
 }
 
 TEST(PivotLayout, SummaryInBothLanguages) {
@@ -35,10 +35,13 @@ TEST(PivotLayout, SummaryInBothLanguages) {
                              {"Cliente", PivotArea::Values},
                              {"Mese", PivotArea::Columns}});
   l.fields[2].func = "count";
-  EXPECT_EQ(pivot_layout_summary(l, false), "Somma di Importo e Conteggio di Cliente per Regione e Mese");
-  EXPECT_EQ(pivot_layout_summary(l, true), "Sum of Importo and Count of Cliente by Regione and Mese");
+  EXPECT_EQ(pivot_summary(l, false), "Somma di Importo e Conteggio di Cliente per Regione e Mese");
+  EXPECT_EQ(pivot_summary(l, true), "Sum of Importo and Count of Cliente by Regione and Mese");
   EXPECT_EQ(summary_label("median", false), "Somma");
   EXPECT_EQ(summary_label("max", true), "Max");
+  EXPECT_EQ(pivot_value_label("average", "Importo", false), "Media di Importo");
+  EXPECT_EQ(pivot_value_label("min", "Importo", true), "Min of Importo");
+  EXPECT_EQ(pivot_value_label("median", "Importo", false), "Somma di Importo");
 }
 
 TEST(PivotLayout, InsertArgumentsFollowLayoutOrder) {
@@ -94,7 +97,7 @@ TEST(PivotCaptions, TableAndTotals) {
 TEST(PivotApply, IncompleteLayoutSendsNothing) {
   doc::CompositeDocument d = sales();
   (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
-  const auto r = apply_pivot_layout(d, "P1", layout_of({{"Importo", PivotArea::Values}}), false);
+  const auto r = apply_pivot(d, "P1", layout_of({{"Importo", PivotArea::Values}}), false);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Metti almeno un campo nelle righe o nelle colonne e uno nei valori.");
   EXPECT_TRUE(pivot_sheets(d).empty());
@@ -104,7 +107,7 @@ TEST(PivotApply, MakeReadBackMoveAndRefresh) {
   doc::CompositeDocument d = sales();
   (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
   PivotLayout l = *suggest_pivot_layout(d, "Vendite", 0, 0);
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  ASSERT_TRUE(apply_pivot(d, "P1", l, false));
   EXPECT_EQ(pivot_sheets(d), std::vector<std::string>{"P1"});
   EXPECT_EQ(shown(d, "P1", 0, 0), "Etichette di riga");
   EXPECT_EQ(shown(d, "P1", 0, 1), "Somma di Importo");
@@ -124,7 +127,7 @@ TEST(PivotApply, MakeReadBackMoveAndRefresh) {
   back->fields[0].area = PivotArea::Columns;
   back->fields[1].area = PivotArea::Rows;
   back->fields[2].func = "count";
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", *back, false));
+  ASSERT_TRUE(apply_pivot(d, "P1", *back, false));
   EXPECT_EQ(pivot_sheets(d).size(), 1u);
   EXPECT_EQ(read_pivot_layout(d, "P1")->fields[0].area, PivotArea::Columns);
   EXPECT_EQ(shown(d, "P1", 0, 0), "Conteggio di Importo");
@@ -134,7 +137,7 @@ TEST(PivotApply, MakeReadBackMoveAndRefresh) {
   back->fields[1].area = PivotArea::None;
   back->fields[2].func = "sum";
   back->grand_totals = true;
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", *back, true));
+  ASSERT_TRUE(apply_pivot(d, "P1", *back, true));
   EXPECT_EQ(shown(d, "P1", 0, 0), "Row Labels");  // English: captions stay
   (void)d.set_cell("Vendite", 1, 2, "100");
   EXPECT_EQ(refresh_all_pivots(d, false), 1u);
@@ -150,7 +153,7 @@ TEST(PivotApply, BoundChartsFollowAReappliedLayout) {
   doc::CompositeDocument d = sales();
   (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
   PivotLayout l = *suggest_pivot_layout(d, "Vendite", 0, 0);
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  ASSERT_TRUE(apply_pivot(d, "P1", l, false));
   const RangeRef a1 = RangeRef::single(CellRef{0, 0});
   ASSERT_TRUE(d.run_sheet_command("P1", 0, 0, a1, "insert.pivotChart", JsonValue{{"pivot", "P1!A1"}}));
   auto chart = [&]() -> const Chart& { return d.find_sheet("P1")->charts.at(0); };
@@ -162,7 +165,7 @@ TEST(PivotApply, BoundChartsFollowAReappliedLayout) {
     if (f.name == "Zona") f.area = PivotArea::Columns;
     if (f.name == "Mese") f.area = PivotArea::Rows;
   }
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  ASSERT_TRUE(apply_pivot(d, "P1", l, false));
   ASSERT_EQ(d.find_sheet("P1")->charts.size(), 1u);
   EXPECT_EQ(chart().pivot, binding);
   // Centro, Nord, Sud, and the grand total column is no series.
@@ -181,10 +184,10 @@ TEST(PivotApply, GrandTotalsOffAndMissingSheet) {
   (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
   PivotLayout l = *suggest_pivot_layout(d, "Vendite", 0, 0);
   l.grand_totals = false;
-  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  ASSERT_TRUE(apply_pivot(d, "P1", l, false));
   EXPECT_EQ(shown(d, "P1", 4, 0), "");
   EXPECT_FALSE(read_pivot_layout(d, "P1")->grand_totals);
-  EXPECT_FALSE(apply_pivot_layout(d, "Nessuno", l, false));
+  EXPECT_FALSE(apply_pivot(d, "Nessuno", l, false));
 }
 
 TEST(PivotRefresh, WorkbookWithoutPivots) {

@@ -48,7 +48,7 @@ TEST(SuggestLayout, RowsAndValuesByTheRules) {
   EXPECT_EQ(l->fields[2].area, PivotArea::Values);
   EXPECT_TRUE(l->fields[2].numeric);
   EXPECT_EQ(l->fields[2].func, "sum");
-  EXPECT_TRUE(pivot_layout_complete(*l));
+  EXPECT_TRUE(pivot_is_complete(*l));
 }
 
 TEST(SuggestLayout, ValueFieldByMagnitude) {
@@ -67,7 +67,7 @@ TEST(SuggestLayout, ValueFieldByMagnitude) {
   l = suggest_pivot_layout(texts, "S", 0, 0);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->fields[0].area, PivotArea::Rows);  // no qualifying column: the leftmost text one
-  EXPECT_FALSE(pivot_layout_complete(*l));
+  EXPECT_FALSE(pivot_is_complete(*l));
 }
 
 TEST(Recommended, SuggestionsBecomeCompleteLayouts) {
@@ -88,9 +88,41 @@ TEST(Recommended, SuggestionsBecomeCompleteLayouts) {
   doc::CompositeDocument d = test::sales();
   const std::vector<PivotLayout> rec = recommended_pivot_layouts(d, "Vendite", 1, 1);
   EXPECT_FALSE(rec.empty());
-  for (const PivotLayout& r : rec) EXPECT_TRUE(pivot_layout_complete(r));
+  for (const PivotLayout& r : rec) EXPECT_TRUE(pivot_is_complete(r));
   doc::CompositeDocument empty = with_sheet();
   EXPECT_TRUE(recommended_pivot_layouts(empty, "S", 0, 0).empty());
+}
+
+}  // namespace
+}  // namespace tavix::pivot
+
+namespace tavix::pivot {
+namespace {
+
+TEST(DefaultRowField, FewestDistinctTextColumnThatGroups) {
+  // 10 data rows: a column with every value different and one with a single
+  // value do not group; numbers are never the row field.
+  const SourceColumn columns[] = {{10, false}, {1, false}, {4, false}, {3, true}, {4, false}, {2, false}};
+  EXPECT_EQ(default_row_field(columns, 10), std::optional<std::size_t>(5));
+  EXPECT_EQ(default_row_field(std::span(columns, 5), 10), std::optional<std::size_t>(2)) << "the leftmost of equals";
+  EXPECT_EQ(default_row_field(std::span(columns, 5), 10, 3), std::optional<std::size_t>(4)) << "from the start column";
+  EXPECT_EQ(default_row_field(std::span(columns, 2), 10), std::nullopt);
+}
+
+TEST(FirstCompleteSuggestion, SkipsSuggestionsThatMakeNoCompleteLayout) {
+  PivotLayout first;
+  for (const char* name : {"Zona", "Mese", "Importo"}) first.fields.push_back(PivotLayoutField{name});
+  const JsonValue list = JsonValue::parse(
+      R"([{"rows": ["Zona"]}, {"columns": ["Mese"], "values": [{"field": "Importo", "func": "average"}]},
+          {"rows": ["Zona"], "values": [{"field": "Importo"}]}])");
+  const std::optional<PivotLayout> got = first_complete_suggestion(list, first);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->fields[0].area, PivotArea::None);
+  EXPECT_EQ(got->fields[1].area, PivotArea::Columns);
+  EXPECT_EQ(got->fields[2].area, PivotArea::Values);
+  EXPECT_EQ(got->fields[2].func, "average");
+  EXPECT_FALSE(first_complete_suggestion(JsonValue::parse(R"([{"rows": ["Zona"]}])"), first));
+  EXPECT_FALSE(first_complete_suggestion(JsonValue(3), first));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <pugixml.hpp>
 
 #include "src/ricevute/fattura_export.h"
@@ -265,6 +269,38 @@ TEST(FatturaExport, ChecksReportEveryProblem) {
   auto empty = write_fattura_xml(none);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().back(), "La fattura non ha righe (foglio Righe).");
+}
+
+// The VAT summary has one entry per rate and, at 0 %, per nature: two
+// exempt lines of different natures are two entries, two of the same nature
+// one.
+TEST(FatturaExport, ZeroRateLinesAreSummedPerNature) {
+  CompositeDocument d = invoice_doc(good_data(), {{"Bollo", "1", "", "2", "0", "N2.2"},
+                                                  {"Esente", "1", "", "7", "0", "N4"},
+                                                  {"Bollo bis", "2", "", "1.5", "0", "N2.2"},
+                                                  {"Tubo", "1", "", "10", "22"}});
+  auto xml = write_fattura_xml(d);
+  ASSERT_TRUE(xml) << (xml ? "" : xml.error()[0]);
+  pugi::xml_document parsed;
+  ASSERT_TRUE(parsed.load_string(xml->c_str()));
+  struct Summary {
+    std::string rate, nature, taxable, tax;
+    bool operator==(const Summary&) const = default;
+  };
+  std::vector<Summary> got;
+  for (const pugi::xpath_node& n : parsed.select_nodes("//DatiBeniServizi/DatiRiepilogo")) {
+    const pugi::xml_node s = n.node();
+    got.push_back({s.child_value("AliquotaIVA"), s.child_value("Natura"), s.child_value("ImponibileImporto"),
+                   s.child_value("Imposta")});
+  }
+  const std::vector<Summary> want = {{"22.00", "", "10.00", "2.20"},
+                                     {"0.00", "N2.2", "5.00", "0.00"},
+                                     {"0.00", "N4", "7.00", "0.00"}};
+  ASSERT_EQ(got.size(), want.size()) << *xml;
+  for (const Summary& w : want) {
+    SCOPED_TRACE(w.nature + " " + w.rate);
+    EXPECT_NE(std::find(got.begin(), got.end(), w), got.end());
+  }
 }
 
 TEST(FatturaExport, DatesNumbersAndTexts) {

@@ -116,5 +116,36 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   forget_ui_fonts();
 }
 
+// Issue 69: large headings were drawn blurred, scaled up from a 14-pixel
+// bake. Text larger than the ordinary bake comes from a bake at least as
+// large as itself; ordinary text keeps the ordinary fonts.
+TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the glyphs exist once the atlas is built
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "regular");
+    paint::FontSpec spec;
+    spec.bold = bold;
+    spec.family = paint::kUiFamily;  // the interface's faces
+    spec.size = 14;
+    EXPECT_EQ(face_for(spec), bold ? fonts.bold : fonts.body);
+    spec.size = 32;
+    ImFont* large = face_for(spec);
+    ASSERT_NE(large, nullptr);
+    EXPECT_GE(large->FontSize, 32.0f);
+    EXPECT_NE(large->FindGlyphNoFallback(ImWchar(0xE0)), nullptr);
+  }
+  forget_ui_fonts();
+}
+
 }  // namespace
 }  // namespace tavix
