@@ -1,5 +1,7 @@
 #include "word/formats/entry_points.h"
 
+#include "word/formats/flow_convert.h"
+#include "word/formats/html/html_writer.h"
 #include "word/formats/plain_text.h"
 
 namespace tavix {
@@ -16,6 +18,13 @@ std::string normalize_extension(std::string_view extension) {
 namespace {
 
 bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
+bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
+
+// The document's language tag (its default character language), else "en".
+std::string document_language(const word::Document& document) {
+  const auto& lang = document.styles->default_chr.lang;
+  return lang && !lang->empty() ? *lang : std::string("en");
+}
 
 word::Document finished(word::Document document) {
   document.ensure_trailing_paragraph();
@@ -27,6 +36,9 @@ word::Document finished(word::Document document) {
 ExportAnswer write_by_extension(std::string_view extension, const word::Document& document) {
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return formats::document_to_plain_text(document);
+  if (is_html_extension(ext)) {
+    return formats::write_html(formats::flow_from_document(document, false), document_language(document));
+  }
   return std::nullopt;
 }
 
