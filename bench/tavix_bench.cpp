@@ -160,6 +160,7 @@
 #include "word/docx/wordml2003_writer.h"
 #include "word/docx/docx_text_summary.h"
 #include "word/formats/document_reading.h"
+#include "word/formats/entry_points.h"
 #include "word/json/doc_json_records.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
@@ -1193,7 +1194,11 @@ int doc_convert_command(const std::vector<std::string>& args) {
   const std::string& out = args[1];
   const std::string out_ext = lower_extension(out);
   const std::optional<DocxKind> docx_kind = docx_kind_from_extension(out_ext);
-  if (out_ext != "json" && out_ext != "xml" && !docx_kind) {
+  // The converters by extension (text, web pages, ...) answer for every
+  // other target; an empty document tells whether they take it.
+  const bool by_extension = out_ext != "json" && out_ext != "xml" && !docx_kind &&
+                            write_by_extension(out_ext, word::Document()).has_value();
+  if (out_ext != "json" && out_ext != "xml" && !docx_kind && !by_extension) {
     std::fprintf(stderr, "tavix-bench: doc-convert writes .json, .docx, .docm, .dotx, .dotm or .xml files, not `%s`\n",
                  out.c_str());
     return kFailed;
@@ -1208,6 +1213,13 @@ int doc_convert_command(const std::vector<std::string>& args) {
     }
     doc = word::document_from_json(file->bytes());
     if (!doc) doc = std::unexpected(in + ": " + doc.error());
+  } else if (auto file = MappedFile::open(in); file && import_by_extension(lower_extension(in), "")) {
+    ImportAnswer imported = import_by_extension(lower_extension(in), file->bytes());
+    if (*imported) {
+      doc = std::move(**imported);
+    } else {
+      doc = std::unexpected(in + ": " + imported->error());
+    }
   } else {
     auto read = open_document_file(in, std::nullopt);
     if (read) {
@@ -1230,6 +1242,13 @@ int doc_convert_command(const std::vector<std::string>& args) {
       text = std::move(*written);
     } else {
       text = std::unexpected(written.error().text());
+    }
+  } else if (by_extension) {
+    ExportAnswer answer = write_by_extension(out_ext, *doc);
+    if (*answer) {
+      text = std::move(**answer);
+    } else {
+      text = std::unexpected(answer->error());
     }
   } else {
     text = word::document_to_json(*doc);
