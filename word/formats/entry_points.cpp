@@ -2,6 +2,7 @@
 
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_writer.h"
+#include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/plain_text.h"
 
 namespace tavix {
@@ -18,6 +19,7 @@ std::string normalize_extension(std::string_view extension) {
 namespace {
 
 bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
+bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
 bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
 
 // The document's language tag (its default character language), else "en".
@@ -36,6 +38,7 @@ word::Document finished(word::Document document) {
 ExportAnswer write_by_extension(std::string_view extension, const word::Document& document) {
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return formats::document_to_plain_text(document);
+  if (is_markdown_extension(ext)) return formats::write_markdown(document);
   if (is_html_extension(ext)) {
     return formats::write_html(formats::flow_from_document(document, false), document_language(document));
   }
