@@ -870,6 +870,13 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   auto file = MappedFile::open(path);
   if (!file) return std::unexpected(file.error());
   const std::string_view bytes = file->bytes();
+  // The converters by extension (text, web pages, ...) take their own files.
+  const std::string extension = file_extension(path).value_or("");
+  if (import_by_extension(extension, "")) {
+    ImportAnswer imported = import_by_extension(extension, bytes);
+    if (!*imported) return std::unexpected(path + ": " + imported->error());
+    return std::move(**imported);
+  }
   const bool xml = !bytes.starts_with("PK") && !bytes.starts_with("\xD0\xCF\x11\xE0");
   if (!xml && !bytes.starts_with("PK") && !is_encrypted_package(bytes)) {
     // A Word 97-2003 document.
