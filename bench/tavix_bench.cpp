@@ -170,6 +170,7 @@
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
+#include "word/formats/entry_points.h"
 #include "word/json/doc_json_records.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"

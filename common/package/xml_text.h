@@ -41,6 +41,14 @@ std::string escape_xml_attr(std::string_view text);
 void append_escaped_xml_quoted(std::string& out, std::string_view text);
 std::string escape_xml_quoted(std::string_view text);
 
+// The one escaper of web markup (the document converters' HTML and MathML,
+// the workbook's and the composite document's web pages): the quoted rule
+// above, so one routine serves element content and double-quoted values
+// alike and a page written as XHTML stays well-formed. The page-break and
+// column-break characters (U+000C, U+000E) are among those dropped.
+inline void append_escaped_markup(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
+inline std::string escape_markup(std::string_view text) { return escape_xml_quoted(text); }
+
 // One rule for element content and double-quoted values alike (the Word
 // package writers use it everywhere): all five of & < > " ' as entities,
 // TAB, LF and CR as character references.

@@ -69,7 +69,7 @@ void append_text_with_breaks(std::string& out, std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t nl = text.find('\n', start);
-    append_html_escaped(out, text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    append_escaped_markup(out, text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
     if (nl == std::string_view::npos) break;
     out.append("<br>");
     start = nl + 1;
@@ -129,7 +129,7 @@ class HtmlWriter {
     const double w = setup_.landscape ? setup_.height : setup_.width;
     const double h = setup_.landscape ? setup_.width : setup_.height;
     out_.append("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
-    append_html_escaped(out_, document_.pages.empty() ? std::string_view("Tavix") : document_.pages.front().name);
+    append_escaped_markup(out_, document_.pages.empty() ? std::string_view("Tavix") : document_.pages.front().name);
     out_.append("</title>\n<style>\n@page { size: ");
     append_px(out_, w);
     out_.append(" ");
@@ -219,7 +219,7 @@ class HtmlWriter {
     }
     if (!style.empty()) {
       out_.append(" style=\"");
-      append_html_escaped(out_, style);
+      append_escaped_markup(out_, style);
       out_.append("\"");
     }
     out_.append(">");
@@ -236,7 +236,7 @@ class HtmlWriter {
   // One run: plain text as it is, any other format in a styled span.
   void run_html(const doc::CharFmt& f, std::string_view run) {
     if (f == doc::CharFmt{}) {
-      append_html_escaped(out_, run);
+      append_escaped_markup(out_, run);
       return;
     }
     std::string css;
@@ -270,9 +270,9 @@ class HtmlWriter {
       css.append("vertical-align:sub;font-size:smaller;");
     }
     out_.append("<span style=\"");
-    append_html_escaped(out_, css);
+    append_escaped_markup(out_, css);
     out_.append("\">");
-    append_html_escaped(out_, run);
+    append_escaped_markup(out_, run);
     out_.append("</span>");
   }
 
@@ -281,7 +281,7 @@ class HtmlWriter {
     for (const doc::SheetView& view : block.sheets) {
       if (caption) {
         out_.append("<p class=\"didascalia\">");
-        append_html_escaped(out_, block.title + " \u25B8 " + view.name);
+        append_escaped_markup(out_, block.title + " \u25B8 " + view.name);
         out_.append("</p>\n");
       }
       sheet_html(view);
@@ -391,7 +391,7 @@ class HtmlWriter {
     out_.append(spans);
     if (!css.empty()) {
       out_.append(" style=\"");
-      append_html_escaped(out_, css);
+      append_escaped_markup(out_, css);
       out_.append("\"");
     }
     out_.append(">");
@@ -406,7 +406,7 @@ class HtmlWriter {
     const float width = std::max(1.0f, (paper - setup_.margin_left - setup_.margin_right) * 0.75f);
     const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(word, width, file_name_);
     out_.append("<div class=\"word\">");
-    if (pages.empty()) append_html_escaped(out_, kWordPlaceholderItalian);
+    if (pages.empty()) append_escaped_markup(out_, kWordPlaceholderItalian);
     for (const doc::WordPagePicture& page : pages) {
       if (page.png.empty()) continue;
       out_.append("<img alt=\"\" style=\"display:block;width:");
@@ -433,7 +433,7 @@ class HtmlWriter {
       out_.append("pt\" src=\"data:");
       // Only a picture type: the media type comes from the file as it was read.
       const std::string_view mime = image->mime;
-      append_html_escaped(out_, mime.starts_with("image/") ? mime : std::string_view("application/octet-stream"));
+      append_escaped_markup(out_, mime.starts_with("image/") ? mime : std::string_view("application/octet-stream"));
       out_.append(";base64,");
       out_.append(bytes_to_base64(image->data));
       out_.append("\">");
@@ -459,8 +459,6 @@ class HtmlWriter {
 };
 
 }  // namespace
-
-void append_html_escaped(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
 
 std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
                         std::string_view file_name) {

@@ -29,8 +29,4 @@ inline constexpr std::string_view kWordPlaceholderItalian =
 std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
                         std::string_view file_name = {});
 
-// `text` with "&", "<", ">" and the double quote as entity references,
-// characters XML forbids dropped and broken UTF-8 repaired.
-void append_html_escaped(std::string& out, std::string_view text);
-
 }  // namespace tavix::exports

@@ -1,5 +1,10 @@
 #include "word/formats/entry_points.h"
 
+#include "word/formats/flow_convert.h"
+#include "word/formats/html/html_writer.h"
+#include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/plain_text.h"
+
 namespace tavix {
 
 std::string normalize_extension(std::string_view extension) {
@@ -11,18 +16,50 @@ std::string normalize_extension(std::string_view extension) {
   return out;
 }
 
-// No converter is registered yet: every extension is unsupported.
-ExportAnswer write_by_extension(std::string_view, const word::Document&) { return std::nullopt; }
+namespace {
+
+bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
+bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
+bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
+
+// The document's language tag (its default character language), else "en".
+std::string document_language(const word::Document& document) {
+  const auto& lang = document.styles->default_chr.lang;
+  return lang && !lang->empty() ? *lang : std::string("en");
+}
+
+word::Document finished(word::Document document) {
+  document.ensure_trailing_paragraph();
+  return document;
+}
+
+}  // namespace
+
+ExportAnswer write_by_extension(std::string_view extension, const word::Document& document) {
+  const std::string ext = normalize_extension(extension);
+  if (is_text_extension(ext)) return formats::document_to_plain_text(document);
+  if (is_markdown_extension(ext)) return formats::write_markdown(document);
+  if (is_html_extension(ext)) {
+    return formats::write_html(formats::flow_from_document(document, false), document_language(document));
+  }
+  return std::nullopt;
+}
 
 ExportAnswer export_by_extension(std::string_view extension, const word::Document& document, bool) {
   return write_by_extension(extension, document);
 }
 
-ImportAnswer import_by_extension(std::string_view, std::string_view) { return std::nullopt; }
+ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes) {
+  const std::string ext = normalize_extension(extension);
+  if (is_text_extension(ext)) return finished(formats::document_from_text_bytes(bytes));
+  return std::nullopt;
+}
 
 ImportAnswer import_by_extension_with_section(std::string_view extension, std::string_view bytes,
-                                              const word::SectionProps&) {
-  return import_by_extension(extension, bytes);
+                                              const word::SectionProps& section) {
+  const std::string ext = normalize_extension(extension);
+  if (is_text_extension(ext)) return finished(formats::document_from_text_bytes_with_section(bytes, section));
+  return import_by_extension(ext, bytes);
 }
 
 }  // namespace tavix

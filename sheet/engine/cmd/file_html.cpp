@@ -21,14 +21,6 @@ constexpr std::string_view kPageEnd = "</table></body></html>";
 
 }  // namespace
 
-void append_html_escape(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
-
-std::string html_escape(std::string_view text) {
-  std::string out;
-  append_html_escape(out, text);
-  return out;
-}
-
 namespace {
 
 // The declarations a style gives every cell: weight, slant and colours.
@@ -83,7 +75,7 @@ std::expected<std::string, std::string> sheet_html_page(const Workbook& workbook
 
   std::string out;
   out += kPageStart;
-  append_html_escape(out, sheet.name);
+  append_escaped_markup(out, sheet.name);
   out += kPageHead;
   if (used) {
     // Merged areas in list order; those reaching the current row are kept
@@ -139,7 +131,7 @@ std::expected<std::string, std::string> sheet_html_page(const Workbook& workbook
                  std::to_string(span->end.col - col + 1) + "\"";
         }
         out += '>';
-        append_html_escape(out, grid_cell_text(workbook, sheet, row, col));
+        append_escaped_markup(out, grid_cell_text(workbook, sheet, row, col));
         out += "</td>";
       }
       out += "</tr>";

@@ -32,9 +32,4 @@ std::expected<std::string, std::string> sheet_html_page(const Workbook& workbook
 // and always the alignment (general aligns numbers right, the rest left).
 std::string cell_html_style(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col);
 
-// & < > and the double quote as entities, apostrophes kept, characters
-// XML cannot carry dropped (the package layer's escaping).
-std::string html_escape(std::string_view text);
-void append_html_escape(std::string& out, std::string_view text);
-
 }  // namespace tavix

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sheet/engine/detail/cell_entry.h"
+#include "common/package/xml_text.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/engine_state.h"
@@ -377,7 +378,7 @@ TEST_F(HtmlPageTest, TextsAndStyles) {
             "<tr><td style=\"font-weight:bold;font-style:italic;color:#FF0000;background:#00FF7F;text-align:center;\">"
             "&amp; &lt; &gt; &quot; '</td><td style=\"text-align:left;\">t</td>"
             "<td style=\"text-align:right;\">5</td><td style=\"text-align:right;\">r</td></tr>");
-  EXPECT_EQ(html_escape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
+  EXPECT_EQ(escape_markup("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
 }
 
 TEST_F(HtmlPageTest, FormulasShownUnlessHidden) {

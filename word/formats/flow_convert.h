@@ -1,0 +1,58 @@
+// The two conversions between the document model and the flow model.
+//
+// Export: `flow_from_document` reads the body story only (headers, footers,
+// notes and comments are not part of the flow), classifies each paragraph
+// (heading, title, quote, code, rule, list item), collapses run properties
+// into flow formats, turns inline objects into pictures, bookmarks,
+// equations or text, and tables into flow tables (nested deeper than eight
+// levels: their cells' blocks in place). It never changes the document, and
+// picture bytes are shared with its media store.
+//
+// Import: `document_from_flow` builds a new document: list runs become
+// numbering instances (each run its own, so numbering restarts after any
+// interruption), tables a column grid (at most 32,767 rows, 63 cells a row,
+// 63 columns, eight levels of nesting), kinds become style references,
+// formats character properties, tracked-change marks interned revisions;
+// pictures are stored as media. The result always ends with a paragraph.
+// Neither conversion reports an error: bad input degrades locally.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/formats/flow_model.h"
+
+namespace tavix::formats {
+
+// `keep_revisions`: the target can carry tracked changes (RTF, ODT); other
+// writers pass false and deleted text is left out.
+FlowDocument flow_from_document(const word::Document& document, bool keep_revisions);
+FlowBlocks flow_from_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
+                            bool keep_revisions);
+FlowBlocks flow_from_paragraph(const word::Document& document, const word::Paragraph& paragraph,
+                               bool keep_revisions);
+
+struct FlowClass {
+  FlowParagraphKind kind = FlowParagraphKind::Normal;
+  std::uint8_t heading_level = 0;
+  std::optional<FlowList> list;
+};
+FlowClass classify_paragraph(const word::Document& document, const word::Paragraph& paragraph);
+FlowClass classify_paragraph_props(const word::Document& document, const word::ParaProps& props, bool empty);
+FlowFormat flow_format_from_char_props(const word::Document& document, const word::CharProps& props,
+                                       bool in_code_paragraph);
+
+// The document built from the flow; `section` becomes the body's page setup.
+word::Document document_from_flow(const FlowDocument& flow, const SectionProps& section);
+// With the default page setup of a new document (Letter, 72 pt margins).
+word::Document document_from_flow_default(const FlowDocument& flow);
+
+// Run text for the document: U+FFFC and control characters dropped except
+// TAB, LF, FF and U+000E; U+007F..U+009F dropped too.
+std::string sanitize_run_text(std::string_view text);
+word::CharProps char_props_from_format(const FlowFormat& format);
+
+}  // namespace tavix::formats

@@ -1,0 +1,425 @@
+#include "word/formats/flow_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sheet/core/utf8.h"
+#include "word/doc/symbol_fonts.h"
+
+namespace tavix::formats {
+
+FlowFormat::FlowFormat(const FlowFormat& o)
+    : link(o.link),
+      font(o.font),
+      insertion(o.insertion),
+      deletion(o.deletion),
+      size(o.size),
+      format_change(o.format_change ? std::make_unique<FlowFormatChange>(*o.format_change) : nullptr),
+      color(o.color),
+      background(o.background),
+      bold(o.bold),
+      italic(o.italic),
+      underline(o.underline),
+      strike(o.strike),
+      code(o.code),
+      superscript(o.superscript),
+      subscript(o.subscript) {}
+
+FlowFormat& FlowFormat::operator=(const FlowFormat& o) {
+  if (this != &o) {
+    FlowFormat copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+FlowFormat::~FlowFormat() = default;
+
+bool operator==(const FlowFormat& a, const FlowFormat& b) {
+  if (a.size.has_value() != b.size.has_value()) return false;
+  if (a.size && !(*a.size == *b.size)) return false;  // NaN never equal
+  if (static_cast<bool>(a.format_change) != static_cast<bool>(b.format_change)) return false;
+  if (a.format_change && !(*a.format_change == *b.format_change)) return false;
+  return a.link == b.link && a.font == b.font && a.insertion == b.insertion && a.deletion == b.deletion &&
+         a.color == b.color && a.background == b.background && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.strike == b.strike && a.code == b.code &&
+         a.superscript == b.superscript && a.subscript == b.subscript;
+}
+
+FlowParagraph::FlowParagraph(const FlowParagraph& o)
+    : inlines(o.inlines),
+      space_before(o.space_before),
+      space_after(o.space_after),
+      indent_left(o.indent_left),
+      indent_right(o.indent_right),
+      indent_first(o.indent_first),
+      line_spacing(o.line_spacing),
+      list(o.list),
+      borders(o.borders),
+      section(o.section),
+      mark_insert(o.mark_insert),
+      mark_delete(o.mark_delete),
+      props_change(o.props_change ? std::make_unique<FlowParagraphChange>(*o.props_change) : nullptr),
+      kind(o.kind),
+      heading_level(o.heading_level),
+      page_break_before(o.page_break_before),
+      keep_with_next(o.keep_with_next),
+      align(o.align) {}
+
+FlowParagraph& FlowParagraph::operator=(const FlowParagraph& o) {
+  if (this != &o) {
+    FlowParagraph copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+FlowParagraph::~FlowParagraph() = default;
+
+bool operator==(const FlowParagraph& a, const FlowParagraph& b) {
+  if (static_cast<bool>(a.props_change) != static_cast<bool>(b.props_change)) return false;
+  if (a.props_change && !(*a.props_change == *b.props_change)) return false;
+  return a.inlines == b.inlines && a.space_before == b.space_before && a.space_after == b.space_after &&
+         a.indent_left == b.indent_left && a.indent_right == b.indent_right && a.indent_first == b.indent_first &&
+         a.line_spacing == b.line_spacing && a.list == b.list && a.borders == b.borders && a.section == b.section &&
+         a.mark_insert == b.mark_insert && a.mark_delete == b.mark_delete && a.kind == b.kind &&
+         a.heading_level == b.heading_level && a.page_break_before == b.page_break_before &&
+         a.keep_with_next == b.keep_with_next && a.align == b.align;
+}
+
+void FlowParagraph::push_text(FlowInlines& inlines, std::string_view text, const FlowFormat& format) {
+  if (text.empty()) return;
+  if (!inlines.empty()) {
+    if (auto* last = std::get_if<FlowText>(&inlines.back()); last && last->format == format) {
+      last->text.append(text);
+      return;
+    }
+  }
+  inlines.emplace_back(FlowText{std::string(text), format});
+}
+
+namespace {
+
+bool in_set(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+
+// The byte offset after the leading characters of `text` that are in `set`.
+std::size_t skip_leading(std::string_view text, std::u32string_view set) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto d = utf8::decode(text, i);
+    if (!d.valid || !in_set(set, d.code)) break;
+    i += d.length;
+  }
+  return i;
+}
+
+// The byte offset where the trailing characters of `text` in `set` begin.
+std::size_t trailing_start(std::string_view text, std::u32string_view set) {
+  std::size_t end = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto d = utf8::decode(text, i);
+    i += d.length;
+    if (!d.valid || !in_set(set, d.code)) end = i;
+  }
+  return end;
+}
+
+}  // namespace
+
+void FlowParagraph::trim_edges(FlowInlines& inlines, std::u32string_view lead, std::u32string_view trail) {
+  std::size_t first = 0;
+  while (first < inlines.size()) {
+    auto* text = std::get_if<FlowText>(&inlines[first]);
+    if (!text) break;
+    text->text.erase(0, skip_leading(text->text, lead));
+    if (!text->text.empty()) break;
+    ++first;
+  }
+  inlines.erase(inlines.begin(), inlines.begin() + static_cast<std::ptrdiff_t>(first));
+  while (!inlines.empty()) {
+    auto* text = std::get_if<FlowText>(&inlines.back());
+    if (!text) break;
+    text->text.resize(trailing_start(text->text, trail));
+    if (!text->text.empty()) break;
+    inlines.pop_back();
+  }
+}
+
+std::string FlowParagraph::plain_text(const FlowInlines& inlines) {
+  std::string out;
+  for (const FlowInline& inl : inlines) {
+    if (const auto* t = std::get_if<FlowText>(&inl)) out += t->text;
+    else if (const auto* m = std::get_if<FlowMath>(&inl)) out += m->linear;
+  }
+  return out;
+}
+
+std::string FlowParagraph::symbol_mapped_text(const FlowInlines& inlines) {
+  std::string out;
+  for (const FlowInline& inl : inlines) {
+    if (const auto* t = std::get_if<FlowText>(&inl)) {
+      if (t->format.font && word::is_symbol_font(*t->format.font)) out += word::symbol_font_text(*t->format.font, t->text);
+      else out += t->text;
+    } else if (const auto* m = std::get_if<FlowMath>(&inl)) {
+      out += m->linear;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Iterative over the nesting: a cell's text is the text of its blocks, and a
+// table nested in a cell is walked on an explicit stack of frames.
+struct PlainTextFrame {
+  const FlowBlocks* blocks;
+  std::size_t block = 0;
+  std::size_t row = 0, cell = 0;
+  std::string out;           // pieces joined so far
+  bool first_piece = true;
+  std::string table_piece;   // the table being gathered at `block`
+  bool first_cell = true;
+};
+
+void add_piece(PlainTextFrame& f, const std::string& piece) {
+  if (!f.first_piece) f.out += '\n';
+  f.out += piece;
+  f.first_piece = false;
+}
+
+}  // namespace
+
+std::string flow_blocks_plain_text(const FlowBlocks& blocks) {
+  std::vector<PlainTextFrame> stack;
+  stack.push_back(PlainTextFrame{&blocks});
+  while (true) {
+    PlainTextFrame& f = stack.back();
+    if (f.block >= f.blocks->size()) {
+      std::string done = std::move(f.out);
+      stack.pop_back();
+      if (stack.empty()) return done;
+      PlainTextFrame& parent = stack.back();
+      if (!parent.first_cell) parent.table_piece += ' ';
+      parent.table_piece += done;
+      parent.first_cell = false;
+      ++parent.cell;
+      continue;
+    }
+    const FlowBlock& b = (*f.blocks)[f.block];
+    if (const FlowParagraph* p = b.paragraph()) {
+      add_piece(f, FlowParagraph::plain_text(p->inlines));
+      ++f.block;
+      continue;
+    }
+    const FlowTable& t = *b.table();
+    while (f.row < t.rows.size() && f.cell >= t.rows[f.row].size()) {
+      ++f.row;
+      f.cell = 0;
+    }
+    if (f.row >= t.rows.size()) {
+      std::string piece = std::move(f.table_piece);
+      add_piece(f, piece);
+      f.table_piece.clear();
+      f.first_cell = true;
+      f.row = f.cell = 0;
+      ++f.block;
+      continue;
+    }
+    const FlowBlocks* cell_blocks = &t.rows[f.row][f.cell].blocks;
+    stack.push_back(PlainTextFrame{cell_blocks});
+  }
+}
+
+void FlowTable::expand_row_spans(std::vector<FlowRow>& rows) {
+  std::uint64_t considered = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::uint64_t c = 0;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      const FlowCell& cell = rows[r][i];
+      const std::uint32_t span = effective_colspan(cell.colspan);
+      const std::uint32_t rowspan = cell.rowspan == 0 ? 1 : std::min(cell.rowspan, kFlowMaxRowspan);
+      if (rowspan >= 2 && !cell.continuation) {
+        for (std::uint32_t k = 1; k < rowspan; ++k) {
+          if (++considered > kFlowMaxPlaceholders) return;
+          if (r + k >= rows.size()) continue;
+          FlowRow& target = rows[r + k];
+          std::size_t at = 0;
+          std::uint64_t sum = 0;
+          while (at < target.size() && sum < c) sum += effective_colspan(target[at++].colspan);
+          if (target.size() >= kFlowMaxRowCells) continue;
+          FlowCell placeholder;
+          placeholder.colspan = span;
+          placeholder.rowspan = 1;
+          placeholder.continuation = true;
+          target.insert(target.begin() + static_cast<std::ptrdiff_t>(at), std::move(placeholder));
+        }
+      }
+      c += span;
+    }
+  }
+}
+
+bool is_code_style_name(std::string_view name) {
+  std::string s;
+  s.reserve(name.size());
+  for (char ch : name) {
+    if (ch == ' ' || ch == '-' || ch == '_') continue;
+    s += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+  }
+  return s == "code" || s == "sourcecode" || s == "plaintext" || s == "codeblock" ||
+         s.find("preformatted") != std::string::npos;
+}
+
+namespace {
+
+std::string lower_letters(std::uint32_t n) {
+  if (n == 0) return {};
+  n = std::min<std::uint32_t>(n, 780);
+  return std::string((n - 1) / 26 + 1, static_cast<char>('a' + (n - 1) % 26));
+}
+
+std::string lower_roman(std::uint32_t n) {
+  n = std::min<std::uint32_t>(n, 50000);
+  static constexpr std::pair<std::uint32_t, const char*> kPairs[] = {
+      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::string out;
+  for (const auto& [value, text] : kPairs) {
+    while (n >= value) {
+      out += text;
+      n -= value;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
+  const std::size_t i = std::min<std::size_t>(list.level, 8);
+  const std::uint32_t restart = list.start == 0 ? 0 : list.start - 1;
+  if (counters.ordered[i] != list.ordered) {
+    counters.ordered[i] = list.ordered;
+    counters.counters[i] = restart;
+  } else if (counters.counters[i] == 0) {
+    counters.counters[i] = restart;
+  }
+  if (counters.counters[i] != 0xFFFFFFFFu) ++counters.counters[i];
+  if (list.level < 8) {
+    for (std::size_t k = i + 1; k < 9; ++k) counters.counters[k] = 0;
+  }
+  const std::uint32_t n = counters.counters[i];
+  const unsigned m = list.level % 3;
+  if (!list.ordered) return m == 0 ? "\u2022" : (m == 1 ? "\u25E6" : "\u25AA");
+  std::string number = m == 0 ? std::to_string(n) : (m == 1 ? lower_letters(n) : lower_roman(n));
+  return number + ".";
+}
+
+namespace {
+
+std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint32_t(b[at]) << 8 | b[at + 1]; }
+std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint32_t(b[at + 1]) << 8 | b[at]; }
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) { return be16(b, at) << 16 | be16(b, at + 2); }
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) { return le16(b, at + 2) << 16 | le16(b, at); }
+
+bool starts_with(std::span<const std::uint8_t> b, std::string_view sig, std::size_t at = 0) {
+  return b.size() >= at + sig.size() && std::memcmp(b.data() + at, sig.data(), sig.size()) == 0;
+}
+
+using PixelSize = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+
+PixelSize jpeg_size(std::span<const std::uint8_t> b) {
+  std::size_t i = 2;
+  while (i + 4 <= b.size()) {
+    if (b[i] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = b[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame header before the data
+    const std::uint32_t len = be16(b, i + 2);
+    if (len < 2) return std::nullopt;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      if (i + 9 > b.size()) return std::nullopt;
+      const std::uint32_t h = be16(b, i + 5), w = be16(b, i + 7);
+      if (w == 0 || h == 0) return std::nullopt;
+      return std::pair{w, h};
+    }
+    i += 2 + len;
+  }
+  return std::nullopt;
+}
+
+PixelSize webp_size(std::span<const std::uint8_t> b) {
+  if (b.size() < 30) return std::nullopt;
+  if (starts_with(b, "VP8 ", 12)) {
+    if (b[23] != 0x9D || b[24] != 0x01 || b[25] != 0x2A) return std::nullopt;
+    const std::uint32_t w = le16(b, 26) & 0x3FFF, h = le16(b, 28) & 0x3FFF;
+    if (w == 0 || h == 0) return std::nullopt;
+    return std::pair{w, h};
+  }
+  if (starts_with(b, "VP8L", 12)) {
+    if (b[20] != 0x2F) return std::nullopt;
+    const std::uint32_t bits = le32(b, 21);
+    return std::pair{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+  }
+  if (starts_with(b, "VP8X", 12)) {
+    const std::uint32_t w = (b[24] | b[25] << 8 | b[26] << 16) + 1u;
+    const std::uint32_t h = (b[27] | b[28] << 8 | b[29] << 16) + 1u;
+    return std::pair{w, h};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view picture_kind_word(std::span<const std::uint8_t> b) {
+  if (starts_with(b, "\x89PNG\r\n\x1a\n")) return "png";
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return "jpeg";
+  if (starts_with(b, "GIF87a") || starts_with(b, "GIF89a")) return "gif";
+  if (starts_with(b, "RIFF") && starts_with(b, "WEBP", 8)) return "webp";
+  if (starts_with(b, "BM")) return "bmp";
+  return {};
+}
+
+PixelSize picture_pixel_size(std::span<const std::uint8_t> b) {
+  const std::string_view kind = picture_kind_word(b);
+  if (kind == "png") {
+    if (b.size() < 24 || !starts_with(b, "IHDR", 12)) return std::nullopt;
+    const std::uint32_t w = be32(b, 16), h = be32(b, 20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+    return std::pair{w, h};
+  }
+  if (kind == "jpeg") return jpeg_size(b);
+  if (kind == "gif") {
+    if (b.size() < 10) return std::nullopt;
+    const std::uint32_t w = le16(b, 6), h = le16(b, 8);
+    if (w == 0 || h == 0) return std::nullopt;
+    return std::pair{w, h};
+  }
+  if (kind == "webp") return webp_size(b);
+  if (kind == "bmp") {
+    if (b.size() < 26) return std::nullopt;
+    const std::uint32_t header = le32(b, 14);
+    if (header == 12) {
+      const std::uint32_t w = le16(b, 18), h = le16(b, 20);
+      if (w == 0 || h == 0) return std::nullopt;
+      return std::pair{w, h};
+    }
+    if (header < 40) return std::nullopt;
+    const auto w = static_cast<std::int32_t>(le32(b, 18));
+    const auto h = static_cast<std::int32_t>(le32(b, 22));
+    if (w <= 0 || h == 0 || h == INT32_MIN) return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h < 0 ? -h : h)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavix::formats

@@ -1,0 +1,48 @@
+// Small shared operations of the converters: typewriter fonts, colours as
+// style sheets write them, equations turned into text for writers without
+// equation markup, and copies and gatherings of flow content. All pure:
+// they read their input and return new values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "word/formats/flow_model.h"
+
+namespace tavix::formats {
+
+// True when the ASCII-lower-cased name holds "courier", "mono", "consolas",
+// "menlo" or "code", or is exactly "monaco".
+bool is_monospace_font(std::string_view name);
+
+// "#rgb", "#rrggbb", "rgb(r, g, b)", "rgba(r, g, b, a)" (numbers or
+// percentages) and twenty colour names; none for anything else.
+std::optional<Rgb> parse_css_color(std::string_view text);
+// The channel bytes of the first three comma-separated pieces of a CSS rgb()
+// argument list; a piece that is not a number contributes nothing.
+std::vector<std::uint8_t> css_rgb_components(std::string_view text);
+
+// The inlines with every equation turned into text of the empty format
+// (merged with its neighbours); the very same list when there is none.
+const FlowInlines& normalize_inlines(const FlowInlines& inlines, FlowInlines& storage);
+
+// Deep copies (picture bytes shared).
+inline FlowInlines clone_flow_inlines(const FlowInlines& inlines) { return inlines; }
+inline FlowBlocks clone_flow_blocks(const FlowBlocks& blocks) { return blocks; }
+inline std::vector<FlowRow> clone_flow_rows(const std::vector<FlowRow>& rows) { return rows; }
+
+// Every block of the lists that is not a table, in order; the lists are taken.
+FlowBlocks flatten_without_tables(std::vector<FlowBlocks> lists);
+// Copies of the blocks of every cell, row by row, nested tables whole.
+FlowBlocks table_cell_blocks(const std::vector<FlowRow>& rows);
+
+// The plain text of each paragraph of the list; tables give nothing.
+std::vector<std::string> paragraph_block_texts(const FlowBlocks& blocks);
+// The plain text of every cell, row by row, an entry even when empty.
+std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows);
+// The values above zero of all the lists, in order.
+std::vector<std::int32_t> positive_values(const std::vector<std::vector<std::int32_t>>& lists);
+
+}  // namespace tavix::formats

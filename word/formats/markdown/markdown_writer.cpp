@@ -1,0 +1,424 @@
+#include "word/formats/markdown/markdown_writer.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+
+#include "sheet/core/utf8.h"
+#include "word/doc/text_filters.h"
+#include "word/formats/flow_convert.h"
+#include "word/formats/flow_ops.h"
+#include "word/formats/link_targets.h"
+#include "word/formats/markdown/markdown_syntax.h"
+
+namespace tavix::formats {
+
+namespace {
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t at = text.find(from, i);
+    if (at == std::string_view::npos) break;
+    out.append(text, i, at - i);
+    out += to;
+    i = at + from.size();
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+struct Segment {
+  std::string text;
+  FlowFormat format;
+  std::optional<std::string> literal;
+};
+
+bool is_md_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::vector<Segment> segments_of(const FlowInlines& inlines) {
+  std::vector<Segment> out;
+  for (const FlowInline& inl : inlines) {
+    if (const auto* t = std::get_if<FlowText>(&inl)) {
+      const FlowFormat& f = t->format;
+      if ((f.bold || f.italic || f.strike) && !f.code) {
+        FlowFormat cleared = f;
+        cleared.bold = cleared.italic = cleared.strike = false;
+        const std::string_view s = t->text;
+        std::size_t a = 0, b = s.size();
+        while (a < b && is_md_space(s[a])) ++a;
+        while (b > a && is_md_space(s[b - 1])) --b;
+        if (a == b) {
+          if (!s.empty()) out.push_back({std::string(s), cleared, std::nullopt});
+          continue;
+        }
+        if (a > 0) out.push_back({std::string(s.substr(0, a)), cleared, std::nullopt});
+        out.push_back({std::string(s.substr(a, b - a)), f, std::nullopt});
+        if (b < s.size()) out.push_back({std::string(s.substr(b)), cleared, std::nullopt});
+      } else {
+        out.push_back({t->text, f, std::nullopt});
+      }
+    } else if (const auto* p = std::get_if<FlowPicture>(&inl)) {
+      out.push_back({{}, {}, "![" + escape_markdown_text(p->alt) + "](image." + p->format + ")"});
+    } else if (const auto* g = std::get_if<FlowGraphicText>(&inl)) {
+      out.push_back({{}, {}, "![" + escape_markdown_text(g->alt) + "]()"});
+    } else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
+      out.push_back({{}, {}, "<a id=\"" + anchor_id(bm->name) + "\"></a>"});
+    }
+  }
+  return out;
+}
+
+// Each character of the text's longest backtick run, plus one.
+std::size_t longest_backtick_run(std::string_view s) {
+  std::size_t best = 0, run = 0;
+  for (char c : s) {
+    run = c == '`' ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+struct Writer {
+  std::vector<std::string> lines;
+  std::array<std::uint32_t, 9> counters{};
+  bool remembered_ordered = false;
+
+  void paragraph(const FlowParagraph& p) {
+    const std::string inner = write_markdown_inlines(p.inlines, false);
+    switch (p.kind) {
+      case FlowParagraphKind::Heading:
+        lines.push_back(std::string(std::clamp<unsigned>(p.heading_level, 1, 6), '#') + " " +
+                        replace_all(inner, "\\\n", " "));
+        break;
+      case FlowParagraphKind::Title: lines.push_back("# " + replace_all(inner, "\\\n", " ")); break;
+      case FlowParagraphKind::Quote:
+        lines.push_back("> " + replace_all(escape_block_starts(inner), "\\\n", "\\\n> "));
+        break;
+      case FlowParagraphKind::Rule: lines.push_back("---"); break;
+      default:
+        if (inner.empty()) return;
+        lines.push_back(escape_block_starts(inner));
+    }
+    lines.emplace_back();
+  }
+
+  void list_item(const FlowParagraph& p, bool previous_was_list, bool next_is_list) {
+    const std::size_t level = std::min<std::size_t>(p.list->level, 8);
+    const bool ordered = p.list->ordered;
+    if (!previous_was_list) {
+      counters.fill(0);
+      if (level == 0) remembered_ordered = ordered;
+    } else if (level == 0 && ordered != remembered_ordered) {
+      counters.fill(0);
+      remembered_ordered = ordered;
+    }
+    if (counters[level] == 0) counters[level] = p.list->start == 0 ? 1 : p.list->start;
+    else if (counters[level] != 0xFFFFFFFFu) ++counters[level];
+    for (std::size_t k = level + 1; k < 9; ++k) counters[k] = 0;
+    const std::string marker = ordered ? std::to_string(counters[level]) + "." : "-";
+    const std::string indent(4 * level, ' ');
+    const std::string continuation(indent.size() + marker.size() + 1, ' ');
+    std::string text;
+    const bool code = p.kind == FlowParagraphKind::Code;
+    if (code) {
+      text = code_span(FlowParagraph::plain_text(p.inlines));
+    } else {
+      text = replace_all(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + continuation);
+      if (is_thematic_break(marker + " " + text)) text = "\\" + text;
+    }
+    std::string line = indent + marker + " " + text;
+    line.resize(word::trim_end_whitespace(line).size());
+    lines.push_back(std::move(line));
+    if (!next_is_list) lines.emplace_back();
+  }
+
+  void code_block(const FlowBlocks& blocks, std::size_t& i) {
+    std::vector<std::string> code;
+    std::size_t most = 0;
+    while (i < blocks.size()) {
+      const FlowParagraph* p = blocks[i].paragraph();
+      if (!p || p->list || p->kind != FlowParagraphKind::Code) break;
+      code.push_back(FlowParagraph::plain_text(p->inlines));
+      most = std::max<std::size_t>(most, static_cast<std::size_t>(std::count(code.back().begin(), code.back().end(), '`')));
+      ++i;
+    }
+    const std::string fence(std::clamp<std::size_t>(most + 1, 3, 64), '`');
+    lines.push_back(fence);
+    for (std::string& l : code) lines.push_back(std::move(l));
+    lines.push_back(fence);
+    lines.emplace_back();
+  }
+
+  void table(const FlowTable& t) {
+    if (t.rows.empty()) {
+      lines.emplace_back();
+      return;
+    }
+    std::size_t columns = 1;
+    for (const FlowRow& row : t.rows) {
+      std::size_t sum = 0;
+      for (const FlowCell& c : row) sum += effective_colspan(c.colspan);
+      columns = std::max(columns, sum);
+    }
+    lines.push_back("| " + join(markdown_table_row(t.rows[0], columns), " | ") + " |");
+    std::vector<std::string> aligns;
+    for (const FlowCell& c : t.rows[0]) {
+      std::optional<Align> align;
+      for (const FlowBlock& b : c.blocks) {
+        if (const FlowParagraph* p = b.paragraph()) {
+          align = p->align;
+          break;
+        }
+      }
+      aligns.push_back(align == Align::Right ? "---:" : (align == Align::Center ? ":---:" : "---"));
+      for (std::uint32_t k = 1; k < effective_colspan(c.colspan); ++k) aligns.push_back("---");
+    }
+    aligns.resize(columns, "---");
+    lines.push_back("| " + join(aligns, " | ") + " |");
+    for (std::size_t r = 1; r < t.rows.size(); ++r) {
+      lines.push_back("| " + join(markdown_table_row(t.rows[r], columns), " | ") + " |");
+    }
+    lines.emplace_back();
+  }
+
+  void blocks(const FlowBlocks& list) {
+    std::size_t i = 0;
+    while (i < list.size()) {
+      const FlowBlock& b = list[i];
+      if (const FlowTable* t = b.table()) {
+        table(*t);
+        ++i;
+        continue;
+      }
+      const FlowParagraph& p = *b.paragraph();
+      if (p.list) {
+        const bool prev = i > 0 && list[i - 1].paragraph() && list[i - 1].paragraph()->list;
+        const bool next = i + 1 < list.size() && list[i + 1].paragraph() && list[i + 1].paragraph()->list;
+        list_item(p, prev, next);
+        ++i;
+      } else if (p.kind == FlowParagraphKind::Code) {
+        code_block(list, i);
+      } else {
+        paragraph(p);
+        ++i;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::string escape_markdown_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\x0C' || c == '\x0E') continue;
+    if (std::string_view("&*<>[\\]_`|~").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool is_thematic_break(std::string_view text) {
+  char mark = 0;
+  std::size_t count = 0;
+  for (char c : text) {
+    if (is_space_or_tab(c)) continue;
+    if (c != '*' && c != '-' && c != '_') return false;
+    if (mark && c != mark) return false;
+    mark = c;
+    ++count;
+  }
+  return count >= 3;
+}
+
+namespace {
+
+std::string escape_piece(std::string_view piece) {
+  std::size_t i = 0, width = 0;
+  bool tab = false;
+  while (i < piece.size() && is_space_or_tab(piece[i])) {
+    width += piece[i] == '\t' ? 4 : 1;
+    tab |= piece[i] == '\t';
+    ++i;
+  }
+  const std::string indent(std::min<std::size_t>(width, 3), ' ');
+  const std::string_view rest = piece.substr(i);
+  bool needs = false;
+  if (!rest.empty()) {
+    std::string_view trimmed = rest;
+    while (!trimmed.empty() && is_space_or_tab(trimmed.back())) trimmed.remove_suffix(1);
+    std::size_t digits = 0;
+    while (digits < rest.size() && is_digit(rest[digits])) ++digits;
+    needs = rest[0] == '#' || rest[0] == '>' || rest == "+" || rest == "-" || rest == "=" ||
+            (rest.size() > 1 && (rest.starts_with("- ") || rest.starts_with("+ ") || rest.starts_with("="))) ||
+            (rest[0] == '-' && !has_non_dash(trimmed)) || is_thematic_break(rest) ||
+            (digits > 0 && is_ordered_marker_end(rest.substr(digits)));
+  }
+  if (needs) {
+    if (is_digit(rest[0])) {
+      const std::size_t at = rest.find_first_of(".)");
+      return indent + std::string(rest.substr(0, at)) + "\\" + std::string(rest.substr(at));
+    }
+    return indent + "\\" + std::string(rest);
+  }
+  if (width > 3 || tab) return indent + std::string(rest);
+  return std::string(piece);
+}
+
+}  // namespace
+
+std::string escape_block_starts(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = text.find("\\\n", start);
+    out += escape_piece(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    out += "\\\n";
+    start = at + 2;
+  }
+  return out;
+}
+
+std::string code_span(std::string_view text) {
+  if (text.empty()) return "``";
+  const std::string fence(longest_backtick_run(text) + 1, '`');
+  const bool all_space = word::trim_whitespace(text).empty();
+  const bool pad = text.front() == '`' || text.back() == '`' ||
+                   (text.front() == ' ' && text.back() == ' ' && !all_space);
+  return fence + (pad ? " " : "") + std::string(text) + (pad ? " " : "") + fence;
+}
+
+std::string link_destination(std::string_view target) {
+  if (target.find_first_of(" ()<>") == std::string_view::npos) return std::string(target);
+  std::string out = "<";
+  for (char c : target) {
+    if (c != '\n' && c != '<' && c != '>') out += c;
+  }
+  return out + ">";
+}
+
+std::string anchor_id(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto d = utf8::decode(name, i);
+    if (d.valid && (u_isalnum(static_cast<UChar32>(d.code)) || d.code == '-' || d.code == '.' || d.code == ':' ||
+                    d.code == '_')) {
+      out.append(name, i, d.length);
+    }
+    i += d.length;
+  }
+  return out;
+}
+
+std::string write_markdown_inlines(const FlowInlines& raw, bool in_table) {
+  FlowInlines storage;
+  const FlowInlines& inlines = normalize_inlines(raw, storage);
+  std::string out;
+  std::vector<std::string_view> open;
+  std::optional<std::string> link;
+  const auto close_markers_from = [&](std::size_t k) {
+    while (open.size() > k) {
+      out += open.back();
+      open.pop_back();
+    }
+  };
+  const auto close_link = [&] {
+    if (link) {
+      out += "](" + link_destination(*link) + ")";
+      link.reset();
+    }
+  };
+  for (const Segment& s : segments_of(inlines)) {
+    std::optional<std::string> wanted;
+    if (!s.literal && s.format.link && is_safe_link_target(*s.format.link)) wanted = s.format.link;
+    if (wanted != link || s.literal) {
+      close_markers_from(0);
+      close_link();
+      if (s.literal) {
+        out += *s.literal;
+        continue;
+      }
+      if (wanted) {
+        out += '[';
+        link = wanted;
+      }
+    }
+    std::vector<std::string_view> want;
+    if (s.format.bold) want.push_back("**");
+    if (s.format.italic) want.push_back("*");
+    if (s.format.strike) want.push_back("~~");
+    std::size_t k = 0;
+    while (k < open.size() && std::find(want.begin(), want.end(), open[k]) != want.end()) ++k;
+    close_markers_from(k);
+    for (std::string_view m : want) {
+      if (std::find(open.begin(), open.end(), m) == open.end()) {
+        out += m;
+        open.push_back(m);
+      }
+    }
+    if (s.format.code) {
+      out += code_span(in_table ? replace_all(s.text, "|", "\\|") : s.text);
+    } else {
+      out += replace_all(replace_all(escape_markdown_text(s.text), "\n", "\\\n"), "\t", "    ");
+    }
+  }
+  close_markers_from(0);
+  close_link();
+  return out;
+}
+
+std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t columns) {
+  std::vector<std::string> out;
+  for (const FlowCell& cell : cells) {
+    if (cell.continuation) {
+      out.emplace_back();
+    } else {
+      std::vector<std::string> parts;
+      for (const FlowBlock& b : cell.blocks) {
+        if (const FlowParagraph* p = b.paragraph()) {
+          parts.push_back(replace_hard_breaks(write_markdown_inlines(p->inlines, true), "<br>"));
+        } else {
+          parts.push_back(escape_markdown_text(join(table_cell_texts(b.table()->rows), " ")));
+        }
+      }
+      std::string text = join(parts, "<br>");
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      out.push_back(std::move(text));
+    }
+    for (std::uint32_t k = 1; k < effective_colspan(cell.colspan); ++k) out.emplace_back();
+  }
+  out.resize(columns);
+  return out;
+}
+
+std::string write_markdown_blocks(const FlowBlocks& blocks) {
+  Writer w;
+  w.blocks(blocks);
+  std::string text = join(w.lines, "\n");
+  while (text.ends_with("\n\n")) text.pop_back();
+  if (!text.ends_with('\n')) text += '\n';
+  return text;
+}
+
+std::string write_markdown(const word::Document& document) {
+  return write_markdown_blocks(flow_from_document(document, false).blocks);
+}
+
+}  // namespace tavix::formats

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "word/formats/markdown/markdown_syntax.h"
+
+namespace tavix::formats {
+namespace {
+
+using A = ColumnAlignment;
+using Cells = std::vector<std::string>;
+
+TEST(MarkdownSyntax, SplitTableRow) {
+  struct Case {
+    const char* line;
+    Cells cells;
+  };
+  const Case cases[] = {
+      {"| a | b |", {"a", "b"}},   {"a|b", {"a", "b"}},           {"no pipes", {"no pipes"}},
+      {"| a \\| b |", {"a | b"}},  {"| a \\\\|", {"a \\\\"}},      {"| x \\|", {"x |"}},
+      {"|", {""}},                 {"| a || c |", {"a", "", "c"}}, {"|\xE3\x80\x80" "a\xC2\xA0|", {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(split_table_row(c.line), c.cells);
+  }
+}
+
+TEST(MarkdownSyntax, DelimiterRows) {
+  EXPECT_EQ(parse_delimiter_row("|:-:|--:|:--|---|"), (std::vector<A>{A::Center, A::Right, A::None, A::None}));
+  EXPECT_EQ(parse_delimiter_row(":--:"), (std::vector<A>{A::Center}));
+  EXPECT_EQ(parse_delimiter_row("| --- | : |"), std::nullopt);
+  EXPECT_EQ(parse_delimiter_row("| -x- |"), std::nullopt);
+  EXPECT_EQ(parse_delimiter_row("| :: |"), std::nullopt);
+  EXPECT_EQ(parse_delimiter_row("| a | b |"), std::nullopt);
+}
+
+TEST(MarkdownSyntax, EmphasizedText) {
+  FlowInlines list;
+  push_emphasized_text(list, "a", {}, 1, 0, 0);
+  push_emphasized_text(list, "b", {}, 1, 0, 0);
+  push_emphasized_text(list, "", {}, 0, 0, 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(std::get<FlowText>(list[0]).text, "ab");
+  EXPECT_TRUE(std::get<FlowText>(list[0]).format.italic);
+  push_emphasized_text(list, "c", {}, 0, 2, 0);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(std::get<FlowText>(list[1]).format.bold);
+  EXPECT_FALSE(std::get<FlowText>(list[1]).format.italic);
+  FlowFormat base;
+  base.strike = true;
+  push_emphasized_text(list, "d", base, 0, 0, 0);
+  EXPECT_TRUE(std::get<FlowText>(list[2]).format.strike);
+}
+
+TEST(MarkdownSyntax, CodeSpanClosers) {
+  const CodeSpanIndex index{{2, {5, 10, 20}}};
+  EXPECT_EQ(find_code_span_closer(index, 11, 2), 20u);
+  EXPECT_EQ(find_code_span_closer(index, 10, 2), 10u);
+  EXPECT_EQ(find_code_span_closer(index, 21, 2), std::nullopt);
+  EXPECT_EQ(find_code_span_closer(index, 0, 3), std::nullopt);
+}
+
+TEST(MarkdownSyntax, MarkersAndDashes) {
+  EXPECT_FALSE(list_item_can_interrupt_paragraph("2. text", 2, true, 2));
+  EXPECT_TRUE(list_item_can_interrupt_paragraph("1. text", 2, true, 1));
+  EXPECT_FALSE(list_item_can_interrupt_paragraph("-   ", 1, false, 0));
+  EXPECT_FALSE(list_item_can_interrupt_paragraph("-", 1, false, 0));
+  EXPECT_TRUE(list_item_can_interrupt_paragraph("- word", 1, false, 0));
+  EXPECT_FALSE(list_item_can_interrupt_paragraph("-\xC3\xA9", 2, false, 0));  // inside a character
+  EXPECT_TRUE(is_ordered_marker_end(". more"));
+  EXPECT_TRUE(is_ordered_marker_end(") more"));
+  EXPECT_FALSE(is_ordered_marker_end(".x"));
+  EXPECT_TRUE(is_ordered_marker_end("."));
+  EXPECT_TRUE(is_ordered_marker_end(")"));
+  EXPECT_FALSE(is_ordered_marker_end(""));
+  EXPECT_FALSE(has_non_dash("---"));
+  EXPECT_FALSE(has_non_dash(""));
+  EXPECT_TRUE(has_non_dash("-- -"));
+}
+
+TEST(MarkdownSyntax, HardBreaksAndValues) {
+  EXPECT_EQ(replace_hard_breaks("a\\\nb", "<br>"), "a<br>b");
+  EXPECT_EQ(replace_hard_breaks("a\\b\\\\\n", " "), "a\\b\\ ");
+  EXPECT_EQ(unquoted_value_end("abc def"), 3u);
+  EXPECT_EQ(unquoted_value_end("abc>"), 3u);
+  EXPECT_EQ(unquoted_value_end("abc"), std::nullopt);
+  EXPECT_EQ(unquoted_value_end("a\xE3\x80\x80" "b"), 1u);
+}
+
+TEST(MarkdownSyntax, NonBlankLines) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(non_blank_lines(""), V{});
+  EXPECT_EQ(non_blank_lines(" \t\r\n\n "), V{});
+  EXPECT_EQ(non_blank_lines("a\n\n b \r\nc"), (V{"a", " b ", "c"}));
+  EXPECT_EQ(non_blank_lines("a\r"), (V{"a\r"}));
+  EXPECT_EQ(non_blank_lines("a\r\n"), (V{"a"}));
+  EXPECT_EQ(non_blank_lines("\xC2\xA0\n\xE3\x80\x80"), V{});
+}
+
+}  // namespace
+}  // namespace tavix::formats

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "word/formats/entry_points.h"
+#include "word/formats/markdown/markdown_writer.h"
+
+namespace tavix::formats {
+namespace {
+
+FlowParagraph para(std::string_view text, FlowFormat f = {}) {
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, text, f);
+  return p;
+}
+
+FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0, std::uint32_t start = 1) {
+  FlowParagraph p = para(text);
+  p.list = FlowList{start, level, ordered};
+  return p;
+}
+
+TEST(MarkdownWriter, EmptyDocument) {
+  EXPECT_EQ(write_markdown_blocks({}), "\n");
+  EXPECT_EQ(write_markdown(word::Document()), "\n");
+}
+
+TEST(MarkdownWriter, LineStartsAreEscaped) {
+  struct Case {
+    const char* text;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"# Title", "\\# Title\n"}, {"1. first", "1\\. first\n"}, {"***", "\\*\\*\\*\n"},
+      {"\tx", "   x\n"},         {"  x", "  x\n"},             {"- item", "\\- item\n"},
+      {"---", "\\---\n"},         {"=", "\\=\n"},                {"12) x", "12\\) x\n"},
+      {"a\nb", "a\\\nb\n"},       {"a\n# b", "a\\\n\\# b\n"},    {"x_1 & y", "x\\_1 \\& y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(write_markdown_blocks({para(c.text)}), c.markdown);
+  }
+}
+
+TEST(MarkdownWriter, Emphasis) {
+  FlowFormat bold, both, strike;
+  bold.bold = true;
+  both.bold = both.italic = true;
+  strike.strike = true;
+  EXPECT_EQ(write_markdown_inlines(para(" word ", bold).inlines, false), " **word** ");
+  FlowParagraph p = para("a", bold);
+  FlowParagraph::push_text(p.inlines, "b", both);
+  EXPECT_EQ(write_markdown_inlines(p.inlines, false), "**a*b***");
+  EXPECT_EQ(write_markdown_inlines(para("s", strike).inlines, false), "~~s~~");
+  FlowInlines eq{FlowMath{"x_1", false}};
+  EXPECT_EQ(write_markdown_inlines(eq, false), "x\\_1");
+}
+
+TEST(MarkdownWriter, LinksAnchorsPictures) {
+  FlowFormat link;
+  link.link = "https://e.org/a";
+  FlowParagraph p = para("one ", link);
+  FlowFormat link_bold = link;
+  link_bold.bold = true;
+  FlowParagraph::push_text(p.inlines, "two", link_bold);
+  EXPECT_EQ(write_markdown_inlines(p.inlines, false), "[one **two**](https://e.org/a)");
+  FlowFormat spaced;
+  spaced.link = "a b";
+  EXPECT_EQ(write_markdown_inlines(para("t", spaced).inlines, false), "[t](<a b>)");
+  FlowFormat evil;
+  evil.link = "javascript:x()";
+  EXPECT_EQ(write_markdown_inlines(para("t", evil).inlines, false), "t");
+  FlowInlines objects{FlowPicture{"png", "alt", nullptr, 1, 1}, FlowBookmark{"Chapter 1!"}, FlowGraphicText{"c"}};
+  EXPECT_EQ(write_markdown_inlines(objects, false), "![alt](image.png)<a id=\"Chapter1\"></a>![c]()");
+}
+
+TEST(MarkdownWriter, CodeSpansAndBlocks) {
+  EXPECT_EQ(code_span(""), "``");
+  EXPECT_EQ(code_span("a`b"), "``a`b``");
+  EXPECT_EQ(code_span("`a"), "`` `a ``");
+  EXPECT_EQ(code_span(" a "), "`  a  `");
+  EXPECT_EQ(code_span("  "), "`  `");
+  FlowParagraph two = para("a ` b `");
+  two.kind = FlowParagraphKind::Code;
+  EXPECT_EQ(write_markdown_blocks({two}), "```\na ` b `\n```\n");
+  FlowParagraph five = para("`````");
+  five.kind = FlowParagraphKind::Code;
+  EXPECT_EQ(write_markdown_blocks({five, para("x")}), "``````\n`````\n``````\n\nx\n");
+  FlowFormat code;
+  code.code = true;
+  EXPECT_EQ(write_markdown_inlines(para("a|b", code).inlines, true), "`a\\|b`");
+}
+
+TEST(MarkdownWriter, Lists) {
+  EXPECT_EQ(write_markdown_blocks({item("a", true, 0, 3), item("x", false, 1), item("b", true, 0, 3), item("c", true, 0, 3)}),
+            "3. a\n    - x\n4. b\n5. c\n");
+  EXPECT_EQ(write_markdown_blocks({item("--", false)}), "- \\--\n");
+  EXPECT_EQ(write_markdown_blocks({item("a\nb", false), para("after")}), "- a\\\n  b\n\nafter\n");
+}
+
+TEST(MarkdownWriter, KindsAndTables) {
+  FlowParagraph h = para("Head\nline");
+  h.kind = FlowParagraphKind::Heading;
+  h.heading_level = 2;
+  FlowParagraph q = para("q\nr");
+  q.kind = FlowParagraphKind::Quote;
+  FlowParagraph rule;
+  rule.kind = FlowParagraphKind::Rule;
+  EXPECT_EQ(write_markdown_blocks({h, q, rule, FlowParagraph{}}), "## Head line\n\n> q\\\n> r\n\n---\n");
+
+  FlowCell wide;
+  wide.colspan = 2;
+  FlowParagraph centred = para("c");
+  centred.align = Align::Center;
+  wide.blocks = {centred};
+  FlowCell a, b, c;
+  a.blocks = {para("a|b")};
+  b.blocks = {para("x"), para("y")};
+  FlowTable t;
+  t.rows = {{wide}, {a, b, c}};
+  EXPECT_EQ(write_markdown_blocks({t}), "| c |  |  |\n| :---: | --- | --- |\n| a\\|b | x<br>y |  |\n");
+}
+
+TEST(MarkdownWriter, ExportThroughTheEntryPoint) {
+  const ExportAnswer a = export_by_extension(".MD", word::Document::from_plain_text("one\ntwo"), false);
+  ASSERT_TRUE(a && *a);
+  EXPECT_EQ(**a, "one\n\ntwo\n");
+}
+
+}  // namespace
+}  // namespace tavix::formats
