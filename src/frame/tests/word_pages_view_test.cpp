@@ -579,8 +579,8 @@ TEST(WordPagesView, SpellingAndGrammarAreMarked) {
   int spelling = 0, grammar = 0;
   for (const auto& item : word::layout::build_page_display_list(*state.document, state.layout->pages[0], {}))
     if (const auto* line = std::get_if<word::layout::display::Line>(&item.v)) {
-      if (line->style == word::layout::display::LineStyle::Wave && line->color == word::Rgb{224, 36, 36}) ++spelling;
-      if (line->style == word::layout::display::LineStyle::Double && line->color == word::Rgb{43, 87, 192}) ++grammar;
+      if (line->style == word::layout::LineStyle::Wave && line->color == word::Rgb{224, 36, 36}) ++spelling;
+      if (line->style == word::layout::LineStyle::Double && line->color == word::Rgb{43, 87, 192}) ++grammar;
     }
   EXPECT_EQ(spelling, 1);
   EXPECT_EQ(grammar, 1);
