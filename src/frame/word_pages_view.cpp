@@ -477,7 +477,11 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
                          !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   if (keys_free) {
     if (const std::optional<WordViewKey> key = pressed_view_key()) {
-      scroll.y = word_view_key_scroll(slots, label_height, *key, scroll.y, view.y, max_scroll);
+      // From where the last frame left the view: the toolkit's own page
+      // keys may have moved a focused window on this frame already.
+      const float from =
+          moved || !state.top_point ? scroll.y : word_view_place_of(slots, zoom, *state.top_point).y;
+      scroll.y = word_view_key_scroll(slots, label_height, *key, from, view.y, max_scroll);
       moved = true;
     }
     if (typed_into_pages()) app.status_text = std::string(word_view_read_only_text());
