@@ -539,8 +539,8 @@ TEST(WordPagesView, TypingIntoThePagesSaysTheyAreReadOnly) {
                {FormulaLang::En, "Word pages can only be read: Tavix does not edit them yet."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    set_ui_language(c.lang);
     ViewRun run(pages_docx(2));
+    set_ui_language(c.lang);  // after the application, which sets its own
     run.frame(1);
     run.app.status_text = "Aperto relazione.docx";
     run.frame(1);
