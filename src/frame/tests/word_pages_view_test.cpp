@@ -557,7 +557,23 @@ std::string all_page_text(const word::Document& doc, const word::layout::LayoutP
 
 TEST(WordPagesView, CommentsShowTheirTextInBalloonsBesideThePage) {
   WordPagesState state;
-  bind_word_pages(state, doc::WordBlock{fixture_bytes("writer-features.docx"), true}, "a.docx");
+  // A package with one comment on a range of the body.
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId2\" Type=\"" + rel + "comments\" Target=\"comments.xml\"/></Relationships>"},
+      {"word/document.xml", "<w:document " + w + "><w:body><w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Testo</w:t></w:r>"
+                            "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r></w:p></w:body></w:document>"},
+      {"word/comments.xml", "<w:comments " + w + "><w:comment w:id=\"0\" w:author=\"Carla\"><w:p><w:r><w:t>A remark.</w:t></w:r>"
+                            "</w:p></w:comment></w:comments>"}};
+  const auto bytes = write_package(parts);
+  ASSERT_TRUE(bytes.has_value());
+  bind_word_pages(state, doc::WordBlock{std::vector<uint8_t>(bytes->begin(), bytes->end()), true}, "a.docx");
   ASSERT_TRUE(state.layout);
   bool shown = false;
   for (std::size_t i = 0; i < state.layout->pages.size(); ++i) {
