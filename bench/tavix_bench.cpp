@@ -99,6 +99,12 @@
 //       [--page P] | doc-undo FILE N
 //       the editing engine's command table, scripts, typing and undo
 //       (bench/tavix_bench_doc_edit.cpp).
+//   tavix-bench doc-proof FILE
+//       read a Word file and check the spelling and grammar of every body
+//       paragraph (table cells included) as the Word pages view marks them;
+//       one JSON line per paragraph, in reading order:
+//       {"paragraph": index, "marks": [{"kind": "spelling" or "grammar",
+//        "start", "end" (byte offsets in the paragraph's text), "word"}]}
 //   tavix-bench example [NAME]
 //       build the example NAME of File ▸ Esempi as the menu opens it (NAME as
 //       the menu shows it, with or without its symbol) and recalculate it
@@ -217,6 +223,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
+    "       tavix-bench doc-proof FILE\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
     "       tavix-bench invoice-xml FILE OUT\n"
@@ -1191,17 +1198,55 @@ int doc_open_command(const std::vector<std::string>& args) {
   return 0;
 }
 
-int doc_text_command(const std::vector<std::string>& args) {
-  if (args.size() != 1) return -1;
+// A Word file read for a command that prints what it holds: the reader's
+// warnings go to the error stream, and so does the reason it does not open.
+std::optional<word::Document> read_word_file_telling(const std::string& path) {
   DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
+  auto doc = read_word_file(path, log);
   if (!doc) {
     std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
+    return std::nullopt;
   }
   for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  return std::move(*doc);
+}
+
+int doc_text_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const std::optional<word::Document> doc = read_word_file_telling(args[0]);
+  if (!doc) return kFailed;
   const std::string json = document_text_json(summarize_document_text(*doc)) + "\n";
   std::fputs(json.c_str(), stdout);
+  return 0;
+}
+
+// The spelling and grammar marks of every body paragraph (table cells
+// included, in reading order), checked as the Word pages view checks them:
+// one JSON line per paragraph.
+int doc_proof_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const std::optional<word::Document> doc = read_word_file_telling(args[0]);
+  if (!doc) return kFailed;
+  // The view's request: spelling and grammar, nothing ignored.
+  const auto request = word::layout::proofing_request(word::layout::ProofingOptions{1, 0, 0, 0});
+  std::size_t index = 0;
+  for (const word::IndexPath& path : doc->paragraph_paths(word::StoryRef::body())) {
+    const word::Paragraph* p = doc->paragraph_at_path(word::StoryRef::body(), path);
+    if (p == nullptr) continue;
+    nlohmann::ordered_json marks = nlohmann::ordered_json::array();
+    for (const auto& issue : word::layout::proof_paragraph(*p, word::layout::paragraph_language_spans(*doc, *p),
+                                                           request->first, request->second,
+                                                           word::layout::paragraph_is_numbered(*doc, *p))) {
+      const std::uint64_t end = std::min<std::uint64_t>(issue.end, p->text.size());
+      const std::uint64_t start = std::min(issue.start, end);
+      marks.push_back({{"kind", issue.kind == word::proof::IssueKind::Grammar ? "grammar" : "spelling"},
+                       {"start", start},
+                       {"end", end},
+                       {"word", p->text.substr(start, end - start)}});
+    }
+    nlohmann::ordered_json line{{"paragraph", index++}, {"marks", std::move(marks)}};
+    std::puts(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  }
   return 0;
 }
 
@@ -1308,6 +1353,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-edit") return bench::doc_edit_command(args);
   if (command == "doc-type") return bench::doc_type_command(args);
   if (command == "doc-undo") return bench::doc_undo_command(args);
+  if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);
   if (command == "invoices-import") return tavix::bench::invoices_import_command(args);

@@ -416,6 +416,8 @@ std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float wi
 void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui) {
   // Steps 1 to 4: window bookkeeping, close request, zoom.
   begin_frame(app, input, commands);
+  // A zoom by the wheel keeps the point under the pointer in place.
+  if (std::fabs(input.zoom_factor - 1.0f) > 0.0001f) ui.page_view.word_pages.zoom_at_pointer = true;
   // 5. Shortcuts, the keys of the sheet selection, clipboard and typing.
   ShortcutOutput shortcut_out;
   handle_shortcuts(app, input.shortcuts, shortcut_out);

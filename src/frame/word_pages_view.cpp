@@ -187,6 +187,64 @@ std::vector<std::size_t> word_pages_in_view(const std::vector<WordPageSlot>& slo
   return out;
 }
 
+std::optional<WordViewPoint> word_view_point_at(const std::vector<WordPageSlot>& slots, float zoom, ImVec2 at) {
+  if (slots.empty() || !(zoom > 0)) return std::nullopt;
+  auto it = std::partition_point(slots.begin(), slots.end(),
+                                 [&](const WordPageSlot& s) { return s.y + s.height <= at.y; });
+  if (it == slots.end()) --it;
+  return WordViewPoint{std::size_t(it - slots.begin()), (at.x - it->x) / zoom, (at.y - it->y) / zoom};
+}
+
+ImVec2 word_view_place_of(const std::vector<WordPageSlot>& slots, float zoom, const WordViewPoint& point) {
+  if (slots.empty()) return ImVec2(0, 0);
+  const WordPageSlot& s = slots[std::min(point.page, slots.size() - 1)];
+  return ImVec2(s.x + point.x * zoom, s.y + point.y * zoom);
+}
+
+ImVec2 word_view_zoom_scroll(const std::vector<WordPageSlot>& before, float zoom_before,
+                             const std::vector<WordPageSlot>& after, float zoom_after, ImVec2 scroll, ImVec2 at) {
+  const std::optional<WordViewPoint> point =
+      word_view_point_at(before, zoom_before, ImVec2(scroll.x + at.x, scroll.y + at.y));
+  if (!point) return ImVec2(0, 0);
+  const ImVec2 place = word_view_place_of(after, zoom_after, *point);
+  return ImVec2(std::max(0.0f, place.x - at.x), std::max(0.0f, place.y - at.y));
+}
+
+float word_view_key_scroll(const std::vector<WordPageSlot>& slots, float label_height, WordViewKey key, float scroll,
+                           float view_height, float max_scroll) {
+  const float limit = std::max(0.0f, max_scroll);
+  // A page step keeps a strip of what was shown, as long as it moves at
+  // least half a view.
+  const float step = std::max(view_height - 40.0f, view_height / 2);
+  // The page at the view's centre: the first whose label ends below it.
+  auto centre_page = [&]() -> const WordPageSlot* {
+    if (slots.empty()) return nullptr;
+    const float centre = scroll + view_height / 2;
+    auto it = std::partition_point(slots.begin(), slots.end(), [&](const WordPageSlot& s) {
+      return s.label_y + label_height <= centre;
+    });
+    return &*(it == slots.end() ? std::prev(it) : it);
+  };
+  float to = scroll;
+  switch (key) {
+    case WordViewKey::PageUp: to = scroll - step; break;
+    case WordViewKey::PageDown: to = scroll + step; break;
+    case WordViewKey::PageTop:
+      if (const WordPageSlot* s = centre_page()) to = s->y - kPageGap;
+      break;
+    case WordViewKey::PageBottom:
+      if (const WordPageSlot* s = centre_page()) to = s->label_y + label_height + kPageGap - view_height;
+      break;
+    case WordViewKey::DocumentStart: to = 0; break;
+    case WordViewKey::DocumentEnd: to = limit; break;
+  }
+  return std::clamp(to, 0.0f, limit);
+}
+
+std::string_view word_view_read_only_text() {
+  return translate_ui_text("Le pagine di Word si possono solo leggere: Tavix non le modifica ancora.");
+}
+
 bool word_texture_fits(float rendered_zoom, float zoom) { return std::fabs(rendered_zoom - zoom) < 0.01f; }
 
 float word_view_scale(float document_zoom) { return document_zoom * 96.0f / 72.0f; }
@@ -220,6 +278,8 @@ void WordPagesState::reset() {
   page_sizes.clear();
   source.reset();
   file_name.clear();
+  shown_zoom = 0;
+  top_point.reset();
 }
 
 void WordPagesState::let_go_far_textures(std::size_t first, std::size_t last) {
@@ -239,6 +299,9 @@ word::layout::LayoutOptions word_view_layout_options(std::string_view file_name)
   word::layout::LayoutOptions options;
   options.file_name = std::string(file_name);
   options.balloon_labels = interface_balloon_labels();
+  options.export_balloons = true;
+  options.check_spelling = true;
+  options.mark_grammar = true;
   return options;
 }
 
@@ -319,19 +382,43 @@ bool word_pages_view_shown(const Application& app) {
   return word;
 }
 
+namespace {
+
+// The key of this frame that moves the view, if any; the view has the keys
+// while no field or popup holds them.
+std::optional<WordViewKey> pressed_view_key() {
+  const ImGuiIO& io = ImGui::GetIO();
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+  if (pressed(ImGuiKey_PageUp)) return WordViewKey::PageUp;
+  if (pressed(ImGuiKey_PageDown)) return WordViewKey::PageDown;
+  if (pressed(ImGuiKey_Home)) return io.KeyCtrl ? WordViewKey::DocumentStart : WordViewKey::PageTop;
+  if (pressed(ImGuiKey_End)) return io.KeyCtrl ? WordViewKey::DocumentEnd : WordViewKey::PageBottom;
+  return std::nullopt;
+}
+
+// Whether this frame typed into the pages: a character, or a key that
+// would edit text.
+bool typed_into_pages() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl || io.KeySuper) return false;
+  if (!io.InputQueueCharacters.empty()) return true;
+  for (ImGuiKey key : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Backspace, ImGuiKey_Delete, ImGuiKey_Tab})
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false)) return true;
+  return false;
+}
+
+}  // namespace
+
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn) {
   const float available = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(0, 10));
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(translate_ui_text("Le pagine come le impagina Word, in sola lettura."));
-  ImGui::SameLine();
-  if (ImGui::Button(translate_ui_text("✎  Modifica in Tavix"))) {
-    app.word_view_visible = false;
-    return;
-  }
   ImGui::Dummy(ImVec2(0, 10));
 
+  const bool to_top = std::exchange(app.scroll_page_to_top, false);
+  const bool zoom_at_pointer = std::exchange(state.zoom_at_pointer, false);
   const doc::WordBlock* block = first_word_block(app);
   if (block == nullptr) {
     state.reset();
@@ -349,12 +436,67 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
   const float label_height = ImGui::GetTextLineHeightWithSpacing();
   const float top = ImGui::GetCursorPosY();
   const std::vector<WordPageSlot> slots = word_page_slots(state.page_sizes, zoom, available, top, label_height);
-  const float scroll = ImGui::GetScrollY();
+  // The column's whole height, for the scroll area, and its width for a
+  // window narrower than the widest page.
+  float bottom = top, right = 0;
+  for (const WordPageSlot& s : slots) bottom = s.label_y + label_height, right = std::max(right, s.x + s.width);
+
+  // Where the view is scrolled on this frame. The scroll offset alone means
+  // nothing to another document, another zoom or after another page was
+  // shown: each of those places the view by a point of the pages.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 view(window->InnerRect.GetWidth(), window->InnerRect.GetHeight());
+  const float content_height = bottom + 12 + window->WindowPadding.y;
+  const float max_scroll = std::max(0.0f, content_height - view.y);
+  ImVec2 scroll = window->Scroll;
+  bool moved = false;
+  const int frame = ImGui::GetFrameCount();
+  if (to_top || state.shown_zoom == 0) {
+    scroll = ImVec2(0, 0);  // a newly opened document starts at its top
+    moved = true;
+  } else if (state.shown_frame != frame - 1 && state.top_point) {
+    scroll = word_view_place_of(slots, zoom, *state.top_point);  // back from another page
+    moved = true;
+  } else if (std::fabs(state.shown_zoom - zoom) > 1e-4f) {
+    const std::vector<WordPageSlot> before =
+        word_page_slots(state.page_sizes, state.shown_zoom, available, top, label_height);
+    ImVec2 at(view.x / 2, view.y / 2);
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    if (zoom_at_pointer && window->InnerRect.Contains(mouse))
+      at = ImVec2(mouse.x - window->InnerRect.Min.x, mouse.y - window->InnerRect.Min.y);
+    scroll = word_view_zoom_scroll(before, state.shown_zoom, slots, zoom, scroll, at);
+    moved = true;
+  }
+  const bool keys_free = !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput &&
+                         !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  if (keys_free) {
+    if (const std::optional<WordViewKey> key = pressed_view_key()) {
+      // From where the last frame left the view: the toolkit's own page
+      // keys may have moved a focused window on this frame already.
+      const float from =
+          moved || !state.top_point ? scroll.y : word_view_place_of(slots, zoom, *state.top_point).y;
+      scroll.y = word_view_key_scroll(slots, label_height, *key, from, view.y, max_scroll);
+      moved = true;
+    }
+    if (typed_into_pages()) app.status_text = std::string(word_view_read_only_text());
+  }
+  if (moved) {
+    scroll.x = std::clamp(scroll.x, 0.0f, std::max(0.0f, right + kMinLeft + window->WindowPadding.x - view.x));
+    scroll.y = std::clamp(scroll.y, 0.0f, max_scroll);
+    // This frame draws at the new offset, and the scroll area keeps it.
+    window->Scroll = scroll;
+    ImGui::SetScrollX(scroll.x);
+    ImGui::SetScrollY(scroll.y);
+  }
+  state.shown_zoom = zoom;
+  state.shown_frame = frame;
+  state.top_point = word_view_point_at(slots, zoom, scroll);
+
   const float view_h = ImGui::GetWindowHeight();
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImVec2 origin(ImGui::GetWindowPos().x - ImGui::GetScrollX(), ImGui::GetWindowPos().y - scroll);
+  const ImVec2 origin(ImGui::GetWindowPos().x - scroll.x, ImGui::GetWindowPos().y - scroll.y);
   const std::size_t count = slots.size();
-  const std::vector<std::size_t> in_view = word_pages_in_view(slots, scroll, scroll + view_h);
+  const std::vector<std::size_t> in_view = word_pages_in_view(slots, scroll.y, scroll.y + view_h);
   for (std::size_t i : in_view) {
     const WordPageSlot& s = slots[i];
     drawn.push_back(i);
@@ -371,10 +513,6 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
                   opaque(0x6B7380), label.c_str());
   }
   if (!in_view.empty()) state.let_go_far_textures(in_view.front(), in_view.back());
-  // The column's whole height, for the scroll area, and its width for a
-  // window narrower than the widest page.
-  float bottom = top, right = 0;
-  for (const WordPageSlot& s : slots) bottom = s.label_y + label_height, right = std::max(right, s.x + s.width);
   ImGui::SetCursorPos(ImVec2(0, top));
   ImGui::Dummy(ImVec2(right + kMinLeft, bottom - top + 12));
 }

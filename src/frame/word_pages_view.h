@@ -62,6 +62,44 @@ bool word_texture_fits(float rendered_zoom, float zoom);
 // inch) turned into window units per point.
 float word_view_scale(float document_zoom);
 
+// A point of the pages: the page and the place on it, in points from the
+// page's top-left corner at zoom 1 (outside the page in the gap above it or
+// beside it, which still maps back to the same place).
+struct WordViewPoint {
+  std::size_t page = 0;
+  float x = 0, y = 0;
+  bool operator==(const WordViewPoint&) const = default;
+};
+
+// The point of the pages at `at` (content units, as the slots' places) with
+// the slots laid out at `zoom`: on the first page that ends below at.y, or
+// the last; none without pages.
+std::optional<WordViewPoint> word_view_point_at(const std::vector<WordPageSlot>& slots, float zoom, ImVec2 at);
+
+// Where `point` lies in the content with the slots laid out at `zoom`.
+ImVec2 word_view_place_of(const std::vector<WordPageSlot>& slots, float zoom, const WordViewPoint& point);
+
+// The scroll after a zoom from `before` (at `zoom_before`) to `after` (at
+// `zoom_after`) that keeps in place the point of the pages `at` (view units
+// from the view's top-left: its centre, or the pointer) shown with `scroll`;
+// never below 0.
+ImVec2 word_view_zoom_scroll(const std::vector<WordPageSlot>& before, float zoom_before,
+                             const std::vector<WordPageSlot>& after, float zoom_after, ImVec2 scroll, ImVec2 at);
+
+// The keys that move the view: Page Up and Down by a view's height less a
+// strip of what was shown, Home and End to the top and the bottom of the
+// page at the view's centre, Ctrl+Home and Ctrl+End to the start and the
+// end of the document.
+enum class WordViewKey : std::uint8_t { PageUp, PageDown, PageTop, PageBottom, DocumentStart, DocumentEnd };
+
+// The vertical scroll after `key` from `scroll`, with a view `view_height`
+// tall and pages whose labels are `label_height` tall; within 0..max_scroll.
+float word_view_key_scroll(const std::vector<WordPageSlot>& slots, float label_height, WordViewKey key, float scroll,
+                           float view_height, float max_scroll);
+
+// The status line's words for a key typed into the read-only pages.
+std::string_view word_view_read_only_text();
+
 // What the view keeps between frames, for the document of one Word block.
 struct WordPagesState {
   // Which block's document the state was made from: its id, the document
@@ -104,6 +142,17 @@ struct WordPagesState {
   // Pages asked of the worker and not yet taken in, with their zoom.
   std::unordered_map<std::size_t, float> pending;
 
+  // Where the view was: the zoom of the frame that last showed it (0: not
+  // shown since the document was bound), that frame's number, and the point
+  // of the pages at the view's top-left, to come back to after another page
+  // was shown in between.
+  float shown_zoom = 0;
+  int shown_frame = -1;
+  std::optional<WordViewPoint> top_point;
+  // Set by the frame when the wheel (with Ctrl) changed the zoom: the point
+  // under the pointer stays put rather than the one at the view's centre.
+  bool zoom_at_pointer = false;
+
   WordPagesState();
   WordPagesState(const WordPagesState&) = delete;
   WordPagesState& operator=(const WordPagesState&) = delete;
@@ -119,8 +168,10 @@ struct WordPagesState {
 // for a new document.
 std::string open_file_name(const Application& app);
 
-// The layout options of the view: FILENAME fields show `file_name`, the
-// balloons' words are in the interface language.
+// The layout options of the view: FILENAME fields show `file_name`,
+// comments are laid out in balloons in a margin beside the pages, with
+// their words in the interface language, and spelling and grammar are
+// checked and marked.
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name);
 
 // Makes `state` hold the document of `block` (laid out on first need); a
@@ -156,9 +207,13 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
 bool word_pages_view_shown(const Application& app);
 
 // The whole view for the first Word block of the active page: the header
-// with "✎  Modifica in Tavix" (back to the document view), then every page
-// with its label. Appends to `drawn` the indexes of the pages painted on
-// this frame.
+// saying the pages are read-only, then every page with its label, the
+// comments in balloons beside the pages and the spelling and grammar marked.
+// A new document starts at its top, a zoom keeps the point at the view's
+// centre (or under the pointer) in place, and the keys of `WordViewKey`
+// move the view; a key typed into the pages says in the status line that
+// they cannot be edited. Appends to `drawn` the indexes of the pages
+// painted on this frame.
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn);
 
 // The window that asks for the password of a protected Word file while

@@ -12,6 +12,9 @@
 #include <utility>
 #include <cstddef>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/core/shared.h"
@@ -74,6 +77,19 @@ struct Block : tavix::Counted {
   // True when the block holds a table nested so deep that a table at the
   // nesting limit (16) still has a cell.
   static bool nests_too_deep(const Block& block, std::uint32_t depth);
+
+  // Style references (the paragraph's style, its mark's and its runs'), in
+  // the paragraphs of the block and of its tables down to the nesting limit,
+  // where a table at `depth` 16 is not searched. Ids compare byte for byte.
+  // Whether a reference names `id`:
+  static bool uses_style(const Block& block, std::string_view id, std::uint32_t depth);
+  // Renames the references to `id` (or, without a replacement, removes
+  // them); gives the number of paragraphs changed, each with its runs
+  // merged where they became equal and a fresh revision. Blocks inside
+  // tables are made private only when they use the style, so unchanged
+  // cells stay shared with other copies.
+  static std::size_t replace_style(Block& block, std::string_view id, const std::optional<std::string>& replacement,
+                                   std::uint32_t depth);
 
   // Calls `fn(const Paragraph&)` for every paragraph of the block in reading
   // order (rows, cells, blocks; nested tables where they stand). Uses an

@@ -450,65 +450,14 @@ std::uint32_t Document::convert_notes(bool footnotes, bool endnotes) {
 // ---------------------------------------------------------------------------
 // Style uses
 
-namespace {
-
-bool paragraph_uses_style(const Paragraph& p, std::string_view id) {
-  if (p.props->style == id || p.mark->style == id) return true;
-  return std::any_of(p.runs.begin(), p.runs.end(), [&](const Run& r) { return r.props->style == id; });
-}
-
-bool block_uses_style(const Block& b, std::string_view id, std::uint32_t depth) {
-  if (const Paragraph* p = b.para()) return paragraph_uses_style(*p, id);
-  if (depth >= kMaxDepth) return false;
-  for (const Row& r : b.table()->rows) {
-    for (const Cell& c : r.cells) {
-      for (const SharedBlock& h : c.blocks) {
-        if (block_uses_style(*h, id, depth + 1)) return true;
-      }
-    }
-  }
-  return false;
-}
-
-std::uint32_t replace_in_block(Block& b, std::string_view id, const std::optional<std::string>& with,
-                               std::uint32_t depth) {
-  if (Paragraph* p = b.para()) {
-    bool changed = false;
-    const auto fix = [&](auto& props) {
-      if (props->style == id) {
-        props.mut().style = with;
-        changed = true;
-      }
-    };
-    fix(p->props);
-    fix(p->mark);
-    for (Run& r : p->runs) fix(r.props);
-    if (!changed) return 0;
-    p->normalize_runs();
-    p->renew_rev();
-    return 1;
-  }
-  std::uint32_t n = 0;
-  if (depth >= kMaxDepth) return 0;
-  for (Row& r : b.table()->rows) {
-    for (Cell& c : r.cells) {
-      for (SharedBlock& h : c.blocks) {
-        if (block_uses_style(*h, id, depth + 1)) n += replace_in_block(Block::make_private(h), id, with, depth + 1);
-      }
-    }
-  }
-  return n;
-}
-
-}  // namespace
-
 std::uint32_t Document::replace_style_uses(std::string_view id, const std::optional<std::string>& replacement) {
   std::uint32_t n = 0;
   for (StoryRef s : story_list()) {
     BlockList* list = story_mut(s);
     if (!list) continue;
     for (SharedBlock& h : *list) {
-      if (block_uses_style(*h, id, 0)) n += replace_in_block(Block::make_private(h), id, replacement, 0);
+      if (Block::uses_style(*h, id, 0))
+        n += static_cast<std::uint32_t>(Block::replace_style(Block::make_private(h), id, replacement, 0));
     }
   }
   return n;

@@ -1,5 +1,5 @@
-#include "word/doc/style_refs.h"
-
+// Finding and rewriting style references in blocks, for a style renamed or
+// deleted.
 #include "word/doc/block.h"
 
 namespace tavix::word {
@@ -12,7 +12,7 @@ bool names(const std::optional<std::string>& ref, std::string_view id) {
 
 }  // namespace
 
-bool block_uses_style(const Block& block, std::string_view id, std::uint32_t depth) {
+bool Block::uses_style(const Block& block, std::string_view id, std::uint32_t depth) {
   if (const Paragraph* p = block.para()) {
     if (names(p->props->style, id) || names(p->mark->style, id)) return true;
     for (const auto& r : p->runs)
@@ -23,11 +23,11 @@ bool block_uses_style(const Block& block, std::string_view id, std::uint32_t dep
   for (const auto& row : block.table()->rows)
     for (const auto& cell : row.cells)
       for (const auto& b : cell.blocks)
-        if (b && block_uses_style(*b, id, depth + 1)) return true;
+        if (b && uses_style(*b, id, depth + 1)) return true;
   return false;
 }
 
-std::size_t block_replace_style(Block& block, std::string_view id,
+std::size_t Block::replace_style(Block& block, std::string_view id,
                                 const std::optional<std::string>& replacement,
                                 std::uint32_t depth) {
   if (Paragraph* p = block.para()) {
@@ -50,8 +50,8 @@ std::size_t block_replace_style(Block& block, std::string_view id,
   for (auto& row : block.table()->rows)
     for (auto& cell : row.cells)
       for (auto& b : cell.blocks)
-        if (b && block_uses_style(*b, id, depth + 1))
-          n += block_replace_style(Block::make_private(b), id, replacement, depth + 1);
+        if (b && uses_style(*b, id, depth + 1))
+          n += replace_style(Block::make_private(b), id, replacement, depth + 1);
   return n;
 }
 

@@ -266,6 +266,8 @@ std::string page_text(const word::Document& doc, const word::layout::LayoutPage&
   return text;
 }
 
+std::string all_page_text(const word::Document& doc, const word::layout::LayoutPage& page) { return page_text(doc, page); }
+
 TEST(WordPagesView, FileNameFieldsShowTheOpenFileAndBalloonsSpeakTheInterfaceLanguage) {
   const doc::WordBlock block = doc::word_block_from_docx(doc::testing::docx_with_body(
       "<w:p><w:r><w:t xml:space=\"preserve\">File: </w:t></w:r><w:fldSimple w:instr=\" FILENAME \"/></w:p>"));
@@ -307,24 +309,296 @@ TEST(WordPagesView, FileNameFieldsShowTheOpenFileAndBalloonsSpeakTheInterfaceLan
   set_ui_language(FormulaLang::It);
 }
 
-TEST(WordPagesView, EditInTavixLeavesTheView) {
+TEST(WordPagesView, TheHeaderOffersNoWayOutOfTheView) {
+  // The header only says the pages are read-only: where a button once
+  // turned the view into a picture with no way back, a click does nothing.
   ViewRun run(fixture_bytes("writer-features.docx"));
   run.frame(1);
-  // The button sits on the header row, right of the text: the window's
-  // padding, 10 points and a spacing above, 16 points and the text before.
   const std::string text = "Le pagine come le impagina Word, in sola lettura.";
   std::vector<std::size_t> unused;
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 button(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
-                      style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
-  run.ui.click(button, [&] {
+  const ImVec2 after_text(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
+                          style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
+  run.ui.click(after_text, [&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1000, 700));
     ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
     if (run.app.word_view_visible) draw_word_pages(run.app, run.state, 1, unused);
     ImGui::End();
   });
-  EXPECT_FALSE(run.app.word_view_visible);
+  EXPECT_TRUE(run.app.word_view_visible);
+}
+
+// A document of `pages` pages, each holding one line "Pagina i".
+std::vector<uint8_t> pages_docx(int pages) {
+  std::string body;
+  for (int i = 1; i <= pages; ++i) {
+    body += "<w:p><w:r><w:t>Pagina " + std::to_string(i) + "</w:t></w:r>";
+    if (i < pages) body += "<w:r><w:br w:type=\"page\"/></w:r>";
+    body += "</w:p>";
+  }
+  return doc::testing::docx_with_body(body);
+}
+
+float view_scroll_y() { return ImGui::FindWindowByName("central")->Scroll.y; }
+
+TEST(WordPagesView, ZoomPlacesByAPointOfThePagesNotByTheOffset) {
+  // Equal pages at zoom 1 and 0.6 (and 2), each 842 tall, labels 20.
+  const std::vector<std::pair<float, float>> sizes(300, {595, 842});
+  const std::vector<WordPageSlot> at1 = word_page_slots(sizes, 1, 1000, 40, 20);
+  const std::vector<WordPageSlot> at06 = word_page_slots(sizes, 0.6f, 1000, 40, 20);
+  const std::vector<WordPageSlot> at2 = word_page_slots(sizes, 2, 1000, 40, 20);
+  // The view's top 100 units above the middle of page 75 (index 74).
+  const float mid74 = at1[74].y + 421;
+  const ImVec2 centre(500, 350);
+  const ImVec2 scroll(0, mid74 - centre.y);
+  const auto point = word_view_point_at(at1, 1, ImVec2(scroll.x + centre.x, scroll.y + centre.y));
+  ASSERT_TRUE(point);
+  EXPECT_EQ(point->page, 74u);
+  EXPECT_FLOAT_EQ(point->y, 421);
+  struct Case {
+    const std::vector<WordPageSlot>* after;
+    float zoom;
+  } cases[] = {{&at06, 0.6f}, {&at2, 2}, {&at1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    const ImVec2 s = word_view_zoom_scroll(at1, 1, *c.after, c.zoom, scroll, centre);
+    // The same point of page 75 is at the view's centre.
+    EXPECT_NEAR(s.y + centre.y, (*c.after)[74].y + 421 * c.zoom, 0.01);
+    const auto back = word_view_point_at(*c.after, c.zoom, ImVec2(s.x + centre.x, s.y + centre.y));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->page, 74u);
+    EXPECT_NEAR(back->y, 421, 0.01);
+  }
+  // At the pointer: the point under it stays under it, sideways too for a
+  // page wider than the view.
+  const ImVec2 pointer(500, 600);
+  const ImVec2 s = word_view_zoom_scroll(at1, 1, at2, 2, scroll, pointer);
+  const auto under = word_view_point_at(at1, 1, ImVec2(scroll.x + pointer.x, scroll.y + pointer.y));
+  const ImVec2 place = word_view_place_of(at2, 2, *under);
+  EXPECT_NEAR(s.x + pointer.x, place.x, 0.01);
+  EXPECT_NEAR(s.y + pointer.y, place.y, 0.01);
+  // Near the top the scroll stays at 0 or more; no pages, no point.
+  EXPECT_GE(word_view_zoom_scroll(at1, 1, at06, 0.6f, ImVec2(0, 0), ImVec2(500, 10)).y, 0);
+  EXPECT_FALSE(word_view_point_at({}, 1, ImVec2(0, 0)));
+}
+
+TEST(WordPagesView, KeysMoveTheView) {
+  const std::vector<std::pair<float, float>> sizes(10, {595, 842});
+  const std::vector<WordPageSlot> slots = word_page_slots(sizes, 1, 1000, 0, 20);
+  // Each page takes 12 + 842 + 20 = 874; the view is 700 tall.
+  const float max = 874 * 10 + 12 - 700;
+  struct Case {
+    WordViewKey key;
+    float from, to;
+  } cases[] = {
+      {WordViewKey::PageDown, 0, 660},
+      {WordViewKey::PageDown, max - 10, max},       // stops at the end
+      {WordViewKey::PageUp, 1000, 340},
+      {WordViewKey::PageUp, 100, 0},                // stops at the start
+      {WordViewKey::PageTop, 874 * 3 + 400, 874 * 3},  // page 4 at the centre: its top (with its gap)
+      {WordViewKey::PageTop, 874 * 3 + 600, 874 * 4},  // the centre on page 5
+      {WordViewKey::PageBottom, 874 * 3, 874 * 4 + 12 - 700},  // page 4's label and the next gap shown
+      {WordViewKey::PageBottom, 874 * 9 + 300, max},
+      {WordViewKey::DocumentStart, 5000, 0},
+      {WordViewKey::DocumentEnd, 0, max},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.key)) + " from " + std::to_string(c.from));
+    EXPECT_FLOAT_EQ(word_view_key_scroll(slots, 20, c.key, c.from, 700, max), c.to);
+  }
+  EXPECT_FLOAT_EQ(word_view_key_scroll({}, 20, WordViewKey::PageTop, 30, 700, 0), 0);
+}
+
+// The index of the page at the view's centre after the last frame.
+std::size_t centre_page(const std::vector<std::size_t>& drawn, const WordPagesState& state, float zoom) {
+  EXPECT_TRUE(state.top_point.has_value());
+  if (!state.top_point) return 0;
+  // The view is 700 tall: the centre lies 350 below the top-left point.
+  const float page_height = state.page_sizes[state.top_point->page].second * zoom;
+  const float centre = state.top_point->y * zoom + 350;
+  std::size_t page = state.top_point->page;
+  if (centre > page_height + 8) ++page;  // past the page and half its label
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), page), drawn.end());
+  return page;
+}
+
+TEST(WordPagesView, ZoomKeepsThePageAtTheCentreAndANewDocumentStartsAtItsTop) {
+  ViewRun run(pages_docx(40));
+  const float zoom = word_view_scale(1);
+  run.frame(zoom);
+  ASSERT_EQ(run.state.page_sizes.size(), 40u);
+  // Page 20 (index 19) at the view's centre.
+  const float pitch = 12 + 842 * zoom + ImGui::GetTextLineHeightWithSpacing();
+  run.frame(zoom, 40 + 19 * pitch + 421 * zoom - 350);
+  std::vector<std::size_t> drawn = run.frame(zoom);
+  const std::size_t centred = centre_page(drawn, run.state, zoom);
+  EXPECT_GE(centred, 18u);
+  for (float z : {0.6f, 1.5f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(z);
+    drawn = run.frame(word_view_scale(z));
+    EXPECT_EQ(centre_page(drawn, run.state, word_view_scale(z)), centred);
+    // The next frames stay where the zoom put the view.
+    const float at = view_scroll_y();
+    run.frame(word_view_scale(z));
+    EXPECT_NEAR(view_scroll_y(), at, 1);  // the toolkit keeps whole units
+  }
+
+  // Another page of the document shown in between, scrolled elsewhere:
+  // back on the Word pages, the view is where it was.
+  run.ui.frame([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1000, 700));
+    ImGui::SetNextWindowScroll(ImVec2(0, 123));
+    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::Dummy(ImVec2(10, 5000));
+    ImGui::End();
+  });
+  drawn = run.frame(zoom);
+  EXPECT_EQ(centre_page(drawn, run.state, zoom), centred);
+
+  // Scrolled to its end, then another file opened: it starts at its top.
+  run.frame(zoom, 1e7f);
+  run.app.document.blocks[0] = doc::DocBlock{doc::WordBlock{fixture_bytes("writer-features.docx"), true}};
+  run.app.scroll_page_to_top = true;  // as opening a file asks
+  drawn = run.frame(zoom);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), 0u);
+  EXPECT_FLOAT_EQ(view_scroll_y(), 0);
+  EXPECT_FALSE(run.app.scroll_page_to_top);
+}
+
+TEST(WordPagesView, CtrlWheelZoomKeepsThePointUnderThePointer) {
+  ViewRun run(pages_docx(40));
+  const float zoom = word_view_scale(1);
+  run.frame(zoom);
+  run.frame(zoom, 5000);
+  run.frame(zoom);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(300, 120);
+  const auto under = [&](float z) {
+    const WordViewPoint top = *run.state.top_point;
+    // The top-left point plus the pointer's distance, in page points.
+    return std::pair(top.page, top.y + (120 - ImGui::FindWindowByName("central")->InnerRect.Min.y) / z);
+  };
+  const auto before = under(zoom);
+  run.state.zoom_at_pointer = true;  // as the frame says for Ctrl and the wheel
+  run.frame(zoom * 2);
+  const auto after = under(zoom * 2);
+  EXPECT_EQ(after.first, before.first);
+  EXPECT_NEAR(after.second, before.second, 0.5);
+  EXPECT_FALSE(run.state.zoom_at_pointer);
+}
+
+TEST(WordPagesView, PageKeysHomeAndEndMoveTheView) {
+  ViewRun run(pages_docx(12));
+  const float zoom = word_view_scale(1);
+  run.frame(zoom);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_PageUp] = 1;
+  io.KeyMap[ImGuiKey_PageDown] = 2;
+  io.KeyMap[ImGuiKey_Home] = 3;
+  io.KeyMap[ImGuiKey_End] = 4;
+  std::vector<std::size_t> drawn;
+  auto press = [&](ImGuiKey key, bool ctrl = false) {
+    io.KeyCtrl = ctrl;
+    io.KeysDown[io.KeyMap[key]] = true;
+    drawn = run.frame(zoom);
+    io.KeysDown[io.KeyMap[key]] = false;
+    io.KeyCtrl = false;
+    run.frame(zoom);
+  };
+  press(ImGuiKey_PageDown);
+  const float one = view_scroll_y();
+  EXPECT_GT(one, 300);
+  press(ImGuiKey_PageDown);
+  EXPECT_NEAR(view_scroll_y(), 2 * one, 1);
+  press(ImGuiKey_PageUp);
+  EXPECT_NEAR(view_scroll_y(), one, 1);
+  press(ImGuiKey_End, true);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), 11u);
+  EXPECT_FLOAT_EQ(view_scroll_y(), ImGui::FindWindowByName("central")->ScrollMax.y);
+  press(ImGuiKey_Home);  // the top of the last page
+  EXPECT_EQ(drawn.front(), 11u);
+  press(ImGuiKey_Home, true);
+  EXPECT_FLOAT_EQ(view_scroll_y(), 0);
+  EXPECT_EQ(drawn.front(), 0u);
+  press(ImGuiKey_End);  // the bottom of the first page
+  EXPECT_GT(view_scroll_y(), 0);
+  EXPECT_EQ(drawn.front(), 0u);
+}
+
+TEST(WordPagesView, TypingIntoThePagesSaysTheyAreReadOnly) {
+  struct Case {
+    FormulaLang lang;
+    std::string text;
+  } cases[] = {{FormulaLang::It, "Le pagine di Word si possono solo leggere: Tavix non le modifica ancora."},
+               {FormulaLang::En, "Word pages can only be read: Tavix does not edit them yet."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewRun run(pages_docx(2));
+    set_ui_language(c.lang);  // after the application, which sets its own
+    run.frame(1);
+    run.app.status_text = "Aperto relazione.docx";
+    run.frame(1);
+    EXPECT_EQ(run.app.status_text, "Aperto relazione.docx");  // nothing typed, nothing said
+    ImGui::GetIO().AddInputCharactersUTF8("x");
+    run.frame(1);
+    EXPECT_EQ(run.app.status_text, c.text);
+  }
+  set_ui_language(FormulaLang::It);
+}
+
+// The text of every glyph run of a page.
+std::string all_page_text(const word::Document& doc, const word::layout::LayoutPage& page);
+
+TEST(WordPagesView, CommentsShowTheirTextInBalloonsBesideThePage) {
+  WordPagesState state;
+  // A package with one comment on a range of the body.
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+      {"word/_rels/document.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId2\" Type=\"" + rel + "comments\" Target=\"comments.xml\"/></Relationships>"},
+      {"word/document.xml", "<w:document " + w + "><w:body><w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Testo</w:t></w:r>"
+                            "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r></w:p></w:body></w:document>"},
+      {"word/comments.xml", "<w:comments " + w + "><w:comment w:id=\"0\" w:author=\"Carla\"><w:p><w:r><w:t>A remark.</w:t></w:r>"
+                            "</w:p></w:comment></w:comments>"}};
+  const auto bytes = write_package(parts);
+  ASSERT_TRUE(bytes.has_value());
+  bind_word_pages(state, doc::WordBlock{std::vector<uint8_t>(bytes->begin(), bytes->end()), true}, "a.docx");
+  ASSERT_TRUE(state.layout);
+  bool shown = false;
+  for (std::size_t i = 0; i < state.layout->pages.size(); ++i) {
+    if (all_page_text(*state.document, state.layout->pages[i]).find("A remark.") == std::string::npos) continue;
+    shown = true;
+    // The page grew a margin for the balloons, and the view shows it so.
+    EXPECT_GT(state.layout->pages[i].markup_width, 0) << "page " << i;
+    EXPECT_FLOAT_EQ(state.page_sizes[i].first, state.layout->pages[i].width);
+  }
+  EXPECT_TRUE(shown) << "the comment's text is on no page";
+}
+
+TEST(WordPagesView, SpellingAndGrammarAreMarked) {
+  const doc::WordBlock block{doc::testing::docx_with_body(
+      "<w:p><w:r><w:rPr><w:lang w:val=\"en-US\"/></w:rPr>"
+      "<w:t>This sentence has a mistakke and the the same word twice.</w:t></w:r></w:p>")};
+  WordPagesState state;
+  bind_word_pages(state, block, "a.docx");
+  ASSERT_TRUE(state.layout && !state.layout->pages.empty());
+  int spelling = 0, grammar = 0;
+  for (const auto& item : word::layout::build_page_display_list(*state.document, state.layout->pages[0], {}))
+    if (const auto* line = std::get_if<word::layout::display::Line>(&item.v)) {
+      if (line->style == word::layout::LineStyle::Wave && line->color == word::Rgb{224, 36, 36}) ++spelling;
+      if (line->style == word::layout::LineStyle::Double && line->color == word::Rgb{43, 87, 192}) ++grammar;
+    }
+  EXPECT_EQ(spelling, 1);
+  EXPECT_EQ(grammar, 1);
 }
 
 }  // namespace

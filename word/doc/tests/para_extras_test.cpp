@@ -2,7 +2,6 @@
 #include "word/doc/chart.h"
 #include "word/doc/orderings.h"
 #include "word/doc/soft_edge.h"
-#include "word/doc/style_refs.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -141,9 +140,9 @@ SharedBlock para_with_styles(const char* para_style, const char* run_style) {
 
 TEST(StyleRefs, FindAndReplace) {
   SharedBlock b = para_with_styles("Old", "Old");
-  EXPECT_TRUE(block_uses_style(*b, "Old", 0));
-  EXPECT_FALSE(block_uses_style(*b, "old", 0));
-  EXPECT_EQ(block_replace_style(Block::make_private(b), "Old", std::string("New"), 0), 1u);
+  EXPECT_TRUE(Block::uses_style(*b, "Old", 0));
+  EXPECT_FALSE(Block::uses_style(*b, "old", 0));
+  EXPECT_EQ(Block::replace_style(Block::make_private(b), "Old", std::string("New"), 0), 1u);
   const Paragraph& p = *b->para();
   EXPECT_EQ(p.props->style, "New");
   EXPECT_EQ(p.runs[0].props->style, "New");
@@ -153,7 +152,7 @@ TEST(StyleRefs, FindAndReplace) {
   ASSERT_TRUE(q.format_range(0, 1, [](CharProps& c) { c.style = "X"; }));
   ASSERT_EQ(q.runs.size(), 2u);
   SharedBlock qb = Block::shared(std::move(q));
-  EXPECT_EQ(block_replace_style(Block::make_private(qb), "X", std::nullopt, 0), 1u);
+  EXPECT_EQ(Block::replace_style(Block::make_private(qb), "X", std::nullopt, 0), 1u);
   EXPECT_EQ(qb->para()->runs.size(), 1u);
 
   // Tables: only the cells that use the style become private copies.
@@ -163,7 +162,7 @@ TEST(StyleRefs, FindAndReplace) {
   SharedBlock snapshot = tb;
   Block& mine = Block::make_private(tb);
   const SharedBlock untouched = mine.table()->rows[0].cells[1].blocks[0];
-  EXPECT_EQ(block_replace_style(mine, "S", std::string("T"), 0), 1u);
+  EXPECT_EQ(Block::replace_style(mine, "S", std::string("T"), 0), 1u);
   EXPECT_EQ(mine.table()->rows[0].cells[1].blocks[0], untouched);
   EXPECT_EQ(snapshot->table()->rows[0].cells[0].blocks[0]->para()->props->style, "S");
 
@@ -174,8 +173,8 @@ TEST(StyleRefs, FindAndReplace) {
     n.rows[0].cells[0].blocks[0] = inner;
     inner = Block::shared(std::move(n));
   }
-  EXPECT_FALSE(block_uses_style(*inner, "Deep", 0));
-  EXPECT_EQ(block_replace_style(Block::make_private(inner), "Deep", std::nullopt, 0), 0u);
+  EXPECT_FALSE(Block::uses_style(*inner, "Deep", 0));
+  EXPECT_EQ(Block::replace_style(Block::make_private(inner), "Deep", std::nullopt, 0), 0u);
 }
 
 TEST(Paragraph, DisplayTextMapsSymbolFonts) {
