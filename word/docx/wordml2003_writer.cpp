@@ -11,6 +11,7 @@
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/xml_trim.h"
 
 namespace tavix {
 
@@ -266,7 +267,7 @@ XmlNodes convert_pict(Wordml2003Context& ctx, const XmlElement& e, const Rels& r
 }
 
 // The v:imagedata rule: the embedded copy replaces the relationship.
-bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlAttrs& attrs, const Rels& rels) {
+bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlElement& target, const Rels& rels) {
   auto id = exact_attr(source, "r:id");
   if (!id) id = exact_attr(source, "r:pict");
   if (!id) return false;
@@ -274,8 +275,8 @@ bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlAttrs
   if (!rel) return false;
   auto picture = bin_data_for_part(ctx, rel->target);
   if (!picture) return false;
-  std::erase_if(attrs, [](const auto& a) { return a.first == "src"; });
-  attrs.emplace_back("src", *picture);
+  remove_source_attribute(target);
+  target.attributes.emplace_back("src", *picture);
   return true;
 }
 
@@ -414,9 +415,10 @@ XmlNodes convert_element(Wordml2003Context& ctx, const XmlElement& e, const Rels
   const bool kept = prefix == "o" || prefix == "v" || prefix == "w10" ||
                     (prefix == "w" && in_table(kKeptNames, name.substr(colon + 1)));
   if (!kept) return {};
-  XmlAttrs attrs = convert_attributes(e);
-  if (name == "v:imagedata" && !point_image_data(ctx, e, attrs, rels)) return {};
-  return single(element(convert_name(name), std::move(attrs), convert_children(ctx, e, rels, name, depth)));
+  XmlElement out = element(convert_name(name), convert_attributes(e));
+  if (name == "v:imagedata" && !point_image_data(ctx, e, out, rels)) return {};
+  out.children = convert_children(ctx, e, rels, name, depth);
+  return single(std::move(out));
 }
 
 std::string format_points(double value) {
