@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/crypto/crypto.h"
+#include "word/docx/text_filters.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/xml_trim.h"
 #include "word/docx/xml_write.h"
@@ -425,9 +426,7 @@ std::expected<void, DocxError> collect_bin_data(Context& ctx, const XmlElement& 
     std::string text;
     for (const auto& t : c->children) {
       if (const std::string* s = t.text()) {
-        for (char ch : *s) {
-          if (ch != '\t' && ch != '\n' && ch != '\f' && ch != '\r' && ch != ' ') text += ch;
-        }
+        push_without_ascii_whitespace(text, *s);
         if (text.size() > 357'913'943) break;
       }
     }
