@@ -12,6 +12,7 @@
 #include "word/doc/math_linear.h"
 #include "word/docx/content_control_xml.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/enclosed_chars.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/omml.h"
@@ -855,17 +856,7 @@ Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement&
   if (const XmlElement* ppr = pe.child("w:pPr")) {
     auto [props, mark] = read_para_props(ctx, *ppr);
     if (props.numbering && props.numbering->num == UINT32_MAX) {
-      std::string style = props.style.value_or("Normal");
-      auto chain = ctx.document.styles->based_on_chain(style);
-      std::optional<uint32_t> id;
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const auto& n = (*it)->para.numbering;
-        if (n && n->num != UINT32_MAX) {
-          id = n->num;
-          break;
-        }
-      }
-      if (id) {
+      if (const std::optional<std::uint32_t> id = chain_list_id(*ctx.document.styles, props.style.value_or("Normal"))) {
         props.numbering->num = *id;
       } else {
         props.numbering.reset();

@@ -11,6 +11,7 @@
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/xml_trim.h"
 
 namespace tavix {
@@ -516,12 +517,12 @@ void merge_doc_defaults(XmlElement& style, std::string_view prop, const std::vec
     target = style.children[at].element();
   }
   const std::vector<std::string> own = element_child_names(target->children);
+  const std::vector<std::string_view> own_names(own.begin(), own.end());
+  std::vector<XmlElement> default_elements;
+  for (const XmlNode& d : defaults)
+    if (const XmlElement* c = d.element()) default_elements.push_back(*c);
   XmlNodes merged;
-  for (const XmlNode& d : defaults) {
-    const XmlElement* c = d.element();
-    if (!c) continue;
-    if (std::find(own.begin(), own.end(), c->name) == own.end()) merged.push_back(d);
-  }
+  for (XmlElement& c : cloned_children_except(default_elements, own_names)) merged.emplace_back(std::move(c));
   for (XmlNode& n : target->children) merged.push_back(std::move(n));
   target->children = std::move(merged);
 }
