@@ -932,11 +932,11 @@ void read_glossary(DocxReadContext& ctx) {
           bb.description = val({"w:description"});
           bb.guid = val({"w:guid"});
           bb.style = val({"w:style"});
-          static constexpr std::string_view kTypes[] = {"none",    "normal",  "autoExp", "toolbar",
+          static constexpr std::string_view kBlockTypes[] = {"none",    "normal",  "autoExp", "toolbar",
                                                         "speller", "formFld", "bbPlcHdr"};
-          static constexpr std::string_view kBehaviors[] = {"content", "p", "pg"};
-          bb.types = allowed_values_of(pr ? pr->child("w:types") : nullptr, "w:type", kTypes);
-          bb.behaviors = allowed_values_of(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", kBehaviors);
+          static constexpr std::string_view kBlockBehaviors[] = {"content", "p", "pg"};
+          bb.types = allowed_values_of(pr ? pr->child("w:types") : nullptr, "w:type", kBlockTypes);
+          bb.behaviors = allowed_values_of(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", kBlockBehaviors);
           list.push_back(std::move(bb));
         }
       }
