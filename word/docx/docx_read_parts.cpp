@@ -933,7 +933,7 @@ void read_glossary(DocxReadContext& ctx) {
           bb.guid = val({"w:guid"});
           bb.style = val({"w:style"});
           static constexpr std::string_view kBlockTypes[] = {"none",    "normal",  "autoExp", "toolbar",
-                                                        "speller", "formFld", "bbPlcHdr"};
+                                                             "speller", "formFld", "bbPlcHdr"};
           static constexpr std::string_view kBlockBehaviors[] = {"content", "p", "pg"};
           bb.types = allowed_values_of(pr ? pr->child("w:types") : nullptr, "w:type", kBlockTypes);
           bb.behaviors = allowed_values_of(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", kBlockBehaviors);
