@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "word/doc/inline_object.h"
+#include "word/docx/chart_lists.h"
 #include "word/docx/chart_plot.h"
 #include "word/docx/chart_text_fit.h"
 #include "word/docx/chart_values.h"
@@ -123,13 +124,9 @@ void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
 void draw_pie(ChartItems& items, const ChartModel& chart, const ChartRect& plot) {
   if (chart.series.empty()) return;
   const ChartModelSeries& s = chart.series[0];
-  std::vector<double> values;
+  const std::vector<double> values = non_negative_values(s.values);
   double total = 0;
-  for (const auto& v : s.values) {
-    const double x = v && *v > 0 ? *v : 0.0;
-    values.push_back(x);
-    total += x;
-  }
+  for (const double x : values) total += x;
   if (!std::isfinite(total) || !(total > 0)) return;
   const float r = std::min(plot[2], plot[3]) / 2 - 2;
   if (r < 1) return;

@@ -114,7 +114,7 @@ std::vector<std::pair<std::string, OptionalValues>> read_series_caches(std::span
       if (const XmlElement* v = tx->child("c:v")) name = v->text();
     OptionalValues values;
     if (const XmlElement* val = s ? s->child(y_values ? "c:yVal" : "c:val") : nullptr)
-      for (const std::string& text : read_point_texts(*val)) values.push_back(parse_chart_number(text));
+      values = parse_optional_values(read_point_texts(*val));
     out.emplace_back(std::move(name), std::move(values));
   }
   return out;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "word/docx/chart_drawing.h"
+#include "word/docx/chart_lists.h"
 #include "word/docx/chart_text_fit.h"
 #include "word/docx/chart_values.h"
 #include "word/docx/detail/draw_text.h"
@@ -154,8 +155,7 @@ ReadSeries read_chart_series(const XmlElement& chart_type, ChartModelKind kind, 
       NumberSource xs = read_number_source(ser->child("c:xVal"), limit);
       s.x_values = std::move(xs.values);
       s.x_values_format = std::move(xs.format);
-      if (s.x_values.empty())
-        for (std::size_t i = 0; i < s.values.size(); ++i) s.x_values.push_back(double(i + 1));
+      if (s.x_values.empty()) s.x_values = category_numbers(s.values.size());
     }
     const std::size_t used = std::max(s.values.size(), s.x_values.size());
     budget = used >= budget ? 0 : budget - used;

@@ -48,6 +48,14 @@ std::vector<double> tick_values(const AxisScale& s) {
 
 bool stacked(const ChartModel& c) { return c.grouping != ChartGrouping::Standard; }
 
+// One value list of each series (its values or its X values).
+std::vector<OptionalValues> series_lists(const ChartModel& c, OptionalValues ChartModelSeries::* list) {
+  std::vector<OptionalValues> out;
+  out.reserve(c.series.size());
+  for (const ChartModelSeries& s : c.series) out.push_back(s.*list);
+  return out;
+}
+
 bool has_present(const std::vector<std::optional<double>>& values) {
   return std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
 }
@@ -120,13 +128,11 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
   double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
   bool any = false;
   if (!stacked(chart)) {
-    for (const ChartModelSeries& s : chart.series)
-      for (const auto& v : s.values)
-        if (v) {
-          lo = std::min(lo, *v);
-          hi = std::max(hi, *v);
-          any = true;
-        }
+    for (const double v : present_series_values(series_lists(chart, &ChartModelSeries::values))) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      any = true;
+    }
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       double pos = 0, neg = 0;
@@ -156,12 +162,10 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
   std::vector<Tick> xticks;
   if (scatter) {
     double xlo = std::numeric_limits<double>::infinity(), xhi = -std::numeric_limits<double>::infinity();
-    for (const ChartModelSeries& s : chart.series)
-      for (const auto& v : s.x_values)
-        if (v) {
-          xlo = std::min(xlo, *v);
-          xhi = std::max(xhi, *v);
-        }
+    for (const double v : present_series_values(series_lists(chart, &ChartModelSeries::x_values))) {
+      xlo = std::min(xlo, v);
+      xhi = std::max(xhi, v);
+    }
     if (!std::isfinite(xlo) || !std::isfinite(xhi)) {
       xlo = 0;
       xhi = 1;

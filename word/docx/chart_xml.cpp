@@ -8,6 +8,7 @@
 #include "word/docx/chart_part.h"
 #include "word/docx/detail/draw_text.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix {
@@ -305,13 +306,6 @@ std::size_t point_count(const XmlElement& e) {
   return n ? std::size_t(std::min<std::uint64_t>(*n, SIZE_MAX)) : 0;
 }
 
-std::string direct_text(const XmlElement& e) {
-  std::string out;
-  for (const XmlNode& n : e.children)
-    if (const std::string* t = n.text(); t && !docx_detail::trim_unicode(*t).empty()) out += *t;
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> read_point_texts(const XmlElement& element) {
@@ -343,7 +337,7 @@ bool chart_xml_equal(const XmlElement& a, const XmlElement& b, std::size_t depth
     const auto it = std::find_if(b.attributes.begin(), b.attributes.end(), [&](const auto& p) { return p.first == k; });
     if (it == b.attributes.end() || it->second != v) return false;
   }
-  if (direct_text(a) != direct_text(b)) return false;
+  if (nonblank_text(a) != nonblank_text(b)) return false;
   auto ia = a.children.begin(), ib = b.children.begin();
   for (;;) {
     while (ia != a.children.end() && !ia->element()) ++ia;

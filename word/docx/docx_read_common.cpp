@@ -1,5 +1,6 @@
 // Small routines every reader of the DOCX package shares.
 #include "word/docx/docx_read_context.h"
+#include "word/docx/paragraph_assembly.h"
 
 namespace tavix::docx_read {
 
@@ -11,27 +12,6 @@ const Relationship* first_rel_of_type(const Rels& rels, std::string_view type) {
 }
 
 const Relationship* rel_by_id(const Rels& rels, std::string_view id) { return find_relationship(rels, id); }
-
-std::string sanitize_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t') {
-      out.push_back('\t');
-    } else if (c == '\n' || c == '\r') {
-      out.push_back(' ');
-    } else if (c < 0x20) {
-      continue;
-    } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-               static_cast<unsigned char>(text[i + 2]) == 0xBC) {
-      i += 2;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
 
 std::string joined_text(const XmlElement& e) { return e.text(); }
 
@@ -56,16 +36,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
 void add_text(word::Paragraph& p, std::string_view text, const word::CharProps& props) {
   if (text.empty()) return;
   p.text.append(text);
-  if (!p.runs.empty() && *p.runs.back().props == props) {
-    p.runs.back().len += text.size();
-  } else {
-    p.runs.push_back(word::Run{text.size(), word::Cow<word::CharProps>(props)});
-  }
-}
-
-void add_object(word::Paragraph& p, word::InlineObject obj, const word::CharProps& props) {
-  p.objects.push_back(std::move(obj));
-  add_text(p, word::OBJECT_MARKER, props);
+  push_run(p, text.size(), props);
 }
 
 std::shared_ptr<const XmlElement> cached_part_tree(DocxReadContext& ctx, const std::string& name) {

@@ -146,9 +146,6 @@ struct DocxReadContext {
 // The first relationship of a type; an external first match counts as none.
 const Relationship* first_rel_of_type(const Rels& rels, std::string_view type);
 const Relationship* rel_by_id(const Rels& rels, std::string_view id);
-// Tab kept; line feed and carriage return become spaces; U+FFFC and the
-// other control characters below U+0020 dropped.
-std::string sanitize_text(std::string_view text);
 // The text nodes of an element, concatenated (not below its children).
 std::string joined_text(const XmlElement& e);
 std::string_view trim(std::string_view s);
@@ -156,7 +153,6 @@ std::string_view trim(std::string_view s);
 std::string first_chars(std::string_view s, std::size_t n);
 // Appends text with properties; the last run grows when its properties are equal.
 void add_text(word::Paragraph& p, std::string_view text, const word::CharProps& props);
-void add_object(word::Paragraph& p, word::InlineObject obj, const word::CharProps& props);
 
 // ---- property readers used by the story readers (docx_read_props.cpp)
 std::string map_style_id(const DocxReadContext& ctx, std::string_view id);

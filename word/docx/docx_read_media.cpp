@@ -16,6 +16,7 @@
 #include "word/docx/drawing_colors.h"
 #include "word/docx/freeform_paths.h"
 #include "word/docx/shapes.h"
+#include "word/docx/text_filters.h"
 #include "word/docx/smartart_parts.h"
 #include "word/docx/smartart_reader.h"
 #include "word/docx/drawing_anchor_xml.h"
@@ -42,12 +43,7 @@ float emu_points(std::optional<std::string_view> v) {
 std::string media_base_name(std::string_view part) {
   auto slash = part.rfind('/');
   if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
-  std::string name;
-  for (char c : part) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_';
-    if (keep) name += c;
-  }
+  std::string name = safe_file_name(part);
   if (name.empty() || name.front() == '.') name = "image" + name;
   return name;
 }
@@ -435,10 +431,7 @@ const Relationship* usable_rel(const Rels& rels, std::optional<std::string_view>
 std::string name_digits(std::string_view part) {
   auto slash = part.rfind('/');
   if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
-  std::string out;
-  for (char c : part)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
+  return ascii_digits(part);
 }
 
 // A diagram's data part, and the id of its drawing part's relationship in

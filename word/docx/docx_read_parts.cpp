@@ -11,6 +11,7 @@
 #include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/omml.h"
 #include "word/docx/settings_merge.h"
 #include "word/docx/table_props_xml.h"
@@ -320,23 +321,8 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
     if (style.kind == word::StyleKind::Table) read_table_style_parts(ctx, *s, style);
     sheet.insert_or_replace(std::move(style));
   }
-  for (auto& style : sheet.styles) {
-    if (!style.para.numbering || style.para.numbering->num != UINT32_MAX) continue;
-    auto chain = sheet.based_on_chain(style.id);
-    std::optional<uint32_t> id;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      const auto& n = (*it)->para.numbering;
-      if (n && n->num != UINT32_MAX) {
-        id = n->num;
-        break;
-      }
-    }
-    if (id) {
-      style.para.numbering->num = *id;
-    } else {
-      style.para.numbering.reset();
-    }
-  }
+  const std::vector<std::optional<word::NumRef>> numbering = inherit_style_numbering(sheet.styles, sheet);
+  for (std::size_t i = 0; i < numbering.size(); ++i) sheet.styles[i].para.numbering = numbering[i];
   if (std::none_of(sheet.styles.begin(), sheet.styles.end(), [](const word::Style& s) { return s.quick; })) {
     sheet.complete_quick_styles();
   }
@@ -946,20 +932,11 @@ void read_glossary(DocxReadContext& ctx) {
           bb.description = val({"w:description"});
           bb.guid = val({"w:guid"});
           bb.style = val({"w:style"});
-          auto collect = [&](std::string_view holder, std::string_view item, std::initializer_list<std::string_view> allowed,
-                             std::vector<std::string>& out) {
-            const XmlElement* h = pr ? pr->child(holder) : nullptr;
-            if (!h) return;
-            for (const auto& m : h->children) {
-              const XmlElement* e = m.element();
-              if (!e || e->name != item) continue;
-              std::string v(e->attr("w:val").value_or(""));
-              if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) continue;
-              if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
-            }
-          };
-          collect("w:types", "w:type", {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"}, bb.types);
-          collect("w:behaviors", "w:behavior", {"content", "p", "pg"}, bb.behaviors);
+          static constexpr std::string_view kBlockTypes[] = {"none",    "normal",  "autoExp", "toolbar",
+                                                             "speller", "formFld", "bbPlcHdr"};
+          static constexpr std::string_view kBlockBehaviors[] = {"content", "p", "pg"};
+          bb.types = allowed_values_of(pr ? pr->child("w:types") : nullptr, "w:type", kBlockTypes);
+          bb.behaviors = allowed_values_of(pr ? pr->child("w:behaviors") : nullptr, "w:behavior", kBlockBehaviors);
           list.push_back(std::move(bb));
         }
       }

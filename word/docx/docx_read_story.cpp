@@ -12,9 +12,12 @@
 #include "word/doc/math_linear.h"
 #include "word/docx/content_control_xml.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/enclosed_chars.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/omml.h"
+#include "word/docx/paragraph_assembly.h"
+#include "word/docx/text_filters.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -67,7 +70,7 @@ void push_text(FieldStack& fs, Paragraph& p, std::string_view text, const CharPr
 void push_object(FieldStack& fs, Paragraph& p, InlineObject obj, const CharProps& props) {
   FieldFrame* f = target_frame(fs);
   if (!f || f->passthrough) {
-    add_object(p, std::move(obj), props);
+    push_inline_object(p, std::move(obj), props);
   } else if (f->separated && f->result.size() < kMaxFieldResultItems) {
     f->result.push_back({std::nullopt, std::move(obj), props});
   }
@@ -334,7 +337,7 @@ RubyPart read_ruby_part(DocxReadContext& ctx, const XmlElement& ruby, std::strin
     for (const auto& m : r->children) {
       const XmlElement* t = m.element();
       if (!t || (t->name != "w:t" && t->name != "w:delText") || out.text.size() >= 4096) continue;
-      std::string piece = sanitize_text(t->text());
+      std::string piece = clean_paragraph_text(t->text());
       std::replace(piece.begin(), piece.end(), '\t', ' ');
       out.text += piece;
     }
@@ -408,13 +411,13 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
   if (depth > kMaxContentDepth) return;
   const std::string& n = e.name;
   if (slot.held && slot.custom && n == "w:t") {
-    *slot.custom += sanitize_text(e.text());
+    *slot.custom += clean_paragraph_text(e.text());
     return;
   }
   if (n != "w:rPr") emit_note(st, p, slot, props);
   FieldStack& fs = st.fields;
   if (n == "w:t" || n == "w:delText") {
-    push_text(fs, p, sanitize_text(e.text()), props);
+    push_text(fs, p, clean_paragraph_text(e.text()), props);
   } else if (n == "w:tab") {
     push_text(fs, p, "\t", props);
   } else if (n == "w:br" || n == "w:cr") {
@@ -512,7 +515,7 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
     auto it = ctx.comment_ids.find(std::string(e.attr("w:id").value_or("")));
     if (it == ctx.comment_ids.end() || ctx.ended_comments.contains(it->second)) return;
     ctx.ended_comments.insert(it->second);
-    add_object(p, InlineObject::CommentEnd{it->second}, props);
+    push_inline_object(p, InlineObject::CommentEnd{it->second}, props);
   } else if (n == "w:separator" || n == "w:continuationSeparator") {
     if (!ctx.separator) return;
     push_object(fs, p, InlineObject::note_separator(n == "w:continuationSeparator"), props);
@@ -600,7 +603,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
     CharProps start = first_rpr ? read_run_props(ctx, *first_rpr, rc) : context_char_props(rc);
     const std::size_t text_before = p.text.size();
     const std::size_t slot = p.objects.size();
-    add_object(p, InlineObject::ControlStart{word::Boxed<word::ContentControl>::make(std::move(control))}, start);
+    push_inline_object(p, InlineObject::ControlStart{word::Boxed<word::ContentControl>::make(std::move(control))}, start);
     read_paragraph_children(ctx, st, p, *content, rels, rc, depth + 1);
     if (slot < p.objects.size()) {
       if (auto* cs = p.objects[slot].as<InlineObject::ControlStart>(); cs && cs->control && cs->control->showing_placeholder) {
@@ -617,7 +620,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
       }
     }
     CharProps end = p.runs.empty() ? start : static_cast<const CharProps&>(p.runs.back().props);
-    add_object(p, InlineObject::ControlEnd{}, end);
+    push_inline_object(p, InlineObject::ControlEnd{}, end);
   } else if (n == "w:fldSimple") {
     const XmlElement* r = e.child("w:r");
     const XmlElement* rpr = r ? r->child("w:rPr") : nullptr;
@@ -648,7 +651,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
     }
   } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:commentRangeStart" ||
              n == "w:commentRangeEnd" || n == "w:permStart" || n == "w:permEnd") {
-    if (auto obj = read_range_mark(ctx, e)) add_object(p, std::move(*obj), context_char_props(rc));
+    if (auto obj = read_range_mark(ctx, e)) push_inline_object(p, std::move(*obj), context_char_props(rc));
   } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
              n == "w:moveToRangeEnd") {
     read_move_range(ctx, e);
@@ -667,7 +670,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
 std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, const XmlElement& tbl, const Rels& rels,
                                       uint32_t depth);
 
-std::string flattened_text(const XmlElement& e) { return sanitize_text(e.deep_text()); }
+std::string flattened_text(const XmlElement& e) { return clean_paragraph_text(e.deep_text()); }
 
 void collect_wrapped(const XmlElement& parent, std::string_view name, std::vector<const XmlElement*>& out,
                      uint32_t level) {
@@ -805,7 +808,7 @@ void read_block_control(DocxReadContext& ctx, StoryState& st, const XmlElement& 
     } else if (Paragraph* para = last.para()) {
       CharProps props = para->runs.empty() ? static_cast<const CharProps&>(para->mark)
                                            : static_cast<const CharProps&>(para->runs.back().props);
-      add_object(*para, InlineObject::ControlEnd{}, props);
+      push_inline_object(*para, InlineObject::ControlEnd{}, props);
       para->normalize_runs();
     }
   }
@@ -834,7 +837,7 @@ void flush_pending_marks(StoryState& st, word::BlockList& blocks) {
   if (Paragraph* p = last_paragraph_mut(blocks, 0)) {
     for (auto& obj : st.pending) {
       CharProps props = p->runs.empty() ? CharProps{} : static_cast<const CharProps&>(p->runs.back().props);
-      add_object(*p, std::move(obj), props);
+      push_inline_object(*p, std::move(obj), props);
     }
     p->normalize_runs();
   }
@@ -846,24 +849,14 @@ Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement&
   Paragraph p;
   ctx.move_from.last_closed.reset();
   ctx.move_to.last_closed.reset();
-  for (auto& obj : st.pending) add_object(p, std::move(obj), CharProps{});
+  for (auto& obj : st.pending) push_inline_object(p, std::move(obj), CharProps{});
   st.pending.clear();
   const XmlElement* mark_move_from = nullptr;
   const XmlElement* mark_move_to = nullptr;
   if (const XmlElement* ppr = pe.child("w:pPr")) {
     auto [props, mark] = read_para_props(ctx, *ppr);
     if (props.numbering && props.numbering->num == UINT32_MAX) {
-      std::string style = props.style.value_or("Normal");
-      auto chain = ctx.document.styles->based_on_chain(style);
-      std::optional<uint32_t> id;
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const auto& n = (*it)->para.numbering;
-        if (n && n->num != UINT32_MAX) {
-          id = n->num;
-          break;
-        }
-      }
-      if (id) {
+      if (const std::optional<std::uint32_t> id = chain_list_id(*ctx.document.styles, props.style.value_or("Normal"))) {
         props.numbering->num = *id;
       } else {
         props.numbering.reset();
@@ -921,12 +914,12 @@ Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement&
     f.form.clear();
     field.locked = f.locked;
     field.dirty = f.dirty;
-    add_object(p, InlineObject(std::move(field)), f.props);
+    push_inline_object(p, InlineObject(std::move(field)), f.props);
     for (auto& item : f.result) {
       if (item.text) {
         add_text(p, *item.text, item.props);
       } else {
-        add_object(p, std::move(item.object), item.props);
+        push_inline_object(p, std::move(item.object), item.props);
       }
     }
     f.result.clear();

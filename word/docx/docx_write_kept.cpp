@@ -14,6 +14,7 @@
 #include "word/docx/vml_style.h"
 #include "word/docx/package.h"
 #include "word/docx/shape_props_xml.h"
+#include "word/docx/xml_trim.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix::docx_write {
@@ -25,12 +26,8 @@ constexpr std::uint32_t kMaxKeptDepth = 256;
 std::string offset_text(float points) { return docx_detail::decimal(position_to_emu(points)); }
 std::string extent_text(float points) { return docx_detail::decimal(extent_to_emu(points)); }
 
-void remove_rotation_attributes(XmlElement& e) {
-  std::erase_if(e.attributes, [](const auto& a) { return a.first == "rot" || a.first == "flipH" || a.first == "flipV"; });
-}
-
 void set_rotation_attributes(XmlElement& e, const word::Float& f) {
-  remove_rotation_attributes(e);
+  remove_rotation_and_flips(e);
   for (auto& a : xfrm_rotation_attrs(f.rotation())) e.attributes.emplace_back(std::move(a));
 }
 
@@ -83,10 +80,7 @@ void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placemen
   if (depth > kMaxKeptDepth) return;
   if (e.name == "a:xfrm" || e.name == "w14:xfrm") {
     set_rotation_attributes(e, f);
-    std::erase_if(e.children, [](const XmlNode& n) {
-      const XmlElement* c = n.element();
-      return c && (c->name == "a:off" || c->name == "a:ext");
-    });
+    remove_offset_and_extent(e);
     e.children.insert(e.children.begin(),
                       XmlNode{empty_element("a:ext", {"cx", extent_text(placement[2])}, {"cy", extent_text(placement[3])})});
     e.children.insert(e.children.begin(),
@@ -166,9 +160,7 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
       }
     }
   } else if (e.name == "wp:effectExtent") {
-    std::erase_if(e.attributes, [](const auto& a) {
-      return a.first == "l" || a.first == "t" || a.first == "r" || a.first == "b";
-    });
+    remove_side_attributes(e);
     const auto [gx, gy] = f.rotated_extent(width, height);
     const auto eff = f.clamped_effect_extent();
     e.attributes.emplace_back("l", offset_text(gx + eff[0]));

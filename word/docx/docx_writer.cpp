@@ -24,6 +24,7 @@
 #include "word/docx/settings_merge.h"
 #include "word/docx/table_props_xml.h"
 #include "word/docx/text_effects_xml.h"
+#include "word/docx/text_filters.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix {
@@ -81,43 +82,42 @@ namespace {
 constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 std::string rel_type(std::string_view last) { return std::string(kRelBase) + std::string(last); }
 
-const char* const kNamespaces[][2] = {
-    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-    {"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"xmlns:wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"xmlns:wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"xmlns:wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"xmlns:wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"xmlns:wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"xmlns:dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-    {"xmlns:dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-    {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"xmlns:v", "urn:schemas-microsoft-com:vml"},
-    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
-    {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
-    {"xmlns:cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
-    {"xmlns:cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
-    {"xmlns:cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
-    {"xmlns:cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
-    {"xmlns:cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
-    {"xmlns:cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
-    {"xmlns:cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
-    {"xmlns:cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
-    {"xmlns:cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
+constexpr std::pair<std::string_view, std::string_view> kNamespaces[] = {
+    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
+    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
+    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
+    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"v", "urn:schemas-microsoft-com:vml"},
+    {"o", "urn:schemas-microsoft-com:office:office"},
+    {"w10", "urn:schemas-microsoft-com:office:word"},
+    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
+    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
+    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
+    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
+    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
+    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
+    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
+    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
+    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
 };
 
 }  // namespace
 
 XmlAttrs namespace_declarations() {
-  XmlAttrs a;
-  for (const auto& ns : kNamespaces) a.emplace_back(ns[0], ns[1]);
+  XmlAttrs a = xmlns_attributes(kNamespaces);
   a.emplace_back("mc:Ignorable", "w14 w15 wp14");
   return a;
 }
@@ -186,7 +186,7 @@ std::string watermark_vml(const word::Watermark& wm) {
                    {"fillcolor", "#" + wm.color.to_hex()},
                    {"stroked", "f"}});
   write_empty_element(out, "v:fill", {{"opacity", wm.semitransparent ? ".5" : "1"}});
-  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + wm.font + "\";font-size:1pt"},
+  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + css_safe_text_limited(wm.font) + "\";font-size:1pt"},
                                           {"string", wm.text}});
   write_end_tag(out, "v:shape");
   write_end_tag(out, "w:pict");
@@ -886,11 +886,7 @@ std::string write_glossary_part(Writer& w, Rels& rels) {
 // else "image" + n + its extension, so that no key can name a part outside
 // "word/media/".
 std::string media_file_name(const std::string& key, std::set<std::string>& taken) {
-  const bool plain = !key.empty() && key.size() <= 128 && key.front() != '.' &&
-                     std::all_of(key.begin(), key.end(), [](char c) {
-                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                              c == '_' || c == '-';
-                     });
+  const bool plain = !key.empty() && key.size() <= 128 && key.front() != '.' && safe_file_name(key) == key;
   if (plain && !taken.contains("word/media/" + lower(key))) return key;
   std::string ext = "bin";
   if (auto dot = key.rfind('.'); dot != std::string::npos && dot + 1 < key.size()) {
@@ -930,13 +926,8 @@ std::string_view source_type_name(std::string_view kind) {
 
 void write_name_list(std::string& out, std::string_view names) {
   write_start_tag(out, "b:NameList");
-  std::size_t start = 0;
-  while (start <= names.size()) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string_view::npos) end = names.size();
-    const std::string_view name = trim_blank(names.substr(start, end - start));
-    start = end + 1;
-    if (name.empty()) continue;
+  for (const std::string& person : split_semicolon_list(names)) {
+    const std::string_view name = person;
     write_start_tag(out, "b:Person");
     std::string_view given;
     if (auto comma = name.find(','); comma != std::string_view::npos) {
@@ -969,9 +960,7 @@ void write_name_list(std::string& out, std::string_view names) {
 std::string write_bibliography_item(const word::Document& doc) {
   std::string style(trim_blank(doc.settings.bib_style.value_or("")));
   if (style.empty()) style = "APA";
-  std::string file;
-  for (char c : style)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) file.push_back(c);
+  std::string file = ascii_alphanumerics(style);
   if (file.empty()) file = "APA";
   const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/bibliography";
   std::string out(XML_DECLARATION);

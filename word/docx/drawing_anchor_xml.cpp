@@ -9,6 +9,7 @@
 #include "word/doc/wrap.h"
 #include "word/docx/detail/draw_text.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/element_queries.h"
 #include "word/docx/xml_values.h"
 #include "word/docx/xml_write.h"
 
@@ -166,10 +167,8 @@ word::AltText read_alt_text(const XmlElement* properties) {
   if (descr && !descr->empty()) alt.text = std::string(docx_detail::first_chars(*descr, word::ALT_TEXT_MAX_CHARS));
   else alt.text = alt.title;
   if (const XmlElement* list = properties->child("a:extLst")) {
-    for (const XmlNode& node : list->children) {
-      const XmlElement* ext = node.element();
-      if (ext && ext->name == "a:ext" && is_decorative_ext(*ext)) alt.decorative = true;
-    }
+    const std::span<const XmlNode> lists[] = {list->children};
+    if (has_extension(lists, is_decorative_ext)) alt.decorative = true;
   }
   return alt;
 }

@@ -79,6 +79,32 @@ void add_media_part_names(const word::MediaMap& media, std::size_t count, std::s
   }
 }
 
+std::optional<std::uint32_t> chain_list_id(const word::StyleSheet& sheet, std::string_view style_id) {
+  const std::vector<const word::Style*> chain = sheet.based_on_chain(style_id);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const auto& n = (*it)->para.numbering;
+    if (n && n->num != UINT32_MAX) return n->num;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<word::NumRef>> inherit_style_numbering(std::span<const word::Style> styles,
+                                                                 const word::StyleSheet& sheet) {
+  std::vector<std::optional<word::NumRef>> out;
+  out.reserve(styles.size());
+  for (const word::Style& style : styles) {
+    std::optional<word::NumRef> n = style.para.numbering;
+    if (n && n->num == UINT32_MAX) {
+      const std::optional<std::uint32_t> id =
+          style.based_on ? chain_list_id(sheet, *style.based_on) : std::optional<std::uint32_t>();
+      if (id) n->num = *id;
+      else n.reset();
+    }
+    out.push_back(n);
+  }
+  return out;
+}
+
 void index_ids_by_position(std::span<const std::vector<std::string>> lists, uint32_t base,
                            std::map<std::string, std::pair<uint32_t, uint32_t>>& index) {
   for (std::size_t i = 0; i < lists.size(); ++i) {

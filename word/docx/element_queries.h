@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/styles.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
@@ -33,6 +34,15 @@ bool has_extension(std::span<const std::span<const XmlNode>> child_lists,
                    const std::function<bool(const XmlElement&)>& test);
 // "word/media/" + name, lower-cased, for the first `count` media names.
 void add_media_part_names(const word::MediaMap& media, std::size_t count, std::set<std::string>& used);
+// The first list identifier other than -1 (UINT32_MAX) that a style on the
+// basedOn chain of `style_id` names, from that style towards the root.
+std::optional<std::uint32_t> chain_list_id(const word::StyleSheet& sheet, std::string_view style_id);
+// Per style, its numbering reference with a list identifier of -1 resolved
+// through the basedOn chain (the style's own level kept), or absent when no
+// style on the chain names a list or the style is based on none; every
+// other reference unchanged. All come from the references as read.
+std::vector<std::optional<word::NumRef>> inherit_style_numbering(std::span<const word::Style> styles,
+                                                                 const word::StyleSheet& sheet);
 // Each identifier -> (base + list index + 1, position in its list).
 void index_ids_by_position(std::span<const std::vector<std::string>> lists, uint32_t base,
                            std::map<std::string, std::pair<uint32_t, uint32_t>>& index);

@@ -252,9 +252,7 @@ std::expected<Package, DocxError> read_flat(std::string_view bytes, PackageWarni
         if (pending->base64.size() + n > limit) {
           return std::unexpected(DocxError::limit_exceeded("a binary part is larger than the size limit"));
         }
-        for (const char c : piece) {
-          if (!flat_space(c)) pending->base64.push_back(c);
-        }
+        push_without_ascii_whitespace(pending->base64, piece);
         break;
       }
       case XmlEventKind::End: {

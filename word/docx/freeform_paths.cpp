@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "word/docx/drawing_geometry.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix {
@@ -100,14 +101,11 @@ std::vector<VmlCommand> vml_commands(std::string_view text) {
 
 PathPoint bezier_point(std::span<const PathPoint> controls, double t) {
   if (controls.empty()) return {};
-  std::vector<PathPoint> pts(controls.begin(), controls.end());
-  while (pts.size() > 1) {
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-      pts[k] = {pts[k].x + (pts[k + 1].x - pts[k].x) * t, pts[k].y + (pts[k + 1].y - pts[k].y) * t};
-    }
-    pts.pop_back();
-  }
-  return pts[0];
+  std::vector<GeomPoint> pts;
+  pts.reserve(controls.size());
+  for (const PathPoint& c : controls) pts.emplace_back(c.x, c.y);
+  while (pts.size() > 1) pts = bezier_interpolation_step(pts, t);
+  return {pts[0].first, pts[0].second};
 }
 
 std::optional<VmlFreeform> freeform_from_vml_path(std::string_view path, std::optional<std::string_view> coordsize,
@@ -165,9 +163,12 @@ std::optional<VmlFreeform> freeform_from_vml_path(std::string_view path, std::op
       for (std::size_t k = 0; k < pairs; ++k) append(n == "r" ? rel(pen, v[2 * k], v[2 * k + 1]) : pair(k));
     } else if (n == "c" || n == "v") {
       for (std::size_t g = 0; g + 3 <= pairs; g += 3) {
-        const PathPoint base = pen;
-        std::array<PathPoint, 4> controls{base};
-        for (std::size_t k = 0; k < 3; ++k) controls[k + 1] = n == "v" ? rel(base, v[2 * (g + k)], v[2 * (g + k) + 1]) : pair(g + k);
+        const GeomPoint base{pen.x, pen.y};
+        std::array<GeomPoint, 3> group;
+        for (std::size_t k = 0; k < 3; ++k) group[k] = {v[2 * (g + k)], v[2 * (g + k) + 1]};
+        const std::vector<GeomPoint> absolute = absolute_vml_points(base, group, n, base);
+        std::array<PathPoint, 4> controls;
+        for (std::size_t k = 0; k < controls.size(); ++k) controls[k] = {absolute[k].first, absolute[k].second};
         flatten(controls, append);
       }
     } else if (n == "qb") {

@@ -9,14 +9,11 @@ void push_run(ParagraphBuilder& builder, std::uint64_t len, const word::CharProp
     builder.runs.back().len += len;
     return;
   }
-  word::Run run;
-  run.len = len;
-  run.props = props;
-  builder.runs.push_back(std::move(run));
+  builder.runs.push_back(word::Run{len, word::Cow<word::CharProps>(props)});
 }
 
 void push_inline_object(ParagraphBuilder& builder, word::InlineObject object, const word::CharProps& props) {
-  builder.text += "\xEF\xBF\xBC";
+  builder.text += word::OBJECT_MARKER;
   builder.objects.push_back(std::move(object));
   push_run(builder, 3, props);
 }

@@ -1,22 +1,16 @@
 // The paragraph under construction while the DOCX reader walks the runs of
-// a "w:p": its text, runs and inline objects. Invariant kept by the
-// reader: the run lengths add up to the text's length, and the text holds
-// one U+FFFC per object, in order.
+// a "w:p": its text, runs and inline objects, assembled in place in the
+// model's paragraph. Invariant kept by the reader: the run lengths add up
+// to the text's length, and the text holds one U+FFFC per object, in order.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "word/doc/para.h"
 
 namespace tavix {
 
-struct ParagraphBuilder {
-  std::string text;
-  std::vector<word::Run> runs;
-  std::vector<word::InlineObject> objects;
-};
+using ParagraphBuilder = word::Paragraph;
 
 // The caller has appended `len` bytes to `text`; they join the last run
 // when its formatting is equal, else start a new run.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "word/docx/detail/unicode.h"
+#include "word/docx/text_filters.h"
 
 namespace tavix {
 namespace {
@@ -116,9 +117,7 @@ std::optional<SettingsOutline> scan_settings(std::string_view text) {
       if (depth == 0) return std::nullopt;
       if (--depth == 0) out.children.push_back({pending.name, pending.start, tag_end + 1});
     } else {
-      std::size_t n = lt + 1;
-      while (n < tag_end && !tag_space(text[n]) && text[n] != '/') ++n;
-      const std::string name(text.substr(lt + 1, n - lt - 1));
+      const std::string name = tag_name_prefix(text.substr(lt + 1, tag_end - lt - 1));
       if (text[tag_end - 1] == '/') {
         if (depth == 0) out.children.push_back({name, lt, tag_end + 1});
       } else if (depth == 0) {

@@ -11,7 +11,9 @@
 #include <unordered_map>
 
 #include "common/crypto/crypto.h"
+#include "word/docx/text_filters.h"
 #include "word/docx/xml_tree.h"
+#include "word/docx/xml_trim.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix {
@@ -350,7 +352,7 @@ Nodes convert_element(Context& ctx, const XmlElement& e, std::size_t story, std:
       auto it = ctx.picture_targets.find(std::string(*src));
       if (it != ctx.picture_targets.end() && story < ctx.story_relationships.size()) {
         const std::string id = ctx.story_relationships[story].add(std::string(kRelBase) + "image", it->second, false);
-        std::erase_if(converted.attributes, [](const auto& a) { return a.first == "r:id"; });
+        remove_relationship_id(converted);
         converted.attributes.emplace_back("r:id", id);
       }
     }
@@ -424,9 +426,7 @@ std::expected<void, DocxError> collect_bin_data(Context& ctx, const XmlElement& 
     std::string text;
     for (const auto& t : c->children) {
       if (const std::string* s = t.text()) {
-        for (char ch : *s) {
-          if (ch != '\t' && ch != '\n' && ch != '\f' && ch != '\r' && ch != ' ') text += ch;
-        }
+        push_without_ascii_whitespace(text, *s);
         if (text.size() > 357'913'943) break;
       }
     }
@@ -573,20 +573,18 @@ std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, 
   ctx.warnings = warnings;
   if (auto r = collect_bin_data(ctx, root, 0); !r) return std::unexpected(r.error());
 
-  Nodes body_nodes;
-  if (const XmlElement* body = root.child("w:body")) body_nodes = convert_children(ctx, *body, 0, 1);
-  for (std::size_t i = body_nodes.size(); i-- > 0;) {
-    const XmlElement* e = body_nodes[i].element();
+  XmlElement body = bare("w:body");
+  if (const XmlElement* source = root.child("w:body")) body.children = convert_children(ctx, *source, 0, 1);
+  for (std::size_t i = body.children.size(); i-- > 0;) {
+    const XmlElement* e = body.children[i].element();
     if (!e || e->name != "w:sectPr") continue;
-    XmlNode last = std::move(body_nodes[i]);
-    body_nodes.erase(body_nodes.begin() + static_cast<std::ptrdiff_t>(i));
-    std::erase_if(body_nodes, [](const XmlNode& n) { return n.element() && n.element()->name == "w:sectPr"; });
-    body_nodes.push_back(std::move(last));
+    XmlNode last = std::move(body.children[i]);
+    body.children.erase(body.children.begin() + static_cast<std::ptrdiff_t>(i));
+    remove_section_properties(body);
+    body.children.push_back(std::move(last));
     break;
   }
   XmlElement document = bare("w:document", document_namespace_attrs());
-  XmlElement body = bare("w:body");
-  body.children = std::move(body_nodes);
   document.children.emplace_back(std::move(body));
 
   std::vector<std::pair<std::string, std::string>> overrides;

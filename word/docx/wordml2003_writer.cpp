@@ -11,6 +11,8 @@
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/element_queries.h"
+#include "word/docx/xml_trim.h"
 
 namespace tavix {
 
@@ -266,7 +268,7 @@ XmlNodes convert_pict(Wordml2003Context& ctx, const XmlElement& e, const Rels& r
 }
 
 // The v:imagedata rule: the embedded copy replaces the relationship.
-bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlAttrs& attrs, const Rels& rels) {
+bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlElement& target, const Rels& rels) {
   auto id = exact_attr(source, "r:id");
   if (!id) id = exact_attr(source, "r:pict");
   if (!id) return false;
@@ -274,8 +276,8 @@ bool point_image_data(Wordml2003Context& ctx, const XmlElement& source, XmlAttrs
   if (!rel) return false;
   auto picture = bin_data_for_part(ctx, rel->target);
   if (!picture) return false;
-  std::erase_if(attrs, [](const auto& a) { return a.first == "src"; });
-  attrs.emplace_back("src", *picture);
+  remove_source_attribute(target);
+  target.attributes.emplace_back("src", *picture);
   return true;
 }
 
@@ -414,9 +416,10 @@ XmlNodes convert_element(Wordml2003Context& ctx, const XmlElement& e, const Rels
   const bool kept = prefix == "o" || prefix == "v" || prefix == "w10" ||
                     (prefix == "w" && in_table(kKeptNames, name.substr(colon + 1)));
   if (!kept) return {};
-  XmlAttrs attrs = convert_attributes(e);
-  if (name == "v:imagedata" && !point_image_data(ctx, e, attrs, rels)) return {};
-  return single(element(convert_name(name), std::move(attrs), convert_children(ctx, e, rels, name, depth)));
+  XmlElement out = element(convert_name(name), convert_attributes(e));
+  if (name == "v:imagedata" && !point_image_data(ctx, e, out, rels)) return {};
+  out.children = convert_children(ctx, e, rels, name, depth);
+  return single(std::move(out));
 }
 
 std::string format_points(double value) {
@@ -514,12 +517,12 @@ void merge_doc_defaults(XmlElement& style, std::string_view prop, const std::vec
     target = style.children[at].element();
   }
   const std::vector<std::string> own = element_child_names(target->children);
+  const std::vector<std::string_view> own_names(own.begin(), own.end());
+  std::vector<XmlElement> default_elements;
+  for (const XmlNode& d : defaults)
+    if (const XmlElement* c = d.element()) default_elements.push_back(*c);
   XmlNodes merged;
-  for (const XmlNode& d : defaults) {
-    const XmlElement* c = d.element();
-    if (!c) continue;
-    if (std::find(own.begin(), own.end(), c->name) == own.end()) merged.push_back(d);
-  }
+  for (XmlElement& c : cloned_children_except(default_elements, own_names)) merged.emplace_back(std::move(c));
   for (XmlNode& n : target->children) merged.push_back(std::move(n));
   target->children = std::move(merged);
 }

@@ -98,5 +98,36 @@ TEST(ElementQueries, Members) {
   EXPECT_FALSE(has_extension(lists2, [](const XmlElement& e) { return e.attr("uri") == "{C}"; }));
 }
 
+TEST(ElementQueries, StyleNumberingInheritsTheListAlongTheBasedOnChain) {
+  constexpr std::uint32_t kNone = UINT32_MAX;  // a list identifier of -1
+  const auto style = [](std::string id, std::optional<std::string> based_on, std::optional<word::NumRef> numbering) {
+    word::Style s;
+    s.id = s.name = std::move(id);
+    s.based_on = std::move(based_on);
+    s.para.numbering = numbering;
+    return s;
+  };
+  word::StyleSheet sheet = word::StyleSheet::empty();
+  sheet.styles = {
+      style("C", "B", word::NumRef{kNone, 2}),  // before its ancestors: the order of the list does not matter
+      style("A", std::nullopt, word::NumRef{7, 0}),
+      style("B", "A", word::NumRef{kNone, 4}),
+      style("Alone", std::nullopt, word::NumRef{kNone, 1}),
+      style("Root", std::nullopt, std::nullopt),
+      style("Child", "Root", word::NumRef{kNone, 3}),
+      style("Own", "A", word::NumRef{9, 5}),
+      style("Missing", "NoSuchStyle", word::NumRef{kNone, 0}),
+      style("Plain", "A", std::nullopt),
+  };
+  const std::vector<std::optional<word::NumRef>> expected = {
+      word::NumRef{7, 2}, word::NumRef{7, 0}, word::NumRef{7, 4}, std::nullopt, std::nullopt,
+      std::nullopt,       word::NumRef{9, 5}, std::nullopt,       std::nullopt,
+  };
+  EXPECT_EQ(inherit_style_numbering(sheet.styles, sheet), expected);
+  EXPECT_EQ(chain_list_id(sheet, "C"), std::optional<std::uint32_t>(7));
+  EXPECT_EQ(chain_list_id(sheet, "Child"), std::nullopt);
+  EXPECT_EQ(chain_list_id(sheet, "NoSuchStyle"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -594,6 +594,21 @@ TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
   EXPECT_EQ(round(d, &bytes).settings.watermark, plain);
 }
 
+TEST(DocxWriterModel, AWatermarkFontCannotBreakItsStyleText) {
+  Document d = with_text("draft");
+  d.last_section.headers.default_ = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("Top", {}))});
+  d.settings.watermark = Watermark::default_draft();
+  d.settings.watermark->font = "Evil\";color:red;x:'y'";
+  std::string bytes;
+  const Document back = round(d, &bytes);
+  const auto entries = test::zip_entries_in_order(bytes);
+  const std::string* xml = test::entry(entries, "word/header1.xml");
+  ASSERT_NE(xml, nullptr);
+  EXPECT_NE(xml->find("font-family:&quot;Evilcolorredxy&quot;;font-size:1pt"), std::string::npos) << *xml;
+  ASSERT_TRUE(back.settings.watermark);
+  EXPECT_EQ(back.settings.watermark->font, "Evilcolorredxy");
+}
+
 TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
   Document d = with_text("Once upon a time\nnext");
   ASSERT_EQ(d.body.size(), 2u);
