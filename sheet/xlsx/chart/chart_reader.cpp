@@ -504,14 +504,6 @@ std::optional<Chart> read_chart_part(const SheetXmlElement& root) {
     }
   }
   chart.title = read_chart_title(chart_element->child("title"));
-  // A chart whose automatic title was deleted shows none: an empty title
-  // keeps the layout from naming a single series above the plot.
-  if (!chart.title) {
-    if (const SheetXmlElement* deleted = chart_element->child("autoTitleDeleted")) {
-      const auto v = deleted->attr_text("val");
-      if (!v || *v == "1" || *v == "true") chart.title = std::string();
-    }
-  }
   chart.style = 2;
   if (const SheetXmlElement* style = root.child("style")) {
     if (const std::optional<uint32_t> v = style->attr_u32("val")) chart.style = *v;

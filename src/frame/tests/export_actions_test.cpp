@@ -436,9 +436,10 @@ TEST(ExportAction, AWordPdfThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(folder_entries(folder.path), before);
 }
 
-// The web page and the print page draw Word blocks with the open file's
-// name in their FILENAME fields: the opened Word file's, then, once the
-// document has a path of its own, that one's.
+// The print page draws Word blocks with the open file's name in their
+// FILENAME fields: the opened Word file's, then, once the document has a
+// path of its own, that one's; the web page of a lone Word document is
+// that document converted.
 TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
   TempFolder folder;
   ::chmod(folder.path.c_str(), 0700);
@@ -467,8 +468,11 @@ TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
   app.file_path = (folder.path / "relazione.tvdoc.json").string();
   world.answer = (folder.path / "pagina.html").string();
   app.export_document("html");
+  // The web page of an opened Word document is the document converted to
+  // HTML: its text, not pictures of its pages.
   const std::string html = read_file(*world.answer);
-  EXPECT_NE(html.find(saved), std::string::npos);
+  EXPECT_NE(html.find("Secondo paragrafo, scritto in Word."), std::string::npos);
+  EXPECT_EQ(html.find(saved), std::string::npos);
   EXPECT_EQ(html.find(opened), std::string::npos);
 
   // A new document forgets the opened file.

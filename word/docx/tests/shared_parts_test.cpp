@@ -273,7 +273,7 @@ TEST(Bibliography, DocxReaderFindsTheSourcesParts) {
 
 TEST(RevisionMarks, MarksOfParagraphMarksAndMoves) {
   word::Document doc;
-  doc.revisions = {{word::RevisionKind::insert, "a", "", std::nullopt},
+  doc.revisions = std::vector<word::Revision>{{word::RevisionKind::insert, "a", "", std::nullopt},
                    {word::RevisionKind::remove, "a", "", std::nullopt},
                    {word::RevisionKind::insert, "a", "", "move1"},
                    {word::RevisionKind::remove, "a", "", "move1"},
