@@ -8,22 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "bench/long_docx_fixture.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 
 namespace {
 
-const tavix::word::Document& long_document() {
-  static const tavix::word::Document doc = [] {
-    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/long-300-pages.docx", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto read = tavix::open_docx(bytes.str());
-    if (!read) std::abort();
-    return std::move(*read);
-  }();
-  return doc;
-}
+using tavix_bench::long_document;
 
 void BM_DocxWriteLongDocument(benchmark::State& state) {
   const auto& doc = long_document();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/long_docx_fixture.h"
 #include "word/docx/docx_reader.h"
 #include "word/json/doc_json_records.h"
 
@@ -27,17 +28,7 @@ bool smoke() {
   return s && s[0] == '1';
 }
 
-const Document& long_document() {
-  static const Document doc = [] {
-    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/long-300-pages.docx", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto read = tavix::open_docx(bytes.str());
-    if (!read) std::abort();
-    return std::move(*read);
-  }();
-  return doc;
-}
+using tavix_bench::long_document;
 
 const std::string& long_text() {
   static const std::string text = *document_to_json(long_document());
