@@ -19,7 +19,7 @@ pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 find_package(Vulkan REQUIRED)
 find_package(OpenGL REQUIRED)
 
-add_library(imgui STATIC
+add_library(imgui ${TAVIX_LIBRARY_KIND}
   ${_imgui_dir}/imgui.cpp
   ${_imgui_dir}/imgui_draw.cpp
   ${_imgui_dir}/imgui_tables.cpp

@@ -4,7 +4,13 @@ set(CMAKE_CXX_STANDARD 23)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+if(TAVIX_SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  set(TAVIX_LIBRARY_KIND SHARED)
+else()
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+  set(TAVIX_LIBRARY_KIND STATIC)
+endif()
 
 # ccache with paths made relative to the checkout, so a fresh clone in another
 # folder reuses the cache of an earlier build.
@@ -149,11 +155,11 @@ function(_tavix_unity_batches target)
 endfunction()
 
 # tavix_library(<target> [NO_UNITY] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# One static library per folder; headers are included as "sheet/core/value.h"
+# One library per folder (static, or shared with TAVIX_SHARED); headers are included as "sheet/core/value.h"
 # from the top of the checkout.
 function(tavix_library target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(${target} ${TAVIX_LIBRARY_KIND} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
