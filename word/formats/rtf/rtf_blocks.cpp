@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "word/doc/text_filters.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/rtf/rtf_reader_state.h"
 
@@ -20,12 +21,7 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using word::trim_whitespace;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
 
@@ -40,7 +36,7 @@ std::optional<Kind> style_paragraph_kind(const Reader& r, const Group& g) {
   if (it == r.style_names.end()) return std::nullopt;
   const std::string name = lower_ascii(it->second);
   if (name.size() > 6 && name.starts_with("heading")) {
-    std::string_view rest = trim(std::string_view(name).substr(7));
+    std::string_view rest = trim_whitespace(std::string_view(name).substr(7));
     if (rest.starts_with('+')) rest.remove_prefix(1);
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);

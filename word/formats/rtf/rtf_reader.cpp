@@ -7,6 +7,7 @@
 
 #include "sheet/core/utf8.h"
 #include "word/doc/code_pages.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/rtf/rtf_reader_state.h"
@@ -17,19 +18,13 @@ namespace rtf {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using word::trim_whitespace;
 
 // Trimmed, trailing ";" removed, trimmed again.
 std::string entry_name(std::string_view s) {
-  s = trim(s);
+  s = trim_whitespace(s);
   while (!s.empty() && s.back() == ';') s.remove_suffix(1);
-  return std::string(trim(s));
+  return std::string(trim_whitespace(s));
 }
 
 void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
@@ -217,7 +212,7 @@ void end_style_entry(Reader& r) {
 }
 
 void end_revision_author(Reader& r) {
-  std::string name(trim(r.revision_author_name));
+  std::string name(trim_whitespace(r.revision_author_name));
   r.revision_author_name.clear();
   if (r.revision_authors.size() < kRtfMaxRevisionAuthors) r.revision_authors.push_back(std::move(name));
 }
@@ -286,7 +281,7 @@ void close_group(Reader& r) {
       if (!r.style_name.empty()) end_style_entry(r);
       break;
     case Dest::InfoItem: {
-      std::string text(trim(r.info_text));
+      std::string text(trim_whitespace(r.info_text));
       r.info_text.clear();
       switch (r.group.sub_kind) {
         case 1: r.title = std::move(text); break;
@@ -299,7 +294,7 @@ void close_group(Reader& r) {
       break;
     }
     case Dest::RevisionTable:
-      if (!trim(r.revision_author_name).empty()) end_revision_author(r);
+      if (!trim_whitespace(r.revision_author_name).empty()) end_revision_author(r);
       break;
     default: break;
   }
@@ -319,7 +314,7 @@ void close_group(Reader& r) {
   }
   if (r.picture_start && r.depth() < *r.picture_start) end_picture(r);
   if (r.bookmark_name && r.depth() < r.bookmark_start) {
-    const std::string name(trim(*r.bookmark_name));
+    const std::string name(trim_whitespace(*r.bookmark_name));
     r.bookmark_name.reset();
     if (!name.empty()) {
       r.body.paragraph.inlines.emplace_back(FlowBookmark{name});
@@ -617,7 +612,7 @@ std::expected<word::Document, std::string> read_rtf(std::string_view bytes) {
 }
 
 std::optional<std::string> parse_hyperlink_instruction(std::string_view instruction) {
-  std::string_view s = rtf::trim(instruction);
+  std::string_view s = word::trim_whitespace(instruction);
   static constexpr std::string_view kWord = "hyperlink";
   if (s.size() < kWord.size()) return std::nullopt;
   for (std::size_t k = 0; k < kWord.size(); ++k) {
@@ -625,7 +620,7 @@ std::optional<std::string> parse_hyperlink_instruction(std::string_view instruct
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c != kWord[k]) return std::nullopt;
   }
-  s = rtf::trim(s.substr(kWord.size()));
+  s = word::trim_whitespace(s.substr(kWord.size()));
   if (s.empty()) return std::nullopt;
   std::optional<std::string> target, location;
   std::string_view last_switch;

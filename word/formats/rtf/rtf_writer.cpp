@@ -7,6 +7,7 @@
 
 #include "sheet/core/utf8.h"
 #include "word/formats/flow_convert.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/link_targets.h"
 #include "word/formats/rtf/rtf_picture.h"
@@ -45,12 +46,7 @@ std::int64_t rounded(float v) {
   return static_cast<std::int64_t>(r);
 }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using word::trim_whitespace;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -254,7 +250,7 @@ std::size_t RtfWriter::color_index(Rgb color) {
 std::string RtfWriter::revision_mark(std::string_view author_keyword, std::string_view date_keyword,
                                      const FlowRevision& revision) {
   if (!revision_authors) revision_authors.emplace();
-  const std::string_view author = trim(revision.author);
+  const std::string_view author = trim_whitespace(revision.author);
   std::size_t number = 0;
   if (!author.empty()) {
     const auto it = std::find(revision_authors->begin(), revision_authors->end(), author);

@@ -7,15 +7,10 @@
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/tests/rtf_test_support.h"
 
 namespace tavix::formats {
 namespace {
-
-FlowParagraph text_paragraph(std::string text, FlowFormat format = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, format);
-  return p;
-}
 
 std::vector<std::uint8_t> gif_picture() {
   // A 1 x 1 GIF with a two-colour palette.

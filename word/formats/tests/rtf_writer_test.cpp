@@ -5,15 +5,10 @@
 #include <string>
 
 #include "word/formats/flow_convert.h"
+#include "word/formats/tests/rtf_test_support.h"
 
 namespace tavix::formats {
 namespace {
-
-FlowParagraph text_paragraph(std::string text, FlowFormat format = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, format);
-  return p;
-}
 
 std::string body_of(RtfWriter& w, const FlowBlocks& blocks) {
   std::string body;
