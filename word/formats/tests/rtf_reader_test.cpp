@@ -174,6 +174,23 @@ TEST(RtfReader, PicturesAndBookmarks) {
     ASSERT_EQ(para(in).inlines.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<FlowPicture>(para(in).inlines[0]));
   }
+  // Raw data that would pass the picture limit is skipped, not stored.
+  {
+    const std::string big(kRtfMaxPictureBytes + 1, '\x89');
+    const RtfImport in = parsed("{\\rtf1 {\\pict\\pngblip\\bin" + std::to_string(big.size()) + " " + big + "}x}");
+    EXPECT_EQ(text_of(in), "x");
+    EXPECT_EQ(para(in).inlines.size(), 1u);
+  }
+  // A bookmark name of 300 characters in one piece stays whole; character
+  // by character it stops after 256 bytes.
+  {
+    const std::string name(300, 'n');
+    EXPECT_EQ(std::get<FlowBookmark>(para(parsed("{\\rtf1 {\\*\\bkmkstart " + name + "}}")).inlines[0]).name, name);
+    std::string escaped;
+    for (int k = 0; k < 300; ++k) escaped += "\\'6e";
+    EXPECT_EQ(std::get<FlowBookmark>(para(parsed("{\\rtf1 {\\*\\bkmkstart " + escaped + "}}")).inlines[0]).name,
+              std::string(256, 'n'));
+  }
   const RtfImport in = parsed("{\\rtf1 a{\\*\\bkmkstart  Sec1 }b{\\*\\bkmkend Sec1}}");
   ASSERT_EQ(para(in).inlines.size(), 3u);
   EXPECT_EQ(std::get<FlowBookmark>(para(in).inlines[1]).name, "Sec1");
@@ -201,6 +218,12 @@ TEST(RtfReader, HyperlinkInstructions) {
   }
   const RtfImport in =
       parsed("{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"https://x.example\"}}{\\fldrslt{\\plain link}}} after}");
+  {
+    // A second instruction group of the same field adds to its slot.
+    const RtfImport two = parsed(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPER}{\\*\\fldinst LINK \"#a\"}{\\fldrslt x}}}");
+    EXPECT_EQ(run(two).format.link, "#a");
+  }
   EXPECT_EQ(run(in, 0, 0).text, "link");
   EXPECT_EQ(run(in, 0, 0).format.link, "https://x.example");
   EXPECT_FALSE(run(in, 0, 1).format.link);
@@ -404,6 +427,16 @@ TEST(RtfReader, TablesAndTheirGrid) {
     EXPECT_EQ(flow_blocks_plain_text(t.rows[0][1].blocks), "b");
     ASSERT_EQ(t.rows[1].size(), 2u);
     EXPECT_EQ(flow_blocks_plain_text(t.rows[1][1].blocks), "d");
+  }
+  {
+    // The 64th "cellx" is not stored but still clears the cell properties.
+    std::string rtf = "{\\rtf1\\trowd";
+    for (int k = 1; k <= 63; ++k) rtf += "\\cellx" + std::to_string(k * 10);
+    rtf += "\\clcbpat1\\cellx640\\clmrg\\cellx650";
+    for (int k = 1; k <= 63; ++k) rtf += "\\intbl c\\cell";
+    const RtfImport in = parsed(rtf + "\\row}");
+    EXPECT_EQ(table(in).rows[0].size(), 63u);
+    EXPECT_EQ(table(in).widths.size(), 63u);
   }
   {
     const RtfImport in = parsed("{\\rtf1\\trowd\\clbrdrb\\brdrs\\brdrw20\\brdrb\\cellx1000\\intbl a\\cell\\row}");

@@ -135,6 +135,35 @@ TEST(RtfWriter, ParagraphsAndRuns) {
   }
 }
 
+TEST(RtfWriter, Pictures) {
+  FlowParagraph p;
+  FlowPicture empty;
+  empty.format = "png";
+  empty.width = 10;
+  empty.height = 5;
+  FlowPicture svg;
+  svg.format = "svg";
+  svg.data = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'<', 's', 'v', 'g', '>'});
+  FlowPicture huge;  // a BMP header of 70,000 x 70,000 pixels is refused before any pixel is made
+  std::vector<std::uint8_t> bmp(62, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[10] = 54;
+  bmp[14] = 40;
+  bmp[18] = 0x70;
+  bmp[19] = 0x11;
+  bmp[20] = 0x01;
+  bmp[22] = 0x70;
+  bmp[23] = 0x11;
+  bmp[24] = 0x01;
+  bmp[26] = 1;
+  bmp[28] = 24;
+  huge.format = "bmp";
+  huge.data = std::make_shared<const std::vector<std::uint8_t>>(bmp);
+  p.inlines = {empty, svg, huge};
+  EXPECT_EQ(body_of({p}), "\\pard\\plain\\ql {\\pict\\pngblip\\picw1\\pich1\\picwgoal200\\pichgoal100\n}\\par\n");
+}
+
 TEST(RtfWriter, KindsBordersAndLists) {
   {
     RtfWriter w;
