@@ -4,6 +4,8 @@
 #include "word/formats/html/html_writer.h"
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/plain_text.h"
+#include "word/formats/rtf/rtf_reader.h"
+#include "word/formats/rtf/rtf_writer.h"
 
 namespace tavix {
 
@@ -39,6 +41,7 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return formats::document_to_plain_text(document);
   if (is_markdown_extension(ext)) return formats::write_markdown(document);
+  if (ext == "rtf") return formats::write_rtf(document);
   if (is_html_extension(ext)) {
     return formats::write_html(formats::flow_from_document(document, false), document_language(document));
   }
@@ -52,6 +55,11 @@ ExportAnswer export_by_extension(std::string_view extension, const word::Documen
 ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes) {
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return finished(formats::document_from_text_bytes(bytes));
+  if (ext == "rtf") {
+    auto document = formats::read_rtf(bytes);
+    if (!document) return std::unexpected(std::move(document.error()));
+    return finished(std::move(*document));
+  }
   return std::nullopt;
 }
 

@@ -734,6 +734,16 @@ struct DocBuilder {
   }
 };
 
+// A build context that reuses the revisions the document holds already.
+BuildContext context_for(word::Document& doc) {
+  BuildContext ctx{doc, {}};
+  for (std::size_t i = 0; i < doc.revisions.size(); ++i) {
+    const word::Revision& r = doc.revisions[i];
+    if (!r.move_name) ctx.revisions.emplace(RevisionKey{r.kind, r.author, r.date, std::nullopt}, static_cast<std::uint32_t>(i));
+  }
+  return ctx;
+}
+
 word::Style code_style() {
   word::Style s;
   s.id = "Code";
@@ -755,11 +765,7 @@ word::Document document_from_flow(const FlowDocument& flow, const SectionProps& 
   doc.last_section = section;
   doc.numbering = word::Numbering{};
   if (blocks_contain_kind(flow.blocks, FlowParagraphKind::Code, 0, 0)) doc.styles.mut().insert_or_replace(code_style());
-  BuildContext ctx{doc, {}};
-  for (std::size_t i = 0; i < doc.revisions.size(); ++i) {
-    const word::Revision& r = doc.revisions[i];
-    if (!r.move_name) ctx.revisions.emplace(RevisionKey{r.kind, r.author, r.date, std::nullopt}, static_cast<std::uint32_t>(i));
-  }
+  BuildContext ctx = context_for(doc);
   DocBuilder builder{ctx};
   doc.body = builder.blocks(flow.blocks, 0);
   doc.core.title = flow.title;
@@ -773,5 +779,13 @@ word::Document document_from_flow(const FlowDocument& flow, const SectionProps& 
 }
 
 word::Document document_from_flow_default(const FlowDocument& flow) { return document_from_flow(flow, SectionProps{}); }
+
+word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blocks) {
+  if (blocks_contain_kind(blocks, FlowParagraphKind::Code, 0, 0) && !document.styles->find("Code"))
+    document.styles.mut().insert_or_replace(code_style());
+  BuildContext ctx = context_for(document);
+  DocBuilder builder{ctx};
+  return builder.blocks(blocks, 0);
+}
 
 }  // namespace tavix::formats

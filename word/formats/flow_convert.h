@@ -49,6 +49,9 @@ FlowFormat flow_format_from_char_props(const word::Document& document, const wor
 word::Document document_from_flow(const FlowDocument& flow, const SectionProps& section);
 // With the default page setup of a new document (Letter, 72 pt margins).
 word::Document document_from_flow_default(const FlowDocument& flow);
+// The blocks of a story of `document` (a header, a footer) built from the
+// flow: its lists, revisions and pictures join the document's own.
+word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blocks);
 
 // Run text for the document: U+FFFC and control characters dropped except
 // TAB, LF, FF and U+000E; U+007F..U+009F dropped too.

@@ -155,7 +155,7 @@ std::expected<FormatRead, ReadError> read_converted(std::string_view name, std::
                                      "` (" + std::string(format.name) + " files are not read yet)",
                                  Id));
   }
-  if (!*answer) return std::unexpected(error(ReadErrorKind::Damaged, answer->error(), Id));
+  if (!*answer) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, answer->error()), Id));
   return finished(std::move(**answer), Id);
 }
 
@@ -328,9 +328,8 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
     if (ooxml) return read_ooxml(name, bytes, options);
     if (ext == "rtf") {
       auto read = read_converted<FormatId::Rtf>(name, bytes, options);
-      // Text named .rtf is text until the RTF reader lands.
-      if (!read && read.error().kind == ReadErrorKind::Unsupported && found == Kind::None)
-        return sniff_and_read(name, ext, bytes, options);
+      // Text named .rtf that holds no RTF is read as the text it is.
+      if (!read && found == Kind::None && looks_like_text(bytes)) return sniff_and_read(name, ext, bytes, options);
       return read;
     }
     return read_word97(name, bytes, options);

@@ -40,7 +40,7 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
       {FormatId::Word97, doc_fixture("pandoc-features.doc"), "", false},
       {FormatId::WordXml, docx_fixture("writer-features-flat.xml"), "Chapter one", true},
       {FormatId::Json, "", "", true},
-      {FormatId::Rtf, "{\\rtf1\\ansi Ciao}", "", false},
+      {FormatId::Rtf, "{\\rtf1\\ansi Ciao}", "Ciao", true},
       {FormatId::Html, "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "", false},
       {FormatId::Markdown, "", "", false},
       {FormatId::Latex, "", "", false},
@@ -119,7 +119,7 @@ TEST(DocumentFormats, ErrorKindsTravelAsValues) {
       {"a.docx", std::string("PK\x03\x04", 4) + "broken", std::nullopt, ReadErrorKind::Damaged, FormatId::Docx},
       {"b.bin", std::string("\x01\x02\x00", 3), std::nullopt, ReadErrorKind::NotDocument, std::nullopt},
       {"c.md", "# Titolo", std::nullopt, ReadErrorKind::Unsupported, FormatId::Markdown},
-      {"d.rtf", "{\\rtf1 x}", std::nullopt, ReadErrorKind::Unsupported, FormatId::Rtf},
+      {"d.rtf", std::string("\x01\x02\x00", 3), std::nullopt, ReadErrorKind::Damaged, FormatId::Rtf},
       {"e.html", "<html><body>x</body></html>", std::nullopt, ReadErrorKind::Unsupported, FormatId::Html},
       {"f.json", "{not json", std::nullopt, ReadErrorKind::Damaged, FormatId::Json},
   };

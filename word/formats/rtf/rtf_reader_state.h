@@ -1,0 +1,231 @@
+// The RTF reader's state for one read, shared by its three sources: the
+// tokenizer and assembly (rtf_reader.cpp), the control words
+// (rtf_control_words.cpp) and the paragraph, table and section builders
+// (rtf_blocks.cpp). Nothing here outlives one `parse_rtf` call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "word/formats/flow_model.h"
+#include "word/formats/rtf/rtf_reader.h"
+
+namespace tavix::formats::rtf {
+
+enum class Dest : std::uint8_t {
+  Body,
+  Skipped,
+  FontTable,
+  ColorTable,
+  StyleSheet,
+  InfoItem,
+  ListTable,
+  ListOverrideTable,
+  FieldInstruction,
+  Picture,
+  BookmarkStart,
+  RevisionTable,
+  OldProperties,
+};
+
+struct CapturedWord {
+  std::string word;
+  bool has_param = false;
+  std::int32_t param = 0;
+};
+
+// The state saved at "{" and restored at "}".
+struct Group {
+  std::optional<std::size_t> field_index;
+  std::vector<CapturedWord> captured_words;
+  FlowFormat format;
+  std::optional<std::int32_t> old_author, old_date;
+  std::optional<std::int32_t> list_override;
+  std::optional<std::int32_t> space_before, space_after;
+  std::optional<std::int32_t> left_indent, right_indent, first_indent;
+  word::Borders borders;
+  std::shared_ptr<const std::vector<CapturedWord>> old_char_props;
+  std::int32_t change_author = 0, change_date = 0;
+  std::shared_ptr<const FlowParagraph> old_para_props;
+  std::int32_t para_change_author = 0, para_change_date = 0;
+  std::uint8_t unicode_skip = 1;
+  std::int32_t border_side = -1;
+  std::optional<std::uint16_t> font_code_page;
+  std::int32_t rev_author = 0, rev_author_del = 0, rev_date = 0, rev_date_del = 0;
+  bool revised = false, deleted = false;
+  std::int32_t style = 0;
+  std::int32_t line_spacing = 0;
+  std::optional<std::uint8_t> outline_level;
+  Dest destination = Dest::Body;
+  std::uint8_t sub_kind = 0;
+  bool hidden = false;
+  bool in_table = false;
+  bool page_break_before = false;
+  bool line_spacing_multiple = false;
+  std::optional<Align> align;
+  std::uint8_t list_level = 0;
+};
+
+struct CellProps {
+  std::optional<Rgb> shading;
+  word::Borders borders;
+  std::uint8_t vmerge = 0;  // 0 none, 1 first, 2 continued
+  std::uint8_t hmerge = 0;
+};
+
+struct CellDef {
+  std::optional<Rgb> shading;
+  word::Borders borders;
+  std::int32_t right = 0;  // twips
+  std::uint8_t vmerge = 0;
+  std::uint8_t hmerge = 0;
+};
+
+// What a header or footer must not share with the body.
+struct BodyContent {
+  FlowBlocks blocks;
+  FlowParagraph paragraph;
+  bool has_content = false;
+  bool rule_pending = false;
+  std::vector<FlowRow> rows;
+  std::vector<std::vector<std::int32_t>> row_boundaries;
+  FlowRow row_cells;
+  FlowBlocks cell_blocks;
+  std::vector<CellDef> cell_defs;
+  CellProps cell_props;
+  bool header_row = false;
+};
+
+struct StyleProps {
+  std::optional<std::int32_t> based_on;
+  std::optional<float> size;
+  std::optional<std::int32_t> font;
+  std::optional<bool> bold, italic;
+};
+
+// Page words of the document ("paperw") and of a section ("pgwsxn"); twips.
+struct PageRecord {
+  std::optional<std::int32_t> width, height, left, right, top, bottom, header, footer;
+  bool landscape = false;
+};
+
+struct SectionRecord {
+  PageRecord page;
+  std::optional<std::int32_t> columns, column_gap, first_page;
+  bool line_between = false, restart = false, title_page = false;
+  std::uint8_t start = 0;
+  std::uint8_t number_format = 0;
+};
+
+struct CreationTime {
+  std::int32_t year = 0, month = 1, day = 1, hour = 0, minute = 0;
+};
+
+struct OuterBody {
+  std::uint8_t kind = 0, variant = 0;
+  std::size_t depth = 0;
+  BodyContent saved;
+};
+
+struct Reader {
+  Group group;
+  std::vector<Group> stack;
+  std::size_t excess_depth = 0;
+  std::uint32_t skip_remaining = 0;
+
+  BodyContent body;
+  std::optional<OuterBody> outer;
+  std::vector<RtfHeaderFooter> header_footers;
+  std::vector<std::vector<RtfHeaderFooter>> section_header_footers;
+
+  // font table
+  std::int32_t font_number = 0;
+  std::string font_name;
+  std::optional<std::uint16_t> font_entry_code_page;
+  std::unordered_map<std::int32_t, std::string> font_names;
+  std::unordered_map<std::int32_t, std::uint16_t> font_code_pages;
+  // colour table
+  std::vector<std::optional<Rgb>> colors;
+  std::uint8_t color_red = 0, color_green = 0, color_blue = 0;
+  bool color_set = false;
+  // style sheet
+  std::int32_t style_number = 0;
+  std::string style_name;
+  StyleProps style_pending;
+  std::unordered_map<std::int32_t, std::string> style_names;
+  std::unordered_map<std::int32_t, StyleProps> style_props;
+  // lists
+  std::vector<std::uint8_t> list_levels;
+  std::int32_t list_id = 0;
+  std::unordered_map<std::int32_t, std::vector<std::uint8_t>> lists;
+  std::int32_t override_list_id = 0, override_number = 0;
+  std::unordered_map<std::int32_t, std::int32_t> list_overrides;
+  // information
+  std::string info_text;
+  bool info_open = false;
+  std::size_t info_depth = 0;
+  std::optional<CreationTime> creation_time;
+  bool in_creation_time = false;
+  std::size_t creation_depth = 0;
+  std::string title, author, subject, keywords, description;
+  // fields, pictures, bookmarks
+  std::vector<std::string> field_instructions;
+  std::optional<std::size_t> picture_start;
+  std::vector<std::uint8_t> picture_bytes;
+  bool hex_pending = false;
+  std::uint8_t hex_high = 0;
+  std::optional<float> picture_goal_width, picture_goal_height;
+  float picture_scale_x = 0, picture_scale_y = 0;
+  std::uint8_t picture_kind = 0;  // 0 other, 1 PNG, 2 JPEG
+  std::size_t bookmark_start = 0;
+  std::optional<std::string> bookmark_name;
+  // revisions
+  std::vector<std::string> revision_authors;
+  std::string revision_author_name;
+  // document values
+  std::optional<std::int32_t> default_font;
+  std::uint16_t document_code_page = 0;
+  PageRecord document_page;
+  SectionRecord section;
+  std::int32_t cell_border_side = -1;
+  std::optional<std::uint16_t> pending_high_surrogate;
+
+  std::size_t depth() const { return stack.size(); }
+};
+
+// --- rtf_reader.cpp
+void push_destination_text(Reader& r, std::string_view text);
+void push_char(Reader& r, char32_t c);
+char32_t code_page_char(const Reader& r, std::uint8_t byte);
+void end_font_entry(Reader& r);
+void end_style_entry(Reader& r);
+void end_revision_author(Reader& r);
+FlowRevision make_revision(const Reader& r, std::int32_t author, std::int32_t date);
+FlowFormat previous_format(Reader& r);
+
+// --- rtf_control_words.cpp
+void handle_control_word(Reader& r, std::string_view word, bool has_param, std::int32_t param, bool starred,
+                         bool first_in_group);
+bool is_formatting_word(std::string_view word);
+bool is_character_formatting_word(std::string_view word);
+
+// --- rtf_blocks.cpp
+void flush_paragraph(Reader& r, bool in_cell);
+FlowParagraph paragraph_from_group(const Reader& r, const Group& g);
+void end_cell(Reader& r);
+void end_row(Reader& r);
+void close_table(Reader& r);
+void start_header_footer(Reader& r, std::uint8_t kind, std::uint8_t variant);
+void end_header_footer(Reader& r);
+void end_paragraph_mark(Reader& r);
+void end_section(Reader& r);
+bool handle_section_word(Reader& r, std::string_view word, bool has_param, std::int32_t param);
+SectionProps build_section_props(const Reader& r);
+
+}  // namespace tavix::formats::rtf
