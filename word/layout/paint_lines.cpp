@@ -8,6 +8,8 @@
 // extents of their clusters.
 
 #include "word/layout/display.h"
+
+#include "common/text/utf8.h"
 #include "word/layout/math_paint.h"
 
 #include "word/doc/form_field.h"
@@ -84,26 +86,19 @@ Rgb author_color(const Document& doc, std::uint32_t rev) {
 bool char_boundary(std::string_view text, std::uint64_t at) {
   if (at > text.size()) return false;
   if (at == text.size()) return true;
-  return (std::uint8_t(text[at]) & 0xC0) != 0x80;
+  return !utf8::is_continuation(text[at]);
 }
 
 // Byte offsets of the character starts of a text, then its length.
 std::vector<std::uint64_t> char_boundaries(std::string_view text) {
   std::vector<std::uint64_t> out;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if ((std::uint8_t(text[i]) & 0xC0) != 0x80) out.push_back(i);
+    if (!utf8::is_continuation(text[i])) out.push_back(i);
   out.push_back(text.size());
   return out;
 }
 
-char32_t decode_at(std::string_view s, std::size_t& i) {
-  const auto b = std::uint8_t(s[i]);
-  int n = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-  ++i;
-  while (n-- > 0 && i < s.size()) c = (c << 6) | (std::uint8_t(s[i++]) & 0x3F);
-  return c;
-}
+char32_t decode_at(std::string_view s, std::size_t& i) { return utf8::next_or_replacement(s, i); }
 
 void append_display_text(const ResolvedChar* rc, std::string_view text, std::string& out, bool keep_lengths) {
   if (!rc || (!rc->caps && !rc->small_caps)) {
