@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text/utf8.h"
 
@@ -52,5 +53,12 @@ inline void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
 bool is_east_asian(char32_t c);
 bool is_hangul(char32_t c);
+
+// Unicode White_Space, and text split and trimmed by it (the field
+// instructions and STYLEREF results).
+bool is_white_space(char32_t c);
+std::string_view trim_white_space_start(std::string_view s);
+std::string_view trim_white_space(std::string_view s);
+std::vector<std::string_view> white_space_words(std::string_view s);
 
 }  // namespace tavix::word::layout::detail
