@@ -1,5 +1,6 @@
 #include "word/proof/detail/text.h"
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 
 #include <unicode/uchar.h>
@@ -135,33 +136,10 @@ std::string upper(std::string_view s) {
 }
 
 std::string trim_space(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t j = b;
-    if (!is_space(next(s, j))) break;
-    b = j;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t k = e - 1;
-    while (k > b && !boundary(s, k)) --k;
-    std::size_t j = k;
-    if (!is_space(next(s, j))) break;
-    e = k;
-  }
-  return std::string(s.substr(b, e - b));
+  return std::string(trim_edges(s, [](char32_t c) { return !is_space(c); }));
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool ascii_iequal(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
