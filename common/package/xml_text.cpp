@@ -1,5 +1,7 @@
 #include "common/package/xml_text.h"
 
+#include "common/text/utf8.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -8,58 +10,12 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// One UTF-8 sequence at `p`: its scalar value and length. A byte that does
-// not start a well-formed sequence (overlong, surrogate, truncated, above
-// U+10FFFF) reads as U+FFFD of length 1.
-struct Decoded {
-  char32_t ch;
-  std::size_t len;
-};
-
-Decoded decode_utf8(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-  else return {0xFFFD, 1};
-  if (i + len > s.size()) return {0xFFFD, 1};
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, len};
-}
-
-// Appends the sequence as read, or U+FFFD when it was not well-formed.
-void append_char(std::string& out, std::string_view s, std::size_t i, const Decoded& d) {
-  if (d.ch == 0xFFFD && d.len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
+// Appends the character as read, or U+FFFD when it was not well-formed.
+void append_char(std::string& out, std::string_view s, std::size_t i, const utf8::Decoded& d) {
+  if (!d.valid) {
     out.append(kReplacement);
   } else {
-    out.append(s.substr(i, d.len));
-  }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.append(s.substr(i, d.length));
   }
 }
 
@@ -87,8 +43,9 @@ void append_escaped(std::string& out, std::string_view text) {
     out.append(text.substr(i, run - i));
     i = run;
     if (i >= text.size()) break;
-    const Decoded d = decode_utf8(text, i);
-    switch (d.ch) {
+    // A byte that starts no well-formed character reads as U+FFFD.
+    const utf8::Decoded d = utf8::decode_or_replacement(text, i);
+    switch (d.code) {
       case '&': out.append("&amp;"); break;
       case '<': out.append("&lt;"); break;
       case '>': out.append("&gt;"); break;
@@ -98,10 +55,10 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\n': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#10;" : "\n"); break;
       case '\r': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#13;" : "\r"); break;
       default:
-        if (xml_character_allowed(d.ch)) append_char(out, text, i, d);
+        if (xml_character_allowed(d.code)) append_char(out, text, i, d);
         break;
     }
-    i += d.len;
+    i += d.length;
   }
 }
 
@@ -184,7 +141,7 @@ bool append_unescaped_xml(std::string& out, std::string_view s) {
       const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
       if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && code != 0 &&
           code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-        append_utf8(out, code);
+        utf8::append(out, code);
         continue;
       }
     } else if (const auto c = predefined_xml_entity(name)) {

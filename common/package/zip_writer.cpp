@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "common/memory/huge_pages.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 namespace {
@@ -110,33 +111,14 @@ bool ascii(std::string_view s) {
 
 // Whether the name is well-formed UTF-8 (overlong forms, surrogates and
 // values past U+10FFFF refused) that readers take as such.
-bool utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 1;
-    uint32_t cp = b0, min = 0;
-    if (b0 < 0x80) {
-      // libzip takes a flagged name with a control character for a code
-      // page name and refuses the archive.
-      if (b0 < 0x20 && b0 != '\t' && b0 != '\r' && b0 != '\n') return false;
-      ++i;
-      continue;
-    }
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
+bool well_formed_name(std::string_view s) {
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    // libzip takes a flagged name with a control character for a code
+    // page name and refuses the archive.
+    if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
   }
-  return true;
+  return utf8::is_well_formed(s);
 }
 
 // The fields a local header and its directory entry share, from "version
@@ -148,7 +130,7 @@ void put_entry_fields(char*& p, const ZipEntryLayout& layout, std::string_view n
   // Bit 11 says the name is UTF-8; a name kept from an archive that was
   // not (bytes of an old code page) must not claim it, or readers refuse
   // the whole archive.
-  put16(p, !ascii(name) && utf8(name) ? 0x0800 : 0);
+  put16(p, !ascii(name) && well_formed_name(name) ? 0x0800 : 0);
   put16(p, stored ? 0 : 8);  // stored or deflate
   put16(p, dos_time);
   put16(p, dos_date);

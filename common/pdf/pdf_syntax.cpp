@@ -1,5 +1,7 @@
 #include "common/pdf/pdf_syntax.h"
 
+#include "common/text/utf8.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,19 +20,9 @@ bool finite(float v) { return std::isfinite(v); }
 std::u32string code_points(std::string_view s, size_t limit) {
   std::u32string out;
   for (size_t i = 0; i < s.size() && out.size() < limit;) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
-    char32_t cp = n == 1 ? c0 : n ? (c0 & (0x7F >> n)) : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (int k = 1; ok && k < n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    out.push_back(ok ? cp : U'\uFFFD');
-    i += ok ? n : 1;
+    const utf8::Decoded d = utf8::decode_or_replacement(s, i);
+    out.push_back(d.code);
+    i += d.length;
   }
   return out;
 }

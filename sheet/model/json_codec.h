@@ -234,9 +234,23 @@ struct JsonCodec<std::optional<T>> {
   }
 };
 
-template <class T>
-struct JsonCodec<std::vector<T>> {
-  static bool read(JsonReader& r, std::vector<T>& v) {
+// The elements of a range of T as an array.
+template <class T, class Range>
+void write_json_elements(JsonWriter& w, const Range& v) {
+  w.begin_array();
+  for (const T& e : v) {
+    w.element();
+    JsonCodec<T>::write(w, e);
+  }
+  w.end_array();
+}
+
+// A sequence of any length as an array: std::vector, and every list type
+// with clear, push_back, back and iteration (the document's compact lists).
+template <class Seq>
+struct JsonSequenceCodec {
+  using T = typename Seq::value_type;
+  static bool read(JsonReader& r, Seq& v) {
     v.clear();
     if (r.peek() != JsonToken::Array) return r.fail_invalid_type("a sequence");
     if (!r.begin_array()) return false;
@@ -246,15 +260,11 @@ struct JsonCodec<std::vector<T>> {
     }
     return !r.failed();
   }
-  static void write(JsonWriter& w, const std::vector<T>& v) {
-    w.begin_array();
-    for (const T& e : v) {
-      w.element();
-      JsonCodec<T>::write(w, e);
-    }
-    w.end_array();
-  }
+  static void write(JsonWriter& w, const Seq& v) { write_json_elements<T>(w, v); }
 };
+
+template <class T>
+struct JsonCodec<std::vector<T>> : JsonSequenceCodec<std::vector<T>> {};
 
 template <class T, std::size_t N>
 struct JsonCodec<std::array<T, N>> {
@@ -271,14 +281,7 @@ struct JsonCodec<std::array<T, N>> {
     }
     return r.end_array_exact();
   }
-  static void write(JsonWriter& w, const std::array<T, N>& v) {
-    w.begin_array();
-    for (const T& e : v) {
-      w.element();
-      JsonCodec<T>::write(w, e);
-    }
-    w.end_array();
-  }
+  static void write(JsonWriter& w, const std::array<T, N>& v) { write_json_elements<T>(w, v); }
 };
 
 template <class A, class B>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 
 #include <gif_lib.h>
 
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 namespace tavix::oggetti {
 

@@ -1,5 +1,6 @@
 #include "word/doc/char_props.h"
 
+#include "word/doc/detail/props_hash.h"
 #include "word/doc/detail/text_util.h"
 #if __has_include("word/doc/text_effects.h")
 #include "word/doc/text_effects.h"
@@ -268,50 +269,24 @@ std::optional<std::string> CharProps::display_font() const {
   return font;
 }
 
-}  // namespace tavix::word
-
-namespace tavix::word {
-
-namespace {
-
-// Hashes a few fields that tell most formattings apart; records equal by ==
-// hash equal (0.0 and -0.0 hash alike; a NaN hashes like any other number,
-// and is never found since it equals nothing).
-void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-template <class T>
-void mix_opt(std::size_t& h, const std::optional<T>& v) {
-  if (!v) {
-    mix(h, 0x51);
-    return;
-  }
-  if constexpr (std::is_same_v<T, float>) {
-    mix(h, *v == 0.0f ? 1u : std::hash<float>{}(*v));
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    mix(h, std::hash<std::string>{}(*v));
-  } else {
-    mix(h, static_cast<std::size_t>(*v) + 2);
-  }
-}
-
-}  // namespace
-
+// Hashes a few fields that tell most formattings apart (see props_hash.h).
 std::size_t cow_hash(const CharProps& p) {
   std::size_t h = 0;
-  mix_opt(h, p.style);
-  mix_opt(h, p.font);
-  mix_opt(h, p.size);
-  mix_opt(h, p.bold);
-  mix_opt(h, p.italic);
-  mix_opt(h, p.underline);
-  mix_opt(h, p.strike);
-  mix_opt(h, p.highlight);
-  mix_opt(h, p.vert_align);
-  mix_opt(h, p.hidden);
-  mix_opt(h, p.lang);
-  mix_opt(h, p.link);
-  mix_opt(h, p.ins);
-  mix_opt(h, p.del);
-  mix(h, p.color ? (p.color->is_auto ? 3u : 4u + (p.color->rgb.r << 16 | p.color->rgb.g << 8 | p.color->rgb.b)) : 0u);
+  detail::hash_mix_optional(h, p.style);
+  detail::hash_mix_optional(h, p.font);
+  detail::hash_mix_optional(h, p.size);
+  detail::hash_mix_optional(h, p.bold);
+  detail::hash_mix_optional(h, p.italic);
+  detail::hash_mix_optional(h, p.underline);
+  detail::hash_mix_optional(h, p.strike);
+  detail::hash_mix_optional(h, p.highlight);
+  detail::hash_mix_optional(h, p.vert_align);
+  detail::hash_mix_optional(h, p.hidden);
+  detail::hash_mix_optional(h, p.lang);
+  detail::hash_mix_optional(h, p.link);
+  detail::hash_mix_optional(h, p.ins);
+  detail::hash_mix_optional(h, p.del);
+  detail::hash_mix(h, p.color ? (p.color->is_auto ? 3u : 4u + (p.color->rgb.r << 16 | p.color->rgb.g << 8 | p.color->rgb.b)) : 0u);
   return h;
 }
 

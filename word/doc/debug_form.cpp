@@ -8,7 +8,7 @@
 #include <ostream>
 #include <type_traits>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::word {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/sort_keys.h"
 #include "word/doc/text_filters.h"
 

@@ -1,5 +1,7 @@
 #include "word/doc/para_props.h"
 
+#include "word/doc/detail/props_hash.h"
+
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -77,43 +79,19 @@ void ParaProps::zero_char_indents(bool left, bool right, bool first) {
   if (first) indent_first_chars = 0.0f;
 }
 
-}  // namespace tavix::word
-
-namespace tavix::word {
-
-namespace {
-
-void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-template <class T>
-void mix_opt(std::size_t& h, const std::optional<T>& v) {
-  if (!v) {
-    mix(h, 0x51);
-    return;
-  }
-  if constexpr (std::is_same_v<T, float>) {
-    mix(h, *v == 0.0f ? 1u : std::hash<float>{}(*v));
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    mix(h, std::hash<std::string>{}(*v));
-  } else {
-    mix(h, static_cast<std::size_t>(*v) + 2);
-  }
-}
-
-}  // namespace
-
 // Hashes the fields that tell most paragraph formattings apart; equal
 // records hash equal.
 std::size_t cow_hash(const ParaProps& p) {
   std::size_t h = 0;
-  mix_opt(h, p.style);
-  mix_opt(h, p.align);
-  mix_opt(h, p.indent_left);
-  mix_opt(h, p.indent_first);
-  mix_opt(h, p.space_before);
-  mix_opt(h, p.space_after);
-  mix_opt(h, p.outline_level);
-  mix_opt(h, p.keep_next);
-  mix(h, p.numbering ? (std::size_t{p.numbering->num} << 8 | p.numbering->level) + 2 : 0u);
+  detail::hash_mix_optional(h, p.style);
+  detail::hash_mix_optional(h, p.align);
+  detail::hash_mix_optional(h, p.indent_left);
+  detail::hash_mix_optional(h, p.indent_first);
+  detail::hash_mix_optional(h, p.space_before);
+  detail::hash_mix_optional(h, p.space_after);
+  detail::hash_mix_optional(h, p.outline_level);
+  detail::hash_mix_optional(h, p.keep_next);
+  detail::hash_mix(h, p.numbering ? (std::size_t{p.numbering->num} << 8 | p.numbering->level) + 2 : 0u);
   return h;
 }
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <set>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 #include "word/doc/detail/controls.h"
 #include "word/doc/detail/objects.h"

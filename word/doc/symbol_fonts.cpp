@@ -1,6 +1,6 @@
 #include "word/doc/symbol_fonts.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/detail/symbol_font_tables.h"
 #include "word/doc/text_filters.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 
 namespace tavix::word {

@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/detail/objects.h"
 #include "word/doc/document.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/text/utf8.h"
+
 
 namespace tavix::word {
 
@@ -11,22 +13,6 @@ namespace {
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Length of the UTF-8 sequence starting with `lead` (1 for a stray byte).
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
-char32_t decode_at(std::string_view s, std::size_t at, std::size_t n) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
-  if (n == 1) return b(0);
-  if (n == 2) return char32_t((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
-  if (n == 3) return char32_t((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
-  return char32_t((b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F));
 }
 
 int hex_value(char c) {
@@ -41,17 +27,17 @@ int hex_value(char c) {
 std::string_view trim_white_space(std::string_view s) {
   // Leading: decode forwards.
   while (!s.empty()) {
-    const std::size_t n = sequence_length(static_cast<unsigned char>(s[0]));
-    if (n > s.size() || !is_white_space(decode_at(s, 0, n))) break;
-    s.remove_prefix(n);
+    const utf8::Decoded d = utf8::decode(s, 0);
+    if (!d.valid || !is_white_space(d.code)) break;
+    s.remove_prefix(d.length);
   }
-  // Trailing: step back to the start of the last sequence.
+  // Trailing: step back to the start of the last character.
   while (!s.empty()) {
     std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-    const std::size_t n = s.size() - start;
-    if (sequence_length(static_cast<unsigned char>(s[start])) != n || !is_white_space(decode_at(s, start, n))) break;
-    s.remove_suffix(n);
+    while (start > 0 && utf8::is_continuation(s[start]) && s.size() - start < 4) --start;
+    const utf8::Decoded d = utf8::decode(s, start);
+    if (!d.valid || start + d.length != s.size() || !is_white_space(d.code)) break;
+    s.remove_suffix(d.length);
   }
   return s;
 }

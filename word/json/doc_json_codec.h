@@ -455,81 +455,34 @@ struct JsonCodec<word::Cow<T>> {
   static void write(JsonWriter& w, const word::Cow<T>& v) { JsonCodec<T>::write(w, v.get()); }
 };
 
-template <class T>
-struct JsonCodec<word::CowOptional<T>> {
-  static bool read(JsonReader& r, word::CowOptional<T>& v) {
+// An optional holder: `null` when empty, else its value.
+template <class H, class T>
+struct JsonHolderCodec {
+  static bool read(JsonReader& r, H& v) {
     if (r.peek() == JsonToken::Null) {
       v.reset();
       return r.read_null();
     }
     T t = json_default<T>();
     if (!JsonCodec<T>::read(r, t)) return false;
-    v = std::move(t);
+    if constexpr (requires(T&& x) { H::make(std::move(x)); }) v = H::make(std::move(t));
+    else v = std::move(t);
     return true;
   }
-  static void write(JsonWriter& w, const word::CowOptional<T>& v) {
+  static void write(JsonWriter& w, const H& v) {
     if (!v) return w.null();
     JsonCodec<T>::write(w, *v);
   }
 };
 
 template <class T>
-struct JsonCodec<word::Boxed<T>> {
-  static bool read(JsonReader& r, word::Boxed<T>& v) {
-    if (r.peek() == JsonToken::Null) {
-      v.reset();
-      return r.read_null();
-    }
-    T t = json_default<T>();
-    if (!JsonCodec<T>::read(r, t)) return false;
-    v = word::Boxed<T>::make(std::move(t));
-    return true;
-  }
-  static void write(JsonWriter& w, const word::Boxed<T>& v) {
-    if (!v) return w.null();
-    JsonCodec<T>::write(w, *v);
-  }
-};
-
+struct JsonCodec<word::CowOptional<T>> : JsonHolderCodec<word::CowOptional<T>, T> {};
 template <class T>
-struct JsonCodec<word::SharedBox<T>> {
-  static bool read(JsonReader& r, word::SharedBox<T>& v) {
-    if (r.peek() == JsonToken::Null) {
-      v.reset();
-      return r.read_null();
-    }
-    T t = json_default<T>();
-    if (!JsonCodec<T>::read(r, t)) return false;
-    v = word::SharedBox<T>::make(std::move(t));
-    return true;
-  }
-  static void write(JsonWriter& w, const word::SharedBox<T>& v) {
-    if (!v) return w.null();
-    JsonCodec<T>::write(w, *v);
-  }
-};
-
+struct JsonCodec<word::Boxed<T>> : JsonHolderCodec<word::Boxed<T>, T> {};
 template <class T>
-struct JsonCodec<word::ThinVec<T>> {
-  static bool read(JsonReader& r, word::ThinVec<T>& v) {
-    v.clear();
-    if (r.peek() != JsonToken::Array) return r.fail_invalid_type("a sequence");
-    if (!r.begin_array()) return false;
-    while (r.next_element()) {
-      v.push_back(json_default<T>());
-      if (!JsonCodec<T>::read(r, v.back())) return false;
-    }
-    return !r.failed();
-  }
-  static void write(JsonWriter& w, const word::ThinVec<T>& v) {
-    w.begin_array();
-    for (const T& e : v) {
-      w.element();
-      JsonCodec<T>::write(w, e);
-    }
-    w.end_array();
-  }
-};
+struct JsonCodec<word::SharedBox<T>> : JsonHolderCodec<word::SharedBox<T>, T> {};
+template <class T>
+struct JsonCodec<word::ThinVec<T>> : JsonSequenceCodec<word::ThinVec<T>> {};
 
 }  // namespace tavix
 

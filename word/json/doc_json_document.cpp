@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "common/text/utf8.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -65,33 +66,12 @@ std::optional<BlockList> unless_empty(const BlockList& blocks) {
   return blocks;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 // The one scalar value of a UTF-8 text, if it holds exactly one.
 std::optional<char32_t> single_char(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  std::size_t n = b(0) < 0x80 ? 1 : b(0) < 0xE0 ? 2 : b(0) < 0xF0 ? 3 : 4;
-  if (s.size() != n) return std::nullopt;
-  char32_t c = n == 1 ? b(0) : n == 2 ? (b(0) & 0x1F) : n == 3 ? (b(0) & 0x0F) : (b(0) & 0x07);
-  for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (b(i) & 0x3F);
-  return c;
+  const utf8::Decoded d = utf8::decode(s, 0);
+  if (!d.valid || d.length != s.size()) return std::nullopt;
+  return d.code;
 }
 
 template <class T, std::size_t N>
@@ -169,7 +149,7 @@ void JsonCodec<char32_t>::write(JsonWriter& w, char32_t v) {
   // A value that is no Unicode scalar value cannot stand in a text.
   if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = 0xFFFD;
   std::string s;
-  append_utf8(s, v);
+  utf8::append(s, v);
   w.string(s);
 }
 

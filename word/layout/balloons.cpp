@@ -1,5 +1,7 @@
 #include "word/layout/detail/balloons.h"
 
+#include "common/text/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -137,7 +139,7 @@ std::vector<RevisionMark> collect_revision_marks(const Document& doc, bool delet
           text.append(piece);
           if (text.size() > 200) {
             std::size_t cut = 200;
-            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            while (cut > 0 && utf8::is_continuation(text[cut])) --cut;
             text.resize(cut);
           }
         }

@@ -31,6 +31,46 @@ bool is_hangul(char32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
+
+std::string_view trim_white_space_start(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = decode(s, i);
+    if (!is_white_space(d.c)) break;
+    i += d.len;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  s = trim_white_space_start(s);
+  std::size_t end = s.size();
+  while (end > 0) {
+    const auto d = decode_before(s, end);
+    if (!is_white_space(d.c)) break;
+    end -= d.len;
+  }
+  return s.substr(0, end);
+}
+
+std::vector<std::string_view> white_space_words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0, start = std::string_view::npos;
+  while (i < s.size()) {
+    const auto d = decode(s, i);
+    if (is_white_space(d.c)) {
+      if (start != std::string_view::npos) out.push_back(s.substr(start, i - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = i;
+    }
+    i += d.len;
+  }
+  if (start != std::string_view::npos) out.push_back(s.substr(start));
+  return out;
+}
+
 }  // namespace detail
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "word/layout/display.h"
 
+#include "common/text/utf8.h"
+
 #include "word/doc/connector.h"
 #include "word/doc/drawing.h"
 #include "word/doc/freeform.h"
@@ -27,17 +29,10 @@ Rect sane_rect(float x, float y, float w, float h) {
               std::isfinite(h) ? std::max(h, 0.0f) : 0.0f};
 }
 
-char32_t decode_at(std::string_view s, std::size_t& i) {
-  const auto b = std::uint8_t(s[i]);
-  int n = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-  ++i;
-  while (n-- > 0 && i < s.size()) c = (c << 6) | (std::uint8_t(s[i++]) & 0x3F);
-  return c;
-}
+char32_t decode_at(std::string_view s, std::size_t& i) { return utf8::next_or_replacement(s, i); }
 
 bool on_boundary(std::string_view text, std::uint64_t at) {
-  return at == text.size() || (at < text.size() && (std::uint8_t(text[at]) & 0xC0) != 0x80);
+  return at == text.size() || (at < text.size() && !utf8::is_continuation(text[at]));
 }
 
 // The object a page item was made for, through its anchor.

@@ -2,6 +2,7 @@
 // character classes of East Asian spacing.
 #include "word/layout/fields.h"
 
+#include "common/text/ascii.h"
 #include "word/layout/detail/text.h"
 #include "word/layout/pages.h"
 
@@ -10,57 +11,17 @@
 namespace tavix::word::layout {
 namespace {
 
-bool is_white(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
+bool is_white(char32_t c) { return detail::is_white_space(c); }
 
 // Words separated by Unicode white space.
-std::vector<std::string_view> words(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0, start = std::string_view::npos;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (is_white(d.c)) {
-      if (start != std::string_view::npos) out.push_back(s.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-    i += d.len;
-  }
-  if (start != std::string_view::npos) out.push_back(s.substr(start));
-  return out;
-}
+std::vector<std::string_view> words(std::string_view s) { return detail::white_space_words(s); }
 
-std::string_view trim_start(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (!is_white(d.c)) break;
-    i += d.len;
-  }
-  return s.substr(i);
-}
-
-std::string_view trim(std::string_view s) {
-  s = trim_start(s);
-  std::size_t end = s.size();
-  while (end > 0) {
-    const auto d = detail::decode_before(s, end);
-    if (!is_white(d.c)) break;
-    end -= d.len;
-  }
-  return s.substr(0, end);
-}
+std::string_view trim_start(std::string_view s) { return detail::trim_white_space_start(s); }
+std::string_view trim(std::string_view s) { return detail::trim_white_space(s); }
 
 bool alnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+bool ascii_iequals(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 std::string shared_text(const std::shared_ptr<const std::string>& s) { return s ? *s : std::string(); }
 

@@ -1,5 +1,6 @@
 // Equation leaves: single glyphs, shaped texts, glyphs grown through the
 // font's MATH constructions, and equation runs cut into atoms.
+#include "common/text/ascii.h"
 #include "word/layout/detail/shaping.h"
 #include "word/layout/detail/text.h"
 #include "word/layout/math_layout.h"
@@ -292,16 +293,7 @@ bool is_letter(char32_t c) {
   return c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool ascii_iequals(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 }  // namespace
 

@@ -1,6 +1,20 @@
 // The pagination driver: sections, pages, columns, body paragraphs with
 // their keeps, widows and footnotes, tables across pages, column
 // balancing, endnotes, headers and footers.
+//
+// The passes, in order (`Paginator::run`):
+//   note references and collapsible paragraphs in reading order
+//   -> sections (`section_loop`): read the sections -> the reuse plan
+//      (which pages of the previous pagination may be taken over) -> per
+//      section: enter it, resume there or open its first page, flow its
+//      blocks (`place_range`: paragraphs by `flow_paragraph`, tables by
+//      `place_table`), balance its columns, its endnotes -> the document's
+//      end (`finish_flow`)
+//   -> the flow views' page height, turned sections rotated
+//   -> headers and footers of every page (`headers_and_footers`)
+//   -> the body index, comment balloons, the memo for the next pagination
+//      (`finish_record`).
+// A paragraph's own passes are listed above `flow_paragraph`.
 #include "word/doc/wrap.h"
 #include "word/layout/detail/balloons.h"
 #include "word/layout/detail/pagination.h"
@@ -293,6 +307,42 @@ private:
                             std::uint64_t block);
   void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                       std::uint64_t block);
+  // One paragraph on its way down the columns: the layout in force and
+  // what it was made with (see flow_paragraph for the passes).
+  struct ParagraphFlow {
+    ParagraphFlow(const Paragraph& p, StoryRef s, const IndexPath& at) : source(p), story(s), path(at), para(&p) {}
+    ParagraphFlow(const ParagraphFlow&) = delete;  // `para` may point into `fitted`
+    ParagraphFlow& operator=(const ParagraphFlow&) = delete;
+    const Paragraph& source;
+    StoryRef story;
+    const IndexPath& path;
+    std::optional<LabelInput> label;
+    bool numbered = false;
+    SharedParaLayout L;
+    Floats floats;
+    // An inline object taller than an empty column is scaled down to fit
+    // it: `para` is then the fitted copy.
+    std::optional<Paragraph> fitted;
+    const Paragraph* para;
+    float first_width = 0;
+    bool fields = false;      // any field, which may show the page
+    bool page_field = false;  // a PAGE field
+    std::uint32_t laid_page = 0;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
+    int page_field_attempts = 0;
+    std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
+  };
+  // Where a fragment of a paragraph stops, and why.
+  struct FragmentEnd {
+    std::uint64_t end;
+    enum Kind { Overflow, PageBreak, ColumnBreak } kind;
+  };
+  void space_before_paragraph(const ResolvedPara& rp, bool numbered, StoryRef story, std::uint64_t block);
+  void keep_paragraph_together(const BlockList& blocks, std::uint64_t block, const ResolvedPara& rp, float height);
+  void prepare_flow(ParagraphFlow& f);
+  FragmentEnd fit_fragment(const ParagraphFlow& f, std::uint64_t start, float frag_top, bool top, float space_after,
+                           std::vector<LaidOutNote>& pending);
+  void relayout_page_fields(ParagraphFlow& f, std::uint64_t& end);
   void page_for_objects();
   void place_page_objects(const std::vector<CellPageObject>& objects);
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
@@ -308,6 +358,18 @@ private:
 
   // sections
   void section_loop();
+  bool is_flow_view() const {
+    const std::uint32_t view = ctx_.options.view_mode;
+    return view == 1 || view == 2 || view == 4;
+  }
+  void read_sections();
+  const SectionProps* enter_section(std::size_t si, const SectionProps& props);
+  void resume_section(const SectionProps& props);
+  std::uint64_t resume_from_ = 0;  // the block a resumed flow goes on from
+  void section_notes_and_margins(std::size_t si, const SectionProps& props);
+  void open_section(const SectionProps& props, const SectionProps* previous, std::uint64_t first);
+  bool flow_section(std::size_t si, const SectionProps& props, std::uint64_t first, std::uint64_t last);
+  void finish_flow();
   void place_endnotes(std::uint64_t upto_section, bool all);
   void place_endnote_separator();
   void headers_and_footers();
@@ -740,22 +802,85 @@ void Paginator::place_body_paragraph(StoryRef story, const BlockList& blocks, co
   if (collapsible && !top_before && pages_.size() == page_before) ps_.y = y_before;
 }
 
+// A paragraph flows down the columns in these passes:
+//   lay out at the column width -> (a text frame is placed whole) ->
+//   page break before and space before -> keeps -> prepare the layout at
+//   the cursor (floats, exclusions, tall objects) -> for each fragment:
+//   fit lines (with their footnotes) -> widows and orphans -> commit ->
+//   break to the next column or page -> lay out again for page fields ->
+//   space after.
 void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                                std::uint64_t block) {
-  const Settings& settings = doc_.settings;
-  auto label = paragraph_label(ctx_, p);
-  const bool numbered = label.has_value();
+  ParagraphFlow f{p, story, path};
+  f.label = paragraph_label(ctx_, p);
+  f.numbered = f.label.has_value();
   ctx_.page_numbers.page = ps_.page_number;
-  SharedParaLayout L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
-  const ResolvedPara& rp = L->rp;
+  f.L = layout_paragraph_cached(ctx_, p, f.label, {}, col_w(), false);
+  const ResolvedPara& rp = f.L->rp;
   const std::string style = rp.style;
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
   if (rp.frame && !pages_.empty()) {
-    place_text_frame(story, path, p, label, L);
+    place_text_frame(story, path, p, f.label, f.L);
     return;
   }
+  space_before_paragraph(rp, f.numbered, story, block);
+  keep_paragraph_together(blocks, block, rp, f.L->height);
 
-  // Page break before and the space before.
+  f.first_width = col_w();
+  f.fields = std::any_of(p.objects.begin(), p.objects.end(),
+                         [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
+  f.page_field = has_page_number_field(p);
+  f.laid_page = ps_.page_number;
+  prepare_flow(f);
+
+  std::uint64_t start = 0;
+  std::vector<LaidOutNote> pending;
+  int moves = 0;
+  bool plain = false;  // laid out without the page's floats
+  while (start < f.L->lines.size()) {
+    const auto& lines = f.L->lines;
+    const std::uint64_t n = lines.size();
+    const float first_offset = start == 0 ? std::max(0.0f, lines[0].top) : 0.0f;
+    const float frag_top = ps_.y + first_offset;
+    const bool top = at_top();
+    if (start == 0 && top && !plain && lines[0].top > 0.5f &&
+        ps_.y + lines[0].top + lines[0].height > ps_.col_bottom + 0.01f) {
+      // Floats of the page push even the first line off an empty column
+      // (a float taller than the page): the text gives up wrapping here.
+      plain = true;
+      f.made_with.clear();
+      f.L = layout_paragraph_cached(ctx_, *f.para, f.label, {}, col_w(), false);
+      continue;
+    }
+    const FragmentEnd cut = fit_fragment(f, start, frag_top, top, rp.space_after, pending);
+    std::uint64_t end = cut.end;
+    if (cut.kind == FragmentEnd::Overflow) end = widow_orphan_end(start, end, n, rp.widow_control, top);
+    if (end == start) {
+      if (top || ++moves > 2 * MAX_RELAYOUTS) {
+        end = start + 1;
+      } else {
+        next_column_or_page(block);
+        pending.clear();
+        if (start == 0) prepare_flow(f);
+        continue;
+      }
+    }
+    commit(story, path, *f.para, f.L, start, end, frag_top, pending, f.floats);
+    if (cut.kind == FragmentEnd::Overflow && end < n) next_column_or_page(block);
+    else if (cut.kind == FragmentEnd::PageBreak) start_new_page(block);
+    else if (cut.kind == FragmentEnd::ColumnBreak) next_column_or_page(block);
+    if (f.page_field && end < n) relayout_page_fields(f, end);
+    start = end;
+  }
+  const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
+  ps_.y += after;
+  ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, f.numbered};
+}
+
+// The page break before and the space before, collapsed with the space
+// after of the paragraph above as the settings say.
+void Paginator::space_before_paragraph(const ResolvedPara& rp, bool numbered, StoryRef story, std::uint64_t block) {
+  const Settings& settings = doc_.settings;
   bool made_break = false;
   if (rp.page_break_before && !at_top() && !ps_.unbounded) {
     start_new_page(block);
@@ -795,189 +920,150 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   }
   if (rp.before_auto && block == 0 && story.is_body()) s = 0;
   ps_.y += s;
+}
 
-  // Keeps: the paragraph (and the chain kept with it) moves as a whole when
-  // a fresh column would hold it.
-  if (!ps_.unbounded) {
-    std::optional<float> need;
-    const float h = L->height;
-    // The paragraph kept with the next one holds its own space after too.
-    const float kept = fin(rp.space_after);
-    if (rp.keep_lines) need = h + (rp.keep_next ? kept + keep_chain_height(blocks, block, 0, col_w()) : 0);
-    else if (rp.keep_next && ps_.y + h <= ps_.col_bottom + 0.01f)
-      need = h + kept + keep_chain_height(blocks, block, 0, col_w());
-    if (need && ps_.y + *need > ps_.col_bottom && !at_top()) {
-      const float room = ps_.body_bottom - ps_.col_top - note_area_height();
-      if (room >= *need) {
-        next_column_or_page(block);
-        ps_.y += std::min(fin(rp.space_before), 0.0f);
-      }
+// Keeps: the paragraph (and the chain kept with it) moves as a whole when
+// a fresh column would hold it.
+void Paginator::keep_paragraph_together(const BlockList& blocks, std::uint64_t block, const ResolvedPara& rp,
+                                        float height) {
+  if (ps_.unbounded) return;
+  std::optional<float> need;
+  // The paragraph kept with the next one holds its own space after too.
+  const float kept = fin(rp.space_after);
+  if (rp.keep_lines) need = height + (rp.keep_next ? kept + keep_chain_height(blocks, block, 0, col_w()) : 0);
+  else if (rp.keep_next && ps_.y + height <= ps_.col_bottom + 0.01f)
+    need = height + kept + keep_chain_height(blocks, block, 0, col_w());
+  if (need && ps_.y + *need > ps_.col_bottom && !at_top()) {
+    const float room = ps_.body_bottom - ps_.col_top - note_area_height();
+    if (room >= *need) {
+      next_column_or_page(block);
+      ps_.y += std::min(fin(rp.space_before), 0.0f);
     }
   }
+}
 
-  // The layout at the cursor: the column may differ, and the floats of the
-  // page and of this paragraph may wrap it.
-  Floats floats;
-  // An inline object taller than an empty column is scaled down to fit it.
-  std::optional<Paragraph> fitted;
-  const Paragraph* para = &p;
-  const float first_width = col_w();
-  const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
-                                  [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
-  // A PAGE field in a paragraph that runs onto later pages shows on each
-  // the page its part stands on: the paragraph is laid out again with the
-  // byte offset at which each later page begins (at most 64 times).
-  const bool page_field = has_page_number_field(p);
-  std::uint32_t laid_page = ps_.page_number;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
-  int page_field_attempts = 0;
-  std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
-  const auto prepare = [&] {
-    ctx_.page_numbers.page = laid_page = ps_.page_number;  // page fields show the page the text lands on
-    page_marks.clear();
-    floats = place_floats(p, story, path, ps_.y);
-    // Without floats around it, at the same width and without fields that
-    // may show the page, the layout made above holds.
-    std::vector<Exclusion> around = exclusions_at(ps_.y);
-    if (!around.empty() || col_w() != first_width || para != &p || fields)
-      L = layout_paragraph_cached(ctx_, *para, label, around, col_w(), false);
-    made_with = std::move(around);
-    if (ps_.unbounded) return;
-    // A body that a tall header leaves shorter than 36 points counts as 36,
-    // as the page records it.
-    const float limit = std::max(ps_.body_bottom - (at_top() ? ps_.col_top : ps_.body_top), 36.0f);
-    for (int round = 0; round < 4; ++round) {
-      auto smaller = fit_tall_objects(*para, *L, limit);
-      if (!smaller) break;
-      fitted = std::move(smaller);
-      para = &*fitted;
-      made_with = exclusions_at(ps_.y);
-      L = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
-    }
-  };
-  prepare();
-
-  std::uint64_t start = 0;
-  std::vector<LaidOutNote> pending;
-  int moves = 0;
-  bool plain = false;  // laid out without the page's floats
-  while (start < L->lines.size()) {
-    const auto& lines = L->lines;
-    const std::uint64_t n = lines.size();
-    const float top0 = lines[start].top;
-    const float first_offset = start == 0 ? std::max(0.0f, lines[0].top) : 0.0f;
-    const float frag_top = ps_.y + first_offset;
-    std::uint64_t end = start;
-    int kind = 0;  // 0 overflow, 1 page break, 2 column break
-    const bool top = at_top();
-    if (start == 0 && top && !plain && lines[0].top > 0.5f &&
-        ps_.y + lines[0].top + lines[0].height > ps_.col_bottom + 0.01f) {
-      // Floats of the page push even the first line off an empty column
-      // (a float taller than the page): the text gives up wrapping here.
-      plain = true;
-      made_with.clear();
-      L = layout_paragraph_cached(ctx_, *para, label, {}, col_w(), false);
-      continue;
-    }
-    for (std::uint64_t i = start; i < n; ++i) {
-      const Line& line = lines[i];
-      std::vector<LaidOutNote> line_notes;
-      if (!ps_.unbounded)
-        for (const auto& [c, id] : L->notes)
-          if (c >= line.c0 && c < line.c1 && !note_on_page(id, pending)) {
-            bool dup = false;
-            for (const auto& x : line_notes) dup |= x.id == id;
-            if (dup) continue;
-            if (const LaidOutNote* note = footnote(id)) line_notes.push_back(*note);
-          }
-      float limit = ps_.col_bottom;
-      for (const auto& x : pending) limit -= x.height;
-      if (ps_.notes.empty() && (!pending.empty() || !line_notes.empty())) limit -= sep_height(false);
-      for (const auto& x : line_notes) limit -= x.height;
-      limit += 0.01f;
-      const float b = frag_top + line.top + line.height - top0;
-      float r = 0;
-      if (i + 1 == n && (!ps_.notes.empty() || !pending.empty() || !line_notes.empty()))
-        r = std::max(fin(rp.space_after), 0.0f);
-      const bool over = !ps_.unbounded && b + r > limit;
-      bool cont = false;
-      if (over && !line_notes.empty()) {
-        // The line stays when the first piece of its last note fits.
-        const LaidOutNote& last = line_notes.back();
-        const auto cands = note_break_candidates(last);
-        const float first_piece = cands.empty() ? last.height : std::min(cands.front(), last.height);
-        float sum = sep_height(!ps_.notes.empty() && ps_.notes.front().continued) + std::max(b, body_content_bottom());
-        for (const auto& x : ps_.notes) sum += x.height;
-        for (const auto& x : pending) sum += x.height;
-        for (std::size_t k = 0; k + 1 < line_notes.size(); ++k) sum += line_notes[k].height;
-        sum += first_piece + (ps_.seps[2] ? ps_.seps[2]->height : 0);
-        cont = sum <= ps_.body_bottom + 0.01f;
-      }
-      if (i > start) {
-        if (over && !cont) {
-          end = i;
-          break;
-        }
-      } else if (over && !cont && !top) {
-        end = start;
-        break;
-      }
-      for (auto& x : line_notes) pending.push_back(std::move(x));
-      end = i + 1;
-      if ((line.end == LineEnd::PageBreak || line.end == LineEnd::ColumnBreak) && !ps_.unbounded) {
-        kind = line.end == LineEnd::PageBreak ? 1 : 2;
-        // A page break before an empty last line: the line stays here and
-        // the break follows the paragraph.
-        if (kind == 1 && i + 2 == n && lines[n - 1].stop <= lines[n - 1].start) {
-          end = n;
-          ps_.after_page_break = true;
-        }
-        break;
-      }
-      if (cont) break;
-    }
-    if (kind == 0) end = widow_orphan_end(start, end, n, rp.widow_control, top);
-    if (end == start) {
-      if (top || ++moves > 2 * MAX_RELAYOUTS) {
-        end = start + 1;
-      } else {
-        next_column_or_page(block);
-        pending.clear();
-        if (start == 0) prepare();
-        continue;
-      }
-    }
-    commit(story, path, *para, L, start, end, frag_top, pending, floats);
-    if (kind == 0 && end < n) next_column_or_page(block);
-    else if (kind == 1) start_new_page(block);
-    else if (kind == 2) next_column_or_page(block);
-    if (page_field && end < n && !ps_.unbounded && page_field_attempts < 64 &&
-        (page_marks.empty() ? laid_page : page_marks.back().second) != ps_.page_number) {
-      // Fields before the new page's first byte show the pages they were
-      // shown on, so the lines already placed stay as they are.
-      const std::uint64_t at = L->lines[end].start;
-      page_marks.emplace_back(at, ps_.page_number);
-      ctx_.page_numbers.page = laid_page;
-      ctx_.page_marks = page_marks;
-      SharedParaLayout again = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
-      ctx_.page_marks.clear();
-      ctx_.page_numbers.page = ps_.page_number;
-      ++page_field_attempts;
-      std::optional<std::uint64_t> same;
-      for (std::uint64_t k = 0; again && k < again->lines.size() && !same; ++k)
-        if (again->lines[k].start == at) same = k;
-      if (same) {
-        L = std::move(again);
-        end = *same;
-      } else {
-        page_marks.pop_back();
-      }
-    }
-    start = end;
+// The layout at the cursor: the column may differ, and the floats of the
+// page and of this paragraph may wrap it.
+void Paginator::prepare_flow(ParagraphFlow& f) {
+  ctx_.page_numbers.page = f.laid_page = ps_.page_number;  // page fields show the page the text lands on
+  f.page_marks.clear();
+  f.floats = place_floats(f.source, f.story, f.path, ps_.y);
+  // Without floats around it, at the same width and without fields that
+  // may show the page, the layout made above holds.
+  std::vector<Exclusion> around = exclusions_at(ps_.y);
+  if (!around.empty() || col_w() != f.first_width || f.para != &f.source || f.fields)
+    f.L = layout_paragraph_cached(ctx_, *f.para, f.label, around, col_w(), false);
+  f.made_with = std::move(around);
+  if (ps_.unbounded) return;
+  // A body that a tall header leaves shorter than 36 points counts as 36,
+  // as the page records it.
+  const float limit = std::max(ps_.body_bottom - (at_top() ? ps_.col_top : ps_.body_top), 36.0f);
+  for (int round = 0; round < 4; ++round) {
+    auto smaller = fit_tall_objects(*f.para, *f.L, limit);
+    if (!smaller) break;
+    f.fitted = std::move(smaller);
+    f.para = &*f.fitted;
+    f.made_with = exclusions_at(ps_.y);
+    f.L = layout_paragraph_cached(ctx_, *f.para, f.label, f.made_with, col_w(), false);
   }
-  const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
-  ps_.y += after;
-  ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, numbered};
+}
+
+// The lines from `start` that fit the column with their footnotes, and how
+// the fragment ends.
+Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint64_t start, float frag_top, bool top,
+                                               float space_after, std::vector<LaidOutNote>& pending) {
+  const ParaLayout& L = *f.L;
+  const auto& lines = L.lines;
+  const std::uint64_t n = lines.size();
+  const float top0 = lines[start].top;
+  FragmentEnd out{start, FragmentEnd::Overflow};
+  for (std::uint64_t i = start; i < n; ++i) {
+    const Line& line = lines[i];
+    std::vector<LaidOutNote> line_notes;
+    if (!ps_.unbounded)
+      for (const auto& [c, id] : L.notes)
+        if (c >= line.c0 && c < line.c1 && !note_on_page(id, pending)) {
+          bool dup = false;
+          for (const auto& x : line_notes) dup |= x.id == id;
+          if (dup) continue;
+          if (const LaidOutNote* note = footnote(id)) line_notes.push_back(*note);
+        }
+    float limit = ps_.col_bottom;
+    for (const auto& x : pending) limit -= x.height;
+    if (ps_.notes.empty() && (!pending.empty() || !line_notes.empty())) limit -= sep_height(false);
+    for (const auto& x : line_notes) limit -= x.height;
+    limit += 0.01f;
+    const float b = frag_top + line.top + line.height - top0;
+    float r = 0;
+    if (i + 1 == n && (!ps_.notes.empty() || !pending.empty() || !line_notes.empty()))
+      r = std::max(fin(space_after), 0.0f);
+    const bool over = !ps_.unbounded && b + r > limit;
+    bool cont = false;
+    if (over && !line_notes.empty()) {
+      // The line stays when the first piece of its last note fits.
+      const LaidOutNote& last = line_notes.back();
+      const auto cands = note_break_candidates(last);
+      const float first_piece = cands.empty() ? last.height : std::min(cands.front(), last.height);
+      float sum = sep_height(!ps_.notes.empty() && ps_.notes.front().continued) + std::max(b, body_content_bottom());
+      for (const auto& x : ps_.notes) sum += x.height;
+      for (const auto& x : pending) sum += x.height;
+      for (std::size_t k = 0; k + 1 < line_notes.size(); ++k) sum += line_notes[k].height;
+      sum += first_piece + (ps_.seps[2] ? ps_.seps[2]->height : 0);
+      cont = sum <= ps_.body_bottom + 0.01f;
+    }
+    if (i > start) {
+      if (over && !cont) {
+        out.end = i;
+        break;
+      }
+    } else if (over && !cont && !top) {
+      out.end = start;
+      break;
+    }
+    for (auto& x : line_notes) pending.push_back(std::move(x));
+    out.end = i + 1;
+    if ((line.end == LineEnd::PageBreak || line.end == LineEnd::ColumnBreak) && !ps_.unbounded) {
+      out.kind = line.end == LineEnd::PageBreak ? FragmentEnd::PageBreak : FragmentEnd::ColumnBreak;
+      // A page break before an empty last line: the line stays here and
+      // the break follows the paragraph.
+      if (out.kind == FragmentEnd::PageBreak && i + 2 == n && lines[n - 1].stop <= lines[n - 1].start) {
+        out.end = n;
+        ps_.after_page_break = true;
+      }
+      break;
+    }
+    if (cont) break;
+  }
+  return out;
+}
+
+// A PAGE field in a paragraph that runs onto later pages shows on each the
+// page its part stands on: the paragraph is laid out again with the byte
+// offset at which each later page begins (at most 64 times). Fields before
+// the new page's first byte show the pages they were shown on, so the
+// lines already placed stay as they are; `end` moves to the same line of
+// the new layout.
+void Paginator::relayout_page_fields(ParagraphFlow& f, std::uint64_t& end) {
+  if (ps_.unbounded || f.page_field_attempts >= 64 ||
+      (f.page_marks.empty() ? f.laid_page : f.page_marks.back().second) == ps_.page_number)
+    return;
+  const std::uint64_t at = f.L->lines[end].start;
+  f.page_marks.emplace_back(at, ps_.page_number);
+  ctx_.page_numbers.page = f.laid_page;
+  ctx_.page_marks = f.page_marks;
+  SharedParaLayout again = layout_paragraph_cached(ctx_, *f.para, f.label, f.made_with, col_w(), false);
+  ctx_.page_marks.clear();
+  ctx_.page_numbers.page = ps_.page_number;
+  ++f.page_field_attempts;
+  std::optional<std::uint64_t> same;
+  for (std::uint64_t k = 0; again && k < again->lines.size() && !same; ++k)
+    if (again->lines[k].start == at) same = k;
+  if (same) {
+    f.L = std::move(again);
+    end = *same;
+  } else {
+    f.page_marks.pop_back();
+  }
 }
 
 // The page the body's objects go on, in page coordinates: objects of the
@@ -1888,11 +1974,47 @@ void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
   ps_.endnotes_separated = false;
 }
 
+// The sections in these passes: read the sections (inherited headers and
+// footers, the view's own page, turned setups) -> for each section: enter
+// it (numbers, grid) -> resume the previous pagination there, or set up its
+// notes and margins and open its first page -> flow its blocks (balancing
+// the columns of a section before a continuous one) -> its endnotes; then
+// the document's end: endnotes, vertical alignment, footnotes carried on.
 void Paginator::section_loop() {
+  ps_.unbounded = is_flow_view();
+  read_sections();
+  plan_reuse();
+  std::uint64_t first = 0;
+  for (std::size_t si = 0; si < sections_.props.size(); ++si) {
+    const SectionProps& props =
+        si < sections_.turned.size() && sections_.turned[si] ? *sections_.turned[si] : sections_.props[si];
+    const std::uint64_t last = sections_.last_block[si];
+    if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
+      first = last + 1;
+      continue;
+    }
+    const SectionProps* previous = enter_section(si, props);
+    if (resume_) {
+      resume_section(props);
+      place_range(resume_from_, last + 1);
+      if (converged_) return;
+    } else {
+      section_notes_and_margins(si, props);
+      open_section(props, previous, first);
+      if (!flow_section(si, props, first, last)) return;
+    }
+    if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
+    first = last + 1;
+  }
+  finish_flow();
+}
+
+// The sections as the pages lay them out: headers and footers a section
+// leaves unset come from the one before, the web and draft views lay the
+// text out on a page of their own, lengths that are not numbers count as 0.
+void Paginator::read_sections() {
   const auto breaks = doc_.section_breaks();
   const std::uint32_t view = ctx_.options.view_mode;
-  const bool flow_view = view == 1 || view == 2 || view == 4;
-  ps_.unbounded = flow_view;
   HeaderSet headers, footers;
   for (std::size_t si = 0; si < breaks.size(); ++si) {
     SectionProps props = breaks[si].props;
@@ -1946,141 +2068,153 @@ void Paginator::section_loop() {
     sections_.turned = rotated_section_setups(sections_.props, body_tops, false);
     for (const auto& t : sections_.turned) sections_.any_turned = sections_.any_turned || t.has_value();
   }
-  plan_reuse();
-  std::uint64_t first = 0;
-  for (std::size_t si = 0; si < sections_.props.size(); ++si) {
-    const SectionProps& props =
-        si < sections_.turned.size() && sections_.turned[si] ? *sections_.turned[si] : sections_.props[si];
-    const std::uint64_t last = sections_.last_block[si];
-    if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
-      first = last + 1;
-      continue;
-    }
-    const SectionProps* previous = ps_.sect;
-    ps_.sect = &props;
-    ps_.section_index = si;
-    ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
-    ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
-    ctx_.page_numbers.number_format = std::uint8_t(props.page_num_format);
-    ctx_.grid = document_grid_metrics(*doc_.styles, props);
-    if (resume_) {
-      // The flow goes on where the previous pagination was when the page
-      // of the first changed block met its first block boundary; the pages
-      // before it are taken over.
-      PageCheckpoint& at = old_->checkpoints[*resume_];
-      const std::size_t n = at.cp.pages;
-      pages_.assign(std::make_move_iterator(old_->pages.begin()),
-                    std::make_move_iterator(old_->pages.begin() + std::ptrdiff_t(n)));
-      front_.assign(old_->front.begin(), old_->front.begin() + std::ptrdiff_t(n));
-      pages_.back().items.resize(at.cp.items);
-      front_.back() = at.cp.front;
-      ps_ = at.cp.pass;
-      ps_.sect = &props;
-      ps_.page_sect = &sections_.props[std::min(at.page_section, sections_.props.size() - 1)];
-      ctx_.counters = at.cp.counters;
-      endnotes_done_ = at.endnotes_done;
-      if (record_)
-        for (std::size_t k = 0; k < *resume_; ++k) record_->checkpoints.push_back(std::move(old_->checkpoints[k]));
-      const std::uint64_t from = at.block;
-      checkpoint_page_ = pages_.size();
-      resume_.reset();
-      place_range(from, last + 1);
-      if (converged_) return;
-      if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
-      first = last + 1;
-      continue;
-    }
-    ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
-    ps_.next_section_new_page =
-        si + 1 < sections_.props.size() && sections_.props[si + 1].start != SectionStart::Continuous;
-    for (auto& s : ps_.seps) s.reset();
-    if (!flow_view && doc_.footnote_separators) {
-      const NoteSeparators& ns = *doc_.footnote_separators;
-      const BlockList* lists[3] = {&ns.separator, &ns.continuation_separator, &ns.continuation_notice};
-      for (std::size_t k = 0; k < 3; ++k)
-        if (!lists[k]->empty()) {
-          ps_.seps[k] = layout_note_separator(ctx_, *lists[k], text_width(props));
+}
+
+// Makes `props` the section in force; returns the one before.
+const SectionProps* Paginator::enter_section(std::size_t si, const SectionProps& props) {
+  const SectionProps* previous = ps_.sect;
+  ps_.sect = &props;
+  ps_.section_index = si;
+  ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
+  ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
+  ctx_.page_numbers.number_format = std::uint8_t(props.page_num_format);
+  ctx_.grid = document_grid_metrics(*doc_.styles, props);
+  return previous;
+}
+
+// The flow goes on where the previous pagination was when the page of the
+// first changed block met its first block boundary; the pages before it
+// are taken over. Leaves in `resume_from_` the block the flow goes on from.
+void Paginator::resume_section(const SectionProps& props) {
+  PageCheckpoint& at = old_->checkpoints[*resume_];
+  const std::size_t n = at.cp.pages;
+  pages_.assign(std::make_move_iterator(old_->pages.begin()),
+                std::make_move_iterator(old_->pages.begin() + std::ptrdiff_t(n)));
+  front_.assign(old_->front.begin(), old_->front.begin() + std::ptrdiff_t(n));
+  pages_.back().items.resize(at.cp.items);
+  front_.back() = at.cp.front;
+  ps_ = at.cp.pass;
+  ps_.sect = &props;
+  ps_.page_sect = &sections_.props[std::min(at.page_section, sections_.props.size() - 1)];
+  ctx_.counters = at.cp.counters;
+  endnotes_done_ = at.endnotes_done;
+  if (record_)
+    for (std::size_t k = 0; k < *resume_; ++k) record_->checkpoints.push_back(std::move(old_->checkpoints[k]));
+  resume_from_ = at.block;
+  checkpoint_page_ = pages_.size();
+  resume_.reset();
+}
+
+// The section's note separators, and where its body starts and its footer
+// begins on its pages.
+void Paginator::section_notes_and_margins(std::size_t si, const SectionProps& props) {
+  const std::uint32_t view = ctx_.options.view_mode;
+  ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
+  ps_.next_section_new_page =
+      si + 1 < sections_.props.size() && sections_.props[si + 1].start != SectionStart::Continuous;
+  for (auto& s : ps_.seps) s.reset();
+  if (!is_flow_view() && doc_.footnote_separators) {
+    const NoteSeparators& ns = *doc_.footnote_separators;
+    const BlockList* lists[3] = {&ns.separator, &ns.continuation_separator, &ns.continuation_notice};
+    for (std::size_t k = 0; k < 3; ++k)
+      if (!lists[k]->empty()) {
+        ps_.seps[k] = layout_note_separator(ctx_, *lists[k], text_width(props));
+      }
+  }
+  if (view == 0 && si < sections_.turned.size() && sections_.turned[si]) {
+    // The header and footer stand beside the turned frame, whose margins
+    // already keep them clear.
+    ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
+    ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
+  } else if (view == 0) {
+    ps_.body_top = header_extent(si, props, sections_.headers[si].default_, false);
+    ps_.footer_limit = header_extent(si, props, sections_.footers[si].default_, true);
+    ps_.first_body_top = props.title_page ? header_extent(si, props, sections_.headers[si].first, false) : ps_.body_top;
+    ps_.first_footer_limit =
+        props.title_page ? header_extent(si, props, sections_.footers[si].first, true) : ps_.footer_limit;
+  } else {
+    ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
+    ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
+  }
+  if (props.page_num_start) {
+    ps_.restart_pending = true;
+    ps_.restart_value = *props.page_num_start;
+  }
+}
+
+// Where the section's text starts: a new page (an even or odd one when the
+// section asks), below the content of the page for a continuous section,
+// or the next column of the flow views' endless page.
+void Paginator::open_section(const SectionProps& props, const SectionProps* previous, std::uint64_t first) {
+  if (pages_.empty()) {
+    ps_.section_first_page = true;
+    start_new_page(first);
+  } else if (is_flow_view()) {
+    ps_.columns = {{0.0f, text_width(props)}};
+    ps_.col = 0;
+  } else {
+    // A page opened by a page break that ended the previous section and
+    // still empty gives way to the new section's first page.
+    if (ps_.after_page_break && at_top() && pages_.size() > 1 &&
+        pages_.back().items.size() == ps_.first_body_item && ps_.notes.empty()) {
+      pages_.pop_back();
+      front_.pop_back();
+      if (!ps_.restart_pending && ps_.page_number > 0) --ps_.page_number;
+      ps_.after_page_break = false;
+      ps_.section_first_page = true;
+      // The page before was finished when the removed one was opened.
+      start_new_page(first, false);
+    } else if (props.start == SectionStart::Continuous && previous &&
+               previous->text_direction == props.text_direction &&
+               std::max({ps_.lowest, ps_.y, ps_.max_prev_cols}) < ps_.body_bottom - note_area_height() - 0.01f) {
+      // A continuous section goes on below the content of the page; a
+      // page already full gives it a new page.
+      ps_.columns = props.column_boxes();
+      ps_.col = 0;
+      ps_.col_top = ps_.y = std::max({ps_.lowest, ps_.y, ps_.max_prev_cols});
+      ps_.lowest = ps_.max_prev_cols = ps_.y;
+      ps_.valign = props.valign;
+    } else if (props.start == SectionStart::EvenPage || props.start == SectionStart::OddPage) {
+      const std::uint32_t next = ps_.restart_pending ? ps_.restart_value : pages_.back().number + 1;
+      const bool wrong = (props.start == SectionStart::OddPage) == (next % 2 == 0);
+      if (wrong) {
+        if (ps_.restart_pending) {
+          ++ps_.restart_value;
+        } else {
+          ps_.sect = previous;
+          start_new_page(first);
+          ps_.sect = &props;
         }
-    }
-    if (view == 0 && si < sections_.turned.size() && sections_.turned[si]) {
-      // The header and footer stand beside the turned frame, whose margins
-      // already keep them clear.
-      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
-      ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
-    } else if (view == 0) {
-      ps_.body_top = header_extent(si, props, sections_.headers[si].default_, false);
-      ps_.footer_limit = header_extent(si, props, sections_.footers[si].default_, true);
-      ps_.first_body_top = props.title_page ? header_extent(si, props, sections_.headers[si].first, false) : ps_.body_top;
-      ps_.first_footer_limit =
-          props.title_page ? header_extent(si, props, sections_.footers[si].first, true) : ps_.footer_limit;
-    } else {
-      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
-      ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
-    }
-    if (props.page_num_start) {
-      ps_.restart_pending = true;
-      ps_.restart_value = *props.page_num_start;
-    }
-    if (pages_.empty()) {
+      }
       ps_.section_first_page = true;
       start_new_page(first);
-    } else if (flow_view) {
-      ps_.columns = {{0.0f, text_width(props)}};
-      ps_.col = 0;
     } else {
-      // A page opened by a page break that ended the previous section and
-      // still empty gives way to the new section's first page.
-      if (ps_.after_page_break && at_top() && pages_.size() > 1 &&
-          pages_.back().items.size() == ps_.first_body_item && ps_.notes.empty()) {
-        pages_.pop_back();
-        front_.pop_back();
-        if (!ps_.restart_pending && ps_.page_number > 0) --ps_.page_number;
-        ps_.after_page_break = false;
-        ps_.section_first_page = true;
-        // The page before was finished when the removed one was opened.
-        start_new_page(first, false);
-      } else if (props.start == SectionStart::Continuous && previous &&
-                 previous->text_direction == props.text_direction &&
-                 std::max({ps_.lowest, ps_.y, ps_.max_prev_cols}) < ps_.body_bottom - note_area_height() - 0.01f) {
-        // A continuous section goes on below the content of the page; a
-        // page already full gives it a new page.
-        ps_.columns = props.column_boxes();
-        ps_.col = 0;
-        ps_.col_top = ps_.y = std::max({ps_.lowest, ps_.y, ps_.max_prev_cols});
-        ps_.lowest = ps_.max_prev_cols = ps_.y;
-        ps_.valign = props.valign;
-      } else if (props.start == SectionStart::EvenPage || props.start == SectionStart::OddPage) {
-        const std::uint32_t next = ps_.restart_pending ? ps_.restart_value : pages_.back().number + 1;
-        const bool wrong = (props.start == SectionStart::OddPage) == (next % 2 == 0);
-        if (wrong) {
-          if (ps_.restart_pending) {
-            ++ps_.restart_value;
-          } else {
-            ps_.sect = previous;
-            start_new_page(first);
-            ps_.sect = &props;
-          }
-        }
-        ps_.section_first_page = true;
-        start_new_page(first);
-      } else {
-        ps_.section_first_page = true;
-        start_new_page(first);
-      }
+      ps_.section_first_page = true;
+      start_new_page(first);
     }
-    const bool balanced = !flow_view && props.columns.count >= 2 && props.valign == PageVAlign::Top &&
-                          si + 1 < sections_.props.size() &&
-                          sections_.props[si + 1].start == SectionStart::Continuous;
-    std::optional<PassCheckpoint> cp;
-    if (balanced) cp = take_pass_checkpoint();
-    no_checkpoints_ = balanced;
-    place_range(first, last + 1);
-    if (converged_) return;
-    if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);
-    no_checkpoints_ = false;
-    if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
-    first = last + 1;
   }
+}
+
+// Places the section's blocks; the columns of a section followed by a
+// continuous one are balanced. False when the flow met the previous
+// pagination again and took over the rest.
+bool Paginator::flow_section(std::size_t si, const SectionProps& props, std::uint64_t first, std::uint64_t last) {
+  const bool balanced = !is_flow_view() && props.columns.count >= 2 && props.valign == PageVAlign::Top &&
+                        si + 1 < sections_.props.size() &&
+                        sections_.props[si + 1].start == SectionStart::Continuous;
+  std::optional<PassCheckpoint> cp;
+  if (balanced) cp = take_pass_checkpoint();
+  no_checkpoints_ = balanced;
+  place_range(first, last + 1);
+  if (converged_) return false;
+  if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);
+  no_checkpoints_ = false;
+  return true;
+}
+
+// The end of the document: the endnotes left, vertical alignment of the
+// pages, and footnotes carried on to pages of their own.
+void Paginator::finish_flow() {
   if (pages_.empty()) {
     // A body without sections still shows one page.
     static const SectionProps fallback;

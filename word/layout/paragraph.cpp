@@ -1,5 +1,6 @@
 // `layout_paragraph`: from a document paragraph to its clusters, break
-// opportunities and hyphenation points, then to lines.
+// opportunities and hyphenation points, then to lines. The passes, in
+// order, are listed above `layout_paragraph`.
 
 #include "word/layout/detail/shaping.h"
 #include "word/layout/collections.h"
@@ -341,6 +342,419 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
   return label;
 }
 
+// Indents given in characters count in the size of the mark's font; a
+// list label sets the indents the paragraph does not set itself, and
+// numbering turned off clears them.
+void apply_indents(ResolvedPara& rp, const Paragraph& paragraph, const ParaLayoutContext& context, float mark_size) {
+  if (rp.indent_chars[0] != 0 || rp.indent_chars[1] != 0 || rp.indent_chars[2] != 0) {
+    const float s = clamp_or(mark_size, 1, 1638, 12);
+    float* targets[3] = {&rp.indent_left, &rp.indent_right, &rp.indent_first};
+    for (int k = 0; k < 3; ++k)
+      if (rp.indent_chars[std::size_t(k)] != 0)
+        *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, -1584, 1584, 0);
+  }
+  const auto& own = *paragraph.props;
+  const bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
+  const bool first_direct = own.indent_first.has_value() || (own.indent_first_chars && *own.indent_first_chars != 0);
+  if (context.label) {
+    if (!left_direct) rp.indent_left = context.label->indent_left;
+    if (!first_direct) rp.indent_first = -context.label->hanging;
+  } else if (own.numbering && own.numbering->num == 0) {
+    if (!left_direct) rp.indent_left = 0;
+    if (!first_direct) rp.indent_first = 0;
+  }
+
+}
+
+// The clusters of a paragraph, run by run: hidden runs become markers, the
+// first character may be a drop cap, text is shaped between the special
+// characters, and each object marker becomes what its object lays out as.
+struct ClusterBuilder {
+  const Paragraph& paragraph;
+  const ParaLayoutContext& context;
+  const Document* doc;
+  const StyleSheet& sheet;
+  const Settings& settings;
+  const std::optional<std::string>& style_name;
+  const ResolvedPara& rp;
+  ShapingState& state;
+  ParaLayout& out;
+  std::vector<LanguageSpan> languages;  // one per run
+  std::size_t object_counter = 0;
+  std::uint32_t equation_counter = 0;
+  std::vector<std::pair<const CharProps*, SharedChar>> resolved;  // character properties met so far
+  bool drop_cap_pending = false;
+
+  void add_run(const Run& run, std::uint64_t run_start);
+  void hidden_run(std::string_view run_text, std::uint64_t run_start, const SharedChar& rc, std::uint32_t run_style);
+  std::size_t drop_cap(std::string_view run_text, std::uint64_t run_start, const SharedChar& rc);
+  void object(const Run& run, std::uint64_t run_start, std::size_t i, std::size_t n, const SharedChar& rc,
+              std::uint32_t run_style);
+  void field_object(const InlineObject::Field* field, std::size_t index, std::uint64_t run_start, std::size_t i,
+                    std::size_t n, const SharedChar& rc, std::uint32_t run_style);
+  // A cluster of its own, without glyphs, for a special character; returns its index.
+  std::size_t add_special(std::uint64_t start, std::size_t n, ClusterKind kind, std::uint32_t run_style) {
+    Cluster c;
+    c.kind = kind;
+    c.start = start;
+    c.end = start + n;
+    c.style = run_style;
+    c.g0 = c.g1 = std::uint32_t(state.glyphs.size());
+    state.clusters.push_back(c);
+    return state.clusters.size() - 1;
+  }
+};
+
+// One run: its character properties, its language span, then its clusters
+// (text shaped between the special characters, which become clusters of
+// their own).
+void ClusterBuilder::add_run(const Run& run, std::uint64_t run_start) {
+  const std::string& text = paragraph.text;
+  const std::uint64_t len = run.len;
+  const CharProps* key = &*run.props;
+  SharedChar rc;
+  for (const auto& [k, v] : resolved)
+    if (k == key) rc = v;
+  if (!rc) {
+    rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
+    resolved.push_back({key, rc});
+  }
+  languages.push_back({run_start, run_start + len,
+                       rc->lang ? proof::language_from_tag(*rc->lang) : proof::ProofLanguage::None,
+                       rc->hidden || rc->no_proof || rc->link.has_value()});
+  if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
+      !detail::is_char_boundary(text, run_start + len))
+    return;
+  const std::string_view run_text(text.data() + run_start, len);
+  bool hidden = !context.show_hidden && rc->hidden;
+  if (!hidden && rc->del) {
+    const bool moved = doc && *rc->del < doc->revisions.size() && doc->revisions[*rc->del].move_name.has_value();
+    hidden = moved ? context.hide_moved : context.hide_deleted;
+  }
+  const std::uint32_t run_style = detail::intern_run_font(state, rc, nullptr, false);
+  if (hidden) {
+    hidden_run(run_text, run_start, rc, run_style);
+    return;
+  }
+  std::size_t i = 0;
+  if (drop_cap_pending && run_start == 0) {
+    drop_cap_pending = false;
+    i = drop_cap(run_text, run_start, rc);
+  }
+  std::size_t split_start = i;
+  auto flush = [&](std::size_t end) {
+    if (end > split_start)
+      detail::shape_run_fonts(state, run_text.substr(split_start, end - split_start), run_start + split_start, rc,
+                              LevelSource::State);
+  };
+  const auto special = [&](std::size_t at, std::size_t count, ClusterKind kind) {
+    return add_special(run_start + at, count, kind, run_style);
+  };
+  while (i < run_text.size()) {
+    const auto ch = std::uint8_t(run_text[i]);
+    std::size_t n = 1;
+    bool is_special = true;
+    ClusterKind kind = ClusterKind::Marker;
+    if (ch == 0x09) {
+      kind = ClusterKind::Tab;
+    } else if (ch == 0x0A || ch == 0x0D) {
+      kind = ClusterKind::LineBreak;
+    } else if (ch == 0x0C) {
+      kind = context.in_table ? ClusterKind::Marker : ClusterKind::PageBreak;
+    } else if (ch == 0x0E) {
+      kind = ClusterKind::ColumnBreak;
+    } else if (run_text.compare(i, 3, OBJECT_MARKER) == 0) {
+      n = 3;
+      kind = ClusterKind::Object;
+    } else {
+      is_special = false;
+    }
+    if (!is_special) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    if (kind != ClusterKind::Object) {
+      special(i, n, kind);
+    } else {
+      object(run, run_start, i, n, rc, run_style);
+    }
+    i += n;
+    split_start = i;
+  }
+  flush(run_text.size());
+}
+
+// A hidden run: its characters stand as markers (note references among
+// them still count), and its bytes are left out of the visible text.
+void ClusterBuilder::hidden_run(std::string_view run_text, std::uint64_t run_start, const SharedChar& rc,
+                                std::uint32_t run_style) {
+  const std::uint64_t len = run_text.size();
+  if (!out.left_out.empty() && out.left_out.back().second == run_start)
+    out.left_out.back().second = run_start + len;
+  else
+    out.left_out.push_back({run_start, run_start + len});
+  for (std::size_t i = 0; i < run_text.size();) {
+    auto d = detail::decode(run_text, i);
+    Cluster m;
+    m.kind = ClusterKind::Marker;
+    m.start = run_start + i;
+    m.end = run_start + i + d.len;
+    m.style = run_style;
+    m.g0 = m.g1 = std::uint32_t(state.glyphs.size());
+    if (d.c == 0xFFFC) {
+      if (object_counter < paragraph.objects.size()) {
+        if (auto* note = paragraph.objects[object_counter].as<InlineObject::NoteRef>(); note && !rc->del)
+          out.notes.push_back({state.clusters.size(), note->id});
+      }
+      ++object_counter;
+    }
+    state.clusters.push_back(m);
+    i += d.len;
+  }
+}
+
+// The drop cap: the run's first character, enlarged and taken out of the
+// line's advance; returns the bytes it took (none when the paragraph has
+// no drop cap character).
+std::size_t ClusterBuilder::drop_cap(std::string_view run_text, std::uint64_t run_start, const SharedChar& rc) {
+  const std::string& text = paragraph.text;
+  auto first = detail::decode(run_text, 0);
+  const char32_t c = first.c;
+  if (!text.empty() && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D && c != 0x20 && c != 0xFFFC &&
+      text.size() > first.len) {
+    auto big = std::make_shared<ResolvedChar>(*rc);
+    const float z = rc->size, n = float(rp.drop_cap);
+    big->size = std::max(z, std::min(1000.0f, (0.7f * z + (n - 1) * std::max(1.2f * z, 1.0f)) / 0.7f));
+    if (rp.drop_cap_font) big->font = *rp.drop_cap_font;
+    const std::size_t before = state.clusters.size();
+    detail::shape_run_fonts(state, run_text.substr(0, first.len), run_start, big, LevelSource::State);
+    float w = 0;
+    for (std::size_t k = before; k < state.clusters.size(); ++k) {
+      w += state.clusters[k].adv;
+      state.clusters[k].adv = 0;
+    }
+    out.drop_cap_w = w;
+    out.drop_cap = ParaLayout::DropCap{state.clusters.size() - before, rp.drop_cap,
+                                       rp.drop_cap_margin ? 0.0f : rp.drop_cap_distance + w};
+    return first.len;
+  }
+  return 0;
+}
+
+// The object at a marker of the run: a float's anchor (an inline picture
+// with its size), a positional tab, a note reference, an equation, a field,
+// ruby, or a marker.
+void ClusterBuilder::object(const Run& run, std::uint64_t run_start, std::size_t i, std::size_t n, const SharedChar& rc,
+                            std::uint32_t run_style) {
+  const auto special = [&](std::size_t at, std::size_t count, ClusterKind kind) {
+    return add_special(run_start + at, count, kind, run_style);
+  };
+  const std::size_t index = object_counter++;
+  const InlineObject* obj = index < paragraph.objects.size() ? &paragraph.objects[index] : nullptr;
+  const Float* anchor = obj ? obj->float_anchor() : nullptr;
+  if (!obj) {
+    special(i, n, ClusterKind::Marker);
+  } else if (anchor) {
+    auto k = special(i, n, ClusterKind::Object);
+    state.clusters[k].object = std::uint32_t(index);
+    if (anchor->wrap == WrapKind::Inline && !anchor->hidden) {
+      float w = 0, h = 0;
+      std::visit(
+          [&](const auto& v) {
+            if constexpr (requires { v.w; v.h; v.float_; }) {
+              w = v.w;
+              h = v.h;
+            }
+          },
+          obj->v);
+      for (const auto& [oi, oh] : context.object_heights)
+        if (oi == index) {
+          h = oh;
+          break;
+        }
+      const float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 18.0f);
+      const float wc = clamp_or(w, 1, 4000, 1);
+      const float scale = context.fit_objects && a < wc ? a / wc : 1.0f;
+      const float W = wc * scale, H = clamp_or(h, 1, 4000, 1) * scale;
+      const auto e = anchor->clamped_effect_extent();
+      const auto [rx, ry] = anchor->rotated_extent(W, H);
+      state.clusters[k].adv = W + e[0] + e[2] + 2 * rx;
+      state.clusters[k].obj_h = H + e[1] + e[3] + 2 * ry;
+    }
+  } else if (auto* pt = obj->as<InlineObject::PositionalTab>()) {
+    auto k = special(i, n, ClusterKind::Tab);
+    out.ptabs.push_back({k, std::uint8_t(pt->relative_to), std::uint8_t(pt->align), std::uint8_t(pt->leader)});
+  } else if (auto* note = obj->as<InlineObject::NoteRef>()) {
+    auto sup = std::make_shared<ResolvedChar>(*rc);
+    sup->vert_align = VertAlign::Superscript;
+    std::string mark = note->custom;
+    if (mark.empty()) {
+      static const NoteNumberTable no_numbers;
+      const NumFormat fallback =
+          note->kind == NoteKind::Endnote ? settings.endnote_format : settings.footnote_format;
+      mark = note_reference_label(context.notes ? *context.notes : no_numbers, note->id, fallback);
+    }
+    detail::shape_atomic_text(state, mark, run_start + i, run_start + i + n, sup);
+    out.notes.push_back({state.clusters.empty() ? 0 : state.clusters.size() - 1, note->id});
+  } else if (auto* op = obj->as<InlineObject::Opaque>()) {
+    if (op->format == "docx" && (op->xml == "<w:r><w:continuationSeparator/></w:r>" ||
+                                 op->xml == "<w:r><w:separator/></w:r>")) {
+      auto k = special(i, n, ClusterKind::Object);
+      state.clusters[k].object = std::uint32_t(index);
+      float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 1.0f);
+      if (op->xml == "<w:r><w:separator/></w:r>") a = std::min(a, 144.0f);
+      state.clusters[k].adv = a;
+    } else {
+      detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
+    }
+  } else if (auto* eq = obj->as<InlineObject::Equation>()) {
+    auto k = special(i, n, ClusterKind::Object);
+    state.clusters[k].object = std::uint32_t(index);
+    const MathProps mp = context.document && context.document->settings.math ? *context.document->settings.math
+                                                                             : MathProps{};
+    auto laid = std::make_shared<EquationLayout>(layout_equation_object(
+        *eq, *rc, context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), mp,
+        equation_counter));
+    const StyleRun* st = run_style < state.styles.size() ? &state.styles[run_style] : nullptr;
+    state.clusters[k].adv = laid->width;
+    state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
+    state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
+    if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
+    out.maths.emplace_back(index, std::move(laid));
+  } else if (auto* field = obj->as<InlineObject::Field>()) {
+    field_object(field, index, run_start, i, n, rc, run_style);
+  } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
+    layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);
+  } else {
+    special(i, n, ClusterKind::Marker);
+  }
+}
+
+// A field: its code, a check box or drop-down of a form field, an
+// overstrike, or its result (a page field shows its page).
+void ClusterBuilder::field_object(const InlineObject::Field* field, std::size_t index, std::uint64_t run_start,
+                                  std::size_t i, std::size_t n, const SharedChar& rc, std::uint32_t run_style) {
+  const auto special = [&](std::size_t at, std::size_t count, ClusterKind kind) {
+    return add_special(run_start + at, count, kind, run_style);
+  };
+  if (context.show_field_codes != field->code) {
+    auto code = rc;
+    if (!rc->highlight && !rc->shading) {
+      auto shaded = std::make_shared<ResolvedChar>(*rc);
+      shaded->shading = Rgb{217, 217, 217};
+      code = shaded;
+    }
+    detail::shape_atomic_text(state, field_code_text(field->instr), run_start + i, run_start + i + n, code);
+  } else {
+    const auto form = field->form.empty() ? std::nullopt : parse_legacy_form_field(field->form);
+    const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
+    const auto* list = form ? std::get_if<LegacyFormField::DropDown>(&form->v) : nullptr;
+    if (box) {
+      // A check box is an object as tall as the run's text, or scaled
+      // to its own size.
+      const float size = rc->size;
+      float A = 0.8f * size, D = 0.2f * size;
+      if (run_style < state.styles.size()) {
+        A = state.styles[run_style].ascent;
+        D = state.styles[run_style].descent;
+      }
+      const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
+      auto c = special(i, n, ClusterKind::Object);
+      state.clusters[c].object = std::uint32_t(index);
+      state.clusters[c].adv = k * A + k * D;
+      state.clusters[c].obj_h = std::max(k * A, 0.01f);
+      state.clusters[c].obj_d = k * D;
+    } else if (list && list->selected < list->entries.size()) {
+      detail::shape_atomic_text(state, list->entries[list->selected], run_start + i, run_start + i + n, rc);
+    } else if (auto overlay = form ? std::nullopt : parse_eq_overstrike(field->instr)) {
+      layout_overlay(state, out, *overlay, field->instr, rc, run_start + i, run_start + i + n);
+    } else {
+      // On a laid-out page a page field shows its page; elsewhere the
+      // stored result.
+      // In a paragraph continued onto later pages, a field shows
+      // the page its part of the text begins on.
+      std::string shown = field->result;
+      if (context.fields) {
+        std::uint32_t page = context.fields->page_number;
+        for (const auto& [at, number] : context.fields->page_starts)
+          if (at <= run_start + i) page = number;
+        shown = evaluate_field(field->instr, field->result, *context.fields, page).text;
+      }
+      detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
+    }
+  }
+}
+
+// Break opportunities over the visible text, carried back to the text:
+// after a tab or an object, and where the line breaking rules allow.
+void mark_break_opportunities(ShapingState& state, const VisibleMap& vis, const ResolvedPara& rp) {
+  auto breaks = break_opportunities(vis.text, rp.kinsoku, rp.word_wrap);
+  std::vector<std::uint64_t> at;
+  at.reserve(breaks.size());
+  for (auto b : breaks)
+    if (auto t = vis.to_text(b)) at.push_back(*t);
+  std::sort(at.begin(), at.end());
+  for (auto& c : state.clusters)
+    c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
+                    std::binary_search(at.begin(), at.end(), c.end);
+}
+
+// Spelling and grammar issues, but for the spelling issues in the range
+// the caller exempts.
+void proofing_issues(ParaLayout& out, const Paragraph& paragraph, const ParaLayoutContext& context,
+                     const ResolvedPara& rp, const std::vector<LanguageSpan>& languages) {
+  const auto request = proofing_request(context.proofing);
+  if (!request) return;
+  bool numbered = false;
+  if (paragraph.props->numbering)
+    numbered = paragraph.props->numbering->num != 0;
+  else
+    numbered = rp.numbering && rp.numbering->num != 0;
+  for (const auto& issue : proof_paragraph(paragraph, languages, request->first, request->second, numbered)) {
+    const auto kind = std::uint8_t(issue.kind);
+    if (const auto& ex = context.exempt_range;
+        ex && (kind & 1) == 0 && issue.start < ex->second && ex->first < issue.end)
+      continue;
+    out.issues.push_back({issue.start, issue.end, kind});
+  }
+}
+
+// Hyphenation points, carried back to the text: clusters a line may
+// also break after.
+void mark_hyphenation_points(ShapingState& state, ParaLayout& out, const VisibleMap& vis,
+                             const ParaLayoutContext& context, const Settings& settings, const ResolvedPara& rp,
+                             const std::vector<LanguageSpan>& languages) {
+  auto offsets = hyphenation_offsets(vis, context, settings, rp, languages);
+  std::vector<std::uint64_t> at;
+  for (auto o : offsets)
+    if (auto t = vis.to_text(o)) at.push_back(*t);
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  out.hyph_after = break_candidate_clusters(state.clusters, 0, at);
+  for (auto k : out.hyph_after) state.clusters[k].break_after = true;
+}
+
+// A paragraph whose mark is hidden deleted text and whose text is all
+// gone takes no room.
+void collapse_if_gone(ParaLayout& out, const ResolvedChar& mark, const Document* doc, const ParaLayoutContext& context,
+                      std::uint64_t text_size) {
+  if (mark.del) {
+    const bool moved = doc && *mark.del < doc->revisions.size() && doc->revisions[*mark.del].move_name;
+    const bool hide = moved ? context.hide_moved : context.hide_deleted;
+    const bool gone = text_size == 0 ||
+                      (out.left_out.size() == 1 && out.left_out[0].first == 0 && out.left_out[0].second == text_size);
+    if (hide && gone) {
+      for (auto& l : out.lines) l.top = l.height = l.baseline = 0;
+      out.height = 0;
+      out.rp.space_before = out.rp.space_after = 0;
+      out.rp.shading.reset();
+      out.rp.borders.reset();
+      out.label.reset();
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Paragraph& paragraph) {
@@ -362,6 +776,11 @@ bool paragraph_is_numbered(const Document& doc, const Paragraph& paragraph) {
   return rp.numbering && rp.numbering->num != 0;
 }
 
+// The passes of a paragraph, in order: resolve its properties and indents
+// -> clusters, run by run (`ClusterBuilder`) -> East Asian spacing -> break
+// opportunities -> the list label -> spelling and grammar issues ->
+// hyphenation points -> lines (`build_lines`) -> a paragraph all hidden
+// deleted text collapses.
 ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext& context) {
   const Document* doc = context.document;
   const StyleSheet& sheet = doc ? *doc->styles : builtin_sheet();
@@ -376,24 +795,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
     rp.line_spacing = LineSpacing{LineRule::Multiple, *o};
 
   const auto mark_rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *paragraph.mark));
-  if (rp.indent_chars[0] != 0 || rp.indent_chars[1] != 0 || rp.indent_chars[2] != 0) {
-    const float s = clamp_or(mark_rc->size, 1, 1638, 12);
-    float* targets[3] = {&rp.indent_left, &rp.indent_right, &rp.indent_first};
-    for (int k = 0; k < 3; ++k)
-      if (rp.indent_chars[std::size_t(k)] != 0)
-        *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, -1584, 1584, 0);
-  }
-  const auto& own = *paragraph.props;
-  const bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
-  const bool first_direct = own.indent_first.has_value() || (own.indent_first_chars && *own.indent_first_chars != 0);
-  if (context.label) {
-    if (!left_direct) rp.indent_left = context.label->indent_left;
-    if (!first_direct) rp.indent_first = -context.label->hanging;
-  } else if (own.numbering && own.numbering->num == 0) {
-    if (!left_direct) rp.indent_left = 0;
-    if (!first_direct) rp.indent_first = 0;
-  }
-
+  apply_indents(rp, paragraph, context, mark_rc->size);
   ShapingState state;
   state.settings = &settings;
   state.numeral_mode = context.numeral_mode;
@@ -406,274 +808,18 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
 
   // Clusters, run by run.
-  std::vector<LanguageSpan> languages;  // one per run
-  std::size_t object_counter = 0;
-  std::uint32_t equation_counter = context.equation_counter;
+  ClusterBuilder clusters{paragraph, context, doc,  sheet, settings, style_name, rp, state, out, {}, 0,
+                          context.equation_counter, {}, rp.drop_cap != 0};
   std::uint64_t s = 0;
-  std::vector<std::pair<const CharProps*, SharedChar>> resolved;
-  bool drop_cap_pending = rp.drop_cap != 0;
   for (const auto& run : paragraph.runs) {
-    const std::uint64_t len = run.len;
-    const std::uint64_t run_start = s;
-    s += len;
-    const CharProps* key = &*run.props;
-    SharedChar rc;
-    for (const auto& [k, v] : resolved)
-      if (k == key) rc = v;
-    if (!rc) {
-      rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
-      resolved.push_back({key, rc});
-    }
-    languages.push_back({run_start, s, rc->lang ? proof::language_from_tag(*rc->lang) : proof::ProofLanguage::None,
-                         rc->hidden || rc->no_proof || rc->link.has_value()});
-    if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
-        !detail::is_char_boundary(text, run_start + len))
-      continue;
-    const std::string_view run_text(text.data() + run_start, len);
-    bool hidden = !context.show_hidden && rc->hidden;
-    if (!hidden && rc->del) {
-      const bool moved = doc && *rc->del < doc->revisions.size() && doc->revisions[*rc->del].move_name.has_value();
-      hidden = moved ? context.hide_moved : context.hide_deleted;
-    }
-    const std::uint32_t run_style = detail::intern_run_font(state, rc, nullptr, false);
-    if (hidden) {
-      if (!out.left_out.empty() && out.left_out.back().second == run_start)
-        out.left_out.back().second = run_start + len;
-      else
-        out.left_out.push_back({run_start, run_start + len});
-      for (std::size_t i = 0; i < run_text.size();) {
-        auto d = detail::decode(run_text, i);
-        Cluster m;
-        m.kind = ClusterKind::Marker;
-        m.start = run_start + i;
-        m.end = run_start + i + d.len;
-        m.style = run_style;
-        m.g0 = m.g1 = std::uint32_t(state.glyphs.size());
-        if (d.c == 0xFFFC) {
-          if (object_counter < paragraph.objects.size()) {
-            if (auto* note = paragraph.objects[object_counter].as<InlineObject::NoteRef>(); note && !rc->del)
-              out.notes.push_back({state.clusters.size(), note->id});
-          }
-          ++object_counter;
-        }
-        state.clusters.push_back(m);
-        i += d.len;
-      }
-      continue;
-    }
-    std::size_t i = 0;
-    if (drop_cap_pending && run_start == 0) {
-      drop_cap_pending = false;
-      auto first = detail::decode(run_text, 0);
-      const char32_t c = first.c;
-      if (!text.empty() && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D && c != 0x20 && c != 0xFFFC &&
-          text.size() > first.len) {
-        auto big = std::make_shared<ResolvedChar>(*rc);
-        const float z = rc->size, n = float(rp.drop_cap);
-        big->size = std::max(z, std::min(1000.0f, (0.7f * z + (n - 1) * std::max(1.2f * z, 1.0f)) / 0.7f));
-        if (rp.drop_cap_font) big->font = *rp.drop_cap_font;
-        const std::size_t before = state.clusters.size();
-        detail::shape_run_fonts(state, run_text.substr(0, first.len), run_start, big, LevelSource::State);
-        float w = 0;
-        for (std::size_t k = before; k < state.clusters.size(); ++k) {
-          w += state.clusters[k].adv;
-          state.clusters[k].adv = 0;
-        }
-        out.drop_cap_w = w;
-        out.drop_cap = ParaLayout::DropCap{state.clusters.size() - before, rp.drop_cap,
-                                           rp.drop_cap_margin ? 0.0f : rp.drop_cap_distance + w};
-        i = first.len;
-      }
-    }
-    std::size_t split_start = i;
-    auto flush = [&](std::size_t end) {
-      if (end > split_start)
-        detail::shape_run_fonts(state, run_text.substr(split_start, end - split_start), run_start + split_start, rc,
-                                LevelSource::State);
-    };
-    auto special = [&](std::size_t at, std::size_t n, ClusterKind kind) {
-      Cluster c;
-      c.kind = kind;
-      c.start = run_start + at;
-      c.end = run_start + at + n;
-      c.style = run_style;
-      c.g0 = c.g1 = std::uint32_t(state.glyphs.size());
-      state.clusters.push_back(c);
-      return state.clusters.size() - 1;
-    };
-    while (i < run_text.size()) {
-      const auto ch = std::uint8_t(run_text[i]);
-      std::size_t n = 1;
-      bool is_special = true;
-      ClusterKind kind = ClusterKind::Marker;
-      if (ch == 0x09) {
-        kind = ClusterKind::Tab;
-      } else if (ch == 0x0A || ch == 0x0D) {
-        kind = ClusterKind::LineBreak;
-      } else if (ch == 0x0C) {
-        kind = context.in_table ? ClusterKind::Marker : ClusterKind::PageBreak;
-      } else if (ch == 0x0E) {
-        kind = ClusterKind::ColumnBreak;
-      } else if (run_text.compare(i, 3, OBJECT_MARKER) == 0) {
-        n = 3;
-        kind = ClusterKind::Object;
-      } else {
-        is_special = false;
-      }
-      if (!is_special) {
-        ++i;
-        continue;
-      }
-      flush(i);
-      if (kind != ClusterKind::Object) {
-        special(i, n, kind);
-      } else {
-        const std::size_t index = object_counter++;
-        const InlineObject* obj = index < paragraph.objects.size() ? &paragraph.objects[index] : nullptr;
-        const Float* anchor = obj ? obj->float_anchor() : nullptr;
-        if (!obj) {
-          special(i, n, ClusterKind::Marker);
-        } else if (anchor) {
-          auto k = special(i, n, ClusterKind::Object);
-          state.clusters[k].object = std::uint32_t(index);
-          if (anchor->wrap == WrapKind::Inline && !anchor->hidden) {
-            float w = 0, h = 0;
-            std::visit(
-                [&](const auto& v) {
-                  if constexpr (requires { v.w; v.h; v.float_; }) {
-                    w = v.w;
-                    h = v.h;
-                  }
-                },
-                obj->v);
-            for (const auto& [oi, oh] : context.object_heights)
-              if (oi == index) {
-                h = oh;
-                break;
-              }
-            const float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 18.0f);
-            const float wc = clamp_or(w, 1, 4000, 1);
-            const float scale = context.fit_objects && a < wc ? a / wc : 1.0f;
-            const float W = wc * scale, H = clamp_or(h, 1, 4000, 1) * scale;
-            const auto e = anchor->clamped_effect_extent();
-            const auto [rx, ry] = anchor->rotated_extent(W, H);
-            state.clusters[k].adv = W + e[0] + e[2] + 2 * rx;
-            state.clusters[k].obj_h = H + e[1] + e[3] + 2 * ry;
-          }
-        } else if (auto* pt = obj->as<InlineObject::PositionalTab>()) {
-          auto k = special(i, n, ClusterKind::Tab);
-          out.ptabs.push_back({k, std::uint8_t(pt->relative_to), std::uint8_t(pt->align), std::uint8_t(pt->leader)});
-        } else if (auto* note = obj->as<InlineObject::NoteRef>()) {
-          auto sup = std::make_shared<ResolvedChar>(*rc);
-          sup->vert_align = VertAlign::Superscript;
-          std::string mark = note->custom;
-          if (mark.empty()) {
-            static const NoteNumberTable no_numbers;
-            const NumFormat fallback =
-                note->kind == NoteKind::Endnote ? settings.endnote_format : settings.footnote_format;
-            mark = note_reference_label(context.notes ? *context.notes : no_numbers, note->id, fallback);
-          }
-          detail::shape_atomic_text(state, mark, run_start + i, run_start + i + n, sup);
-          out.notes.push_back({state.clusters.empty() ? 0 : state.clusters.size() - 1, note->id});
-        } else if (auto* op = obj->as<InlineObject::Opaque>()) {
-          if (op->format == "docx" && (op->xml == "<w:r><w:continuationSeparator/></w:r>" ||
-                                       op->xml == "<w:r><w:separator/></w:r>")) {
-            auto k = special(i, n, ClusterKind::Object);
-            state.clusters[k].object = std::uint32_t(index);
-            float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 1.0f);
-            if (op->xml == "<w:r><w:separator/></w:r>") a = std::min(a, 144.0f);
-            state.clusters[k].adv = a;
-          } else {
-            detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
-          }
-        } else if (auto* eq = obj->as<InlineObject::Equation>()) {
-          auto k = special(i, n, ClusterKind::Object);
-          state.clusters[k].object = std::uint32_t(index);
-          const MathProps mp = context.document && context.document->settings.math ? *context.document->settings.math
-                                                                                   : MathProps{};
-          auto laid = std::make_shared<EquationLayout>(layout_equation_object(
-              *eq, *rc, context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), mp,
-              equation_counter));
-          const StyleRun* st = run_style < state.styles.size() ? &state.styles[run_style] : nullptr;
-          state.clusters[k].adv = laid->width;
-          state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
-          state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
-          if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
-          out.maths.emplace_back(index, std::move(laid));
-        } else if (auto* field = obj->as<InlineObject::Field>()) {
-          if (context.show_field_codes != field->code) {
-            auto code = rc;
-            if (!rc->highlight && !rc->shading) {
-              auto shaded = std::make_shared<ResolvedChar>(*rc);
-              shaded->shading = Rgb{217, 217, 217};
-              code = shaded;
-            }
-            detail::shape_atomic_text(state, field_code_text(field->instr), run_start + i, run_start + i + n, code);
-          } else {
-            const auto form = field->form.empty() ? std::nullopt : parse_legacy_form_field(field->form);
-            const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
-            const auto* list = form ? std::get_if<LegacyFormField::DropDown>(&form->v) : nullptr;
-            if (box) {
-              // A check box is an object as tall as the run's text, or scaled
-              // to its own size.
-              const float size = rc->size;
-              float A = 0.8f * size, D = 0.2f * size;
-              if (run_style < state.styles.size()) {
-                A = state.styles[run_style].ascent;
-                D = state.styles[run_style].descent;
-              }
-              const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
-              auto c = special(i, n, ClusterKind::Object);
-              state.clusters[c].object = std::uint32_t(index);
-              state.clusters[c].adv = k * A + k * D;
-              state.clusters[c].obj_h = std::max(k * A, 0.01f);
-              state.clusters[c].obj_d = k * D;
-            } else if (list && list->selected < list->entries.size()) {
-              detail::shape_atomic_text(state, list->entries[list->selected], run_start + i, run_start + i + n, rc);
-            } else if (auto overlay = form ? std::nullopt : parse_eq_overstrike(field->instr)) {
-              layout_overlay(state, out, *overlay, field->instr, rc, run_start + i, run_start + i + n);
-            } else {
-              // On a laid-out page a page field shows its page; elsewhere the
-              // stored result.
-              // In a paragraph continued onto later pages, a field shows
-              // the page its part of the text begins on.
-              std::string shown = field->result;
-              if (context.fields) {
-                std::uint32_t page = context.fields->page_number;
-                for (const auto& [at, number] : context.fields->page_starts)
-                  if (at <= run_start + i) page = number;
-                shown = evaluate_field(field->instr, field->result, *context.fields, page).text;
-              }
-              detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
-            }
-          }
-        } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
-          layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);
-        } else {
-          special(i, n, ClusterKind::Marker);
-        }
-      }
-      i += n;
-      split_start = i;
-    }
-    flush(run_text.size());
+    clusters.add_run(run, s);
+    s += run.len;
   }
+  const std::vector<LanguageSpan>& languages = clusters.languages;
 
   detail::east_asian_spacing(state, text, rp, context.grid, out.auto_space);
-
-  // Break opportunities over the visible text, carried back to the text.
   const VisibleMap vis = visible_map(text, out.left_out);
-  {
-    auto breaks = break_opportunities(vis.text, rp.kinsoku, rp.word_wrap);
-    std::vector<std::uint64_t> at;
-    at.reserve(breaks.size());
-    for (auto b : breaks)
-      if (auto t = vis.to_text(b)) at.push_back(*t);
-    std::sort(at.begin(), at.end());
-    for (auto& c : state.clusters)
-      c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
-                      std::binary_search(at.begin(), at.end(), c.end);
-  }
+  mark_break_opportunities(state, vis, rp);
 
   // List label.
   if (context.label) {
@@ -686,33 +832,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
                                                     mark_style);
   }
 
-  // Spelling and grammar issues.
-  if (auto request = proofing_request(context.proofing)) {
-    bool numbered = false;
-    if (paragraph.props->numbering)
-      numbered = paragraph.props->numbering->num != 0;
-    else
-      numbered = rp.numbering && rp.numbering->num != 0;
-    for (const auto& issue : proof_paragraph(paragraph, languages, request->first, request->second, numbered)) {
-      const auto kind = std::uint8_t(issue.kind);
-      if (const auto& ex = context.exempt_range;
-          ex && (kind & 1) == 0 && issue.start < ex->second && ex->first < issue.end)
-        continue;
-      out.issues.push_back({issue.start, issue.end, kind});
-    }
-  }
-
-  // Hyphenation points.
-  {
-    auto offsets = hyphenation_offsets(vis, context, settings, rp, languages);
-    std::vector<std::uint64_t> at;
-    for (auto o : offsets)
-      if (auto t = vis.to_text(o)) at.push_back(*t);
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
-    out.hyph_after = break_candidate_clusters(state.clusters, 0, at);
-    for (auto k : out.hyph_after) state.clusters[k].break_after = true;
-  }
+  proofing_issues(out, paragraph, context, rp, languages);
+  mark_hyphenation_points(state, out, vis, context, settings, rp, languages);
 
   out.rp = std::move(rp);
   out.styles = std::move(state.styles);
@@ -727,22 +848,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   out.clusters.shrink_to_fit();
   build_lines(out, context, mark_style);
 
-  // A paragraph whose mark is hidden deleted text and whose text is all
-  // gone takes no room.
-  if (mark_rc->del) {
-    const bool moved = doc && *mark_rc->del < doc->revisions.size() && doc->revisions[*mark_rc->del].move_name;
-    const bool hide = moved ? context.hide_moved : context.hide_deleted;
-    const bool gone = text.empty() ||
-                      (out.left_out.size() == 1 && out.left_out[0].first == 0 && out.left_out[0].second == text.size());
-    if (hide && gone) {
-      for (auto& l : out.lines) l.top = l.height = l.baseline = 0;
-      out.height = 0;
-      out.rp.space_before = out.rp.space_after = 0;
-      out.rp.shading.reset();
-      out.rp.borders.reset();
-      out.label.reset();
-    }
-  }
+  collapse_if_gone(out, *mark_rc, doc, context, text.size());
   return out;
 }
 

@@ -6,6 +6,7 @@
 // Style runs are interned per paragraph so that all clusters of one font
 // choice share an entry.
 
+#include "common/text/ascii.h"
 #include "word/layout/detail/shaping.h"
 #include "word/layout/detail/text.h"
 #include "word/doc/symbol_fonts.h"
@@ -36,16 +37,7 @@ const FontFace* last_resort_face() {
   return face;
 }
 
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool ascii_ieq(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);

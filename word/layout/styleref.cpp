@@ -13,43 +13,11 @@
 namespace tavix::word::layout {
 namespace {
 
-bool is_white(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
-
-std::string_view trim(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (!is_white(d.c)) break;
-    i += d.len;
-  }
-  s = s.substr(i);
-  std::size_t end = s.size();
-  while (end > 0) {
-    const auto d = detail::decode_before(s, end);
-    if (!is_white(d.c)) break;
-    end -= d.len;
-  }
-  return s.substr(0, end);
-}
-
+bool is_white(char32_t c) { return detail::is_white_space(c); }
+std::string_view trim(std::string_view s) { return detail::trim_white_space(s); }
 std::string lower(std::string_view s) { return fonts::unicode_lower(s); }
 
-std::vector<std::string_view> words(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0, start = std::string_view::npos;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (is_white(d.c)) {
-      if (start != std::string_view::npos) out.push_back(s.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-    i += d.len;
-  }
-  if (start != std::string_view::npos) out.push_back(s.substr(start));
-  return out;
-}
+std::vector<std::string_view> words(std::string_view s) { return detail::white_space_words(s); }
 
 bool letter_or_digit(char32_t c) {
   return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC) ||

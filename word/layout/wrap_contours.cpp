@@ -3,7 +3,7 @@
 #include "word/doc/drawing.h"
 #include "word/doc/wrap.h"
 #include "word/layout/layout.h"
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 #include <algorithm>
 #include <bit>

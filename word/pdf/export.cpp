@@ -1,5 +1,7 @@
 // The export entry, the page selection, the font loop and the document
 // writer: metadata, pages, decorations, links, outline and structure tree.
+#include "common/package/xml_text.h"
+#include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/text_runs.h"
 #include "word/layout/display.h"
@@ -61,7 +63,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
   std::size_t i = 0, count = 0;
   while (i < s.size() && count < n) {
     ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    while (i < s.size() && utf8::is_continuation(s[i])) ++i;
     ++count;
   }
   return std::string(s.substr(0, i));
@@ -90,7 +92,7 @@ std::optional<int> field(std::string_view s, bool sign) {
 }
 
 bool boundary(std::string_view s, std::size_t i) {
-  return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+  return i >= s.size() || !utf8::is_continuation(s[i]);
 }
 
 std::string creation_date(std::string_view created) {
@@ -181,42 +183,9 @@ std::string info_dictionary(const Metadata& m) {
   return o;
 }
 
-// Text for an XML element: well-formed UTF-8 (a bad byte becomes U+FFFD),
-// the five markup characters escaped, control characters as spaces.
-std::string xml_text(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    char32_t cp = n == 1 ? c0 : n ? (c0 & (0x7F >> n)) : 0;
-    for (int k = 1; ok && k < n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF))
-      ok = false;
-    if (!ok) {
-      out += "\xEF\xBF\xBD";
-      i += 1;
-      continue;
-    }
-    switch (cp) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        if (cp < 0x20 && cp != '\t' && cp != '\n') out += ' ';
-        else out.append(s.substr(i, n));
-    }
-    i += n;
-  }
-  return out;
-}
+// Text for an XML element of the metadata packet: the package writers' one
+// escaper (well-formed UTF-8, all five markup characters as entities).
+std::string xml_text(std::string_view s) { return escape_xml_markup(s); }
 
 std::string xmp_packet(const Metadata& m) {
   std::string x =

@@ -4,6 +4,8 @@
 // encoding, a /W array of the drawn glyphs and a ToUnicode map.
 #include "word/pdf/detail/fonts.h"
 
+#include "common/text/utf8.h"
+
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -51,18 +53,16 @@ std::string subset_tag(const PdfFont& font) {
   return tag;
 }
 
-void append_utf16_hex(std::string& out, std::string_view utf8) {
+void append_utf16_hex(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const auto unit = [&](std::uint32_t u) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
   };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c0 = static_cast<unsigned char>(utf8[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 1;
-    char32_t cp = n == 1 ? c0 : c0 & (0x7F >> n);
-    if (i + n > utf8.size()) break;
-    for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
+  for (std::size_t i = 0; i < text.size();) {
+    // A byte that starts no character stands for itself.
+    const utf8::Decoded d = utf8::decode(text, i);
+    const char32_t cp = d.code;
+    i += d.length;
     if (cp >= 0x10000 && cp <= 0x10FFFF) {
       unit(0xD800 + ((cp - 0x10000) >> 10));
       unit(0xDC00 + ((cp - 0x10000) & 0x3FF));

@@ -1,5 +1,6 @@
 #include "word/pdf/detail/glyph_text.h"
 
+#include "common/text/utf8.h"
 #include "word/fonts/text_runs.h"
 
 #include <algorithm>
@@ -20,42 +21,20 @@ struct Char {
 std::vector<Char> characters(std::string_view s) {
   std::vector<Char> out;
   for (std::size_t i = 0; i < s.size();) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    char32_t cp = n == 1 ? c0 : n ? (c0 & (0x7F >> n)) : 0;
-    for (int k = 1; ok && k < n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    const std::size_t len = ok ? std::size_t(n) : 1;
-    out.push_back({ok ? cp : U'\uFFFD', i, len});
-    i += len;
+    const utf8::Decoded d = utf8::decode_or_replacement(s, i);
+    out.push_back({d.code, i, d.length});
+    i += d.length;
   }
   return out;
 }
 
 bool boundary(std::string_view s, std::uint64_t i) {
-  return i == 0 || i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+  return i == 0 || i >= s.size() || !utf8::is_continuation(s[i]);
 }
 bool readable(std::string_view s, ByteRange r) {
   return r.first <= r.second && r.second <= s.size() && boundary(s, r.first) && boundary(s, r.second);
 }
 bool sound(std::string_view s, ByteRange r) { return r.first < r.second && readable(s, r); }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)), out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // The total order of floats: -0 before +0, NaNs at the ends.
 std::int32_t float_key(float f) {
@@ -78,7 +57,7 @@ GlyphText glyph_text_ranges(const std::vector<layout::PlacedGlyph>& glyphs, std:
     for (const auto& glyph : glyphs) {
       const std::uint64_t start = out.text.size();
       const auto c = lookup(glyph.id);
-      append_utf8(out.text, c ? *c : U' ');
+      utf8::append(out.text, c ? *c : U' ');
       out.ranges.push_back({start, out.text.size()});
     }
   } else {

@@ -1,5 +1,6 @@
 // The text watermark: shaped in its font, scaled to the page, centred and
 // turned along the diagonal when asked.
+#include "common/text/utf8.h"
 #include "word/fonts/text_runs.h"
 #include "word/pdf/detail/writer.h"
 
@@ -39,14 +40,11 @@ void shape_run(hb_font_t* font, std::string_view text, std::size_t start, std::s
 std::u32string decode(std::string_view s, std::vector<std::size_t>& offsets) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
-    const auto c0 = static_cast<unsigned char>(s[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 1;
-    char32_t cp = n == 1 ? c0 : c0 & (0x7F >> n);
-    const std::size_t len = i + n <= s.size() ? std::size_t(n) : 1;
-    for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    // A byte that starts no character stands for itself.
+    const utf8::Decoded d = utf8::decode(s, i);
     offsets.push_back(i);
-    out.push_back(cp);
-    i += len;
+    out.push_back(d.code);
+    i += d.length;
   }
   offsets.push_back(s.size());
   return out;

@@ -614,19 +614,7 @@ std::vector<WordRange> split_words(std::string_view t) {
            (c >= 0xAA && text::is_alpha(c)) || (c > 0xB1 && text::is_numeric(c)) || c == 0x27 || c == 0x2019 ||
            c == '-';
   };
-  std::vector<WordRange> raw;
-  std::size_t i = 0;
-  std::uint64_t start = 0;
-  bool in_run = false;
-  while (i < t.size()) {
-    const std::size_t at = i;
-    const bool w = word_char(text::next(t, i));
-    if (w && !in_run) start = at;
-    if (!w && in_run) raw.emplace_back(start, at);
-    in_run = w;
-  }
-  if (in_run) raw.emplace_back(start, t.size());
-  return trim_word_ranges(t, raw);
+  return trim_word_ranges(t, text::runs_of(t, word_char));
 }
 
 std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view t, bool sentence_start) {

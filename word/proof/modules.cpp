@@ -69,53 +69,39 @@ bool is_word_char(char32_t c) {
          (c >= 0xAA && text::is_alpha(c)) || (c > 0xB1 && text::is_numeric(c)) || c == 0x27 || c == 0x2019;
 }
 
-template <typename Keep>
-std::string_view trim(std::string_view w, Keep keep) {
-  std::size_t b = 0;
-  while (b < w.size()) {
-    std::size_t j = b;
-    if (keep(text::next(w, j))) break;
-    b = j;
-  }
-  std::size_t e = w.size();
-  while (e > b) {
-    std::size_t k = e - 1;
-    while (k > b && !text::boundary(w, k)) --k;
-    std::size_t j = k;
-    if (keep(text::next(w, j))) break;
-    e = k;
-  }
-  return w.substr(b, e - b);
-}
-
 }  // namespace
 
-std::string_view trim_word_edges(std::string_view w) { return trim(w, is_word_char); }
+std::string_view trim_word_edges(std::string_view w) { return text::trim_edges(w, is_word_char); }
 std::string_view trim_apostrophes(std::string_view w) {
-  return trim(w, [](char32_t c) { return c != 0x27 && c != 0x2019; });
+  return text::trim_edges(w, [](char32_t c) { return c != 0x27 && c != 0x2019; });
 }
 
 namespace {
 // The edge trimming of the dispatcher's screening: U+2019 counts as
 // punctuation here.
 std::string_view trim_word_edges_ascii(std::string_view w) {
-  return trim(w, [](char32_t c) { return text::is_alnum(c) || c == 0x27; });
+  return text::trim_edges(w, [](char32_t c) { return text::is_alnum(c) || c == 0x27; });
 }
 
 bool known_or_user_word(const HunspellDictionary& d, std::string_view x) {
   return d.check(x) || is_user_word(text::lower(x));
 }
 
-bool check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
+// Whether every part of `w` between hyphens (an empty one too) passes `ok`.
+template <typename Ok>
+bool all_hyphen_parts(std::string_view w, Ok ok) {
   std::size_t at = 0;
   while (at <= w.size()) {
     std::size_t dash = w.find('-', at);
     if (dash == std::string_view::npos) dash = w.size();
-    const std::string_view part = w.substr(at, dash - at);
-    if (text::count(part) >= 2 && !known_or_user_word(d, part)) return false;
+    if (!ok(w.substr(at, dash - at))) return false;
     at = dash + 1;
   }
   return true;
+}
+
+bool check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
+  return all_hyphen_parts(w, [&](std::string_view part) { return text::count(part) < 2 || known_or_user_word(d, part); });
 }
 
 bool is_id_clitic(std::string_view p) {
@@ -131,17 +117,10 @@ bool has_small(std::string_view p) {
 }
 
 bool id_check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
-  std::size_t at = 0;
-  while (at <= w.size()) {
-    std::size_t dash = w.find('-', at);
-    if (dash == std::string_view::npos) dash = w.size();
-    const std::string_view part = w.substr(at, dash - at);
+  return all_hyphen_parts(w, [&](std::string_view part) {
     const std::size_t n = text::count(part);
-    const bool ok = n <= 1 || is_id_clitic(part) || (!has_small(part) && n < 7) || known_or_user_word(d, part);
-    if (!ok) return false;
-    at = dash + 1;
-  }
-  return true;
+    return n <= 1 || is_id_clitic(part) || (!has_small(part) && n < 7) || known_or_user_word(d, part);
+  });
 }
 
 // Steps 1-7 of the screening: true when the word is accepted without a
@@ -283,7 +262,7 @@ bool check_word_spelling(std::string_view word, ProofLanguage language, bool acc
     default:
       break;
   }
-  const std::string_view w = trim(trim_word_edges_ascii(word), [](char32_t c) { return c != 0x27; });
+  const std::string_view w = text::trim_edges(trim_word_edges_ascii(word), [](char32_t c) { return c != 0x27; });
   if (text::count(w) <= 1) return true;
   bool letter = false, digit = false, small = false;
   for (std::size_t i = 0; i < w.size();) {
@@ -318,31 +297,10 @@ void reload_dictionaries(std::optional<std::string> folder) {
   bump_proof_generation();
 }
 
-bool compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) {
-  std::size_t at = 0;
-  while (at <= w.size()) {
-    std::size_t dash = w.find('-', at);
-    if (dash == std::string_view::npos) dash = w.size();
-    const std::string_view part = w.substr(at, dash - at);
-    if (!(text::count(part) < 2 || d.check(part) || is_user_word(text::lower(part)))) return true;
-    at = dash + 1;
-  }
-  return false;
-}
+bool compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) { return !check_hyphen_parts(d, w); }
 
 bool indonesian_compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) {
-  std::size_t at = 0;
-  while (at <= w.size()) {
-    std::size_t dash = w.find('-', at);
-    if (dash == std::string_view::npos) dash = w.size();
-    const std::string_view part = w.substr(at, dash - at);
-    const std::size_t n = text::count(part);
-    if (!(n < 2 || is_id_clitic(part) || (!has_small(part) && n < 7) || d.check(part) ||
-          is_user_word(text::lower(part))))
-      return true;
-    at = dash + 1;
-  }
-  return false;
+  return !id_check_hyphen_parts(d, w);
 }
 
 }  // namespace tavix::word::proof

@@ -48,26 +48,8 @@ void refresh_token(std::string_view t, std::uint64_t s, std::uint64_t e, Address
 // The word core of the spelling checks: non-alphanumeric characters other
 // than "'" stripped from both ends, then "'" from both ends.
 std::string_view core_of(std::string_view w) {
-  auto strip = [&](auto keep) {
-    std::size_t b = 0;
-    while (b < w.size()) {
-      std::size_t j = b;
-      if (keep(text::next(w, j))) break;
-      b = j;
-    }
-    std::size_t e = w.size();
-    while (e > b) {
-      std::size_t k = e - 1;
-      while (k > b && !text::boundary(w, k)) --k;
-      std::size_t j = k;
-      if (keep(text::next(w, j))) break;
-      e = k;
-    }
-    w = w.substr(b, e - b);
-  };
-  strip([](char32_t c) { return text::is_alnum(c) || c == 0x27; });
-  strip([](char32_t c) { return c != 0x27; });
-  return w;
+  w = text::trim_edges(w, [](char32_t c) { return text::is_alnum(c) || c == 0x27; });
+  return text::trim_edges(w, [](char32_t c) { return c != 0x27; });
 }
 
 }  // namespace
@@ -92,38 +74,16 @@ std::vector<WordRange> trim_word_ranges(std::string_view t, const std::vector<Wo
   std::vector<WordRange> out;
   for (auto [s, e] : ranges) {
     if (e < s || e > t.size() || !text::boundary(t, s) || !text::boundary(t, e)) continue;
-    while (s < e) {
-      std::size_t j = s;
-      if (!is_trim_char(text::next(t, j))) break;
-      s = j;
-    }
-    while (e > s) {
-      std::size_t k = e - 1;
-      while (k > s && !text::boundary(t, k)) --k;
-      std::size_t j = k;
-      if (!is_trim_char(text::next(t, j))) break;
-      e = k;
-    }
-    if (s < e) out.emplace_back(s, e);
+    const std::string_view word = t.substr(s, e - s);
+    const std::string_view core = text::trim_edges(word, [](char32_t c) { return !is_trim_char(c); });
+    if (core.empty()) continue;
+    const std::uint64_t b = s + std::uint64_t(core.data() - word.data());
+    out.emplace_back(b, b + core.size());
   }
   return out;
 }
 
-std::vector<WordRange> word_ranges(std::string_view t) {
-  std::vector<WordRange> raw;
-  std::size_t i = 0;
-  std::uint64_t start = 0;
-  bool in_run = false;
-  while (i < t.size()) {
-    const std::size_t at = i;
-    const bool run = is_run_char(text::next(t, i));
-    if (run && !in_run) start = at;
-    if (!run && in_run) raw.emplace_back(start, at);
-    in_run = run;
-  }
-  if (in_run) raw.emplace_back(start, t.size());
-  return trim_word_ranges(t, raw);
-}
+std::vector<WordRange> word_ranges(std::string_view t) { return trim_word_ranges(t, text::runs_of(t, is_run_char)); }
 
 std::vector<ProofIssue> keep_issues_in_language(std::vector<ProofIssue> issues, const std::vector<LanguageSpan>& spans,
                                                 ProofLanguage default_language, ProofLanguage wanted) {

@@ -163,26 +163,8 @@ bool russian_check_word(const HunspellDictionary& d, std::string_view word) {
            (c >= 0xAA && text::is_alpha(c)) || (c > 0xB1 && text::is_numeric(c)) || c == '-';
   };
   // Trim non-word characters, then hyphens, from both ends.
-  std::string_view w = word;
-  auto trim = [&](auto keep) {
-    std::size_t b = 0;
-    while (b < w.size()) {
-      std::size_t j = b;
-      if (keep(text::next(w, j))) break;
-      b = j;
-    }
-    std::size_t e = w.size();
-    while (e > b) {
-      std::size_t k = e - 1;
-      while (k > b && !text::boundary(w, k)) --k;
-      std::size_t j = k;
-      if (keep(text::next(w, j))) break;
-      e = k;
-    }
-    w = w.substr(b, e - b);
-  };
-  trim(word_char);
-  trim([](char32_t c) { return c != '-'; });
+  const std::string_view w =
+      text::trim_edges(text::trim_edges(word, word_char), [](char32_t c) { return c != '-'; });
   const auto cs = text::decode(w);
   if (cs.size() < 2) return true;
   bool letter = false, small = false, foreign = false;

@@ -1,6 +1,7 @@
 // The built-in icon catalogue: 61 line-art icons on a 24 x 24 design grid,
 // in table order (grouped by category); an icon's position is also the index
 // of its parsed paths.
+#include "common/text/utf8.h"
 #include "word/render/icons.h"
 
 #include <unicode/locid.h>
@@ -86,16 +87,9 @@ bool white_space(char32_t c) {
 
 // One UTF-8 character at `at` (an invalid byte counts as one character).
 char32_t next_char(std::string_view s, std::size_t& at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (n == 1 || at + n > s.size()) {
-    ++at;
-    return b;
-  }
-  char32_t c = b & (0x7F >> n);
-  for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
-  at += n;
-  return c;
+  const utf8::Decoded d = utf8::decode(s, at);
+  at += d.length;
+  return d.code;
 }
 
 // Pieces of `s` between runs of white space.

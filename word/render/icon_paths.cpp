@@ -3,6 +3,7 @@
 // circles, 15 for rounded corners), the parsed catalogue built once, and
 // icon rendering.
 #include "word/render/detail/canvas.h"
+#include "common/text/utf8.h"
 #include "word/render/icons.h"
 
 #include <charconv>
@@ -22,25 +23,16 @@ bool separator(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::size_t char_length(unsigned char b) { return b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1; }
-
-char32_t decode(std::string_view s, std::size_t at, std::size_t n) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  if (n == 1) return b;
-  char32_t c = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
-  return c;
-}
-
 using Token = std::variant<char, float>;
 
 std::expected<std::vector<Token>, std::string> tokenise(std::string_view s) {
   std::vector<Token> out;
   std::size_t at = 0;
   while (at < s.size()) {
-    std::size_t n = char_length(static_cast<unsigned char>(s[at]));
-    if (at + n > s.size()) n = 1;
-    const char32_t c = decode(s, at, n);
+    // A byte that starts no character stands for itself.
+    const utf8::Decoded d = utf8::decode(s, at);
+    const std::size_t n = d.length;
+    const char32_t c = d.code;
     if (separator(c)) {
       at += n;
       continue;

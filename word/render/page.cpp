@@ -1,5 +1,6 @@
 // Page rendering: pixel sizes and budgets, the page background (colour,
 // picture, watermark) and the bands painted on the worker threads.
+#include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
 #include "word/geom/length.h"
 #include "word/metafile/metafile.h"
@@ -86,12 +87,10 @@ void paint_watermark(Canvas& cv, const Background& bg, const Transform& t) {
   double total = 0;
   const std::string& s = wm->text;
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c0 = static_cast<unsigned char>(s[i]);
-    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) break;
-    char32_t ch = n == 1 ? c0 : c0 & (0x7F >> n);
-    for (int k = 1; k < n; ++k) ch = ch << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += n;
+    // A byte that starts no character stands for itself.
+    const utf8::Decoded d = utf8::decode(s, i);
+    const char32_t ch = d.code;
+    i += d.length;
     const std::uint32_t id = face->glyph_id(ch);
     const double adv = face->glyph_advance(id);
     glyphs.push_back({id, adv});

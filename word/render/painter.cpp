@@ -1,6 +1,7 @@
 // The raster painter: one display item drawn into a band's context, with
 // the view colour mappings applied to every document colour and items
 // outside the culling rectangle skipped.
+#include "common/text/utf8.h"
 #include "word/doc/connector.h"
 #include "word/doc/shape_effects.h"
 #include "word/doc/soft_edge.h"
@@ -642,13 +643,10 @@ struct Painter {
     cv.set_solid(map_view_color(opt, opt.accent_color), MARK_ALPHA);
     double pen = m.x;
     for (std::size_t i = 0; i < m.text.size();) {
-      // UTF-8 decoding; a bad byte stands for itself.
-      const unsigned char c0 = static_cast<unsigned char>(m.text[i]);
-      const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 1;
-      char32_t ch = n == 1 ? c0 : c0 & (0x7F >> n);
-      if (i + n > m.text.size()) break;
-      for (int k = 1; k < n; ++k) ch = ch << 6 | (static_cast<unsigned char>(m.text[i + k]) & 0x3F);
-      i += n;
+      // A bad byte stands for itself.
+      const utf8::Decoded d = utf8::decode(m.text, i);
+      const char32_t ch = d.code;
+      i += d.length;
       const auto [face, id] = mark_glyph(ch);
       if (!face) continue;
       fill_glyph(*face, id, t, pen, m.y, m.size);

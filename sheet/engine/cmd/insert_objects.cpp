@@ -19,7 +19,7 @@
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 namespace tavix {
 

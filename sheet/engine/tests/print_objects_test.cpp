@@ -9,7 +9,7 @@
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/model/ink.h"
 #include "sheet/pdf/tests/pdf_check.h"
-#include "sheet/image/tests/test_png.h"
+#include "common/image/tests/test_png.h"
 
 namespace tavix {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/image/tests/test_jpeg.h"
-#include "sheet/image/tests/test_png.h"
+#include "common/image/tests/test_jpeg.h"
+#include "common/image/tests/test_png.h"
 
 namespace tavix {
 namespace {

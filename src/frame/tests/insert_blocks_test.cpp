@@ -9,7 +9,7 @@
 #include "src/frame/figure_view.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
-#include "sheet/image/tests/test_png.h"
+#include "common/image/tests/test_png.h"
 
 namespace tavix {
 namespace {

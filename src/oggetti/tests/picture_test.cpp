@@ -9,7 +9,7 @@
 
 #include <png.h>
 
-#include "sheet/image/tests/test_jpeg.h"
+#include "common/image/tests/test_jpeg.h"
 
 namespace tavix::oggetti {
 namespace {

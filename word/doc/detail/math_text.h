@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::word::detail {
 

@@ -1,7 +1,7 @@
 // Small UTF-8 helpers of the paragraph module.
 #pragma once
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/links.h"
 #include "word/doc/smart_art.h"

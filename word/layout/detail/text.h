@@ -1,11 +1,15 @@
 // UTF-8 stepping that never fails: a byte that starts no valid sequence is
 // one character of its own (U+FFFD), so any byte string can be laid out.
+// The decoding itself is the shared one (common/text/utf8.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/text/utf8.h"
 
 namespace tavix::word::layout::detail {
 
@@ -15,29 +19,17 @@ struct Decoded {
 };
 
 inline Decoded decode(std::string_view s, std::size_t i) {
-  const auto b0 = std::uint8_t(s[i]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) return {0xFFFD, 1};
-  char32_t c = b0 & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = std::uint8_t(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  const char32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0xFFFD, 1};
-  return {c, len};
+  const utf8::Decoded d = utf8::decode_or_replacement(s, i);
+  return {d.code, d.length};
 }
 
 // Whether `i` starts a character (or is the end): not inside a valid sequence.
 inline bool is_char_boundary(std::string_view s, std::size_t i) {
   if (i == 0 || i >= s.size()) return i <= s.size();
-  if ((std::uint8_t(s[i]) & 0xC0) != 0x80) return true;
+  if (!utf8::is_continuation(s[i])) return true;
   // A continuation byte is a boundary only when no valid sequence covers it.
   for (std::size_t back = 1; back <= 3 && back <= i; ++back) {
-    const auto b = std::uint8_t(s[i - back]);
-    if ((b & 0xC0) != 0x80) {
+    if (!utf8::is_continuation(s[i - back])) {
       auto d = decode(s, i - back);
       return !(d.len > back);
     }
@@ -57,25 +49,16 @@ inline Decoded decode_before(std::string_view s, std::size_t i) {
   return {0xFFFD, 1};
 }
 
-inline void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
+inline void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
 bool is_east_asian(char32_t c);
 bool is_hangul(char32_t c);
+
+// Unicode White_Space, and text split and trimmed by it (the field
+// instructions and STYLEREF results).
+bool is_white_space(char32_t c);
+std::string_view trim_white_space_start(std::string_view s);
+std::string_view trim_white_space(std::string_view s);
+std::vector<std::string_view> white_space_words(std::string_view s);
 
 }  // namespace tavix::word::layout::detail

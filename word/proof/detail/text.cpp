@@ -1,64 +1,17 @@
 #include "word/proof/detail/text.h"
 
+#include "common/text/ascii.h"
+#include "common/text/utf8.h"
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
 namespace tavix::word::proof::text {
 
-char32_t next(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) len = 2, c = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) len = 3, c = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) len = 4, c = b0 & 0x07, min = 0x10000;
-  else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += len;
-  return c;
-}
+char32_t next(std::string_view s, std::size_t& i) { return utf8::next_or_replacement(s, i); }
 
-void append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
+void append(std::string& out, char32_t c) { utf8::append(out, c); }
 
 std::vector<char32_t> decode(std::string_view s) {
   std::vector<char32_t> out;
@@ -74,34 +27,16 @@ std::string encode(const std::vector<char32_t>& cs) {
   return out;
 }
 
-std::size_t count(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) next(s, i);
-  return n;
-}
+std::size_t count(std::string_view s) { return utf8::count(s); }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    const char32_t c = next(s, i);
-    // A genuine U+FFFD takes three bytes; a replacement of a bad byte one.
-    if (c == 0xFFFD && i - at != 3) return false;
-  }
-  return true;
-}
+bool valid_utf8(std::string_view s) { return utf8::is_well_formed(s); }
 
 bool boundary(std::string_view s, std::size_t i) {
   if (i > s.size()) return false;
-  if (i == s.size()) return true;
-  return (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+  return i == s.size() || !utf8::is_continuation(s[i]);
 }
 
-std::string lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) append(out, next(s, i));
-  return out;
-}
+std::string lossy(std::string_view s) { return utf8::replace_invalid(s); }
 
 bool is_alpha(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
@@ -201,33 +136,10 @@ std::string upper(std::string_view s) {
 }
 
 std::string trim_space(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t j = b;
-    if (!is_space(next(s, j))) break;
-    b = j;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t k = e - 1;
-    while (k > b && !boundary(s, k)) --k;
-    std::size_t j = k;
-    if (!is_space(next(s, j))) break;
-    e = k;
-  }
-  return std::string(s.substr(b, e - b));
+  return std::string(trim_edges(s, [](char32_t c) { return !is_space(c); }));
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool ascii_iequal(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavix::word::proof::text {
@@ -23,6 +24,46 @@ bool valid_utf8(std::string_view s);
 bool boundary(std::string_view s, std::size_t i);
 // Replaces every invalid sequence by U+FFFD.
 std::string lossy(std::string_view s);
+
+// `w` without the characters at either end that `keep` refuses: from the
+// front up to the first character it keeps, from the back down to the last.
+template <typename Keep>
+std::string_view trim_edges(std::string_view w, Keep keep) {
+  std::size_t b = 0;
+  while (b < w.size()) {
+    std::size_t j = b;
+    if (keep(next(w, j))) break;
+    b = j;
+  }
+  std::size_t e = w.size();
+  while (e > b) {
+    std::size_t k = e - 1;
+    while (k > b && !boundary(w, k)) --k;
+    std::size_t j = k;
+    if (keep(next(w, j))) break;
+    e = k;
+  }
+  return w.substr(b, e - b);
+}
+
+// The byte ranges of the longest runs of characters that `in_run` takes:
+// the walk over a text's words, before their edges are trimmed.
+template <typename InRun>
+std::vector<std::pair<std::uint64_t, std::uint64_t>> runs_of(std::string_view t, InRun in_run) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  std::size_t i = 0;
+  std::uint64_t start = 0;
+  bool inside = false;
+  while (i < t.size()) {
+    const std::size_t at = i;
+    const bool taken = in_run(next(t, i));
+    if (taken && !inside) start = at;
+    if (!taken && inside) out.emplace_back(start, at);
+    inside = taken;
+  }
+  if (inside) out.emplace_back(start, t.size());
+  return out;
+}
 
 bool is_alpha(char32_t c);  // Unicode Alphabetic
 bool is_lower(char32_t c);  // Unicode Lowercase

@@ -1,9 +1,9 @@
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 #include <gtest/gtest.h>
 
-#include "sheet/image/tests/test_jpeg.h"
-#include "sheet/image/tests/test_png.h"
+#include "common/image/tests/test_jpeg.h"
+#include "common/image/tests/test_png.h"
 
 namespace tavix {
 namespace {

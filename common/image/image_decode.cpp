@@ -1,4 +1,4 @@
-#include "sheet/image/image_decode.h"
+#include "common/image/image_decode.h"
 
 #include <csetjmp>
 #include <cstdio>

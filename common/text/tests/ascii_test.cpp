@@ -1,0 +1,34 @@
+// ASCII case: letters only, and nothing beyond ASCII.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/text/ascii.h"
+
+namespace tavix {
+namespace {
+
+TEST(Ascii, EqualButForTheCaseOfAsciiLetters) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", "", true},
+      {"MERGEFORMAT", "mergeformat", true},
+      {"Arial", "ARIAL", true},
+      {"abc", "abcd", false},
+      {"[", "{", false},           // 0x5B and 0x7B differ by 0x20 but are no letters
+      {"@", "`", false},
+      {"\xC3\x84", "\xC3\xA4", false},  // Ä and ä: no folding beyond ASCII
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+    EXPECT_EQ(ascii::iequal(c.a, c.b), c.equal);
+  }
+  static_assert(ascii::lower('Z') == 'z' && ascii::lower('z') == 'z' && ascii::lower('1') == '1');
+}
+
+}  // namespace
+}  // namespace tavix
