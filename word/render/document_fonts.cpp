@@ -2,7 +2,7 @@
 // document is laid out or drawn.
 #include "word/render/render.h"
 
-#include "word/docx/embedded_fonts.h"
+#include "word/docx/detail/read/embedded_fonts.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::render {

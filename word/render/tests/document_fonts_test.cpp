@@ -4,7 +4,7 @@
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
-#include "word/docx/embedded_fonts.h"
+#include "word/docx/detail/read/embedded_fonts.h"
 #include "common/package/zip_writer.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
