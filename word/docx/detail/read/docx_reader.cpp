@@ -9,6 +9,7 @@
 
 #include "word/doc/drawing.h"
 #include "word/docx/detail/read/docx_read_context.h"
+#include "word/docx/detail/read/embedded_fonts.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
 
@@ -360,6 +361,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   read_vba_project(ctx);
   read_glossary(ctx);
   keep_unmodelled_parts(ctx, package_rels);
+  ctx.document.embedded_fonts = embedded_fonts(ctx.document);
 
   keep_move_names(ctx);
   link_text_boxes(ctx);

@@ -1,7 +1,8 @@
 // The fonts a Word document carries in its package: the font table's
 // embedding entries resolved through its relationships to the kept font
 // parts, with their obfuscation undone (the first 32 bytes XORed with the
-// reversed bytes of the entry's GUID key). At most 64 fonts.
+// reversed bytes of the entry's GUID key). At most 64 fonts. The reader
+// sets them as the document's `embedded_fonts`.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +17,7 @@ namespace tavix {
 
 inline constexpr std::size_t kMaxEmbeddedFonts = 64;
 
-struct EmbeddedFont {
-  std::string name;  // the w:name of its w:font, possibly empty
-  std::vector<std::uint8_t> data;
-  bool operator==(const EmbeddedFont&) const = default;
-};
+using word::EmbeddedFont;
 
 // The bytes of a w:fontKey without "-", "{" and "}".
 std::string guid_hex_digits(std::string_view guid);
