@@ -13,22 +13,6 @@ using docx_detail::Utf8Char;
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kVerifierInput{0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79};
-constexpr std::array<uint8_t, 8> kVerifierValue{0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e};
-constexpr std::array<uint8_t, 8> kKeyValue{0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};
-constexpr std::array<uint8_t, 8> kHmacKey{0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6};
-constexpr std::array<uint8_t, 8> kHmacValue{0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33};
-
-SecretBytes fit(SecretBytes v, std::size_t size) {
-  if (v.size() > size) {
-    wipe_bytes(v.data() + size, v.size() - size);
-    v.resize(size);
-  } else {
-    v.resize(size, 0x36);
-  }
-  return v;
-}
-
 template <class F>
 void each_utf16_unit(std::string_view text, F&& f) {
   std::size_t i = 0;
@@ -49,12 +33,6 @@ DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); 
 
 }  // namespace
 
-const std::span<const uint8_t> kVerifierInputBlockKey{kVerifierInput};
-const std::span<const uint8_t> kVerifierValueBlockKey{kVerifierValue};
-const std::span<const uint8_t> kKeyValueBlockKey{kKeyValue};
-const std::span<const uint8_t> kHmacKeyBlockKey{kHmacKey};
-const std::span<const uint8_t> kHmacValueBlockKey{kHmacValue};
-
 std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
   std::string folded;
   for (const char c : name) {
@@ -67,35 +45,9 @@ std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
   return std::nullopt;
 }
 
-SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
-  return secret_digest(hash, parts);
-}
-
 SecretBytes agile_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,
                                 uint32_t spin_count) {
-  const SecretBytes pw = utf16le_bytes(password);
-  const std::span<const uint8_t> first[] = {salt, pw};
-  SecretBytes h = secret_digest(hash, first);
-  const uint32_t n = std::min(spin_count, kMaxSpinCount);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t counter[4] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
-    const std::span<const uint8_t> parts[] = {counter, h};
-    h = secret_digest(hash, parts);
-  }
-  return h;
-}
-
-SecretBytes derive_agile_key(HashAlgorithm hash, std::span<const uint8_t> password_hash,
-                             std::span<const uint8_t> block_key, std::size_t key_bytes) {
-  const std::span<const uint8_t> parts[] = {password_hash, block_key};
-  return fit(secret_digest(hash, parts), key_bytes);
-}
-
-SecretBytes derive_agile_iv(HashAlgorithm hash, std::span<const uint8_t> salt,
-                            std::optional<std::span<const uint8_t>> block_key, std::size_t block_size) {
-  if (!block_key) return fit(SecretBytes(salt.begin(), salt.end()), block_size);
-  const std::span<const uint8_t> parts[] = {salt, *block_key};
-  return fit(secret_digest(hash, parts), block_size);
+  return agile_password_hash_of_units(hash, salt, utf16le_bytes(password), spin_count);
 }
 
 std::expected<SecretBytes, DocxError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
@@ -119,14 +71,6 @@ std::expected<SecretBytes, DocxError> aes_cbc_encrypt(std::span<const uint8_t> k
   if (data.size() % 16 != 0) return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
   SecretBytes out(data.begin(), data.end());
   if (!aes_encrypt_blocks(key, iv.data(), out)) return std::unexpected(encrypted("AES encryption failed"));
-  return out;
-}
-
-SecretBytes pad_to_aes_block(std::span<const uint8_t> data) {
-  SecretBytes out;
-  out.reserve((data.size() + 15) / 16 * 16);
-  out.assign(data.begin(), data.end());
-  out.resize((data.size() + 15) / 16 * 16, 0);
   return out;
 }
 

@@ -36,8 +36,6 @@ void put_le32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 0xFF));
 }
 
-std::array<uint8_t, 4> le_bytes(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
 std::string_view stream_name(std::string_view path) {
   while (path.starts_with('/')) path.remove_prefix(1);
   return path;
@@ -186,28 +184,29 @@ std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, st
   if (!kvalue) return std::unexpected(kvalue.error());
   if (!password) return std::unexpected(DocxError{DocxErrorKind::PasswordRequired, {}});
 
-  const HashAlgorithm ph = pw->hash_algorithm;
-  const SecretBytes hash = agile_password_hash(ph, pw->salt, *password, spin);
-  const SecretBytes vin_key = derive_agile_key(ph, hash, kVerifierInputBlockKey, pw->key_bytes);
-  const SecretBytes vhash_key = derive_agile_key(ph, hash, kVerifierValueBlockKey, pw->key_bytes);
-  const SecretBytes iv = derive_agile_iv(ph, pw->salt, std::nullopt, pw->block_size);
-  const auto input = aes_cbc_decrypt(vin_key, iv, *vin);
-  if (!input) return std::unexpected(input.error());
-  if (input->size() < pw->salt_size) return std::unexpected(encrypted("the password verifier is too short"));
-  const auto value = aes_cbc_decrypt(vhash_key, iv, *vhash);
-  if (!value) return std::unexpected(value.error());
-  const std::size_t dl = digest_size(ph);
-  if (value->size() < dl) return std::unexpected(encrypted("the password verifier hash is too short"));
-  const std::span<const uint8_t> verifier[] = {std::span<const uint8_t>(*input).first(std::size_t(pw->salt_size))};
-  const SecretBytes computed = digest_parts(ph, verifier);
-  if (!constant_time_equal(computed, std::span<const uint8_t>(*value).first(dl))) {
-    return std::unexpected(DocxError{DocxErrorKind::WrongPassword, {}});
+  const SecretBytes units = utf16le_bytes(*password);
+  AgilePasswordKey password_key;
+  password_key.hash = pw->hash_algorithm;
+  password_key.salt = pw->salt;
+  password_key.key_bytes = pw->key_bytes;
+  password_key.spin_count = spin;
+  password_key.encrypted_verifier_hash_input = *vin;
+  password_key.encrypted_verifier_hash_value = *vhash;
+  password_key.encrypted_key_value = *kvalue;
+  auto unwrapped = unwrap_agile_key(password_key, units, doc->key_bytes);
+  if (!unwrapped) {
+    switch (unwrapped.error()) {
+      case AgileKeyFault::WrongPassword: return std::unexpected(DocxError{DocxErrorKind::WrongPassword, {}});
+      case AgileKeyFault::BadKeyLength:
+        return std::unexpected(encrypted("unsupported AES key length " + decimal(uint64_t(pw->key_bytes * 8)) + " bits"));
+      case AgileKeyFault::NotWholeBlocks: return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
+      case AgileKeyFault::CipherFailed: return std::unexpected(encrypted("AES decryption failed"));
+      case AgileKeyFault::ShortVerifierInput: return std::unexpected(encrypted("the password verifier is too short"));
+      case AgileKeyFault::ShortVerifierHash: return std::unexpected(encrypted("the password verifier hash is too short"));
+      case AgileKeyFault::ShortKey: return std::unexpected(encrypted("the encrypted key is too short"));
+    }
   }
-  const SecretBytes kv_key = derive_agile_key(ph, hash, kKeyValueBlockKey, pw->key_bytes);
-  auto key_value = aes_cbc_decrypt(kv_key, iv, *kvalue);
-  if (!key_value) return std::unexpected(key_value.error());
-  if (key_value->size() < doc->key_bytes) return std::unexpected(encrypted("the encrypted key is too short"));
-  SecretBytes doc_key(key_value->begin(), key_value->begin() + std::ptrdiff_t(doc->key_bytes));
+  const SecretBytes doc_key = std::move(*unwrapped);
 
   const HashAlgorithm dh = doc->hash_algorithm;
   if (integrity) {
@@ -237,8 +236,7 @@ std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, st
   out.reserve(std::size_t(padded));
   for (uint64_t at = 0, segment = 0; at < padded; at += 4096, ++segment) {
     if (segment >= (uint64_t(1) << 32)) return std::unexpected(encrypted("the encrypted package is too large"));
-    const auto block = le_bytes(uint32_t(segment));
-    const SecretBytes seg_iv = derive_agile_iv(dh, doc->salt, std::span<const uint8_t>(block), doc->block_size);
+    const SecretBytes seg_iv = agile_segment_iv(dh, doc->salt, uint32_t(segment));
     const std::size_t n = std::size_t(std::min<uint64_t>(4096, padded - at));
     auto plain = aes_cbc_decrypt(doc_key, seg_iv, std::span<const uint8_t>(*stream).subspan(std::size_t(8 + at), n));
     if (!plain) return std::unexpected(plain.error());
@@ -321,8 +319,7 @@ std::expected<std::string, DocxError> encrypt_package_with_spin_count(std::strin
   for (int k = 0; k < 8; ++k) stream.push_back(char((size >> (8 * k)) & 0xFF));
   for (uint64_t at = 0, segment = 0; at < size; at += 4096, ++segment) {
     if (segment >= (uint64_t(1) << 32)) return std::unexpected(encrypted("the document is too large to encrypt"));
-    const auto block = le_bytes(uint32_t(segment));
-    const SecretBytes iv = derive_agile_iv(h, *key_salt, std::span<const uint8_t>(block), 16);
+    const SecretBytes iv = agile_segment_iv(h, *key_salt, uint32_t(segment));
     const std::size_t n = std::size_t(std::min<uint64_t>(4096, size - at));
     const SecretBytes padded = pad_to_aes_block(bytes_of(package.substr(std::size_t(at), n)));
     auto cipher = aes_cbc_encrypt(*doc_key, iv, padded);
