@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "common/package/part_names.h"
 #include "common/package/zip_reader.h"
 #include "common/package/zip_writer.h"
 #include "word/docx/detail/unicode.h"
@@ -125,13 +126,6 @@ std::optional<std::expected<XmlElement, DocxError>> Package::read_xml_part(std::
   return parse_xml_tree(*bytes);
 }
 
-std::string opc_relationships_part_name(std::string_view source) {
-  const std::string_view s = strip_slashes(source);
-  const std::size_t slash = s.rfind('/');
-  if (slash == std::string_view::npos) return "_rels/" + std::string(s) + ".rels";
-  return std::string(s.substr(0, slash)) + "/_rels/" + std::string(s.substr(slash + 1)) + ".rels";
-}
-
 std::string resolve_relationship_target(std::string_view source, std::string_view target) {
   const std::size_t hash = target.find('#');
   if (hash != std::string_view::npos) target = target.substr(0, hash);
@@ -154,7 +148,7 @@ std::string resolve_relationship_target(std::string_view source, std::string_vie
 }
 
 std::vector<Relationship> Package::relationships(std::string_view source, PackageWarnings* warnings) const {
-  const std::string rels_name = opc_relationships_part_name(source);
+  const std::string rels_name = relationships_part_name(source);
   const PartBytes bytes = find_part(rels_name);
   if (!bytes) return {};
   auto root = parse_xml_tree(*bytes);
