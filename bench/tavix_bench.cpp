@@ -172,7 +172,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/wordml2003_writer.h"
-#include "word/docx/docx_text_summary.h"
+#include "word/docx/detail/read/docx_text_summary.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"

@@ -25,7 +25,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "word/docx/docx_text_summary.h"
+#include "word/docx/detail/read/docx_text_summary.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json_records.h"

@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/docx/chart_xml.h"
-#include "word/docx/smartart_drawing.h"
-#include "word/docx/smartart_parts.h"
-#include "word/docx/smartart_reader.h"
+#include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/detail/drawingml/smartart_drawing.h"
+#include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/drawingml/smartart_reader.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/docx/wordml2003_writer.h"
 

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/docx/chart_part.h"
-#include "word/docx/drawing_anchor_xml.h"
-#include "word/docx/shape_props_xml.h"
-#include "word/docx/text_effects_xml.h"
-#include "word/docx/vml_shapes.h"
+#include "word/docx/detail/drawingml/chart_part.h"
+#include "word/docx/detail/drawingml/drawing_anchor_xml.h"
+#include "word/docx/detail/drawingml/shape_props_xml.h"
+#include "word/docx/detail/wml/text_effects_xml.h"
+#include "word/docx/detail/drawingml/vml_shapes.h"
 
 using namespace tavix;
 

@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/docx/content_control_xml.h"
-#include "word/docx/omml.h"
-#include "word/docx/paragraph_props_xml.h"
-#include "word/docx/row_cell_props_xml.h"
-#include "word/docx/run_props_xml.h"
-#include "word/docx/section_props_xml.h"
-#include "word/docx/table_props_xml.h"
+#include "word/docx/detail/wml/content_control_xml.h"
+#include "word/docx/detail/wml/omml.h"
+#include "word/docx/detail/wml/paragraph_props_xml.h"
+#include "word/docx/detail/wml/row_cell_props_xml.h"
+#include "word/docx/detail/wml/run_props_xml.h"
+#include "word/docx/detail/wml/section_props_xml.h"
+#include "word/docx/detail/wml/table_props_xml.h"
 
 using namespace tavix;
 

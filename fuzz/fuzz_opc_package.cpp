@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "word/docx/manifest.h"
+#include "word/docx/detail/package/manifest.h"
 #include "word/docx/package.h"
 
 using namespace tavix;

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "word/docx/xml_tree.h"
-#include "word/docx/xml_values.h"
+#include "word/docx/detail/xml/xml_values.h"
 
 using namespace tavix;
 

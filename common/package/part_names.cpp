@@ -27,6 +27,15 @@ std::pair<std::string_view, std::string_view> split_part_name(std::string_view n
   return {name.substr(0, slash), name.substr(slash + 1)};
 }
 
+std::string relationships_part_name(std::string_view source) {
+  const auto [folder, file] = split_part_name(source);
+  std::string out = folder.empty() ? std::string() : std::string(folder) + "/";
+  out += "_rels/";
+  out += file;
+  out += ".rels";
+  return out;
+}
+
 std::string resolve_part_target(std::string_view source_folder, std::string_view target) {
   std::string t(target);
   for (char& c : t) {

@@ -16,6 +16,11 @@ std::string normalize_part_name(std::string_view name);
 // (folder, file name), cut at the last slash after skipping leading slashes.
 std::pair<std::string_view, std::string_view> split_part_name(std::string_view name);
 
+// The relationships part of a source part: "_rels/.rels" for the package
+// itself (""), "word/_rels/document.xml.rels" for "word/document.xml";
+// leading slashes do not count.
+std::string relationships_part_name(std::string_view source);
+
 // The part a target names from `source_folder`. The result never climbs above
 // the package root: extra ".." segments do nothing, so no target can name
 // anything outside the package.

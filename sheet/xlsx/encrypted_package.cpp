@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sheet/model/password_hash.h"
+#include "common/crypto/agile.h"
 #include "common/crypto/compound_file.h"
 
 namespace tavix {
@@ -60,31 +61,6 @@ std::expected<void, Error> aes_decrypt(std::span<const uint8_t> key, const uint8
   return {};
 }
 
-// 16 bytes: the value cut to 16, or followed by 0x36 up to 16.
-std::array<uint8_t, 16> block_of(std::span<const uint8_t> v) {
-  std::array<uint8_t, 16> out;
-  out.fill(0x36);
-  std::copy_n(v.begin(), std::min<std::size_t>(v.size(), 16), out.begin());
-  return out;
-}
-
-constexpr uint8_t kVerifierInputBlock[] = {0xFE, 0xA7, 0xD2, 0x76, 0x3B, 0x4B, 0x9E, 0x79};
-constexpr uint8_t kVerifierValueBlock[] = {0xD7, 0xAA, 0x0F, 0x6D, 0x30, 0x61, 0x34, 0x4E};
-constexpr uint8_t kKeyValueBlock[] = {0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6};
-
-std::expected<std::vector<uint8_t>, Error> decrypt_agile_value(const AgileCipherParams& encryptor,
-                                                               std::span<const uint8_t> h,
-                                                               std::span<const uint8_t> block_key,
-                                                               std::span<const uint8_t> encrypted) {
-  const std::span<const uint8_t> parts[] = {h, block_key};
-  Secret key(hash_parts(encryptor.hash, parts));
-  key.bytes.resize(encryptor.key_len, 0x36);
-  const std::array<uint8_t, 16> iv = block_of(encryptor.salt);
-  std::vector<uint8_t> value(encrypted.begin(), encrypted.end());
-  if (auto r = aes_cbc_decrypt(key.bytes, iv, value); !r) return std::unexpected(r.error());
-  return value;
-}
-
 std::expected<std::vector<uint8_t>, Error> decrypt_standard(const StandardEncryptionInfo& info,
                                                             std::span<const uint8_t> package_stream,
                                                             std::span<const uint8_t> password) {
@@ -133,26 +109,28 @@ std::expected<std::vector<uint8_t>, Error> decrypt_agile(const AgileEncryptionIn
                                                          std::span<const uint8_t> package_stream,
                                                          std::span<const uint8_t> password) {
   const AgileCipherParams& enc = info.key_encryptor;
-  const Secret h(iterated_password_hash(enc.hash, password, enc.salt, info.spin_count));
-  auto input = decrypt_agile_value(enc, h.bytes, kVerifierInputBlock, info.encrypted_verifier_hash_input);
-  if (!input) return std::unexpected(input.error());
-  const Secret hash_input(std::move(*input));
-  auto value = decrypt_agile_value(enc, h.bytes, kVerifierValueBlock, info.encrypted_verifier_hash_value);
-  if (!value) return std::unexpected(value.error());
-  const Secret hash_value(std::move(*value));
-  const std::span<const uint8_t> verifier_input =
-      std::span<const uint8_t>(hash_input.bytes).first(std::min(hash_input.bytes.size(), enc.salt.size()));
-  const std::span<const uint8_t> verifier_parts[] = {verifier_input};
-  const Secret digest(hash_parts(enc.hash, verifier_parts));
-  if (digest.bytes.size() > hash_value.bytes.size() ||
-      !constant_time_equal(digest.bytes, std::span<const uint8_t>(hash_value.bytes).first(digest.bytes.size()))) {
-    return std::unexpected(Error{Kind::WrongPassword, {}});
+  AgilePasswordKey password_key;
+  password_key.hash = enc.hash;
+  password_key.salt = enc.salt;
+  password_key.key_bytes = enc.key_len;
+  password_key.spin_count = info.spin_count;
+  password_key.encrypted_verifier_hash_input = info.encrypted_verifier_hash_input;
+  password_key.encrypted_verifier_hash_value = info.encrypted_verifier_hash_value;
+  password_key.encrypted_key_value = info.encrypted_key_value;
+  auto unwrapped = unwrap_agile_key(password_key, password, info.key_data.key_len);
+  if (!unwrapped) {
+    switch (unwrapped.error()) {
+      // A verifier too short to hold the salt or a digest cannot match.
+      case AgileKeyFault::WrongPassword:
+      case AgileKeyFault::ShortVerifierInput:
+      case AgileKeyFault::ShortVerifierHash: return std::unexpected(Error{Kind::WrongPassword, {}});
+      case AgileKeyFault::BadKeyLength: return damaged("a " + decimal(enc.key_len) + "-byte AES key");
+      case AgileKeyFault::NotWholeBlocks: return damaged("ciphertext isn't whole AES blocks");
+      case AgileKeyFault::CipherFailed: return damaged("AES decryption failed");
+      case AgileKeyFault::ShortKey: return damaged("a short encryptedKeyValue");
+    }
   }
-  auto key_value = decrypt_agile_value(enc, h.bytes, kKeyValueBlock, info.encrypted_key_value);
-  if (!key_value) return std::unexpected(key_value.error());
-  Secret key(std::move(*key_value));
-  if (key.bytes.size() < info.key_data.key_len) return damaged("a short encryptedKeyValue");
-  key.bytes.resize(info.key_data.key_len);
+  const Secret key(std::vector<uint8_t>(unwrapped->begin(), unwrapped->end()));
 
   auto header = read_package_header(package_stream);
   if (!header) return std::unexpected(header.error());
@@ -373,9 +351,10 @@ std::expected<PackageHeader, Error> read_package_header(std::span<const uint8_t>
 }
 
 std::array<uint8_t, 16> agile_segment_iv(const AgileCipherParams& key_data, uint32_t segment) {
-  const uint8_t counter[4] = {uint8_t(segment), uint8_t(segment >> 8), uint8_t(segment >> 16), uint8_t(segment >> 24)};
-  const std::span<const uint8_t> parts[] = {key_data.salt, counter};
-  return block_of(hash_parts(key_data.hash, parts));
+  const SecretBytes iv = tavix::agile_segment_iv(key_data.hash, key_data.salt, segment);
+  std::array<uint8_t, 16> out;
+  std::copy_n(iv.begin(), 16, out.begin());
+  return out;
 }
 
 std::expected<void, Error> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data) {

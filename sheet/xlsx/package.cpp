@@ -45,11 +45,8 @@ std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> ZipPackage::
 
 std::expected<std::vector<RelationshipRecord>, SpreadsheetFileError> read_relationships_part(
     ZipPackage& package, std::string_view source) {
-  const auto [folder, file] = split_part_name(source);
-  std::string rels_name = folder.empty() ? std::string() : std::string(folder) + "/";
-  rels_name += "_rels/";
-  rels_name += file;
-  rels_name += ".rels";
+  const std::string_view folder = split_part_name(source).first;
+  const std::string rels_name = relationships_part_name(source);
 
   std::vector<RelationshipRecord> out;
   auto bytes = package.read_part(rels_name, kMaxPartBytes);

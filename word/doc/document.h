@@ -412,6 +412,15 @@ private:
   }
 };
 
+// A font the file carries (an embedded font of a DOCX font table, its
+// obfuscation undone), set by the reader; the renderer hands it to the font
+// database before the document is laid out or drawn.
+struct EmbeddedFont {
+  std::string name;  // the family the document names it by, possibly empty
+  std::vector<std::uint8_t> data;
+  friend bool operator==(const EmbeddedFont&, const EmbeddedFont&) = default;
+};
+
 // ---------------------------------------------------------------------------
 // The document
 
@@ -437,6 +446,8 @@ struct Document {
   MediaMap media;
   MediaMap passthrough;
   SharedVec<BuildingBlock> glossary;
+  // The fonts of `passthrough`'s font table, read once with the file.
+  SharedVec<EmbeddedFont> embedded_fonts;
 
   // A new document: one empty paragraph, the built-in style sheet, the
   // default section and default settings. The default Document is this.

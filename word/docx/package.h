@@ -76,9 +76,6 @@ const Relationship* find_relationship(const std::vector<Relationship>& list, std
 // Equal, or equal in the piece after the last '/' (Strict and Transitional
 // types alike).
 bool rel_type_matches(std::string_view actual, std::string_view expected);
-// The relationships part of a source part: "_rels/.rels",
-// "word/_rels/document.xml.rels".
-std::string opc_relationships_part_name(std::string_view source);
 // An internal target resolved against the source part's folder.
 std::string resolve_relationship_target(std::string_view source, std::string_view target);
 

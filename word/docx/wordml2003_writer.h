@@ -31,7 +31,7 @@
 #include "word/docx/docx_error.h"
 #include "word/docx/package.h"
 #include "word/docx/xml_tree.h"
-#include "word/docx/xml_write.h"
+#include "word/docx/detail/xml/xml_write.h"
 
 namespace tavix {
 

@@ -1,20 +1,19 @@
-// The fonts a Word document carries, handed to the font database before the
-// document is laid out or drawn.
+// The fonts a Word document carries (set by its reader), handed to the font
+// database before the document is laid out or drawn.
 #include "word/render/render.h"
 
-#include "word/docx/embedded_fonts.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::render {
 
 std::size_t register_document_fonts(const Document& doc) {
   std::vector<fonts::FontBlob> blobs;
-  for (EmbeddedFont& font : embedded_fonts(doc)) {
+  for (const EmbeddedFont& font : doc.embedded_fonts) {
     // What is no usable font file (a wrong key leaves scrambled bytes) is
     // left out without a word.
     auto prepared = fonts::prepare_font_bytes(font.data);
     if (!prepared) continue;
-    blobs.push_back({font.name.empty() ? std::nullopt : std::optional<std::string>(std::move(font.name)),
+    blobs.push_back({font.name.empty() ? std::nullopt : std::optional<std::string>(font.name),
                      std::move(*prepared)});
   }
   if (blobs.empty()) return 0;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "word/docx/text_filters.h"
+#include "word/docx/detail/xml/text_filters.h"
 
 namespace tavix::docx_detail {
 

@@ -1,4 +1,4 @@
-#include "word/docx/border_xml.h"
+#include "word/docx/detail/wml/border_xml.h"
 
 #include <gtest/gtest.h>
 

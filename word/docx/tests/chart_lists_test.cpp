@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "word/docx/chart_drawing.h"
-#include "word/docx/chart_lists.h"
+#include "word/docx/detail/drawingml/chart_drawing.h"
+#include "word/docx/detail/drawingml/chart_lists.h"
 #include "drawing_xml_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "word/docx/chart_part.h"
+#include "word/docx/detail/drawingml/chart_part.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "word/doc/inline_object.h"
-#include "word/docx/chart_drawing.h"
-#include "word/docx/chart_plot.h"
+#include "word/docx/detail/drawingml/chart_drawing.h"
+#include "word/docx/detail/drawingml/chart_plot.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
 
 namespace tavix {

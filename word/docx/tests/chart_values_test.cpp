@@ -1,8 +1,8 @@
-#include "word/docx/chart_values.h"
+#include "word/docx/detail/drawingml/chart_values.h"
 
 #include <gtest/gtest.h>
 
-#include "word/docx/chart_text_fit.h"
+#include "word/docx/detail/drawingml/chart_text_fit.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "word/docx/chart_xml.h"
+#include "word/docx/detail/drawingml/chart_xml.h"
 
 #include <gtest/gtest.h>
 

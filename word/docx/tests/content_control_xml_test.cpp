@@ -1,8 +1,8 @@
-#include "word/docx/content_control_xml.h"
+#include "word/docx/detail/wml/content_control_xml.h"
 
 #include <gtest/gtest.h>
 
-#include "word/docx/content_control_placement.h"
+#include "word/docx/detail/wml/content_control_placement.h"
 #include "word/docx/tests/element_xml_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "word/docx/content_control_placement.h"
+#include "word/docx/detail/wml/content_control_placement.h"
 
 #include <gtest/gtest.h>
 

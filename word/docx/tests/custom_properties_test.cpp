@@ -1,5 +1,5 @@
-#include "word/docx/custom_properties.h"
-#include "word/docx/element_queries.h"
+#include "word/docx/detail/package/custom_properties.h"
+#include "word/docx/detail/xml/element_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "word/docx/preset_outlines.h"
-#include "word/docx/smartart_lists.h"
+#include "word/docx/detail/drawingml/preset_outlines.h"
+#include "word/docx/detail/drawingml/smartart_lists.h"
 #include "drawing_xml_fixture.h"
 
 namespace tavix {

@@ -15,12 +15,12 @@
 #include "word/doc/drawing.h"
 #include "word/doc/smart_art.h"
 #include "word/doc/text_warp.h"
-#include "word/docx/chart_xml.h"
-#include "word/docx/detail/write_state.h"
+#include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/detail/write/write_state.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
-#include "word/docx/smartart_parts.h"
+#include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {

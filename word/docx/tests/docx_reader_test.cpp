@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "word/docx/docx_text_summary.h"
+#include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/encrypted_package.h"
 
 namespace tavix {

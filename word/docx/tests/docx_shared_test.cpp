@@ -1,10 +1,10 @@
-#include "word/docx/docx_shared.h"
+#include "word/docx/detail/wml/docx_shared.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "word/docx/paragraph_assembly.h"
+#include "word/docx/detail/read/paragraph_assembly.h"
 #include "word/docx/tests/element_xml_fixture.h"
 
 namespace tavix {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/package/tests/package_entries.h"
-#include "word/docx/chart_xml.h"
+#include "word/docx/detail/drawingml/chart_xml.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/xml_tree.h"

@@ -2,8 +2,8 @@
 // display equation arrays, and the chains of linked text boxes.
 #include <gtest/gtest.h>
 
-#include "word/docx/detail/write_state.h"
-#include "word/docx/omml.h"
+#include "word/docx/detail/write/write_state.h"
+#include "word/docx/detail/wml/omml.h"
 
 namespace tavix {
 namespace {

@@ -1,9 +1,9 @@
-#include "word/docx/drawing_anchor_xml.h"
+#include "word/docx/detail/drawingml/drawing_anchor_xml.h"
 
 #include <gtest/gtest.h>
 
 #include "word/doc/wrap.h"
-#include "word/docx/drawing_fill_xml.h"
+#include "word/docx/detail/drawingml/drawing_fill_xml.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
 
 namespace tavix {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "word/docx/read_context.h"
+#include "word/docx/detail/read/read_context.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix::test {

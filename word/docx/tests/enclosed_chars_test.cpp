@@ -1,4 +1,4 @@
-#include "word/docx/enclosed_chars.h"
+#include "word/docx/detail/wml/enclosed_chars.h"
 
 #include <gtest/gtest.h>
 

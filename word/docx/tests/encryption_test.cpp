@@ -1,4 +1,4 @@
-#include "word/docx/agile_crypto.h"
+#include "word/docx/detail/package/agile_crypto.h"
 #include "word/docx/encrypted_package.h"
 
 #include "common/crypto/compound_writer.h"

@@ -1,6 +1,6 @@
 #include "word/docx/flat_opc.h"
 
-#include "word/docx/detail/xml_reader.h"
+#include "word/docx/detail/xml/xml_reader.h"
 
 #include <gtest/gtest.h>
 

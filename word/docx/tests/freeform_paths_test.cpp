@@ -1,4 +1,4 @@
-#include "word/docx/freeform_paths.h"
+#include "word/docx/detail/drawingml/freeform_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "word/docx/glossary_check.h"
+#include "word/docx/detail/write/glossary_check.h"
 
 #include <gtest/gtest.h>
 

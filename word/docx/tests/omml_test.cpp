@@ -1,4 +1,4 @@
-#include "word/docx/omml.h"
+#include "word/docx/detail/wml/omml.h"
 
 #include <gtest/gtest.h>
 

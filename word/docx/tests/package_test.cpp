@@ -1,4 +1,4 @@
-#include "word/docx/manifest.h"
+#include "word/docx/detail/package/manifest.h"
 #include "word/docx/package.h"
 
 #include "common/package/tests/zip_fixture.h"

@@ -1,4 +1,4 @@
-#include "word/docx/paragraph_props_xml.h"
+#include "word/docx/detail/wml/paragraph_props_xml.h"
 
 #include <gtest/gtest.h>
 

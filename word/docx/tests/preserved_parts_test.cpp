@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "word/docx/detail/write_state.h"
-#include "word/docx/manifest.h"
+#include "word/docx/detail/write/write_state.h"
+#include "word/docx/detail/package/manifest.h"
 
 namespace tavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "word/docx/protection_hash.h"
+#include "word/docx/detail/package/protection_hash.h"
 
 #include <gtest/gtest.h>
 

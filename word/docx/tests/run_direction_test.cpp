@@ -1,4 +1,4 @@
-#include "word/docx/run_direction.h"
+#include "word/docx/detail/wml/run_direction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "word/docx/run_props_xml.h"
+#include "word/docx/detail/wml/run_props_xml.h"
 
 #include <gtest/gtest.h>
 

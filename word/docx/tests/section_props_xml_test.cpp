@@ -1,10 +1,10 @@
-#include "word/docx/section_props_xml.h"
+#include "word/docx/detail/wml/section_props_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "word/docx/side_measurements.h"
+#include "word/docx/detail/xml/side_measurements.h"
 #include "word/docx/tests/element_xml_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "word/docx/settings_merge.h"
+#include "word/docx/detail/write/settings_merge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "word/docx/shape_props_xml.h"
+#include "word/docx/detail/drawingml/shape_props_xml.h"
 
 #include <gtest/gtest.h>
 

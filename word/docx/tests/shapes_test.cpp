@@ -1,4 +1,4 @@
-#include "word/docx/shapes.h"
+#include "word/docx/detail/drawingml/shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "word/doc/document.h"
-#include "word/docx/child_lists.h"
-#include "word/docx/drawing_geometry.h"
-#include "word/docx/selections.h"
+#include "word/docx/detail/xml/child_lists.h"
+#include "word/docx/detail/drawingml/drawing_geometry.h"
+#include "word/docx/detail/xml/selections.h"
 #include "drawing_xml_fixture.h"
 
 namespace tavix {

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "word/docx/bibliography.h"
+#include "word/docx/detail/wml/bibliography.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
-#include "word/docx/revision_marks.h"
-#include "word/docx/embedded_fonts.h"
-#include "word/docx/kept_xml.h"
-#include "word/docx/manifest.h"
-#include "word/docx/vml_style.h"
+#include "word/docx/detail/wml/revision_marks.h"
+#include "word/docx/detail/read/embedded_fonts.h"
+#include "word/docx/detail/wml/kept_xml.h"
+#include "word/docx/detail/package/manifest.h"
+#include "word/docx/detail/drawingml/vml_style.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {

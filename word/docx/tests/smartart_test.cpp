@@ -5,11 +5,11 @@
 #include <set>
 
 #include "word/doc/inline_object.h"
-#include "word/docx/drawing_colors.h"
-#include "word/docx/preset_outlines.h"
-#include "word/docx/smartart_drawing.h"
-#include "word/docx/smartart_parts.h"
-#include "word/docx/smartart_reader.h"
+#include "word/docx/detail/drawingml/drawing_colors.h"
+#include "word/docx/detail/drawingml/preset_outlines.h"
+#include "word/docx/detail/drawingml/smartart_drawing.h"
+#include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/drawingml/smartart_reader.h"
 
 namespace tavix {
 namespace {

@@ -1,10 +1,10 @@
-#include "word/docx/table_props_xml.h"
+#include "word/docx/detail/wml/table_props_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "word/docx/row_cell_props_xml.h"
+#include "word/docx/detail/wml/row_cell_props_xml.h"
 #include "word/docx/tests/element_xml_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "word/docx/text_effects_xml.h"
+#include "word/docx/detail/wml/text_effects_xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "word/docx/vml_shapes.h"
+#include "word/docx/detail/drawingml/vml_shapes.h"
 
 #include <gtest/gtest.h>
 

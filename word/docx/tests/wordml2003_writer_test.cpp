@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "word/docx/docx_reader.h"
-#include "word/docx/docx_text_summary.h"
+#include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/wml2003_reader.h"
 
 namespace tavix {

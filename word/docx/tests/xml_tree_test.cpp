@@ -1,7 +1,7 @@
-#include "word/docx/text_filters.h"
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
-#include "word/docx/xml_values.h"
-#include "word/docx/xml_write.h"
+#include "word/docx/detail/xml/xml_values.h"
+#include "word/docx/detail/xml/xml_write.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "word/docx/xml_trim.h"
+#include "word/docx/detail/xml/xml_trim.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
-#include "word/docx/embedded_fonts.h"
 #include "common/package/zip_writer.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
@@ -105,13 +104,13 @@ TEST(DocumentFonts, EmbeddedFontsAreRegisteredBeforeLayout) {
   ASSERT_TRUE(package);
   auto opened = open_docx(*package);
   ASSERT_TRUE(opened) << opened.error().text();
-  ASSERT_EQ(embedded_fonts(*opened).size(), 3u);
+  ASSERT_EQ(opened->embedded_fonts.size(), 3u);
   // Saved again, the file keeps its font table and the fonts it embeds.
   const auto saved = write_docx_for_app(*opened);
   ASSERT_TRUE(saved);
   const auto reopened = open_docx(*saved);
   ASSERT_TRUE(reopened);
-  EXPECT_EQ(embedded_fonts(*reopened), embedded_fonts(*opened));
+  EXPECT_EQ(reopened->embedded_fonts, opened->embedded_fonts);
 
   // Before: the text falls back to another face.
   const auto before = run_families(*opened);

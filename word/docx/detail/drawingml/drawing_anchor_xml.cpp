@@ -1,0 +1,195 @@
+#include "word/docx/detail/drawingml/drawing_geometry.h"
+#include "word/docx/detail/xml/child_lists.h"
+#include "word/docx/detail/drawingml/drawing_anchor_xml.h"
+#include "word/docx/detail/drawingml/vml_style.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "word/doc/wrap.h"
+#include "word/docx/detail/drawingml/draw_text.h"
+#include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/element_queries.h"
+#include "word/docx/detail/xml/xml_values.h"
+#include "word/docx/detail/xml/xml_write.h"
+
+namespace tavix {
+
+namespace {
+
+using word::FloatAlign;
+using word::RelativeFrom;
+using word::WrapKind;
+using word::WrapText;
+
+constexpr std::size_t kPolygonKeep = 1024;
+
+WrapText wrap_text_of(const XmlElement& wrap) {
+  const auto v = wrap.attr("wrapText");
+  if (!v) return WrapText::BothSides;
+  if (*v == "left") return WrapText::Left;
+  if (*v == "right") return WrapText::Right;
+  if (*v == "largest") return WrapText::Largest;
+  return WrapText::BothSides;
+}
+
+word::SharedBox<word::WrapPolygon> wrap_polygon_of(const XmlElement& wrap) {
+  const XmlElement* poly = wrap.child("wp:wrapPolygon");
+  if (!poly) return {};
+  std::vector<word::WrapPoint> pts;
+  const auto raw = read_wrap_polygon_points(*poly);
+  for (const auto& [x, y] : clamp_wrap_polygon_points(raw, raw.size())) pts.push_back({x, y});
+  if (pts.size() > 3 && pts.back() == pts.front()) pts.pop_back();
+  const bool edited = docx_detail::attr_true(*poly, "edited");
+  if (pts.size() == 4 && !edited) {
+    auto has = [&](int32_t x, int32_t y) {
+      return std::any_of(pts.begin(), pts.end(), [&](const word::WrapPoint& p) { return p.x == x && p.y == y; });
+    };
+    if (has(0, 0) && has(0, 21600) && has(21600, 0) && has(21600, 21600)) return {};
+  }
+  if (pts.size() > kPolygonKeep) pts.resize(kPolygonKeep);
+  if (pts.size() < 3) return {};
+  word::WrapPolygon polygon;
+  polygon.points = std::move(pts);
+  polygon.edited = edited;
+  return word::SharedBox<word::WrapPolygon>::make(std::move(polygon));
+}
+
+struct Reference {
+  RelativeFrom h;
+  RelativeFrom v;
+};
+
+Reference reference_of(std::optional<std::string_view> token) {
+  using R = RelativeFrom;
+  if (!token) return {R::Column, R::Paragraph};
+  const std::string_view t = *token;
+  if (t == "margin") return {R::Margin, R::Margin};
+  if (t == "page") return {R::Page, R::Page};
+  if (t == "column" || t == "paragraph") return {R::Column, R::Paragraph};
+  if (t == "character") return {R::Character, R::Paragraph};
+  if (t == "line") return {R::Column, R::Line};
+  if (t == "leftMargin") return {R::LeftMargin, R::Paragraph};
+  if (t == "rightMargin") return {R::RightMargin, R::Paragraph};
+  if (t == "topMargin") return {R::Column, R::TopMargin};
+  if (t == "bottomMargin") return {R::Column, R::BottomMargin};
+  if (t == "insideMargin") return {R::InsideMargin, R::InsideMargin};
+  if (t == "outsideMargin") return {R::OutsideMargin, R::OutsideMargin};
+  return {R::Column, R::Paragraph};
+}
+
+void read_position(const XmlElement& pos, bool horizontal, word::Float& f) {
+  const Reference ref = reference_of(pos.attr("relativeFrom"));
+  std::optional<FloatAlign> align;
+  if (const XmlElement* a = pos.child("wp:align")) align = parse_float_align(docx_detail::trim_unicode(a->text()));
+  float offset = 0;
+  if (const XmlElement* o = pos.child("wp:posOffset"))
+    offset = parse_xml_float(o->text(), 12700.0f).value_or(0.0f);
+  if (horizontal) {
+    f.h_rel = ref.h;
+    f.h_align = align;
+    f.x = offset;
+  } else {
+    f.v_rel = ref.v;
+    f.v_align = align;
+    f.y = offset;
+  }
+}
+
+float distance_attr(const XmlElement& anchor, std::string_view name) {
+  const auto v = anchor.attr(name);
+  const float d = v ? parse_xml_float(*v, 12700.0f).value_or(0.0f) : 0.0f;
+  return std::clamp(d, 0.0f, 1584.0f);
+}
+
+void read_anchor_child(const XmlElement& c, bool behind, word::Float& f) {
+  const std::string_view n = c.name;
+  if (n == "wp:wrapNone") {
+    f.wrap = behind ? WrapKind::BehindText : WrapKind::InFrontOfText;
+  } else if (n == "wp:wrapSquare") {
+    f.wrap = WrapKind::Square;
+    f.wrap_text = wrap_text_of(c);
+  } else if (n == "wp:wrapTight" || n == "wp:wrapThrough") {
+    f.wrap = n == "wp:wrapTight" ? WrapKind::Tight : WrapKind::Through;
+    f.wrap_text = wrap_text_of(c);
+    f.wrap_polygon = wrap_polygon_of(c);
+  } else if (n == "wp:wrapTopAndBottom") {
+    f.wrap = WrapKind::TopAndBottom;
+  } else if (n == "wp:positionH") {
+    read_position(c, true, f);
+  } else if (n == "wp:positionV") {
+    read_position(c, false, f);
+  }
+}
+
+}  // namespace
+
+std::optional<FloatAlign> parse_float_align(std::string_view token) {
+  if (token == "left" || token == "top") return FloatAlign::Start;
+  if (token == "center") return FloatAlign::Center;
+  if (token == "right" || token == "bottom") return FloatAlign::End;
+  if (token == "inside") return FloatAlign::Inside;
+  if (token == "outside") return FloatAlign::Outside;
+  return std::nullopt;
+}
+
+word::Float read_anchor_float(const XmlElement& anchor) {
+  word::Float f;
+  f.wrap = WrapKind::Square;
+  f.wrap_text = WrapText::BothSides;
+  f.h_rel = RelativeFrom::Column;
+  f.v_rel = RelativeFrom::Column;
+  const bool behind = docx_detail::attr_true(anchor, "behindDoc");
+  for (const XmlNode& node : anchor.children) {
+    const XmlElement* c = node.element();
+    if (!c) continue;
+    if (c->name == "mc:AlternateContent") {
+      if (const XmlElement* fb = c->child("mc:Fallback"))
+        for (const XmlNode& inner : fb->children)
+          if (const XmlElement* e = inner.element()) read_anchor_child(*e, behind, f);
+      continue;
+    }
+    read_anchor_child(*c, behind, f);
+  }
+  f.dist = std::max(distance_attr(anchor, "distL"), distance_attr(anchor, "distR"));
+  f.dist_top = distance_attr(anchor, "distT");
+  f.dist_bottom = distance_attr(anchor, "distB");
+  const auto lic = anchor.attr("layoutInCell");
+  f.outside_cell = lic && docx_detail::is_false_token(*lic);
+  return f;
+}
+
+word::AltText read_alt_text(const XmlElement* properties) {
+  word::AltText alt;
+  if (!properties) return alt;
+  alt.title = std::string(docx_detail::first_chars(properties->attr("title").value_or(""), word::ALT_TEXT_MAX_CHARS));
+  const auto descr = properties->attr("descr");
+  if (descr && !descr->empty()) alt.text = std::string(docx_detail::first_chars(*descr, word::ALT_TEXT_MAX_CHARS));
+  else alt.text = alt.title;
+  if (const XmlElement* list = properties->child("a:extLst")) {
+    const std::span<const XmlNode> lists[] = {list->children};
+    if (has_extension(lists, is_decorative_ext)) alt.decorative = true;
+  }
+  return alt;
+}
+
+void write_doc_pr(std::string& out, std::string_view name, std::string_view id, std::string_view object_name,
+                  std::string_view description, const word::AltText& alt, bool hidden) {
+  XmlAttrs attrs{{"id", std::string(id)}, {"name", std::string(object_name)}};
+  if (description.empty() || description != alt.title) attrs.emplace_back("descr", std::string(description));
+  if (!alt.title.empty()) attrs.emplace_back("title", alt.title);
+  if (hidden) attrs.emplace_back("hidden", "1");
+  if (!alt.decorative) {
+    write_empty_element(out, name, attrs);
+    return;
+  }
+  write_start_tag(out, name, attrs);
+  write_start_tag(out, "a:extLst");
+  write_start_tag(out, "a:ext", {{"uri", std::string(DECORATIVE_EXT_URI)}});
+  write_empty_element(out, "adec:decorative", {{"xmlns:adec", std::string(DECORATIVE_NAMESPACE)}, {"val", "1"}});
+  write_end_tag(out, "a:ext");
+  write_end_tag(out, "a:extLst");
+  write_end_tag(out, name);
+}
+
+}  // namespace tavix

@@ -1,0 +1,142 @@
+#include "word/docx/detail/package/agile_crypto.h"
+
+#include <array>
+#include <charconv>
+
+#include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/text_filters.h"
+
+namespace tavix {
+
+using docx_detail::decode_utf8;
+using docx_detail::Utf8Char;
+
+namespace {
+
+template <class F>
+void each_utf16_unit(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (c.ch >= 0x10000) {
+      const char32_t v = c.ch - 0x10000;
+      if (!f(char16_t(0xD800 + (v >> 10)))) return;
+      if (!f(char16_t(0xDC00 + (v & 0x3FF)))) return;
+    } else if (!f(char16_t(c.ch))) {
+      return;
+    }
+    i += c.len;
+  }
+}
+
+DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); }
+
+}  // namespace
+
+std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
+  std::string folded;
+  for (const char c : name) {
+    if (c != '-') folded.push_back(docx_detail::ascii_upper(c));
+  }
+  if (folded == "SHA1") return HashAlgorithm::Sha1;
+  if (folded == "SHA256") return HashAlgorithm::Sha256;
+  if (folded == "SHA384") return HashAlgorithm::Sha384;
+  if (folded == "SHA512") return HashAlgorithm::Sha512;
+  return std::nullopt;
+}
+
+SecretBytes agile_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,
+                                uint32_t spin_count) {
+  return agile_password_hash_of_units(hash, salt, utf16le_bytes(password), spin_count);
+}
+
+std::expected<SecretBytes, DocxError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                                                      std::span<const uint8_t> data) {
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+    return std::unexpected(encrypted("unsupported AES key length " + docx_detail::decimal(uint64_t(key.size() * 8)) + " bits"));
+  }
+  if (data.size() % 16 != 0) return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
+  if (iv.size() != 16) return std::unexpected(encrypted("bad initialization vector"));
+  SecretBytes out(data.begin(), data.end());
+  if (!aes_decrypt_blocks(key, iv.data(), out)) return std::unexpected(encrypted("AES decryption failed"));
+  return out;
+}
+
+std::expected<SecretBytes, DocxError> aes_cbc_encrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                                                      std::span<const uint8_t> data) {
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+    return std::unexpected(encrypted("unsupported AES key length " + docx_detail::decimal(uint64_t(key.size() * 8)) + " bits"));
+  }
+  if (iv.size() != 16) return std::unexpected(encrypted("bad initialization vector"));
+  if (data.size() % 16 != 0) return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
+  SecretBytes out(data.begin(), data.end());
+  if (!aes_encrypt_blocks(key, iv.data(), out)) return std::unexpected(encrypted("AES encryption failed"));
+  return out;
+}
+
+std::expected<std::vector<uint8_t>, DocxError> decode_base64_attr(const XmlElement& element, std::string_view name) {
+  const auto value = element.attr(name);
+  if (!value) return std::unexpected(encrypted(std::string(name) + " is missing"));
+  auto bytes = base64_decode(strip_ascii_whitespace(*value));
+  if (!bytes) return std::unexpected(encrypted(std::string(name) + " isn't valid base64"));
+  return std::move(*bytes);
+}
+
+std::expected<uint64_t, DocxError> parse_uint_attr(const XmlElement& element, std::string_view name) {
+  const auto value = element.attr(name);
+  const auto bad = [&] { return std::unexpected(encrypted("bad " + std::string(name))); };
+  if (!value) return bad();
+  std::string_view t = docx_detail::trim_unicode(*value);
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return bad();
+  uint64_t v = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size()) return bad();
+  return v;
+}
+
+std::expected<void, DocxError> validate_password(std::string_view password) {
+  if (password.empty()) return std::unexpected(encrypted("the password is empty"));
+  std::size_t chars = 0, i = 0;
+  while (i < password.size()) {
+    i += decode_utf8(password, i).len;
+    ++chars;
+  }
+  if (chars > kMaxPasswordChars) {
+    return std::unexpected(encrypted("passwords are at most " + docx_detail::decimal(uint64_t(kMaxPasswordChars)) +
+                                     " characters"));
+  }
+  return {};
+}
+
+std::expected<SecretBytes, DocxError> random_secret(std::size_t count) {
+  SecretBytes out(count, 0);
+  if (auto ok = random_bytes(out); !ok) {
+    return std::unexpected(encrypted("no secure random numbers available (" + ok.error() + ")"));
+  }
+  return out;
+}
+
+SecretBytes utf16le_bytes(std::string_view text) {
+  SecretBytes out;
+  out.reserve(text.size() * 2);
+  each_utf16_unit(text, [&](char16_t u) {
+    out.push_back(uint8_t(u & 0xFF));
+    out.push_back(uint8_t(u >> 8));
+    return true;
+  });
+  return out;
+}
+
+std::vector<uint8_t> legacy_password_bytes(std::string_view password, std::size_t limit) {
+  std::vector<uint8_t> out;
+  each_utf16_unit(password, [&](char16_t u) {
+    if (out.size() >= limit) return false;
+    const auto low = uint8_t(u & 0xFF);
+    out.push_back(low ? low : uint8_t(u >> 8));
+    return true;
+  });
+  return out;
+}
+
+}  // namespace tavix

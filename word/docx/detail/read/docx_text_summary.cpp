@@ -1,0 +1,222 @@
+#include "word/docx/detail/read/docx_text_summary.h"
+
+#include <charconv>
+
+#include "word/doc/symbol_fonts.h"
+
+namespace tavix {
+
+namespace {
+
+// U+E000..U+F8FF: three-byte sequences led by EE, or by EF below A4.
+bool has_private_use(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const auto next = static_cast<unsigned char>(s[i + 1]);
+    if (lead == 0xEE || (lead == 0xEF && next >= 0x80 && next < 0xA4)) return true;
+  }
+  return false;
+}
+
+std::string paragraph_text(const word::Paragraph& p) { return p.visible_text_excluding(p.deleted_ranges()); }
+
+std::string blocks_text(const word::BlockList& blocks) {
+  std::string out;
+  for (const auto& b : blocks) {
+    word::Block::for_each_paragraph(*b, [&](const word::Paragraph& p) {
+      if (!out.empty()) out.push_back('\n');
+      out += paragraph_text(p);
+    });
+  }
+  return out;
+}
+
+struct Walker {
+  const word::Document& doc;
+  word::ListCounters counters;
+  DocumentTextSummary& out;
+
+  TextSummaryParagraph paragraph(const word::Paragraph& p) {
+    TextSummaryParagraph s;
+    s.text = paragraph_text(p);
+    s.style = p.props->style.value_or("Normal");
+    word::ParaProps effective = doc.styles->effective_para_props(p.props, nullptr);
+    if (effective.outline_level && *effective.outline_level < 9) s.outline = *effective.outline_level + 1u;
+    if (effective.numbering && effective.numbering->num != 0) {
+      if (auto label = doc.numbering->label_text(counters, effective.numbering->num, effective.numbering->level)) {
+        s.list = label->first;
+        const word::Level& level = label->second;
+        if (level.chr.font) s.list = word::symbol_font_text(*level.chr.font, s.list);
+        // A bullet drawn from a private-use character of a font without a
+        // Unicode table reads as the plain bullet.
+        if (level.format == word::NumFormat::Bullet && has_private_use(s.list)) s.list = "\xE2\x80\xA2";
+      }
+    }
+    return s;
+  }
+
+  void table(const word::Table& t) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : t.rows) {
+      std::vector<std::string> cells;
+      for (const auto& cell : row.cells) {
+        std::string text;
+        for (const auto& b : cell.blocks) {
+          if (const word::Paragraph* p = b->para()) {
+            paragraph(*p);  // counts list items inside cells
+          }
+        }
+        text = blocks_text(cell.blocks);
+        cells.push_back(std::move(text));
+      }
+      rows.push_back(std::move(cells));
+    }
+    out.tables.push_back(std::move(rows));
+  }
+};
+
+void collect_pictures(const word::BlockList& blocks, std::vector<std::array<float, 2>>& out) {
+  for (const auto& b : blocks) {
+    word::Block::for_each_paragraph(*b, [&](const word::Paragraph& p) {
+      for (const auto& o : p.objects) {
+        if (const auto* image = o.as<word::InlineObject::Image>()) out.push_back({image->w, image->h});
+      }
+    });
+  }
+}
+
+void append_string(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static constexpr char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 15]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void append_number(std::string& out, double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void append_strings(std::string& out, const std::vector<std::string>& list) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ", ";
+    append_string(out, list[i]);
+  }
+  out.push_back(']');
+}
+
+}  // namespace
+
+DocumentTextSummary summarize_document_text(const word::Document& doc) {
+  DocumentTextSummary out;
+  Walker w{doc, {}, out};
+  for (const auto& b : doc.body) {
+    if (const word::Paragraph* p = b->para()) {
+      out.paragraphs.push_back(w.paragraph(*p));
+      if (p->section.has_value()) {
+        const word::SectionProps& s = *p->section;
+        out.sections.push_back({s.page_w, s.page_h, s.landscape, s.columns.count});
+      }
+    } else if (const word::Table* t = b->table()) {
+      w.table(*t);
+    }
+  }
+  const word::SectionProps& last = doc.last_section;
+  out.sections.push_back({last.page_w, last.page_h, last.landscape, last.columns.count});
+  for (const auto& [id, part] : doc.parts) {
+    std::string text = blocks_text(part.blocks);
+    switch (part.kind) {
+      case word::PartKind::footnote: out.footnotes.push_back(std::move(text)); break;
+      case word::PartKind::endnote: out.endnotes.push_back(std::move(text)); break;
+      case word::PartKind::comment: out.comments.push_back(std::move(text)); break;
+      case word::PartKind::header: out.headers.push_back(std::move(text)); break;
+      case word::PartKind::footer: out.footers.push_back(std::move(text)); break;
+      case word::PartKind::textBox: break;
+    }
+  }
+  collect_pictures(doc.body, out.pictures);
+  for (const auto& [id, part] : doc.parts) collect_pictures(part.blocks, out.pictures);
+  return out;
+}
+
+std::string document_text_json(const DocumentTextSummary& s) {
+  std::string out = "{\"paragraphs\": [";
+  for (std::size_t i = 0; i < s.paragraphs.size(); ++i) {
+    const auto& p = s.paragraphs[i];
+    if (i) out += ", ";
+    out += "{\"text\": ";
+    append_string(out, p.text);
+    out += ", \"style\": ";
+    append_string(out, p.style);
+    out += ", \"outline\": ";
+    append_number(out, p.outline);
+    out += ", \"list\": ";
+    append_string(out, p.list);
+    out += "}";
+  }
+  out += "], \"tables\": [";
+  for (std::size_t t = 0; t < s.tables.size(); ++t) {
+    if (t) out += ", ";
+    out.push_back('[');
+    for (std::size_t r = 0; r < s.tables[t].size(); ++r) {
+      if (r) out += ", ";
+      append_strings(out, s.tables[t][r]);
+    }
+    out.push_back(']');
+  }
+  out += "], \"footnotes\": ";
+  append_strings(out, s.footnotes);
+  out += ", \"endnotes\": ";
+  append_strings(out, s.endnotes);
+  out += ", \"comments\": ";
+  append_strings(out, s.comments);
+  out += ", \"headers\": ";
+  append_strings(out, s.headers);
+  out += ", \"footers\": ";
+  append_strings(out, s.footers);
+  out += ", \"pictures\": [";
+  for (std::size_t i = 0; i < s.pictures.size(); ++i) {
+    if (i) out += ", ";
+    out.push_back('[');
+    append_number(out, s.pictures[i][0]);
+    out += ", ";
+    append_number(out, s.pictures[i][1]);
+    out.push_back(']');
+  }
+  out += "], \"sections\": [";
+  for (std::size_t i = 0; i < s.sections.size(); ++i) {
+    const auto& sec = s.sections[i];
+    if (i) out += ", ";
+    out += "{\"page\": [";
+    append_number(out, sec.page_w);
+    out += ", ";
+    append_number(out, sec.page_h);
+    out += "], \"orientation\": ";
+    append_string(out, sec.landscape ? "landscape" : "portrait");
+    out += ", \"columns\": ";
+    append_number(out, sec.columns);
+    out += "}";
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace tavix
