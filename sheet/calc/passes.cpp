@@ -10,6 +10,7 @@
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/parallel.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/calc/write_back.h"
@@ -180,6 +181,9 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
     run.clipped_readers = &calc.clipped_readers;
+    // The independent formulas first, on every core (parallel.h); the loop
+    // below finds them done and evaluates the rest as always.
+    evaluate_independent_levels(run);
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them
