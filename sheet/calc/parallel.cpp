@@ -55,7 +55,10 @@ unsigned affinity_cores() noexcept {
 }
 
 // Threads that take the tasks of a job together with the calling thread,
-// which waits until every task is done. One job at a time.
+// which returns once every task is done. One job at a time. A helper joins
+// a job only while it is open and is waited for only once it has joined, so
+// on a busy machine the caller never waits for a helper that the scheduler
+// has not woken yet: it does the tasks itself.
 class WorkerPool {
 public:
   explicit WorkerPool(unsigned helpers) {
@@ -86,19 +89,22 @@ public:
       job_ = &task;
       tasks_ = tasks;
       next_.store(0, std::memory_order_relaxed);
-      busy_ = threads_.size();
+      completed_.store(0, std::memory_order_relaxed);
       ++generation_;
     }
     wake_.notify_all();
     take(task, tasks);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
-    job_ = nullptr;
+    done_.wait(lock, [&] { return joined_ == 0 && completed_.load(std::memory_order_acquire) == tasks; });
+    job_ = nullptr;  // a helper waking from now on finds the job closed
   }
 
 private:
   void take(FunctionRef<void(size_t)> task, size_t tasks) {
-    for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < tasks;) task(i);
+    for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
+      task(i);
+      completed_.fetch_add(1, std::memory_order_release);
+    }
   }
   void loop() {
     uint64_t seen = 0;
@@ -107,12 +113,14 @@ private:
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
+      if (!job_) continue;
+      ++joined_;
       const FunctionRef<void(size_t)> task = *job_;
       const size_t tasks = tasks_;
       lock.unlock();
       take(task, tasks);
       lock.lock();
-      if (--busy_ == 0) done_.notify_one();
+      if (--joined_ == 0) done_.notify_one();
     }
   }
 
@@ -123,7 +131,8 @@ private:
   const FunctionRef<void(size_t)>* job_ = nullptr;
   size_t tasks_ = 0;
   std::atomic<size_t> next_{0};
-  size_t busy_ = 0;
+  std::atomic<size_t> completed_{0};
+  size_t joined_ = 0;
   uint64_t generation_ = 0;
   bool stop_ = false;
 };
