@@ -355,13 +355,10 @@ public:
       const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
       if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
     }
-    for (const CellEntry e : s->cells.iter_range(range)) {
-      if (e.cell.formula) {
-        if (!visit(read(CellKey{sheet, e.row, e.col}))) return true;
-      } else {
-        if (!visit(e.cell.value)) return true;
-      }
-    }
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+      return cell.formula ? visit(read(CellKey{sheet, row, col})) : visit(cell.value);
+    });
     return true;
   }
 

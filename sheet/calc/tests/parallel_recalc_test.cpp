@@ -5,27 +5,23 @@
 // the count of evaluated formulas.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/parallel.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
-
-std::string a1(uint32_t row, uint32_t col) {
-  std::string name;
-  for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name + std::to_string(row + 1);
-}
 
 // "=..." a formula, "" clears, a number, else a text.
 void store(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
@@ -85,27 +81,10 @@ protected:
     recalculate_changed_cells(one.calc, one.wb, std::span(&k, 1));
     set_recalc_workers(8);
     recalculate_changed_cells(many.calc, many.wb, std::span(&k, 1));
-    compare("edit of " + a1(row, col) + " to " + text);
+    compare("edit of " + a1_name(row, col) + " to " + text);
   }
   void compare(const std::string& what) {
-    ASSERT_EQ(one.calc.circular_cells, many.calc.circular_cells) << what;
-    ASSERT_EQ(one.calc.last_eval_count, many.calc.last_eval_count) << what;
-    ASSERT_EQ(one.calc.random_state, many.calc.random_state) << what;
-    for (size_t s = 0; s < one.wb.sheets.size(); ++s) {
-      const Sheet& a = *one.wb.sheets[s];
-      const Sheet& b = *many.wb.sheets[s];
-      ASSERT_EQ(a.cells.len(), b.cells.len()) << what;
-      for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
-        const Value& other = b.value_at(e.row, e.col);
-        const Value& mine = e.cell.value;
-        const bool same = mine.kind() == other.kind() && show(mine) == show(other) &&
-                          (!mine.is_number() || std::bit_cast<uint64_t>(mine.as_number()) ==
-                                                    std::bit_cast<uint64_t>(other.as_number()));
-        ASSERT_TRUE(same) << what << ": sheet " << s << " " << a1(e.row, e.col) << " is " << show(mine)
-                          << " sequentially and " << show(other) << " in parallel";
-      }
-      ASSERT_EQ(a.spill_ranges, b.spill_ranges) << what;
-    }
+    expect_same_calculation(one.wb, one.calc, many.wb, many.calc, what + " (sequential, then parallel)");
   }
 
   Book one;
@@ -123,14 +102,14 @@ TEST_F(ParallelRecalc, RandomWorkbooksAndEdits) {
   constexpr uint32_t kRows = 200;
   constexpr uint32_t kCols = 8;
   const auto prefix = [&]() -> std::string { return pick(8) == 0 ? "Two!" : pick(40) == 0 ? "'Gone'!" : ""; };
-  const auto ref = [&] { return prefix() + a1(pick(kRows), pick(kCols)); };
+  const auto ref = [&] { return prefix() + a1_name(pick(kRows), pick(kCols)); };
   // An area of one sheet (a prefix on both corners would be the range
   // operator between two references, which the workers do not take).
-  const auto area = [&](const std::string& from) { return prefix() + from + ":" + a1(pick(kRows), pick(kCols)); };
+  const auto area = [&](const std::string& from) { return prefix() + from + ":" + a1_name(pick(kRows), pick(kCols)); };
   const auto near = [&](uint32_t row) {
     const uint32_t d = pick(5);  // two rows up to two rows down
     const uint32_t r = std::min(kRows - 1, row + d >= 2 ? row + d - 2 : 0);
-    return a1(r, pick(kCols));
+    return a1_name(r, pick(kCols));
   };
   for (uint32_t round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
@@ -139,7 +118,7 @@ TEST_F(ParallelRecalc, RandomWorkbooksAndEdits) {
     const auto formula = [&](uint32_t row) -> std::string {
       switch (pick(14)) {
         case 0: return "=SUM(" + near(row) + ":" + near(row) + ")";
-        case 1: return "=COUNT(" + area(a1(pick(kRows), pick(kCols))) + ")+" + ref();
+        case 1: return "=COUNT(" + area(a1_name(pick(kRows), pick(kCols))) + ")+" + ref();
         case 2: return "=AVERAGE(" + area(near(row)) + "," + ref() + ")";
         case 3: return "=" + ref() + "&\"-\"&" + ref();
         case 4: return "=-" + ref() + "%+" + ref() + "^2";
@@ -213,6 +192,44 @@ TEST_F(ParallelRecalc, OneWorkerStaysSequential) {
   recalculate_workbook(one.calc, one.wb);
   EXPECT_EQ(parallel_cells_finished(), before);
   EXPECT_EQ(show(one.wb.sheets[0]->value_at(99, 1)), "1");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(StoredCells, AColumnReadAsARunGivesWhatTheGeneralWalkGives) {
+  // Random sparse columns (a few beside each other, so a band holds the
+  // cells of several), read over random row spans of one column, crossing
+  // band edges, running past the sheet's last row, and over wider ranges.
+  std::mt19937 rng(7);
+  Sheet sheet("S");
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t row = rng() % 2 == 0 ? uint32_t(rng() % 700) : kMaxRow - uint32_t(rng() % 100);
+    sheet.cells.put(row, uint32_t(rng() % 4), Cell::from_value(Value::number(double(i))));
+  }
+  for (int k = 0; k < 400; ++k) {
+    const uint32_t col = uint32_t(rng() % 5);
+    const uint32_t r1 = rng() % 3 == 0 ? kMaxRow - uint32_t(rng() % 150) : uint32_t(rng() % 800);
+    const uint32_t r2 = std::max(r1, rng() % 4 == 0 ? kMaxRow : r1 + uint32_t(rng() % 300));
+    const uint32_t c2 = k % 5 == 0 ? col + 1 : col;
+    const RangeRef range{{r1, col}, {r2, c2}};
+    SCOPED_TRACE(a1_name(r1, col) + ":" + a1_name(r2, c2));
+    std::vector<std::tuple<uint32_t, uint32_t, const Cell*>> walked, run;
+    for (const CellEntry e : sheet.cells.iter_range(range)) walked.emplace_back(e.row, e.col, &e.cell);
+    for_each_stored(sheet, range, [&](uint32_t row, uint32_t c, const Cell& cell) {
+      run.emplace_back(row, c, &cell);
+      return true;
+    });
+    ASSERT_EQ(run, walked);
+    // Stopping early stops at once.
+    size_t seen = 0;
+    const bool all = for_each_stored(sheet, range, [&](uint32_t, uint32_t, const Cell&) { return ++seen < 3; });
+    EXPECT_EQ(all, walked.size() < 3);
+    EXPECT_EQ(seen, std::min<size_t>(walked.size(), 3));
+  }
 }
 
 }  // namespace
