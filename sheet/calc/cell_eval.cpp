@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "sheet/calc/detail/plain_steps.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/operators.h"
 #include "sheet/calc/placed.h"
@@ -129,8 +130,7 @@ Value zero_empty_elements(const Value& v) {
 
 bool plain_paths = true;
 
-// Values waiting for their operator: a deeper formula is not plain.
-constexpr size_t kMaxPlainStack = 8;
+using detail::kMaxPlainStack;
 
 bool is_value_operator(const FormulaExpr& e) noexcept {
   if (e.is(ExprKind::Binary)) return uint8_t(e.as_binary().op) < uint8_t(BinaryOp::Range);
@@ -228,39 +228,10 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   }
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   const CellRef anchor = run.cells.anchor(pc);
-  std::array<Value, kMaxPlainStack> stack;
-  size_t top = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const FormulaExpr& e = *steps[i];
-    switch (e.kind()) {
-      case ExprKind::Number: {
-        const double d = e.as_number();
-        stack[top++] = std::isfinite(d) ? Value::number(d == 0 ? 0.0 : d) : Value::error(CellError::Num);
-        break;
-      }
-      case ExprKind::Text: stack[top++] = e.as_shared_text().value(); break;
-      case ExprKind::Bool: stack[top++] = Value::boolean(e.as_bool()); break;
-      case ExprKind::Error: stack[top++] = Value::error(e.as_error()); break;
-      case ExprKind::Ref: {
-        const Reference& r = e.as_ref();
-        if (auto sheet = read_sheet(run, pc, r)) {
-          stack[top++] = read_plain(run, *sheet, placed_range(r, anchor).start);
-        } else {
-          stack[top++] = Value::error(CellError::Ref);
-        }
-        break;
-      }
-      case ExprKind::Unary:
-        stack[top - 1] = apply_unary_operator(e.as_unary().op, stack[top - 1], d1904);
-        break;
-      case ExprKind::Binary:
-        stack[top - 2] = apply_binary_operator_broadcast(e.as_binary().op, stack[top - 2], stack[top - 1], d1904);
-        stack[--top] = Value();
-        break;
-      default: stack[top++] = Value(); break;  // Missing
-    }
-  }
-  return top == 1 ? std::move(stack[0]) : Value();
+  return detail::run_plain_steps(steps.data(), n, d1904, [&](const Reference& r) {
+    if (auto sheet = read_sheet(run, pc, r)) return read_plain(run, *sheet, placed_range(r, anchor).start);
+    return Value::error(CellError::Ref);
+  });
 }
 
 // The pass cell a plain formula's reference reads, if it is one.

@@ -703,6 +703,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   for (size_t k = 0; k < 3; ++k)
     for (size_t step = 0; step < (4 - k) * kBuildStage; ++step) ahead[k].next(ahead_key);
   const FormulaExpr* roots[kBuildStage] = {};
+  const FormulaExpr* last_root = nullptr;
   size_t met = 0;
 
   std::vector<SheetRange> ranges;
@@ -725,8 +726,13 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     root = nullptr;
     if (const Cell* a = ahead[2].next(ahead_key)) {
       CellRef ignored;
-      root = formula_expr(formula_shape(*a->formula, ignored));
-      if (root) prefetch_level(*root, 1);
+      // A column of one shape shares its nodes: a root met just before is
+      // in cache and is not walked again.
+      const FormulaExpr* found = formula_expr(formula_shape(*a->formula, ignored));
+      if (found && found != last_root) {
+        root = last_root = found;
+        prefetch_level(*root, 1);
+      }
     }
 
     Shared<FormulaTree> hold;

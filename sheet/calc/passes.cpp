@@ -10,6 +10,7 @@
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/parallel.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/calc/write_back.h"
@@ -180,17 +181,32 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
     run.clipped_readers = &calc.clipped_readers;
+    // The independent formulas first, on every core (parallel.h); the loop
+    // below finds them done and evaluates the rest as always.
+    evaluate_independent_levels(run);
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them
     // loaded in stages (root, then a level deeper on each later stage, when
     // the level above is in cache), so evaluation seldom waits for memory.
+    // Cells sharing a shape share its nodes: a root met at a stage just
+    // before is in cache already and is not walked again. Cells the
+    // workers finished are neither loaded nor asked for.
     std::vector<PassCell>& all = run.cells.all();
     const size_t n = all.size();
+    const FormulaExpr* staged[3] = {};
+    const auto ahead = [&](size_t i, size_t stage) -> const FormulaExpr* {
+      if (i >= n || all[i].state == PassState::Done) return nullptr;
+      const FormulaExpr* root = run.cells.root(all[i]);
+      if (root == staged[stage]) return nullptr;
+      staged[stage] = root;
+      return root;
+    };
     for (size_t i = 0; i < n; ++i) {
-      if (i + 3 * kPrefetchStage < n) prefetch_node(run.cells.root(all[i + 3 * kPrefetchStage]));
-      if (i + 2 * kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + 2 * kPrefetchStage]), 1);
-      if (i + kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + kPrefetchStage]), 2);
+      if (all[i].state == PassState::Done) continue;
+      if (const FormulaExpr* r = ahead(i + 3 * kPrefetchStage, 0)) prefetch_node(r);
+      if (const FormulaExpr* r = ahead(i + 2 * kPrefetchStage, 1)) prefetch_level(*r, 1);
+      if (const FormulaExpr* r = ahead(i + kPrefetchStage, 2)) prefetch_level(*r, 2);
       evaluate_cell(run, all[i]);
     }
     if (run.iterative && !run.cycle_cells.empty()) {

@@ -738,13 +738,10 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
     const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
     if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
   }
-  for (const CellEntry e : s->cells.iter_range(range)) {
-    if (e.cell.formula) {
-      if (!visit(cell_value(sheet, e.row, e.col))) return true;
-    } else {
-      if (!visit(e.cell.value)) return true;
-    }
-  }
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+    return cell.formula ? visit(cell_value(sheet, row, col)) : visit(cell.value);
+  });
   return true;
 }
 

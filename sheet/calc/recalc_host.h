@@ -124,6 +124,56 @@ private:
   size_t next_ = 0;  // the slot after the last hit, or where the last miss would go
 };
 
+// Calls visit(row, col, cell) for every stored cell of the range (corners
+// in order), in the order CellStore::iter_range gives them, until visit
+// returns false; false when it stopped. A range of one column, the common
+// case of aggregates and lookups, is read straight from the bands as a run
+// of slots: one band lookup per 64 rows and a step per slot, instead of the
+// general walk's checks on every cell.
+template <class Visit>
+bool for_each_stored(const Sheet& sheet, const RangeRef& range, Visit&& visit) {
+  if (range.start.col != range.end.col) {
+    for (const CellEntry e : sheet.cells.iter_range(range))
+      if (!visit(e.row, e.col, e.cell)) return false;
+    return true;
+  }
+  const uint32_t col = range.start.col;
+  if (range.start.row > kMaxRow || col > kMaxCol) return true;
+  const uint32_t end_row = std::min(range.end.row, kMaxRow);
+  const auto order = [](uint32_t row_in_band, uint32_t c) { return (uint64_t(row_in_band) << 32) | c; };
+  for (uint32_t n = range.start.row >> detail::kBandShift, last = end_row >> detail::kBandShift; n <= last; ++n) {
+    const Band* band = sheet.cells.band(n);
+    if (!band) continue;
+    const uint32_t base = n << detail::kBandShift;
+    const uint32_t from = range.start.row > base ? range.start.row - base : 0;
+    const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
+    const size_t size = band->size();
+    size_t i = 0;
+    if (from > 0) {
+      // The first slot at or after (from, col).
+      const uint64_t want = order(from, col);
+      size_t lo = 0, hi = size;
+      while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (order(band->row_in_band(mid), band->col(mid)) < want) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      i = lo;
+    }
+    for (; i < size; ++i) {
+      const uint32_t r = band->row_in_band(i);
+      if (r > to) break;
+      if (band->col(i) != col) continue;
+      if (!visit(base + r, col, band->cell(i))) return false;
+    }
+    if (n == last) break;  // n + 1 would wrap past the last band
+  }
+  return true;
+}
+
 enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 
 // One formula cell of a pass. A full recalculation holds one per formula

@@ -76,6 +76,11 @@ std::size_t lower_index(const List& list, uint32_t number) noexcept {
 }
 
 Slots::const_iterator lower_key(const Slots& s, std::size_t from, uint32_t key) noexcept {
+  // A range walk steps mostly to a key a slot or two ahead (the next row of
+  // a narrow range, past the cells of the columns beside it): those slots
+  // are looked at before the rest of the band is bisected.
+  for (const std::size_t near = std::min(s.size(), from + 4); from < near; ++from)
+    if (s[from].key >= key) return s.begin() + static_cast<std::ptrdiff_t>(from);
   return std::lower_bound(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), key,
                           [](const CellSlot& a, uint32_t k) { return a.key < k; });
 }

@@ -16,17 +16,12 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
-
-std::string cell_name(uint32_t row, uint32_t col) {
-  std::string name;
-  for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name + std::to_string(row + 1);
-}
 
 // One input: "=..." a formula, "" clears, a number, else a text.
 struct Input {
@@ -125,28 +120,7 @@ protected:
   }
 
   void compare(const std::string& what) {
-    ASSERT_EQ(fast.calc.circular_cells, general.calc.circular_cells) << what;
-    ASSERT_EQ(fast.calc.random_state, general.calc.random_state) << what;
-    ASSERT_EQ(fast.calc.last_eval_count, general.calc.last_eval_count) << what;
-    for (size_t s = 0; s < fast.wb.sheets.size(); ++s) {
-      const Sheet& a = *fast.wb.sheets[s];
-      const Sheet& b = *general.wb.sheets[s];
-      ASSERT_EQ(a.cells.len(), b.cells.len()) << what;
-      for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
-        const Value& other = b.value_at(e.row, e.col);
-        // Bit for bit: a number differing in its last bit differs here.
-        ASSERT_TRUE(e.cell.value.kind() == other.kind() && show(e.cell.value) == show(other) &&
-                    (!other.is_number() || e.cell.value.as_number() == other.as_number()))
-            << what << ": sheet " << s << " " << cell_name(e.row, e.col) << " is " << show(e.cell.value)
-            << " one way and " << show(other) << " the other";
-      }
-      ASSERT_EQ(a.spill_ranges, b.spill_ranges) << what;
-      ASSERT_EQ(a.spills.size(), b.spills.size()) << what;
-      std::vector<std::pair<CellRef, std::string>> ours, theirs;
-      a.spills.for_each([&](CellRef at, const Value& v) { ours.emplace_back(at, show(v)); });
-      b.spills.for_each([&](CellRef at, const Value& v) { theirs.emplace_back(at, show(v)); });
-      ASSERT_EQ(ours, theirs) << what;
-    }
+    expect_same_calculation(fast.wb, fast.calc, general.wb, general.calc, what);
   }
 
   Side fast;
@@ -230,7 +204,7 @@ TEST_F(PlainPaths, RandomFormulasAndEdits) {
   constexpr uint32_t kCols = 6;
   const auto ref = [&] {
     std::string sheet = pick(6) == 0 ? "Two!" : "";
-    return sheet + cell_name(pick(kRows), pick(kCols));
+    return sheet + a1_name(pick(kRows), pick(kCols));
   };
   const auto formula = [&]() -> std::string {
     switch (pick(12)) {
@@ -264,7 +238,7 @@ TEST_F(PlainPaths, RandomFormulasAndEdits) {
     recalculate_all("full recalculation");
     for (int step = 0; step < 60; ++step) {
       const Input in{pick(2), pick(kRows), pick(kCols), input()};
-      edit(in, "step " + std::to_string(step) + ": " + cell_name(in.row, in.col) + " := " + in.text);
+      edit(in, "step " + std::to_string(step) + ": " + a1_name(in.row, in.col) + " := " + in.text);
       if (HasFatalFailure()) return;
     }
   }

@@ -1,0 +1,508 @@
+#include "sheet/calc/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sheet/calc/cell_eval.h"
+#include "sheet/calc/detail/plain_steps.h"
+#include "sheet/calc/evaluator.h"
+#include "sheet/calc/placed.h"
+#include "sheet/calc/recalc_host.h"
+#include "sheet/formula/function_ref.h"
+
+namespace tavix {
+
+namespace {
+
+std::atomic<unsigned> g_workers{0};
+constexpr size_t kDefaultThreshold = 8192;
+std::atomic<size_t> g_threshold{kDefaultThreshold};
+std::atomic<uint64_t> g_finished{0};
+
+// Cells a worker takes at a time, and the level size below which the
+// calling thread evaluates a level alone (waking the pool costs more).
+constexpr size_t kChunk = 1024;
+constexpr size_t kMinParallelLevel = 2 * kChunk;
+// Levels beyond this many are left to the pass: a chain gains nothing.
+constexpr uint16_t kMaxLevels = 256;
+constexpr uint16_t kNoLevel = UINT16_MAX;
+// The sweep that finds the levels above 0 gives up after this many cells
+// in a row that found none (the rest of a chain).
+constexpr size_t kMaxMisses = 4096;
+// An area with formula cells of the pass in it is looked through up to this
+// many cells; a larger one keeps its reader sequential.
+constexpr uint64_t kMaxScannedArea = 4096;
+constexpr size_t kMaxTreeDepth = 64;
+
+unsigned affinity_cores() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return unsigned(n);
+  }
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw ? hw : 1;
+}
+
+// Threads that take the tasks of a job together with the calling thread,
+// which returns once every task is done. One job at a time. A helper joins
+// a job only while it is open and is waited for only once it has joined, so
+// on a busy machine the caller never waits for a helper that the scheduler
+// has not woken yet: it does the tasks itself.
+class WorkerPool {
+public:
+  explicit WorkerPool(unsigned helpers) {
+    threads_.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { loop(); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned helpers() const noexcept { return unsigned(threads_.size()); }
+
+  // Runs task(0) .. task(tasks - 1), each once, on the pool and here.
+  void run(size_t tasks, FunctionRef<void(size_t)> task) {
+    if (threads_.empty() || tasks <= 1) {
+      for (size_t i = 0; i < tasks; ++i) task(i);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &task;
+      tasks_ = tasks;
+      next_.store(0, std::memory_order_relaxed);
+      completed_.store(0, std::memory_order_relaxed);
+      ++generation_;
+    }
+    wake_.notify_all();
+    take(task, tasks);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return joined_ == 0 && completed_.load(std::memory_order_acquire) == tasks; });
+    job_ = nullptr;  // a helper waking from now on finds the job closed
+  }
+
+private:
+  void take(FunctionRef<void(size_t)> task, size_t tasks) {
+    for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
+      task(i);
+      completed_.fetch_add(1, std::memory_order_release);
+    }
+  }
+  void loop() {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      if (!job_) continue;
+      ++joined_;
+      const FunctionRef<void(size_t)> task = *job_;
+      const size_t tasks = tasks_;
+      lock.unlock();
+      take(task, tasks);
+      lock.lock();
+      if (--joined_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const FunctionRef<void(size_t)>* job_ = nullptr;
+  size_t tasks_ = 0;
+  std::atomic<size_t> next_{0};
+  std::atomic<size_t> completed_{0};
+  size_t joined_ = 0;
+  uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+// The pool, made for the number of workers asked for and kept; a
+// recalculation holds it for its whole parallel part.
+std::mutex g_pool_mutex;
+std::unique_ptr<WorkerPool> g_pool;
+
+WorkerPool& pool_for(unsigned workers) {
+  const unsigned helpers = workers - 1;
+  if (!g_pool || g_pool->helpers() != helpers) {
+    g_pool.reset();
+    g_pool = std::make_unique<WorkerPool>(helpers);
+  }
+  return *g_pool;
+}
+
+bool is_aggregate(std::string_view name) noexcept {
+  const auto same = [&](std::string_view want) {
+    if (name.size() != want.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (c != want[i]) return false;
+    }
+    return true;
+  };
+  return same("SUM") || same("COUNT") || same("AVERAGE");
+}
+
+bool value_operator(const FormulaExpr& e) noexcept {
+  if (e.is(ExprKind::Binary)) return uint8_t(e.as_binary().op) < uint8_t(BinaryOp::Range);
+  const UnaryOp op = e.as_unary().op;
+  return op == UnaryOp::Negate || op == UnaryOp::Plus || op == UnaryOp::Percent;
+}
+
+bool one_sheet_ref(const Reference& r, bool area_allowed) noexcept {
+  if (r.sheet.kind() == SheetSpec::Kind::Range) return false;
+  return r.kind == RefKind::Cell || (area_allowed && r.kind == RefKind::Area);
+}
+
+// Whether a formula of this tree may run on a worker: its value is one
+// value (never an array) and depends on nothing but the cells it names.
+bool scalar_tree(const FormulaExpr& e, size_t depth) {
+  if (depth > kMaxTreeDepth) return false;
+  switch (e.kind()) {
+    case ExprKind::Number:
+    case ExprKind::Text:
+    case ExprKind::Bool:
+    case ExprKind::Error:
+    case ExprKind::Missing: return true;
+    case ExprKind::Paren: return scalar_tree(*e.as_paren().child, depth + 1);
+    case ExprKind::Ref: return one_sheet_ref(e.as_ref(), false);
+    case ExprKind::Unary: return value_operator(e) && scalar_tree(*e.as_unary().child, depth + 1);
+    case ExprKind::Binary:
+      return value_operator(e) && scalar_tree(*e.as_binary().left, depth + 1) &&
+             scalar_tree(*e.as_binary().right, depth + 1);
+    case ExprKind::Function: {
+      const FunctionNode& f = e.as_function();
+      if (!is_aggregate(f.name.view())) return false;
+      for (const FormulaExpr& arg : f.args) {
+        if (arg.is(ExprKind::Ref) ? !one_sheet_ref(arg.as_ref(), true) : !scalar_tree(arg, depth + 1)) return false;
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// What a worker keeps per tree: whether it may run there, and the plain
+// steps when the pass would take the plain way.
+struct TreeInfo {
+  const FormulaExpr* root = nullptr;
+  bool scalar = false;
+  bool plain = false;
+  std::vector<const FormulaExpr*> steps;
+};
+
+class TreeCache {
+public:
+  const TreeInfo& get(const FormulaExpr* root) {
+    if (last_ && last_->root == root) return *last_;
+    for (TreeInfo& t : trees_) {
+      if (t.root == root) return *(last_ = &t);
+    }
+    if (trees_.size() >= kKept) trees_.erase(trees_.begin());
+    TreeInfo& t = trees_.emplace_back();
+    t.root = root;
+    t.scalar = root && scalar_tree(*root, 0);
+    if (t.scalar) t.plain = plain_formula_steps(*root, t.steps);
+    last_ = nullptr;
+    return *(last_ = &trees_.back());
+  }
+
+private:
+  static constexpr size_t kKept = 16;
+  std::vector<TreeInfo> trees_;
+  TreeInfo* last_ = nullptr;
+};
+
+// The sheet a reference of a cell's formula reads; none for a sheet that is
+// gone (#REF!).
+std::optional<uint64_t> ref_sheet(const Workbook& book, uint64_t own, const Reference& r) {
+  if (r.sheet.kind() != SheetSpec::Kind::Single) return own;
+  if (auto s = book.sheet_index(r.sheet.first())) return uint64_t(*s);
+  return std::nullopt;
+}
+
+// The level of a cell from the levels of the pass cells it reads: kNoLevel
+// when it reads one without a level yet (or too many cells of an area).
+// Calls `on_ref` for every reference of the tree, in any order.
+template <class OnRef>
+bool each_ref(const FormulaExpr& e, OnRef&& on_ref, size_t depth = 0) {
+  if (depth > kMaxTreeDepth) return false;
+  switch (e.kind()) {
+    case ExprKind::Ref: return on_ref(e.as_ref());
+    case ExprKind::Paren: return each_ref(*e.as_paren().child, on_ref, depth + 1);
+    case ExprKind::Unary: return each_ref(*e.as_unary().child, on_ref, depth + 1);
+    case ExprKind::Binary:
+      return each_ref(*e.as_binary().left, on_ref, depth + 1) && each_ref(*e.as_binary().right, on_ref, depth + 1);
+    case ExprKind::Function:
+      for (const FormulaExpr& arg : e.as_function().args)
+        if (!each_ref(arg, on_ref, depth + 1)) return false;
+      return true;
+    default: return true;
+  }
+}
+
+class Levels {
+public:
+  Levels(RecalcRun& run) : run_(run), all_(run.cells.all()), level_(all_.size(), kNoLevel) {}
+
+  // The level a cell would get from the levels known so far: `level_` of
+  // every pass cell it reads, plus one; kNoLevel when one is unknown.
+  uint16_t level_of(const PassCell& pc) const {
+    const CellKey own = run_.cells.key(pc);
+    const CellRef anchor = run_.cells.anchor(pc);
+    const Workbook& book = run_.book;
+    uint16_t level = 0;
+    const auto note = [&](const PassCell* read) {
+      if (!read) return true;
+      const uint16_t l = level_[size_t(read - all_.data())];
+      if (l == kNoLevel || l + 1 >= kMaxLevels) return false;
+      level = std::max<uint16_t>(level, uint16_t(l + 1));
+      return true;
+    };
+    const bool ok = each_ref(*run_.cells.root(pc), [&](const Reference& r) {
+      const auto sheet = ref_sheet(book, own.sheet, r);
+      if (!sheet) return true;
+      const RangeRef placed = placed_range(r, anchor);
+      if (placed.start == placed.end) return note(run_.cells.find(CellKey{*sheet, placed.start.row, placed.start.col}));
+      const RangeRef norm =
+          RangeRef::from_corners(placed.start.row, placed.start.col, placed.end.row, placed.end.col);
+      if (!run_.cells.may_hold(*sheet, norm)) return true;
+      if (norm.rows() * norm.cols() > kMaxScannedArea) return false;
+      const Sheet* s = book.sheet(size_t(*sheet));
+      if (!s) return true;
+      for (const CellEntry e : s->cells.iter_range(norm)) {
+        if (e.cell.formula && !note(run_.cells.find(CellKey{*sheet, e.row, e.col}))) return false;
+      }
+      return true;
+    });
+    return ok ? level : kNoLevel;
+  }
+
+  RecalcRun& run_;
+  std::vector<PassCell>& all_;
+  std::vector<uint16_t> level_;
+};
+
+// The evaluator's host on a worker: the workbook as stored and the results
+// of the levels before. Anything else it does not serve; it notes that the
+// formula must be left to the pass.
+class LevelHost final : public EvalHost {
+public:
+  explicit LevelHost(const RecalcRun& run) : run_(run) {}
+
+  bool refused = false;
+
+  Value read(const CellKey& key) {
+    if (const PassCell* p = run_.cells.find(key)) {
+      if (p->state == PassState::Done) return run_.cells.value(*p);
+      refused = true;
+      return Value::error(CellError::Calc);
+    }
+    // RecalcRun::stored_value, through this worker's own cursor.
+    const Sheet* sheet = run_.book.sheet(size_t(key.sheet));
+    if (!sheet) return Value();
+    if (const Cell* c = cursor_.get(*sheet, key.row, key.col)) {
+      if (!c->value.is_empty()) return c->value;
+      if (c->formula) return Value();
+    }
+    if (sheet->spills.empty()) return Value();
+    const Value* spilled = sheet->spills.find({key.row, key.col});
+    return spilled ? *spilled : Value();
+  }
+
+  const Workbook& workbook() const override { return run_.book; }
+  Value cell_value(uint64_t sheet, uint32_t row, uint32_t col) override { return read(CellKey{sheet, row, col}); }
+  double now() override { return run_.now_serial; }
+  double next_random() override { return refuse(), 0.0; }
+  void volatile_notice() override { refuse(); }
+  std::optional<RangeRef> spill_range(uint64_t, uint32_t, uint32_t) override { return refuse(), std::nullopt; }
+  std::vector<Value> range_values(uint64_t, const RangeRef& range) override {
+    refuse();
+    const uint64_t n = range.rows() * range.cols();
+    return std::vector<Value>(n <= kMaxEvalArrayCells ? size_t(n) : 0);
+  }
+  std::optional<RangeRef> used_range(uint64_t) override { return refuse(), std::nullopt; }
+  std::optional<RangeRef> content_range(uint64_t) override { return refuse(), std::nullopt; }
+  Value range_array(uint64_t, const RangeRef&) override { return refuse(), Value::error(CellError::Value); }
+
+  // RecalcRun::visit_cells for a pass with no spill recorded, whose formula
+  // cells in the range are all done (the levels see to it).
+  bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return false;
+    if (!s->spills.empty()) {
+      const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
+    }
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+      return cell.formula ? visit(read(CellKey{sheet, row, col})) : visit(cell.value);
+    });
+    return true;
+  }
+
+private:
+  void refuse() noexcept { refused = true; }
+  const RecalcRun& run_;
+  BandCursor cursor_;
+};
+
+// Evaluates the cells of `entries` (indexes of the pass's cells) on this
+// thread, as the pass would; a cell it cannot finish stays waiting.
+void evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
+  std::vector<PassCell>& all = run.cells.all();
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  TreeCache trees;
+  LevelHost host(run);
+  for (size_t k = 0; k < n; ++k) {
+    PassCell& pc = all[entries[k]];
+    const FormulaExpr* root = run.cells.root(pc);
+    const TreeInfo& tree = trees.get(root);
+    if (!tree.scalar) continue;
+    const CellKey key = run.cells.key(pc);
+    host.refused = false;
+    Value v;
+    try {
+      if (tree.plain) {
+        const CellRef anchor = run.cells.anchor(pc);
+        v = detail::run_plain_steps(tree.steps.data(), tree.steps.size(), d1904, [&](const Reference& r) {
+          if (auto sheet = ref_sheet(run.book, key.sheet, r)) {
+            const CellRef at = placed_range(r, anchor).start;
+            return host.read(CellKey{*sheet, at.row, at.col});
+          }
+          return Value::error(CellError::Ref);
+        });
+      } else {
+        v = evaluate_formula(host, *root, key.sheet, key.row, key.col, run.cells.anchor(pc));
+      }
+    } catch (...) {
+      continue;  // the pass evaluates it again and meets the same failure
+    }
+    if (host.refused) continue;
+    if (v.is_empty()) v = Value::number(0);
+    if (!v.is_number() && !v.is_bool() && !v.is_error()) continue;
+    run.cells.set_value(pc, v);
+    pc.state = PassState::Done;
+  }
+}
+
+}  // namespace
+
+void set_recalc_workers(unsigned n) noexcept { g_workers.store(n, std::memory_order_relaxed); }
+
+unsigned recalc_workers() noexcept {
+  const unsigned n = g_workers.load(std::memory_order_relaxed);
+  return n ? n : affinity_cores();
+}
+
+uint64_t parallel_cells_finished() noexcept { return g_finished.load(std::memory_order_relaxed); }
+
+void set_recalc_parallel_threshold(size_t cells) noexcept {
+  g_threshold.store(cells, std::memory_order_relaxed);
+}
+
+size_t evaluate_independent_levels(RecalcRun& run) {
+  const unsigned workers = recalc_workers();
+  std::vector<PassCell>& all = run.cells.all();
+  const size_t n = all.size();
+  if (workers <= 1 || n == 0 || n < g_threshold.load(std::memory_order_relaxed)) return 0;
+  if (run.iterative || !run.spills.empty() || !run.chain.empty()) return 0;
+
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
+  WorkerPool& pool = pool_for(workers);
+  const size_t chunks = (n + kChunk - 1) / kChunk;
+
+  // Every formula of the pass must be of the kind a worker may run, and
+  // every cell reading no formula cell of the pass is on level 0.
+  Levels levels(run);
+  std::atomic<bool> other{false};
+  pool.run(chunks, [&](size_t c) {
+    TreeCache trees;
+    const size_t end = std::min(n, (c + 1) * kChunk);
+    for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed); ++i) {
+      const PassCell& pc = all[i];
+      if (run.cells.array_formula(pc) || !trees.get(run.cells.root(pc)).scalar) {
+        other.store(true, std::memory_order_relaxed);
+        return;
+      }
+      // Reading only cells outside the pass: level 0. The others wait for
+      // the sweep below (their levels depend on cells before them).
+      bool reads_pass = false;
+      const CellKey own = run.cells.key(pc);
+      const CellRef anchor = run.cells.anchor(pc);
+      each_ref(*run.cells.root(pc), [&](const Reference& r) {
+        const auto sheet = ref_sheet(run.book, own.sheet, r);
+        if (!sheet) return true;
+        const RangeRef placed = placed_range(r, anchor);
+        const RangeRef norm =
+            RangeRef::from_corners(placed.start.row, placed.start.col, placed.end.row, placed.end.col);
+        reads_pass = norm.start == norm.end ? run.cells.contains(CellKey{*sheet, norm.start.row, norm.start.col})
+                                            : run.cells.may_hold(*sheet, norm);
+        return !reads_pass;
+      });
+      if (!reads_pass) levels.level_[i] = 0;
+    }
+  });
+  if (other.load()) return 0;
+
+  // The levels above 0, in the pass's order: a cell reading a cell after it
+  // that is not on level 0 stays with the pass.
+  std::vector<std::vector<uint32_t>> by_level(1);
+  by_level[0].reserve(n);
+  size_t misses = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint16_t& l = levels.level_[i];
+    if (l == 0) {
+      by_level[0].push_back(uint32_t(i));
+      continue;
+    }
+    if (misses >= kMaxMisses) continue;
+    l = levels.level_of(all[i]);
+    if (l == kNoLevel) {
+      ++misses;
+      continue;
+    }
+    misses = 0;
+    if (l >= by_level.size()) by_level.resize(size_t(l) + 1);
+    by_level[l].push_back(uint32_t(i));
+  }
+
+  // Level by level; a small level on this thread alone.
+  size_t finished = 0;
+  for (const std::vector<uint32_t>& level : by_level) {
+    if (level.size() < kMinParallelLevel) {
+      evaluate_entries(run, level.data(), level.size());
+    } else {
+      pool.run((level.size() + kChunk - 1) / kChunk, [&](size_t c) {
+        const size_t begin = c * kChunk;
+        evaluate_entries(run, level.data() + begin, std::min(kChunk, level.size() - begin));
+      });
+    }
+    for (uint32_t i : level) finished += all[i].state == PassState::Done;
+  }
+  g_finished.fetch_add(finished, std::memory_order_relaxed);
+  return finished;
+}
+
+}  // namespace tavix

@@ -1,0 +1,56 @@
+// Evaluating the independent formulas of a pass on every core.
+//
+// Before a pass evaluates its cells one by one, the formulas that cannot
+// tell in which order they ran are put in levels: level 0 reads no formula
+// cell of the pass, level k reads only cells of levels below k. The cells
+// of one level are evaluated side by side on a pool of worker threads, one
+// level after the other; each worker writes the results of its own cells
+// only, into their entries of the pass record, and reads the workbook and
+// the results of the levels before. Whatever a worker cannot finish the
+// way the pass would (a text or array result, a read the level host does
+// not serve, an exception) is left waiting, and the pass evaluates it as
+// always, on the calling thread.
+//
+// Which formulas may run on a worker: values, value operators, references
+// to single cells, and SUM, COUNT and AVERAGE over cells and areas of one
+// sheet. Such a formula draws no random number, spills nothing and makes no
+// reference at run time, and one that reads only finished cells meets no
+// circular reference, so its value is the one the sequential order gives,
+// bit for bit. A pass takes the parallel way only when every formula of it
+// is of that kind (no formula of the pass can then spill over a cell
+// another one reads), outside iterative calculation, and when it is large
+// enough to gain from it. Volatile formulas, INDIRECT, OFFSET, spills,
+// lambdas, names and circular or iterative regions all run as before, on
+// the calling thread.
+//
+// Threads: the workbook and the pass record are only read by the workers,
+// except each worker's own cells; the calling thread waits for a level to
+// end before the next one starts, so no thread outside a recalculation
+// ever sees the model touched by another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavix {
+
+class RecalcRun;
+
+// Workers a recalculation uses: 0 (the default) for as many as the process
+// may run on (its CPU affinity), 1 for the sequential way only.
+void set_recalc_workers(unsigned n) noexcept;
+unsigned recalc_workers() noexcept;
+// Passes with fewer formula cells than this stay sequential (the default
+// suits real workbooks; tests lower it to reach small ones).
+void set_recalc_parallel_threshold(size_t cells) noexcept;
+
+// Evaluates the independent formulas of a fresh pass (every cell waiting,
+// no spill recorded) level by level on the workers; the number of cells it
+// finished. Does nothing, and answers 0, for a pass that does not take
+// the parallel way.
+size_t evaluate_independent_levels(RecalcRun& run);
+
+// The formula cells finished by the parallel way since the process started.
+uint64_t parallel_cells_finished() noexcept;
+
+}  // namespace tavix

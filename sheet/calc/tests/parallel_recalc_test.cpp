@@ -1,0 +1,236 @@
+// The independent formulas of a pass evaluated level by level on worker
+// threads (parallel.h) against the sequential order: random workbooks are
+// calculated with one worker and with eight, fully and after random edits,
+// and must agree bit for bit in every value, every circular reference and
+// the count of evaluated formulas.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <random>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/parallel.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tests/same_calculation.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+// "=..." a formula, "" clears, a number, else a text.
+void store(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
+  Sheet& s = *wb.sheet_mut(size_t(sheet));
+  if (text.empty()) {
+    s.take_cell(row, col);
+  } else if (text.front() == '=') {
+    s.cells.put(row, col, Cell::from_formula(Formula::parse_input(text)));
+  } else {
+    double d = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) {
+      s.put_value(row, col, Value::number(d));
+    } else {
+      s.put_value(row, col, Value::text_from_str(text));
+    }
+  }
+}
+
+struct Book {
+  Workbook wb;
+  CalcState calc;
+};
+
+class ParallelRecalc : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    set_recalc_parallel_threshold(1);
+  }
+  void TearDown() override {
+    set_recalc_workers(0);
+    set_recalc_parallel_threshold(8192);
+  }
+
+  void fresh() {
+    for (Book* b : {&one, &many}) {
+      *b = Book();
+      b->wb.sheets.push_back(Shared<Sheet>::make("Two"));
+    }
+  }
+  void put(uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
+    store(one.wb, sheet, row, col, text);
+    store(many.wb, sheet, row, col, text);
+  }
+  void recalculate_all() {
+    set_recalc_workers(1);
+    recalculate_workbook(one.calc, one.wb);
+    set_recalc_workers(8);
+    recalculate_workbook(many.calc, many.wb);
+    compare("full recalculation");
+  }
+  void edit(uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
+    put(sheet, row, col, text);
+    const CellKey k{sheet, row, col};
+    set_recalc_workers(1);
+    recalculate_changed_cells(one.calc, one.wb, std::span(&k, 1));
+    set_recalc_workers(8);
+    recalculate_changed_cells(many.calc, many.wb, std::span(&k, 1));
+    compare("edit of " + a1_name(row, col) + " to " + text);
+  }
+  void compare(const std::string& what) {
+    expect_same_calculation(one.wb, one.calc, many.wb, many.calc, what + " (sequential, then parallel)");
+  }
+
+  Book one;
+  Book many;
+};
+
+TEST_F(ParallelRecalc, RandomWorkbooksAndEdits) {
+  // Constants, and formulas of every kind the workers take (value
+  // operators, single cells, SUM, COUNT and AVERAGE over areas holding
+  // formulas of the pass) reading cells above, below and beside them, on
+  // two sheets: chains, cycles, texts, errors and empty cells. Some rounds
+  // add formulas the workers never take (the whole pass stays sequential).
+  std::mt19937 rng(83);
+  const auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+  constexpr uint32_t kRows = 200;
+  constexpr uint32_t kCols = 8;
+  const auto prefix = [&]() -> std::string { return pick(8) == 0 ? "Two!" : pick(40) == 0 ? "'Gone'!" : ""; };
+  const auto ref = [&] { return prefix() + a1_name(pick(kRows), pick(kCols)); };
+  // An area of one sheet (a prefix on both corners would be the range
+  // operator between two references, which the workers do not take).
+  const auto area = [&](const std::string& from) { return prefix() + from + ":" + a1_name(pick(kRows), pick(kCols)); };
+  const auto near = [&](uint32_t row) {
+    const uint32_t d = pick(5);  // two rows up to two rows down
+    const uint32_t r = std::min(kRows - 1, row + d >= 2 ? row + d - 2 : 0);
+    return a1_name(r, pick(kCols));
+  };
+  for (uint32_t round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    fresh();
+    const bool other_kinds = round % 4 == 3;
+    const auto formula = [&](uint32_t row) -> std::string {
+      switch (pick(14)) {
+        case 0: return "=SUM(" + near(row) + ":" + near(row) + ")";
+        case 1: return "=COUNT(" + area(a1_name(pick(kRows), pick(kCols))) + ")+" + ref();
+        case 2: return "=AVERAGE(" + area(near(row)) + "," + ref() + ")";
+        case 3: return "=" + ref() + "&\"-\"&" + ref();
+        case 4: return "=-" + ref() + "%+" + ref() + "^2";
+        case 5: return "=(" + ref() + "=" + ref() + ")*1";
+        case 6: return "=" + ref() + "/" + near(row);
+        case 7: return "=SUM(" + ref() + "," + std::to_string(pick(9)) + ",TRUE)";
+        case 8: return other_kinds && pick(3) == 0 ? "=RAND()+" + ref() : "=" + near(row) + "+1";
+        case 9: return other_kinds && pick(3) == 0 ? "=SEQUENCE(2)+" + ref() : "=" + near(row) + "*2";
+        default: return "=" + near(row) + "+" + ref() + "*" + std::to_string(pick(4));
+      }
+    };
+    for (uint64_t s = 0; s < 2; ++s) {
+      for (uint32_t r = 0; r < kRows; ++r) {
+        for (uint32_t c = 0; c < kCols; ++c) {
+          const uint32_t what = pick(10);
+          if (what == 0) continue;
+          if (what == 1) {
+            put(s, r, c, "t" + std::to_string(pick(3)));
+          } else if (what < 5) {
+            put(s, r, c, std::to_string(int(pick(200)) - 50) + "." + std::to_string(pick(1000)));
+          } else {
+            put(s, r, c, formula(r));
+          }
+        }
+      }
+    }
+    const uint64_t before = parallel_cells_finished();
+    recalculate_all();
+    if (HasFatalFailure()) return;
+    if (!other_kinds) {
+      EXPECT_GT(parallel_cells_finished(), before) << "the parallel way was not taken";
+    }
+    for (int e = 0; e < 10; ++e) {
+      const uint32_t r = pick(kRows);
+      const uint32_t c = pick(kCols);
+      switch (pick(4)) {
+        case 0: edit(0, r, c, ""); break;
+        case 1: edit(0, r, c, std::to_string(pick(50))); break;
+        default: edit(0, r, c, formula(r)); break;
+      }
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(ParallelRecalc, LargeColumnsOfIndependentFormulasAndWindowSums) {
+  // The shapes the benchmarks time: a column of =A{i}*2+1, windows of
+  // =SUM(A{i}:A{i+9}) and running totals, which form a chain (the workers
+  // take its first levels, the pass the rest).
+  fresh();
+  constexpr uint32_t kRows = 20000;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    put(0, r, 0, std::to_string(r % 97) + ".25");
+    put(0, r, 1, "=A" + std::to_string(r + 1) + "*2+1");
+    put(0, r, 2, "=SUM(A" + std::to_string(r + 1) + ":A" + std::to_string(r + 10) + ")");
+    put(0, r, 3, r == 0 ? "=B1" : "=D" + std::to_string(r) + "+B" + std::to_string(r + 1));
+  }
+  const uint64_t before = parallel_cells_finished();
+  recalculate_all();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GE(parallel_cells_finished() - before, uint64_t(2) * kRows);
+  edit(0, 5, 0, "1000.5");
+  edit(0, 0, 1, "=A1*3");
+}
+
+TEST_F(ParallelRecalc, OneWorkerStaysSequential) {
+  fresh();
+  for (uint32_t r = 0; r < 100; ++r) put(0, r, 1, "=A" + std::to_string(r + 1) + "+1");
+  set_recalc_workers(1);
+  const uint64_t before = parallel_cells_finished();
+  recalculate_workbook(one.calc, one.wb);
+  EXPECT_EQ(parallel_cells_finished(), before);
+  EXPECT_EQ(show(one.wb.sheets[0]->value_at(99, 1)), "1");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(StoredCells, AColumnReadAsARunGivesWhatTheGeneralWalkGives) {
+  // Random sparse columns (a few beside each other, so a band holds the
+  // cells of several), read over random row spans of one column, crossing
+  // band edges, running past the sheet's last row, and over wider ranges.
+  std::mt19937 rng(7);
+  Sheet sheet("S");
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t row = rng() % 2 == 0 ? uint32_t(rng() % 700) : kMaxRow - uint32_t(rng() % 100);
+    sheet.cells.put(row, uint32_t(rng() % 4), Cell::from_value(Value::number(double(i))));
+  }
+  for (int k = 0; k < 400; ++k) {
+    const uint32_t col = uint32_t(rng() % 5);
+    const uint32_t r1 = rng() % 3 == 0 ? kMaxRow - uint32_t(rng() % 150) : uint32_t(rng() % 800);
+    const uint32_t r2 = std::max(r1, rng() % 4 == 0 ? kMaxRow : r1 + uint32_t(rng() % 300));
+    const uint32_t c2 = k % 5 == 0 ? col + 1 : col;
+    const RangeRef range{{r1, col}, {r2, c2}};
+    SCOPED_TRACE(a1_name(r1, col) + ":" + a1_name(r2, c2));
+    std::vector<std::tuple<uint32_t, uint32_t, const Cell*>> walked, run;
+    for (const CellEntry e : sheet.cells.iter_range(range)) walked.emplace_back(e.row, e.col, &e.cell);
+    for_each_stored(sheet, range, [&](uint32_t row, uint32_t c, const Cell& cell) {
+      run.emplace_back(row, c, &cell);
+      return true;
+    });
+    ASSERT_EQ(run, walked);
+    // Stopping early stops at once.
+    size_t seen = 0;
+    const bool all = for_each_stored(sheet, range, [&](uint32_t, uint32_t, const Cell&) { return ++seen < 3; });
+    EXPECT_EQ(all, walked.size() < 3);
+    EXPECT_EQ(seen, std::min<size_t>(walked.size(), 3));
+  }
+}
+
+}  // namespace
+}  // namespace tavix
