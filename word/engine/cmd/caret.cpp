@@ -61,6 +61,21 @@ bool paragraph_rtl(const Document& doc, const Pos& p) {
   return bidi && *bidi;
 }
 
+// A code point of a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
+// NKo and their presentation forms, and the supplementary RTL blocks).
+bool has_rtl_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto [c, len] = utf8_at(text, i);
+    if (len == 0) break;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF)) {
+      return true;
+    }
+    i += len;
+  }
+  return false;
+}
+
 // {"extend"?: bool}: only JSON true extends.
 struct MoveArgs {
   bool extend = false;
@@ -84,7 +99,35 @@ Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
     s.goal_x.reset();
     return s.selection_value();
   }
-  return move_with(s, args, left ? previous_position : next_position);
+  const Paragraph* para = s.document.paragraph_at(s.selection.focus);
+  if (!para || !(has_rtl_text(para->text) || paragraph_rtl(s.document, s.selection.focus))) {
+    return move_with(s, args, left ? previous_position : next_position);
+  }
+  // Visual order: the caret stop next on screen, or past the line's edge.
+  s.goal_x.reset();
+  const Pos focus = s.selection.focus;
+  auto layout = s.layout();
+  const auto step = layout->visual_step(focus, left, s.pointer_page);
+  Pos target = left ? previous_position(s.document, focus) : next_position(s.document, focus);
+  if (step) {
+    if (const Pos* p = std::get_if<Pos>(&*step)) {
+      target = *p;
+    } else {
+      const auto& edge = std::get<layout::LineEdge>(*step);
+      const bool reading_direction = left == (edge.right_to_left != 0);
+      if (reading_direction) {
+        target = edge.last_line ? next_position(s.document, Pos{focus.story, focus.path, para->text.size()})
+                                : Pos{focus.story, focus.path, edge.line_end};
+      } else if (edge.line_start > 0) {
+        target = Pos{focus.story, focus.path,
+                     prev_cluster_boundary(para->text, static_cast<std::size_t>(edge.line_start))};
+      } else {
+        target = previous_position(s.document, Pos{focus.story, focus.path, 0});
+      }
+    }
+  }
+  s.set_focus(target, m.extend);
+  return s.selection_value();
 }
 
 Result caret_left(Session& s, const JsonValue& args) { return caret_horizontal(s, args, true); }

@@ -170,6 +170,70 @@ TEST(Typing, CharacterCodes) {
   EXPECT_EQ(text_of(s), "\u00e9A");
 }
 
+TEST(Typing, KeypadCodes) {
+  struct Case {
+    std::string_view code;
+    std::uint16_t oem;
+    std::optional<char32_t> c;
+  };
+  const Case cases[] = {{"0233", 437, U'\u00E9'}, {"233", 437, U'\u0398'}, {"233", 850, U'\u00DA'},
+                        {"0128", 437, U'\u20AC'}, {"1", 437, U'\u263A'},   {"127", 437, U'\u2302'},
+                        {"0001", 437, std::nullopt}, {"0", 437, std::nullopt}, {"", 437, std::nullopt},
+                        {"65", 437, U'A'},          {"8364", 437, U'\u20AC'}, {"12345678", 437, std::nullopt},
+                        {"00000065", 437, U'A'},    {"55296", 437, std::nullopt}, {"12a", 437, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.oem));
+    EXPECT_EQ(char_from_keypad_code(c.code, 1252, c.oem), c.c);
+  }
+  Session s;
+  auto r = s.execute("text.typeCode", J(R"({"code":"0233","ansi":1252.9})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["char"], "\u00e9");
+  auto bad = s.execute("text.typeCode", J(R"({"code":"12a"})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display(), R"("12a" isn't a character code)");
+  auto page = s.execute("text.typeCode", J(R"({"code":"65","ansi":1260})"));
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().display(),
+            "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
+  auto oem = s.execute("text.typeCode", J(R"({"code":"65","oem":1252})"));
+  ASSERT_FALSE(oem);
+  EXPECT_EQ(oem.error().display(), "bad parameters: oem must be one of [437, 737, 850, 852, 857, 866]");
+  Session q;  // the character goes through typing: a smart quote
+  ASSERT_TRUE(q.execute("text.typeCode", J(R"({"code":"0034"})")));
+  EXPECT_EQ(text_of(q), "\u201c");
+}
+
+TEST(Typing, ToggleUnicodeBothWays) {
+  struct Case {
+    std::string_view before;
+    std::string_view after;
+  };
+  const Case cases[] = {{"e9", "\u00e9"}, {"u+00E9", "\u00e9"}, {"\u00e9", "00E9"}, {"a", "0061"},
+                        {"x110000", "x1\U00010000"}, {"1F600", "\U0001F600"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before));
+    Session s;
+    type(s, c.before, true);
+    auto r = s.execute("text.toggleUnicode", JsonValue::object());
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(s), c.after);
+  }
+  Session s;
+  auto empty = s.execute("text.toggleUnicode", JsonValue::object());
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().display(), "no character or code before the caret");
+  type(s, "zz", true);
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  auto two = s.execute("text.toggleUnicode", JsonValue::object());
+  ASSERT_FALSE(two);
+  EXPECT_EQ(two.error().display(), "select a character code (like 00E9) or one character");
+  Session e(Document::from_plain_text("\U0001F600"));
+  ASSERT_TRUE(e.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(e.execute("text.toggleUnicode", JsonValue::object()));
+  EXPECT_EQ(text_of(e), "1F600");
+}
+
 TEST(Caret, MovesAndCollapse) {
   Session s(Document::from_plain_text("hello world\nsecond"));
   ASSERT_TRUE(s.execute("caret.wordRight", JsonValue::object()));
