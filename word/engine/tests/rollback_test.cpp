@@ -151,3 +151,40 @@ TEST(Rollback, BadArgumentsChangeNothing) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+// Every registered command under arguments of the wrong shape: whatever it
+// answers, a failure leaves the session as it was and a success keeps the
+// document sound.
+TEST(Rollback, WrongShapedArgumentsOnEveryCommand) {
+  const JsonValue shapes[] = {
+      JsonValue(),
+      JsonValue::array({1, 2}),
+      J(R"("text")"),
+      J(R"({"text":5,"size":"big","color":[1],"points":"x","percent":{},"style":3,"props":7,"shape":"star","mode":4,"name":"","code":12,"path":-1,"story":"nowhere","anchor":1,"focus":"x","pos":null})"),
+      J(R"({"size":-1e40,"points":1e40,"percent":-5,"value":"yes","occurrence":-2,"page":1e30,"x":0,"y":0})"),
+  };
+  const CommandTable table = build_command_table();
+  for (const CommandSpec& spec : table.commands()) {
+    const std::string_view id = spec.name;
+    // Files and the process-wide font list are tested on their own.
+    if (id.starts_with("file.") || id.starts_with("font.")) continue;
+    for (const JsonValue& args : shapes) {
+      SCOPED_TRACE(std::string(id) + " " + args.dump());
+      Session s;
+      prepare(s);
+      const Snapshot before = snapshot(s);
+      auto r = s.execute(id, args);
+      if (!r) {
+        expect_unchanged(s, before);
+        EXPECT_EQ(s.notice, r.error().display());
+      }
+      EXPECT_TRUE(check_document(s.document) == std::nullopt);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word
