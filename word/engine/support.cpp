@@ -45,12 +45,6 @@ int compare_sort_values(const TableSortValue& a, const TableSortValue& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::string_view trimmed(std::string_view t) {
-  while (!t.empty() && is_unicode_space(utf8_at(t, 0).first)) t.remove_prefix(utf8_at(t, 0).second);
-  while (!t.empty() && is_unicode_space(utf8_at(t, utf8_prev(t, t.size())).first)) t = t.substr(0, utf8_prev(t, t.size()));
-  return t;
-}
-
 std::optional<double> finite_number(std::string_view t) {
   double d = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
@@ -66,8 +60,8 @@ bool table_sort_less(const TableSortValue& a, const TableSortValue& b, bool desc
 }
 
 int compare_text_or_number(std::string_view a, std::string_view b) {
-  a = trimmed(a);
-  b = trimmed(b);
+  a = trim_unicode_space(a);
+  b = trim_unicode_space(b);
   const auto na = finite_number(a), nb = finite_number(b);
   if (na && nb) {
     const auto x = total_order_key(*na), y = total_order_key(*nb);

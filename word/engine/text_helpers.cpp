@@ -118,6 +118,16 @@ bool is_unicode_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+std::string_view trim_unicode_space(std::string_view t) {
+  while (!t.empty() && is_unicode_space(utf8_at(t, 0).first)) t.remove_prefix(utf8_at(t, 0).second);
+  while (!t.empty()) {
+    const std::size_t q = utf8_prev(t, t.size());
+    if (!is_unicode_space(utf8_at(t, q).first)) break;
+    t = t.substr(0, q);
+  }
+  return t;
+}
+
 std::optional<char32_t> parse_hex_code_point(std::string_view text) {
   if (text.empty() || text.size() > 6) return std::nullopt;
   std::uint32_t v = 0;

@@ -30,6 +30,8 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
 // Unicode white space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool is_unicode_space(char32_t c);
+// The text without Unicode white space at either end.
+std::string_view trim_unicode_space(std::string_view text);
 
 // 1 to 6 hexadecimal digits of either case naming a character: at least
 // U+0020, not U+007F-U+009F, not U+FFFC, not a surrogate, at most U+10FFFF.

@@ -188,9 +188,7 @@ bool valid_document_name(std::string_view name) {
 Result file_rename(Session& s, const JsonValue& args) {
   auto name = required_text(args, "name");
   if (!name) return std::unexpected(name.error());
-  std::string_view n = *name;
-  while (!n.empty() && is_unicode_space(utf8_at(n, 0).first)) n.remove_prefix(utf8_at(n, 0).second);
-  while (!n.empty() && is_unicode_space(utf8_at(n, utf8_prev(n, n.size())).first)) n = n.substr(0, utf8_prev(n, n.size()));
+  const std::string_view n = trim_unicode_space(*name);
   if (!valid_document_name(n)) {
     return std::unexpected(SessionError::bad_params("Enter a valid document name (up to 200 characters, without path separators)."));
   }

@@ -99,10 +99,7 @@ Result font_list(Session&, const JsonValue& args) {
 Result font_remove(Session& s, const JsonValue& args) {
   std::string_view family;
   if (const JsonValue& f = arg(args, "family"); f.is_string()) family = f.get_ref<const std::string&>();
-  while (!family.empty() && is_unicode_space(utf8_at(family, 0).first)) family.remove_prefix(utf8_at(family, 0).second);
-  while (!family.empty() && is_unicode_space(utf8_at(family, utf8_prev(family, family.size())).first)) {
-    family = family.substr(0, utf8_prev(family, family.size()));
-  }
+  family = trim_unicode_space(family);
   if (family.empty()) return std::unexpected(SessionError::bad_params("family is required"));
   auto removed = fonts::font_database()->remove_user_font(family);
   if (!removed) return std::unexpected(SessionError::failed(removed.error().message()));

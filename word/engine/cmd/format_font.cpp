@@ -36,16 +36,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trim_space(std::string_view t) {
-  while (!t.empty() && is_unicode_space(utf8_at(t, 0).first)) t.remove_prefix(utf8_at(t, 0).second);
-  while (!t.empty()) {
-    const std::size_t q = utf8_prev(t, t.size());
-    if (!is_unicode_space(utf8_at(t, q).first)) break;
-    t = t.substr(0, q);
-  }
-  return t;
-}
-
 Result set_size(Session& s, float size) {
   size = std::clamp(size, 1.0f, 1638.0f);
   return apply_char_format(s, [size](CharProps& c) {
@@ -123,7 +113,7 @@ Result font(Session& s, const JsonValue& args) {
   for (std::string_view key : {std::string_view("name"), std::string_view("eastAsia")}) {
     const JsonValue& v = arg(args, key);
     if (v.is_null()) continue;
-    std::string_view t = v.is_string() ? trim_space(v.get_ref<const std::string&>()) : std::string_view();
+    std::string_view t = v.is_string() ? trim_unicode_space(v.get_ref<const std::string&>()) : std::string_view();
     if (!v.is_string() || t.empty() || t.size() > 128) {
       return std::unexpected(SessionError::bad_params("bad font name `" + std::string(key) + "`"));
     }
@@ -177,7 +167,7 @@ Result shrink_font1(Session& s, const JsonValue&) { return set_size(s, first_siz
 Result color(Session& s, const JsonValue& args) {
   auto text = required_text(args, "color");
   if (!text) return std::unexpected(text.error());
-  auto c = Color::parse(trim_space(*text));
+  auto c = Color::parse(trim_unicode_space(*text));
   if (!c) return std::unexpected(SessionError::bad_params("color must be RRGGBB or auto"));
   return apply_char_format(s, [c = *c](CharProps& p) { p.color = c; });
 }
