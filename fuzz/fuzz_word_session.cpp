@@ -18,6 +18,7 @@
 namespace {
 
 using namespace tavix::word;
+using tavix::JsonValue;
 
 struct Input {
   const std::uint8_t* p;
