@@ -265,3 +265,31 @@ TEST(SafeWrite, SaveThroughTheSessionUsesIt) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
+  const auto dir = scratch_dir("damaged");
+  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(bytes.size(), 1000u);
+  const std::string truncated = (dir / "cut.docx").string();
+  { std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2); }
+  Session s;
+  s.load_document(Document::from_plain_text("kept"));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"!"})")));
+  s.file_path = "/somewhere/kept.docx";
+  const std::string before = s.document.story_text(StoryRef::body());
+  const auto undo = s.undo;
+  auto r = s.execute("file.open", JsonValue{{"path", truncated}});
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().display().empty());
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), before);
+  EXPECT_EQ(s.undo, undo);
+  EXPECT_EQ(s.file_path, "/somewhere/kept.docx");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavix::word
