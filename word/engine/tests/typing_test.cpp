@@ -358,3 +358,49 @@ TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Selection, SelectAllGrowsThroughNestedTables) {
+  auto cell_text = [](Table& t, std::size_t r, std::size_t c, std::string_view text) {
+    t.rows[r].cells[c].blocks.clear();
+    t.rows[r].cells[c].blocks.push_back(Block::shared(Paragraph::from_text(text, CharProps{})));
+  };
+  Table inner = Table::new_grid(2, 2, 100);
+  cell_text(inner, 0, 0, "i00");
+  cell_text(inner, 0, 1, "i01");
+  cell_text(inner, 1, 0, "i10");
+  cell_text(inner, 1, 1, "i11");
+  Table outer = Table::new_grid(2, 2, 300);
+  cell_text(outer, 0, 1, "o01");
+  cell_text(outer, 1, 0, "o10");
+  cell_text(outer, 1, 1, "o11");
+  BlockList& first = outer.rows[0].cells[0].blocks;
+  first.clear();
+  first.push_back(Block::shared(Paragraph::from_text("x", CharProps{})));
+  first.push_back(Block::shared(std::move(inner)));
+  first.push_back(Block::shared(Paragraph::from_text("y", CharProps{})));
+  Document doc = Document::from_plain_text("before\nafter");
+  doc.body.insert(doc.body.begin() + 1, Block::shared(std::move(outer)));
+  Session s(std::move(doc));
+  const Pos caret{StoryRef::body(), {1, 0, 0, 1, 1, 1, 0}, 1};
+  ASSERT_TRUE(s.execute("caret.set", JsonValue{{"pos", pos_to_json(caret)}}));
+  std::vector<std::size_t> ranges;
+  for (int step = 0; step < 7; ++step) {
+    ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+    ranges.push_back(s.block_selection ? s.block_selection->ranges.size() : 0);
+  }
+  // cell, row, inner table, outer cell, outer row, outer table, whole story
+  EXPECT_EQ(ranges, (std::vector<std::size_t>{1, 1, 2, 1, 1, 2, 0}));
+  EXPECT_EQ(s.selection.anchor, s.document.story_start(StoryRef::body()));
+  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+  // With "whole" a caret in a cell selects the story at once.
+  ASSERT_TRUE(s.execute("caret.set", JsonValue{{"pos", pos_to_json(caret)}}));
+  ASSERT_TRUE(s.execute("select.all", JsonValue{{"whole", true}}));
+  EXPECT_FALSE(s.block_selection.has_value());
+  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+}
+
+}  // namespace
+}  // namespace tavix::word
