@@ -220,25 +220,25 @@ Result shading(Session& s, const JsonValue& args) {
 Result clear(Session& s, const JsonValue&) { return clear_with(s, false, true); }
 Result reset_char(Session& s, const JsonValue&) { return clear_with(s, true, false); }
 
+namespace {
+
+// A number argument clamped into [lo, hi] and set into one field.
+Result clamped_number(Session& s, const JsonValue& args, std::string_view key, float lo, float hi,
+                      std::optional<float> CharProps::*field) {
+  auto v = required_number(args, key);
+  if (!v) return std::unexpected(v.error());
+  const float value = std::clamp(*v, lo, hi);
+  return apply_char_format(s, [value, field](CharProps& c) { c.*field = value; });
+}
+
+}  // namespace
+
 Result spacing(Session& s, const JsonValue& args) {
-  auto v = required_number(args, "points");
-  if (!v) return std::unexpected(v.error());
-  const float pt = std::clamp(*v, -100.0f, 100.0f);
-  return apply_char_format(s, [pt](CharProps& c) { c.spacing = pt; });
+  return clamped_number(s, args, "points", -100.0f, 100.0f, &CharProps::spacing);
 }
-
-Result scale(Session& s, const JsonValue& args) {
-  auto v = required_number(args, "percent");
-  if (!v) return std::unexpected(v.error());
-  const float pc = std::clamp(*v, 1.0f, 600.0f);
-  return apply_char_format(s, [pc](CharProps& c) { c.scale = pc; });
-}
-
+Result scale(Session& s, const JsonValue& args) { return clamped_number(s, args, "percent", 1.0f, 600.0f, &CharProps::scale); }
 Result position(Session& s, const JsonValue& args) {
-  auto v = required_number(args, "points");
-  if (!v) return std::unexpected(v.error());
-  const float pt = std::clamp(*v, -1584.0f, 1584.0f);
-  return apply_char_format(s, [pt](CharProps& c) { c.position = pt; });
+  return clamped_number(s, args, "points", -1584.0f, 1584.0f, &CharProps::position);
 }
 
 Result char_style(Session& s, const JsonValue& args) {
