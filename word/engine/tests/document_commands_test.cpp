@@ -235,6 +235,19 @@ TEST(SafeWrite, ReplacesKeepingModeAndLeavesNoTemporary) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(SafeWrite, FailedRenameLeavesNoTemporary) {
+  const auto dir = scratch_dir("rename");
+  const auto target = dir / "taken";
+  std::filesystem::create_directories(target / "inside");
+  auto r = safe_write_file(target.string(), "bytes");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.exists();
+  EXPECT_EQ(entries, 1u);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SafeWrite, FailedSaveLeavesTheOldFileWhole) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const auto dir = scratch_dir("locked");
