@@ -306,3 +306,27 @@ TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(FileCommands, RenameNeverReplacesAnotherFile) {
+  const auto dir = scratch_dir("rename-doc");
+  { std::ofstream(dir / "a.txt") << "mine"; }
+  { std::ofstream(dir / "b.txt") << "someone else's"; }
+  Session s;
+  s.file_path = (dir / "a.txt").string();
+  auto r = s.execute("file.rename", J(R"({"name":"b"})"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display().rfind("Could not rename document: ", 0), 0u);
+  EXPECT_EQ(read(dir / "a.txt"), "mine");
+  EXPECT_EQ(read(dir / "b.txt"), "someone else's");
+  EXPECT_EQ(s.file_path, (dir / "a.txt").string());
+  ASSERT_TRUE(s.execute("file.rename", J(R"({"name":" c "})")));
+  EXPECT_EQ(s.file_path, (dir / "c.txt").string());
+  EXPECT_EQ(read(dir / "c.txt"), "mine");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavix::word
