@@ -404,3 +404,29 @@ TEST(Selection, SelectAllGrowsThroughNestedTables) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Caret, RightToLeftStepsFollowTheScreen) {
+  Session s;
+  type(s, "\u05e9\u05dc\u05d5\u05dd", true);
+  ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
+  // In a right-to-left line, Left goes on in reading order, Right back.
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 2u);
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 4u);
+  ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 2u);
+  // The collapsing rule: Left goes to the end of a selection in such a paragraph.
+  ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
+  ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
+  ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_TRUE(s.selection.collapsed());
+}
+
+}  // namespace
+}  // namespace tavix::word
