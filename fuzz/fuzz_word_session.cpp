@@ -18,6 +18,7 @@
 namespace {
 
 using namespace tavix::word;
+using tavix::JsonValue;
 
 struct Input {
   const std::uint8_t* p;
@@ -50,23 +51,31 @@ JsonValue random_pos(Input& in) {
 }
 
 JsonValue random_value(Input& in) {
-  static const char* const texts[] = {"a", " ", "\"", "'", "-", "--", "1.", "x y", "\u05d0", "é", "\t", "\n",
-                                      "\r", "\u2029", "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff"};
+  static const char* const texts[] = {"a",     " ",      "\"",     "'",      "-",      "--",     "1.",
+                                      "x y",   "\u05d0", "é",      "\t",     "\n",     "\r",     "\u2029",
+                                      "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff", "upper",
+                                      "title", "toggle", "circle", "square", "enlarge", "FF0000", "auto",
+                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
     case 2: return static_cast<int>(in.byte()) - 64;
     case 3: return static_cast<double>(in.byte()) / 3.0;
     case 4: return random_pos(in);
-    case 5: return JsonValue::array({in.byte(), in.byte()});
+    case 5:
+      if (in.byte() % 2) return JsonValue{{"bold", in.byte() % 2 == 0}, {"size", in.byte() % 30}};
+      return JsonValue::array({in.byte(), in.byte()});
     case 6: return JsonValue();
     default: return std::string(in.byte() % 5, static_cast<char>('a' + in.byte() % 26));
   }
 }
 
 JsonValue random_args(Input& in) {
-  static const char* const keys[] = {"text", "extend", "pos", "anchor", "focus", "raw", "end", "whole", "unit",
-                                     "start", "occurrence", "page", "x", "y", "code", "name", "story", "block"};
+  static const char* const keys[] = {"text",   "extend", "pos",     "anchor",  "focus", "raw",  "end",
+                                     "whole",  "unit",   "start",   "occurrence", "page", "x", "y",
+                                     "code",   "name",   "story",   "block",   "size",  "color", "mode",
+                                     "shape",  "style",  "props",   "points",  "percent", "value", "eastAsia",
+                                     "path",   "removeDateTime", "removePersonalInfo"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -89,8 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pick == 255) id = "no.such";
     else {
       id = std::string(commands[pick % commands.size()].name);
-      // Files are out of bounds for a fuzzer; undo and redo run at the end.
-      if (id.starts_with("file.") || id == "edit.undo" || id == "edit.redo") continue;
+      // Files and the process-wide font list are out of bounds for a
+      // fuzzer; undo and redo run at the end.
+      const bool file_state = id == "file.privacy" || id == "file.privacyOptions" || id == "file.close";
+      if ((id.starts_with("file.") && !file_state) || id.starts_with("font.") || id == "edit.undo" ||
+          id == "edit.redo") {
+        continue;
+      }
     }
     const JsonValue args = random_args(in);
     const std::string before = json_text(s.document);

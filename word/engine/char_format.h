@@ -11,6 +11,12 @@
 namespace tavix::word {
 
 std::expected<JsonValue, SessionError> apply_char_format(Session& s, const CharChange& change);
+// The range a character command acts on: the selection, or the word around
+// a caret inside a word (trailing white space left out); none otherwise.
+std::optional<std::pair<Pos, Pos>> format_target_range(const Session& s);
+// The effective character properties across the target (one per run
+// covered, at most a little over 10,000); never empty.
+std::vector<ResolvedChar> selection_char_props(const Session& s);
 // Letters and digits (Unicode alphabetic or numeric), U+0027 and U+005F.
 bool is_format_word_char(char32_t c);
 

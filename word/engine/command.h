@@ -84,6 +84,8 @@ void register_text_commands(std::vector<CommandSpec>& out);
 void register_caret_commands(std::vector<CommandSpec>& out);
 void register_edit_commands(std::vector<CommandSpec>& out);
 void register_format_commands(std::vector<CommandSpec>& out);
+void register_font_commands(std::vector<CommandSpec>& out);
 void register_file_commands(std::vector<CommandSpec>& out);
+void register_overtype_command(std::vector<CommandSpec>& out);
 
 }  // namespace tavix::word

@@ -4,6 +4,10 @@
 
 #include <unicode/uchar.h>
 
+#include <mutex>
+
+#include "word/doc/code_pages.h"
+
 #include "word/doc/text_boundaries.h"
 
 namespace tavix::word {
@@ -98,6 +102,75 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_unicode_space(std::string_view t) {
+  while (!t.empty() && is_unicode_space(utf8_at(t, 0).first)) t.remove_prefix(utf8_at(t, 0).second);
+  while (!t.empty()) {
+    const std::size_t q = utf8_prev(t, t.size());
+    if (!is_unicode_space(utf8_at(t, q).first)) break;
+    t = t.substr(0, q);
+  }
+  return t;
+}
+
+std::optional<char32_t> parse_hex_code_point(std::string_view text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : text) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return std::nullopt;
+    v = v * 16 + static_cast<std::uint32_t>(d);
+  }
+  if (v < 0x20 || (v >= 0x7F && v <= 0x9F) || v == 0xFFFC || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+    return std::nullopt;
+  }
+  return static_cast<char32_t>(v);
+}
+
+std::optional<char32_t> char_from_keypad_code(std::string_view code, std::uint16_t ansi_page, std::uint16_t oem_page) {
+  if (code.empty() || code.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const bool leading_zero = code[0] == '0';
+  std::string_view digits = code.substr(std::min(code.find_first_not_of('0'), code.size()));
+  if (digits.empty() || digits.size() > 7) return std::nullopt;
+  std::uint32_t n = 0;
+  for (char c : digits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  char32_t c;
+  if (n < 256) {
+    // The graphic symbols that the DOS pages show for the control codes.
+    static constexpr char32_t kOemGraphics[32] = {
+        0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+        0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+        0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+    if (leading_zero) c = decode_codepage_byte(ansi_page, static_cast<std::uint8_t>(n));
+    else if (n >= 1 && n < 32) c = kOemGraphics[n];
+    else if (n == 127) c = 0x2302;
+    else c = decode_codepage_byte_dos(oem_page, static_cast<std::uint8_t>(n));
+    if (c < 0x20) return std::nullopt;
+  } else {
+    if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF) return std::nullopt;
+    c = static_cast<char32_t>(n);
+  }
+  if (c == 0xFFFC || c == 0xFFFD || (c >= 0x7F && c <= 0x9F)) return std::nullopt;
+  return c;
+}
+
+namespace {
+std::mutex g_locale_mutex;
+std::optional<std::string> g_locale;
+}  // namespace
+
+void set_system_locale(std::optional<std::string> tag) {
+  std::lock_guard lock(g_locale_mutex);
+  g_locale = std::move(tag);
+}
+
+std::optional<std::string> system_locale() {
+  std::lock_guard lock(g_locale_mutex);
+  return g_locale;
 }
 
 }  // namespace tavix::word

@@ -30,5 +30,20 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
 // Unicode white space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool is_unicode_space(char32_t c);
+// The text without Unicode white space at either end.
+std::string_view trim_unicode_space(std::string_view text);
+
+// 1 to 6 hexadecimal digits of either case naming a character: at least
+// U+0020, not U+007F-U+009F, not U+FFFC, not a surrogate, at most U+10FFFF.
+std::optional<char32_t> parse_hex_code_point(std::string_view text);
+// The character of a decimal code typed on the keypad with Alt held: a
+// leading 0 reads it in the ANSI page, without one in the OEM page (whose
+// codes 1-31 and 127 are the graphic symbols of page 437), from 256 up as a
+// code point. None for control characters, U+FFFC, U+FFFD and U+007F-U+009F.
+std::optional<char32_t> char_from_keypad_code(std::string_view code, std::uint16_t ansi_page, std::uint16_t oem_page);
+
+// The process-wide locale tag the editor hands over once at start-up.
+void set_system_locale(std::optional<std::string> tag);
+std::optional<std::string> system_locale();
 
 }  // namespace tavix::word

@@ -61,6 +61,21 @@ bool paragraph_rtl(const Document& doc, const Pos& p) {
   return bidi && *bidi;
 }
 
+// A code point of a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
+// NKo and their presentation forms, and the supplementary RTL blocks).
+bool has_rtl_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto [c, len] = utf8_at(text, i);
+    if (len == 0) break;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF)) {
+      return true;
+    }
+    i += len;
+  }
+  return false;
+}
+
 // {"extend"?: bool}: only JSON true extends.
 struct MoveArgs {
   bool extend = false;
@@ -84,7 +99,35 @@ Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
     s.goal_x.reset();
     return s.selection_value();
   }
-  return move_with(s, args, left ? previous_position : next_position);
+  const Paragraph* para = s.document.paragraph_at(s.selection.focus);
+  if (!para || !(has_rtl_text(para->text) || paragraph_rtl(s.document, s.selection.focus))) {
+    return move_with(s, args, left ? previous_position : next_position);
+  }
+  // Visual order: the caret stop next on screen, or past the line's edge.
+  s.goal_x.reset();
+  const Pos focus = s.selection.focus;
+  auto layout = s.layout();
+  const auto step = layout->visual_step(focus, left, s.pointer_page);
+  Pos target = left ? previous_position(s.document, focus) : next_position(s.document, focus);
+  if (step) {
+    if (const Pos* p = std::get_if<Pos>(&*step)) {
+      target = *p;
+    } else {
+      const auto& edge = std::get<layout::LineEdge>(*step);
+      const bool reading_direction = left == (edge.right_to_left != 0);
+      if (reading_direction) {
+        target = edge.last_line ? next_position(s.document, Pos{focus.story, focus.path, para->text.size()})
+                                : Pos{focus.story, focus.path, edge.line_end};
+      } else if (edge.line_start > 0) {
+        target = Pos{focus.story, focus.path,
+                     prev_cluster_boundary(para->text, static_cast<std::size_t>(edge.line_start))};
+      } else {
+        target = previous_position(s.document, Pos{focus.story, focus.path, 0});
+      }
+    }
+  }
+  s.set_focus(target, m.extend);
+  return s.selection_value();
 }
 
 Result caret_left(Session& s, const JsonValue& args) { return caret_horizontal(s, args, true); }
@@ -263,8 +306,143 @@ Result select_unit(Session& s, SelectUnit unit) {
   return s.selection_value();
 }
 
-Result select_all(Session& s, const JsonValue&) {
+// The first (last) paragraph inside a list of blocks, descending into
+// tables; none for a list without one.
+std::optional<IndexPath> edge_paragraph(const BlockList& blocks, IndexPath prefix, bool last) {
+  const std::size_t n = blocks.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = last ? n - 1 - k : k;
+    IndexPath here = path_with_pushed(prefix, static_cast<std::uint32_t>(i));
+    const Block& b = *blocks[i];
+    if (b.is_para()) return here;
+    if (const Table* t = b.table()) {
+      const std::size_t rows = t->rows.size();
+      for (std::size_t rk = 0; rk < rows; ++rk) {
+        const std::size_t r = last ? rows - 1 - rk : rk;
+        const std::size_t cells = t->rows[r].cells.size();
+        for (std::size_t ck = 0; ck < cells; ++ck) {
+          const std::size_t c = last ? cells - 1 - ck : ck;
+          IndexPath cell = here;
+          cell.push_back(static_cast<std::uint32_t>(r));
+          cell.push_back(static_cast<std::uint32_t>(c));
+          if (auto p = edge_paragraph(t->rows[r].cells[c].blocks, cell, last)) return p;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A block of cells of one table: rows r0..r1, grid columns c0..c1.
+struct CellBlock {
+  IndexPath table;
+  std::size_t r0 = 0, r1 = 0;
+  std::uint32_t c0 = 0, c1 = 0;
+};
+
+// Selects the cells of a block: the selection runs from the first cell's
+// start to the last cell's end, and the block selection holds one range per
+// row over the cells that lie in the columns.
+bool select_table_region(Session& s, StoryRef story, const CellBlock& region) {
+  const Table* t = s.document.table_at_path(story, region.table);
+  if (!t) return false;
+  BlockSelection block;
+  block.whole_cells = true;
+  for (std::size_t r = region.r0; r <= region.r1 && r < t->rows.size(); ++r) {
+    std::optional<Pos> first, last;
+    for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+      const std::uint32_t start = t->cell_grid_start(r, c);
+      const std::uint32_t end = start + t->rows[r].cells[c].span() - 1;
+      if (end < region.c0 || start > region.c1) continue;
+      IndexPath cell = region.table;
+      cell.push_back(static_cast<std::uint32_t>(r));
+      cell.push_back(static_cast<std::uint32_t>(c));
+      const BlockList& blocks = t->rows[r].cells[c].blocks;
+      if (!first) {
+        if (auto p = edge_paragraph(blocks, cell, false)) first = Pos{story, *p, 0};
+      }
+      if (auto p = edge_paragraph(blocks, cell, true)) {
+        const Paragraph* para = s.document.paragraph_at_path(story, *p);
+        last = Pos{story, *p, para ? para->text.size() : 0};
+      }
+    }
+    if (first && last) block.ranges.emplace_back(*first, *last);
+  }
+  if (block.ranges.empty()) return false;
+  s.selection = Selection{block.ranges.front().first, block.ranges.back().second};
+  block.made_for = s.selection;
+  s.block_selection = std::move(block);
+  return true;
+}
+
+// The block of cells a block selection stands for.
+std::optional<CellBlock> block_of(const Session& s, const BlockSelection& b) {
+  std::optional<CellBlock> out;
+  for (const auto& [x, y] : b.ranges) {
+    auto a = path_enclosing_cell(x.path);
+    auto z = path_enclosing_cell(y.path);
+    if (!a || !z || a->table != z->table) return std::nullopt;
+    const Table* t = s.document.table_at_path(x.story, a->table);
+    if (!t || z->row >= t->rows.size() || z->cell >= t->rows[z->row].cells.size()) return std::nullopt;
+    const std::uint32_t c0 = t->cell_grid_start(a->row, a->cell);
+    const std::uint32_t c1 = t->cell_grid_start(z->row, z->cell) + t->rows[z->row].cells[z->cell].span() - 1;
+    if (!out) out = CellBlock{a->table, a->row, z->row, c0, c1};
+    else if (out->table != a->table) return std::nullopt;
+    out->r0 = std::min<std::size_t>(out->r0, a->row);
+    out->r1 = std::max<std::size_t>(out->r1, z->row);
+    out->c0 = std::min(out->c0, c0);
+    out->c1 = std::max(out->c1, c1);
+  }
+  return out;
+}
+
+// One step of growing through tables: cell, row, table, the enclosing cell.
+// False when the next step is the whole story.
+bool grow_through_tables(Session& s) {
+  const StoryRef story = s.selection.focus.story;
+  const BlockSelection* b = s.rect_selection();
+  if (!b || b->ranges.empty() || !(b->ranges.front().first.story == story)) {
+    auto [start, end] = s.selection.ordered();
+    auto a = path_enclosing_cell(start.path);
+    auto z = path_enclosing_cell(end.path);
+    if (!a || !z || !(start.story == end.story) || !(*a == *z)) return false;
+    const Table* t = s.document.table_at_path(story, a->table);
+    if (!t || a->row >= t->rows.size() || a->cell >= t->rows[a->row].cells.size()) return false;
+    const std::uint32_t c0 = t->cell_grid_start(a->row, a->cell);
+    return select_table_region(s, story, CellBlock{a->table, a->row, a->row, c0, c0 + t->rows[a->row].cells[a->cell].span() - 1});
+  }
+  auto region = block_of(s, *b);
+  if (!region) return false;
+  const Table* t = s.document.table_at_path(story, region->table);
+  if (!t || t->rows.empty()) return false;
+  const std::size_t last_row = t->rows.size() - 1;
+  const std::uint32_t last_col = std::max<std::uint32_t>(t->grid_columns(), 1) - 1;
+  const CellBlock whole{region->table, 0, last_row, 0, last_col};
+  if (region->r0 == 0 && region->r1 == last_row && region->c0 == 0 && region->c1 >= last_col) {
+    auto outer = path_enclosing_cell(region->table);
+    if (!outer) return false;
+    const Table* o = s.document.table_at_path(story, outer->table);
+    if (!o || outer->row >= o->rows.size() || outer->cell >= o->rows[outer->row].cells.size()) return false;
+    const std::uint32_t c0 = o->cell_grid_start(outer->row, outer->cell);
+    return select_table_region(
+        s, story, CellBlock{outer->table, outer->row, outer->row, c0, c0 + o->rows[outer->row].cells[outer->cell].span() - 1});
+  }
+  if (region->r0 == region->r1 && region->c0 == 0 && region->c1 >= last_col) return select_table_region(s, story, whole);
+  if (region->r0 == region->r1) {
+    const auto& cells = t->rows[region->r0].cells;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::uint32_t start = t->cell_grid_start(region->r0, c);
+      if (start == region->c0 && start + cells[c].span() - 1 == region->c1) {
+        return select_table_region(s, story, CellBlock{region->table, region->r0, region->r0, 0, last_col});
+      }
+    }
+  }
+  return select_table_region(s, story, whole);
+}
+
+Result select_all(Session& s, const JsonValue& args) {
   if (!s.selection_is_whole_story()) {
+    if (!arg_true(args, "whole") && grow_through_tables(s)) return s.selection_value();
     const StoryRef story = s.selection.focus.story;
     s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};
   }

@@ -5,11 +5,15 @@
 #include <filesystem>
 
 #include "word/engine/command.h"
+#include "word/engine/detail/file_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
+#include "word/formats/file_access.h"
+#include "word/engine/safe_write.h"
+#include "word/engine/templates.h"
 
 namespace tavix::word {
 
@@ -118,8 +122,11 @@ Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>
   s.stamp_for_save();
   std::optional<std::string_view> pw;
   if (password) pw = *password;
-  if (auto r = tavix::save_document_to_path(a.target, s.document, pw, a.options); !r) {
-    return std::unexpected(SessionError::failed(r.error()));
+  if (auto refused = tavix::check_write_access(a.target)) return std::unexpected(SessionError::failed(*refused));
+  auto bytes = tavix::encode_document(a.target, s.document, pw, a.options);
+  if (!bytes) return std::unexpected(SessionError::failed(bytes.error()));
+  if (auto r = safe_write_file(a.target, *bytes); !r) {
+    return std::unexpected(SessionError::failed(a.target + ": " + r.error().text));
   }
   const std::string ext = lower_extension(a.target);
   if (is_native_extension(ext)) {
@@ -152,8 +159,15 @@ Result file_save_as(Session& s, const JsonValue& args) {
   return file_save(s, args);
 }
 
-Result file_new(Session& s, const JsonValue&) {
-  s.load_document(s.new_document());
+Result file_new(Session& s, const JsonValue& args) {
+  const std::string name = optional_text(args, "template").value_or("");
+  Document doc;
+  if (name == "sample") doc = build_sample_document();
+  else if (name == "letter") doc = build_letter_template(letter_date_today());
+  else if (name == "resume") doc = build_resume_template();
+  else if (name == "report") doc = build_report_template();
+  else doc = s.new_document();
+  s.load_document(std::move(doc));
   s.file_path.reset();
   s.save_password.reset();
   return s.selection_value();
@@ -174,9 +188,7 @@ bool valid_document_name(std::string_view name) {
 Result file_rename(Session& s, const JsonValue& args) {
   auto name = required_text(args, "name");
   if (!name) return std::unexpected(name.error());
-  std::string_view n = *name;
-  while (!n.empty() && is_unicode_space(utf8_at(n, 0).first)) n.remove_prefix(utf8_at(n, 0).second);
-  while (!n.empty() && is_unicode_space(utf8_at(n, utf8_prev(n, n.size())).first)) n = n.substr(0, utf8_prev(n, n.size()));
+  const std::string_view n = trim_unicode_space(*name);
   if (!valid_document_name(n)) {
     return std::unexpected(SessionError::bad_params("Enter a valid document name (up to 200 characters, without path separators)."));
   }
@@ -187,9 +199,9 @@ Result file_rename(Session& s, const JsonValue& args) {
     std::filesystem::path next = current.parent_path() / std::string(n);
     if (current.has_extension()) next += current.extension();
     if (next != current) {
-      std::error_code ec;
-      std::filesystem::rename(current, next, ec);
-      if (ec) return std::unexpected(SessionError::failed("Could not rename document: " + ec.message()));
+      if (auto r = tavix::rename_document_file(current.string(), next.string()); !r) {
+        return std::unexpected(SessionError::failed(r.error()));
+      }
       s.file_path = next.string();
     }
   }
@@ -220,10 +232,55 @@ Result file_encrypt(Session& s, const JsonValue& args) {
   return JsonValue{{"encrypted", s.save_password.has_value()}};
 }
 
+Result file_close(Session& s, const JsonValue&) {
+  s.ui_requests.push_back(JsonValue{{"close", true}});
+  return s.selection_value();
+}
+
+JsonValue privacy_value(bool personal, bool dates) {
+  JsonValue v = JsonValue::object();
+  v["removePersonalInfo"] = personal;
+  v["removeDateTime"] = dates;
+  return v;
+}
+
+Result file_privacy_options(Session& s, const JsonValue& args) {
+  const auto personal = arg_bool(args, "removePersonalInfo");
+  const auto dates = arg_bool(args, "removeDateTime");
+  if (!personal && !dates) {
+    return std::unexpected(SessionError::bad_params("give removePersonalInfo or removeDateTime (file.privacy reads them)"));
+  }
+  if (personal) s.document.settings.remove_personal_info = *personal;
+  if (dates) s.document.settings.remove_date_time = *dates;
+  return privacy_value(s.document.settings.remove_personal_info, s.document.settings.remove_date_time);
+}
+
+Result file_privacy(Session& s, const JsonValue&) {
+  return privacy_value(s.document.settings.remove_personal_info, s.document.settings.remove_date_time);
+}
+
 }  // namespace
 
+JsonValue file_cmd::core_properties_value(const Document& doc) {
+  const CoreProps& c = doc.core;
+  JsonValue v = JsonValue::object();
+  v["title"] = c.title;
+  v["subject"] = c.subject;
+  v["creator"] = c.creator;
+  v["keywords"] = c.keywords;
+  v["description"] = c.description;
+  v["category"] = c.category;
+  v["lastModifiedBy"] = c.last_modified_by;
+  v["created"] = c.created;
+  v["modified"] = c.modified;
+  v["revision"] = c.revision;
+  return v;
+}
+
 void register_file_commands(std::vector<CommandSpec>& out) {
-  const std::array<CommandSpec, 6> records{{
+  namespace d = file_cmd;
+  constexpr std::string_view kAgents = "Agents";
+  const std::array<CommandSpec, 15> records{{
       {"file.rename", "Rename Document", "File › Info", "", R"({"name": string (document name without its extension)})",
        nullptr, file_rename, false},
       {"file.new", "New", "File", "Mod+N", R"({"template"?: "blank|sample|letter|resume|report"})", nullptr, file_new, false},
@@ -239,6 +296,23 @@ void register_file_commands(std::vector<CommandSpec>& out) {
       {"file.encrypt", "Encrypt with Password", "File › Info › Protect Document", "",
        R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})", nullptr,
        file_encrypt, false},
+      {"file.close", "Close", "File", "Mod+W / Mod+F4",
+       R"({"force"?: bool (desktop app's control channel and MCP bridge only: without it a document with unsaved changes is an error and stays open; with it the changes are discarded. Headless sessions never ask)})",
+       nullptr, file_close, false},
+      {"file.privacyOptions", "Privacy Options", "File › Options › Save", "",
+       R"({"removePersonalInfo"?: bool (save comment and revision authors as "Author", no creator or last-modified-by), "removeDateTime"?: bool (save comments and tracked changes without dates)} — at least one; the open document keeps its real names and dates)",
+       nullptr, file_privacy_options, true},
+      {"file.privacy", "Privacy Settings", "File › Options › Save", "",
+       R"({} → {"removePersonalInfo": bool, "removeDateTime": bool} (file.privacyOptions changes them))", nullptr,
+       file_privacy, false},
+      {"document.inspect", "Inspect Document", kAgents, "", R"({"text"?: bool})", nullptr, d::document_inspect, false},
+      {"document.text", "Document Text", kAgents, "", "{}", nullptr, d::document_text, false},
+      {"document.paragraph", "Paragraph Details", kAgents, "", R"({"path": [n], "story"?: Story})", nullptr,
+       d::document_paragraph, false},
+      {"document.selection", "Selection", kAgents, "", "{}", nullptr, d::document_selection, false},
+      {"document.layout", "Layout Summary", kAgents, "", "{}", nullptr, d::document_layout, false},
+      {"document.setText", "Replace Document Text", kAgents, "", R"({"text": string})", nullptr, d::document_set_text,
+       true},
   }};
   out.insert(out.end(), records.begin(), records.end());
 }

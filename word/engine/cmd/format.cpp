@@ -9,6 +9,7 @@
 #include "word/doc/text_boundaries.h"
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -24,6 +25,8 @@ bool is_format_word_char(char32_t c) {
 namespace {
 
 using Result = CommandResult;
+
+}  // namespace
 
 std::optional<std::pair<Pos, Pos>> format_target_range(const Session& s) {
   auto [start, end] = s.selection.ordered();
@@ -49,6 +52,22 @@ std::optional<std::pair<Pos, Pos>> format_target_range(const Session& s) {
 std::vector<ResolvedChar> selection_char_props(const Session& s) {
   std::vector<ResolvedChar> out;
   const StyleSheet& styles = *s.document.styles;
+  if (const BlockSelection* b = s.rect_selection(); b && !b->whole_cells) {
+    for (const auto& [x, y] : b->ranges) {
+      auto [start, end] = Pos::ordered(x, y);
+      const Paragraph* p = s.document.paragraph_at(start);
+      if (!p) continue;
+      if (start == end) out.push_back(styles.resolved_char_props_wrapper(p->props->style, *p->mark));
+      std::uint64_t pos = 0;
+      const std::uint64_t to = end.path == start.path ? end.off : p->text.size();
+      for (const Run& run : p->runs) {
+        if (pos + run.len > start.off && pos < to) out.push_back(styles.resolved_char_props_wrapper(p->props->style, *run.props));
+        pos += run.len;
+      }
+      if (out.size() > 10000) break;
+    }
+    if (!out.empty()) return out;
+  }
   auto add_runs = [&](const Paragraph& p, std::uint64_t from, std::uint64_t to) {
     std::uint64_t pos = 0;
     for (const Run& run : p.runs) {
@@ -77,8 +96,6 @@ std::vector<ResolvedChar> selection_char_props(const Session& s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::expected<JsonValue, SessionError> apply_char_format(Session& s, const CharChange& change) {
   if (const BlockSelection* b = s.rect_selection(); b && !b->whole_cells) {
@@ -156,23 +173,61 @@ TAVIX_TOGGLE(format_engrave, c.engrave, c.engrave = true, c.engrave = false)
 }  // namespace
 
 void register_format_commands(std::vector<CommandSpec>& out) {
+  namespace f = format_cmd;
   constexpr std::string_view kValue = R"({"value"?: bool})";
-  const std::array<CommandSpec, 14> records{{
-      {"format.bold", "Bold", "Home › Font", "Mod+B", kValue, nullptr, format_bold, true},
-      {"format.italic", "Italic", "Home › Font", "Mod+I", kValue, nullptr, format_italic, true},
-      {"format.strikethrough", "Strikethrough", "Home › Font", "Mod+Shift+X", kValue, nullptr, format_strikethrough, true},
-      {"format.border", "Character Border", "Home › Font", "", kValue, nullptr, format_border, true},
-      {"format.doubleStrikethrough", "Double Strikethrough", "Home › Font › Font", "", "{}", nullptr,
+  constexpr std::string_view kFont = "Home › Font";
+  constexpr std::string_view kFontDialog = "Home › Font › Font";
+  constexpr std::string_view kAdvanced = "Home › Font › Font › Advanced";
+  const std::array<CommandSpec, 37> records{{
+      {"format.bold", "Bold", kFont, "Mod+B", kValue, nullptr, format_bold, true},
+      {"format.italic", "Italic", kFont, "Mod+I", kValue, nullptr, format_italic, true},
+      {"format.underline", "Underline", kFont, "Mod+U",
+       R"({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wave|words"})", nullptr,
+       f::underline, true},
+      {"format.doubleUnderline", "Double Underline", "Home › Font › Underline", "Mod+Shift+D", "{}", nullptr,
+       f::double_underline, true},
+      {"format.wordUnderline", "Underline Words Only", "Home › Font › Underline", "Mod+Shift+W", "{}", nullptr,
+       f::word_underline, true},
+      {"format.strikethrough", "Strikethrough", kFont, "Mod+Shift+X", kValue, nullptr, format_strikethrough, true},
+      {"format.border", "Character Border", kFont, "", kValue, nullptr, format_border, true},
+      {"format.doubleStrikethrough", "Double Strikethrough", kFontDialog, "", "{}", nullptr,
        format_double_strikethrough, true},
-      {"format.subscript", "Subscript", "Home › Font", "Mod+=", "{}", nullptr, format_subscript, true},
-      {"format.superscript", "Superscript", "Home › Font", "Mod+Shift+=", "{}", nullptr, format_superscript, true},
-      {"format.allCaps", "All Caps", "Home › Font › Font", "Mod+Shift+A", "{}", nullptr, format_all_caps, true},
-      {"format.smallCaps", "Small Caps", "Home › Font › Font", "Mod+Shift+K", "{}", nullptr, format_small_caps, true},
-      {"format.hidden", "Hidden", "Home › Font › Font", "Mod+Shift+H", "{}", nullptr, format_hidden, true},
+      {"format.subscript", "Subscript", kFont, "Mod+=", "{}", nullptr, format_subscript, true},
+      {"format.superscript", "Superscript", kFont, "Mod+Shift+=", "{}", nullptr, format_superscript, true},
+      {"format.allCaps", "All Caps", kFontDialog, "Mod+Shift+A", "{}", nullptr, format_all_caps, true},
+      {"format.smallCaps", "Small Caps", kFontDialog, "Mod+Shift+K", "{}", nullptr, format_small_caps, true},
+      {"format.hidden", "Hidden", kFontDialog, "Mod+Shift+H", "{}", nullptr, format_hidden, true},
       {"format.outline", "Outline", "Home › Font › Text Effects", "", "{}", nullptr, format_outline, true},
       {"format.shadow", "Shadow", "Home › Font › Text Effects", "", "{}", nullptr, format_shadow, true},
-      {"format.emboss", "Emboss", "Home › Font › Font", "", "{}", nullptr, format_emboss, true},
-      {"format.engrave", "Engrave", "Home › Font › Font", "", "{}", nullptr, format_engrave, true},
+      {"format.emboss", "Emboss", kFontDialog, "", "{}", nullptr, format_emboss, true},
+      {"format.engrave", "Engrave", kFontDialog, "", "{}", nullptr, format_engrave, true},
+      {"format.font", "Font", kFont, "Mod+Shift+F", R"({"name"?: string, "eastAsia"?: string})", nullptr, f::font, true},
+      {"format.size", "Font Size", kFont, "Mod+Shift+P", R"({"size": number})", nullptr, f::size, true},
+      {"format.growFont", "Increase Font Size", kFont, "Mod+Shift+. / Mod+Shift+>", "{}", nullptr, f::grow_font, true},
+      {"format.shrinkFont", "Decrease Font Size", kFont, "Mod+Shift+, / Mod+Shift+<", "{}", nullptr, f::shrink_font,
+       true},
+      {"format.growFont1", "Grow Font 1 Point", kFont, "Mod+]", "{}", nullptr, f::grow_font1, true},
+      {"format.shrinkFont1", "Shrink Font 1 Point", kFont, "Mod+[", "{}", nullptr, f::shrink_font1, true},
+      {"format.color", "Font Color", kFont, "", R"({"color": "RRGGBB" | "auto"})", nullptr, f::color, true},
+      {"format.highlight", "Text Highlight Color", kFont, "Mod+Alt+H",
+       R"({"color": "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|darkRed|darkYellow|gray50|gray25|black|none"})",
+       nullptr, f::highlight, true},
+      {"format.shading", "Character Shading", kFont, "", R"({"color": "RRGGBB" | null})", nullptr, f::shading, true},
+      {"format.changeCase", "Change Case", kFont, "Shift+F3", R"({"mode"?: "sentence|lower|upper|title|toggle"})",
+       nullptr, f::change_case, true},
+      {"format.clear", "Clear All Formatting", kFont, "", "{}", nullptr, f::clear, true},
+      {"format.resetChar", "Reset Character Formatting", kFont, "Mod+Space", "{}", nullptr, f::reset_char, true},
+      {"format.spacing", "Character Spacing", kAdvanced, "", R"({"points": number})", nullptr, f::spacing, true},
+      {"format.scale", "Character Scale", kAdvanced, "", R"({"percent": number})", nullptr, f::scale, true},
+      {"format.position", "Character Position", kAdvanced, "", R"({"points": number})", nullptr, f::position, true},
+      {"format.charStyle", "Apply Character Style", "Home › Styles", "", R"({"style": string})", nullptr,
+       f::char_style, true},
+      {"format.set", "Set Character Formatting", kFontDialog, "", R"({"props": CharProps})", nullptr, f::set, true},
+      {"format.fontDialog", "Font Dialog", kFont, "Mod+D", "{}", nullptr, f::font_dialog, false},
+      {"format.enclose", "Enclose Characters", kFont, "",
+       R"({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", "text"?: string})", nullptr,
+       f::enclose, true},
+      {"format.state", "Formatting at Selection", kFont, "", "{}", nullptr, f::state, false},
   }};
   out.insert(out.end(), records.begin(), records.end());
 }

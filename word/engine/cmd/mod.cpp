@@ -14,10 +14,14 @@ CommandTable build_command_table() {
   //                                 3 select.column (with the column selection)
   register_edit_commands(out);    // 4 edit
   //                                 5 edit.pasteSpecial (with paste)
-  register_format_commands(out);  // 6 character format; 7 fonts; 8 format.phonetic
+  register_format_commands(out);  // 6 character format
+  register_font_commands(out);    // 7 fonts
+  //                                 8 format.phonetic
   //                                 9-21 paragraph, styles, view, outline, insert,
   //                                 equations, layout, tables, review
-  register_file_commands(out);    // 22 file and document; 23 file.options, text.overtype
+  register_file_commands(out);    // 22 file and document
+  //                                 23 file.options (with the editor options)
+  register_overtype_command(out);  //    text.overtype
   //                                 24-41 the later families
   return CommandTable(std::move(out));
 }

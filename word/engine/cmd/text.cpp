@@ -2,6 +2,10 @@
 // and AutoFormat as you type, the one-character commands, Enter, the
 // deletions and Tab.
 #include <array>
+#include <cctype>
+#include <cmath>
+#include <span>
+#include <vector>
 
 #include "word/doc/text_boundaries.h"
 #include "word/engine/command.h"
@@ -351,48 +355,140 @@ Result text_back_tab(Session& s, const JsonValue&) {
 
 // --- character codes
 
-// Alt+X: the hexadecimal digits before the caret (at most six, optionally
-// after "U+") become their character.
+constexpr bool is_code_char(char32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFFFC;
+}
+
+std::string code_text(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::uint32_t v = c; v > 0; v >>= 4) out.insert(out.begin(), kHex[v & 15]);
+  while (out.size() < 4) out.insert(out.begin(), '0');
+  return out;
+}
+
+// Alt+X: the hexadecimal code before the caret (or selected) becomes its
+// character, and a character becomes its code.
 Result text_toggle_unicode(Session& s, const JsonValue&) {
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
-  if (!p || !s.selection.collapsed()) return s.selection_value();
-  const std::string& t = p->text;
-  std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(caret.off, t.size()));
-  const std::size_t end = start;
-  while (start > 0 && end - start < 6 && std::isxdigit(static_cast<unsigned char>(t[start - 1]))) --start;
-  if (start == end) return s.selection_value();
-  std::uint32_t code = 0;
-  for (std::size_t i = start; i < end; ++i) {
-    const char c = t[i];
-    code = code * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  auto [start, end] = s.selection.ordered();
+  if (!(start.story == end.story) || start.path != end.path) {
+    return std::unexpected(SessionError::failed("select a character code in one paragraph"));
   }
-  std::size_t from = start;
-  if (from >= 2 && (t[from - 2] == 'U' || t[from - 2] == 'u') && t[from - 1] == '+') from -= 2;
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return s.selection_value();
-  std::string ch;
-  append_utf8(ch, code);
-  s.selection = Selection{Pos{caret.story, caret.path, from}, caret};
-  if (auto r = s.insert_text(ch, true); !r) return std::unexpected(r.error());
+  const Paragraph* p = s.document.paragraph_at(start);
+  if (!p) return std::unexpected(SessionError::failed("no paragraph at the caret"));
+  const std::string& t = p->text;
+  std::string replacement;
+  std::size_t from = 0;
+  const std::size_t to = static_cast<std::size_t>(end.off);
+  if (start.off != end.off) {
+    if (end.off > t.size() || !utf8_boundary(t, static_cast<std::size_t>(start.off)) || !utf8_boundary(t, to)) {
+      return std::unexpected(SessionError::failed("the caret isn't on a character boundary"));
+    }
+    from = static_cast<std::size_t>(start.off);
+    std::string_view sel = std::string_view(t).substr(from, to - from);
+    std::string_view code = sel;
+    if (code.size() >= 2 && (code[0] == 'U' || code[0] == 'u') && code[1] == '+') code.remove_prefix(2);
+    if (auto c = parse_hex_code_point(code)) {
+      append_utf8(replacement, *c);
+    } else {
+      auto [c1, len] = utf8_at(sel, 0);
+      if (len != sel.size() || !is_code_char(c1)) {
+        return std::unexpected(SessionError::failed("select a character code (like 00E9) or one character"));
+      }
+      replacement = code_text(c1);
+    }
+  } else {
+    if (to > t.size() || !utf8_boundary(t, to)) {
+      return std::unexpected(SessionError::failed("the caret isn't on a character boundary"));
+    }
+    std::vector<std::size_t> starts;  // starts[k-1]: the offset k characters back
+    for (std::size_t at = to; at > 0 && starts.size() < 6;) {
+      at = utf8_prev(t, at);
+      starts.push_back(at);
+    }
+    for (std::size_t k = starts.size(); k >= 1; --k) {
+      const std::size_t a = starts[k - 1];
+      if (auto c = parse_hex_code_point(std::string_view(t).substr(a, to - a))) {
+        append_utf8(replacement, *c);
+        from = a;
+        if (a >= 2 && (t[a - 2] == 'U' || t[a - 2] == 'u') && t[a - 1] == '+') from = a - 2;
+        break;
+      }
+    }
+    if (replacement.empty()) {
+      if (starts.empty() || !is_code_char(utf8_at(t, starts[0]).first)) {
+        return std::unexpected(SessionError::failed("no character or code before the caret"));
+      }
+      from = starts[0];
+      replacement = code_text(utf8_at(t, from).first);
+    }
+  }
+  s.selection = Selection{Pos{start.story, start.path, from}, Pos{start.story, start.path, to}};
+  s.typing_format.reset();
+  if (auto r = s.insert_text(replacement, true); !r) return std::unexpected(r.error());
   return s.selection_value();
+}
+
+// The OEM code page of a locale tag: 850 for the Western European
+// languages (and English outside the US), else 437.
+std::uint16_t oem_page_for_locale(const std::optional<std::string>& tag) {
+  if (!tag) return 437;
+  std::vector<std::string> parts{""};
+  for (char c : *tag) {
+    if (c == '-' || c == '_' || c == '.' || c == '@') parts.emplace_back();
+    else parts.back().push_back(c);
+  }
+  std::string lang = parts[0];
+  for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string region;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::string& q = parts[i];
+    if (q.size() == 2 && std::isalpha(static_cast<unsigned char>(q[0])) && std::isalpha(static_cast<unsigned char>(q[1]))) {
+      region = {static_cast<char>(std::toupper(static_cast<unsigned char>(q[0]))),
+                static_cast<char>(std::toupper(static_cast<unsigned char>(q[1])))};
+      break;
+    }
+  }
+  static constexpr std::array<std::string_view, 18> kWestern{"ca", "da", "de", "es", "eu", "fi", "fo", "fr", "ga",
+                                                             "gl", "is", "it", "nb", "nl", "nn", "no", "pt", "sv"};
+  for (std::string_view w : kWestern) {
+    if (lang == w) return 850;
+  }
+  return lang == "en" && region != "US" ? 850 : 437;
+}
+
+std::expected<std::uint16_t, SessionError> code_page_arg(const JsonValue& args, std::string_view key,
+                                                         std::span<const std::uint16_t> pages, std::uint16_t fallback,
+                                                         std::string_view message) {
+  const JsonValue& v = arg(args, key);
+  if (!v.is_number()) return fallback;
+  double d = v.get<double>();
+  if (!(d >= 0)) d = 0;
+  const double whole = std::floor(d);
+  for (std::uint16_t p : pages) {
+    if (whole == p) return p;
+  }
+  return std::unexpected(SessionError::bad_params(std::string(message)));
 }
 
 Result text_type_code(Session& s, const JsonValue& args) {
   auto code = required_text(args, "code");
   if (!code) return std::unexpected(code.error());
-  if (code->empty() || code->size() > 7 ||
-      code->find_first_not_of("0123456789") != std::string::npos) {
-    return std::unexpected(SessionError::bad_params("`code` must be decimal digits"));
-  }
-  std::uint32_t n = 0;
-  for (char c : *code) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-  if (n == 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
-    return std::unexpected(SessionError::bad_params("`code` is out of range"));
-  }
+  static constexpr std::array<std::uint16_t, 10> kAnsi{874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  static constexpr std::array<std::uint16_t, 6> kOem{437, 737, 850, 852, 857, 866};
+  auto ansi = code_page_arg(args, "ansi", kAnsi, 1252,
+                            "ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
+  if (!ansi) return std::unexpected(ansi.error());
+  auto oem = code_page_arg(args, "oem", kOem, oem_page_for_locale(system_locale()),
+                           "oem must be one of [437, 737, 850, 852, 857, 866]");
+  if (!oem) return std::unexpected(oem.error());
+  auto c = char_from_keypad_code(*code, *ansi, *oem);
+  if (!c) return std::unexpected(SessionError::failed(JsonValue(*code).dump() + " isn't a character code"));
   std::string ch;
-  append_utf8(ch, n);
-  if (auto r = s.insert_text(ch, true); !r) return std::unexpected(r.error());
-  return s.selection_value();
+  append_utf8(ch, *c);
+  auto r = text_insert(s, JsonValue{{"text", ch}});
+  if (r && r->is_object()) (*r)["char"] = ch;
+  return r;
 }
 
 }  // namespace

@@ -170,6 +170,70 @@ TEST(Typing, CharacterCodes) {
   EXPECT_EQ(text_of(s), "\u00e9A");
 }
 
+TEST(Typing, KeypadCodes) {
+  struct Case {
+    std::string_view code;
+    std::uint16_t oem;
+    std::optional<char32_t> c;
+  };
+  const Case cases[] = {{"0233", 437, U'\u00E9'}, {"233", 437, U'\u0398'}, {"233", 850, U'\u00DA'},
+                        {"0128", 437, U'\u20AC'}, {"1", 437, U'\u263A'},   {"127", 437, U'\u2302'},
+                        {"0001", 437, std::nullopt}, {"0", 437, std::nullopt}, {"", 437, std::nullopt},
+                        {"65", 437, U'A'},          {"8364", 437, U'\u20AC'}, {"12345678", 437, std::nullopt},
+                        {"00000065", 437, U'A'},    {"55296", 437, std::nullopt}, {"12a", 437, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.oem));
+    EXPECT_EQ(char_from_keypad_code(c.code, 1252, c.oem), c.c);
+  }
+  Session s;
+  auto r = s.execute("text.typeCode", J(R"({"code":"0233","ansi":1252.9})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["char"], "\u00e9");
+  auto bad = s.execute("text.typeCode", J(R"({"code":"12a"})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().display(), R"("12a" isn't a character code)");
+  auto page = s.execute("text.typeCode", J(R"({"code":"65","ansi":1260})"));
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().display(),
+            "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
+  auto oem = s.execute("text.typeCode", J(R"({"code":"65","oem":1252})"));
+  ASSERT_FALSE(oem);
+  EXPECT_EQ(oem.error().display(), "bad parameters: oem must be one of [437, 737, 850, 852, 857, 866]");
+  Session q;  // the character goes through typing: a smart quote
+  ASSERT_TRUE(q.execute("text.typeCode", J(R"({"code":"0034"})")));
+  EXPECT_EQ(text_of(q), "\u201c");
+}
+
+TEST(Typing, ToggleUnicodeBothWays) {
+  struct Case {
+    std::string_view before;
+    std::string_view after;
+  };
+  const Case cases[] = {{"e9", "\u00e9"}, {"u+00E9", "\u00e9"}, {"\u00e9", "00E9"}, {"a", "0061"},
+                        {"x110000", "x1\U00010000"}, {"1F600", "\U0001F600"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before));
+    Session s;
+    type(s, c.before, true);
+    auto r = s.execute("text.toggleUnicode", JsonValue::object());
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(s), c.after);
+  }
+  Session s;
+  auto empty = s.execute("text.toggleUnicode", JsonValue::object());
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().display(), "no character or code before the caret");
+  type(s, "zz", true);
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  auto two = s.execute("text.toggleUnicode", JsonValue::object());
+  ASSERT_FALSE(two);
+  EXPECT_EQ(two.error().display(), "select a character code (like 00E9) or one character");
+  Session e(Document::from_plain_text("\U0001F600"));
+  ASSERT_TRUE(e.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(e.execute("text.toggleUnicode", JsonValue::object()));
+  EXPECT_EQ(text_of(e), "1F600");
+}
+
 TEST(Caret, MovesAndCollapse) {
   Session s(Document::from_plain_text("hello world\nsecond"));
   ASSERT_TRUE(s.execute("caret.wordRight", JsonValue::object()));
@@ -290,6 +354,78 @@ TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
   p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(3).vert_align, std::optional<VertAlign>(VertAlign::Baseline));
   EXPECT_EQ(s.undo.back()->label, "Subscript");
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Selection, SelectAllGrowsThroughNestedTables) {
+  auto cell_text = [](Table& t, std::size_t r, std::size_t c, std::string_view text) {
+    t.rows[r].cells[c].blocks.clear();
+    t.rows[r].cells[c].blocks.push_back(Block::shared(Paragraph::from_text(text, CharProps{})));
+  };
+  Table inner = Table::new_grid(2, 2, 100);
+  cell_text(inner, 0, 0, "i00");
+  cell_text(inner, 0, 1, "i01");
+  cell_text(inner, 1, 0, "i10");
+  cell_text(inner, 1, 1, "i11");
+  Table outer = Table::new_grid(2, 2, 300);
+  cell_text(outer, 0, 1, "o01");
+  cell_text(outer, 1, 0, "o10");
+  cell_text(outer, 1, 1, "o11");
+  BlockList& first = outer.rows[0].cells[0].blocks;
+  first.clear();
+  first.push_back(Block::shared(Paragraph::from_text("x", CharProps{})));
+  first.push_back(Block::shared(std::move(inner)));
+  first.push_back(Block::shared(Paragraph::from_text("y", CharProps{})));
+  Document doc = Document::from_plain_text("before\nafter");
+  doc.body.insert(doc.body.begin() + 1, Block::shared(std::move(outer)));
+  Session s(std::move(doc));
+  const Pos caret{StoryRef::body(), {1, 0, 0, 1, 1, 1, 0}, 1};
+  ASSERT_TRUE(s.execute("caret.set", JsonValue{{"pos", pos_to_json(caret)}}));
+  std::vector<std::size_t> ranges;
+  for (int step = 0; step < 7; ++step) {
+    ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+    ranges.push_back(s.block_selection ? s.block_selection->ranges.size() : 0);
+  }
+  // cell, row, inner table, outer cell, outer row, outer table, whole story
+  EXPECT_EQ(ranges, (std::vector<std::size_t>{1, 1, 2, 1, 1, 2, 0}));
+  EXPECT_EQ(s.selection.anchor, s.document.story_start(StoryRef::body()));
+  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+  // With "whole" a caret in a cell selects the story at once.
+  ASSERT_TRUE(s.execute("caret.set", JsonValue{{"pos", pos_to_json(caret)}}));
+  ASSERT_TRUE(s.execute("select.all", JsonValue{{"whole", true}}));
+  EXPECT_FALSE(s.block_selection.has_value());
+  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Caret, RightToLeftStepsFollowTheScreen) {
+  Session s;
+  type(s, "\u05e9\u05dc\u05d5\u05dd", true);
+  ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
+  // In a right-to-left line, Left goes on in reading order, Right back.
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 2u);
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 4u);
+  ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 2u);
+  // The collapsing rule: Left goes to the end of a selection in such a paragraph.
+  ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
+  ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
+  ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
+  ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_TRUE(s.selection.collapsed());
 }
 
 }  // namespace
