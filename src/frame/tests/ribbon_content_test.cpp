@@ -247,9 +247,9 @@ TEST_F(RibbonFrame, NarrowWindowScrollsTheGroupsSideways) {
 }
 
 // Issue 69: the ribbon's height changed from tab to tab, so the page below
-// jumped. Once every tab has been shown, every tab has the same height.
-// Disabled: a tab whose groups need the sideways bar is still taller by the bar.
-TEST_F(RibbonFrame, DISABLED_EveryTabHasTheSameHeight) {
+// jumped. Once every tab has been shown, every tab has the same height, the
+// room of the sideways bar included while any tab needs the bar.
+TEST_F(RibbonFrame, EveryTabHasTheSameHeight) {
   resize(1600);
   app.sheet_active = true;  // the spreadsheet tabs show their groups
   std::vector<float> heights;
