@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "word/layout/detail/balloons.h"
 
 namespace tavix::word::layout {
@@ -90,14 +93,10 @@ TEST(CommentBalloons, AReferenceWithoutARangeIsTheAnchor) {
   f.mark_end(1, 7, 1);  // a second reference of comment 1
   f.mark_end(1, 3, 2);  // a range's end is not its anchor
   f.mark(1, 0, 2);
-  const auto anchors = collect_comment_anchors(f.doc);
-  ASSERT_EQ(anchors.size(), 2u);
-  EXPECT_EQ(anchors[0].comment, 1u);
-  EXPECT_EQ(anchors[0].position.path, (IndexPath{0}));
-  EXPECT_EQ(anchors[0].position.off, 3u);
-  EXPECT_EQ(anchors[1].comment, 2u);
-  EXPECT_EQ(anchors[1].position.path, (IndexPath{1}));
-  EXPECT_EQ(anchors[1].position.off, 0u);
+  // (comment, paragraph, offset) of each anchor, in order.
+  std::vector<std::tuple<std::uint32_t, IndexPath, std::uint64_t>> got;
+  for (const CommentAnchor& a : collect_comment_anchors(f.doc)) got.emplace_back(a.comment, a.position.path, a.position.off);
+  EXPECT_TRUE(got == (decltype(got){{1, IndexPath{0}, 3}, {2, IndexPath{1}, 0}}));
   // And it gets its balloon beside the page.
   const auto L = f.balloons();
   ASSERT_FALSE(L.pages.empty());
