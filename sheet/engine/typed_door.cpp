@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sheet/engine/cmd/data_validation.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/cmd/sheet_structure.h"
@@ -11,14 +12,48 @@
 
 namespace tavix {
 
-CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell, std::string_view input) {
+namespace {
+
+// `cell.set`'s parameters as the log keeps them.
+JsonValue cell_set_logged(std::size_t sheet, CellRef cell, std::string_view input) {
   JsonValue logged = JsonValue::object();
   logged["sheet"] = sheet;
   logged["cell"] = cell.to_a1();
   logged["input"] = std::string(input);
-  return execute_command_with(state, "cell.set", logged, [&](EngineState& s) {
+  return logged;
+}
+
+}  // namespace
+
+CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell, std::string_view input) {
+  return execute_command_with(state, "cell.set", cell_set_logged(sheet, cell, input), [&](EngineState& s) {
     return cell_set_at(s, sheet, cell, input, false);
   });
+}
+
+std::expected<std::optional<CellEntryAlert>, std::string> enter_cell_input(EngineState& state, std::size_t sheet,
+                                                                           CellRef cell, std::string_view input) {
+  std::optional<CellEntryAlert> alert;
+  bool refused = false;
+  CommandResult r =
+      execute_command_with(state, "cell.set", cell_set_logged(sheet, cell, input), [&](EngineState& s) -> CommandResult {
+        const WorkbookWindow* w = s.active_window();
+        if (w != nullptr && sheet < w->workbook->sheets.size() && cell.row <= kMaxRow && cell.col <= kMaxCol) {
+          if (auto broken = check_validation(*w->workbook, sheet, cell.row, cell.col, input)) {
+            alert = CellEntryAlert{broken->first.error_title, std::move(broken->second),
+                                   broken->first.error_style == ErrorStyle::Stop};
+            // Refused: a failure, so that nothing is kept, logged or undone.
+            if (alert->stop) {
+              refused = true;
+              return std::unexpected(alert->message);
+            }
+          }
+        }
+        return cell_set_at(s, sheet, cell, input, false);
+      });
+  if (refused) return alert;
+  if (!r) return std::unexpected(std::move(r.error()));
+  return alert;
 }
 
 CommandResult activate_sheet(EngineState& state, std::size_t sheet) {

@@ -24,6 +24,23 @@ namespace tavix {
 // keeps it as the command {"sheet", "cell", "input"}.
 CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell, std::string_view input);
 
+// The alert of the validation rule that governs a typed cell, when the
+// typed text breaks it. `stop`: the rule's Stop alert, which refuses it.
+struct CellEntryAlert {
+  std::string title;
+  std::string message;
+  bool stop = false;
+};
+
+// A cell typed in the window: `input` checked against the validation rule
+// of cell `cell` of sheet `sheet` (by position) and, unless the rule's Stop
+// alert refuses it, set as `set_cell_input` sets it. One command: one
+// availability check, one log line (`cell.set`), one undo step when the
+// workbook changes, and nothing changed when it is refused. The answer is
+// the rule's alert when the input breaks the rule.
+std::expected<std::optional<CellEntryAlert>, std::string> enter_cell_input(EngineState& state, std::size_t sheet,
+                                                                           CellRef cell, std::string_view input);
+
 // `sheet.activate`: sheet `sheet` (by position) of the active window made
 // the active one, its own selection restored. A change of view: logged as
 // the command {"sheet"}, no undo step.

@@ -109,34 +109,32 @@ void Application::commit_cell_edit() {
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
   // The cell's validation rule: its Stop alert refuses the entry, which
   // stays in the editor to be mended; a Warning or an Information alert lets
-  // it in and shows its message in the status line.
+  // it in and shows its message in the status line. One engine call checks
+  // and sets.
   std::optional<std::string> alert;
   if (engine_text != current) {
-    CommandResult verdict = document.run_sheet_command(sel.sheet, sel.row, sel.col, RangeRef::single({sel.row, sel.col}),
-                                                       "data.validate", JsonValue{{"input", engine_text}});
-    if (verdict && verdict->is_object() && verdict->value("ok", true) == false) {
-      const std::string title = verdict->value("title", std::string());
-      const std::string message = verdict->value("message", std::string());
-      alert = title.empty() ? message : title + ": " + message;
-      if (verdict->value("style", std::string("Stop")) == "Stop") {
+    snapshot_for_edit();
+    const uint64_t version = document.window().version;
+    auto entered = document.enter_cell(sel.sheet, sel.row, sel.col, engine_text);
+    const bool refused = !entered || (*entered && (*entered)->stop);
+    // A refused entry changed nothing: the step goes again.
+    if (refused && document.window().version == version) drop_last_snapshot();
+    if (!entered) {
+      // What was typed stays in the editor to be mended (a refused formula
+      // would otherwise be lost).
+      status_text = cell_entry_error_text(entered.error(), english());
+      cell_text_changed = true;
+      focus_cell_editor = true;
+      return;
+    }
+    if (const std::optional<CellEntryAlert>& a = *entered) {
+      alert = a->title.empty() ? a->message : a->title + ": " + a->message;
+      if (a->stop) {
         status_text = *alert;
         cell_text_changed = true;
         focus_cell_editor = true;
         return;
       }
-    }
-  }
-  if (engine_text != current) {
-    snapshot_for_edit();
-    const uint64_t version = document.window().version;
-    if (auto set = document.set_cell(sel.sheet, sel.row, sel.col, engine_text); !set) {
-      // What was typed stays in the editor to be mended (a refused formula
-      // would otherwise be lost); nothing changed, so the step goes again.
-      if (document.window().version == version) drop_last_snapshot();
-      status_text = cell_entry_error_text(set.error(), english());
-      cell_text_changed = true;
-      focus_cell_editor = true;
-      return;
     }
   }
   if (sheet_selection) {

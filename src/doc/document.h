@@ -35,6 +35,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/typed_door.h"
 #include "sheet/model/workbook.h"
 #include "src/doc/source.h"
 #include "src/doc/text_block.h"
@@ -393,6 +394,12 @@ class CompositeDocument {
   // "cell.set" with the text less its trailing white space.
   std::expected<void, std::string> set_cell(std::string_view sheet, uint32_t row, uint32_t col,
                                             std::string_view text);
+  // A cell typed by the user: the text less its trailing white space,
+  // checked against the cell's validation rule and set unless its Stop
+  // alert refuses it, in one engine call (`enter_cell_input`); the rule's
+  // alert when the text breaks it.
+  std::expected<std::optional<CellEntryAlert>, std::string> enter_cell(std::string_view sheet, uint32_t row,
+                                                                       uint32_t col, std::string_view text);
   // Empties the engine's undo and redo lists and marks the current workbook
   // saved, so the construction of a document is neither undoable nor an
   // unsaved change.

@@ -66,6 +66,14 @@ std::expected<void, std::string> CompositeDocument::set_cell(std::string_view sh
   return {};
 }
 
+std::expected<std::optional<CellEntryAlert>, std::string> CompositeDocument::enter_cell(std::string_view sheet,
+                                                                                        uint32_t row, uint32_t col,
+                                                                                        std::string_view text) {
+  const std::optional<std::size_t> index = workbook().sheet_index(sheet);
+  if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
+  return enter_cell_input(engine, *index, CellRef{row, col}, trim_end(text));
+}
+
 void CompositeDocument::clear_engine_history() {
   WorkbookWindow& w = window();
   // Each step holds a workbook reference; dropping them frees old states.

@@ -483,12 +483,15 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
 
   // Escape closes the menu or popup on top (the toolkit does so only with
-  // keyboard navigation, which the window leaves off). A field being typed
-  // in takes the key first, and the save prompt answers it itself.
+  // keyboard navigation, which the window leaves off). A toolkit field being
+  // typed in takes the key first, and the save prompt answers it itself. A
+  // paragraph with the caret holds the keyboard too, but has no use for
+  // Escape: it does not keep a menu open over it.
   {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
-    if (escape >= 0 && ImGui::IsKeyPressed(escape, false) && !ImGui::GetIO().WantTextInput && g.OpenPopupStack.Size > 0) {
+    const bool field_active = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+    if (escape >= 0 && ImGui::IsKeyPressed(escape, false) && !field_active && g.OpenPopupStack.Size > 0) {
       const ImGuiWindow* top = g.OpenPopupStack.back().Window;
       if (top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0)
         ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);

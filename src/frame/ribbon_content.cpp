@@ -625,19 +625,25 @@ void ribbon_groups_area(Application& app) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID("ribbon_row_height");
   const float row = storage->GetFloat(key, ribbon::kGroupMinHeight + 4);
+  // The sideways bar's room, too, is the same on every tab: it is there
+  // while any tab's groups, as wide as they were last drawn, are wider than
+  // the area is now.
+  const ImGuiID width_key = key + 0x100;
+  const float area_width = ImGui::GetContentRegionAvail().x;
+  bool any_wider = false;
+  for (std::size_t tab = 0; tab < ribbon::kTabCount; ++tab)
+    any_wider = any_wider || storage->GetFloat(width_key + static_cast<ImGuiID>(tab), 0) > area_width;
+  const float bar = any_wider ? ImGui::GetStyle().ScrollbarSize : 0.0f;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  // The horizontal bar's room is added only while the groups are wider than
-  // the window (known from the previous frame, as the toolkit decides it).
-  const ImGuiID bar_key = key + 0x100;
-  const float bar = storage->GetBool(bar_key + app.ribbon_tab) ? ImGui::GetStyle().ScrollbarSize : 0.0f;
   ImGui::BeginChild("ribbon_groups", ImVec2(0, row + bar), false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();  // the popups of the groups keep the usual padding
   ImGui::BeginGroup();
   ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); }, app.ribbon_tab);
   ImGui::EndGroup();
-  storage->SetFloat(key, std::max(row, std::ceil(ImGui::GetItemRectSize().y)));
-  storage->SetBool(bar_key + app.ribbon_tab, ImGui::GetScrollMaxX() > 0);
+  const ImVec2 groups = ImGui::GetItemRectSize();
+  storage->SetFloat(key, std::max(row, std::ceil(groups.y)));
+  storage->SetFloat(width_key + static_cast<ImGuiID>(app.ribbon_tab), std::ceil(groups.x));
   ImGui::EndChild();
 }
 

@@ -483,7 +483,17 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
   if (moved) {
     scroll.x = std::clamp(scroll.x, 0.0f, std::max(0.0f, right + kMinLeft + window->WindowPadding.x - view.x));
     scroll.y = std::clamp(scroll.y, 0.0f, max_scroll);
-    // This frame draws at the new offset, and the scroll area keeps it.
+    // This frame draws at the new offset, and the scroll area keeps it. The
+    // frame's layout started at the old offset: its start moves with the
+    // offset, or the column's extent (measured from that start) would come
+    // out short by the distance moved, and the next frame would clamp the
+    // offset back to it.
+    const ImVec2 shift(window->Scroll.x - scroll.x, window->Scroll.y - scroll.y);
+    for (ImVec2* p : {&window->DC.CursorStartPos, &window->DC.CursorPos, &window->DC.CursorMaxPos,
+                      &window->DC.IdealMaxPos}) {
+      p->x += shift.x;
+      p->y += shift.y;
+    }
     window->Scroll = scroll;
     ImGui::SetScrollX(scroll.x);
     ImGui::SetScrollY(scroll.y);

@@ -67,20 +67,37 @@ struct Balloon {
 std::vector<CommentAnchor> collect_comment_anchors(const Document& doc) {
   std::vector<CommentAnchor> out;
   if (doc.comments.empty()) return out;
-  std::set<std::uint32_t> taken;
-  for (const auto& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p) continue;
-    for (std::size_t off = p->text.find(OBJECT_MARKER); off != std::string::npos;
-         off = p->text.find(OBJECT_MARKER, off + 1)) {
-      const InlineObject* o = p->object_at(off);
-      const auto* start = o ? o->as<InlineObject::CommentStart>() : nullptr;
-      if (!start || !doc.comments.contains(start->id) || thread_root(doc, start->id) != start->id) continue;
-      if (!taken.insert(start->id).second) continue;
-      out.push_back({start->id, Pos{StoryRef::body(), path, off}});
-      if (out.size() >= MAX_ANCHORS) return out;
+  const auto paths = doc.paragraph_paths(StoryRef::body());
+  // Each marker of the body, in order: (id, is its range's start, where).
+  const auto each_marker = [&](auto&& visit) {
+    for (const auto& path : paths) {
+      const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+      if (!p) continue;
+      for (std::size_t off = p->text.find(OBJECT_MARKER); off != std::string::npos;
+           off = p->text.find(OBJECT_MARKER, off + 1)) {
+        const InlineObject* o = p->object_at(off);
+        if (!o) continue;
+        if (const auto* start = o->as<InlineObject::CommentStart>()) {
+          if (!visit(start->id, true, Pos{StoryRef::body(), path, off})) return;
+        } else if (const auto* end = o->as<InlineObject::CommentEnd>()) {
+          if (!visit(end->id, false, Pos{StoryRef::body(), path, off})) return;
+        }
+      }
     }
-  }
+  };
+  // A comment anchors at its range's start; one marked only by its
+  // reference (no range) anchors at the reference.
+  std::set<std::uint32_t> ranged, taken;
+  each_marker([&](std::uint32_t id, bool start, const Pos&) {
+    if (start) ranged.insert(id);
+    return true;
+  });
+  each_marker([&](std::uint32_t id, bool start, const Pos& at) {
+    if (start != ranged.contains(id)) return true;
+    if (!doc.comments.contains(id) || thread_root(doc, id) != id || !taken.insert(id).second) return true;
+    out.push_back({id, at});
+    return out.size() < MAX_ANCHORS;
+  });
   return out;
 }
 

@@ -90,6 +90,48 @@ TEST_F(TypedDoorTest, AFormulaIsCalculatedAndTheStepUndoes) {
   EXPECT_EQ(state.command_log[0].params["input"], "4");
 }
 
+// The window's typed cell (issue 70): its validation rule and the entry in
+// one call. A Stop alert refuses the entry and leaves no step and no log
+// line; a Warning lets it in and says so; a valid entry is one `cell.set`.
+TEST_F(TypedDoorTest, ATypedCellMeetsItsValidationRuleInOneCall) {
+  const auto rule = [&](const char* range, const char* style) {
+    ASSERT_TRUE(execute_command(state, "data.validation",
+                                JsonValue{{"range", range}, {"type", "whole"}, {"operator", "between"},
+                                          {"formula1", "1"}, {"formula2", "9"}, {"errorTitle", "Quantità"},
+                                          {"errorMessage", "Da 1 a 9"}, {"errorStyle", style}}));
+  };
+  rule("A1", "stop");
+  rule("B1", "warning");
+  const std::size_t undo = window().undo.size(), log = state.command_log.size();
+
+  const auto stop = enter_cell_input(state, 0, {0, 0}, "12");
+  ASSERT_TRUE(stop);
+  ASSERT_TRUE(stop->has_value());
+  EXPECT_TRUE((*stop)->stop);
+  EXPECT_EQ((*stop)->title, "Quantità");
+  EXPECT_EQ((*stop)->message, "Da 1 a 9");
+  EXPECT_TRUE(sheet(0).value_at(0, 0).is_empty());
+  EXPECT_EQ(window().undo.size(), undo);
+  EXPECT_EQ(state.command_log.size(), log);
+
+  const auto warned = enter_cell_input(state, 0, {0, 1}, "12");
+  ASSERT_TRUE(warned);
+  ASSERT_TRUE(warned->has_value());
+  EXPECT_FALSE((*warned)->stop);
+  EXPECT_EQ(sheet(0).value_at(0, 1).display_text(), "12");
+
+  const auto fine = enter_cell_input(state, 0, {0, 0}, "7");
+  ASSERT_TRUE(fine);
+  EXPECT_FALSE(fine->has_value());
+  EXPECT_EQ(sheet(0).value_at(0, 0).display_text(), "7");
+  EXPECT_EQ(window().undo.size(), undo + 2);
+  ASSERT_EQ(state.command_log.size(), log + 2);
+  EXPECT_EQ(state.command_log.back().id, "cell.set");
+  EXPECT_EQ(state.command_log.back().params["input"], "7");
+
+  EXPECT_FALSE(enter_cell_input(state, 7, {0, 0}, "1")) << "no such sheet";
+}
+
 TEST_F(TypedDoorTest, ProtectionAndBadPositionsAreRefusedAndChangeNothing) {
   window().workbook_mut().sheet_mut(0)->protection = SheetProtection{};
   window().saved_workbook = window().workbook;

@@ -504,6 +504,14 @@ std::optional<Chart> read_chart_part(const SheetXmlElement& root) {
     }
   }
   chart.title = read_chart_title(chart_element->child("title"));
+  // A chart of one series whose automatic title was deleted shows none: an
+  // empty title keeps the layout from naming the series above the plot.
+  if (!chart.title && chart.series.size() == 1) {
+    if (const SheetXmlElement* deleted = chart_element->child("autoTitleDeleted")) {
+      const auto v = deleted->attr_text("val");
+      if (!v || trim_xml_space(*v) == "1" || trim_xml_space(*v) == "true") chart.title = std::string();
+    }
+  }
   chart.style = 2;
   if (const SheetXmlElement* style = root.child("style")) {
     if (const std::optional<uint32_t> v = style->attr_u32("val")) chart.style = *v;

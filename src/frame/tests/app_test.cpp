@@ -276,9 +276,11 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
                             JsonValue{{"range", "B1"}, {"type", "whole"}, {"operator", "between"}, {"formula1", "1"},
                                       {"formula2", "9"}, {"errorStyle", "warning"}});
   app.document.clear_engine_history();
+  const std::size_t log = app.document.engine.command_log.size();
   app.cell_text = "12";
   app.cell_text_changed = true;
   app.commit_cell_edit();
+  EXPECT_EQ(app.document.engine.command_log.size(), log) << "a refused entry is no command";
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "");
   EXPECT_EQ(app.status_text, "Quantità: Da 1 a 9");
   EXPECT_TRUE(app.cell_text_changed) << "the entry stays to be mended";
@@ -287,6 +289,9 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
   app.cell_text = "7";
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "7");
+  // Issue 70: checked and set in one engine call, one log line.
+  ASSERT_EQ(app.document.engine.command_log.size(), log + 1);
+  EXPECT_EQ(app.document.engine.command_log.back().id, "cell.set");
 
   app.go_to_cell(CellRef{0, 1}, false);
   app.cell_text = "12";

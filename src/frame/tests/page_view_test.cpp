@@ -107,6 +107,18 @@ class PageFrameTest : public ::testing::Test {
     WindowCommands commands;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
   }
+  // Runs frames until the window's layout holds still: the ribbon learns
+  // its groups' size in its first frame and makes room for the sideways
+  // bar in a later one, moving the page below. Positions read before that
+  // miss what they aim at.
+  void settle() {
+    float ribbon = -1;
+    for (int i = 0; i < 8 && app.ribbon_height != ribbon; ++i) {
+      ribbon = app.ribbon_height;
+      run();
+      run();
+    }
+  }
   // Presses and releases a button at `at`, a frame each.
   void click(ImVec2 at, int button = 0) {
     ImGuiIO& io = ImGui::GetIO();
@@ -194,8 +206,7 @@ class SheetMenuTest : public PageFrameTest {
     app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
     app.sheet_active = true;
     app.current_block = 0;
-    run();
-    run();
+    settle();
     ASSERT_TRUE(app.active_cell_rect.has_value());
     a1 = *app.active_cell_rect;
   }
@@ -216,22 +227,24 @@ class SheetMenuTest : public PageFrameTest {
     run();
     run();
   }
-  std::string top_popup() const {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.OpenPopupStack.empty() || g.OpenPopupStack.back().Window == nullptr) return {};
-    return g.OpenPopupStack.back().Window->Name;
+  // The kind of the one menu a press opened. The grid names the kind only
+  // when it opens its own menu: the kind is set to another one before, so
+  // a page menu opened instead leaves that one.
+  template <typename Press>
+  std::optional<grid::CellMenuKind> menu_opened_by(grid::CellMenuKind other, Press&& press) {
+    app.cell_menu_kind = other;
+    press();
+    if (popups() != 1 || app.cell_menu_kind == other) return std::nullopt;
+    return app.cell_menu_kind;
   }
   paint::Rect a1;
 };
 
-// Disabled: the synthetic pointer positions do not land on the cells yet.
-TEST_F(SheetMenuTest, DISABLED_AHeldSecondaryPressOnACellOpensTheCellMenu) {
+TEST_F(SheetMenuTest, AHeldSecondaryPressOnACellOpensTheCellMenu) {
   for (const int held : {1, 6}) {
     SCOPED_TRACE(held);
-    secondary_press(at(1, 2), held);  // C2
-    ASSERT_EQ(popups(), 1);
-    EXPECT_NE(top_popup().find("cell_context_menu"), std::string::npos) << top_popup();
-    EXPECT_EQ(app.cell_menu_kind, grid::CellMenuKind::Cells);
+    EXPECT_EQ(menu_opened_by(grid::CellMenuKind::Rows, [&] { secondary_press(at(1, 2), held); }),  // C2
+              grid::CellMenuKind::Cells);
     EXPECT_EQ(app.sheet_selection->row, 1u);
     EXPECT_EQ(app.sheet_selection->col, 2u);
     ImGui::ClosePopupsOverWindow(nullptr, false);
@@ -239,24 +252,19 @@ TEST_F(SheetMenuTest, DISABLED_AHeldSecondaryPressOnACellOpensTheCellMenu) {
   }
 }
 
-// Disabled: as above.
-TEST_F(SheetMenuTest, DISABLED_HeadersOpenTheRowsAndTheColumnsMenus) {
-  secondary_press(at(2, -1), 4);  // the header of row 3
-  ASSERT_EQ(popups(), 1);
-  EXPECT_NE(top_popup().find("cell_context_menu"), std::string::npos) << top_popup();
-  EXPECT_EQ(app.cell_menu_kind, grid::CellMenuKind::Rows);
+TEST_F(SheetMenuTest, HeadersOpenTheRowsAndTheColumnsMenus) {
+  EXPECT_EQ(menu_opened_by(grid::CellMenuKind::Cells, [&] { secondary_press(at(2, -1), 4); }),  // row 3's header
+            grid::CellMenuKind::Rows);
   const RangeRef row = app.sheet_selection->range();
   EXPECT_EQ(row, RangeRef::from_corners(2, 0, 2, 3));
   ImGui::ClosePopupsOverWindow(nullptr, false);
   run();
-  secondary_press(at(-1, 1), 4);  // the header of column B
-  ASSERT_EQ(popups(), 1);
-  EXPECT_EQ(app.cell_menu_kind, grid::CellMenuKind::Columns);
+  EXPECT_EQ(menu_opened_by(grid::CellMenuKind::Cells, [&] { secondary_press(at(-1, 1), 4); }),  // column B's header
+            grid::CellMenuKind::Columns);
   EXPECT_EQ(app.sheet_selection->range(), RangeRef::from_corners(0, 1, 5, 1));
 }
 
-// Disabled: as above.
-TEST_F(SheetMenuTest, DISABLED_ShiftF10AndTheMenuKeyOpenTheSelectionsMenuAtTheActiveCell) {
+TEST_F(SheetMenuTest, ShiftF10AndTheMenuKeyOpenTheSelectionsMenuAtTheActiveCell) {
   const auto press = [&](KeyPress key) {
     FrameInput input;
     input.shortcuts.presses.push_back(key);
@@ -280,11 +288,11 @@ TEST_F(SheetMenuTest, DISABLED_ShiftF10AndTheMenuKeyOpenTheSelectionsMenuAtTheAc
   EXPECT_EQ(popups(), 0);
 }
 
-// Issue 69: Escape did not close the "▤ Formato" popup, nor any other menu.
-// Disabled: the headless key does not reach the check yet.
-TEST_F(PageFrameTest, DISABLED_EscapeClosesTheMenuOnTop) {
-  run();
-  run();
+// Issue 69: Escape did not close the "▤ Formato" popup, nor any other menu,
+// while a paragraph had the caret (as a new document's first one has).
+TEST_F(PageFrameTest, EscapeClosesTheMenuOnTop) {
+  settle();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);  // the paragraph has the keyboard
   ImGuiWindow* paper = window_named("paper0");
   ASSERT_NE(paper, nullptr);
   click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 400), 1);
@@ -344,12 +352,12 @@ TEST_F(PageFrameTest, ThePageMenuPrintsThroughTheBrowser) {
   EXPECT_EQ(popups(), 0);
 }
 
-// Fails since the page menu and interface font changes of this round: the
-// click no longer opens the handle menu; to mend, then enable again.
-TEST_F(PageFrameTest, DISABLED_TheHandleMenuDeletesItsBlock) {
+// The Home tab's groups are wider than the test's window, so the ribbon
+// grows by its sideways bar after the first frames: the page is placed
+// only then.
+TEST_F(PageFrameTest, TheHandleMenuDeletesItsBlock) {
   app.document.blocks = {doc::DocBlock{doc::PageBreak{}}, doc::DocBlock::paragraph("resta")};
-  run();
-  run();
+  settle();
   ImGuiWindow* paper = window_named("paper0");
   ASSERT_NE(paper, nullptr);
   // The handle sits at the top left of the content, after 6 points of space.

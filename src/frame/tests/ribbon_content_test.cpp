@@ -247,21 +247,32 @@ TEST_F(RibbonFrame, NarrowWindowScrollsTheGroupsSideways) {
 }
 
 // Issue 69: the ribbon's height changed from tab to tab, so the page below
-// jumped. Once every tab has been shown, every tab has the same height.
-// Disabled: a tab whose groups need the sideways bar is still taller by the bar.
-TEST_F(RibbonFrame, DISABLED_EveryTabHasTheSameHeight) {
-  resize(1600);
+// jumped. Once every tab has been shown, every tab has the same height, the
+// room of the sideways bar included while any tab needs the bar.
+TEST_F(RibbonFrame, EveryTabHasTheSameHeight) {
   app.sheet_active = true;  // the spreadsheet tabs show their groups
-  std::vector<float> heights;
-  for (int pass = 0; pass < 2; ++pass) {
-    heights.clear();
-    for (int tab = 0; tab < 10; ++tab) {
-      app.ribbon_tab = tab;
-      for (int i = 0; i < 3; ++i) run();
-      heights.push_back(app.ribbon_height);
+  std::vector<float> wide_heights;
+  // Wide, then narrow enough that the Home tab needs the sideways bar.
+  for (const float width : {2400.0f, 900.0f}) {
+    SCOPED_TRACE(width);
+    resize(width);
+    std::vector<float> heights;
+    for (int pass = 0; pass < 2; ++pass) {
+      heights.clear();
+      for (int tab = 0; tab < 10; ++tab) {
+        app.ribbon_tab = tab;
+        for (int i = 0; i < 3; ++i) run();
+        heights.push_back(app.ribbon_height);
+      }
+    }
+    for (int tab = 1; tab < 10; ++tab) EXPECT_FLOAT_EQ(heights[tab], heights[0]) << "tab " << tab;
+    if (wide_heights.empty()) {
+      wide_heights = heights;
+    } else {
+      // Every tab keeps the bar's room, whether or not its own groups fit.
+      EXPECT_FLOAT_EQ(heights[0], wide_heights[0] + ImGui::GetStyle().ScrollbarSize);
     }
   }
-  for (int tab = 1; tab < 10; ++tab) EXPECT_FLOAT_EQ(heights[tab], heights[0]) << "tab " << tab;
 }
 
 TEST_F(RibbonFrame, PageSetupButtonOpensTheWindowOnACopy) {

@@ -490,9 +490,10 @@ TEST(WordPagesView, CtrlWheelZoomKeepsThePointUnderThePointer) {
   EXPECT_FALSE(run.state.zoom_at_pointer);
 }
 
-// Home on the last page still goes to the document's start; to mend, then
-// enable again (the decision table KeysMoveTheView holds).
-TEST(WordPagesView, DISABLED_PageKeysHomeAndEndMoveTheView) {
+// Issue 69: a key that moved the view far (Ctrl+End) measured the column
+// from where the frame had started, so the next frame clamped the view back
+// to a fraction of the way; Home on the last page then went to the start.
+TEST(WordPagesView, PageKeysHomeAndEndMoveTheView) {
   ViewRun run(pages_docx(12));
   const float zoom = word_view_scale(1);
   run.frame(zoom);
@@ -520,6 +521,7 @@ TEST(WordPagesView, DISABLED_PageKeysHomeAndEndMoveTheView) {
   press(ImGuiKey_End, true);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.back(), 11u);
+  EXPECT_GT(view_scroll_y(), 10 * one);  // and still there a frame later
   EXPECT_FLOAT_EQ(view_scroll_y(), ImGui::FindWindowByName("central")->ScrollMax.y);
   press(ImGuiKey_Home);  // the top of the last page
   EXPECT_EQ(drawn.front(), 11u);

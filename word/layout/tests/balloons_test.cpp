@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "word/layout/detail/balloons.h"
 
 namespace tavix::word::layout {
@@ -34,6 +37,11 @@ struct Fixture {
   void mark(std::uint32_t block, std::size_t off, std::uint32_t id) {
     ASSERT_TRUE(Block::make_private(doc.body[block]).para()->insert_object(
         off, InlineObject(InlineObject::CommentStart{id}), serif()));
+  }
+  // The end of a comment's range, or its reference where it has no range.
+  void mark_end(std::uint32_t block, std::size_t off, std::uint32_t id) {
+    ASSERT_TRUE(Block::make_private(doc.body[block]).para()->insert_object(
+        off, InlineObject(InlineObject::CommentEnd{id}), serif()));
   }
   DocumentLayout balloons() {
     DocumentLayout L = layout_document(doc, cache, options);
@@ -72,6 +80,27 @@ TEST(CommentBalloons, AnchorsAndReplies) {
   const auto replies = collect_comment_replies(f.doc);
   EXPECT_EQ(replies.at(1), (std::vector<std::uint32_t>{2, 3}));
   EXPECT_FALSE(replies.contains(4));
+}
+
+// A comment marked only by its reference (no range start, as some writers
+// save it) anchors at the reference; a ranged one keeps its start.
+TEST(CommentBalloons, AReferenceWithoutARangeIsTheAnchor) {
+  Fixture f({"uno due", "tre quattro"});
+  f.comment(1, "A", std::nullopt);
+  f.comment(2, "B", std::nullopt);
+  // Marked from the back, so that each offset is still the text's.
+  f.mark_end(0, 3, 1);  // the reference only
+  f.mark_end(1, 7, 1);  // a second reference of comment 1
+  f.mark_end(1, 3, 2);  // a range's end is not its anchor
+  f.mark(1, 0, 2);
+  // (comment, paragraph, offset) of each anchor, in order.
+  std::vector<std::tuple<std::uint32_t, IndexPath, std::uint64_t>> got;
+  for (const CommentAnchor& a : collect_comment_anchors(f.doc)) got.emplace_back(a.comment, a.position.path, a.position.off);
+  EXPECT_TRUE(got == (decltype(got){{1, IndexPath{0}, 3}, {2, IndexPath{1}, 0}}));
+  // And it gets its balloon beside the page.
+  const auto L = f.balloons();
+  ASSERT_FALSE(L.pages.empty());
+  EXPECT_EQ(fills(L.pages[0], Rgb{176, 30, 143}).size(), 1u);
 }
 
 TEST(CommentBalloons, NothingAnchoredInTheBody) {

@@ -86,5 +86,53 @@ TEST(ChartFixtures, LibreOfficeColumnChartDetails) {
   EXPECT_TRUE(t.display_equation);
 }
 
+// Issue 69: a chart saved with its automatic title deleted showed its one
+// series' name as a title; it shows none (an empty title), and one that
+// keeps its automatic title still gets it.
+TEST(ChartFixtures, ADeletedAutomaticTitleStaysDeleted) {
+  for (const std::string_view deleted : {"1", "0"}) {
+    SCOPED_TRACE(std::string(deleted));
+    const std::string xml =
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>"
+        "<c:autoTitleDeleted val=\"" + std::string(deleted) + "\"/><c:plotArea><c:barChart>"
+        "<c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:tx><c:strRef><c:f>Data!$B$1</c:f></c:strRef></c:tx>"
+        "<c:val><c:numRef><c:f>Data!$B$2:$B$6</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea>"
+        "</c:chart></c:chartSpace>";
+    const auto tree = parse_chart_part_tree(std::string(xml));
+    ASSERT_TRUE(tree);
+    const std::optional<Chart> chart = read_chart_part(*tree);
+    ASSERT_TRUE(chart);
+    if (deleted == "1")
+      EXPECT_EQ(chart->title, std::optional<std::string>(""));
+    else
+      EXPECT_EQ(chart->title, std::nullopt);
+  }
+}
+
+// The writer says what the chart shows: no title lets a lone series name
+// the chart, an empty one is a deleted automatic title; both read back as
+// they were.
+TEST(ChartFixtures, AbsentAndEmptyTitlesReadBackAsTheyWere) {
+  const Workbook wb = [] {
+    Workbook w;
+    w.sheet_mut(0)->name = "Data";
+    return w;
+  }();
+  for (const std::optional<std::string>& title : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(title ? "empty" : "absent");
+    Chart chart;
+    chart.title = title;
+    Series s;
+    s.name = "Data!$B$1";
+    s.values = "Data!$B$2:$B$6";
+    chart.series.push_back(s);
+    const auto tree = parse_chart_part_tree(write_chart_part(wb, 0, chart));
+    ASSERT_TRUE(tree);
+    const std::optional<Chart> back = read_chart_part(*tree);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, title);
+  }
+}
+
 }  // namespace
 }  // namespace tavix

@@ -56,9 +56,10 @@ TEST(ChartPartWriter, ExactTextOfAColumnChart) {
   chart.legend = LegendPosition::Right;
   chart.gridlines = true;
   chart.series.push_back(series_of("{1,2}", "\"Sales\""));
+  // No title and one series: the series names the chart, in the file too.
   const std::string expected =
       std::string(kHead) +
-      "<c:chart><c:autoTitleDeleted val=\"1\"/><c:plotArea><c:layout/>"
+      "<c:chart><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/>"
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>"
       "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Sales</c:v></c:tx><c:invertIfNegative val=\"0\"/>"
       "<c:val><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"
@@ -231,6 +232,12 @@ TEST(ChartPartWriter, StyleTitlesPivotAndLegend) {
   const std::string untitled = write_chart_part(wb, 0, chart);
   EXPECT_NE(untitled.find("<c:chart><c:autoTitleDeleted val=\"1\"/>"), std::string::npos);
   EXPECT_EQ(untitled.find("pivotSource"), std::string::npos);
+  // No title at all: a lone series' automatic title stays, as the chart
+  // shows it; two series have none.
+  chart.title.reset();
+  EXPECT_NE(write_chart_part(wb, 0, chart).find("<c:chart><c:autoTitleDeleted val=\"0\"/>"), std::string::npos);
+  chart.series.push_back(series_of("{2}"));
+  EXPECT_NE(write_chart_part(wb, 0, chart).find("<c:chart><c:autoTitleDeleted val=\"1\"/>"), std::string::npos);
 }
 
 TEST(ChartSeries, NamesColoursAndMarkers) {
@@ -784,7 +791,9 @@ Chart expected_after_read(Chart c) {
   c.source.reset();
   c.by_rows = false;
   if (c.style < 1 || c.style > 48) c.style = 2;
-  if (c.title && c.title->empty()) c.title.reset();
+  // An empty title is a deleted automatic one, which only a chart of one
+  // series has.
+  if (c.title && c.title->empty() && c.series.size() != 1) c.title.reset();
   if (c.pivot) {
     c.pivot = std::string(trim_xml_space(*c.pivot));
     if (c.pivot->empty()) c.pivot.reset();
