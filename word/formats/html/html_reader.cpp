@@ -178,7 +178,8 @@ bool has_border(const HtmlAttributes& attributes, bool use_border_attribute) {
     for (const Declaration& d : declarations(*style, SIZE_MAX)) {
       if (!is_one_of(d.name, {"border", "border-top", "border-right", "border-bottom", "border-left"})) continue;
       bool none = false;
-      for (std::string_view word : split_white(ascii_lower(d.value))) {
+      const std::string lowered = ascii_lower(d.value);
+      for (std::string_view word : split_white(lowered)) {
         if (is_one_of(word, {"0", "0px", "0pt", "none", "hidden"})) none = true;
       }
       if (!none) return true;
@@ -853,8 +854,9 @@ class Reader {
     if (self_closing && kind == Kind::Inline && name != "span" && name != "a") return;
     if (stack_.size() >= kHtmlMaxOpenElements) return;
     if ((kind == Kind::Row || kind == Kind::Cell) && tables_.empty()) kind = Kind::Block;
-    if ((kind == Kind::Table || kind == Kind::Row || kind == Kind::Cell) && tables_.size() >= kHtmlMaxOpenTables)
-      kind = Kind::Block;
+    // A ninth table is a plain block; rows and cells inside it belong to
+    // the eighth.
+    if (kind == Kind::Table && tables_.size() >= kHtmlMaxOpenTables) kind = Kind::Block;
     if (kind != Kind::Inline) finish_paragraph();
     Element e;
     e.name = name;

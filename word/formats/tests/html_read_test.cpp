@@ -223,7 +223,8 @@ TEST(HtmlReader, TableBombsAreBounded) {
   std::string rows = "<table>";
   for (int i = 0; i < 40000; ++i) rows += "<tr><td>x";
   rows += "</table>";
-  EXPECT_EQ(only_table(read_html_flow(rows)).rows.size(), 32767u);
+  const FlowDocument long_table = read_html_flow(rows);
+  EXPECT_EQ(only_table(long_table).rows.size(), 32767u);
 
   // A thousand nested tables: eight are tables, the rest plain blocks; the
   // element stack stops growing at 256 entries.
@@ -249,7 +250,8 @@ TEST(HtmlReader, TableBombsAreBounded) {
   for (int i = 0; i < 300; ++i) spans += "<tr><td rowspan=1000>a<td rowspan=1000>b";
   spans += "</table>";
   std::size_t covered = 0;
-  for (const FlowRow& r : only_table(read_html_flow(spans)).rows)
+  const FlowDocument spanned = read_html_flow(spans);
+  for (const FlowRow& r : only_table(spanned).rows)
     for (const FlowCell& c : r) covered += c.continuation ? 1 : 0;
   EXPECT_LE(covered, kFlowMaxPlaceholders);
 }

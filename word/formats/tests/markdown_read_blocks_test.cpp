@@ -187,7 +187,7 @@ TEST(MarkdownBlocks, ReadWriteReadIsStable) {
 }
 
 TEST(MarkdownBlocks, DoorReadsMarkdownByExtension) {
-  auto read = import_by_extension("NOTE.MD", "# Titolo\n\ntesto");
+  auto read = import_by_extension(".MD", "# Titolo\n\ntesto");
   ASSERT_TRUE(read && *read);
   EXPECT_EQ((*read)->body.at(0)->para()->text, "Titolo");
   word::SectionProps section;

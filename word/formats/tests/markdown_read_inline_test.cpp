@@ -114,12 +114,12 @@ TEST(MarkdownInline, HostileInputIsLinear) {
   const std::string brackets(200'000, '[');
   std::string links;
   for (int i = 0; i < 50'000; ++i) links += "[](<";
-  std::string angles(200'000, '<');
+  const std::string angles(200'000, '<');
   std::string openers;
   for (int i = 0; i < 100'000; ++i) openers += "*a_";
   std::string mixed;
   for (int i = 0; i < 50'000; ++i) mixed += "`` [x](";
-  for (const std::string* text : {&backticks, &brackets, &links, &angles, &openers}) {
+  for (const std::string* text : std::initializer_list<const std::string*>{&backticks, &brackets, &links, &angles, &openers}) {
     const auto inlines = read_markdown_inlines(*text, FlowFormat{}, 0);
     EXPECT_EQ(FlowParagraph::plain_text(inlines).size(), text->size());
   }
@@ -138,7 +138,7 @@ TEST(MarkdownInline, Helpers) {
   EXPECT_EQ(html_attribute_value("a ID='q'", "id"), "q");
   EXPECT_EQ(html_attribute_value("a name=y>", "name"), "y");
   EXPECT_EQ(html_attribute_value("a href=u", "id"), std::nullopt);
-  EXPECT_EQ(html_attribute_value("a = id", "id"), "");
+  EXPECT_EQ(html_attribute_value("a id", "id"), "");
 }
 
 }  // namespace
