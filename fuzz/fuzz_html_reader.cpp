@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/core/utf8.h"
+#include "fuzz/utf8_check.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
@@ -17,27 +17,14 @@
 using namespace tavix;
 using namespace tavix::formats;
 
-namespace {
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto d = utf8::decode(s, i);
-    if (!d.valid) return false;
-    i += d.length;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string text = decode_html_bytes(bytes);
-  fuzz::check(valid_utf8(text), "decode_html_bytes gave invalid UTF-8");
+  fuzz::check(fuzz::valid_utf8(text), "decode_html_bytes gave invalid UTF-8");
   const FlowDocument flow = read_html_flow(text);
   const std::string plain = flow_blocks_plain_text(flow.blocks);
-  fuzz::check(valid_utf8(plain), "read text is not UTF-8", plain);
-  fuzz::check(valid_utf8(flow.title), "title is not UTF-8", flow.title);
+  fuzz::check(fuzz::valid_utf8(plain), "read text is not UTF-8", plain);
+  fuzz::check(fuzz::valid_utf8(flow.title), "title is not UTF-8", flow.title);
   const word::Document doc = document_from_flow_default(flow);
   const std::string page = write_html(flow_from_document(doc, false), "en");
   const FlowDocument again = read_html_flow(page);

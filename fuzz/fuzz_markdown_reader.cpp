@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/core/utf8.h"
+#include "fuzz/utf8_check.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
@@ -18,25 +18,12 @@
 using namespace tavix;
 using namespace tavix::formats;
 
-namespace {
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto d = utf8::decode(s, i);
-    if (!d.valid) return false;
-    i += d.length;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = decode_text_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
   const FlowDocument flow = read_markdown_flow(text);
   fuzz::check(!flow.blocks.empty(), "a read document has no block");
   const std::string plain = flow_blocks_plain_text(flow.blocks);
-  fuzz::check(valid_utf8(plain), "read text is not UTF-8", plain);
+  fuzz::check(fuzz::valid_utf8(plain), "read text is not UTF-8", plain);
   const word::Document doc = document_from_flow_default(flow);
   const std::string written = write_markdown(doc);
   const FlowDocument again = read_markdown_flow(written);

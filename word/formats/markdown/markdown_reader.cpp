@@ -224,9 +224,15 @@ class BlockParser {
   std::optional<std::size_t> table(std::size_t i) {
     const std::string_view content = content_of(lines_[i]);
     if (content.find('|') == std::string_view::npos || i + 1 >= lines_.size()) return std::nullopt;
-    const std::vector<std::string> header = split_table_row(word::trim_whitespace(content));
-    const auto aligns = parse_delimiter_row(word::trim_whitespace(lines_[i + 1]));
+    std::vector<std::string> header = split_table_row(word::trim_whitespace(content));
+    auto aligns = parse_delimiter_row(word::trim_whitespace(lines_[i + 1]));
     if (!aligns || aligns->size() != header.size()) return std::nullopt;
+    // A document row holds at most 63 cells: the columns past them are
+    // left out here, before every body row is padded to the header's width.
+    if (header.size() > kMarkdownMaxColumns) {
+      header.resize(kMarkdownMaxColumns);
+      aligns->resize(kMarkdownMaxColumns);
+    }
     FlowTable t;
     t.rows.push_back(markdown_cells(header, *aligns, true, depth_));
     std::size_t k = i + 2;

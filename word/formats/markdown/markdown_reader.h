@@ -8,7 +8,8 @@
 // one plain paragraph; list levels stop at 8; link and image texts nest 32
 // deep; bracket matching and link destinations of one paragraph examine at
 // most 8 bytes a text byte plus 8,192 in all; code spans are found through
-// an index of backtick runs, so a line of a million backticks is one pass.
+// an index of backtick runs, so a line of a million backticks is one pass;
+// a pipe table keeps its first 63 columns (as many as a document row has).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace tavix::formats {
 
 inline constexpr std::uint32_t kMarkdownMaxDepth = 32;
 inline constexpr std::uint8_t kMarkdownMaxListLevel = 8;
+inline constexpr std::size_t kMarkdownMaxColumns = 63;
 
 word::Document read_markdown(std::string_view text);
 word::Document read_markdown_with_section(std::string_view text, const SectionProps& section);

@@ -147,6 +147,21 @@ TEST(MarkdownBlocks, DeepNestingIsBounded) {
   EXPECT_EQ(FlowParagraph::plain_text(doc.blocks[0].paragraph()->inlines).size(), ticks.size() + 2);
 }
 
+TEST(MarkdownBlocks, WideTablesKeepTheirFirst63Columns) {
+  // 100,000 columns under a thousand short rows would be a hundred million
+  // padded cells: the table keeps 63 columns.
+  std::string md = std::string(100'000, '|') + "\n";
+  for (int i = 0; i < 99'999; ++i) md += "|-";
+  md += "|\n";
+  for (int i = 0; i < 1000; ++i) md += "|x\n";
+  const FlowDocument doc = read_markdown_flow(md);
+  ASSERT_EQ(doc.blocks.size(), 1u);
+  const FlowTable& t = *doc.blocks[0].table();
+  EXPECT_EQ(t.rows.size(), 1001u);
+  EXPECT_EQ(t.rows[0].size(), 63u);
+  EXPECT_EQ(t.rows[1000].size(), 63u);
+}
+
 TEST(MarkdownBlocks, LineTests) {
   EXPECT_EQ(parse_atx_heading("## a ##")->second, "a");
   EXPECT_FALSE(parse_atx_heading("#a"));
