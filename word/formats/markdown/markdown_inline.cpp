@@ -21,22 +21,29 @@ constexpr std::size_t kTagWindow = 4096;
 
 enum class Emphasis : std::uint8_t { Italic, Bold, Strike };
 
+// Pieces stay small (a long paragraph of delimiters makes one a byte):
+// formats and finished inlines live in lists of their own.
 struct TextPiece {
-  FlowFormat format;
+  std::uint32_t format = 0;  // index into the parser's formats
   std::string text;
+};
+
+struct FinishedPiece {
+  std::uint32_t index = 0;  // into the parser's finished inlines
 };
 
 struct DelimiterRun {
   char ch = 0;
-  std::size_t length = 0;
   bool can_open = false;
   bool can_close = false;
-  std::size_t remaining = 0;
-  std::vector<Emphasis> opened;
-  std::vector<Emphasis> closed;
+  std::uint32_t length = 0;
+  std::uint32_t remaining = 0;
+  // How often each kind was opened and closed here, by Emphasis.
+  std::array<std::uint32_t, 3> opened{};
+  std::array<std::uint32_t, 3> closed{};
 };
 
-using Piece = std::variant<TextPiece, FlowInline, DelimiterRun>;
+using Piece = std::variant<TextPiece, FinishedPiece, DelimiterRun>;
 
 bool is_ascii_punctuation(char c) {
   return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
@@ -100,15 +107,30 @@ class InlineParser {
   }
 
  private:
+  std::uint32_t format_index(const FlowFormat& format) {
+    // The last few formats are looked at only (one format a link target
+    // would make a search of them all quadratic); a repeat is harmless.
+    for (std::size_t i = formats_.size(), seen = 0; i-- > 0 && seen < 4; ++seen)
+      if (formats_[i] == format) return static_cast<std::uint32_t>(i);
+    formats_.push_back(format);
+    return static_cast<std::uint32_t>(formats_.size() - 1);
+  }
+
   void push_text(std::string_view text, const FlowFormat& format) {
     if (text.empty()) return;
+    const std::uint32_t index = format_index(format);
     if (!pieces_.empty()) {
-      if (auto* last = std::get_if<TextPiece>(&pieces_.back()); last && last->format == format) {
+      if (auto* last = std::get_if<TextPiece>(&pieces_.back()); last && last->format == index) {
         last->text.append(text);
         return;
       }
     }
-    pieces_.emplace_back(TextPiece{format, std::string(text)});
+    pieces_.emplace_back(TextPiece{index, std::string(text)});
+  }
+
+  void push_finished(FlowInline inl) {
+    pieces_.emplace_back(FinishedPiece{static_cast<std::uint32_t>(finished_.size())});
+    finished_.push_back(std::move(inl));
   }
 
   void flush_pending(std::size_t to) {
@@ -223,7 +245,7 @@ class InlineParser {
       flush_pending(i);
       auto name = html_attribute_value(tag, "id");
       if (!name) name = html_attribute_value(tag, "name");
-      if (name) pieces_.emplace_back(FlowInline{FlowBookmark{std::move(*name)}});
+      if (name) push_finished(FlowBookmark{std::move(*name)});
       pending_ = gt + 1 + 4;
       return pending_;
     }
@@ -376,12 +398,12 @@ class InlineParser {
       const std::string alt = FlowParagraph::plain_text(read_markdown_inlines(inner, FlowFormat{}, depth_ + 1));
       std::optional<FlowPicture> picture;
       if (auto bytes = decode_embedded_picture(destination->target)) picture = picture_from_bytes(std::move(*bytes), alt);
-      if (picture) pieces_.emplace_back(FlowInline{std::move(*picture)});
+      if (picture) push_finished(std::move(*picture));
       else push_text(alt, base_);
     } else {
       FlowFormat format = base_;
       if (is_safe_link_target(destination->target)) format.link = destination->target;
-      for (FlowInline& inl : read_markdown_inlines(inner, format, depth_ + 1)) pieces_.emplace_back(std::move(inl));
+      for (FlowInline& inl : read_markdown_inlines(inner, format, depth_ + 1)) push_finished(std::move(inl));
     }
     pending_ = destination->end;
     return pending_;
@@ -407,8 +429,8 @@ class InlineParser {
     flush_pending(i);
     DelimiterRun run;
     run.ch = c;
-    run.length = length;
-    run.remaining = length;
+    run.length = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
+    run.remaining = run.length;
     run.can_open = can_open;
     run.can_close = can_close;
     pieces_.emplace_back(std::move(run));
@@ -448,13 +470,13 @@ class InlineParser {
             break;
           }
           auto& opener = std::get<DelimiterRun>(pieces_[openers[*found]]);
-          const std::size_t used =
+          const std::uint32_t used =
               closer->ch == '~' ? 2 : (opener.remaining >= 2 && closer->remaining >= 2 ? 2 : 1);
           const Emphasis kind = closer->ch == '~' ? Emphasis::Strike : (used == 2 ? Emphasis::Bold : Emphasis::Italic);
           opener.remaining -= used;
           closer->remaining -= used;
-          opener.opened.push_back(kind);
-          closer->closed.push_back(kind);
+          ++opener.opened[static_cast<std::size_t>(kind)];
+          ++closer->closed[static_cast<std::size_t>(kind)];
           openers.resize(*found + (opener.remaining == 0 ? 0 : 1));
         }
       }
@@ -471,23 +493,21 @@ class InlineParser {
     const FlowFormat* last_text_format = nullptr;
     for (const Piece& piece : pieces_) {
       if (const auto* t = std::get_if<TextPiece>(&piece)) {
-        push(t->text, t->format);
-        last_text_format = &t->format;
-      } else if (const auto* inl = std::get_if<FlowInline>(&piece)) {
-        if (const auto* run = std::get_if<FlowText>(inl)) push(run->text, run->format);
-        else out.push_back(*inl);
+        push(t->text, formats_[t->format]);
+        last_text_format = &formats_[t->format];
+      } else if (const auto* f = std::get_if<FinishedPiece>(&piece)) {
+        FlowInline& inl = finished_[f->index];
+        if (const auto* run = std::get_if<FlowText>(&inl)) push(run->text, run->format);
+        else out.push_back(std::move(inl));
       } else {
         const auto& d = std::get<DelimiterRun>(piece);
-        for (Emphasis e : d.closed) {
-          auto& n = counts[static_cast<std::size_t>(e)];
-          if (n > 0) --n;
-        }
+        for (std::size_t k = 0; k < 3; ++k) counts[k] -= std::min(counts[k], d.closed[k]);
         if (d.remaining > 0) {
           FlowFormat format = last_text_format ? *last_text_format : FlowFormat{};
           format.bold = format.italic = format.strike = false;
           push(std::string(d.remaining, d.ch), format);
         }
-        for (Emphasis e : d.opened) ++counts[static_cast<std::size_t>(e)];
+        for (std::size_t k = 0; k < 3; ++k) counts[k] += d.opened[k];
       }
     }
     return out;
@@ -501,6 +521,8 @@ class InlineParser {
   std::size_t next_gt_ = 0;
   bool gt_known_ = false;
   std::vector<Piece> pieces_;
+  std::vector<FlowFormat> formats_;
+  FlowInlines finished_;
   CodeSpanIndex backticks_;
   std::unordered_map<std::size_t, std::optional<std::size_t>> brackets_;
 };
