@@ -239,6 +239,7 @@ class BlockParser {
     for (; k < lines_.size(); ++k) {
       const std::string& line = lines_[k];
       if (is_blank(line) || line.find('|') == std::string::npos || interrupts_paragraph(line)) break;
+      if (t.rows.size() >= kMarkdownMaxTableRows) continue;  // read past, left out
       std::vector<std::string> cells = split_table_row(word::trim_whitespace(content_of(line)));
       cells.resize(header.size());
       t.rows.push_back(markdown_cells(cells, *aligns, false, depth_));

@@ -9,7 +9,8 @@
 // deep; bracket matching and link destinations of one paragraph examine at
 // most 8 bytes a text byte plus 8,192 in all; code spans are found through
 // an index of backtick runs, so a line of a million backticks is one pass;
-// a pipe table keeps its first 63 columns (as many as a document row has).
+// a pipe table keeps its first 32,767 rows and 63 columns (as many as a
+// document's table has), so short rows padded to a wide header stay bounded.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ namespace tavix::formats {
 inline constexpr std::uint32_t kMarkdownMaxDepth = 32;
 inline constexpr std::uint8_t kMarkdownMaxListLevel = 8;
 inline constexpr std::size_t kMarkdownMaxColumns = 63;
+inline constexpr std::size_t kMarkdownMaxTableRows = 32'767;
 
 word::Document read_markdown(std::string_view text);
 word::Document read_markdown_with_section(std::string_view text, const SectionProps& section);

@@ -162,6 +162,16 @@ TEST(MarkdownBlocks, WideTablesKeepTheirFirst63Columns) {
   EXPECT_EQ(t.rows[1000].size(), 63u);
 }
 
+TEST(MarkdownBlocks, LongTablesKeepTheirFirst32767Rows) {
+  std::string md = "| a | b |\n|---|---|\n";
+  for (int i = 0; i < 40'000; ++i) md += "|x\n";
+  md += "\nafter";
+  const FlowDocument doc = read_markdown_flow(md);
+  ASSERT_EQ(doc.blocks.size(), 2u);
+  EXPECT_EQ(doc.blocks[0].table()->rows.size(), 32'767u);
+  EXPECT_EQ(describe(doc.blocks[1]), "after");
+}
+
 TEST(MarkdownBlocks, LineTests) {
   EXPECT_EQ(parse_atx_heading("## a ##")->second, "a");
   EXPECT_FALSE(parse_atx_heading("#a"));
