@@ -54,6 +54,8 @@ void BM_ReadFormat(benchmark::State& state, const char* extension) {
   state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK_CAPTURE(BM_ReadFormat, txt, "txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadFormat, html, "html")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadFormat, md, "md")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

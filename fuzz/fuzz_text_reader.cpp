@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/core/utf8.h"
+#include "fuzz/utf8_check.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_writer.h"
 #include "word/formats/plain_text.h"
@@ -24,14 +24,6 @@ constexpr std::string_view kLabels[] = {"utf-8", "latin1", "utf-16le", "utf-16be
                                         "euc-kr", "koi8-r", "windows-1251", "iso-2022-jp", "x-user-defined",
                                         "replacement", "macintosh", "euc-jp", "nothing"};
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto d = utf8::decode(s, i);
-    if (!d.valid) return false;
-    i += d.length;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -39,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string_view label = kLabels[data[0] % std::size(kLabels)];
-  fuzz::check(valid_utf8(decode_text_bytes(bytes)), "decode_text_bytes gave invalid UTF-8");
-  if (auto labelled = decode_with_label(bytes, label)) fuzz::check(valid_utf8(*labelled), "decode_with_label", label);
+  fuzz::check(fuzz::valid_utf8(decode_text_bytes(bytes)), "decode_text_bytes gave invalid UTF-8");
+  if (auto labelled = decode_with_label(bytes, label)) fuzz::check(fuzz::valid_utf8(*labelled), "decode_with_label", label);
   (void)looks_like_text(bytes);
 
   const word::Document doc = document_from_text_bytes(bytes);
   const std::string text = document_to_plain_text(doc);
-  fuzz::check(valid_utf8(text), "written text is not UTF-8");
+  fuzz::check(fuzz::valid_utf8(text), "written text is not UTF-8");
   (void)write_html(flow_from_document(doc, false), "en");
   // A leading U+FEFF reads as a byte-order mark: compare without it.
   std::string_view expected = text;

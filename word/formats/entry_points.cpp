@@ -1,11 +1,14 @@
 #include "word/formats/entry_points.h"
 
 #include "word/formats/flow_convert.h"
+#include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
+#include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/text_decoding.h"
 
 namespace tavix {
 
@@ -60,6 +63,10 @@ ImportAnswer import_by_extension(std::string_view extension, std::string_view by
     if (!document) return std::unexpected(std::move(document.error()));
     return finished(std::move(*document));
   }
+  if (is_markdown_extension(ext)) return finished(formats::read_markdown(formats::decode_text_bytes(bytes)));
+  if (is_html_extension(ext)) {
+    return finished(formats::document_from_flow_default(formats::read_html_flow(formats::decode_html_bytes(bytes))));
+  }
   return std::nullopt;
 }
 
@@ -67,6 +74,10 @@ ImportAnswer import_by_extension_with_section(std::string_view extension, std::s
                                               const word::SectionProps& section) {
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return finished(formats::document_from_text_bytes_with_section(bytes, section));
+  if (is_markdown_extension(ext)) {
+    return finished(formats::read_markdown_with_section(formats::decode_text_bytes(bytes), section));
+  }
+  if (is_html_extension(ext)) return finished(formats::read_html(formats::decode_html_bytes(bytes), {}, section));
   return import_by_extension(ext, bytes);
 }
 

@@ -14,6 +14,7 @@
 #include "word/doc/resolved_props.h"
 #include "word/doc/styles.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/converter_text.h"
 #include "word/formats/flow_ops.h"
 
 namespace tavix::formats {
@@ -482,12 +483,7 @@ std::uint32_t add_list_numbering(word::Document& doc, const std::vector<ListItem
   }
   const bool first_ordered = !items.empty() && items.front().ordered;
   word::AbstractNum abstract;
-  for (std::size_t i = 0; i < 9; ++i) {
-    const bool o = ordered[i].value_or(first_ordered);
-    word::Level level = o ? numbered[i] : bullets[i];
-    if (o && ordered[i] && starts[i]) level.start = *starts[i];
-    abstract.levels.push_back(std::move(level));
-  }
+  abstract.levels = list_levels_from_templates(0, 9, ordered, first_ordered, numbered, bullets, starts);
   word::Numbering& numbering = doc.numbering.mut();
   std::uint32_t abstract_id = 0;
   for (const auto& a : numbering.abstracts) abstract_id = std::max(abstract_id, a.id + 1);

@@ -452,7 +452,7 @@ TEST_F(DocFilesTest, ConvertedFormatsOpenAsWordDocumentsOrAreRefusedByName) {
     const char* format;
   } cases[] = {
       {"nota.rtf", "{\\rtf1\\ansi Ciao}", "rtf", "RTF"},
-      {"nota.md", "# Titolo\n\nCiao", "md", "Markdown"},
+      {"nota.md", "Ciao *mondo*\n\n# Titolo", "md", "Markdown"},
       {"pagina.html", "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "html", "HTML"},
       {"nota.txt", "Ciao\nmondo", "txt", ""},
   };

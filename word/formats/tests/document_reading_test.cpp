@@ -35,6 +35,7 @@ TEST(DocumentReading, ContentDecidesWhenTheExtensionLies) {
       {"no-extension", docx, "Pandoc fixture"},
       {"page.xml", flat, "Chapter one"},
       {"notes.rtf", "just text", "just text"},
+      {"page.docx", "<html><body><p>web page</p></body></html>", "web page"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +55,6 @@ TEST(DocumentReading, FailuresNameTheFile) {
       {"a.docx", std::string("PK\x03\x04", 4) + "broken", "a.docx: not a valid zip package: "},
       {"b.bin", std::string("\x01\x02\x00", 3), "b.bin: unsupported format `.bin` (not a document or text file)"},
       {"c", std::string("\x01\x02\x00", 3), "c: not a document or text file Pennavelo can open"},
-      {"d.docx", "<html><body>x</body></html>", "d.docx: can't open web pages"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,8 +41,8 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
       {FormatId::WordXml, docx_fixture("writer-features-flat.xml"), "Chapter one", true},
       {FormatId::Json, "", "", true},
       {FormatId::Rtf, "{\\rtf1\\ansi Ciao}", "Ciao", true},
-      {FormatId::Html, "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "", false},
-      {FormatId::Markdown, "", "", false},
+      {FormatId::Html, "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "Ciao", true},
+      {FormatId::Markdown, "", "", true},
       {FormatId::Latex, "", "", false},
       {FormatId::OpenDocument, "", "", false},
       {FormatId::Text, "riga uno\nriga due", "riga uno", false},
@@ -118,9 +118,7 @@ TEST(DocumentFormats, ErrorKindsTravelAsValues) {
       {"s.docx", locked, "no", ReadErrorKind::WrongPassword, FormatId::Docx},
       {"a.docx", std::string("PK\x03\x04", 4) + "broken", std::nullopt, ReadErrorKind::Damaged, FormatId::Docx},
       {"b.bin", std::string("\x01\x02\x00", 3), std::nullopt, ReadErrorKind::NotDocument, std::nullopt},
-      {"c.md", "# Titolo", std::nullopt, ReadErrorKind::Unsupported, FormatId::Markdown},
       {"d.rtf", std::string("\x01\x02\x00", 3), std::nullopt, ReadErrorKind::Damaged, FormatId::Rtf},
-      {"e.html", "<html><body>x</body></html>", std::nullopt, ReadErrorKind::Unsupported, FormatId::Html},
       {"f.json", "{not json", std::nullopt, ReadErrorKind::Damaged, FormatId::Json},
   };
   for (const Case& c : cases) {
