@@ -3,6 +3,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_writer.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/odt/odt.h"
 #include "word/formats/plain_text.h"
 
 namespace tavix {
@@ -21,6 +22,7 @@ namespace {
 bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
 bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
 bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
+bool is_odt_extension(std::string_view ext) { return ext == "odt" || ext == "fodt"; }
 
 // The document's language tag (its default character language), else "en".
 std::string document_language(const word::Document& document) {
@@ -42,6 +44,8 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   if (is_html_extension(ext)) {
     return formats::write_html(formats::flow_from_document(document, false), document_language(document));
   }
+  if (ext == "odt") return formats::write_odt(document);
+  if (ext == "fodt") return formats::write_flat_odt(document);
   return std::nullopt;
 }
 
@@ -52,6 +56,11 @@ ExportAnswer export_by_extension(std::string_view extension, const word::Documen
 ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes) {
   const std::string ext = normalize_extension(extension);
   if (is_text_extension(ext)) return finished(formats::document_from_text_bytes(bytes));
+  if (is_odt_extension(ext)) {
+    auto doc = formats::read_odt(bytes);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    return finished(std::move(*doc));
+  }
   return std::nullopt;
 }
 
