@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "sheet/core/utf8.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/odt/detail/odt_numbers.h"
@@ -68,39 +69,9 @@ struct Capture {
   std::size_t blocks = 0, tables = 0, cells = 0, saved = 0, formats = 0;
 };
 
-bool is_blank(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    const char32_t c = d.code;
-    const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                       (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                       c == 0x3000;
-    if (!space) return false;
-    i += d.length;
-  }
-  return true;
-}
+bool is_blank(std::string_view text) { return word::trim_whitespace(text).empty(); }
 
-std::string trimmed(std::string_view text) {
-  // Unicode white space at both ends (ASCII and the common wide spaces).
-  auto is_ws = [](char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-  };
-  std::size_t a = 0;
-  while (a < text.size()) {
-    const utf8::Decoded d = utf8::decode(text, a);
-    if (!is_ws(d.code)) break;
-    a += d.length;
-  }
-  std::size_t b = a;
-  for (std::size_t i = a; i < text.size();) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    i += d.length;
-    if (!is_ws(d.code)) b = i;
-  }
-  return std::string(text.substr(a, b - a));
-}
+std::string trimmed(std::string_view text) { return std::string(word::trim_whitespace(text)); }
 
 // Appends at most enough characters of `text` to keep `field` at 256.
 void append_limited(std::string& field, std::string_view text) {

@@ -18,6 +18,7 @@
 
 #include "common/package/zip_writer.h"
 #include "sheet/core/utf8.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
@@ -880,26 +881,6 @@ std::string master_pages(const std::vector<Master>& masters) {
   return s;
 }
 
-std::string trimmed_unicode(std::string_view text) {
-  auto is_ws = [](char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-  };
-  std::size_t a = 0;
-  while (a < text.size()) {
-    const utf8::Decoded d = utf8::decode(text, a);
-    if (!is_ws(d.code)) break;
-    a += d.length;
-  }
-  std::size_t b = a;
-  for (std::size_t i = a; i < text.size();) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    i += d.length;
-    if (!is_ws(d.code)) b = i;
-  }
-  return std::string(text.substr(a, b - a));
-}
-
 std::string meta_inner(const FlowDocument& flow) {
   std::string s = "<meta:generator>Pennavelo</meta:generator>";
   if (!flow.title.empty()) s += "<dc:title>" + escape_odt_text(flow.title) + "</dc:title>";
@@ -914,7 +895,7 @@ std::string meta_inner(const FlowDocument& flow) {
   while (i <= k.size()) {
     std::size_t j = k.find_first_of(";,", i);
     if (j == std::string_view::npos) j = k.size();
-    const std::string piece = trimmed_unicode(k.substr(i, j - i));
+    const std::string_view piece = word::trim_whitespace(k.substr(i, j - i));
     if (!piece.empty()) s += "<meta:keyword>" + escape_odt_text(piece) + "</meta:keyword>";
     i = j + 1;
   }

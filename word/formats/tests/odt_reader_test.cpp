@@ -745,3 +745,32 @@ TEST(OdtOperations, Lengths) {
 
 }  // namespace
 }  // namespace tavix::formats
+
+namespace tavix::formats {
+namespace {
+
+// A part is read up to the limit and refused one byte past it, by its
+// declared size, before anything is inflated.
+TEST(OdtReader, PartLimitBothSides) {
+  const std::string data(1000, 'x');
+  OdtParts parts;
+  parts.content = content_xml("<text:p>x</text:p>");
+  parts.others = {{"Pictures/p.bin", data}};
+  auto zip = ZipReader::open(zip_parts(parts));
+  ASSERT_TRUE(zip.has_value());
+  odt::OdtPackage package(std::move(*zip));
+  EXPECT_EQ(package.read("Pictures/p.bin", 1000), data);
+  EXPECT_EQ(package.read("Pictures/p.bin", 999), std::nullopt);
+  EXPECT_EQ(package.declared_size("Pictures/p.bin"), 1000u);
+}
+
+TEST(OdtReader, FlatFilePastTheLimit) {
+  std::string big = std::string("<office:document ") + std::string(odt_test::kOdtNs) + ">";
+  big.resize(kOdtPartLimit + 1, ' ');
+  auto r = read_odt(big);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "ODT: the file is larger than 256 MiB");
+}
+
+}  // namespace
+}  // namespace tavix::formats
