@@ -66,8 +66,12 @@ std::string package(const std::string& content, const std::string& styles) {
   return *zip;
 }
 
+// The text as the writer can carry it: the column and page break characters
+// (U+000B to U+000E) are written as nothing.
 std::string text_of(const word::Document& doc) {
-  return formats::flow_blocks_plain_text(formats::flow_from_document(doc, false).blocks);
+  std::string text = formats::flow_blocks_plain_text(formats::flow_from_document(doc, false).blocks);
+  std::erase_if(text, [](char c) { return c >= 0x0B && c <= 0x0E; });
+  return text;
 }
 
 void round_trip(const word::Document& doc) {

@@ -31,6 +31,31 @@ std::optional<char32_t> char_reference(std::string_view name) {
   return c;
 }
 
+// The '>' that ends the markup from `i`, past quoted values (and, in a
+// declaration, past its bracketed internal subset); npos when the part ends
+// first or, inside a tag, a '<' comes.
+std::size_t markup_end(std::string_view in, std::size_t i, bool declaration) {
+  int brackets = 0;
+  char quote = 0;
+  for (; i < in.size(); ++i) {
+    const char c = in[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (declaration && c == '[') {
+      ++brackets;
+    } else if (declaration && c == ']') {
+      --brackets;
+    } else if (c == '>' && brackets <= 0) {
+      return i;
+    } else if (!declaration && c == '<') {
+      return std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::string encoded(char32_t c) {
   std::string out;
   utf8::append(out, c);
@@ -127,24 +152,8 @@ void walk_xml_events(std::string_view in, const OdtHandler& handler) {
         pos = end + 3;
       } else if (rest.starts_with("<!")) {
         // A declaration, the document type's internal subset included.
-        std::size_t i = pos + 2;
-        int brackets = 0;
-        char quote = 0;
-        for (; i < n; ++i) {
-          const char c = in[i];
-          if (quote) {
-            if (c == quote) quote = 0;
-          } else if (c == '"' || c == '\'') {
-            quote = c;
-          } else if (c == '[') {
-            ++brackets;
-          } else if (c == ']') {
-            --brackets;
-          } else if (c == '>' && brackets <= 0) {
-            break;
-          }
-        }
-        if (i >= n) return;
+        const std::size_t i = markup_end(in, pos + 2, true);
+        if (i == std::string_view::npos) return;
         pos = i + 1;
       } else if (rest.starts_with("<?")) {
         const std::size_t end = in.find("?>", pos + 2);
@@ -164,21 +173,8 @@ void walk_xml_events(std::string_view in, const OdtHandler& handler) {
         pos = end + 1;
       } else {
         // A start tag: its end is the first '>' outside quoted values.
-        std::size_t i = pos + 1;
-        char quote = 0;
-        for (; i < n; ++i) {
-          const char c = in[i];
-          if (quote) {
-            if (c == quote) quote = 0;
-          } else if (c == '"' || c == '\'') {
-            quote = c;
-          } else if (c == '>') {
-            break;
-          } else if (c == '<') {
-            return;
-          }
-        }
-        if (i >= n) return;
+        const std::size_t i = markup_end(in, pos + 1, false);
+        if (i == std::string_view::npos) return;
         std::string_view body = in.substr(pos + 1, i - pos - 1);
         const bool empty = body.ends_with('/');
         if (empty) body.remove_suffix(1);
