@@ -269,6 +269,11 @@ struct Writer {
         ++pending;
         continue;
       }
+      // The column and page break characters write nothing, so the spaces
+      // around them are written as if they were not there: flushed before
+      // them as a literal space, a space ending the paragraph would be
+      // taken for collapsed white space and lost on reading.
+      if (d.valid && d.code >= 0x0B && d.code <= 0x0E) continue;
       flush_spaces(pending, line_start, false, out);
       if (d.valid && d.code == '\t') {
         out += "<text:tab/>";
@@ -276,8 +281,6 @@ struct Writer {
       } else if (d.valid && d.code == '\n') {
         out += "<text:line-break/>";
         line_start = true;
-      } else if (d.valid && d.code >= 0x0B && d.code <= 0x0E) {
-        line_start = false;
       } else {
         out += escape_odt_text(ch);
         line_start = false;

@@ -79,6 +79,9 @@ TEST(OdtWriter, RunTextSpacesTabsAndBreaks) {
       {{"a\nb"}, "a<text:line-break/>b"},
       {{"x ", " y"}, "x <text:span text:style-name=\"T1\"><text:s text:c=\"1\"/>y</text:span>"},
       {{"a\rb\x01" "c"}, "abc"},
+      // A column break writes nothing and leaves the spaces around it alone.
+      {{"end \x0e"}, "end<text:s text:c=\"1\"/>"},
+      {{"a \x0e b"}, "a <text:s text:c=\"1\"/>b"},
       {{"<&>\"'"}, "&lt;&amp;&gt;&quot;&apos;"},
   };
   for (const Case& c : cases) {
