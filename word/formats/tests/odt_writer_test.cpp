@@ -367,5 +367,27 @@ TEST(OdtWriter, TrackingOnWithoutChanges) {
   EXPECT_EQ(package_part(*write_odt(word::Document()), "content.xml").find("tracked-changes"), std::string::npos);
 }
 
+// The flat form: one document with the package's parts in order and the
+// pictures inline as base64.
+TEST(OdtWriter, FlatDocument) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  FlowParagraph p = para("x");
+  p.inlines.emplace_back(FlowPicture{"png", "", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end()), 5, 5});
+  FlowDocument flow;
+  flow.blocks = {p};
+  flow.title = "F";
+  const std::string fodt = *write_flat_odt(document_from_flow(flow, {}));
+  EXPECT_TRUE(fodt.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document xmlns:office="));
+  EXPECT_NE(fodt.find("office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>"), std::string::npos);
+  const std::size_t meta = fodt.find("<dc:title>F</dc:title>"), styles = fodt.find("<office:styles>"),
+                    automatic = fodt.find("<office:automatic-styles><style:page-layout style:name=\"pm1\">"),
+                    masters = fodt.find("<office:master-styles><style:master-page style:name=\"Standard\""),
+                    body = fodt.find("<office:body><office:text>");
+  EXPECT_TRUE(meta < styles && styles < automatic && automatic < masters && masters < body) << fodt;
+  EXPECT_NE(fodt.find("<draw:image><office:binary-data>iVBORw0KGgo=</office:binary-data></draw:image>"), std::string::npos);
+  EXPECT_EQ(fodt.find("xlink:href=\"Pictures/"), std::string::npos);
+  EXPECT_TRUE(looks_like_flat_odt(fodt));
+}
+
 }  // namespace
 }  // namespace tavix::formats
