@@ -247,13 +247,23 @@ struct Writer {
     return text_styles.back().first;
   }
 
+  // Readers take at most 1,000 spaces from one text:s, so longer runs are
+  // written as several.
+  static void encoded_spaces(std::size_t count, std::string& out) {
+    while (count > 0) {
+      const std::size_t n = std::min<std::size_t>(count, 1000);
+      out += "<text:s text:c=\"" + num(n) + "\"/>";
+      count -= n;
+    }
+  }
+
   static void flush_spaces(std::size_t& pending, bool& line_start, bool all, std::string& out) {
     if (pending == 0) return;
     if (line_start || all) {
-      out += "<text:s text:c=\"" + num(pending) + "\"/>";
+      encoded_spaces(pending, out);
     } else {
       out += ' ';
-      if (pending > 1) out += "<text:s text:c=\"" + num(pending - 1) + "\"/>";
+      encoded_spaces(pending - 1, out);
     }
     pending = 0;
   }

@@ -202,6 +202,22 @@ TEST(OdtRoundTrip, ThroughTheFormatDoor) {
   EXPECT_TRUE(damaged.error().text.starts_with("ODT: not a valid package (")) << damaged.error().text;
 }
 
+// A reader takes at most 1,000 spaces from one text:s: longer runs of
+// spaces come back whole.
+TEST(OdtRoundTrip, LongRunsOfSpaces) {
+  for (const std::size_t n : {999u, 1000u, 1001u, 2500u}) {
+    SCOPED_TRACE(n);
+    FlowDocument flow;
+    flow.blocks = {para("a" + std::string(n, ' ') + "b"), para("end" + std::string(n, ' '))};
+    auto back = read_odt(*write_odt(document_from_flow(flow, {})));
+    ASSERT_TRUE(back.has_value());
+    const FlowDocument again = flow_from_document(*back, true);
+    ASSERT_EQ(again.blocks.size(), 2u);
+    EXPECT_EQ(FlowParagraph::plain_text(again.blocks[0].paragraph()->inlines), "a" + std::string(n, ' ') + "b");
+    EXPECT_EQ(FlowParagraph::plain_text(again.blocks[1].paragraph()->inlines), "end" + std::string(n, ' '));
+  }
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
