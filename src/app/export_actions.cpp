@@ -44,6 +44,8 @@ ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   if (kind == "html") return {W::Html, "Pagina web (si apre con Word)", "html"};
   if (kind == "xlsx") return {W::Workbook, "Cartella di Excel", "xlsx"};
   if (word_document && kind == "rtf") return {W::Converted, "Documento RTF", "rtf"};
+  if (word_document && kind == "odt") return {W::Converted, "Documento OpenDocument", "odt"};
+  if (word_document && kind == "fodt") return {W::Converted, "Documento OpenDocument piatto", "fodt"};
   if (word_document && kind == "md") return {W::Converted, "Testo Markdown", "md"};
   if (word_document && kind == "txt") return {W::Converted, "Testo semplice", "txt"};
   return {W::Workbook, "CSV", "csv"};

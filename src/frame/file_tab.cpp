@@ -20,6 +20,8 @@ constexpr ExportEntry kExports[] = {
     {"Word, questa pagina", "Solo la pagina attiva come documento di Word (.docx)", "docx-page"},
     {"Pagina web", "Il documento come pagina web (.html), che si apre anche con Word", "html"},
     {"RTF", "Il documento di Word come documento RTF (.rtf)", "rtf", false, true},
+    {"Documento ODT", "Il documento di Word come documento OpenDocument (.odt)", "odt", false, true},
+    {"ODT piatto", "Il documento di Word come documento OpenDocument piatto, in un solo file XML (.fodt)", "fodt", false, true},
     {"Markdown", "Il documento di Word come testo Markdown (.md)", "md", false, true},
     {"Testo", "Il documento di Word come testo semplice (.txt)", "txt", false, true},
     {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},

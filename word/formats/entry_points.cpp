@@ -5,6 +5,7 @@
 #include "word/formats/html/html_writer.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/odt/odt.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
@@ -26,6 +27,7 @@ namespace {
 bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
 bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
 bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
+bool is_odt_extension(std::string_view ext) { return ext == "odt" || ext == "fodt"; }
 
 // The document's language tag (its default character language), else "en".
 std::string document_language(const word::Document& document) {
@@ -48,6 +50,8 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   if (is_html_extension(ext)) {
     return formats::write_html(formats::flow_from_document(document, false), document_language(document));
   }
+  if (ext == "odt") return formats::write_odt(document);
+  if (ext == "fodt") return formats::write_flat_odt(document);
   return std::nullopt;
 }
 
@@ -66,6 +70,11 @@ ImportAnswer import_by_extension(std::string_view extension, std::string_view by
   if (is_markdown_extension(ext)) return finished(formats::read_markdown(formats::decode_text_bytes(bytes)));
   if (is_html_extension(ext)) {
     return finished(formats::document_from_flow_default(formats::read_html_flow(formats::decode_html_bytes(bytes))));
+  }
+  if (is_odt_extension(ext)) {
+    auto doc = formats::read_odt(bytes);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    return finished(std::move(*doc));
   }
   return std::nullopt;
 }

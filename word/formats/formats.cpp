@@ -17,6 +17,7 @@
 #include "word/formats/document_reading.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/file_access.h"
+#include "word/formats/odt/odt.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix {
@@ -68,6 +69,7 @@ bool is_opendocument_text(std::string_view b) {
   return is_zip(b) && b.size() > 38 + 39 && b.substr(30, 8) == "mimetype" &&
          b.substr(38, 39) == "application/vnd.oasis.opendocument.text";
 }
+bool is_opendocument(std::string_view b) { return is_opendocument_text(b) || formats::looks_like_flat_odt(b); }
 bool is_ooxml_word(std::string_view b) { return (is_zip(b) && !is_opendocument_text(b)) || (is_ole(b) && is_encrypted_package(b)); }
 bool is_word97(std::string_view b) { return is_ole(b) && !is_encrypted_package(b); }
 
@@ -208,7 +210,7 @@ constexpr std::array<std::string_view, 4> kOoxml{"docx", "docm", "dotx", "dotm"}
 constexpr std::array<std::string_view, 2> kWord97{"doc", "dot"};
 constexpr std::array<std::string_view, 1> kXml{"xml"};
 constexpr std::array<std::string_view, 1> kJson{"json"};
-constexpr std::array<std::string_view, 1> kOdt{"odt"};
+constexpr std::array<std::string_view, 2> kOdt{"odt", "fodt"};
 constexpr std::array<std::string_view, 1> kRtf{"rtf"};
 constexpr std::array<std::string_view, 3> kHtml{"html", "htm", "xhtml"};
 constexpr std::array<std::string_view, 2> kMarkdown{"md", "markdown"};
@@ -218,7 +220,7 @@ constexpr std::array<std::string_view, 2> kText{"txt", "text"};
 // In the order the content is tested: the OpenDocument package before any
 // other ZIP, plain text last.
 const std::array<DocumentFormat, 10> kFormats{{
-    {FormatId::OpenDocument, "OpenDocument", kOdt, is_opendocument_text, read_converted<FormatId::OpenDocument>,
+    {FormatId::OpenDocument, "OpenDocument", kOdt, is_opendocument, read_converted<FormatId::OpenDocument>,
      write_converted},
     {FormatId::Docx, "Word", kOoxml, is_ooxml_word, read_ooxml, write_ooxml},
     {FormatId::Word97, "Word 97-2003", kWord97, is_word97, read_word97, nullptr},
@@ -239,7 +241,7 @@ std::expected<FormatRead, ReadError> sniff_and_read(std::string_view name, const
     if (is_encrypted_package(bytes)) return read_ooxml(name, bytes, options);
     return word97(name, bytes, options, true);
   }
-  if (is_opendocument_text(bytes)) return read_converted<FormatId::OpenDocument>(name, bytes, options);
+  if (is_opendocument(bytes)) return read_converted<FormatId::OpenDocument>(name, bytes, options);
   if (is_zip(bytes)) {
     DocxReadLog log;
     auto doc = open_docx(bytes, &log);
@@ -396,7 +398,7 @@ FileKind detect_file_kind(std::string_view name, std::string_view bytes) {
     }
     return sheet_ext ? FileKind::Spreadsheet : one_of(ext, kOoxml) ? FileKind::Word : FileKind::Unknown;
   }
-  if (is_rtf(bytes) || looks_like_word_xml(bytes)) return FileKind::Word;
+  if (is_rtf(bytes) || looks_like_word_xml(bytes) || formats::looks_like_flat_odt(bytes)) return FileKind::Word;
   // The composite document's JSON begins with its pages.
   std::string_view text = bytes.substr(0, 64);
   auto skip_blanks = [&text] {

@@ -546,7 +546,8 @@ TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
   struct Case {
     const char* kind;
     const char* filter;
-  } cases[] = {{"rtf", "Documento RTF"}, {"md", "Testo Markdown"}, {"txt", "Testo semplice"}};
+  } cases[] = {{"rtf", "Documento RTF"}, {"odt", "Documento OpenDocument"}, {"fodt", "Documento OpenDocument piatto"},
+               {"md", "Testo Markdown"}, {"txt", "Testo semplice"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     world.dialogs.clear();

@@ -1,5 +1,6 @@
 // Small routines every reader of the DOCX package shares.
 #include "word/docx/detail/read/docx_read_context.h"
+#include "common/text/utf8.h"
 #include "word/docx/detail/read/paragraph_assembly.h"
 
 namespace tavix::docx_read {
@@ -25,7 +26,7 @@ std::string_view trim(std::string_view s) {
 std::string first_chars(std::string_view s, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+    if (!utf8::is_continuation(s[i])) {
       if (count == n) return std::string(s.substr(0, i));
       ++count;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/text/utf8.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_write.h"
 
@@ -11,7 +12,7 @@ namespace tavix {
 namespace {
 
 bool char_boundary(std::string_view text, std::size_t at) {
-  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  return at >= text.size() || !utf8::is_continuation(text[at]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "common/text/utf8.h"
 #include "word/docx/detail/unicode.h"
 
 namespace tavix {
@@ -39,7 +40,7 @@ bool rtl_primary_subtag(std::string_view lang) {
 
 bool is_char_boundary(std::string_view text, std::uint64_t at) {
   if (at == text.size()) return true;
-  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  return at < text.size() && !utf8::is_continuation(text[at]);
 }
 
 // One embedding level per byte of the text (that of the character the byte

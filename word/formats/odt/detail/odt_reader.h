@@ -1,0 +1,109 @@
+// The OpenDocument reader's state, shared by its passes: the style sheet
+// (styles of every family by name, list styles), the page information
+// (master pages as section properties), the picture loader and the body
+// reader. All of it lives for one read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "word/formats/flow_model.h"
+#include "word/formats/odt/detail/odt_xml.h"
+#include "word/formats/odt/odt.h"
+
+namespace tavix::formats::odt {
+
+inline constexpr std::size_t kMaxOdtStyles = 100'000;
+inline constexpr std::size_t kMaxPageLayouts = 10'000;
+
+// A tri-state flag as the file states it.
+inline constexpr std::uint8_t kUnset = 2;
+
+struct OdtStyle {
+  std::string name;
+  std::optional<std::string> parent;
+  std::optional<std::string> display_name;
+  std::optional<std::string> font;
+  std::optional<float> size;
+  std::optional<Rgb> color;
+  std::optional<Rgb> highlight;
+  std::uint8_t bold = kUnset, italic = kUnset, underline = kUnset, strike = kUnset;
+  std::uint8_t superscript = kUnset, subscript = kUnset, code = kUnset;
+  std::optional<std::string> master_page;
+  std::optional<Columns> columns;
+  std::uint8_t page_number_tag = kUnset;  // 2 unset, 0 stated but not a number, 1 a number
+  std::uint32_t page_number = 0;
+  std::optional<Rgb> cell_background;
+  std::optional<std::uint8_t> outline_level;
+  bool automatic = false;
+  bool break_before = false;
+  bool border_bottom = false;
+  std::uint8_t keep_with_next = kUnset;
+  std::uint8_t align = 255;  // 0 left, 1 center, 2 right, 3 justify
+};
+
+struct OdtListStyle {
+  std::string name;
+  std::array<bool, 10> numbered{};  // levels 1 to 10
+};
+
+struct OdtStyleSheet {
+  std::optional<std::string> default_font;
+  std::unordered_map<std::string, OdtStyle> styles;
+  std::unordered_map<std::string, OdtListStyle> list_styles;
+};
+
+// The style pass over one part; `content`: automatic styles of this part are
+// marked automatic.
+void collect_styles(std::string_view part, bool content, OdtStyleSheet& sheet);
+Columns parse_columns(const OdtAttributes& attributes);
+bool parse_column_sep(const OdtAttributes& attributes);
+
+struct OdtPageInfo {
+  std::optional<SectionProps> first_section;
+  std::unordered_map<std::string, SectionProps> by_master;
+};
+
+// The page-layout pass over styles.xml and the resolution of its master pages.
+OdtPageInfo collect_page_info(std::string_view part);
+
+// Pictures by path inside the package, against one budget of 256 MiB.
+using PictureLoader = std::function<PictureBytes(std::string_view path)>;
+
+// Style chains and what they give (the body reader's view of the sheet).
+std::vector<std::pair<std::string_view, const OdtStyle*>> style_chain(const OdtStyleSheet& sheet, std::string_view name);
+FlowFormat apply_text_style(const OdtStyleSheet& sheet, std::string_view name, FlowFormat format);
+std::optional<Rgb> resolve_cell_background(const OdtStyleSheet& sheet, std::string_view name);
+std::optional<Columns> section_columns(const OdtStyleSheet& sheet, std::string_view name);
+
+struct ParagraphStyle {
+  FlowParagraphKind kind = FlowParagraphKind::Normal;
+  std::uint8_t heading_level = 0;
+  std::uint8_t align = 255;
+  bool page_break_before = false;
+  bool keep_with_next = false;
+  bool rule = false;
+  FlowFormat base;
+};
+ParagraphStyle resolve_paragraph_style(const OdtStyleSheet& sheet, std::string_view name);
+
+// The result of the body pass.
+struct OdtBody {
+  FlowBlocks blocks;
+  SectionProps final_section;
+  std::uint8_t track_changes = 2;
+};
+
+// Walks content (the body of office:text) and builds the flow's blocks.
+// `flat`: pictures may also come inline as office:binary-data.
+OdtBody read_odt_body(std::string_view content, const OdtStyleSheet& sheet, const OdtPageInfo& pages,
+                      const PictureLoader& pictures, const SectionProps& first_section, bool flat);
+
+}  // namespace tavix::formats::odt

@@ -1,0 +1,221 @@
+#include "word/formats/odt/detail/odt_xml.h"
+
+#include <charconv>
+
+#include "common/package/xml_text.h"
+#include "sheet/core/utf8.h"
+
+namespace tavix::formats::odt {
+
+namespace {
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool well_formed(std::string_view text) { return utf8::is_well_formed(text); }
+
+// The character of "#65" / "#x41", when XML may carry it.
+std::optional<char32_t> char_reference(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return std::nullopt;
+  name.remove_prefix(1);
+  int base = 10;
+  if (name[0] == 'x') {
+    base = 16;
+    name.remove_prefix(1);
+  }
+  if (name.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value, base);
+  if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  const char32_t c = value;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || !xml_character_allowed(c)) return std::nullopt;
+  return c;
+}
+
+// The '>' that ends the markup from `i`, past quoted values (and, in a
+// declaration, past its bracketed internal subset); npos when the part ends
+// first or, inside a tag, a '<' comes.
+std::size_t markup_end(std::string_view in, std::size_t i, bool declaration) {
+  int brackets = 0;
+  char quote = 0;
+  for (; i < in.size(); ++i) {
+    const char c = in[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (declaration && c == '[') {
+      ++brackets;
+    } else if (declaration && c == ']') {
+      --brackets;
+    } else if (c == '>' && brackets <= 0) {
+      return i;
+    } else if (!declaration && c == '<') {
+      return std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string encoded(char32_t c) {
+  std::string out;
+  utf8::append(out, c);
+  return out;
+}
+
+}  // namespace
+
+std::string utf8_replaced(std::string_view text) {
+  if (well_formed(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (d.valid) out.append(text.substr(i, d.length));
+    else utf8::append(out, utf8::kReplacement);
+    i += d.length;
+  }
+  return out;
+}
+
+std::string_view local_name(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::optional<std::string_view> find_xml_attr(const OdtAttributes& attributes, std::string_view name) {
+  for (const auto& [n, v] : attributes)
+    if (n == name) return std::string_view(v);
+  return std::nullopt;
+}
+
+OdtAttributes collect_xml_attributes(std::string_view area) {
+  OdtAttributes out;
+  std::size_t i = 0;
+  const std::size_t n = area.size();
+  while (i < n && out.size() < kMaxOdtAttributes) {
+    while (i < n && is_xml_space(area[i])) ++i;
+    if (i >= n) break;
+    const std::size_t name_start = i;
+    while (i < n && !is_xml_space(area[i]) && area[i] != '=' && area[i] != '"' && area[i] != '\'') ++i;
+    const std::string_view name = area.substr(name_start, i - name_start);
+    while (i < n && is_xml_space(area[i])) ++i;
+    if (i >= n || area[i] != '=' || name.empty()) {
+      // Malformed: skip to the next white space.
+      while (i < n && !is_xml_space(area[i])) ++i;
+      continue;
+    }
+    ++i;
+    while (i < n && is_xml_space(area[i])) ++i;
+    if (i >= n || (area[i] != '"' && area[i] != '\'')) {
+      while (i < n && !is_xml_space(area[i])) ++i;
+      continue;
+    }
+    const char quote = area[i++];
+    const std::size_t value_start = i;
+    const std::size_t close = area.find(quote, i);
+    if (close == std::string_view::npos) break;
+    const std::string_view raw = area.substr(value_start, close - value_start);
+    i = close + 1;
+    std::string value;
+    std::string decoded;
+    if (append_unescaped_xml(decoded, raw)) value = std::move(decoded);
+    else value = std::string(raw);
+    out.emplace_back(utf8_replaced(name), utf8_replaced(value));
+  }
+  return out;
+}
+
+void walk_xml_events(std::string_view in, const OdtHandler& handler) {
+  std::size_t pos = 0;
+  const std::size_t n = in.size();
+  if (in.starts_with("\xEF\xBB\xBF")) pos = 3;
+  OdtAttributes attributes;
+  std::string scratch;
+  auto text_event = [&](std::string_view text) {
+    OdtEvent e;
+    e.kind = OdtEventKind::Text;
+    e.text = text;
+    handler(e);
+  };
+  while (pos < n) {
+    if (in[pos] == '<') {
+      const std::string_view rest = in.substr(pos);
+      if (rest.starts_with("<!--")) {
+        const std::size_t end = in.find("-->", pos + 4);
+        if (end == std::string_view::npos) return;
+        pos = end + 3;
+      } else if (rest.starts_with("<![CDATA[")) {
+        const std::size_t end = in.find("]]>", pos + 9);
+        if (end == std::string_view::npos) return;
+        scratch = utf8_replaced(in.substr(pos + 9, end - pos - 9));
+        text_event(scratch);
+        pos = end + 3;
+      } else if (rest.starts_with("<!")) {
+        // A declaration, the document type's internal subset included.
+        const std::size_t i = markup_end(in, pos + 2, true);
+        if (i == std::string_view::npos) return;
+        pos = i + 1;
+      } else if (rest.starts_with("<?")) {
+        const std::size_t end = in.find("?>", pos + 2);
+        if (end == std::string_view::npos) return;
+        pos = end + 2;
+      } else if (rest.starts_with("</")) {
+        const std::size_t end = in.find('>', pos + 2);
+        if (end == std::string_view::npos) return;
+        std::string_view name = in.substr(pos + 2, end - pos - 2);
+        while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
+        if (name.empty()) return;
+        scratch = utf8_replaced(name);
+        OdtEvent e;
+        e.kind = OdtEventKind::End;
+        e.name = scratch;
+        handler(e);
+        pos = end + 1;
+      } else {
+        // A start tag: its end is the first '>' outside quoted values.
+        const std::size_t i = markup_end(in, pos + 1, false);
+        if (i == std::string_view::npos) return;
+        std::string_view body = in.substr(pos + 1, i - pos - 1);
+        const bool empty = body.ends_with('/');
+        if (empty) body.remove_suffix(1);
+        std::size_t name_end = 0;
+        while (name_end < body.size() && !is_xml_space(body[name_end])) ++name_end;
+        const std::string_view raw_name = body.substr(0, name_end);
+        if (raw_name.empty()) return;
+        const std::string name = utf8_replaced(raw_name);
+        attributes = collect_xml_attributes(body.substr(name_end));
+        OdtEvent e;
+        e.kind = OdtEventKind::Start;
+        e.name = name;
+        e.attributes = &attributes;
+        handler(e);
+        if (empty) {
+          OdtEvent end_event;
+          end_event.kind = OdtEventKind::End;
+          end_event.name = name;
+          handler(end_event);
+        }
+        pos = i + 1;
+      }
+    } else if (in[pos] == '&') {
+      const std::size_t semi = in.find_first_of(";<&", pos + 1);
+      if (semi == std::string_view::npos || in[semi] != ';' || semi == pos + 1) return;
+      const std::string_view name = in.substr(pos + 1, semi - pos - 1);
+      for (char c : name)
+        if (is_xml_space(c)) return;
+      if (auto c = predefined_xml_entity(name)) scratch = encoded(*c);
+      else if (auto r = char_reference(name)) scratch = encoded(*r);
+      else scratch.clear();
+      text_event(scratch);
+      pos = semi + 1;
+    } else {
+      std::size_t end = in.find_first_of("<&", pos);
+      if (end == std::string_view::npos) end = n;
+      const std::string_view piece = in.substr(pos, end - pos);
+      text_event(well_formed(piece) ? piece : std::string_view());
+      pos = end;
+    }
+  }
+}
+
+}  // namespace tavix::formats::odt

@@ -1,0 +1,87 @@
+// Small OpenDocument packages made in the tests: content.xml (and styles.xml,
+// meta.xml, pictures) zipped as a text document.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/package/zip_writer.h"
+#include "common/package/zip_reader.h"
+
+namespace tavix::formats::odt_test {
+
+inline constexpr std::string_view kOdtNs =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"";
+
+struct OdtParts {
+  std::optional<std::string> mimetype = std::string("application/vnd.oasis.opendocument.text");
+  std::optional<std::string> content;
+  std::optional<std::string> styles;
+  std::optional<std::string> meta;
+  std::vector<std::pair<std::string, std::string>> others;
+};
+
+inline std::string zip_parts(const OdtParts& parts) {
+  std::vector<ZipWriteEntry> entries;
+  if (parts.mimetype) entries.push_back({.name = "mimetype", .bytes = *parts.mimetype, .store = true});
+  if (parts.content) entries.push_back({.name = "content.xml", .bytes = *parts.content});
+  if (parts.styles) entries.push_back({.name = "styles.xml", .bytes = *parts.styles});
+  if (parts.meta) entries.push_back({.name = "meta.xml", .bytes = *parts.meta});
+  for (const auto& [name, data] : parts.others) entries.push_back({.name = name, .bytes = data, .store = true});
+  auto zip = write_zip_archive(entries, ZipTimestamp{});
+  return zip ? *zip : std::string();
+}
+
+// content.xml around a body (inside office:text) and automatic styles.
+inline std::string content_xml(std::string_view body, std::string_view automatic = {}) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ";
+  s += kOdtNs;
+  s += "><office:automatic-styles>";
+  s += automatic;
+  s += "</office:automatic-styles><office:body><office:text>";
+  s += body;
+  s += "</office:text></office:body></office:document-content>";
+  return s;
+}
+
+inline std::string styles_xml(std::string_view styles, std::string_view automatic = {}, std::string_view masters = {}) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ";
+  s += kOdtNs;
+  s += "><office:styles>";
+  s += styles;
+  s += "</office:styles><office:automatic-styles>";
+  s += automatic;
+  s += "</office:automatic-styles><office:master-styles>";
+  s += masters;
+  s += "</office:master-styles></office:document-styles>";
+  return s;
+}
+
+inline std::string odt_with_body(std::string_view body, std::string_view automatic = {},
+                                 std::optional<std::string> styles = std::nullopt) {
+  OdtParts parts;
+  parts.content = content_xml(body, automatic);
+  parts.styles = std::move(styles);
+  return zip_parts(parts);
+}
+
+// A part of a written package.
+inline std::string package_part(const std::string& package, std::string_view name) {
+  auto zip = ZipReader::open_view(package);
+  if (!zip) return {};
+  auto part = zip->read_part(name);
+  return part && *part ? **part : std::string();
+}
+
+}  // namespace tavix::formats::odt_test

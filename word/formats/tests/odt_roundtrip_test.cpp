@@ -1,0 +1,261 @@
+// Documents written as OpenDocument and read back: what the flow carries
+// survives both forms, and the Word fixtures keep their paragraphs, style
+// names, list labels, cells and tracked changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "word/formats/entry_points.h"
+#include "word/formats/flow_convert.h"
+#include "word/formats/formats.h"
+#include "word/formats/odt/odt.h"
+
+namespace tavix::formats {
+namespace {
+
+FlowParagraph para(std::string_view text, FlowFormat f = {}) {
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, text, f);
+  return p;
+}
+
+// What the comparison reads of one paragraph or table, as text.
+void describe(const FlowBlocks& blocks, std::vector<std::string>& out, FlowListCounters& counters) {
+  for (const FlowBlock& b : blocks) {
+    if (const FlowParagraph* p = b.paragraph()) {
+      std::string s = "P" + std::to_string(static_cast<int>(p->kind));
+      if (p->kind == FlowParagraphKind::Heading) s += "." + std::to_string(p->heading_level);
+      if (p->list) s += " [" + list_marker_text(counters, *p->list) + "]";
+      s += " " + FlowParagraph::plain_text(p->inlines);
+      for (const FlowInline& inl : p->inlines) {
+        if (const auto* t = std::get_if<FlowText>(&inl)) {
+          if (t->format.insertion) s += " +(" + t->format.insertion->author + ":" + t->text + ")";
+          if (t->format.deletion) s += " -(" + t->format.deletion->author + ":" + t->text + ")";
+          if (t->format.bold) s += " b(" + t->text + ")";
+          if (t->format.link) s += " link(" + *t->format.link + ")";
+        } else if (const auto* pic = std::get_if<FlowPicture>(&inl)) {
+          s += " pic(" + pic->format + "," + pic->alt + "," + std::to_string(pic->data ? pic->data->size() : 0) + ")";
+        } else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
+          s += " bm(" + bm->name + ")";
+        }
+      }
+      if (p->mark_insert) s += " mark+";
+      if (p->mark_delete) s += " mark-";
+      out.push_back(s);
+    } else {
+      const FlowTable& t = *b.table();
+      out.push_back("T" + std::to_string(t.rows.size()));
+      for (const FlowRow& row : t.rows) {
+        std::string r = "R";
+        for (const FlowCell& c : row) {
+          r += " |" + std::to_string(c.colspan) + (c.continuation ? "c" : "") + (c.header ? "h" : "") +
+               (c.shading ? c.shading->to_hex() : "") + ":";
+          FlowListCounters inner;
+          std::vector<std::string> cell;
+          describe(c.blocks, cell, inner);
+          for (const std::string& x : cell) r += x + ";";
+        }
+        out.push_back(r);
+      }
+    }
+  }
+}
+
+std::vector<std::string> described(const word::Document& doc) {
+  std::vector<std::string> out;
+  FlowListCounters counters;
+  describe(flow_from_document(doc, true).blocks, out, counters);
+  return out;
+}
+
+word::Document sample_document() {
+  FlowDocument flow;
+  flow.title = "Sample";
+  flow.author = "Writer";
+  FlowParagraph title = para("The title");
+  title.kind = FlowParagraphKind::Title;
+  FlowParagraph h1 = para("Chapter");
+  h1.kind = FlowParagraphKind::Heading;
+  h1.heading_level = 1;
+  FlowParagraph h3 = para("Section");
+  h3.kind = FlowParagraphKind::Heading;
+  h3.heading_level = 3;
+  FlowParagraph quote = para("Quoted words");
+  quote.kind = FlowParagraphKind::Quote;
+  FlowParagraph code = para("int main() {}");
+  code.kind = FlowParagraphKind::Code;
+  FlowFormat bold;
+  bold.bold = true;
+  FlowFormat link;
+  link.link = "https://example.org/";
+  FlowParagraph rich = para("plain ");
+  FlowParagraph::push_text(rich.inlines, "bold", bold);
+  FlowParagraph::push_text(rich.inlines, " and ", {});
+  FlowParagraph::push_text(rich.inlines, "linked", link);
+  rich.inlines.emplace_back(FlowBookmark{"here"});
+  rich.align = Align::Center;
+  auto item = [](std::string_view text, bool ordered, std::uint8_t level) {
+    FlowParagraph p = para(text);
+    p.list = FlowList{1, level, ordered};
+    return p;
+  };
+  FlowCell a, b, c, wide, head1, head2;
+  head1.blocks.push_back(para("H1"));
+  head2.blocks.push_back(para("H2"));
+  head1.header = head2.header = true;
+  a.blocks.push_back(para("a"));
+  b.blocks.push_back(para("b"));
+  b.shading = Rgb{0x11, 0x22, 0x33};
+  c.blocks.push_back(para("c"));
+  wide.blocks.push_back(para("wide"));
+  wide.colspan = 2;
+  FlowTable table;
+  table.rows = {{head1, head2}, {a, b}, {wide}};
+  FlowFormat ins;
+  ins.insertion = FlowRevision{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+  FlowFormat del;
+  del.deletion = FlowRevision{"Bob", "2024-01-02T00:00:00Z", std::nullopt};
+  FlowParagraph changed = para("kept ");
+  FlowParagraph::push_text(changed.inlines, "added", ins);
+  FlowParagraph::push_text(changed.inlines, " gone", del);
+  FlowParagraph joined = para("first half");
+  joined.mark_delete = del.deletion;
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x04\x08\x06\0\0\0", 29);
+  png += std::string(20, '\x01');
+  FlowParagraph picture;
+  picture.inlines.emplace_back(
+      FlowPicture{"png", "a picture", std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end()), 6, 3});
+  flow.blocks = {title, h1, rich, item("one", true, 0), item("one.one", true, 1), item("two", true, 0),
+                 item("dot", false, 0), h3, quote, code, FlowBlock(table), changed, joined, para("second half"), picture,
+                 para("end")};
+  word::Document doc = document_from_flow(flow, SectionProps{});
+  doc.settings.track_changes = true;
+  return doc;
+}
+
+TEST(OdtRoundTrip, DocumentThroughBothForms) {
+  const word::Document doc = sample_document();
+  const std::vector<std::string> expected = described(doc);
+  ASSERT_EQ(expected.size(), 19u);
+  EXPECT_EQ(expected[3], "P0 [1.] one");
+  EXPECT_EQ(expected[4], "P0 [a.] one.one");
+  EXPECT_EQ(expected[14], "P0 kept added gone +(Ann:added) -(Bob: gone)");
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat" : "package");
+    auto bytes = flat ? write_flat_odt(doc) : write_odt(doc);
+    ASSERT_TRUE(bytes.has_value());
+    auto back = read_odt(*bytes);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(described(*back), expected);
+    EXPECT_EQ(back->core.title, "Sample");
+    EXPECT_EQ(back->core.creator, "Writer");
+    EXPECT_TRUE(back->settings.track_changes);
+    // Written again, the package is the same.
+    auto again = flat ? write_flat_odt(*back) : write_odt(*back);
+    ASSERT_TRUE(again.has_value());
+    auto twice = read_odt(*again);
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(described(*twice), expected);
+  }
+}
+
+TEST(OdtRoundTrip, PageSetupAndSections) {
+  word::Document doc = sample_document();
+  doc.last_section.page_w = 842;
+  doc.last_section.page_h = 595;
+  doc.last_section.landscape = true;
+  doc.last_section.margin_left = 50;
+  doc.styles.mut().default_chr.font = "Liberation Serif";
+  auto back = read_odt(*write_odt(doc));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_FLOAT_EQ(back->last_section.page_w, 842);
+  EXPECT_FLOAT_EQ(back->last_section.page_h, 595);
+  EXPECT_TRUE(back->last_section.landscape);
+  EXPECT_FLOAT_EQ(back->last_section.margin_left, 50);
+  EXPECT_EQ(back->styles->default_chr.font, "Liberation Serif");
+}
+
+// The door takes both extensions, and tells either form by its content.
+TEST(OdtRoundTrip, ThroughTheFormatDoor) {
+  const word::Document doc = sample_document();
+  for (const char* ext : {"odt", "fodt"}) {
+    SCOPED_TRACE(ext);
+    const DocumentFormat* format = format_for_extension(ext);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->id, FormatId::OpenDocument);
+    auto bytes = write_by_extension(ext, doc);
+    ASSERT_TRUE(bytes && *bytes);
+    for (const std::string name : {std::string("doc.") + ext, std::string("noext")}) {
+      SCOPED_TRACE(name);
+      auto read = read_document(name, **bytes);
+      ASSERT_TRUE(read.has_value()) << read.error().text;
+      EXPECT_EQ(read->format, FormatId::OpenDocument);
+      EXPECT_EQ(described(read->document), described(doc));
+    }
+    EXPECT_EQ(detect_file_kind(std::string("x.") + ext, **bytes), FileKind::Word);
+  }
+  auto damaged = read_document("broken.odt", std::string_view("PK\x03\x04garbage", 11));
+  ASSERT_FALSE(damaged.has_value());
+  EXPECT_EQ(damaged.error().kind, ReadErrorKind::Damaged);
+  EXPECT_TRUE(damaged.error().text.starts_with("ODT: not a valid package (")) << damaged.error().text;
+}
+
+// A reader takes at most 1,000 spaces from one text:s: longer runs of
+// spaces come back whole.
+TEST(OdtRoundTrip, LongRunsOfSpaces) {
+  for (const std::size_t n : {999u, 1000u, 1001u, 2500u}) {
+    SCOPED_TRACE(n);
+    FlowDocument flow;
+    flow.blocks = {para("a" + std::string(n, ' ') + "b"), para("end" + std::string(n, ' '))};
+    auto back = read_odt(*write_odt(document_from_flow(flow, {})));
+    ASSERT_TRUE(back.has_value());
+    const FlowDocument again = flow_from_document(*back, true);
+    ASSERT_EQ(again.blocks.size(), 2u);
+    EXPECT_EQ(FlowParagraph::plain_text(again.blocks[0].paragraph()->inlines), "a" + std::string(n, ' ') + "b");
+    EXPECT_EQ(FlowParagraph::plain_text(again.blocks[1].paragraph()->inlines), "end" + std::string(n, ' '));
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Style names of the body's paragraphs.
+std::vector<std::string> paragraph_styles(const word::Document& doc) {
+  std::vector<std::string> out;
+  for (const auto& block : doc.body) {
+    if (const word::Paragraph* p = block->para()) out.push_back(p->props->style.value_or(""));
+  }
+  return out;
+}
+
+TEST(OdtRoundTrip, WordFixtures) {
+  for (const char* name : {"writer-features.docx", "pandoc-features.docx"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = read_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / name);
+    auto read = read_document(name, bytes);
+    ASSERT_TRUE(read.has_value()) << read.error().text;
+    const word::Document& doc = read->document;
+    auto odt = write_odt(doc);
+    ASSERT_TRUE(odt.has_value());
+    auto back = read_odt(*odt);
+    ASSERT_TRUE(back.has_value());
+    const std::vector<std::string> want = described(doc);
+    const std::vector<std::string> got = described(*back);
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) same += want[i] == got[i] ? 1 : 0;
+    EXPECT_GT(want.size(), 10u);
+    EXPECT_GE(same * 100, want.size() * 99) << same << " of " << want.size();
+    EXPECT_EQ(want, got);
+    // The style names are those the flow gives the paragraphs.
+    EXPECT_EQ(paragraph_styles(*back), paragraph_styles(document_from_flow(flow_from_document(doc, true), {})));
+  }
+}
+
+}  // namespace
+}  // namespace tavix::formats
