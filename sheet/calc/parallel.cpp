@@ -1,4 +1,4 @@
-#include "sheet/calc/parallel.h"
+#include "sheet/calc/detail/parallel.h"
 
 #include <sched.h>
 

@@ -10,7 +10,7 @@
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
-#include "sheet/calc/parallel.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/calc/write_back.h"

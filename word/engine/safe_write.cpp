@@ -1,4 +1,4 @@
-#include "word/engine/safe_write.h"
+#include "word/engine/detail/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

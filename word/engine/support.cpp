@@ -1,4 +1,4 @@
-#include "word/engine/support.h"
+#include "word/engine/detail/support.h"
 
 #include <unicode/unistr.h>
 

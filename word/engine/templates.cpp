@@ -1,4 +1,4 @@
-#include "word/engine/templates.h"
+#include "word/engine/detail/templates.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "word/formats/converter_text.h"
+#include "word/formats/detail/converter_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -14,7 +14,7 @@
 #include "word/doc/resolved_props.h"
 #include "word/doc/styles.h"
 #include "word/doc/text_filters.h"
-#include "word/formats/converter_text.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_ops.h"
 
 namespace tavix::formats {

@@ -1,4 +1,4 @@
-#include "word/formats/picture_inlines.h"
+#include "word/formats/detail/picture_inlines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
-#include "sheet/calc/parallel.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tests/same_calculation.h"

@@ -12,8 +12,8 @@
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/file_access.h"
-#include "word/engine/safe_write.h"
-#include "word/engine/templates.h"
+#include "word/engine/detail/safe_write.h"
+#include "word/engine/detail/templates.h"
 
 namespace tavix::word {
 

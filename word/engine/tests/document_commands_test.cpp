@@ -11,9 +11,9 @@
 
 #include "word/engine/detail/file_commands.h"
 #include "word/engine/params.h"
-#include "word/engine/safe_write.h"
+#include "word/engine/detail/safe_write.h"
 #include "word/engine/session.h"
-#include "word/engine/templates.h"
+#include "word/engine/detail/templates.h"
 
 namespace tavix::word {
 namespace {

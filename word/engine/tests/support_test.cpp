@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "word/engine/support.h"
+#include "word/engine/detail/support.h"
 
 namespace tavix::word {
 namespace {

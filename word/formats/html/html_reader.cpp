@@ -7,12 +7,12 @@
 
 #include "sheet/core/utf8.h"
 #include "word/doc/text_filters.h"
-#include "word/formats/converter_text.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/html/html_math.h"
 #include "word/formats/link_targets.h"
-#include "word/formats/picture_inlines.h"
+#include "word/formats/detail/picture_inlines.h"
 
 namespace tavix::formats {
 

@@ -10,7 +10,7 @@
 #include "word/formats/link_targets.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_syntax.h"
-#include "word/formats/picture_inlines.h"
+#include "word/formats/detail/picture_inlines.h"
 
 namespace tavix::formats {
 

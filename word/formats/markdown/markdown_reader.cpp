@@ -4,7 +4,7 @@
 
 #include "sheet/core/utf8.h"
 #include "word/doc/text_filters.h"
-#include "word/formats/converter_text.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/markdown/markdown_syntax.h"
 
