@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/fonti/connectors.h"
 
 using namespace tavix;

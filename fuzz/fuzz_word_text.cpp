@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/form_field.h"
 #include "word/doc/freeform.h"

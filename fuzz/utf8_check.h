@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::fuzz {
 

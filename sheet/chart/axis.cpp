@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/core/value.h"
 #include "sheet/numfmt/render.h"
 

@@ -6,7 +6,7 @@
 
 #include "sheet/chart/detail/plot.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::chart {
 

@@ -33,7 +33,7 @@
 #include <unicode/utf16.h>
 
 #include "sheet/core/char_codes.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/core/value.h"
 
 namespace tavix {

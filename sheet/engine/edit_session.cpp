@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "sheet/calc/recalc.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/edit_support.h"

@@ -1,6 +1,6 @@
 #include "sheet/engine/file_access.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "common/files/files.h"
 #include "sheet/model/base64.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/json.h"
 
 namespace tavix {

@@ -5,7 +5,7 @@
 #include <compare>
 #include <cstdio>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/queries.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/model/json_write.h"
 
 namespace tavix {

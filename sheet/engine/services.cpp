@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/detail/style_json.h"
 #include "sheet/engine/edit_support.h"

@@ -12,7 +12,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 

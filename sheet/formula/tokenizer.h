@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tree.h"
 

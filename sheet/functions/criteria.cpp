@@ -16,7 +16,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/char_codes.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix {

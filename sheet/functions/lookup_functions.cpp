@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/dynamic_grid.h"
 #include "sheet/functions/lookup_core.h"

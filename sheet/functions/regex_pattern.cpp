@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::text {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sheet/core/char_codes.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
 #include "sheet/functions/detail/text_routines.h"

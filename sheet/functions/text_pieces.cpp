@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 

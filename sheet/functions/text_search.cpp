@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/detail/text_impl.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/model/base64.h"
 
 namespace tavix {

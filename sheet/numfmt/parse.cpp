@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/numfmt/format.h"
 
 namespace tavix {

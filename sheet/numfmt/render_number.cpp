@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/numfmt/digits_detail.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/numfmt/slots.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/pdf/font_widths.h"
 
 namespace tavix {

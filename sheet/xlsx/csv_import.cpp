@@ -1,7 +1,7 @@
 #include "sheet/xlsx/csv_import.h"
 
 #include "sheet/core/input.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 #include <algorithm>
 #include <charconv>

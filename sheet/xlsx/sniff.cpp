@@ -1,6 +1,6 @@
 #include "sheet/xlsx/sniff.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/xlsx/detail/compound_probe.h"
 #include "sheet/xlsx/ods_reader.h"
 

@@ -4,7 +4,7 @@
 #include "common/package/xml_text.h"
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -11,7 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/queries.h"
 #include "src/app/app.h"
 #include "src/shell/look.h"

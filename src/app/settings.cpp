@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/model/base64.h"
 #include "sheet/model/json_codec.h"
 #include "sheet/model/json_records_cells.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::doc {
 

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/model/enum_names.h"
 
 namespace tavix::doc {

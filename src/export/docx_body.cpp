@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/export/docx.h"
 #include "src/export/picture_png.h"
 #include "common/package/xml_text.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "sheet/model/base64.h"

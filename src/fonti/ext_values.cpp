@@ -7,7 +7,7 @@
 
 #include "sheet/core/civil_days.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {

@@ -7,7 +7,7 @@
 #include "src/fonti/text_fill.h"
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::fonti {
 

@@ -17,7 +17,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tokenizer.h"
 

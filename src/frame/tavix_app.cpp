@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/icon.h"
 #include "src/shell/look.h"

@@ -14,7 +14,7 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/fonts/ui_fallback.h"
 
 namespace tavix {

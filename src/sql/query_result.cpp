@@ -7,7 +7,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/sql/sql.h"
 
 namespace tavix::sql {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/fonts/families.h"
 
 namespace tavix::text {

@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/shell/zoom.h"
 #include "src/shell/look.h"
 #include "src/textpage/text_actions.h"

@@ -16,7 +16,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/fonts/families.h"
 #include "src/app/app.h"
 #include "src/app/find.h"

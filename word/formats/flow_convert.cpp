@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/block.h"
 #include "word/doc/math_linear.h"
 #include "word/doc/numbering.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/symbol_fonts.h"
 
 namespace tavix::formats {

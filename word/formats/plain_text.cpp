@@ -1,6 +1,6 @@
 #include "word/formats/plain_text.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/text_decoding.h"
 

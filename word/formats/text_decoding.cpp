@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
 

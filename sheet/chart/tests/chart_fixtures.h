@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sheet/chart/detail/plot.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::chart::testing {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/queries.h"

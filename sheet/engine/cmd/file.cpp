@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/file_access.h"

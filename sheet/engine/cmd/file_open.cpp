@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"

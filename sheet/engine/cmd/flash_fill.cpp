@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/queries.h"

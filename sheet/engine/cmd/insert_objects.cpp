@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"

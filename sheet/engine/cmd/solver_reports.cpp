@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/list_helpers.h"

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/execute.h"

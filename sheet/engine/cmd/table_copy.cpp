@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/execute.h"

@@ -10,7 +10,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/whatif.h"
 #include "sheet/engine/detail/cell_entry.h"

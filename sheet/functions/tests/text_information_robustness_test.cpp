@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 #include "sheet/functions/tests/text_test_support.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 

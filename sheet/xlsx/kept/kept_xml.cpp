@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"

@@ -5,7 +5,7 @@
 
 #include "sheet/core/text.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/vml_shapes.h"

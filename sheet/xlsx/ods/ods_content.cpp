@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/ods/ods_xml.h"
 #include "sheet/xlsx/detail/workbook_reader.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/package/xml_text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 namespace {

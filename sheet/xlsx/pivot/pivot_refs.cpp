@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/formula/tokenizer.h"
 #include "sheet/model/sheet.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/formula/print.h"
 #include "sheet/model/sheet_name.h"
 #include "common/crypto/compound_file.h"

@@ -1,6 +1,6 @@
 #include "sheet/xlsx/xlsb/xlsb_records.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 #include <bit>
 

@@ -14,7 +14,7 @@
 
 #include "src/app/app.h"
 #include "src/frame/frame.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/shell/look.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"

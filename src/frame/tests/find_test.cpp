@@ -13,7 +13,7 @@
 #include "src/frame/shortcuts.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/app/translate.h"
 
 namespace tavix {

@@ -12,7 +12,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "src/frame/frame.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 
 namespace tavix::formats {

@@ -1,6 +1,6 @@
 #include "word/formats/html/html_math.h"
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 
 namespace tavix::formats {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/html/char_refs.h"
 #include "word/formats/text_decoding.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/package/xml_text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/link_targets.h"

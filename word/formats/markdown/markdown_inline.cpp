@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/html/char_refs.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"

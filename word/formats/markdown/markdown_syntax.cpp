@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 
 namespace tavix::formats {

@@ -13,7 +13,7 @@
 // breaks) drop what lies beyond them.
 #include <algorithm>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_ops.h"

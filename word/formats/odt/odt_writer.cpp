@@ -17,7 +17,7 @@
 #include <map>
 
 #include "common/package/zip_writer.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_convert.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"

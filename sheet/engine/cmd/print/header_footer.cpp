@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "sheet/calc/context.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"

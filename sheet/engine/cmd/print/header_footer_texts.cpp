@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"

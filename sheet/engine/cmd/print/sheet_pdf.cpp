@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 #include "sheet/engine/cmd/print/header_footer.h"
 #include "sheet/engine/cmd/print/sheet_pdf_objects.h"
 #include "sheet/engine/queries.h"

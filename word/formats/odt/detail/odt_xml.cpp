@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "common/package/xml_text.h"
-#include "sheet/core/utf8.h"
+#include "common/text/utf8.h"
 
 namespace tavix::formats::odt {
 
