@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/crypto/compound_file.h"
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/docbin/detail/docbin_internal.h"
 
@@ -98,21 +99,8 @@ std::optional<word::CoreProps> read_summary_information(const CompoundFile& file
     std::size_t len = 0;
     while (len < t.size() && t[len] != 0) ++len;
     if (code_page == 65001) {
-      // Validated through the UTF-16 round trip of each decoded scalar.
-      std::string raw_text(reinterpret_cast<const char*>(t.data()), len);
-      for (std::size_t i = 0; i < raw_text.size();) {
-        const unsigned char c = static_cast<unsigned char>(raw_text[i]);
-        std::size_t k = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool ok = k != 0 && i + k <= raw_text.size();
-        for (std::size_t j = 1; ok && j < k; ++j) ok = (static_cast<unsigned char>(raw_text[i + j]) & 0xC0) == 0x80;
-        if (ok) {
-          out.append(raw_text, i, k);
-          i += k;
-        } else {
-          out += "\xEF\xBF\xBD";
-          ++i;
-        }
-      }
+      // What is not well-formed UTF-8 reads as U+FFFD.
+      out += utf8::replace_invalid(std::string_view(reinterpret_cast<const char*>(t.data()), len));
       return out;
     }
     if (code_page != 874 && (code_page < 1250 || code_page > 1258)) return {};

@@ -1,49 +1,38 @@
 #include "word/engine/text_helpers.h"
 
-#include "common/text/utf8.h"
-
 #include <unicode/uchar.h>
 
 #include <mutex>
 
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
-
 #include "word/doc/text_boundaries.h"
 
 namespace tavix::word {
 
 std::pair<char32_t, std::size_t> utf8_at(std::string_view s, std::size_t off) {
   if (off >= s.size()) return {0, 0};
-  const auto b0 = static_cast<unsigned char>(s[off]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
-  if (len == 1 || off + len > s.size()) return {0xFFFD, 1};
-  char32_t c = b0 & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[off + i]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, len};
+  const utf8::Decoded d = utf8::decode_or_replacement(s, off);
+  return {d.code, d.length};
 }
 
 std::size_t utf8_prev(std::string_view s, std::size_t off) {
   if (off == 0) return 0;
   if (off > s.size()) off = s.size();
   std::size_t i = off - 1;
-  while (i > 0 && off - i < 4 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && off - i < 4 && utf8::is_continuation(s[i])) --i;
   return i;
 }
 
 bool utf8_boundary(std::string_view s, std::size_t off) {
   if (off == 0 || off == s.size()) return true;
   if (off > s.size()) return false;
-  return (static_cast<unsigned char>(s[off]) & 0xC0) != 0x80;
+  return !utf8::is_continuation(s[off]);
 }
 
 std::size_t utf8_count(std::string_view s) {
   std::size_t n = 0;
-  for (char ch : s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  for (char ch : s) n += !utf8::is_continuation(ch);
   return n;
 }
 

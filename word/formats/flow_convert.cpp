@@ -234,7 +234,7 @@ FlowBlocks flow_from_paragraph(const word::Document& document, const word::Parag
   std::uint64_t pos = 0;
   std::size_t object_index = 0;
   const auto on_boundary = [&](std::size_t at) {
-    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    return at >= text.size() || !utf8::is_continuation(text[at]);
   };
   for (const word::Run& run : paragraph.runs) {
     const std::uint64_t begin64 = pos;

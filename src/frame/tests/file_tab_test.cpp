@@ -158,8 +158,9 @@ TEST(RecentFiles, ClearingEmptiesTheListAndWritesTheSettings) {
 TEST(OpenDialog, FiltersOfTheOpenDialog) {
   const std::vector<filedialog::FileFilter> filters = open_dialog_filters();
   ASSERT_EQ(filters.size(), 5u);
-  EXPECT_EQ(filters[0], (filedialog::FileFilter{"Documenti e cartelle", {"json", "docx", "docm", "doc", "xml", "odt", "fodt",
-                                                                        "xlsx", "xlsm", "xls", "ods", "csv"}}));
+  EXPECT_EQ(filters[0], (filedialog::FileFilter{"Documenti e cartelle",
+                                                {"json", "docx", "docm", "doc", "xml", "odt", "fodt", "rtf", "htm", "html",
+                                                 "md", "markdown", "txt", "xlsx", "xlsm", "xls", "ods", "csv"}}));
   EXPECT_EQ(filters[1], (filedialog::FileFilter{"Documento Tavix", {"json"}}));
   EXPECT_EQ(filters[2], (filedialog::FileFilter{"Word", {"docx", "docm", "doc", "xml"}}));
   EXPECT_EQ(filters[3], (filedialog::FileFilter{"OpenDocument", {"odt", "fodt"}}));

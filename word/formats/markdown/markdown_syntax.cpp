@@ -80,7 +80,7 @@ bool list_item_can_interrupt_paragraph(std::string_view line, std::size_t marker
                                        std::uint32_t start) {
   if (ordered && start != 1) return false;
   if (marker_end >= line.size()) return false;
-  if ((static_cast<unsigned char>(line[marker_end]) & 0xC0) == 0x80) return false;
+  if (utf8::is_continuation(line[marker_end])) return false;
   return !word::trim_whitespace(line.substr(marker_end)).empty();
 }
 
