@@ -342,8 +342,10 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
   if (const DocumentFormat* format = format_for_extension(ext); format != nullptr && format->read != nullptr) {
     // Another document kind under a text format's name is read by what it
     // holds (a web page stays with the name: Markdown may hold HTML).
+    const bool text_format =
+        format->id == FormatId::Markdown || format->id == FormatId::Html || format->id == FormatId::Latex;
     if (const DocumentFormat* by_content = detect_document_format(bytes);
-        by_content != nullptr && by_content->id != format->id && by_content->id != FormatId::Text &&
+        text_format && by_content != nullptr && by_content->id != format->id && by_content->id != FormatId::Text &&
         by_content->id != FormatId::Html)
       return sniff_and_read(name, ext, bytes, options);
     auto read = format->read(name, bytes, options);

@@ -199,7 +199,8 @@ TEST(OdtRoundTrip, ThroughTheFormatDoor) {
   auto damaged = read_document("broken.odt", std::string_view("PK\x03\x04garbage", 11));
   ASSERT_FALSE(damaged.has_value());
   EXPECT_EQ(damaged.error().kind, ReadErrorKind::Damaged);
-  EXPECT_TRUE(damaged.error().text.starts_with("ODT: not a valid package (")) << damaged.error().text;
+  // The door names the file before the reader's own message.
+  EXPECT_TRUE(damaged.error().text.starts_with("broken.odt: ODT: not a valid package (")) << damaged.error().text;
 }
 
 // A reader takes at most 1,000 spaces from one text:s: longer runs of
