@@ -44,20 +44,6 @@ std::optional<std::vector<PackageRelationship>> resolve_ids(std::span<const std:
 
 }  // namespace
 
-std::string relationships_part_name(std::string_view part_name) {
-  if (part_name.empty()) return "_rels/.rels";
-  const auto [folder, file] = split_part_name(part_name);
-  std::string out;
-  if (!folder.empty()) {
-    out += folder;
-    out += '/';
-  }
-  out += "_rels/";
-  out += file;
-  out += ".rels";
-  return out;
-}
-
 std::expected<std::vector<PackageRelationship>, std::string> read_part_relationships(ZipPackage& package,
                                                                                      std::string_view part_name) {
   const std::string rels_name = relationships_part_name(part_name);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/package/part_names.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/writers/package_record.h"
 
@@ -25,10 +26,6 @@ using RelationshipIdMap = std::unordered_map<std::string, std::string>;
 
 inline constexpr std::size_t kMaxPartRelationships = 10'000;
 inline constexpr uint64_t kMaxRelationshipsPartBytes = 16ull << 20;
-
-// The name of the relationships part of `part_name` ("_rels/.rels" for the
-// empty name, the package itself).
-std::string relationships_part_name(std::string_view part_name);
 
 // The relationships of `part_name` in document order, duplicates kept;
 // internal targets resolved against the part's folder. A missing
