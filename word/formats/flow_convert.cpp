@@ -192,11 +192,16 @@ FlowClass classify_paragraph_props(const word::Document& document, const word::P
     c.kind = FlowParagraphKind::Rule;
   }
   if (resolved.numbering) {
-    if (const word::Level* level = document.numbering->level(resolved.numbering->num, resolved.numbering->level)) {
+    const word::Level* level = document.numbering->level(resolved.numbering->num, resolved.numbering->level);
+    // A level that shows no label (format "none": the outline numbering
+    // other programs give headings) puts the paragraph in no list, as the
+    // pages show it.
+    if (level != nullptr &&
+        document.numbering->has_label(resolved.numbering->num, resolved.numbering->level)) {
       FlowList list;
       list.start = level->start;
       list.level = std::min<std::uint8_t>(resolved.numbering->level, 8);
-      list.ordered = level->format != word::NumFormat::Bullet && level->format != word::NumFormat::None;
+      list.ordered = level->format != word::NumFormat::Bullet;
       c.list = list;
     }
   }

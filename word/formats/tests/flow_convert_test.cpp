@@ -58,6 +58,33 @@ TEST(FlowFromDocument, PageBreaksSplitParagraphs) {
   EXPECT_TRUE(fpara(f.blocks, 2).list.has_value());
 }
 
+// A heading numbered by a level that shows no label (the outline numbering
+// LibreOffice gives its heading styles) stays a heading, in no list: it was
+// written out as a bullet item.
+TEST(FlowFromDocument, ALevelWithoutALabelIsNoList) {
+  Document d;
+  const std::uint32_t outline = add_list(d, word::ListTemplate::Kind::Outline);
+  const std::uint32_t bullets = add_list(d, word::ListTemplate::Kind::Bullet);
+  for (word::Level& level : d.numbering.mut().abstracts.front().levels) {
+    level.format = word::NumFormat::None;
+    level.text.clear();
+  }
+  Paragraph heading = text_para("Capitolo");
+  heading.props.mut().outline_level = 0;
+  heading.props.mut().numbering = word::NumRef{outline, 0};
+  Paragraph item = text_para("voce");
+  item.props.mut().numbering = word::NumRef{bullets, 0};
+  d.body.clear();
+  d.body.push_back(Block::shared(heading));
+  d.body.push_back(Block::shared(item));
+  const FlowDocument f = flow_from_document(d, false);
+  ASSERT_EQ(f.blocks.size(), 2u);
+  EXPECT_EQ(fpara(f.blocks, 0).kind, FlowParagraphKind::Heading);
+  EXPECT_FALSE(fpara(f.blocks, 0).list.has_value());
+  ASSERT_TRUE(fpara(f.blocks, 1).list.has_value());
+  EXPECT_FALSE(fpara(f.blocks, 1).list->ordered);
+}
+
 TEST(FlowFromDocument, KindsFromStyles) {
   struct Case {
     const char* style;
