@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/ascii.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
 
@@ -25,16 +26,6 @@ std::vector<std::string_view> cut(std::string_view text, std::string_view separa
     out.push_back(text.substr(start, at - start));
     start = at + separator.size();
   }
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -133,9 +124,9 @@ std::optional<float> parse_decimal_float(std::string_view text) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (ascii_iequals(body, "inf") || ascii_iequals(body, "infinity"))
+  if (ascii::iequal(body, "inf") || ascii::iequal(body, "infinity"))
     return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-  if (ascii_iequals(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+  if (ascii::iequal(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
   // Digits with at most one point and at least one digit, then an exponent.
   std::size_t i = 0;
   std::size_t digits = 0;

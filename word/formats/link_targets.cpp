@@ -2,21 +2,13 @@
 
 #include <string>
 
+#include "common/text/ascii.h"
+
 namespace tavix::formats {
 
 namespace {
 
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -37,8 +29,8 @@ bool is_safe_link_target(std::string_view target) {
     if (!(ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) is_scheme = false;
   }
   if (!is_scheme) return true;
-  return equals_ascii_nocase(scheme, "http") || equals_ascii_nocase(scheme, "https") ||
-         equals_ascii_nocase(scheme, "mailto");
+  return ascii::iequal(scheme, "http") || ascii::iequal(scheme, "https") ||
+         ascii::iequal(scheme, "mailto");
 }
 
 }  // namespace tavix::formats

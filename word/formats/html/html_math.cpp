@@ -1,5 +1,6 @@
 #include "word/formats/html/html_math.h"
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 
@@ -8,18 +9,6 @@ namespace tavix::formats {
 namespace {
 
 constexpr int kMathTextDepth = 64;
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const std::string* attribute(const HtmlNode& node, std::string_view name) {
   for (const auto& [n, v] : node.attributes)
@@ -68,7 +57,7 @@ std::optional<std::string> unicodemath_annotation(const HtmlNode& math) {
     for (const HtmlNode& a : child.children) {
       if (a.is_text || local_name(a.name) != "annotation") continue;
       const std::string* encoding = attribute(a, "encoding");
-      if (!encoding || !ascii_iequals(*encoding, "application/x-unicodemath")) continue;
+      if (!encoding || !ascii::iequal(*encoding, "application/x-unicodemath")) continue;
       std::string text = all_text(a);
       if (!word::trim_whitespace(text).empty()) return text;
     }
@@ -86,8 +75,8 @@ std::string_view local_name(std::string_view name) {
 
 std::optional<MathReading> read_mathml_element(const HtmlNode& math) {
   MathReading reading;
-  if (const std::string* d = attribute(math, "display")) reading.display = ascii_iequals(*d, "block");
-  else if (const std::string* m = attribute(math, "mode")) reading.display = ascii_iequals(*m, "display");
+  if (const std::string* d = attribute(math, "display")) reading.display = ascii::iequal(*d, "block");
+  else if (const std::string* m = attribute(math, "mode")) reading.display = ascii::iequal(*m, "display");
   std::string text;
   if (auto annotation = unicodemath_annotation(math)) text = std::move(*annotation);
   else text_content(math, 0, text);

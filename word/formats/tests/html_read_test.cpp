@@ -8,30 +8,12 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
+#include "word/formats/tests/flow_describe.h"
 
 namespace tavix::formats {
 namespace {
 
-// Each block as one line: paragraphs by their text (kind and list noted),
-// tables as "[table r x c]".
-std::string describe(const FlowBlock& b) {
-  if (const FlowTable* t = b.table()) {
-    return "[table " + std::to_string(t->rows.size()) + "x" + std::to_string(t->rows.empty() ? 0 : t->rows[0].size()) +
-           "]";
-  }
-  const FlowParagraph& p = *b.paragraph();
-  std::string prefix;
-  switch (p.kind) {
-    case FlowParagraphKind::Heading: prefix = "h" + std::to_string(p.heading_level) + ":"; break;
-    case FlowParagraphKind::Quote: prefix = "q:"; break;
-    case FlowParagraphKind::Code: prefix = "code:"; break;
-    case FlowParagraphKind::Rule: prefix = "hr"; break;
-    default: break;
-  }
-  if (p.list) prefix += (p.list->ordered ? "ol" : "ul") + std::to_string(p.list->level) + ":";
-  if (p.page_break_before) prefix = "^" + prefix;
-  return prefix + FlowParagraph::plain_text(p.inlines);
-}
+using test::describe;
 
 std::vector<std::string> blocks_of(std::string_view html) {
   std::vector<std::string> out;

@@ -7,34 +7,12 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/tests/flow_describe.h"
 
 namespace tavix::formats {
 namespace {
 
-// Each block as one line: "h2:" for headings, "q:" quotes, "code:", "hr",
-// "ul0:"/"ol1@3:" list items (level, start), "[table r x c]"; then the
-// paragraph's plain text.
-std::string describe(const FlowBlock& b) {
-  if (const FlowTable* t = b.table()) {
-    return "[table " + std::to_string(t->rows.size()) + "x" + std::to_string(t->rows.empty() ? 0 : t->rows[0].size()) +
-           "]";
-  }
-  const FlowParagraph& p = *b.paragraph();
-  std::string prefix;
-  switch (p.kind) {
-    case FlowParagraphKind::Heading: prefix = "h" + std::to_string(p.heading_level) + ":"; break;
-    case FlowParagraphKind::Quote: prefix = "q:"; break;
-    case FlowParagraphKind::Code: prefix = "code:"; break;
-    case FlowParagraphKind::Rule: prefix = "hr"; break;
-    default: break;
-  }
-  if (p.list) {
-    prefix += (p.list->ordered ? "ol" : "ul") + std::to_string(p.list->level);
-    if (p.list->start != 1) prefix += "@" + std::to_string(p.list->start);
-    prefix += ":";
-  }
-  return prefix + FlowParagraph::plain_text(p.inlines);
-}
+using test::describe;
 
 std::vector<std::string> blocks_of(std::string_view md) {
   std::vector<std::string> out;

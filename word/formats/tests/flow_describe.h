@@ -1,0 +1,36 @@
+// A flow block as one line for the readers' tests: "h2:" for headings, "q:"
+// quotes, "code:", "hr", "ul0:"/"ol1@3:" list items (level, start when not
+// 1), "^" before a page break, "[table r x c]"; then the paragraph's plain
+// text.
+#pragma once
+
+#include <string>
+
+#include "word/formats/flow_model.h"
+
+namespace tavix::formats::test {
+
+inline std::string describe(const FlowBlock& b) {
+  if (const FlowTable* t = b.table()) {
+    return "[table " + std::to_string(t->rows.size()) + "x" + std::to_string(t->rows.empty() ? 0 : t->rows[0].size()) +
+           "]";
+  }
+  const FlowParagraph& p = *b.paragraph();
+  std::string prefix;
+  switch (p.kind) {
+    case FlowParagraphKind::Heading: prefix = "h" + std::to_string(p.heading_level) + ":"; break;
+    case FlowParagraphKind::Quote: prefix = "q:"; break;
+    case FlowParagraphKind::Code: prefix = "code:"; break;
+    case FlowParagraphKind::Rule: prefix = "hr"; break;
+    default: break;
+  }
+  if (p.list) {
+    prefix += (p.list->ordered ? "ol" : "ul") + std::to_string(p.list->level);
+    if (p.list->start != 1) prefix += "@" + std::to_string(p.list->start);
+    prefix += ":";
+  }
+  if (p.page_break_before) prefix = "^" + prefix;
+  return prefix + FlowParagraph::plain_text(p.inlines);
+}
+
+}  // namespace tavix::formats::test
