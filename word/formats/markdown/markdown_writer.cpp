@@ -110,9 +110,14 @@ struct Writer {
         lines.push_back("> " + replace_all(escape_block_starts(inner), "\\\n", "\\\n> "));
         break;
       case FlowParagraphKind::Rule: lines.push_back("---"); break;
-      default:
-        if (inner.empty()) return;
-        lines.push_back(escape_block_starts(inner));
+      default: {
+        // White space that ends a paragraph is dropped on reading: it is not
+        // written, so that what is read back writes the same again.
+        std::string line = escape_block_starts(inner);
+        line.resize(word::trim_end_whitespace(line).size());
+        if (line.empty()) return;
+        lines.push_back(std::move(line));
+      }
     }
     lines.emplace_back();
   }

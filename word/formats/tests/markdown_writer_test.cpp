@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/formats/entry_points.h"
+#include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
 
 namespace tavix::formats {
@@ -38,6 +39,16 @@ TEST(MarkdownWriter, LineStartsAreEscaped) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(write_markdown_blocks({para(c.text)}), c.markdown);
   }
+}
+
+// A paragraph's last spaces were written and dropped on reading, so a read
+// document wrote differently from the first writing.
+TEST(MarkdownWriter, AParagraphsTrailingSpaceIsNotWritten) {
+  EXPECT_EQ(write_markdown_blocks({para("A picture: ")}), "A picture:\n");
+  EXPECT_EQ(write_markdown_blocks({para("   ")}), "\n");
+  const std::string once = write_markdown_blocks({para("uno  "), para("due")});
+  EXPECT_EQ(once, "uno\n\ndue\n");
+  EXPECT_EQ(write_markdown_blocks(read_markdown_flow(once).blocks), once);
 }
 
 TEST(MarkdownWriter, Emphasis) {
