@@ -87,5 +87,12 @@ void register_format_commands(std::vector<CommandSpec>& out);
 void register_font_commands(std::vector<CommandSpec>& out);
 void register_file_commands(std::vector<CommandSpec>& out);
 void register_overtype_command(std::vector<CommandSpec>& out);
+// Parts of the edit family with code of their own, called by
+// register_edit_commands at their places.
+void register_find_commands(std::vector<CommandSpec>& out);
+// format.phonetic, file.options, and the tools family.
+void register_phonetic_command(std::vector<CommandSpec>& out);
+void register_options_command(std::vector<CommandSpec>& out);
+void register_tools_commands(std::vector<CommandSpec>& out);
 
 }  // namespace tavix::word

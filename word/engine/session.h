@@ -212,6 +212,16 @@ public:
   std::map<std::string, std::vector<Block>> autotext;  // the Spike lives here
   DispatchHooks hooks;
 
+  // Find and replace
+
+  // Clipboard, paste and the format painter
+
+  // AutoCorrect lists and editor options
+
+  // Keyboard and ribbon customisation
+
+  // Tools: macros and building blocks
+
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -57,13 +57,15 @@ Result edit_go_back(Session& s, const JsonValue&) {
 }  // namespace
 
 void register_edit_commands(std::vector<CommandSpec>& out) {
-  const std::array<CommandSpec, 4> records{{
+  const std::array<CommandSpec, 3> history{{
       {"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", nullptr, edit_undo, false},
       {"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", nullptr, edit_undo_history, false},
       {"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", nullptr, edit_redo, false},
-      {"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", nullptr, edit_go_back, false},
   }};
-  out.insert(out.end(), records.begin(), records.end());
+  out.insert(out.end(), history.begin(), history.end());
+  // The find and replace commands sit between the clipboard and go to.
+  register_find_commands(out);
+  out.push_back({"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", nullptr, edit_go_back, false});
 }
 
 }  // namespace tavix::word

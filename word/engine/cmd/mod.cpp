@@ -16,13 +16,15 @@ CommandTable build_command_table() {
   //                                 5 edit.pasteSpecial (with paste)
   register_format_commands(out);  // 6 character format
   register_font_commands(out);    // 7 fonts
-  //                                 8 format.phonetic
+  register_phonetic_command(out);  // 8 format.phonetic
   //                                 9-21 paragraph, styles, view, outline, insert,
   //                                 equations, layout, tables, review
   register_file_commands(out);    // 22 file and document
-  //                                 23 file.options (with the editor options)
+  register_options_command(out);   // 23 file.options
   register_overtype_command(out);  //    text.overtype
-  //                                 24-41 the later families
+  //                                 24-36 the later families
+  register_tools_commands(out);    // 37 tools
+  //                                 38-41 the later families
   return CommandTable(std::move(out));
 }
 
