@@ -21,7 +21,7 @@
 #include "word/doc/cow.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
-#include "word/doc/row_list.h"
+#include "word/doc/detail/row_list.h"
 #include "word/doc/section_props.h"
 
 #include <array>
