@@ -7,6 +7,7 @@
 #include "word/formats/latex/latex_writer.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/mathml/mathml_document.h"
 #include "word/formats/odt/odt.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
@@ -56,6 +57,7 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   if (ext == "odt") return formats::write_odt(document);
   if (ext == "fodt") return formats::write_flat_odt(document);
   if (is_latex_extension(ext)) return formats::write_latex(document);
+  if (ext == "mml") return formats::write_mathml_document(document);
   return std::nullopt;
 }
 
@@ -82,6 +84,11 @@ ImportAnswer import_by_extension(std::string_view extension, std::string_view by
   }
   if (is_latex_extension(ext)) {
     auto doc = formats::read_latex(bytes);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    return finished(std::move(*doc));
+  }
+  if (ext == "mml") {
+    auto doc = formats::read_mathml_document(bytes);
     if (!doc) return std::unexpected(std::move(doc.error()));
     return finished(std::move(*doc));
   }
