@@ -450,7 +450,7 @@ std::string write_latex_flow(const FlowDocument& flow) {
   w.title_paragraph = find_title(flow);
   if (w.title_paragraph) title_text = write_latex_inlines(w, flow.blocks[*w.title_paragraph].paragraph()->inlines);
   write_latex_blocks(w, flow.blocks);
-  std::string out = "% Written by Pennavelo (https://pennavelo.org).\n";
+  std::string out = "% Written by Pennavelo (https://pennavelo.example).\n";
   out += "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n";
   if (w.uses_ulem) out += "\\usepackage[normalem]{ulem}\n";
   if (w.uses_xcolor) out += "\\usepackage[table]{xcolor}\n";
