@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "word/formats/flow_convert.h"
+#include "word/formats/formats.h"
+
 #include "word/formats/latex/latex_reader.h"
 #include "word/formats/latex/latex_writer.h"
 
@@ -250,6 +257,58 @@ TEST(LatexWriter, WhatIsWrittenReadsBack) {
   EXPECT_EQ(back.blocks[2].paragraph()->list, (FlowList{1, 0, true}));
   EXPECT_EQ(back.blocks[4].paragraph()->kind, FlowParagraphKind::Quote);
   EXPECT_EQ(FlowParagraph::plain_text(back.blocks[5].paragraph()->inlines), "  code  ");
+}
+
+}  // namespace
+}  // namespace tavix::formats
+
+namespace tavix::formats {
+namespace {
+
+std::string fixture(std::string_view name) {
+  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> texts(const FlowBlocks& blocks) {
+  std::vector<std::string> out;
+  for (const FlowBlock& b : blocks) {
+    if (const FlowParagraph* p = b.paragraph()) {
+      std::string t = FlowParagraph::plain_text(p->inlines);
+      if (!t.empty() && p->kind != FlowParagraphKind::Rule) out.push_back(t);
+    } else {
+      for (const FlowRow& row : b.table()->rows)
+        for (const FlowCell& c : row)
+          for (const std::string& t : texts(c.blocks)) out.push_back(t);
+    }
+  }
+  return out;
+}
+
+// The Word fixtures written as LaTeX and read back keep their paragraphs'
+// texts (equations as their linear text, pictures as captions aside).
+TEST(LatexRoundTrip, WordFixturesKeepTheirParagraphs) {
+  for (const char* name : {"writer-features.docx", "pandoc-features.docx"}) {
+    SCOPED_TRACE(name);
+    auto read = read_document(name, fixture(name));
+    ASSERT_TRUE(read) << read.error().text;
+    const FlowDocument flow = flow_from_document(read->document, false);
+    const std::string tex = write_latex_flow(flow);
+    const FlowDocument back = read_latex_flow(tex);
+    const std::vector<std::string> want = texts(flow.blocks);
+    const std::vector<std::string> got = texts(back.blocks);
+    std::size_t found = 0;
+    std::vector<std::string> missing;
+    for (const std::string& t : want) {
+      if (std::find(got.begin(), got.end(), t) != got.end()) ++found;
+      else missing.push_back(t);
+    }
+    EXPECT_GT(want.size(), 10u);
+    EXPECT_GE(found * 100, want.size() * 95) << found << " of " << want.size() << "\n" << tex;
+    for (const std::string& m : missing) ADD_FAILURE() << "missing: " << m;
+  }
 }
 
 }  // namespace
