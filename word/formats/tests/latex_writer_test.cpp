@@ -272,11 +272,23 @@ std::string fixture(std::string_view name) {
   return s.str();
 }
 
+// Every run of white space one space, none at the ends.
+std::string collapsed(std::string_view t) {
+  std::string out;
+  for (char c : t) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 std::vector<std::string> texts(const FlowBlocks& blocks) {
   std::vector<std::string> out;
   for (const FlowBlock& b : blocks) {
     if (const FlowParagraph* p = b.paragraph()) {
-      std::string t = FlowParagraph::plain_text(p->inlines);
+      std::string t = collapsed(FlowParagraph::plain_text(p->inlines));
       if (!t.empty() && p->kind != FlowParagraphKind::Rule) out.push_back(t);
     } else {
       for (const FlowRow& row : b.table()->rows)
@@ -288,7 +300,7 @@ std::vector<std::string> texts(const FlowBlocks& blocks) {
 }
 
 // The Word fixtures written as LaTeX and read back keep their paragraphs'
-// texts (equations as their linear text, pictures as captions aside).
+// texts (equations as their linear text; a picture's caption may follow).
 TEST(LatexRoundTrip, WordFixturesKeepTheirParagraphs) {
   for (const char* name : {"writer-features.docx", "pandoc-features.docx"}) {
     SCOPED_TRACE(name);
@@ -302,11 +314,11 @@ TEST(LatexRoundTrip, WordFixturesKeepTheirParagraphs) {
     std::size_t found = 0;
     std::vector<std::string> missing;
     for (const std::string& t : want) {
-      if (std::find(got.begin(), got.end(), t) != got.end()) ++found;
+      if (std::any_of(got.begin(), got.end(), [&t](const std::string& g) { return g.starts_with(t); })) ++found;
       else missing.push_back(t);
     }
     EXPECT_GT(want.size(), 10u);
-    EXPECT_GE(found * 100, want.size() * 95) << found << " of " << want.size() << "\n" << tex;
+    EXPECT_EQ(found, want.size()) << tex;
     for (const std::string& m : missing) ADD_FAILURE() << "missing: " << m;
   }
 }
