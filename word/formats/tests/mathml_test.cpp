@@ -2,6 +2,7 @@
 
 #include "word/doc/math_linear.h"
 #include "word/formats/entry_points.h"
+#include "word/formats/formats.h"
 #include "word/formats/mathml/mathml_document.h"
 #include "word/formats/mathml/mathml_reader.h"
 #include "word/formats/mathml/mathml_writer.h"
@@ -221,6 +222,15 @@ TEST(MathmlDocument, FilesBothWays) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->linear, "x^2");
   EXPECT_TRUE(again->display);
+
+  // Through the door, by the file's name.
+  const auto door = read_document("eq.mml", "<?xml version=\"1.0\"?>\n" + write_mathml("a/b", false));
+  ASSERT_TRUE(door) << door.error().text;
+  EXPECT_EQ(door->format, FormatId::MathMl);
+  const auto tex = read_document("doc.tex", "\\documentclass{article}\\begin{document}$x$ y\\end{document}");
+  ASSERT_TRUE(tex) << tex.error().text;
+  EXPECT_EQ(tex->format, FormatId::Latex);
+  EXPECT_EQ(tex->document.body.at(0)->para()->text.ends_with(" y"), true);
 
   const auto none = import_by_extension("mml", "<p>no math</p>");
   ASSERT_TRUE(none && !*none);
