@@ -52,16 +52,7 @@ void render_tokens(LatexReader& r, std::span<const LatexTok> tokens, Change chan
   }
   FlowFormat kept = r.format;
   change(r.format);
-  const std::span<const LatexTok> outer = r.tokens;
-  const std::size_t outer_pos = r.pos;
-  r.tokens = tokens;
-  r.pos = 0;
-  ++r.depth;
-  parse_latex_blocks(r, std::nullopt);
-  flush_pending_latex_text(r);
-  --r.depth;
-  r.tokens = outer;
-  r.pos = outer_pos;
+  parse_latex_tokens_nested(r, tokens);
   r.format = std::move(kept);
 }
 

@@ -259,16 +259,7 @@ void group(LatexReader& r) {
   const std::span<const LatexTok> inner = take_latex_argument(r);
   Saved saved = save(r);
   if (r.depth < kLatexMaxNesting) {
-    const std::span<const LatexTok> outer = r.tokens;
-    const std::size_t outer_pos = r.pos;
-    r.tokens = inner;
-    r.pos = 0;
-    ++r.depth;
-    parse_latex_blocks(r, std::nullopt);
-    flush_pending_latex_text(r);
-    --r.depth;
-    r.tokens = outer;
-    r.pos = outer_pos;
+    parse_latex_tokens_nested(r, inner);
   } else {
     append_latex_text(r, latex_tokens_to_text(inner));
   }
@@ -333,6 +324,19 @@ void flush_pending_latex_text(LatexReader& r) {
 void finish_latex_flow(LatexReader& r) {
   flush_pending_latex_text(r);
   end_latex_paragraph(r);
+}
+
+void parse_latex_tokens_nested(LatexReader& r, std::span<const LatexTok> tokens) {
+  const std::span<const LatexTok> outer = r.tokens;
+  const std::size_t outer_pos = r.pos;
+  r.tokens = tokens;
+  r.pos = 0;
+  ++r.depth;
+  parse_latex_blocks(r, std::nullopt);
+  flush_pending_latex_text(r);
+  --r.depth;
+  r.tokens = outer;
+  r.pos = outer_pos;
 }
 
 std::span<const LatexTok> take_latex_argument(LatexReader& r) {

@@ -83,6 +83,9 @@ void end_latex_paragraph(LatexReader& r);
 void push_latex_bookmark(LatexReader& r, std::string_view name);
 void flush_pending_latex_text(LatexReader& r);
 void finish_latex_flow(LatexReader& r);
+// Reads `tokens` in place of the reader's own, one level deeper, and puts
+// the reader's tokens and position back.
+void parse_latex_tokens_nested(LatexReader& r, std::span<const LatexTok> tokens);
 
 // --- tables and value parsers
 std::optional<std::string_view> latex_text_symbol(std::string_view name);

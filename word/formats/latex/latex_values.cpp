@@ -83,21 +83,6 @@ constexpr NamedColor kNamedColors[] = {
     {"lime", {191, 255, 0}},    {"teal", {0, 128, 128}},      {"darkgray", {64, 64, 64}},
 };
 
-std::string replace_every(std::string text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return text;
-  std::string out;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t at = text.find(from, i);
-    if (at == std::string::npos) break;
-    out.append(text, i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out.append(text, i);
-  return out;
-}
-
 std::uint8_t unit_byte(double v) {
   const double r = std::round(std::clamp(v, 0.0, 1.0) * 255.0);
   return static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
@@ -143,13 +128,13 @@ std::optional<char32_t> latex_accent_composition(char32_t base, char32_t mark) {
 std::string latex_text_ligatures(std::string_view text) {
   if (text.find_first_of("-`'<>") == std::string_view::npos) return std::string(text);
   std::string s(text);
-  s = replace_every(std::move(s), "---", "\u2014");
-  s = replace_every(std::move(s), "--", "\u2013");
-  s = replace_every(std::move(s), "``", "\u201C");
-  s = replace_every(std::move(s), "''", "\u201D");
-  s = replace_every(std::move(s), "`", "\u2018");
-  s = replace_every(std::move(s), "<<", "\u00AB");
-  s = replace_every(std::move(s), ">>", "\u00BB");
+  s = replace_all_text(s, "---", "\u2014");
+  s = replace_all_text(s, "--", "\u2013");
+  s = replace_all_text(s, "``", "\u201C");
+  s = replace_all_text(s, "''", "\u201D");
+  s = replace_all_text(s, "`", "\u2018");
+  s = replace_all_text(s, "<<", "\u00AB");
+  s = replace_all_text(s, ">>", "\u00BB");
   return s;
 }
 

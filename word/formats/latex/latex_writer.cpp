@@ -23,20 +23,6 @@ std::string trim_copy(std::string_view s) { return std::string(word::trim_whites
 
 std::string trim_end_copy(std::string_view s) { return std::string(word::trim_end_whitespace(s)); }
 
-std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t at = text.find(from, i);
-    if (at == std::string_view::npos) break;
-    out.append(text, i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out.append(text.substr(i));
-  return out;
-}
-
 // The paragraph separator of the writer: a blank line in the body,
 // "\par" in a table cell.
 std::string_view separator(const LatexWriter& w) { return w.in_table_cell ? "\\par\n" : "\n\n"; }
