@@ -31,6 +31,9 @@ TEST(LatexReader, DocumentBlocksAndEnvironments) {
       {"\\title{T}\\author{A}\\begin{document}x\\end{document} after", {"x"}},
       {"one\n\ntwo", {"one", "two"}},
       {"\\noindent\n\nnext", {"next"}},
+      // A blank line after a control word still ends the paragraph.
+      {"one\\relax\n\ntwo", {"one", "two"}},
+      {"one\\relax\n two", {"onetwo"}},
       {"$$x$$ and \\[y\\]", {"x", "and", "y"}},
       {"\\begin{equation}E=mc^2\\end{equation}", {"E=mc^2"}},
       {"\\begin{lstlisting}[language=C]\nint a;\n\n  b\n\\end{lstlisting}", {"code:int a;", "code:", "code:  b"}},

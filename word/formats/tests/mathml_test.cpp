@@ -204,6 +204,13 @@ TEST(MathmlReader, LimitsAndDisplay) {
   EXPECT_TRUE(read("<math display=\"BLOCK\"><mi>x</mi></math>")->display);
   EXPECT_TRUE(read("<math display=\"inline\" mode=\"display\"><mi>x</mi></math>")->display);
   EXPECT_FALSE(read("<math><mi>x</mi></math>")->display);
+  std::string rows = "<math><mtable displaystyle=\"true\">";
+  for (int i = 0; i < 300; ++i) rows += "<mtr><mtd><mi>r</mi></mtd></mtr>";
+  rows += "</mtable></math>";
+  const MList arr = word::math_parse_linear(read(rows)->linear);
+  ASSERT_EQ(arr.size(), 1u);
+  ASSERT_NE(arr[0].as<MNode::EqArr>(), nullptr);
+  EXPECT_EQ(arr[0].as<MNode::EqArr>()->rows.size(), kMathmlMaxTableRows);
   std::string wide = "<math>";
   for (int i = 0; i < 30000; ++i) wide += "<mi>a</mi>";
   wide += "</math>";
