@@ -43,7 +43,8 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
       {FormatId::Rtf, "{\\rtf1\\ansi Ciao}", "Ciao", true},
       {FormatId::Html, "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "Ciao", true},
       {FormatId::Markdown, "", "", true},
-      {FormatId::Latex, "", "", false},
+      {FormatId::Latex, "", "", true},
+      {FormatId::MathMl, "", "", false},
       {FormatId::OpenDocument, "", "", false},
       {FormatId::Text, "riga uno\nriga due", "riga uno", false},
   };
