@@ -132,16 +132,16 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
         }
         return true;
       };
-      std::vector<std::string> replaced;  // per core character; empty: unchanged
+      std::vector<std::string> replaced;  // per core character, when a rule applies
       bool two_caps = false;
       if (ac.two_initial_caps && ac_upper(core[0].c) && ac_upper(core[1].c) && all_from(2, ac_lower) &&
           !ac.is_initial_caps_exception(core_text)) {
-        replaced.assign(core.size(), {});
+        for (const Ch& ch : core) replaced.push_back(p.text.substr(ch.off, ch.len));
         replaced[1] = lower_char(core[1].c, lang.turkic);
         two_caps = true;
       } else if (ac.caps_lock && ac_lower(core[0].c) && ac_upper(core[1].c) && all_from(2, ac_upper) &&
                  std::find(kCapsLockWords.begin(), kCapsLockWords.end(), core_text) == kCapsLockWords.end()) {
-        replaced.assign(core.size(), {});
+        replaced.resize(core.size());
         replaced[0] = upper_char(core[0].c, lang.turkic);
         for (std::size_t i = 1; i < core.size(); ++i) replaced[i] = lower_char(core[i].c, lang.turkic);
       }
