@@ -67,12 +67,14 @@ Language language_at(const Session& s, const Paragraph& p, std::size_t off) {
   return out;
 }
 
-// Replaces [from, to) of the paragraph by `text` with the given properties.
-std::expected<void, SessionError> replace_in(Paragraph& p, std::size_t from, std::size_t to, std::string_view text,
-                                             const CharProps& props) {
+// Replaces [from, to) of the paragraph by `text` with the given properties;
+// the change in length (the paragraph keeps no object markers of `text`).
+std::expected<std::int64_t, SessionError> replace_in(Paragraph& p, std::size_t from, std::size_t to,
+                                                     std::string_view text, const CharProps& props) {
   if (auto r = p.delete_range(from, to); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  if (auto r = p.insert_text(from, text, props); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  return {};
+  auto inserted = p.insert_text(from, text, props);
+  if (!inserted) return std::unexpected(SessionError::from_edit(inserted.error()));
+  return static_cast<std::int64_t>(*inserted) - static_cast<std::int64_t>(to - from);
 }
 
 }  // namespace
@@ -151,8 +153,9 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
           std::string old_char = p.text.substr(core[i].off, core[i].len);
           if (replaced[i] == old_char) continue;
           const CharProps props = props_of_char(p, core[i].off);
-          if (auto r = replace_in(p, core[i].off, core[i].off + core[i].len, replaced[i], props); !r) return r;
-          delta += static_cast<std::int64_t>(replaced[i].size()) - static_cast<std::int64_t>(core[i].len);
+          auto changed = replace_in(p, core[i].off, core[i].off + core[i].len, replaced[i], props);
+          if (!changed) return std::unexpected(changed.error());
+          delta += *changed;
         }
         autocorrect_undo = AutoCorrectUndo{Pos{focus.story, focus.path, 0}, word_start, {},
                                            two_caps ? std::optional<std::string>(core_text) : std::nullopt,
@@ -183,9 +186,9 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
     if (change) {
       const std::size_t from = word_start + change->first;
       const CharProps props = props_of_char(p, word_start);
-      if (auto r = replace_in(p, from, word_start + word.size(), change->second, props); !r) return r;
-      shift_caret(static_cast<std::int64_t>(from - word_start + change->second.size()) -
-                  static_cast<std::int64_t>(word.size()));
+      auto changed = replace_in(p, from, word_start + word.size(), change->second, props);
+      if (!changed) return std::unexpected(changed.error());
+      shift_caret(*changed);
       replaced_word = true;
     }
   }
@@ -242,8 +245,9 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   const std::string upper = upper_char(first, lang.turkic);
   if (upper != word.substr(0, first_len)) {
     const CharProps props = props_of_char(p, word_start);
-    if (auto r = replace_in(p, word_start, word_start + first_len, upper, props); !r) return r;
-    shift_caret(static_cast<std::int64_t>(upper.size()) - static_cast<std::int64_t>(first_len));
+    auto changed = replace_in(p, word_start, word_start + first_len, upper, props);
+    if (!changed) return std::unexpected(changed.error());
+    shift_caret(*changed);
   }
   if (sentence && !replaced_word) {
     std::string period_word = word_before_period(std::string_view(p.text).substr(0, word_start));

@@ -97,6 +97,19 @@ TEST(AutoCorrectTyping, WhereAutoCorrectDoesNotFire) {
   check({{"monday ", "Monday "}, {"so monday ", "So monday "}}, [](Session& s) { s.autocorrect.cap_days = false; });
 }
 
+TEST(AutoCorrectTyping, UserEntries) {
+  check({{"so zz ", "So the zed "}, {"so zzz ", "So zzz "}, {"so teh ", "So ten "}},
+        [](Session& s) {
+          s.autocorrect.entries.emplace_back("zz", "the zed");
+          s.autocorrect.entries.emplace_back("teh", "ten");
+        });
+  // A replacement holding an object marker: the paragraph keeps no stray
+  // marker and the caret stays after the space.
+  check({{"so zz ", "So ab "}}, [](Session& s) { s.autocorrect.entries.emplace_back("zz", "a\uFFFCb"); });
+  // A deleted built-in entry no longer applies.
+  check({{"so teh ", "So teh "}}, [](Session& s) { s.autocorrect.deleted.push_back("teh"); });
+}
+
 TEST(AutoCorrectTyping, Ordinals) {
   Session s;
   type_chars(s, "the 1st ");
