@@ -237,8 +237,8 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   const bool in_cell = focus.path.size() > 3;
   const bool blank = trim_unicode_space(before).empty();
   const bool sentence_switch = blank && in_cell ? ac.cap_cells : ac.cap_sentences;
-  const bool sentence = sentence_switch && ends_sentence(before, ac.effective_exceptions()) &&
-                        capitalisable_word(word, trigger);
+  const bool sentence = sentence_switch && capitalisable_word(word, trigger) &&
+                        ends_sentence(before, ac.effective_exceptions());
   const bool day = ac.cap_days && std::find(kDays.begin(), kDays.end(), word) != kDays.end();
   if (!sentence && !day) return {};
   auto [first, first_len] = utf8_at(word, 0);

@@ -9,7 +9,7 @@
 
 #include "word/engine/command.h"
 #include "word/engine/params.h"
-#include "word/engine/phonetic.h"
+#include "word/engine/detail/phonetic.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/engine/phonetic.h"
+#include "word/engine/detail/phonetic.h"
 #include "word/engine/session.h"
 
 namespace tavix::word {
