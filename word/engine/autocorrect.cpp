@@ -8,8 +8,8 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/ustring.h>
 
+#include "common/text/ascii.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -68,12 +68,6 @@ constexpr std::array<std::string_view, 24> kBuiltinExceptions{
 constexpr std::array<std::string_view, 10> kBuiltinInitialCaps{"CDs", "IDs", "PCs", "TVs", "DJs",
                                                                "GBs", "KBs", "MBs", "TBs", "VMs"};
 
-bool is_opening_mark(char32_t c) {
-  return c == U'"' || c == U'\'' || c == 0x201C || c == 0x2018 || c == U'(' || c == U'[';
-}
-bool is_closing_mark(char32_t c) {
-  return c == U'"' || c == U'\'' || c == 0x201D || c == 0x2019 || c == U')' || c == U']';
-}
 bool is_ascii_space(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
 
 char32_t last_char(std::string_view s) { return s.empty() ? 0 : utf8_at(s, utf8_prev(s, s.size())).first; }
@@ -98,21 +92,6 @@ std::string_view last_ascii_word(std::string_view s) {
   return s.substr(i);
 }
 
-std::string case_map(char32_t c, bool upper) {
-  UChar src[2];
-  std::int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-  UChar dst[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t m = upper ? u_strToUpper(dst, 16, src, n, "", &status) : u_strToLower(dst, 16, src, n, "", &status);
-  std::string out;
-  if (U_FAILURE(status)) {
-    append_utf8(out, c);
-    return out;
-  }
-  icu::UnicodeString(dst, m).toUTF8String(out);
-  return out;
-}
 
 bool only_letters_and_apostrophes(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
@@ -139,18 +118,17 @@ bool contains(const List& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 // --- text rules
+
+bool is_opening_mark(char32_t c) {
+  return c == U'"' || c == U'\'' || c == 0x201C || c == 0x2018 || c == U'(' || c == U'[';
+}
+bool is_closing_mark(char32_t c) {
+  return c == U'"' || c == U'\'' || c == 0x201D || c == 0x2019 || c == U')' || c == U']';
+}
 
 bool is_single_word(std::string_view text) {
   if (trim_unicode_space(text).empty()) return false;
@@ -172,12 +150,12 @@ std::string word_before_period(std::string_view text) {
 std::string lower_char(char32_t c, bool turkic) {
   if (c == U'I' && turkic) return "\u0131";
   if (c == 0x130) return "i";
-  return case_map(c, false);
+  return full_case_map(c, false);
 }
 
 std::string upper_char(char32_t c, bool turkic) {
   if (c == U'i' && turkic) return "\u0130";
-  return case_map(c, true);
+  return full_case_map(c, true);
 }
 
 std::string lower_text(std::string_view text) {
@@ -270,7 +248,7 @@ std::optional<std::string> AutoCorrectState::lookup(std::string_view word, bool 
       std::string out(to);
       if (!out.empty()) {
         auto [c, len] = utf8_at(out, 0);
-        if (ac_lower(c)) out = case_map(c, true) + out.substr(len);
+        if (ac_lower(c)) out = full_case_map(c, true) + out.substr(len);
       }
       return out;
     }
@@ -298,7 +276,7 @@ std::vector<std::string> AutoCorrectState::effective_exceptions() const {
   std::vector<std::string> out;
   for (std::string_view e : kBuiltinExceptions) {
     if (std::none_of(exceptions_removed.begin(), exceptions_removed.end(),
-                     [&](const std::string& r) { return ascii_iequal(r, e); })) {
+                     [&](const std::string& r) { return ascii::iequal(r, e); })) {
       out.emplace_back(e);
     }
   }

@@ -45,6 +45,9 @@ std::string lower_text(std::string_view text);
 bool ac_letter(char32_t c);
 bool ac_upper(char32_t c);
 bool ac_lower(char32_t c);
+// " ' “ ‘ ( [  and  " ' ” ’ ) ]
+bool is_opening_mark(char32_t c);
+bool is_closing_mark(char32_t c);
 
 // Whether the word after `before` starts a sentence (the exceptions are
 // lower-case abbreviations such as "approx.").

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "common/text/ascii.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -30,10 +31,8 @@ std::vector<Ch> chars_of(std::string_view text, std::size_t base) {
   return out;
 }
 
-bool opening(char32_t c) { return c == U'"' || c == U'\'' || c == 0x201C || c == 0x2018 || c == U'(' || c == U'['; }
-bool closing(char32_t c) { return c == U'"' || c == U'\'' || c == 0x201D || c == 0x2019 || c == U')' || c == U']'; }
 bool url_tail(char32_t c) {
-  return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?' || closing(c);
+  return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?' || is_closing_mark(c);
 }
 
 // The properties of the character at `off` (the mark's past the text),
@@ -60,7 +59,7 @@ Language language_at(const Session& s, const Paragraph& p, std::size_t off) {
   out.english = !tag || tag->empty() || proof::language_from_tag(*tag) == proof::ProofLanguage::English;
   if (tag) {
     std::string primary = tag->substr(0, tag->find_first_of("-_"));
-    for (char& c : primary) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    for (char& c : primary) c = ascii::lower(c);
     out.turkic = proof::language_from_tag(*tag) == proof::ProofLanguage::Turkish || primary == "az" ||
                  primary == "aze" || primary == "crh";
   }
@@ -120,11 +119,11 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   if (ac.two_initial_caps || ac.caps_lock) {
     const std::vector<Ch> all = chars_of(word, word_start);
     std::size_t a = 0;
-    while (a < all.size() && opening(all[a].c)) ++a;
+    while (a < all.size() && is_opening_mark(all[a].c)) ++a;
     std::size_t b = a;
     while (b < all.size() && ac_letter(all[b].c)) ++b;
     std::size_t z = b;
-    while (z < all.size() && closing(all[z].c)) ++z;
+    while (z < all.size() && is_closing_mark(all[z].c)) ++z;
     if (z == all.size() && b - a >= 3) {
       const std::span<const Ch> core(all.data() + a, b - a);
       const std::string core_text = word.substr(core.front().off - word_start, core.back().off + core.back().len - core.front().off);
@@ -207,7 +206,7 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   // 9 web addresses
   if (ac.links) {
     std::string lower = word;
-    for (char& ch : lower) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+    for (char& ch : lower) ch = ascii::lower(ch);
     const bool www = lower.starts_with("www.");
     if ((www || lower.starts_with("http://") || lower.starts_with("https://")) && word.size() >= 9) {
       std::string_view address = word;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/params.h"
@@ -43,14 +44,6 @@ std::string joined_panes() {
   return out;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 // Control characters (and object markers when asked) dropped; at most `max`
 // characters kept.
@@ -130,7 +123,7 @@ std::expected<std::optional<std::string>, SessionError> read_folder(const JsonVa
   if (!v.is_string()) return std::unexpected(SessionError::bad_params("`dictionariesFolder` must be a folder path, or auto"));
   const std::string raw = v.get<std::string>();
   const std::string text(trim_unicode_space(raw));
-  if (text.empty() || ascii_iequal(text, "auto")) return std::optional<std::string>();
+  if (text.empty() || ascii::iequal(text, "auto")) return std::optional<std::string>();
   bool bad = utf8_count(text) > kMaxFolderChars;
   for (std::size_t i = 0; !bad && i < text.size();) {
     auto [c, len] = utf8_at(text, i);
@@ -187,7 +180,7 @@ std::expected<OptionsRequest, SessionError> read_request(const JsonValue& args) 
     if (!v.is_string()) return std::unexpected(SessionError::bad_params("`region` must be a locale tag like pl-PL, or auto"));
     const std::string raw = v.get<std::string>();
     const std::string_view text = trim_unicode_space(raw);
-    if (text.empty() || ascii_iequal(text, "auto")) {
+    if (text.empty() || ascii::iequal(text, "auto")) {
       r.region = std::optional<std::string>();
     } else {
       const LocaleInfo loc = parse_locale(text);
