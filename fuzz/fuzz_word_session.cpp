@@ -55,7 +55,10 @@ JsonValue random_value(Input& in) {
                                       "x y",   "\u05d0", "é",      "\t",     "\n",     "\r",     "\u2029",
                                       "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff", "upper",
                                       "title", "toggle", "circle", "square", "enlarge", "FF0000", "auto",
-                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3"};
+                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3",
+                                      // AutoCorrect as you type
+                                      "teh", "THe", "tHE", "1st", ":)", "...", "www.ab.com", "i.e.", "monday",
+                                      "(c)", "1/2", "\u0130", "kana", "center"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -75,7 +78,7 @@ JsonValue random_args(Input& in) {
                                      "whole",  "unit",   "start",   "occurrence", "page", "x", "y",
                                      "code",   "name",   "story",   "block",   "size",  "color", "mode",
                                      "shape",  "style",  "props",   "points",  "percent", "value", "eastAsia",
-                                     "path",   "removeDateTime", "removePersonalInfo"};
+                                     "path",   "removeDateTime", "removePersonalInfo", "ruby", "align", "offset"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);

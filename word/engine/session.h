@@ -41,7 +41,10 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
+#include "word/engine/editor_options.h"
+#include "word/geom/paper.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
@@ -104,33 +107,6 @@ struct TypingWord {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   friend bool operator==(const TypingWord&, const TypingWord&) = default;
-};
-
-// The note of the last automatic correction and the undo depth of the step
-// that holds it.
-struct AutoCorrectUndo {
-  std::string replaced;
-  std::string replacement;
-  std::optional<std::uint64_t> undo_depth;
-};
-
-// The AutoCorrect switches that typing reads.
-struct AutoCorrectSwitches {
-  bool enabled = true;
-  bool smart_quotes = true;
-  bool dashes = true;
-  bool bullets = true;
-  bool numbering = true;
-  bool border_lines = true;
-};
-
-// The editor options that the commands built so far read.
-struct EditorOptions {
-  bool typing_replaces_selection = true;
-  bool overtype = false;
-  bool use_overtype_key = true;
-  std::string units = "auto";
-  std::optional<std::string> region;
 };
 
 // The hooks that later families (protection, editable regions, formatting
@@ -204,7 +180,7 @@ public:
   bool autosave = true;
 
   // Tool states read so far
-  AutoCorrectSwitches autocorrect;
+  AutoCorrectState autocorrect;
   EditorOptions options;
   std::optional<MacroRecording> macro_recording;
   std::optional<MacroStep> repeat_slot;
@@ -217,6 +193,8 @@ public:
   // Clipboard, paste and the format painter
 
   // AutoCorrect lists and editor options
+  LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic
+  std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
 
   // Keyboard and ribbon customisation
 
@@ -274,6 +252,18 @@ public:
 
   // Caret helpers shared by the caret, selection and typing families
   void set_focus(const Pos& pos, bool extend);
+
+  // AutoCorrect and the editor options
+  // Corrects the word before the caret: after a typed word-ending character,
+  // or at a paragraph end; only document edit errors are returned.
+  std::expected<void, SessionError> autocorrect_word(bool at_paragraph_end);
+  // The region option's locale, else `locale_defaults`.
+  LocaleInfo locale() const;
+  // The units option, else the locale's.
+  MeasureUnits units() const;
+  // Rewrites the custom dictionary file (when there is one) from the
+  // custom word list and the file's words, leaving out `removed`.
+  void add_dictionary_words(const std::vector<std::string>& removed);
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

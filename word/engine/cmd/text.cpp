@@ -137,6 +137,10 @@ Result text_insert(Session& s, const JsonValue& args) {
   if (!typed_para) return s.selection_value();
   const Paragraph as_typed = *typed_para;
   const Selection typed_selection = s.selection;
+  if (auto r = s.autocorrect_word(false); !r) {
+    s.autocorrect_undo.reset();
+    return std::unexpected(r.error());
+  }
   if (text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
     if (auto r = autoformat_dashes(s); !r) {
       s.autocorrect_undo.reset();
@@ -182,6 +186,11 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
   }
   if (auto r = prepare_typing_in_controls(s); !r) return std::unexpected(r.error());
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  if (s.selection.collapsed() && s.selection.focus.off != 0) {
+    if (auto r = s.autocorrect_word(true); !r) return std::unexpected(r.error());
+    // A correction made by Enter has no step of its own to learn from.
+    if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo.reset();
+  }
   auto at = s.break_paragraph(s.selection.focus, true);
   if (!at) return std::unexpected(at.error());
   s.selection = Selection::collapsed_at(*at);
