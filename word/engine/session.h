@@ -42,6 +42,8 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/keyboard.h"
+#include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
@@ -219,6 +221,8 @@ public:
   // AutoCorrect lists and editor options
 
   // Keyboard and ribbon customisation
+  KeyboardCustomization keyboard;
+  RibbonLayout ribbon;
 
   // Tools: macros and building blocks
 
@@ -274,6 +278,12 @@ public:
 
   // Caret helpers shared by the caret, selection and typing families
   void set_focus(const Pos& pos, bool extend);
+
+  // Keyboard shortcuts (word/engine/keyboard.h): the command a chord runs
+  // (null for none or for a text that is no chord), and the normal chords
+  // that run a command, built-in ones first.
+  const CommandSpec* command_for_key(std::string_view chord) const;
+  std::vector<std::string> keys_for_command(std::string_view id) const;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
