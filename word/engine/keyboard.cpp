@@ -58,7 +58,10 @@ std::optional<std::string> normalize_chord(std::string_view text) {
   if (text.empty() || text.size() > 48) return std::nullopt;
   std::string_view mods;
   std::string_view key = text;
-  if (text.ends_with("++")) {
+  // "+" alone is the plus key: the normal form of "++" must read back.
+  if (text == "+") {
+    key = "+";
+  } else if (text.ends_with("++")) {
     key = "+";
     mods = text.substr(0, text.size() - 2);
   } else if (const std::size_t plus = text.rfind('+'); plus != std::string_view::npos) {

@@ -47,7 +47,7 @@ TEST(Keyboard, NormalizeChord) {
       {"Cmd+K", nullptr},
       {"Hyper+X", nullptr},
       {"Mod+", nullptr},
-      {"+", nullptr},
+      {"+", "+"},  // the normal form of "++" reads back
       {"", nullptr},
       {"   ", nullptr},
       {"F25", nullptr},
