@@ -32,6 +32,11 @@ std::optional<std::string> normalize_key(std::string_view key) {
   const utf8::Decoded first = utf8::decode(key, 0);
   if (first.valid && first.length == key.size()) {
     if (is_control(first.code) || is_unicode_space(first.code)) return std::nullopt;
+    // Every key press asks for the built-in chords of the whole table: the
+    // common ASCII keys skip the case mapping library.
+    if (first.code < 0x80) {
+      return std::string(1, first.code >= 'a' && first.code <= 'z' ? static_cast<char>(first.code - 32) : key[0]);
+    }
     return unicode_upper(key);
   }
   if (key.size() <= 15) {

@@ -55,8 +55,8 @@ std::string unique_name(const std::string& wanted, const std::vector<std::string
   const std::size_t chars = utf8_count(wanted);
   for (std::size_t k = 2;; ++k) {
     const std::string suffix = " " + std::to_string(k);
-    std::string candidate =
-        chars + suffix.size() > kMaxNameChars ? std::string(utf8_prefix(wanted, kMaxNameChars - suffix.size())) : wanted;
+    std::string candidate(chars + suffix.size() > kMaxNameChars ? utf8_prefix(wanted, kMaxNameChars - suffix.size())
+                                                                : std::string_view(wanted));
     candidate += suffix;
     if (!holds(taken_lower, unicode_lower(candidate))) return candidate;
   }
@@ -81,10 +81,9 @@ void move_element(std::vector<T>& list, std::size_t from, std::int64_t by) {
   }
   const auto last = static_cast<std::int64_t>(list.size() - 1);
   const auto to = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, last));
-  if (to > from) std::rotate(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                             list.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-  else if (to < from) std::rotate(list.begin() + static_cast<std::ptrdiff_t>(to), list.begin() + static_cast<std::ptrdiff_t>(from),
-                                  list.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+  const auto at = [&](std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (to > from) std::rotate(at(from), at(from + 1), at(to + 1));
+  else if (to < from) std::rotate(at(to), at(from), at(from + 1));
 }
 
 template <class T>
@@ -195,7 +194,9 @@ void normalize_ribbon_tabs(std::vector<RibbonTab>& tabs) {
 
 std::vector<RibbonTab> RibbonLayout::default_tabs() {
   std::vector<RibbonTab> out;
-  for (std::size_t d = kFirstListed; d < kBuiltinTabs.size(); ++d) out.push_back({std::string(kBuiltinTabs[d]), {}, false, false});
+  for (std::size_t d = kFirstListed; d < kBuiltinTabs.size(); ++d) {
+    out.push_back({std::string(kBuiltinTabs[d]), {}, false, false});
+  }
   return out;
 }
 
@@ -217,7 +218,7 @@ std::expected<void, std::string> RibbonLayout::set_hidden(std::string_view tab, 
 }
 
 std::expected<std::string, std::string> RibbonLayout::add_tab(const std::optional<std::string>& name,
-                                                             const std::optional<std::string>& after) {
+                                                              const std::optional<std::string>& after) {
   std::string wanted = "New Tab";
   if (name) {
     std::optional<std::string> cleaned = clean_ribbon_name(*name);
@@ -242,7 +243,7 @@ std::expected<std::string, std::string> RibbonLayout::add_tab(const std::optiona
 }
 
 std::expected<std::string, std::string> RibbonLayout::add_group(std::string_view tab,
-                                                               const std::optional<std::string>& name) {
+                                                                const std::optional<std::string>& name) {
   std::string wanted = "New Group";
   if (name) {
     std::optional<std::string> cleaned = clean_ribbon_name(*name);
@@ -281,7 +282,8 @@ std::expected<bool, std::string> RibbonLayout::add_command(const CommandTable& t
   return true;
 }
 
-std::expected<void, std::string> RibbonLayout::remove_entry(std::string_view tab, const std::optional<std::string>& group,
+std::expected<void, std::string> RibbonLayout::remove_entry(std::string_view tab,
+                                                            const std::optional<std::string>& group,
                                                             const std::optional<std::string>& id) {
   std::vector<RibbonTab> list = effective_tabs();
   const std::ptrdiff_t t = index_of_name(list, tab);
@@ -308,8 +310,8 @@ std::expected<void, std::string> RibbonLayout::remove_entry(std::string_view tab
 }
 
 std::expected<std::string, std::string> RibbonLayout::rename_entry(std::string_view tab,
-                                                                  const std::optional<std::string>& group,
-                                                                  std::string_view to) {
+                                                                   const std::optional<std::string>& group,
+                                                                   std::string_view to) {
   std::optional<std::string> name = clean_ribbon_name(to);
   if (!name) return Failure("the new name is empty");
   std::vector<RibbonTab> list = effective_tabs();

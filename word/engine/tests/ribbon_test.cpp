@@ -183,7 +183,8 @@ TEST(RibbonLayout, RemoveAndRename) {
   EXPECT_EQ(r.remove_entry("Home", std::nullopt, std::string("edit.find")).error(),
             "`Home` is a built-in tab: hide it instead");  // a command without a group is ignored
   EXPECT_EQ(r.rename_entry("Home", std::nullopt, "Start").error(), "`Home` is a built-in tab and keeps its name");
-  EXPECT_EQ(r.rename_entry("Home", std::string("Mine"), "  OTHER ").error(), "`Home` already has a group named `OTHER`");
+  EXPECT_EQ(r.rename_entry("Home", std::string("Mine"), "  OTHER ").error(),
+            "`Home` already has a group named `OTHER`");
   EXPECT_EQ(r.rename_entry("Home", std::string("Mine"), "MINE"), "MINE");
   EXPECT_EQ(r.rename_entry("Home", std::string("Nope"), "x").error(), "tab `Home` has no custom group `Nope`");
   EXPECT_EQ(r.rename_entry("Tools", std::nullopt, "review").error(), "there is already a tab named `review`");
@@ -398,14 +399,16 @@ TEST(CustomizeRibbon, Actions) {
   EXPECT_EQ((*r)["tabs"][11], J(R"({"name": "Help"})"));
   EXPECT_EQ((*r)["tabs"][12]["groups"][0]["commands"], J(R"(["format.bold"])"));
 
-  r = s.execute("tools.customizeRibbon", J(R"({"move": {"tab": "A", "by": -12}, "qatMove": {"command": "edit.undo", "by": -1}})"));
+  r = s.execute("tools.customizeRibbon",
+                J(R"({"move": {"tab": "A", "by": -12}, "qatMove": {"command": "edit.undo", "by": -1}})"));
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["tabs"][0]["name"], "A");
   EXPECT_EQ((*r)["qat"], J(R"(["edit.undo", "file.save"])"));
   r = s.execute("tools.customizeRibbon", J(R"({"remove": {"tab": "A"}, "reset": "qat"})"));
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["qat"], J(R"(["file.save", "edit.undo", "edit.redo"])"));
-  EXPECT_EQ((*r)["tabs"][12], J(R"({"name": "New Tab", "custom": true, "groups": [{"name": "New Group", "commands": []}]})"));
+  EXPECT_EQ((*r)["tabs"][12],
+            J(R"({"name": "New Tab", "custom": true, "groups": [{"name": "New Group", "commands": []}]})"));
   r = s.execute("tools.customizeRibbon", J(R"({"reset": "ribbon", "qatAdd": "view.zoom"})"));
   ASSERT_TRUE(r);
   EXPECT_TRUE(s.ribbon.tabs.empty());
@@ -420,7 +423,8 @@ TEST(CustomizeRibbon, Actions) {
 TEST(CustomizeRibbon, LayoutArgument) {
   CustomizeSession s;
   auto r = s.execute("tools.customizeRibbon", J(R"({"layout": {
-      "tabs": [{"name": "Mine", "custom": true, "groups": [{"name": "G", "commands": ["no.such", "format.bold", "x", "view.zoom"]}]}],
+      "tabs": [{"name": "Mine", "custom": true, "groups": [
+        {"name": "G", "commands": ["no.such", "format.bold", "x", "view.zoom"]}]}],
       "qat": ["gone", "edit.find", "file.save", "gone too"]}})"));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["tabs"][12]["groups"][0]["commands"], J(R"(["format.bold", "view.zoom"])"));
@@ -475,7 +479,8 @@ TEST(CustomizeRibbon, Errors) {
 
 TEST(CustomizeRibbon, StepsBeforeAFailureStay) {
   CustomizeSession s;
-  auto r = s.execute("tools.customizeRibbon", J(R"({"newTab": {"name": "A"}, "rename": {"tab": "Nowhere", "to": "B"}})"));
+  auto r = s.execute("tools.customizeRibbon",
+                     J(R"({"newTab": {"name": "A"}, "rename": {"tab": "Nowhere", "to": "B"}})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: no tab `Nowhere`");
   EXPECT_NE(tab_named(s.ribbon, "A"), nullptr);
@@ -505,7 +510,8 @@ TEST(CommandSearch, WordsInAnyOrderAndCase) {
 
   auto r = s.execute("tools.search", J(R"({"query": "bold"})"));
   ASSERT_TRUE(r);
-  EXPECT_EQ(*r, J(R"({"matches": [{"id": "format.bold", "label": "Bold", "location": "Home \u203a Font", "shortcut": "Mod+B"}]})"));
+  EXPECT_EQ(*r, J(R"({"matches": [
+      {"id": "format.bold", "label": "Bold", "location": "Home \u203a Font", "shortcut": "Mod+B"}]})"));
 }
 
 TEST(CommandSearch, NoQuery) {

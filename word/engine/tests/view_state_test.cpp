@@ -90,7 +90,8 @@ TEST(ViewStateValue, KeyboardCustomization) {
   KeyboardCustomization c;
   c.assigned = {{"Mod+G", "edit.find"}, {"Alt+F2", "tools.search"}};
   c.removed = {"Mod+G", "F3", "Mod+G"};
-  EXPECT_EQ(c.to_json().dump(), R"({"assigned":{"Alt+F2":"tools.search","Mod+G":"edit.find"},"removed":["F3","Mod+G"]})");
+  EXPECT_EQ(c.to_json().dump(),
+            R"({"assigned":{"Alt+F2":"tools.search","Mod+G":"edit.find"},"removed":["F3","Mod+G"]})");
 }
 
 }  // namespace
