@@ -133,6 +133,31 @@ std::optional<std::string> member_name(const JsonValue& value) {
   return clean_ribbon_name(v.get_ref<const std::string&>());
 }
 
+// An entry named by a caller: a tab, a group of it, or a command of that
+// group (a command without a group names the tab).
+struct EntryAt {
+  std::size_t tab = 0;
+  std::optional<std::size_t> group;
+  std::optional<std::size_t> command;
+};
+std::expected<EntryAt, std::string> find_entry(const std::vector<RibbonTab>& list, std::string_view tab,
+                                               const std::optional<std::string>& group,
+                                               const std::optional<std::string>& id) {
+  const std::ptrdiff_t t = index_of_name(list, tab);
+  if (t < 0) return no_tab(tab);
+  EntryAt at{static_cast<std::size_t>(t), std::nullopt, std::nullopt};
+  if (!group) return at;
+  const std::vector<RibbonGroup>& groups = list[at.tab].groups;
+  const std::ptrdiff_t g = index_of_name(groups, *group);
+  if (g < 0) return no_group(tab, *group);
+  at.group = static_cast<std::size_t>(g);
+  if (!id) return at;
+  const std::ptrdiff_t c = index_of(groups[*at.group].commands, *id);
+  if (c < 0) return not_in_group(*group, *id);
+  at.command = static_cast<std::size_t>(c);
+  return at;
+}
+
 }  // namespace
 
 std::optional<std::string> clean_ribbon_name(std::string_view name) {
@@ -286,23 +311,17 @@ std::expected<void, std::string> RibbonLayout::remove_entry(std::string_view tab
                                                             const std::optional<std::string>& group,
                                                             const std::optional<std::string>& id) {
   std::vector<RibbonTab> list = effective_tabs();
-  const std::ptrdiff_t t = index_of_name(list, tab);
-  if (t < 0) return no_tab(tab);
-  RibbonTab& entry = list[static_cast<std::size_t>(t)];
-  if (group) {
-    const std::ptrdiff_t g = index_of_name(entry.groups, *group);
-    if (g < 0) return no_group(tab, *group);
-    if (id) {
-      std::vector<std::string>& commands = entry.groups[static_cast<std::size_t>(g)].commands;
-      const std::ptrdiff_t c = index_of(commands, *id);
-      if (c < 0) return not_in_group(*group, *id);
-      commands.erase(commands.begin() + c);
-    } else {
-      entry.groups.erase(entry.groups.begin() + g);
-    }
+  const auto at = find_entry(list, tab, group, id);
+  if (!at) return Failure(at.error());
+  RibbonTab& entry = list[at->tab];
+  if (at->command) {
+    std::vector<std::string>& commands = entry.groups[*at->group].commands;
+    commands.erase(commands.begin() + static_cast<std::ptrdiff_t>(*at->command));
+  } else if (at->group) {
+    entry.groups.erase(entry.groups.begin() + static_cast<std::ptrdiff_t>(*at->group));
   } else {
     if (!entry.custom) return Failure(ticked(tab) + " is a built-in tab: hide it instead");
-    list.erase(list.begin() + t);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at->tab));
   }
   normalize_ribbon_tabs(list);
   tabs = std::move(list);
@@ -345,23 +364,12 @@ std::expected<std::string, std::string> RibbonLayout::rename_entry(std::string_v
 std::expected<void, std::string> RibbonLayout::move_by(std::string_view tab, const std::optional<std::string>& group,
                                                        const std::optional<std::string>& id, std::int64_t by) {
   std::vector<RibbonTab> list = effective_tabs();
-  const std::ptrdiff_t t = index_of_name(list, tab);
-  if (t < 0) return no_tab(tab);
-  RibbonTab& entry = list[static_cast<std::size_t>(t)];
-  if (group) {
-    const std::ptrdiff_t g = index_of_name(entry.groups, *group);
-    if (g < 0) return no_group(tab, *group);
-    if (id) {
-      std::vector<std::string>& commands = entry.groups[static_cast<std::size_t>(g)].commands;
-      const std::ptrdiff_t c = index_of(commands, *id);
-      if (c < 0) return not_in_group(*group, *id);
-      move_element(commands, static_cast<std::size_t>(c), by);
-    } else {
-      move_element(entry.groups, static_cast<std::size_t>(g), by);
-    }
-  } else {
-    move_element(list, static_cast<std::size_t>(t), by);
-  }
+  const auto at = find_entry(list, tab, group, id);
+  if (!at) return Failure(at.error());
+  RibbonTab& entry = list[at->tab];
+  if (at->command) move_element(entry.groups[*at->group].commands, *at->command, by);
+  else if (at->group) move_element(entry.groups, *at->group, by);
+  else move_element(list, at->tab, by);
   normalize_ribbon_tabs(list);
   tabs = std::move(list);
   return {};
