@@ -7,6 +7,7 @@
 // call without any action asks the editor to open the matching dialog.
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/detail/tools_front.h"

@@ -143,6 +143,16 @@ TEST(TableGrid, HitTest) {
   EXPECT_FALSE(table_grid_hit(200.5f, 45, 0, *grid));
 }
 
+TEST(TableGrid, HandleOfAGridWithANaNEdge) {
+  // A right edge that is not a number counts as 0 for the handle.
+  const Document doc = with_table(Table::new_grid(1, 1, 100));
+  const auto grid = table_grid(doc, StoryRef::body(), kTable, std::vector<TableCellBox>{box(0, 0, 0, 0, NAN, 20)});
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(std::isnan(grid->lines[1]));
+  EXPECT_TRUE(table_grid_hit(3, 23, 0, *grid));
+  EXPECT_FALSE(table_grid_hit(0.5f, 10, 0, *grid));
+}
+
 TEST(TableGrid, AnIncompleteGridIsNeverHit) {
   // The page shows only the first of three rows.
   const Document doc = with_table(Table::new_grid(3, 2, 200));
