@@ -78,7 +78,8 @@ JsonValue random_args(Input& in) {
                                      "whole",  "unit",   "start",   "occurrence", "page", "x", "y",
                                      "code",   "name",   "story",   "block",   "size",  "color", "mode",
                                      "shape",  "style",  "props",   "points",  "percent", "value", "eastAsia",
-                                     "path",   "removeDateTime", "removePersonalInfo", "ruby", "align", "offset"};
+                                     "path",   "removeDateTime", "removePersonalInfo", "ruby", "align", "offset",
+                                     "query",  "key",    "assign",  "layout",  "hide",  "newTab", "qatAdd"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);

@@ -44,8 +44,10 @@
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
 #include "word/engine/editor_options.h"
-#include "word/geom/paper.h"
+#include "word/engine/keyboard.h"
+#include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"
+#include "word/geom/paper.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
 
@@ -197,6 +199,8 @@ public:
   std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
 
   // Keyboard and ribbon customisation
+  KeyboardCustomization keyboard;
+  RibbonLayout ribbon;
 
   // Tools: macros and building blocks
 
@@ -264,6 +268,11 @@ public:
   // Rewrites the custom dictionary file (when there is one) from the
   // custom word list and the file's words, leaving out `removed`.
   void add_dictionary_words(const std::vector<std::string>& removed);
+  // Keyboard shortcuts (word/engine/keyboard.h): the command a chord runs
+  // (null for none or for a text that is no chord), and the normal chords
+  // that run a command, built-in ones first.
+  const CommandSpec* command_for_key(std::string_view chord) const;
+  std::vector<std::string> keys_for_command(std::string_view id) const;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
