@@ -268,6 +268,7 @@ public:
   // Rewrites the custom dictionary file (when there is one) from the
   // custom word list and the file's words, leaving out `removed`.
   void add_dictionary_words(const std::vector<std::string>& removed);
+
   // Keyboard shortcuts (word/engine/keyboard.h): the command a chord runs
   // (null for none or for a text that is no chord), and the normal chords
   // that run a command, built-in ones first.
