@@ -42,6 +42,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/tools_state.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
@@ -209,7 +210,7 @@ public:
   std::optional<MacroRecording> macro_recording;
   std::optional<MacroStep> repeat_slot;
   std::vector<JsonValue> ui_requests;
-  std::map<std::string, std::vector<Block>> autotext;  // the Spike lives here
+  std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
   DispatchHooks hooks;
 
   // Find and replace
@@ -221,6 +222,8 @@ public:
   // Keyboard and ribbon customisation
 
   // Tools: macros and building blocks
+  std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
+  std::vector<DocumentVersion> versions;                 // oldest first, at most kMaxVersions
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
