@@ -91,6 +91,7 @@ std::expected<void, SessionError> insert_block(Session& s, const std::string& na
   if (!pos) return std::unexpected(pos.error());
   auto after = s.document.insert_fragment(*pos, content);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
   s.selection = Selection::collapsed_at(*after);
   return {};
 }
@@ -115,12 +116,19 @@ JsonValue listing(const Session& s, std::string_view gallery) {
 
 CommandResult building_block_command(Session& s, const JsonValue& args, std::string_view gallery) {
   const BuildingBlockArgs a = read_args(args);
+  // The dispatcher rolls the document back when the insertion fails; the
+  // session's store is put back here.
+  std::optional<decltype(s.autotext)> store;
+  if (a.insert && (a.save || a.remove)) store = s.autotext;
   if (a.save) {
     if (auto r = save_block(s, a, *a.save, gallery); !r) return std::unexpected(r.error());
   }
   if (a.remove) delete_block(s, a, *a.remove, gallery);
   if (a.insert) {
-    if (auto r = insert_block(s, *a.insert, gallery); !r) return std::unexpected(r.error());
+    if (auto r = insert_block(s, *a.insert, gallery); !r) {
+      if (store) s.autotext = std::move(*store);
+      return std::unexpected(r.error());
+    }
   }
   return listing(s, gallery);
 }

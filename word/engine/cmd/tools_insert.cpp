@@ -96,6 +96,24 @@ std::vector<std::vector<std::string>> parse_delimited_text(std::string_view text
   return records;
 }
 
+std::expected<void, SessionError> mark_tracked_insertion(Session& s, const Pos& start, const Pos& end) {
+  if (!s.document.settings.track_changes || start == end) return {};
+  const std::uint32_t revision = s.revision_id(RevisionKind::insert);
+  const std::vector<IndexPath> paths = s.document.paragraphs_in_range(start, end);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto p = s.document.paragraph_at_or_err(start.story, paths[i]);
+    if (!p) return std::unexpected(SessionError::from_edit(p.error()));
+    Paragraph& para = **p;
+    const std::uint64_t from = paths[i] == start.path ? start.off : 0;
+    const std::uint64_t to = paths[i] == end.path ? end.off : para.text.size();
+    auto marked = para.format_range(from, to, [revision](CharProps& c) { c.ins = revision; });
+    if (!marked) return std::unexpected(SessionError::from_edit(marked.error()));
+    if (i + 1 < paths.size()) para.mark.mut().ins = revision;
+    para.renew_rev();
+  }
+  return {};
+}
+
 CommandResult insert_doc_property(Session& s, const JsonValue& args) {
   const std::string name = unicode_lower(optional_text(args, "name").value_or("Title"));
   const DocProperty* property = nullptr;
@@ -111,6 +129,7 @@ CommandResult insert_doc_property(Session& s, const JsonValue& args) {
   if (!pos) return std::unexpected(pos.error());
   auto after = s.document.insert_object(*pos, InlineObject(std::move(field)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
   s.selection = Selection::collapsed_at(*after);
   return s.selection_value();
 }
@@ -126,6 +145,7 @@ CommandResult insert_signature_line(Session& s, const JsonValue& args) {
   if (!title.empty()) lines.blocks.emplace_back(Paragraph::from_text(title, CharProps{}));
   auto after = s.document.insert_fragment(*pos, lines);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
   s.selection = Selection::collapsed_at(*after);
   return s.selection_value();
 }

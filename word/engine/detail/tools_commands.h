@@ -46,6 +46,10 @@ CommandResult building_block_command(Session& s, const JsonValue& args, std::str
 // semicolon or tab; comma when none is there); fields may be quoted with
 // doubled quotes inside.
 std::vector<std::vector<std::string>> parse_delimited_text(std::string_view text);
+// With change tracking on, marks the content between the two positions
+// (of one story) as inserted by the session's user: the runs, and the
+// marks of the paragraphs the insertion ended.
+std::expected<void, SessionError> mark_tracked_insertion(Session& s, const Pos& start, const Pos& end);
 
 // Header, footer, table and list commands
 CommandResult layout_link_to_previous(Session& s, const JsonValue& args);
