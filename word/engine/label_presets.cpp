@@ -1,4 +1,4 @@
-#include "word/engine/label_presets.h"
+#include "word/engine/detail/label_presets.h"
 
 #include <array>
 

@@ -42,7 +42,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
-#include "word/engine/tools_state.h"
+#include "word/engine/detail/tools_state.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"

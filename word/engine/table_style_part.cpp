@@ -1,4 +1,4 @@
-#include "word/engine/table_style_part.h"
+#include "word/engine/detail/table_style_part.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Reading a table style part object, and the mailing label presets.
 #include <gtest/gtest.h>
 
-#include "word/engine/label_presets.h"
-#include "word/engine/table_style_part.h"
+#include "word/engine/detail/label_presets.h"
+#include "word/engine/detail/table_style_part.h"
 
 namespace tavix::word {
 namespace {
