@@ -128,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!may_run(id)) continue;
     JsonValue args = random_args(in);
     if (id == "tools.macros" && in.byte() % 2) args["define"] = random_definition(in, commands);
+    // A recording made while a macro runs holds its steps, so recording and
+    // running by turns doubles a macro each time; a run stops at 10,000
+    // steps, still too many for one input here.
+    if (id == "tools.macros" && args.contains("run") && args["run"].is_string()) {
+      auto macro = s.macros.find(args["run"].get<std::string>());
+      if (macro != s.macros.end() && macro->second.size() > 256) continue;
+    }
     const std::string before = json_text(s.document);
     const std::size_t undo_before = s.undo.size();
     const Selection sel_before = s.selection;
