@@ -43,6 +43,7 @@
 #include "word/doc/document.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/ribbon.h"
@@ -187,7 +188,7 @@ public:
   std::optional<MacroRecording> macro_recording;
   std::optional<MacroStep> repeat_slot;
   std::vector<JsonValue> ui_requests;
-  std::map<std::string, std::vector<Block>> autotext;  // the Spike lives here
+  std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
   DispatchHooks hooks;
 
   // Find and replace
@@ -203,6 +204,8 @@ public:
   RibbonLayout ribbon;
 
   // Tools: macros and building blocks
+  std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
+  std::vector<DocumentVersion> versions;                 // oldest first, at most kMaxVersions
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
