@@ -42,6 +42,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/find.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
@@ -213,6 +214,7 @@ public:
   DispatchHooks hooks;
 
   // Find and replace
+  FindState find;
 
   // Clipboard, paste and the format painter
 
@@ -274,6 +276,14 @@ public:
 
   // Caret helpers shared by the caret, selection and typing families
   void set_focus(const Pos& pos, bool extend);
+
+  // Find and replace (word/engine/find.h, word/engine/cmd/find.cpp)
+  void set_find_options(const JsonValue& args);
+  std::expected<std::vector<FindMatch>, SessionError> find_matches(StoryRef story, bool replacement) const;
+  CommandResult find_step(bool next);
+  // The body's matches to paint while highlight-all is on, searched again
+  // only after the document or the find options changed.
+  const std::vector<FindMatch>& find_highlights();
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
