@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "word/engine/find.h"
+#include "word/engine/detail/find.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json_records.h"
 

@@ -1,6 +1,6 @@
 // The find engine (see find.h): pattern translation, Replace with
 // templates, the search texts of paragraph groups and the matcher.
-#include "word/engine/find.h"
+#include "word/engine/detail/find.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -419,8 +419,14 @@ public:
     Searcher s;
     s.pattern_ = std::move(pattern);
     s.matcher_ = std::move(matcher);
+    s.budget_ = std::make_unique<std::int64_t>(time_limit);
+    s.matcher_->setMatchCallback(&Searcher::tick, s.budget_.get(), status);
     return s;
   }
+
+  // Steps the matcher may still take over all the searches of this pattern,
+  // on top of the limit of each single search.
+  void allow(std::int64_t steps) { *budget_ += steps; }
 
   // Matches of [start, end) of `utf8` (already in `wide`), appended to `out`.
   std::expected<void, std::string> search(const WideText& wide, std::size_t start, std::size_t end, std::size_t limit,
@@ -446,7 +452,7 @@ public:
       }
       out.push_back(std::move(m));
     }
-    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW) {
+    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW || status == U_REGEX_STOPPED_BY_CALLER) {
       return std::unexpected(std::string("bad pattern: the search takes too long; simplify the Find what text"));
     }
     if (U_FAILURE(status)) return std::unexpected(pattern_error_text(status, UParseError{-1, -1, {}, {}}));
@@ -460,8 +466,14 @@ public:
   }
 
 private:
+  static UBool U_CALLCONV tick(const void* context, int32_t) {
+    auto* left = static_cast<std::int64_t*>(const_cast<void*>(context));
+    return --*left > 0;
+  }
+
   std::unique_ptr<icu::RegexPattern> pattern_;
   std::unique_ptr<icu::RegexMatcher> matcher_;
+  std::unique_ptr<std::int64_t> budget_;
 };
 
 // The search text of a paragraph group.
@@ -735,6 +747,7 @@ std::expected<std::vector<FindMatch>, SessionError> find_in_story(const Document
     if (g.buffer.empty()) continue;
     wide.assign(g.buffer);
     searcher->reset(wide);
+    searcher->allow(static_cast<std::int64_t>(g.buffer.size() / kFindBytesPerStep));
     raw.clear();
     std::size_t seg_start = 0;
     for (std::size_t boundary : g.boundaries) {

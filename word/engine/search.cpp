@@ -1,4 +1,4 @@
-#include "word/engine/search.h"
+#include "word/engine/detail/search.h"
 
 namespace tavix::word {
 

@@ -42,7 +42,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
-#include "word/engine/find.h"
+#include "word/engine/detail/find.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
@@ -277,7 +277,7 @@ public:
   // Caret helpers shared by the caret, selection and typing families
   void set_focus(const Pos& pos, bool extend);
 
-  // Find and replace (word/engine/find.h, word/engine/cmd/find.cpp)
+  // Find and replace (word/engine/detail/find.h, word/engine/cmd/find.cpp)
   void set_find_options(const JsonValue& args);
   std::expected<std::vector<FindMatch>, SessionError> find_matches(StoryRef story, bool replacement) const;
   CommandResult find_step(bool next);

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "word/engine/command.h"
-#include "word/engine/find.h"
+#include "word/engine/detail/find.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 

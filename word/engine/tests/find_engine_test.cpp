@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/table.h"
-#include "word/engine/find.h"
+#include "word/engine/detail/find.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/table.h"
-#include "word/engine/search.h"
+#include "word/engine/detail/search.h"
 
 namespace tavix::word {
 namespace {
