@@ -398,8 +398,15 @@ struct WideText {
     text.releaseBuffer(n);
     to_utf8.push_back(static_cast<std::uint32_t>(utf8.size()));
   }
+  // The first unit at or after a byte offset, and the start of the
+  // character holding it (an offset inside a character moves back to its start).
   std::int32_t from_utf8(std::size_t off) const {
     return static_cast<std::int32_t>(std::lower_bound(to_utf8.begin(), to_utf8.end(), off) - to_utf8.begin());
+  }
+  std::int32_t from_utf8_floor(std::size_t off) const {
+    auto it = std::upper_bound(to_utf8.begin(), to_utf8.end(), off);
+    if (it == to_utf8.begin()) return 0;
+    return from_utf8(*(it - 1));
   }
 };
 
@@ -432,7 +439,7 @@ public:
   std::expected<void, std::string> search(const WideText& wide, std::size_t start, std::size_t end, std::size_t limit,
                                           bool want_groups, std::vector<RawMatch>& out) {
     UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t s16 = wide.from_utf8(start), e16 = wide.from_utf8(end);
+    const std::int32_t e16 = wide.from_utf8_floor(end), s16 = std::min(wide.from_utf8(start), e16);
     matcher_->region(s16, e16, s16, status);
     if (U_FAILURE(status)) return std::unexpected(pattern_error_text(status, UParseError{-1, -1, {}, {}}));
     while (out.size() < limit && matcher_->find(status)) {

@@ -370,6 +370,13 @@ TEST(FindSearch, WindowSeesPastItsBounds) {
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ((*r)[0].start, 4u);
   EXPECT_EQ((*r)[1].start, 7u);
+  // A window edge inside a character keeps the character out of the window.
+  SearchPattern any{".", false, false};
+  r = search_text_window(any, "\u00e8a\u00e8", 1, 4);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ((*r)[0].start, 2u);
+  EXPECT_EQ((*r)[0].end, 3u);
 }
 
 }  // namespace
