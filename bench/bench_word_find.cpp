@@ -2,7 +2,8 @@
 // common word (the search the page painter asks for once after a change),
 // the repeat highlight with nothing changed (the cache alone), the same
 // search in the wildcard and regular-expression modes, Replace All of every
-// lower-case "the" (10,800 matches) and one undo of it.
+// lower-case "the" (10,800 matches) and one undo of it, 20 times each (the
+// setup of every run, a fresh session, is not timed).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,7 +90,7 @@ void BM_FindReplaceAll(benchmark::State& state) {
   }
   state.counters["replaced"] = replaced;
 }
-BENCHMARK(BM_FindReplaceAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FindUndoReplaceAll(benchmark::State& state) {
   for (auto _ : state) {
@@ -103,7 +104,7 @@ void BM_FindUndoReplaceAll(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FindUndoReplaceAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindUndoReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
