@@ -6,30 +6,18 @@
 // setup of every run, a fresh session, is not timed).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/long_docx_fixture.h"
 #include "word/engine/session.h"
-#include "word/formats/document_reading.h"
 
 namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
 
-const Document& fixture() {
-  static const Document doc = [] {
-    auto read = tavix::open_document_file(std::string(TAVIX_DOCX_FIXTURES) + "/long-300-pages.docx", std::nullopt);
-    if (!read) {
-      std::fprintf(stderr, "%s\n", read.error().c_str());
-      std::abort();
-    }
-    return std::move(read->document);
-  }();
-  return doc;
-}
+const Document& fixture() { return tavix_bench::long_document(); }
 
 void must(const std::expected<JsonValue, SessionError>& r, benchmark::State& state) {
   if (!r) state.SkipWithError(r.error().display().c_str());

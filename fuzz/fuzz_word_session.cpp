@@ -55,7 +55,8 @@ JsonValue random_value(Input& in) {
                                       "x y",   "\u05d0", "é",      "\t",     "\n",     "\r",     "\u2029",
                                       "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff", "upper",
                                       "title", "toggle", "circle", "square", "enlarge", "FF0000", "auto",
-                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3"};
+                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3", "^p", "<(*)>",
+                                      "[!a]", "\\2\\1", "e{1,}", "main", "selection"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -75,7 +76,8 @@ JsonValue random_args(Input& in) {
                                      "whole",  "unit",   "start",   "occurrence", "page", "x", "y",
                                      "code",   "name",   "story",   "block",   "size",  "color", "mode",
                                      "shape",  "style",  "props",   "points",  "percent", "value", "eastAsia",
-                                     "path",   "removeDateTime", "removePersonalInfo"};
+                                     "path",   "removeDateTime", "removePersonalInfo", "with", "wildcards",
+                                     "regex",  "in",     "highlight"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
