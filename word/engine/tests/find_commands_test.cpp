@@ -46,6 +46,19 @@ TEST(FindCommands, FindSelectsFromTheCaretAndWraps) {
   EXPECT_EQ(s.selection, before);
 }
 
+TEST(FindCommands, ResultListsHoldTheFirst200) {
+  std::string line;
+  for (int i = 0; i < 250; ++i) line += "ab ";
+  Session s = session_of(line);
+  JsonValue r = run(s, "edit.find", J(R"({"text": "ab"})"));
+  EXPECT_EQ(r["count"], 250);
+  EXPECT_EQ(r["matches"].size(), 200u);
+  EXPECT_EQ(s.find.matches.size(), 250u);
+  r = run(s, "edit.advancedFind", J(R"({"text": "b"})"));
+  EXPECT_EQ(r["count"], 250);
+  EXPECT_EQ(r["matches"].size(), 200u);
+}
+
 TEST(FindCommands, FindWithoutTextFocusesTheSearchBox) {
   Session s = session_of("a a a");
   run(s, "edit.find", J(R"({"text": "a"})"));
@@ -118,6 +131,10 @@ TEST(FindCommands, HighlightsAreCachedAgainstTheChangeCounter) {
   s.find.highlight_cache->pop_back();
   EXPECT_EQ(s.find_highlights().size(), 2u);
   run(s, "text.insert", J(R"({"text": "cat "})"));
+  EXPECT_EQ(s.find_highlights().size(), 4u);
+  // New options drop the list at once, even with the document unchanged.
+  s.set_find_options(J(R"({"wholeWord": true})"));
+  EXPECT_FALSE(s.find.highlight_cache.has_value());
   EXPECT_EQ(s.find_highlights().size(), 4u);
   // A bad pattern gives an empty list, cached too.
   s.set_find_options(J(R"({"text": "(", "regex": true})"));
