@@ -216,23 +216,17 @@ std::expected<std::string, std::string> translate_wildcards(const std::u32string
       case '<': out += kWordStart; ++i; continue;
       case '>': out += kWordEnd; ++i; continue;
       case '@': out.push_back('+'); ++i; continue;
-      case '[': {
-        std::size_t close = i + 1;
-        while (close < chars.size() && chars[close] != ']') ++close;
-        if (close >= chars.size()) return std::unexpected(std::string("a [ needs a closing ]"));
-        auto cls = wildcard_class(chars, i, close);
-        if (!cls) return cls;
-        out += *cls;
-        i = close + 1;
-        continue;
-      }
+      case '[':
       case '{': {
+        const bool is_class = c == '[';
         std::size_t close = i + 1;
-        while (close < chars.size() && chars[close] != '}') ++close;
-        if (close >= chars.size()) return std::unexpected(std::string("a { needs a closing }"));
-        auto rep = wildcard_repetition(chars, i, close);
-        if (!rep) return rep;
-        out += *rep;
+        while (close < chars.size() && chars[close] != (is_class ? U']' : U'}')) ++close;
+        if (close >= chars.size()) {
+          return std::unexpected(std::string(is_class ? "a [ needs a closing ]" : "a { needs a closing }"));
+        }
+        auto piece = is_class ? wildcard_class(chars, i, close) : wildcard_repetition(chars, i, close);
+        if (!piece) return piece;
+        out += *piece;
         i = close + 1;
         continue;
       }
