@@ -748,7 +748,7 @@ std::expected<std::vector<FindMatch>, SessionError> find_in_story(const Document
     if (g.buffer.empty()) continue;
     wide.assign(g.buffer);
     searcher->reset(wide);
-    searcher->allow(static_cast<std::int64_t>(g.buffer.size() / kFindBytesPerStep));
+    searcher->allow(static_cast<std::int64_t>(g.buffer.size() / kFindBytesPerStep + 1));
     raw.clear();
     std::size_t seg_start = 0;
     for (std::size_t boundary : g.boundaries) {

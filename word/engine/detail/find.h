@@ -72,8 +72,9 @@ inline constexpr std::size_t kFindResultLimit = 200;
 // Steps of the matcher (roughly milliseconds) one search of one segment
 // may take before it is abandoned as runaway backtracking.
 inline constexpr std::int32_t kFindTimeLimit = 2000;
-// A whole search may take that many steps plus one per this many bytes of
-// the searched text, so that a pattern slow on every paragraph stops too.
+// A whole search may take that many steps plus one per paragraph group and
+// one per this many bytes of the searched text, so that a pattern slow on
+// every paragraph stops too.
 inline constexpr std::size_t kFindBytesPerStep = 64;
 
 struct SearchPattern {
