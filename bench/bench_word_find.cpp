@@ -6,6 +6,7 @@
 // setup of every run, a fresh session, is not timed).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ using namespace tavix::word;
 using tavix::JsonValue;
 
 const Document& fixture() { return tavix_bench::long_document(); }
+
+// TAVIX_BENCH_SMOKE=1 (CTest's single run) replaces once instead of 20 times.
+int replace_runs() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && *s && *s != '0' ? 1 : 20;
+}
 
 void must(const std::expected<JsonValue, SessionError>& r, benchmark::State& state) {
   if (!r) state.SkipWithError(r.error().display().c_str());
@@ -78,7 +85,7 @@ void BM_FindReplaceAll(benchmark::State& state) {
   }
   state.counters["replaced"] = replaced;
 }
-BENCHMARK(BM_FindReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(replace_runs());
 
 void BM_FindUndoReplaceAll(benchmark::State& state) {
   for (auto _ : state) {
@@ -92,7 +99,7 @@ void BM_FindUndoReplaceAll(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FindUndoReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindUndoReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(replace_runs());
 
 }  // namespace
 
