@@ -95,6 +95,9 @@
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
 //       headers, footers, picture sizes and sections.
+//   tavix-bench doc-find FILE ARGS
+//       the matches of edit.advancedFind with the JSON arguments ARGS over
+//       the body of a Word file. {"ms", "count"}
 //   tavix-bench doc-commands | doc-edit IN SCRIPT [OUT] | doc-type FILE N
 //       [--page P] | doc-undo FILE N
 //       the editing engine's command table, scripts, typing and undo
@@ -194,6 +197,7 @@
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
 #include "bench/tavix_bench_doc_edit.h"
+#include "bench/tavix_bench_doc_find.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
 
@@ -224,6 +228,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
     "       tavix-bench doc-proof FILE\n"
+    "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
     "       tavix-bench invoice-xml FILE OUT\n"
@@ -1354,6 +1359,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-type") return bench::doc_type_command(args);
   if (command == "doc-undo") return bench::doc_undo_command(args);
   if (command == "doc-proof") return doc_proof_command(args);
+  if (command == "doc-find") return bench::doc_find_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);
   if (command == "invoices-import") return tavix::bench::invoices_import_command(args);

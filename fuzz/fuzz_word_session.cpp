@@ -58,7 +58,8 @@ JsonValue random_value(Input& in) {
                                       "yellow", "Strong", "\u30a2", "\u00df", "\u03a3",
                                       // AutoCorrect as you type
                                       "teh", "THe", "tHE", "1st", ":)", "...", "www.ab.com", "i.e.", "monday",
-                                      "(c)", "1/2", "\u0130", "kana", "center"};
+                                      "(c)", "1/2", "\u0130", "kana", "center",
+                                      "^p", "<(*)>", "[!a]", "\\2\\1", "e{1,}", "main", "selection"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -82,7 +83,8 @@ JsonValue random_args(Input& in) {
                                      "query",  "key",    "assign",  "layout",  "hide",  "newTab", "qatAdd",
                                      "run",    "delete", "save",    "insert",  "in",    "restore", "header",
                                      "footer", "top",    "left",    "char",    "format", "csv",   "signer",
-                                     "kind",   "width"};
+                                     "kind",   "width",
+                                     "with",   "wildcards", "regex", "highlight"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);

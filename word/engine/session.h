@@ -43,6 +43,7 @@
 #include "word/doc/document.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/find.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
@@ -192,6 +193,7 @@ public:
   DispatchHooks hooks;
 
   // Find and replace
+  FindState find;
 
   // Clipboard, paste and the format painter
 
@@ -277,6 +279,14 @@ public:
   // that run a command, built-in ones first.
   const CommandSpec* command_for_key(std::string_view chord) const;
   std::vector<std::string> keys_for_command(std::string_view id) const;
+
+  // Find and replace (word/engine/detail/find.h, word/engine/cmd/find.cpp)
+  void set_find_options(const JsonValue& args);
+  std::expected<std::vector<FindMatch>, SessionError> find_matches(StoryRef story, bool replacement) const;
+  CommandResult find_step(bool next);
+  // The body's matches to paint while highlight-all is on, searched again
+  // only after the document or the find options changed.
+  const std::vector<FindMatch>& find_highlights();
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

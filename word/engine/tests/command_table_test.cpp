@@ -202,10 +202,9 @@ const std::vector<std::string> kAllIds = {
 const std::set<std::string> kNotBuilt = {
     "select.column", "edit.undoTo", "edit.cut", "edit.copy", "edit.spike", "edit.insertSpike", "edit.paste",
     "edit.pasteText", "edit.pasteMerge", "edit.clipboardPane", "edit.clipboardItems", "edit.pasteClipboardItem",
-    "edit.pasteAllClipboard", "edit.deleteClipboardItem", "edit.clearClipboard", "edit.find",
-    "edit.advancedFind", "edit.findNext", "edit.findPrevious", "edit.replace", "edit.findReplace",
-    "edit.replaceAll", "edit.goto", "edit.formatPainter", "edit.copyFormat", "edit.pasteFormat",
-    "edit.pasteSpecial", "para.alignLeft", "para.alignCenter", "para.alignRight",
+    "edit.pasteAllClipboard", "edit.deleteClipboardItem", "edit.clearClipboard", "edit.goto",
+    "edit.formatPainter", "edit.copyFormat", "edit.pasteFormat", "edit.pasteSpecial", "para.alignLeft",
+    "para.alignCenter", "para.alignRight",
     "para.justify", "para.distribute", "para.align", "para.rtl", "para.ltr", "para.indent", "para.outdent",
     "para.hangingIndent", "para.removeHanging", "para.indents", "para.lineSpacing", "para.single",
     "para.double", "para.oneAndHalf", "para.spacing", "para.addSpaceBefore", "para.removeSpaceAfter",
