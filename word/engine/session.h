@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/engine/clipboard.h"
 #include "word/engine/command.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"
@@ -215,6 +216,10 @@ public:
   // Find and replace
 
   // Clipboard, paste and the format painter
+  std::optional<Fragment> internal_clipboard;  // the newest copy
+  ClipboardState clipboard;
+  FormatPainter format_painter;
+  std::optional<PendingMoveNote> pending_move_note;  // what `pending_move` moved
 
   // AutoCorrect lists and editor options
 
