@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"

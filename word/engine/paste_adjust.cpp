@@ -2,7 +2,7 @@
 // paragraphs of a block that the paste code shares.
 #include <cmath>
 
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 
 namespace tavix::word {
 

@@ -4,7 +4,7 @@
 // half does the same to the other.
 #include <algorithm>
 
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 

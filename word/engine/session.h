@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/command.h"
 #include "word/engine/view_state.h"
 #include "word/json/doc_json_value.h"

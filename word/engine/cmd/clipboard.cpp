@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/engine/clipboard.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 
