@@ -50,45 +50,37 @@ const Document& other_document() {
   return doc;
 }
 
-void put_caret_on_page(Session& s, std::uint64_t page) {
-  auto layout = s.layout();
-  for (std::uint32_t b = 0; b < s.document.body.size(); ++b) {
-    const Pos pos = Pos::body_start_of_block(b, 0);
-    if (!s.document.paragraph_at(pos)) continue;
-    auto box = layout->caret_box(pos, page);
-    if (box && box->page >= page) {
-      s.selection = Selection::collapsed_at(pos);
-      s.pointer_page = box->page;
-      return;
-    }
-  }
+// The caret at the start of the middle paragraph of the body (page 150 of
+// the fixture).
+Selection middle_of(const Session& s) {
+  std::uint32_t b = static_cast<std::uint32_t>(s.document.body.size() / 2);
+  while (b > 0 && !s.document.body[b]->is_para()) --b;
+  return Selection::collapsed_at(Pos::body_start_of_block(b, 0));
 }
 
 using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// Merge and insertion of the other document's content, and the relayout,
-// each reported on its own (ms per iteration).
-void BM_PasteFiftyPagesMerged(benchmark::State& state) {
+// Runs `paste` once an iteration on page 150 of the fixture, times it and
+// the relayout after it, and takes it back outside the timing.
+template <class Prepare, class Paste>
+void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
   Session s(tavix_bench::long_document());
-  put_caret_on_page(s, smoke() ? 1 : 149);
-  const Selection at = s.selection;
+  s.layout();
+  const Selection at = middle_of(s);
+  s.selection = at;
   double paste_ms = 0, layout_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Document source = other_document();
-    s.push_undo("Paste");
+    prepare(s);
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    Fragment f = merge_pasted_document(s, std::move(source));
-    auto r = insert_fragment_at_selection(s, std::move(f));
-    ++s.change_counter;
+    if (!paste(s)) std::abort();
     paste_ms += ms_since(t0);
     const auto t1 = Clock::now();
     auto layout = s.layout();
     layout_ms += ms_since(t1);
     benchmark::DoNotOptimize(layout);
-    if (!r) std::abort();
     state.PauseTiming();
     s.undo_step();
     s.redo.clear();
@@ -99,33 +91,29 @@ void BM_PasteFiftyPagesMerged(benchmark::State& state) {
   state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }
+
+// Merge and insertion of the other document's content, and the relayout,
+// each reported on its own (ms per iteration).
+void BM_PasteFiftyPagesMerged(benchmark::State& state) {
+  Document source;
+  const auto prepare = [&source](Session& s) {
+    source = other_document();
+    s.push_undo("Paste");
+  };
+  timed_pastes(state, prepare, [&source](Session& s) {
+    Fragment f = merge_pasted_document(s, std::move(source));
+    auto r = insert_fragment_at_selection(s, std::move(f));
+    ++s.change_counter;
+    return r.has_value();
+  });
+}
 BENCHMARK(BM_PasteFiftyPagesMerged)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
 
 // The same content as clipboard HTML through edit.paste: reading the HTML,
 // merging, inserting and the relayout.
 void BM_PasteFiftyPagesOfHtml(benchmark::State& state) {
-  Session s(tavix_bench::long_document());
-  put_caret_on_page(s, smoke() ? 1 : 149);
-  const Selection at = s.selection;
   const JsonValue args{{"html", tavix::write_html_clipboard(other_document())}};
-  double paste_ms = 0, layout_ms = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    auto r = s.execute("edit.paste", args);
-    paste_ms += ms_since(t0);
-    const auto t1 = Clock::now();
-    auto layout = s.layout();
-    layout_ms += ms_since(t1);
-    benchmark::DoNotOptimize(layout);
-    if (!r) std::abort();
-    state.PauseTiming();
-    s.undo_step();
-    s.redo.clear();
-    s.selection = at;
-    state.ResumeTiming();
-  }
-  state.counters["paste_ms"] = benchmark::Counter(paste_ms, benchmark::Counter::kAvgIterations);
-  state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+  timed_pastes(state, [](Session&) {}, [&args](Session& s) { return s.execute("edit.paste", args).has_value(); });
   state.counters["html_kb"] = static_cast<double>(args["html"].get_ref<const std::string&>().size()) / 1024.0;
 }
 BENCHMARK(BM_PasteFiftyPagesOfHtml)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 5);

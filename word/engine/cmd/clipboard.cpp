@@ -85,6 +85,14 @@ JsonValue copy_result(Session& s) {
   JsonValue v = JsonValue::object();
   v["text"] = s.clipboard.text;
   if (!s.clipboard.html.empty()) v["html"] = s.clipboard.html;
+  // One equation alone: its MathML, as the HTML form writes it.
+  if (s.internal_clipboard && s.internal_clipboard->single_equation()) {
+    const std::size_t open = s.clipboard.html.find("<math");
+    const std::size_t close = s.clipboard.html.find("</math>", open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && close != std::string::npos) {
+      v["mathml"] = s.clipboard.html.substr(open, close + 7 - open);
+    }
+  }
   return v;
 }
 

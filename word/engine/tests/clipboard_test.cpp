@@ -82,6 +82,26 @@ TEST(Clipboard, CopyReturnsTextAndHtml) {
   EXPECT_FALSE(r.contains("mathml"));
 }
 
+TEST(Clipboard, OneEquationAloneIsAlsoMathml) {
+  Session s;
+  fill(s, {"  x"});
+  InlineObject::Equation eq;
+  eq.linear = "a+b";
+  eq.display = true;
+  ASSERT_TRUE(s.document.insert_object(at(0, 1), InlineObject(eq), CharProps{}));
+  // " " equation " " "x": the equation with spaces, then with the letter.
+  copy(s, at(0, 0), at(0, 5));
+  JsonValue r = run(s, "edit.copy");
+  ASSERT_TRUE(r.contains("mathml")) << r.dump();
+  const std::string mathml = r["mathml"].get<std::string>();
+  EXPECT_TRUE(mathml.starts_with("<math")) << mathml;
+  EXPECT_TRUE(mathml.ends_with("</math>")) << mathml;
+  EXPECT_NE(mathml.find("display=\"block\""), std::string::npos);
+  select(s, at(0, 0), at(0, 6));
+  r = run(s, "edit.copy");
+  EXPECT_FALSE(r.contains("mathml"));
+}
+
 TEST(Clipboard, ItemsAreDedupedCappedAndNewestFirst) {
   Session s;
   fill(s, {"one two three"});

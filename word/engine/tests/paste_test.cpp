@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -102,6 +105,37 @@ TEST(PasteHtml, PastesFormattedParagraphs) {
   EXPECT_EQ(para(s.document, 0).char_props_at(2).bold, true);
   EXPECT_EQ(s.selection.focus, at(1, 3));
   EXPECT_EQ(s.undo.size(), 1u);
+}
+
+TEST(PasteHtml, PastedListsPointIntoTheDocument) {
+  Session s;
+  run(s, "edit.paste", J(R"({"html": "<ol><li>a</li><li>b</li></ol><ul><li>c</li></ul>"})"));
+  // The second list comes in after a paragraph, so that it keeps a paragraph of its own.
+  run(s, "edit.paste", J(R"({"html": "<p>x</p><ol><li>d</li></ol>"})"));
+  std::set<std::uint32_t> lists;
+  for (const SharedBlock& h : s.document.body) {
+    const Paragraph* p = h->para();
+    if (!p || p->text.empty()) continue;
+    SCOPED_TRACE(p->text);
+    ASSERT_TRUE(p->props->numbering);
+    const std::uint32_t id = p->props->numbering->num;
+    const auto& nums = s.document.numbering->nums;
+    EXPECT_TRUE(std::any_of(nums.begin(), nums.end(), [id](const Num& n) { return n.id == id; }));
+    lists.insert(id);
+  }
+  EXPECT_EQ(lists.size(), 3u);  // the second paste's list is a list of its own
+}
+
+TEST(PasteHtml, QuoteParagraphsBecomeIndents) {
+  Session s;
+  run(s, "edit.paste",
+      J(R"({"html": "<style>blockquote { margin: 0 20pt 0 30pt }</style><p>a</p><blockquote>quoted</blockquote><p>b</p>"})"));
+  // The middle paragraph is inserted whole, with its own properties.
+  const Paragraph& p = para(s.document, 1);
+  EXPECT_EQ(p.text, "quoted");
+  EXPECT_NE(p.props->style, "Quote");
+  EXPECT_EQ(p.props->indent_left, 30.0f);
+  EXPECT_EQ(p.props->indent_right, 20.0f);
 }
 
 TEST(PasteHtml, BlankHtmlFallsBackToTheText) {
