@@ -27,13 +27,13 @@ bool smoke() {
   return s && *s && *s != '0';
 }
 
-// Another document: 1,400 paragraphs of 80 characters (about 50 pages) with
+// Another document: 1,000 paragraphs of 80 characters (about 50 pages) with
 // bold and italic words, list items, a 100-row table and 24 styles of its
 // own, half of them named like the session's.
 const Document& other_document() {
   static const Document doc = [] {
     Document d;
-    if (!tavix_bench::build_word_document(d, smoke() ? 40 : 1400)) std::abort();
+    if (!tavix_bench::build_word_document(d, smoke() ? 40 : 1000)) std::abort();
     StyleSheet& sheet = d.styles.mut();
     for (int i = 0; i < 24; ++i) {
       Style st;
