@@ -9,6 +9,7 @@
 #include <unicode/ustring.h>
 
 #include "word/engine/char_format.h"
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
@@ -129,6 +130,7 @@ Result change_case(Session& s, const JsonValue& args) {
     end = target->second;
   }
   if (start == end) return s.selection_value();
+  if (auto locked = check_controls_editable(s, start, end); !locked) return std::unexpected(locked.error());
   const std::vector<IndexPath> paths = s.document.paragraphs_in_range(start, end);
   auto piece_of = [&](const IndexPath& path, const Paragraph& p) {
     const std::size_t from = path == start.path ? static_cast<std::size_t>(std::min<std::uint64_t>(start.off, p.text.size())) : 0;
