@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -351,6 +352,7 @@ std::expected<void, SessionError> paste_plain_text(Session& s, std::string_view 
 }
 
 std::expected<void, SessionError> insert_fragment_at_selection(Session& s, Fragment fragment) {
+  if (auto guard = prepare_typing_in_controls(s); !guard) return std::unexpected(guard.error());
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
   const Pos pos = *at;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
@@ -119,6 +120,7 @@ Result edit_cut(Session& s, const JsonValue&) {
   if (!*handled) {
     if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
   }
+  if (auto r = restore_empty_control_placeholder(s); !r) return std::unexpected(r.error());
   return result;
 }
 
@@ -283,6 +285,7 @@ Result edit_spike(Session& s, const JsonValue&) {
     return std::unexpected(SessionError::not_available("edit.spike: this selection can't be collected"));
   }
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  if (auto r = restore_empty_control_placeholder(s); !r) return std::unexpected(r.error());
   Fragment spike;
   if (auto it = s.autotext.find(std::string(kSpike)); it != s.autotext.end()) spike.blocks = it->second;
   spike.append(std::move(piece));

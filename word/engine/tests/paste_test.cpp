@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -546,6 +547,34 @@ TEST(TrackedMoves, MoveNamesCountOnlyWhereTheBodyUsesThem) {
     return c;
   }()));
   EXPECT_TRUE(has_move_revisions(d));
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(PasteControls, ContentLockedControlRefusesThePaste) {
+  Session s;
+  Document& d = s.document;
+  ContentControl control = ContentControl::make(ControlKind{ControlKind::RichText{}});
+  control.lock = ControlLock::ContentLocked;
+  ASSERT_TRUE(d.insert_text(at(0, 0), "x", CharProps{}));
+  ASSERT_TRUE(d.insert_object(at(0, 1), InlineObject::ControlStart{Boxed<ContentControl>::make(control)}, CharProps{}));
+  ASSERT_TRUE(d.insert_text(at(0, 4), "abc", CharProps{}));
+  ASSERT_TRUE(d.insert_object(at(0, 7), InlineObject::ControlEnd{}, CharProps{}));
+  s.clear_history();
+  const std::string before = d.paragraph_at(at(0, 0))->text;
+  s.selection = Selection::collapsed_at(at(0, 5));
+  for (std::string_view id : {"edit.paste", "edit.pasteMerge"}) {
+    SCOPED_TRACE(id);
+    auto r = s.execute(id, J(R"({"html": "<p>one</p><p>two</p>"})"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), kControlContentsLocked);
+    EXPECT_EQ(s.document.paragraph_at(at(0, 0))->text, before);
+    EXPECT_TRUE(s.undo.empty());
+  }
 }
 
 }  // namespace
