@@ -90,6 +90,9 @@ void register_overtype_command(std::vector<CommandSpec>& out);
 // Parts of the edit family with code of their own, called by
 // register_edit_commands at their places.
 void register_find_commands(std::vector<CommandSpec>& out);
+// The clipboard records of the edit family, and edit.pasteSpecial.
+void register_clipboard_commands(std::vector<CommandSpec>& out);
+void register_paste_special_command(std::vector<CommandSpec>& out);
 // format.phonetic, file.options, and the tools family.
 void register_phonetic_command(std::vector<CommandSpec>& out);
 void register_options_command(std::vector<CommandSpec>& out);

@@ -44,6 +44,7 @@
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
@@ -196,6 +197,10 @@ public:
   FindState find;
 
   // Clipboard, paste and the format painter
+  std::optional<Fragment> internal_clipboard;  // the newest copy
+  ClipboardState clipboard;
+  FormatPainter format_painter;
+  std::optional<PendingMoveNote> pending_move_note;  // what `pending_move` moved
 
   // AutoCorrect lists and editor options
   LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic

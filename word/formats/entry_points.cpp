@@ -106,4 +106,8 @@ ImportAnswer import_by_extension_with_section(std::string_view extension, std::s
   return import_by_extension(ext, bytes);
 }
 
+std::string write_html_clipboard(const word::Document& document) { return formats::write_html_fragment(document); }
+
+std::optional<float> css_length_to_points(std::string_view text) { return formats::parse_css_length(text); }
+
 }  // namespace tavix

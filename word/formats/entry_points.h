@@ -36,4 +36,11 @@ ImportAnswer import_by_extension_with_section(std::string_view extension, std::s
                                               const word::SectionProps& section);
 ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes);
 
+// The clipboard's HTML form of a document: "<meta charset="utf-8">" and the
+// blocks' HTML, no page around them.
+std::string write_html_clipboard(const word::Document& document);
+// Points from a CSS length, as the HTML reader reads them; none when the
+// number is unreadable.
+std::optional<float> css_length_to_points(std::string_view text);
+
 }  // namespace tavix

@@ -1,7 +1,10 @@
-// The edit family's undo, redo, history and go-back commands. The other
-// edit commands (clipboard, find, paste, format painter) register with
-// their own code.
+// The edit family's undo and redo, multi-step undo, go to, go back and the
+// format painter. The clipboard and find commands register with their own
+// code, at their places in the family's order.
 #include <array>
+#include <cmath>
+
+#include "word/doc/text_boundaries.h"
 
 #include "word/engine/command.h"
 #include "word/engine/params.h"
@@ -46,6 +49,212 @@ Result edit_undo_history(Session& s, const JsonValue&) {
   return v;
 }
 
+std::optional<std::string_view> undo_available(const Session& s) {
+  if (s.undo.empty()) return "there is nothing to undo";
+  return std::nullopt;
+}
+
+// A JSON number as a count, truncated toward zero and saturating; none for
+// a negative or non-finite number or another type.
+std::optional<std::uint64_t> whole_number(const JsonValue& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer()) {
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(i);
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < 0) return std::nullopt;
+    return d >= 18446744073709551615.0 ? UINT64_MAX : static_cast<std::uint64_t>(d);
+  }
+  return std::nullopt;
+}
+
+Result edit_undo_to(Session& s, const JsonValue& args) {
+  const auto count = whole_number(arg(args, "count"));
+  if (!count) return std::unexpected(SessionError::bad_params("`count` (whole number, 1 or more) is required"));
+  if (*count == 0) return std::unexpected(SessionError::bad_params("`count` must be 1 or more"));
+  if (s.document.settings.protection && !s.undo.empty() && changes_protection(s.document, s.undo.back()->document)) {
+    return std::unexpected(
+        SessionError::not_available("edit.undoTo: use Stop Protection to lift the document's protection"));
+  }
+  const std::uint64_t undone = s.undo_steps_within_protection(std::min<std::uint64_t>(*count, s.undo.size()));
+  JsonValue v = s.selection_value();
+  v["undone"] = undone;
+  v["depth"] = static_cast<std::uint64_t>(s.undo.size());
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// Go to
+
+// The position of the end marker of the body bookmark `name`.
+std::optional<Pos> bookmark_end(const Document& doc, const std::string& name) {
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (const std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr; e && e->name == name) {
+        return Pos{StoryRef::body(), path, off};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+JsonValue scroll_request() { return JsonValue{{"scrollTo", "caret"}}; }
+
+Result goto_page(Session& s, std::uint64_t target) {
+  const std::shared_ptr<const DocumentLayout> layout = s.layout();
+  if (layout && !layout->pages.empty()) {
+    const std::uint64_t index = std::min<std::uint64_t>(target == 0 ? 0 : target - 1, layout->pages.size() - 1);
+    for (const layout::LayoutBlock& item : layout->pages[index].items) {
+      const auto* lines = item.as<layout::LinesItem>();
+      if (!lines || !(lines->story == StoryRef::body()) || !lines->para || lines->l0 >= lines->para->lines.size()) {
+        continue;
+      }
+      s.selection = Selection::collapsed_at(Pos{StoryRef::body(), lines->path, lines->para->lines[lines->l0].start});
+      s.goal_x.reset();
+      s.pointer_page = index;
+      break;
+    }
+  }
+  s.ui_requests.push_back(scroll_request());
+  return s.selection_value();
+}
+
+Result edit_goto(Session& s, const JsonValue& args) {
+  if (const JsonValue& by = arg(args, "pageBy"); by.is_number_integer() && !(by.is_number_unsigned() && by.get<std::uint64_t>() > INT64_MAX)) {
+    const std::int64_t delta = by.is_number_unsigned() ? static_cast<std::int64_t>(by.get<std::uint64_t>()) : by.get<std::int64_t>();
+    std::int64_t current = 1;
+    if (const auto layout = s.layout()) {
+      if (const auto box = layout->caret_box(s.selection.focus, s.pointer_page)) {
+        current = static_cast<std::int64_t>(std::min<std::uint64_t>(box->page, INT64_MAX - 1)) + 1;
+      }
+    }
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(delta, current, &target)) target = delta > 0 ? INT64_MAX : INT64_MIN;
+    return goto_page(s, static_cast<std::uint64_t>(std::max<std::int64_t>(target, 1)));
+  }
+  if (const JsonValue& page = arg(args, "page"); page.is_number()) {
+    if (const auto n = whole_number(page)) return goto_page(s, *n);
+  }
+  if (const JsonValue& mark = arg(args, "bookmark"); mark.is_string()) {
+    const std::string& name = mark.get_ref<const std::string&>();
+    if (name == "_top") {
+      s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+      s.goal_x.reset();
+      return s.selection_value();
+    }
+    std::optional<Pos> start, end;
+    for (const Bookmark& b : s.document.bookmarks()) {
+      if (b.name == name) {
+        start = b.pos;
+        break;
+      }
+    }
+    if (start) end = bookmark_end(s.document, name);
+    if (!start) return std::unexpected(SessionError::failed("no bookmark `" + name + "`"));
+    s.selection = Selection{*start, end.value_or(*start)};
+    s.goal_x.reset();
+    return s.selection_value();
+  }
+  if (const JsonValue& para = arg(args, "paragraph"); para.is_number()) {
+    if (const auto n = whole_number(para)) {
+      const std::vector<IndexPath> paths = s.document.paragraph_paths(StoryRef::body());
+      const std::uint64_t index = *n == 0 ? 0 : *n - 1;
+      if (index < paths.size()) {
+        s.selection = Selection::collapsed_at(Pos{StoryRef::body(), paths[index], 0});
+        s.goal_x.reset();
+      }
+      return s.selection_value();
+    }
+  }
+  s.ui_requests.push_back(JsonValue{{"open", "goto"}});
+  return s.selection_value();
+}
+
+// ---------------------------------------------------------------------------
+// The format painter
+
+void copy_format(Session& s) {
+  const Pos start = s.selection.ordered().first;
+  const Paragraph* p = s.document.paragraph_at(start);
+  if (!p) {
+    s.format_painter.char_props = CharProps{};
+    s.format_painter.para_props = ParaProps{};
+    return;
+  }
+  const CharProps* found = nullptr;
+  std::uint64_t pos = 0;
+  for (const Run& run : p->runs) {
+    pos += run.len;
+    if (pos > start.off) {
+      found = &*run.props;
+      break;
+    }
+  }
+  if (!found) found = &*p->mark;
+  // Revision marks belong to the text they were made on, never to a format.
+  s.format_painter.char_props = CharProps::without_sym_font(found->without_revisions());
+  s.format_painter.para_props = *p->props;
+}
+
+Result edit_format_painter(Session& s, const JsonValue& args) {
+  JsonValue v = JsonValue::object();
+  if (s.format_painter.char_props) {
+    s.format_painter.char_props.reset();
+    v["active"] = false;
+    return v;
+  }
+  copy_format(s);
+  s.format_painter.sticky = arg_bool(args, "sticky").value_or(false);
+  v["active"] = true;
+  return v;
+}
+
+Result edit_copy_format(Session& s, const JsonValue&) {
+  copy_format(s);
+  return s.selection_value();
+}
+
+Result edit_paste_format(Session& s, const JsonValue&) {
+  if (!s.format_painter.char_props) return std::unexpected(SessionError::failed("no formatting copied"));
+  const CharProps chars = *s.format_painter.char_props;
+  const ParaProps para = s.format_painter.para_props;
+  const auto char_change = [&chars](CharProps& c) { c.apply(chars); };
+  const auto para_change = [&para](ParaProps& p) { p.apply(para); };
+  const auto [start, end] = s.selection.ordered();
+  if (!(start == end)) {
+    if (auto r = s.document.format_range(start, end, char_change); !r) {
+      return std::unexpected(SessionError::from_edit(r.error()));
+    }
+    const bool inside_one = start.story == end.story && start.path == end.path && start.off != 0;
+    if (!inside_one) {
+      if (auto r = s.document.format_paragraphs(start, end, para_change); !r) {
+        return std::unexpected(SessionError::from_edit(r.error()));
+      }
+    }
+  } else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
+    const auto [a, b] = word_range_at(p->text, s.selection.focus.off);
+    Pos from = s.selection.focus, to = s.selection.focus;
+    from.off = a;
+    to.off = b;
+    if (a < b) {
+      if (auto r = s.document.format_range(from, to, char_change); !r) {
+        return std::unexpected(SessionError::from_edit(r.error()));
+      }
+    }
+    if (auto r = s.document.format_paragraphs(s.selection.focus, s.selection.focus, para_change); !r) {
+      return std::unexpected(SessionError::from_edit(r.error()));
+    }
+  }
+  if (!s.format_painter.sticky) s.format_painter.char_props.reset();
+  return s.selection_value();
+}
+
 Result edit_go_back(Session& s, const JsonValue&) {
   auto pos = s.go_back();
   if (!pos) return std::unexpected(SessionError::failed("no edits to go back to yet"));
@@ -57,15 +266,29 @@ Result edit_go_back(Session& s, const JsonValue&) {
 }  // namespace
 
 void register_edit_commands(std::vector<CommandSpec>& out) {
-  const std::array<CommandSpec, 3> history{{
+  const std::array<CommandSpec, 4> history{{
       {"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", nullptr, edit_undo, false},
+      {"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "",
+       R"({"count": n (1 = the newest step, like edit.undo; n undoes the newest n steps at once; at most the undo depth)})",
+       undo_available, edit_undo_to, false},
       {"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", nullptr, edit_undo_history, false},
       {"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", nullptr, edit_redo, false},
   }};
   out.insert(out.end(), history.begin(), history.end());
+  register_clipboard_commands(out);
   // The find and replace commands sit between the clipboard and go to.
   register_find_commands(out);
-  out.push_back({"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", nullptr, edit_go_back, false});
+  constexpr std::string_view kClip = "Home \u203A Clipboard";
+  const std::array<CommandSpec, 5> rest{{
+      {"edit.goto", "Go To", "Home \u203A Editing \u203A Find", "Mod+Alt+G / F5",
+       R"({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find and Replace on its Go To tab)",
+       nullptr, edit_goto, false},
+      {"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", nullptr, edit_go_back, false},
+      {"edit.formatPainter", "Format Painter", kClip, "", R"({"sticky"?: bool})", nullptr, edit_format_painter, false},
+      {"edit.copyFormat", "Copy Formatting", kClip, "Mod+Shift+C", "{}", nullptr, edit_copy_format, false},
+      {"edit.pasteFormat", "Paste Formatting", kClip, "Mod+Shift+V", "{}", nullptr, edit_paste_format, true},
+  }};
+  out.insert(out.end(), rest.begin(), rest.end());
 }
 
 }  // namespace tavix::word

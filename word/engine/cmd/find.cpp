@@ -20,8 +20,8 @@ namespace {
 using Result = CommandResult;
 
 // The text "^c" of Replace with stands for: the internal clipboard's plain
-// text, once the session holds one.
-std::string clipboard_text(const Session&) { return {}; }
+// text.
+std::string clipboard_text(const Session& s) { return s.clipboard.text; }
 
 JsonValue matches_json(const std::vector<FindMatch>& matches) {
   JsonValue list = JsonValue::array();

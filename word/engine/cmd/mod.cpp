@@ -13,7 +13,7 @@ CommandTable build_command_table() {
   register_caret_commands(out);   // 2 caret and selection
   //                                 3 select.column (with the column selection)
   register_edit_commands(out);    // 4 edit
-  //                                 5 edit.pasteSpecial (with paste)
+  register_paste_special_command(out);  // 5 edit.pasteSpecial
   register_format_commands(out);  // 6 character format
   register_font_commands(out);    // 7 fonts
   register_phonetic_command(out);  // 8 format.phonetic

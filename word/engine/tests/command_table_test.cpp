@@ -200,11 +200,7 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "select.column", "edit.undoTo", "edit.cut", "edit.copy", "edit.spike", "edit.insertSpike", "edit.paste",
-    "edit.pasteText", "edit.pasteMerge", "edit.clipboardPane", "edit.clipboardItems", "edit.pasteClipboardItem",
-    "edit.pasteAllClipboard", "edit.deleteClipboardItem", "edit.clearClipboard", "edit.goto",
-    "edit.formatPainter", "edit.copyFormat", "edit.pasteFormat", "edit.pasteSpecial", "para.alignLeft",
-    "para.alignCenter", "para.alignRight",
+    "select.column", "para.alignLeft", "para.alignCenter", "para.alignRight",
     "para.justify", "para.distribute", "para.align", "para.rtl", "para.ltr", "para.indent", "para.outdent",
     "para.hangingIndent", "para.removeHanging", "para.indents", "para.lineSpacing", "para.single",
     "para.double", "para.oneAndHalf", "para.spacing", "para.addSpaceBefore", "para.removeSpaceAfter",

@@ -204,6 +204,12 @@ TEST(FindCommands, ReplaceAllTemplatesAndMarks) {
     EXPECT_EQ(text_of(s), c.want);
     EXPECT_EQ(s.notice, "All done. We made " + std::to_string(c.replaced) + " replacements.");
   }
+  // "^c" is the text of the newest copy.
+  Session s = session_of("XY a a");
+  s.selection = Selection{at(0, 0), at(0, 2)};
+  run(s, "edit.copy", JsonValue::object());
+  run(s, "edit.replaceAll", J(R"({"text": "a", "with": "[^c]"})"));
+  EXPECT_EQ(text_of(s), "XY [XY] [XY]");
 }
 
 TEST(FindCommands, ReplaceAllWithTrackedChanges) {

@@ -176,10 +176,12 @@ TEST(Rollback, WrongShapedArgumentsOnEveryCommand) {
       Session s;
       prepare(s);
       const Snapshot before = snapshot(s);
+      // An unavailable command changes nothing, the notice text included.
+      const bool unavailable = spec.available && spec.available(s).has_value();
       auto r = s.execute(id, args);
       if (!r) {
         expect_unchanged(s, before);
-        EXPECT_EQ(s.notice, r.error().display());
+        EXPECT_EQ(s.notice, unavailable ? std::string() : r.error().display());
       }
       EXPECT_TRUE(check_document(s.document) == std::nullopt);
     }
