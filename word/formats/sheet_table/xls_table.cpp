@@ -316,14 +316,19 @@ std::expected<std::vector<std::string>, std::string> xls_sheet_names(std::string
 std::expected<SheetTable, std::string> read_xls_as_table(std::string_view bytes, const SheetSelector& selector) {
   auto stream_text = read_workbook_stream(bytes);
   if (!stream_text) return std::unexpected(std::move(stream_text.error()));
-  auto book = read_xls_globals(*stream_text);
+  return read_xls_stream_as_table(*stream_text, selector);
+}
+
+std::expected<SheetTable, std::string> read_xls_stream_as_table(std::string_view stream_text,
+                                                                const SheetSelector& selector) {
+  auto book = read_xls_globals(stream_text);
   if (!book) return std::unexpected(std::move(book.error()));
   SheetTable table;
   for (const auto& entry : book->worksheets) table.sheet_names.push_back(entry.name);
   auto index = choose_sheet(table.sheet_names, selector);
   if (!index) return std::unexpected(std::move(index.error()));
   if (*index >= book->worksheets.size()) return std::unexpected(std::string("no such sheet"));
-  const Bytes stream(reinterpret_cast<const std::uint8_t*>(stream_text->data()), stream_text->size());
+  const Bytes stream(reinterpret_cast<const std::uint8_t*>(stream_text.data()), stream_text.size());
   auto bof = record_at(stream, book->worksheets[*index].offset);
   if (!bof || bof->type != kBof) return std::unexpected(std::string("the sheet can't be found in the workbook"));
 

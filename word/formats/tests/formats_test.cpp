@@ -46,6 +46,7 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
       {FormatId::Latex, "", "", false},
       {FormatId::OpenDocument, "", "", false},
       {FormatId::Text, "riga uno\nriga due", "riga uno", false},
+      {FormatId::SheetTables, "", "", false},
   };
   ASSERT_EQ(std::size(cases), document_formats().size());
   for (const Case& c : cases) {
@@ -79,7 +80,10 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
     }
   }
   EXPECT_EQ(document_format(FormatId::Word97).write, nullptr);
-  EXPECT_EQ(format_for_extension("xlsx"), nullptr);
+  // A workbook opened as a document is read, never written.
+  ASSERT_NE(format_for_extension("xlsx"), nullptr);
+  EXPECT_EQ(format_for_extension("xlsx")->id, FormatId::SheetTables);
+  EXPECT_EQ(format_for_extension("xlsx")->write, nullptr);
 }
 
 TEST(DocumentFormats, TheReadersWarningsAreCarried) {

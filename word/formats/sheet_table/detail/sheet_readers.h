@@ -86,6 +86,8 @@ std::expected<XlsWorkbook, std::string> read_xls_globals(std::string_view stream
 std::optional<std::string> read_biff_string(BiffCursor& cursor, std::size_t count, bool two_byte);
 std::optional<std::string> read_biff_record_string(std::span<const std::uint8_t> data, std::size_t position);
 std::expected<SheetTable, std::string> read_xls_as_table(std::string_view bytes, const SheetSelector& selector);
+// The same over the workbook stream itself (steps after the compound file).
+std::expected<SheetTable, std::string> read_xls_stream_as_table(std::string_view stream, const SheetSelector& selector);
 std::expected<std::vector<std::string>, std::string> xls_sheet_names(std::string_view bytes);
 
 // --- entry
