@@ -300,6 +300,23 @@ std::optional<std::string> iso_date_text(std::string_view text) {
 void append_cell_text(CellText& cell, std::string_view piece) {
   if (cell.chars > kMaxCellChars - 1 || piece.empty()) return;
   const std::size_t room = kMaxCellChars - cell.chars;
+  if (piece.size() <= room) {
+    // Fits whole whatever its characters: count them by their first bytes
+    // (a byte that starts no character counts as one, as decoding does).
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < piece.size();) {
+      const auto b = static_cast<unsigned char>(piece[i]);
+      if (b < 0x80) {
+        ++i;
+      } else {
+        i += utf8::decode(piece, i).length;
+      }
+      ++chars;
+    }
+    cell.text.append(piece);
+    cell.chars += chars;
+    return;
+  }
   std::size_t i = 0, taken = 0;
   while (i < piece.size() && taken < room) {
     i += utf8::decode(piece, i).length;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "common/text/utf8.h"
 #include "word/formats/sheet_table/detail/sheet_rows.h"
 
 namespace tavix::formats::sheets {
@@ -44,19 +45,40 @@ std::string_view xml_local_name(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+namespace {
+
+// Text pieces that are no UTF-8 arrive empty; most are ASCII.
+bool well_formed(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i == text.size() || utf8::is_well_formed(text.substr(i));
+}
+
+}  // namespace
+
 void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& handler) {
   std::uint32_t depth = 0;
-  // The walk under it reports an empty-element tag as a start and an end,
-  // so such an element leaves the depth as it was and is shown only below
-  // the limit, as the rule for it says.
-  odt::walk_xml_events(xml, [&](const odt::OdtEvent& e) {
+  odt::walk_raw_xml(xml, [&](const odt::RawXmlEvent& e) {
     XmlEvent out;
     switch (e.kind) {
       case odt::OdtEventKind::Start:
+        // An empty-element tag leaves the depth as it was and is shown
+        // only below the limit; a start tag counts one more level.
+        if (e.empty) {
+          if (depth < kMaxXmlDepth) {
+            out.kind = XmlEventKind::Start;
+            out.element = XmlElement{e.name, e.attribute_area};
+            out.name = xml_local_name(e.name);
+            handler(out);
+            out.kind = XmlEventKind::End;
+            handler(out);
+          }
+          break;
+        }
         if (depth < UINT32_MAX) ++depth;
         if (depth <= kMaxXmlDepth) {
           out.kind = XmlEventKind::Start;
-          out.element = XmlElement{e.name, e.attributes};
+          out.element = XmlElement{e.name, e.attribute_area};
           out.name = xml_local_name(e.name);
           handler(out);
         }
@@ -72,7 +94,7 @@ void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& 
       case odt::OdtEventKind::Text:
         if (depth <= kMaxXmlDepth) {
           out.kind = XmlEventKind::Text;
-          out.text = e.text;
+          out.text = well_formed(e.text) ? e.text : std::string_view();
           handler(out);
         }
         break;
@@ -80,12 +102,17 @@ void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& 
   });
 }
 
-std::optional<std::string_view> xml_attribute(const XmlElement& element, std::string_view name) {
-  if (element.attributes == nullptr) return std::nullopt;
-  std::size_t looked = 0;
-  for (const auto& [n, v] : *element.attributes) {
-    if (++looked > kMaxAttributesLooked) break;
-    if (xml_local_name(n) == name) return std::string_view(v);
+std::optional<std::string> xml_attribute(const XmlElement& element, std::string_view name) {
+  std::size_t pos = 0;
+  for (std::size_t looked = 0; looked < kMaxAttributesLooked; ++looked) {
+    const auto a = odt::next_xml_attribute(element.attribute_area, pos);
+    if (!a) break;
+    if (xml_local_name(a->name) != name) continue;
+    // Most values hold no reference and are plain ASCII: taken as they are.
+    bool plain = true;
+    for (char c : a->value) plain = plain && c != '&' && static_cast<unsigned char>(c) < 0x80;
+    if (plain) return std::string(a->value);
+    return odt::decode_xml_attribute(a->value);
   }
   return std::nullopt;
 }

@@ -48,7 +48,7 @@ std::optional<std::string> first_target(const std::vector<Relationship>& rels, s
 }
 
 std::string text_attribute(const XmlElement& element, std::string_view name) {
-  return std::string(xml_attribute(element, name).value_or(std::string_view()));
+  return std::string(xml_attribute(element, name).value_or(std::string()));
 }
 
 // The cells kept from one worksheet, rows by number.
@@ -100,7 +100,7 @@ std::vector<Relationship> parse_relationships(std::string_view xml, std::string_
     Relationship r;
     r.id = text_attribute(e.element, "Id");
     r.type = text_attribute(e.element, "Type");
-    r.target = resolve_target(xml_attribute(e.element, "Target").value_or(std::string_view()), base);
+    r.target = resolve_target(xml_attribute(e.element, "Target").value_or(std::string()), base);
     out.push_back(std::move(r));
   });
   return out;
@@ -149,7 +149,7 @@ std::expected<XlsxWorkbook, std::string> read_xlsx_table_workbook(SpreadsheetPac
   walk_xml(*xml, [&](const XmlEvent& e) {
     if (e.kind != XmlEventKind::Start) return;
     if (e.name == "workbookPr") {
-      book.date1904 = attribute_bool(xml_attribute(e.element, "date1904").value_or(std::string_view()));
+      book.date1904 = attribute_bool(xml_attribute(e.element, "date1904").value_or(std::string()));
     } else if (e.name == "sheet" && listed.size() < kMaxSheets) {
       listed.emplace_back(text_attribute(e.element, "name"), text_attribute(e.element, "id"));
     }

@@ -37,9 +37,11 @@ struct SpreadsheetPackage {
 std::expected<SpreadsheetPackage, std::string> open_spreadsheet_package(std::string_view bytes);
 std::expected<std::string, std::string> read_package_part(SpreadsheetPackage& package, std::string_view name);
 
+// Attributes are read from the tag's text only when asked for: a sheet of
+// a million cells asks for three of each.
 struct XmlElement {
-  std::string_view name;  // qualified, as written
-  const odt::OdtAttributes* attributes = nullptr;
+  std::string_view name;            // qualified, as written
+  std::string_view attribute_area;  // the tag's text after the name
 };
 
 enum class XmlEventKind : std::uint8_t { Start, End, Text };
@@ -51,8 +53,10 @@ struct XmlEvent {
 };
 
 void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& handler);
-// The value of the first of the first 64 attributes whose local name is `name`.
-std::optional<std::string_view> xml_attribute(const XmlElement& element, std::string_view name);
+// The value of the first of the first 64 attributes whose local name is
+// `name`, references decoded (taken as written, bytes that are not UTF-8
+// replaced, when they cannot be).
+std::optional<std::string> xml_attribute(const XmlElement& element, std::string_view name);
 // The part of a name after its first colon, the whole name without one.
 std::string_view xml_local_name(std::string_view name);
 
