@@ -1,9 +1,13 @@
 // Spreadsheet files read as tables of cell texts, as mail merge reads its
-// recipients: a sheet of 100,000 rows x 10 columns (an id, three numbers,
-// a date, five texts) as XLSX (shared strings, a date format), ODS (as
-// LibreOffice writes its content) and XLS (LABEL and NUMBER records), from
-// the file's bytes to the table. Goal: at most 1 s a sheet. The XLSX sheet
-// is also opened as a document of tables, for the figure.
+// recipients, from the file's bytes to the table. Goal: at most 1 s for a
+// sheet of 100,000 rows.
+// - XLSX: 100,000 rows x 10 columns (an id, three numbers, a date, five
+//   shared strings), also opened as a document of tables, for the figure;
+// - ODS, as LibreOffice writes its content (a value and the shown text a
+//   cell): 100,000 rows x 5 columns (an id, a number, a date, two texts),
+//   since ten columns pass the 64 MiB a content part may hold;
+// - XLS (NUMBER and LABEL records): 65,536 rows, the most the format holds,
+//   of 10 columns, and the cells past them in ten more columns.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the input so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -57,8 +61,8 @@ std::string make_xlsx() {
 
 std::string make_ods() {
   const std::size_t rows = row_count();
-  std::string body = "<table:table table:name=\"Data\"><table:table-column table:number-columns-repeated=\"10\"/>";
-  body.reserve(rows * 10 * 110);
+  std::string body = "<table:table table:name=\"Data\"><table:table-column table:number-columns-repeated=\"5\"/>";
+  body.reserve(rows * 5 * 110);
   const auto number = [&body](double v) {
     const std::string text = std::to_string(v);
     body += "<table:table-cell office:value-type=\"float\" office:value=\"" + text + "\"><text:p>" + text +
@@ -68,11 +72,9 @@ std::string make_ods() {
     body += "<table:table-row table:style-name=\"ro1\">";
     number(double(r + 1));
     number(double(r) * 1.25);
-    number(double(r % 1000) / 100);
-    number(1.0 / double(r + 1));
     body += "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15\"><text:p>15/03/24</text:p>"
             "</table:table-cell>";
-    for (std::size_t c = 5; c < 10; ++c)
+    for (std::size_t c = 5; c < 7; ++c)
       body += "<table:table-cell office:value-type=\"string\"><text:p>" + word_of(r, c) + "</text:p></table:table-cell>";
     body += "</table:table-row>";
   }

@@ -87,13 +87,14 @@ std::optional<std::string> duration_text(std::string_view value) {
 std::string ods_cell_text(const OdsCell& cell) {
   if (!cell.value) return cell.text.text;
   const std::string_view value = trim_space(*cell.value);
-  if (cell.type == "boolean") return value == "1" || ascii_lower(value) == "true" ? "TRUE" : "FALSE";
-  if (cell.type == "float") {
+  const std::string_view type = cell.type;
+  if (type == "boolean") return value == "1" || ascii_lower(value) == "true" ? "TRUE" : "FALSE";
+  if (type == "float") {
     if (auto number = parse_double(value)) return format_number(*number);
     return cell.text.text;
   }
-  if (cell.type == "date") return iso_date_text(value).value_or(cell.text.text);
-  if (cell.type == "time") return duration_text(value).value_or(cell.text.text);
+  if (type == "date") return iso_date_text(value).value_or(cell.text.text);
+  if (type == "time") return duration_text(value).value_or(cell.text.text);
   return cell.text.text;
 }
 

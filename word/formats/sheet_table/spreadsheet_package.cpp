@@ -102,19 +102,40 @@ void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& 
   });
 }
 
-std::optional<std::string> xml_attribute(const XmlElement& element, std::string_view name) {
-  std::size_t pos = 0;
-  for (std::size_t looked = 0; looked < kMaxAttributesLooked; ++looked) {
+namespace {
+
+std::string attribute_value(std::string_view raw) {
+  // Most values hold no reference and are plain ASCII: taken as they are.
+  for (char c : raw)
+    if (c == '&' || static_cast<unsigned char>(c) >= 0x80) return odt::decode_xml_attribute(raw);
+  return std::string(raw);
+}
+
+}  // namespace
+
+void xml_attributes(const XmlElement& element, std::initializer_list<std::string_view> names,
+                    std::optional<std::string>* found) {
+  std::size_t pos = 0, left = names.size();
+  for (std::size_t looked = 0; looked < kMaxAttributesLooked && left > 0; ++looked) {
     const auto a = odt::next_xml_attribute(element.attribute_area, pos);
     if (!a) break;
-    if (xml_local_name(a->name) != name) continue;
-    // Most values hold no reference and are plain ASCII: taken as they are.
-    bool plain = true;
-    for (char c : a->value) plain = plain && c != '&' && static_cast<unsigned char>(c) < 0x80;
-    if (plain) return std::string(a->value);
-    return odt::decode_xml_attribute(a->value);
+    const std::string_view local = xml_local_name(a->name);
+    std::size_t i = 0;
+    for (std::string_view name : names) {
+      if (!found[i] && local == name) {
+        found[i] = attribute_value(a->value);
+        --left;
+        break;
+      }
+      ++i;
+    }
   }
-  return std::nullopt;
+}
+
+std::optional<std::string> xml_attribute(const XmlElement& element, std::string_view name) {
+  std::optional<std::string> found[1];
+  xml_attributes(element, {name}, found);
+  return std::move(found[0]);
 }
 
 template <class T>

@@ -63,7 +63,12 @@ struct SheetCellMap {
     if (it == rows.end() && rows.size() > kMaxTableRows - 1) return;
     if (text_bytes + text.size() < text_bytes || text_bytes + text.size() > kMaxTableTextBytes) return;
     text_bytes += text.size();
-    if (it == rows.end()) it = rows.emplace(row_number, TableRow{}).first;
+    if (it == rows.end()) {
+      // Rows of a sheet are mostly as wide as the one before.
+      TableRow fresh;
+      fresh.reserve(std::min<std::size_t>(last_width, kMaxTableColumns));
+      it = rows.emplace(row_number, std::move(fresh)).first;
+    }
     TableRow& row = it->second;
     if (column < row.size()) {
       row[column] = std::move(text);
@@ -74,7 +79,10 @@ struct SheetCellMap {
     cell_count += grow;
     row.resize(column + 1);
     row[column] = std::move(text);
+    last_width = std::max<std::size_t>(last_width, row.size());
   }
+
+  std::size_t last_width = 0;
 };
 
 }  // namespace
@@ -163,7 +171,7 @@ std::expected<XlsxWorkbook, std::string> read_xlsx_table_workbook(SpreadsheetPac
 std::string xlsx_cell_text(const XlsxCell& cell, const std::vector<std::string>& shared_strings,
                            const std::vector<std::uint8_t>& date_kinds, bool date1904) {
   const std::string_view value = trim_space(cell.value.text);
-  const std::string& type = cell.type;
+  const std::string_view type = cell.type;
   if (type == "inlineStr") return cell.inline_text.text;
   if (type == "str" || type == "e") return cell.value.text;
   if (type == "b") return value == "1" || ascii_lower(value) == "true" ? "TRUE" : "FALSE";
@@ -269,11 +277,13 @@ std::expected<std::vector<TableRow>, std::string> read_xlsx_sheet_rows(Spreadshe
         next_column = 0;
       } else if (e.name == "c" && in_data) {
         XlsxCell cell;
-        if (auto r = xml_attribute(e.element, "r")) cell.column = column_index_from_letters(*r).value_or(UINT64_MAX);
+        std::optional<std::string> found[3];
+        xml_attributes(e.element, {"r", "s", "t"}, found);
+        if (found[0]) cell.column = column_index_from_letters(*found[0]).value_or(UINT64_MAX);
         else cell.column = next_column;
         next_column = cell.column == UINT64_MAX ? cell.column : cell.column + 1;
-        cell.style = attribute_u32(xml_attribute(e.element, "s").value_or("")).value_or(0);
-        cell.type = text_attribute(e.element, "t");
+        cell.style = attribute_u32(found[1].value_or("")).value_or(0);
+        cell.type = found[2].value_or("");
         open = std::move(cell);
       } else if (e.name == "v") {
         in_v = open.has_value();

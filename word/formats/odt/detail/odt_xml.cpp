@@ -152,37 +152,9 @@ void walk_raw_xml(std::string_view in, const RawXmlHandler& handler) {
   while (pos < n) {
     if (in[pos] == '<') {
       const std::string_view rest = in.substr(pos);
-      if (rest.starts_with("<!--")) {
-        const std::size_t end = in.find("-->", pos + 4);
-        if (end == std::string_view::npos) return;
-        pos = end + 3;
-      } else if (rest.starts_with("<![CDATA[")) {
-        const std::size_t end = in.find("]]>", pos + 9);
-        if (end == std::string_view::npos) return;
-        scratch = utf8_replaced(in.substr(pos + 9, end - pos - 9));
-        text_event(scratch);
-        pos = end + 3;
-      } else if (rest.starts_with("<!")) {
-        // A declaration, the document type's internal subset included.
-        const std::size_t i = markup_end(in, pos + 2, true);
-        if (i == std::string_view::npos) return;
-        pos = i + 1;
-      } else if (rest.starts_with("<?")) {
-        const std::size_t end = in.find("?>", pos + 2);
-        if (end == std::string_view::npos) return;
-        pos = end + 2;
-      } else if (rest.starts_with("</")) {
-        const std::size_t end = in.find('>', pos + 2);
-        if (end == std::string_view::npos) return;
-        std::string_view name = in.substr(pos + 2, end - pos - 2);
-        while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
-        if (name.empty()) return;
-        RawXmlEvent e;
-        e.kind = OdtEventKind::End;
-        e.name = name;
-        handler(e);
-        pos = end + 1;
-      } else {
+      // Most markup is a start or an end tag: told by the second byte alone.
+      const char second = rest.size() > 1 ? rest[1] : '\0';
+      if (second != '!' && second != '?' && second != '/') {
         // A start tag: its end is the first '>' outside quoted values.
         const std::size_t i = markup_end(in, pos + 1, false);
         if (i == std::string_view::npos) return;
@@ -200,6 +172,37 @@ void walk_raw_xml(std::string_view in, const RawXmlHandler& handler) {
         e.empty = empty;
         handler(e);
         pos = i + 1;
+      } else if (second == '/') {
+        const std::size_t end = in.find('>', pos + 2);
+        if (end == std::string_view::npos) return;
+        std::string_view name = in.substr(pos + 2, end - pos - 2);
+        while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
+        if (name.empty()) return;
+        RawXmlEvent e;
+        e.kind = OdtEventKind::End;
+        e.name = name;
+        handler(e);
+        pos = end + 1;
+      } else if (rest.starts_with("<!--")) {
+        const std::size_t end = in.find("-->", pos + 4);
+        if (end == std::string_view::npos) return;
+        pos = end + 3;
+      } else if (rest.starts_with("<![CDATA[")) {
+        const std::size_t end = in.find("]]>", pos + 9);
+        if (end == std::string_view::npos) return;
+        scratch = utf8_replaced(in.substr(pos + 9, end - pos - 9));
+        text_event(scratch);
+        pos = end + 3;
+      } else if (rest.starts_with("<!")) {
+        // A declaration, the document type's internal subset included.
+        const std::size_t i = markup_end(in, pos + 2, true);
+        if (i == std::string_view::npos) return;
+        pos = i + 1;
+      } else {
+        // "<?": a processing instruction.
+        const std::size_t end = in.find("?>", pos + 2);
+        if (end == std::string_view::npos) return;
+        pos = end + 2;
       }
     } else if (in[pos] == '&') {
       const std::size_t semi = in.find_first_of(";<&", pos + 1);

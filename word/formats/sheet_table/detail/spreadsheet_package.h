@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ void walk_xml(std::string_view xml, const std::function<void(const XmlEvent&)>& 
 // `name`, references decoded (taken as written, bytes that are not UTF-8
 // replaced, when they cannot be).
 std::optional<std::string> xml_attribute(const XmlElement& element, std::string_view name);
+// Several at once in one pass, found[i] for names[i], as xml_attribute
+// finds each.
+void xml_attributes(const XmlElement& element, std::initializer_list<std::string_view> names,
+                    std::optional<std::string>* found);
 // The part of a name after its first colon, the whole name without one.
 std::string_view xml_local_name(std::string_view name);
 
