@@ -38,6 +38,7 @@ void BM_WriteFormat(benchmark::State& state, const char* extension) {
 BENCHMARK_CAPTURE(BM_WriteFormat, txt, "txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteFormat, html, "html")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteFormat, md, "md")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteFormat, tex, "tex")->Unit(benchmark::kMillisecond);
 
 void BM_ReadFormat(benchmark::State& state, const char* extension) {
   const auto written = tavix::write_by_extension(extension, long_document());
@@ -56,6 +57,7 @@ void BM_ReadFormat(benchmark::State& state, const char* extension) {
 BENCHMARK_CAPTURE(BM_ReadFormat, txt, "txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFormat, html, "html")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFormat, md, "md")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadFormat, tex, "tex")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,7 +55,10 @@ JsonValue random_value(Input& in) {
                                       "x y",   "\u05d0", "é",      "\t",     "\n",     "\r",     "\u2029",
                                       "ab\rcd", "\xef\xbf\xbc", "word ", ".", "0233", "ffff", "upper",
                                       "title", "toggle", "circle", "square", "enlarge", "FF0000", "auto",
-                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3"};
+                                      "yellow", "Strong", "\u30a2", "\u00df", "\u03a3",
+                                      // AutoCorrect as you type
+                                      "teh", "THe", "tHE", "1st", ":)", "...", "www.ab.com", "i.e.", "monday",
+                                      "(c)", "1/2", "\u0130", "kana", "center"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -75,11 +78,44 @@ JsonValue random_args(Input& in) {
                                      "whole",  "unit",   "start",   "occurrence", "page", "x", "y",
                                      "code",   "name",   "story",   "block",   "size",  "color", "mode",
                                      "shape",  "style",  "props",   "points",  "percent", "value", "eastAsia",
-                                     "path",   "removeDateTime", "removePersonalInfo"};
+                                     "path",   "removeDateTime", "removePersonalInfo", "ruby", "align", "offset",
+                                     "query",  "key",    "assign",  "layout",  "hide",  "newTab", "qatAdd",
+                                     "run",    "delete", "save",    "insert",  "in",    "restore", "header",
+                                     "footer", "top",    "left",    "char",    "format", "csv",   "signer",
+                                     "kind",   "width"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
   return args;
+}
+
+// A command of the table that the fuzzer may run: files, the process-wide
+// font list and the session-ending commands stay out of bounds (also as
+// the steps of a macro); undo and redo run at the end.
+bool may_run(const std::string& id) {
+  static const char* const file_tools[] = {"file.privacy", "file.privacyOptions", "file.close", "file.protect",
+                                           "file.versions", "file.recover", "file.autosave", "file.compatibility",
+                                           "file.share"};
+  bool allowed_file = false;
+  for (const char* f : file_tools) allowed_file = allowed_file || id == f;
+  return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||
+           id == "edit.redo");
+}
+
+std::string pick_command(Input& in, const std::vector<CommandSpec>& commands) {
+  const std::size_t pick = static_cast<std::size_t>(in.byte()) << 8 | in.byte();
+  return std::string(commands[pick % commands.size()].name);
+}
+
+// {"name", "steps": [{"command", "params"}]} for tools.macros.
+JsonValue random_definition(Input& in, const std::vector<CommandSpec>& commands) {
+  JsonValue steps = JsonValue::array();
+  const int count = in.byte() % 6;
+  for (int i = 0; i < count; ++i) {
+    const std::string id = pick_command(in, commands);
+    if (may_run(id)) steps.push_back(JsonValue{{"command", id}, {"params", random_args(in)}});
+  }
+  return JsonValue{{"name", in.byte() % 2 ? "m" : "n"}, {"steps", steps}};
 }
 
 }  // namespace
@@ -93,26 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int steps = 0;
   while (!in.done() && steps < 64) {
     ++steps;
-    const std::uint8_t pick = in.byte();
-    std::string id;
-    if (pick == 255) id = "no.such";
-    else {
-      id = std::string(commands[pick % commands.size()].name);
-      // Files and the process-wide font list are out of bounds for a
-      // fuzzer; undo and redo run at the end.
-      const bool file_state = id == "file.privacy" || id == "file.privacyOptions" || id == "file.close";
-      if ((id.starts_with("file.") && !file_state) || id.starts_with("font.") || id == "edit.undo" ||
-          id == "edit.redo") {
-        continue;
-      }
+    std::string id = in.byte() == 255 ? std::string("no.such") : pick_command(in, commands);
+    if (!may_run(id)) continue;
+    JsonValue args = random_args(in);
+    if (id == "tools.macros" && in.byte() % 2) args["define"] = random_definition(in, commands);
+    // A recording made while a macro runs holds its steps, so recording and
+    // running by turns doubles a macro each time; a run stops at 10,000
+    // steps, still too many for one input here.
+    if (id == "tools.macros" && args.contains("run") && args["run"].is_string()) {
+      auto macro = s.macros.find(args["run"].get<std::string>());
+      if (macro != s.macros.end() && macro->second.size() > 256) continue;
     }
-    const JsonValue args = random_args(in);
     const std::string before = json_text(s.document);
     const std::size_t undo_before = s.undo.size();
     const Selection sel_before = s.selection;
     auto r = s.execute(id, args);
     if (auto broken = check_document(s.document)) fail(id + " broke the document: " + *broken);
-    if (!r) {
+    // A macro stops at its first failing step and keeps the steps before
+    // it, each with its own undo step; every other failure changes nothing.
+    if (!r && id != "tools.macros") {
       if (json_text(s.document) != before || s.undo.size() != undo_before || !(s.selection == sel_before)) {
         fail(id + " failed but changed the session: " + r.error().display());
       }

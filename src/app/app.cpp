@@ -52,12 +52,13 @@ constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in Fil
 std::vector<filedialog::FileFilter> open_dialog_filters() {
   return {
       {std::string(translate_ui_text("Documenti e cartelle")),
-       {"json", "docx", "docm", "doc", "xml", "odt", "fodt", "rtf", "htm", "html", "md", "markdown", "txt", "xlsx",
-        "xlsm", "xls", "ods", "csv"}},
+       {"json", "docx", "docm", "doc", "xml", "odt", "fodt", "rtf", "htm", "html", "md", "markdown", "tex", "txt",
+        "xlsx", "xlsm", "xls", "ods", "csv"}},
       {std::string(translate_ui_text("Documento Tavix")), {"json"}},
       // Word 2003 XML and flat Word documents end in .xml.
       {"Word", {"docx", "docm", "doc", "xml"}},
       {"OpenDocument", {"odt", "fodt"}},
+      {"LaTeX", {"tex", "ltx", "latex"}},
       {"Excel", {"xlsx", "xlsm", "xls"}},
   };
 }

@@ -47,6 +47,7 @@ ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   if (word_document && kind == "odt") return {W::Converted, "Documento OpenDocument", "odt"};
   if (word_document && kind == "fodt") return {W::Converted, "Documento OpenDocument piatto", "fodt"};
   if (word_document && kind == "md") return {W::Converted, "Testo Markdown", "md"};
+  if (word_document && kind == "tex") return {W::Converted, "Sorgente LaTeX", "tex"};
   if (word_document && kind == "txt") return {W::Converted, "Testo semplice", "txt"};
   return {W::Workbook, "CSV", "csv"};
 }

@@ -23,6 +23,7 @@ constexpr ExportEntry kExports[] = {
     {"Documento ODT", "Il documento di Word come documento OpenDocument (.odt)", "odt", false, true},
     {"ODT piatto", "Il documento di Word come documento OpenDocument piatto, in un solo file XML (.fodt)", "fodt", false, true},
     {"Markdown", "Il documento di Word come testo Markdown (.md)", "md", false, true},
+    {"LaTeX", "Il documento di Word come sorgente LaTeX (.tex)", "tex", false, true},
     {"Testo", "Il documento di Word come testo semplice (.txt)", "txt", false, true},
     {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},
     {"Excel", "I fogli del documento come cartella di Excel (.xlsx)", "xlsx", true},

@@ -45,6 +45,8 @@ template <class T>
 void put(Fmt& f, const std::vector<T>& v);
 template <class T>
 void put(Fmt& f, const ThinVec<T>& v);
+template <class T>
+void put(Fmt& f, const SharedRows<T>& v);
 template <class T, std::size_t N>
 void put(Fmt& f, const std::array<T, N>& v);
 template <class A, class B>
@@ -293,6 +295,10 @@ void put(Fmt& f, const std::vector<T>& v) {
 }
 template <class T>
 void put(Fmt& f, const ThinVec<T>& v) {
+  list(f, v.begin(), v.end());
+}
+template <class T>
+void put(Fmt& f, const SharedRows<T>& v) {
   list(f, v.begin(), v.end());
 }
 template <class T, std::size_t N>

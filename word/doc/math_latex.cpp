@@ -1,11 +1,13 @@
 #include "word/doc/math_latex.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "word/doc/detail/math_char_class.h"
 #include "word/doc/detail/math_text.h"
 #include "word/doc/math_symbols.h"
+#include "word/doc/text_filters.h"
 
 namespace tavix::word {
 
@@ -1126,6 +1128,440 @@ std::string math_to_latex(const MList& list) {
   if (b == std::string::npos) return {};
   auto e = out.find_last_not_of(" \t\n\r");
   return out.substr(b, e - b + 1);
+}
+
+}  // namespace tavix::word
+
+// --- LaTeX math and the linear format, converted as text ---
+
+namespace tavix::word {
+
+namespace {
+
+struct LxSymbolCommand {
+  char32_t c;
+  std::string_view name;
+};
+
+// In table order: the first pair wins in both directions.
+constexpr LxSymbolCommand kSymbolCommands[] = {
+    {0x3B1, "alpha"},     {0x3B2, "beta"},      {0x3B3, "gamma"},    {0x3B4, "delta"},     {0x3F5, "epsilon"},
+    {0x3B5, "varepsilon"}, {0x3B6, "zeta"},     {0x3B7, "eta"},      {0x3B8, "theta"},     {0x3D1, "vartheta"},
+    {0x3B9, "iota"},      {0x3BA, "kappa"},     {0x3BB, "lambda"},   {0x3BC, "mu"},        {0x3BD, "nu"},
+    {0x3BE, "xi"},        {0x3C0, "pi"},        {0x3D6, "varpi"},    {0x3C1, "rho"},       {0x3F1, "varrho"},
+    {0x3C3, "sigma"},     {0x3C2, "varsigma"},  {0x3C4, "tau"},      {0x3C5, "upsilon"},   {0x3D5, "phi"},
+    {0x3C6, "varphi"},    {0x3C7, "chi"},       {0x3C8, "psi"},      {0x3C9, "omega"},     {0x393, "Gamma"},
+    {0x394, "Delta"},     {0x398, "Theta"},     {0x39B, "Lambda"},   {0x39E, "Xi"},        {0x3A0, "Pi"},
+    {0x3A3, "Sigma"},     {0x3A5, "Upsilon"},   {0x3A6, "Phi"},      {0x3A8, "Psi"},       {0x3A9, "Omega"},
+    {0xB1, "pm"},         {0x2213, "mp"},       {0xD7, "times"},     {0xF7, "div"},        {0x22C5, "cdot"},
+    {0xB7, "cdot"},       {0x2218, "circ"},     {0x2217, "ast"},     {0x2264, "leq"},      {0x2265, "geq"},
+    {0x2260, "neq"},      {0x2248, "approx"},   {0x2261, "equiv"},   {0x223C, "sim"},      {0x2243, "simeq"},
+    {0x2245, "cong"},     {0x221D, "propto"},   {0x226A, "ll"},      {0x226B, "gg"},       {0x2208, "in"},
+    {0x2209, "notin"},    {0x220B, "ni"},       {0x2282, "subset"},  {0x2283, "supset"},   {0x2286, "subseteq"},
+    {0x2287, "supseteq"}, {0x222A, "cup"},      {0x2229, "cap"},     {0x2216, "setminus"}, {0x2205, "emptyset"},
+    {0x2200, "forall"},   {0x2203, "exists"},   {0xAC, "neg"},       {0x2227, "wedge"},    {0x2228, "vee"},
+    {0x2295, "oplus"},    {0x2297, "otimes"},   {0x2192, "to"},      {0x2190, "leftarrow"}, {0x2194, "leftrightarrow"},
+    {0x21D2, "Rightarrow"}, {0x21D0, "Leftarrow"}, {0x21D4, "Leftrightarrow"}, {0x21A6, "mapsto"}, {0x2191, "uparrow"},
+    {0x2193, "downarrow"}, {0x2211, "sum"},     {0x220F, "prod"},    {0x2210, "coprod"},   {0x222B, "int"},
+    {0x222C, "iint"},     {0x222D, "iiint"},    {0x222E, "oint"},    {0x22C3, "bigcup"},   {0x22C2, "bigcap"},
+    {0x221E, "infty"},    {0x2202, "partial"},  {0x2207, "nabla"},   {0x210F, "hbar"},     {0x2113, "ell"},
+    {0x2135, "aleph"},    {0x211C, "Re"},       {0x2111, "Im"},      {0x2220, "angle"},    {0x22A5, "perp"},
+    {0x2225, "parallel"}, {0x2032, "prime"},    {0x2026, "ldots"},   {0x22EF, "cdots"},    {0x22EE, "vdots"},
+    {0x22F1, "ddots"},    {0x27E8, "langle"},   {0x27E9, "rangle"},  {0x230A, "lfloor"},   {0x230B, "rfloor"},
+    {0x2308, "lceil"},    {0x2309, "rceil"},    {0xB0, "circ"},
+};
+
+constexpr LxSymbolCommand kSymbolAliases[] = {
+    {0x2264, "le"},   {0x2265, "ge"},      {0x2260, "ne"},         {0x2192, "rightarrow"}, {0x2190, "gets"},
+    {0x2227, "land"}, {0x2228, "lor"},     {0xAC, "lnot"},         {0x2026, "dots"},       {0x2026, "dotsc"},
+    {0x22EF, "dotsb"}, {0x2205, "varnothing"}, {0x21D2, "implies"}, {0x21D4, "iff"},        {0xB0, "degree"},
+    {U'{', "lbrace"}, {U'}', "rbrace"},    {U'|', "vert"},         {U'|', "mid"},          {0x2016, "Vert"},
+    {U'|', "lvert"},  {U'|', "rvert"},
+};
+
+constexpr std::string_view kLatexFunctions[] = {
+    "sin", "cos", "tan", "cot",    "sec",    "csc", "arcsin", "arccos", "arctan", "sinh", "cosh",
+    "tanh", "coth", "log", "ln",   "lg",     "exp", "lim",    "liminf", "limsup", "min",  "max",
+    "sup", "inf", "det", "dim",    "gcd",    "deg", "arg",    "ker",    "Pr",     "hom",
+};
+
+constexpr std::string_view kPassThroughCommands[] = {
+    "not",    "left",   "right",  "quad",    "qquad",    "mathbb",   "mathbf",    "mathit",       "mathrm",
+    "mathsf", "mathtt", "mathcal", "mathfrak", "limits", "nolimits", "textstyle", "displaystyle", "boldsymbol",
+};
+
+bool lx_is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+bool lx_one_of(std::string_view name, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string lx_encode(std::u32string_view s) { return detail::math_encode(s); }
+
+std::string lx_trimmed(std::string_view s) { return std::string(trim_whitespace(s)); }
+
+// Every run of white space one space, none at the ends.
+std::string lx_collapse_spaces(std::string_view s) {
+  std::string out;
+  bool space = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto m = detail::math_char_at(s, i);
+    if (is_white_space(m.c)) {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out.append(s, i, m.len);
+    }
+    i += m.len;
+  }
+  return out;
+}
+
+// --- linear text to LaTeX
+
+void linear_to_latex(std::u32string_view s, int depth, std::string& out);
+
+std::string lx_convert_group(std::u32string_view s, int depth) {
+  if (depth < kLatexLinearMaxDepth) {
+    std::string inner;
+    linear_to_latex(s, depth + 1, inner);
+    return lx_trimmed(inner);
+  }
+  return strip_latex_math_specials(lx_encode(s));
+}
+
+void linear_to_latex(std::u32string_view s, int depth, std::string& out) {
+  const auto match = match_latex_brackets(s, U'(', U')');
+  const auto matched_at = [&](std::size_t i) -> std::optional<std::size_t> {
+    if (i >= s.size() || s[i] != U'(') return std::nullopt;
+    return match[i];
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char32_t c = s[i];
+    if (c == U'#' || c == U'$' || c == U'%' || c == U'&') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c == U'{' || c == U'}') {
+      out += c == U'{' ? "\\{" : "\\}";
+      ++i;
+    } else if (c == U'~') {
+      out += "\\sim ";
+      ++i;
+    } else if (c == U'^' || c == U'_') {
+      if (c == U'^' && out.ends_with('^')) out += "{}";
+      out += static_cast<char>(c);
+      if (auto k = matched_at(i + 1)) {
+        out += '{';
+        out += lx_convert_group(s.substr(i + 2, *k - i - 2), depth);
+        out += '}';
+        i = *k + 1;
+      } else {
+        ++i;
+      }
+    } else if (c == U'(' && match[i] && *match[i] + 2 < s.size() && s[*match[i] + 1] == U'/' &&
+               matched_at(*match[i] + 2)) {
+      const std::size_t k = *match[i];
+      const std::size_t m = *matched_at(k + 2);
+      out += "\\frac{";
+      out += lx_convert_group(s.substr(i + 1, k - i - 1), depth);
+      out += "}{";
+      out += lx_convert_group(s.substr(k + 3, m - k - 3), depth);
+      out += '}';
+      i = m + 1;
+    } else if (c == 0x221A) {
+      if (auto k = matched_at(i + 1)) {
+        const std::u32string_view inside = s.substr(i + 2, *k - i - 2);
+        const std::size_t amp = inside.find(U'&');
+        if (amp != std::u32string_view::npos) {
+          out += "\\sqrt[";
+          out += lx_convert_group(inside.substr(0, amp), depth);
+          out += "]{";
+          out += lx_convert_group(inside.substr(amp + 1), depth);
+          out += '}';
+        } else {
+          out += "\\sqrt{";
+          out += lx_convert_group(inside, depth);
+          out += '}';
+        }
+        i = *k + 1;
+      } else {
+        out += "\\surd ";
+        ++i;
+      }
+    } else if (c == U'\\') {
+      std::size_t j = i + 1;
+      while (j < s.size() && is_ascii_letter(s[j])) ++j;
+      const std::string name = lx_encode(s.substr(i + 1, j - i - 1));
+      if (name.empty()) {
+        out += "\\backslash ";
+        ++i;
+        continue;
+      }
+      if (latex_symbol_for_command(name) || is_latex_math_function(name) || lx_one_of(name, kPassThroughCommands)) {
+        out += '\\';
+      } else {
+        out += "\\backslash ";
+      }
+      out += name;
+      i = j;
+    } else if (auto name = latex_command_for_symbol(c)) {
+      out += '\\';
+      out += *name;
+      if (i + 1 < s.size() && is_ascii_letter(s[i + 1])) out += ' ';
+      ++i;
+    } else {
+      if (!lx_is_control(c)) detail::math_append(out, c);
+      ++i;
+    }
+  }
+}
+
+// --- LaTeX math to linear text
+
+struct MathTok {
+  enum Kind : std::uint8_t { Command, OpenBrace, CloseBrace, OpenBracket, CloseBracket, Char } kind = Char;
+  char32_t c = 0;
+  std::string name;
+};
+
+std::vector<MathTok> lx_math_tokens(std::u32string_view s) {
+  std::vector<MathTok> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char32_t c = s[i];
+    if (c == U'%') {
+      while (i < s.size() && s[i] != U'\n') ++i;
+    } else if (c == U'\\') {
+      if (i + 1 >= s.size()) break;
+      std::size_t j = i + 1;
+      while (j < s.size() && is_ascii_letter(s[j])) ++j;
+      if (j == i + 1) j = i + 2;
+      out.push_back({MathTok::Command, 0, lx_encode(s.substr(i + 1, j - i - 1))});
+      i = j;
+    } else {
+      MathTok t;
+      if (c == U'{') t.kind = MathTok::OpenBrace;
+      else if (c == U'}') t.kind = MathTok::CloseBrace;
+      else if (c == U'[') t.kind = MathTok::OpenBracket;
+      else if (c == U']') t.kind = MathTok::CloseBracket;
+      else t.c = is_white_space(c) ? U' ' : c;
+      out.push_back(std::move(t));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string linear_math_operand(std::string_view text) {
+  const std::string t = lx_trimmed(text);
+  const bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits || (!t.empty() && detail::math_char_at(t, 0).len == t.size())) return t;
+  return "(" + t + ")";
+}
+
+class MathToLinear {
+public:
+  explicit MathToLinear(std::span<const MathTok> t) : t_(t) {}
+
+  std::string convert(std::size_t& pos, int depth, bool bracket_mode) {
+    std::string out;
+    while (pos < t_.size()) {
+      const MathTok& t = t_[pos];
+      switch (t.kind) {
+        case MathTok::CloseBrace: return out;
+        case MathTok::CloseBracket:
+          if (bracket_mode) return out;
+          out += ']';
+          ++pos;
+          break;
+        case MathTok::OpenBracket:
+          out += '[';
+          ++pos;
+          break;
+        case MathTok::OpenBrace:
+          ++pos;
+          if (depth < kLatexLinearMaxDepth) {
+            out += convert(pos, depth + 1, false);
+            if (pos < t_.size() && t_[pos].kind == MathTok::CloseBrace) ++pos;
+          }
+          break;
+        case MathTok::Char:
+          ++pos;
+          if (t.c == U'^' || t.c == U'_') {
+            const std::string arg = depth < kLatexLinearMaxDepth ? argument(pos, depth) : std::string();
+            out += static_cast<char>(t.c);
+            out += linear_math_operand(arg);
+          } else if (t.c == U'&' || t.c == U'~') {
+            out += ' ';
+          } else {
+            detail::math_append(out, t.c);
+          }
+          break;
+        case MathTok::Command:
+          ++pos;
+          if (depth < kLatexLinearMaxDepth) command(t.name, pos, depth, out);
+          break;
+      }
+    }
+    return out;
+  }
+
+private:
+  std::span<const MathTok> t_;
+
+  bool at(std::size_t pos, MathTok::Kind k) const { return pos < t_.size() && t_[pos].kind == k; }
+
+  std::string argument(std::size_t& pos, int depth) {
+    while (pos < t_.size() && t_[pos].kind == MathTok::Char && t_[pos].c == U' ') ++pos;
+    if (pos >= t_.size() || t_[pos].kind == MathTok::CloseBrace) return {};
+    if (t_[pos].kind == MathTok::OpenBrace) {
+      ++pos;
+      std::string text = convert(pos, depth + 1, false);
+      if (at(pos, MathTok::CloseBrace)) ++pos;
+      return text;
+    }
+    MathToLinear single(t_.subspan(pos, 1));
+    std::size_t inner = 0;
+    ++pos;
+    return single.convert(inner, depth + 1, false);
+  }
+
+  std::optional<std::string> optional_argument(std::size_t& pos, int depth) {
+    if (!at(pos, MathTok::OpenBracket)) return std::nullopt;
+    ++pos;
+    std::string text = convert(pos, depth + 1, true);
+    if (at(pos, MathTok::CloseBracket)) ++pos;
+    return text;
+  }
+
+  void command(const std::string& name, std::size_t& pos, int depth, std::string& out) {
+    static constexpr std::string_view kSpaces[] = {" ", ",", ":", ";", "quad", "qquad", "enspace", "thinspace", "\\",
+                                                   "cr"};
+    static constexpr std::string_view kFracs[] = {"frac", "dfrac", "tfrac", "cfrac"};
+    static constexpr std::string_view kBinoms[] = {"binom", "dbinom", "tbinom"};
+    static constexpr std::string_view kSizers[] = {"left", "right", "middle", "big",  "Big",  "bigg",
+                                                   "Bigg", "bigl",  "bigr",   "Bigl", "Bigr"};
+    static constexpr std::string_view kStyles[] = {"text",   "mbox",   "hbox",   "textrm", "textit",     "textbf",
+                                                   "mathrm", "mathit", "mathbf", "mathsf", "mathtt",     "mathbb",
+                                                   "mathcal", "mathfrak", "boldsymbol", "operatorname"};
+    static constexpr std::string_view kMathStyles[] = {"textstyle", "scriptstyle", "displaystyle"};
+    static constexpr std::string_view kDropped[] = {"label", "tag", "end"};
+    static constexpr std::string_view kNothing[] = {"notag", "nonumber", "limits", "nolimits", "!"};
+    struct Accent {
+      std::string_view name;
+      char32_t mark;
+    };
+    static constexpr Accent kAccents[] = {{"hat", 0x302},   {"widehat", 0x302}, {"tilde", 0x303}, {"widetilde", 0x303},
+                                          {"dot", 0x307},   {"ddot", 0x308},    {"vec", 0x20D7}};
+    if (lx_one_of(name, kSpaces)) {
+      out += ' ';
+    } else if (lx_one_of(name, kNothing)) {
+    } else if (name.size() == 1 && std::string_view("#$%&_{}").find(name[0]) != std::string_view::npos) {
+      out += name;
+    } else if (lx_one_of(name, kFracs)) {
+      const std::string a = linear_math_operand(argument(pos, depth));
+      const std::string b = linear_math_operand(argument(pos, depth));
+      out += a + "/" + b;
+    } else if (lx_one_of(name, kBinoms)) {
+      const std::string n = argument(pos, depth);
+      const std::string k = argument(pos, depth);
+      out += "(" + n + "\u00A6" + k + ")";
+    } else if (name == "sqrt") {
+      std::optional<std::string> index;
+      if (at(pos, MathTok::OpenBracket)) {
+        ++pos;
+        index = convert(pos, depth + 1, true);
+        if (at(pos, MathTok::CloseBracket)) ++pos;
+      }
+      const std::string x = argument(pos, depth);
+      out += index ? "\u221A(" + *index + "&" + x + ")" : "\u221A(" + x + ")";
+    } else if (name == "bar" || name == "overline") {
+      out += linear_math_operand(argument(pos, depth)) + "\u00AF";
+    } else if (auto a = std::find_if(std::begin(kAccents), std::end(kAccents), [&](const Accent& x) { return x.name == name; });
+               a != std::end(kAccents)) {
+      out += argument(pos, depth);
+      detail::math_append(out, a->mark);
+    } else if (lx_one_of(name, kSizers)) {
+      if (pos < t_.size() && t_[pos].kind == MathTok::Char && t_[pos].c == U'.') ++pos;
+    } else if (lx_one_of(name, kStyles)) {
+      out += argument(pos, depth);
+    } else if (lx_one_of(name, kMathStyles)) {
+      if (at(pos, MathTok::OpenBrace)) out += argument(pos, depth);
+    } else if (lx_one_of(name, kDropped)) {
+      argument(pos, depth);
+    } else if (name == "begin") {
+      argument(pos, depth);
+      optional_argument(pos, depth);
+    } else if (is_latex_math_function(name)) {
+      out += name + " ";
+    } else if (auto c = latex_symbol_for_command(name)) {
+      detail::math_append(out, *c);
+    } else {
+      out += "\\" + name + " ";
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<std::optional<std::size_t>> match_latex_brackets(std::u32string_view chars, char32_t open, char32_t close) {
+  std::vector<std::optional<std::size_t>> table(chars.size());
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == open) {
+      stack.push_back(i);
+    } else if (chars[i] == close && !stack.empty()) {
+      table[stack.back()] = i;
+      stack.pop_back();
+    }
+  }
+  return table;
+}
+
+std::optional<char32_t> latex_symbol_for_command(std::string_view name) {
+  for (const LxSymbolCommand& s : kSymbolCommands)
+    if (s.name == name) return s.c;
+  for (const LxSymbolCommand& s : kSymbolAliases)
+    if (s.name == name) return s.c;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> latex_command_for_symbol(char32_t c) {
+  for (const LxSymbolCommand& s : kSymbolCommands)
+    if (s.c == c) return s.name;
+  return std::nullopt;
+}
+
+bool is_latex_math_function(std::string_view name) { return lx_one_of(name, kLatexFunctions); }
+
+std::string strip_latex_math_specials(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto m = detail::math_char_at(text, i);
+    i += m.len;
+    const char32_t c = m.c;
+    if (c == U'#' || c == U'$' || c == U'%' || c == U'&' || c == U'\\' || c == U'{' || c == U'}' || lx_is_control(c)) continue;
+    if (c == U'^' && out.ends_with('^')) continue;
+    detail::math_append(out, c);
+  }
+  return out;
+}
+
+std::string latex_math_from_linear(std::string_view text, int depth) {
+  const std::u32string chars = detail::math_decode(text);
+  std::string out;
+  linear_to_latex(chars, depth, out);
+  return lx_trimmed(out);
+}
+
+std::string latex_math_to_linear(std::string_view source) {
+  const std::vector<MathTok> tokens = lx_math_tokens(detail::math_decode(source));
+  MathToLinear converter(tokens);
+  std::size_t pos = 0;
+  return lx_collapse_spaces(converter.convert(pos, 0, false));
 }
 
 }  // namespace tavix::word

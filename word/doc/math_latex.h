@@ -48,4 +48,33 @@ std::string math_to_latex(const MList& list);
 // The LaTeX text of one delimiter character ("." for none, "\{", "\langle ").
 std::string latex_delimiter_text(std::optional<char32_t> c);
 
+// --- LaTeX math and the linear format, converted as text ---
+//
+// The LaTeX converter of documents moves equations as linear text. These
+// two conversions rewrite one notation into the other character by
+// character, without building an equation: fractions "(a)/(b)" and
+// "\frac", scripts, roots, binomials, accents and symbol commands. Both
+// stop recursing 32 groups deep (deeper groups are flattened) and never
+// fail. The symbol table, its aliases, the function names and the bracket
+// matching below are the ones both directions share.
+
+inline constexpr int kLatexLinearMaxDepth = 32;
+
+// The LaTeX math body of linear text (`depth` 0 from outside).
+std::string latex_math_from_linear(std::string_view text, int depth = 0);
+// The flat form used below the depth limit: "#", "$", "%", "&", "\",
+// braces, control characters and a "^" right after a "^" dropped.
+std::string strip_latex_math_specials(std::string_view text);
+// The character of a math command name (without its backslash): the symbol
+// table first, then the aliases ("le", "mid", ...); none for anything else.
+std::optional<char32_t> latex_symbol_for_command(std::string_view name);
+// The first command of the symbol table for a character.
+std::optional<std::string_view> latex_command_for_symbol(char32_t c);
+// The 32 function names written as commands ("sin", "lim", "Pr", ...).
+bool is_latex_math_function(std::string_view name);
+// For each position holding `open`, the position of its matching `close`.
+std::vector<std::optional<std::size_t>> match_latex_brackets(std::u32string_view chars, char32_t open, char32_t close);
+// The linear text of a LaTeX math source (between "$", in an environment).
+std::string latex_math_to_linear(std::string_view source);
+
 }  // namespace tavix::word

@@ -219,7 +219,7 @@ void Table::delete_column(std::size_t column) {
     if (c.props->span > 1) --c.props.mut().span;
     else rows[r].cells.erase(rows[r].cells.begin() + static_cast<std::ptrdiff_t>(hit->first));
   }
-  std::erase_if(rows, [](const Row& r) { return r.cells.empty(); });
+  erase_if(rows, [](const Row& r) { return r.cells.empty(); });
 }
 
 void Table::merge_row_cells(std::size_t row, std::size_t first, std::size_t last) {

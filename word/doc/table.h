@@ -21,6 +21,7 @@
 #include "word/doc/cow.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
+#include "word/doc/detail/row_list.h"
 #include "word/doc/section_props.h"
 
 #include <array>
@@ -151,10 +152,13 @@ struct Row {
   ControlWrap controls;
 };
 
+// Each row behind its own handle: copying a table copies one handle a row.
+using RowList = SharedRows<Row>;
+
 struct Table {
   TableProps props;
   std::vector<float> grid;
-  std::vector<Row> rows;
+  RowList rows;
   ControlWrap controls;
 
   static Table new_grid(std::uint32_t rows, std::uint32_t columns, float total_width);

@@ -5,6 +5,7 @@
 #include "word/engine/session.h"
 
 #include "word/doc/text_boundaries.h"
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -138,6 +139,7 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
 std::expected<Pos, SessionError> Session::delete_selection() {
   auto [start, end] = selection.ordered();
   if (start == end) return start;
+  if (auto guard = check_range_deletable(*this, start, end); !guard) return std::unexpected(guard.error());
   Pos at;
   if (document.settings.track_changes) {
     const std::uint32_t rev = revision_id(RevisionKind::remove);
@@ -217,6 +219,9 @@ std::expected<void, SessionError> Session::insert_text(std::string_view text, bo
     const Pos moved = document.skip_field_ends(selection.focus);
     selection = Selection::collapsed_at(moved);
   }
+  auto over_controls = prepare_typing_in_controls(*this);
+  if (!over_controls) return std::unexpected(over_controls.error());
+  if (*over_controls) props = **over_controls;
   if (!typing) props.sym_font.reset();
   if (auto r = delete_selection(); !r) return std::unexpected(r.error());
   props.fmt_change = {};

@@ -70,7 +70,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   }
   // 4
   bool restricted = false;
-  std::optional<std::map<std::string, std::vector<Block>>> autotext_copy;
+  std::optional<decltype(autotext)> autotext_copy;
   if (spec->modifies && hooks.protection_precheck) {
     auto verdict = hooks.protection_precheck(*this, id, args);
     if (!verdict) return std::unexpected(verdict.error());

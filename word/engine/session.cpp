@@ -63,11 +63,9 @@ void Session::load_document(Document doc) {
 
 Document Session::new_document() const {
   Document doc;
-  const bool a4 = options.region && options.region->size() >= 5 && options.region->substr(3, 2) != "US";
-  if (a4) {
-    doc.last_section.page_w = 595.3f;
-    doc.last_section.page_h = 841.9f;
-  }
+  const PaperSize paper = paper_for_locale(locale());
+  doc.last_section.page_w = paper.width;
+  doc.last_section.page_h = paper.height;
   return doc;
 }
 
@@ -265,9 +263,13 @@ LayoutOptions Session::layout_options() const {
     o.view_mode = mode;
     o.view_width = 800;
   }
-  o.show_hidden = view.marks;
+  o.show_hidden = view.marks || options.marks.hidden;
   o.hide_markup = !view.show_markup;
   o.check_spelling = view.proofing;
+  o.mark_grammar = options.mark_grammar;
+  o.ignore_uppercase = options.ignore_uppercase;
+  o.ignore_numbers = options.ignore_numbers;
+  o.ignore_internet = options.ignore_internet;
   o.show_field_codes = view.field_codes;
   o.numeral_mode = static_cast<std::uint8_t>(view.numeral);
   if (view.mode == ViewMode::Outline) {

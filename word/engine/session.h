@@ -41,8 +41,14 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/tools_state.h"
+#include "word/engine/editor_options.h"
+#include "word/engine/keyboard.h"
+#include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"
+#include "word/geom/paper.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
 
@@ -104,33 +110,6 @@ struct TypingWord {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   friend bool operator==(const TypingWord&, const TypingWord&) = default;
-};
-
-// The note of the last automatic correction and the undo depth of the step
-// that holds it.
-struct AutoCorrectUndo {
-  std::string replaced;
-  std::string replacement;
-  std::optional<std::uint64_t> undo_depth;
-};
-
-// The AutoCorrect switches that typing reads.
-struct AutoCorrectSwitches {
-  bool enabled = true;
-  bool smart_quotes = true;
-  bool dashes = true;
-  bool bullets = true;
-  bool numbering = true;
-  bool border_lines = true;
-};
-
-// The editor options that the commands built so far read.
-struct EditorOptions {
-  bool typing_replaces_selection = true;
-  bool overtype = false;
-  bool use_overtype_key = true;
-  std::string units = "auto";
-  std::optional<std::string> region;
 };
 
 // The hooks that later families (protection, editable regions, formatting
@@ -204,12 +183,12 @@ public:
   bool autosave = true;
 
   // Tool states read so far
-  AutoCorrectSwitches autocorrect;
+  AutoCorrectState autocorrect;
   EditorOptions options;
   std::optional<MacroRecording> macro_recording;
   std::optional<MacroStep> repeat_slot;
   std::vector<JsonValue> ui_requests;
-  std::map<std::string, std::vector<Block>> autotext;  // the Spike lives here
+  std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
   DispatchHooks hooks;
 
   // Find and replace
@@ -217,10 +196,16 @@ public:
   // Clipboard, paste and the format painter
 
   // AutoCorrect lists and editor options
+  LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic
+  std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
 
   // Keyboard and ribbon customisation
+  KeyboardCustomization keyboard;
+  RibbonLayout ribbon;
 
   // Tools: macros and building blocks
+  std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
+  std::vector<DocumentVersion> versions;                 // oldest first, at most kMaxVersions
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
@@ -274,6 +259,24 @@ public:
 
   // Caret helpers shared by the caret, selection and typing families
   void set_focus(const Pos& pos, bool extend);
+
+  // AutoCorrect and the editor options
+  // Corrects the word before the caret: after a typed word-ending character,
+  // or at a paragraph end; only document edit errors are returned.
+  std::expected<void, SessionError> autocorrect_word(bool at_paragraph_end);
+  // The region option's locale, else `locale_defaults`.
+  LocaleInfo locale() const;
+  // The units option, else the locale's.
+  MeasureUnits units() const;
+  // Rewrites the custom dictionary file (when there is one) from the
+  // custom word list and the file's words, leaving out `removed`.
+  void add_dictionary_words(const std::vector<std::string>& removed);
+
+  // Keyboard shortcuts (word/engine/keyboard.h): the command a chord runs
+  // (null for none or for a text that is no chord), and the normal chords
+  // that run a command, built-in ones first.
+  const CommandSpec* command_for_key(std::string_view chord) const;
+  std::vector<std::string> keys_for_command(std::string_view id) const;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

@@ -1,6 +1,7 @@
 #include "word/engine/text_helpers.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <mutex>
 
@@ -160,6 +161,26 @@ void set_system_locale(std::optional<std::string> tag) {
 std::optional<std::string> system_locale() {
   std::lock_guard lock(g_locale_mutex);
   return g_locale;
+}
+
+std::string full_case_map(char32_t c, bool upper) {
+  UChar src[2];
+  std::int32_t n = 0;
+  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
+  UChar dst[16];
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t m = upper ? u_strToUpper(dst, 16, src, n, "", &status) : u_strToLower(dst, 16, src, n, "", &status);
+  std::string out;
+  if (U_FAILURE(status) || m > 16) {
+    append_utf8(out, c);
+    return out;
+  }
+  for (std::int32_t i = 0; i < m;) {
+    UChar32 cp;
+    U16_NEXT(dst, i, m, cp);
+    append_utf8(out, static_cast<char32_t>(cp));
+  }
+  return out;
 }
 
 }  // namespace tavix::word

@@ -27,6 +27,10 @@ std::string_view utf8_prefix(std::string_view text, std::size_t n);
 // before the offset.
 std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::string_view text, std::size_t off);
 
+// The full Unicode upper- or lower-case mapping of one character (one to
+// three characters: "ß" upper-cases to "SS").
+std::string full_case_map(char32_t c, bool upper);
+
 // Unicode white space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 bool is_unicode_space(char32_t c);

@@ -61,8 +61,8 @@ bool Session::undo_step() {
   typing_run = false;
   if (auto note = std::move(autocorrect_undo); note) {
     autocorrect_undo.reset();
-    // Learning from an undone correction belongs to AutoCorrect's lists;
-    // until they exist the note is only dropped.
+    // Undoing the very step that made the correction teaches AutoCorrect.
+    if (note->undo_depth && *note->undo_depth == undo_depth()) autocorrect.learn_from_undo(*note);
   }
   if (undo.empty()) return false;
   UndoHandle step = take_step(undo);

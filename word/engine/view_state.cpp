@@ -94,15 +94,4 @@ JsonValue view_state_value(const ViewState& v) {
   return o;
 }
 
-JsonValue keyboard_customization_value(const KeyboardCustomization& custom) {
-  JsonValue assigned = JsonValue::array();
-  for (const auto& [a, b] : custom.assigned) assigned.push_back(JsonValue::array({a, b}));
-  JsonValue removed = JsonValue::array();
-  for (const std::uint32_t k : custom.removed) removed.push_back(k);
-  JsonValue o = JsonValue::object();
-  o["assigned"] = std::move(assigned);
-  o["removed"] = std::move(removed);
-  return o;
-}
-
 }  // namespace tavix::word

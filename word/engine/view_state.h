@@ -1,11 +1,10 @@
-// The editor's view settings and the user's keyboard customization as the
-// JSON values the view-state and keyboard commands return. Both are value
-// trees only: the engine writes them and never reads them back.
+// The editor's view settings as the JSON value the view-state command
+// returns: a value tree only, which the engine writes and never reads back.
+// (The keyboard customization and its JSON form: word/engine/keyboard.h.)
 #pragma once
 
 #include <cstdint>
 #include <expected>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,15 +106,5 @@ struct ViewState {
 
 // Every key always; a zoom that is not finite is null.
 JsonValue view_state_value(const ViewState& view);
-
-// The user's changes to the keyboard shortcuts: pairs assigned, in the
-// order made, and the shortcuts removed.
-struct KeyboardCustomization {
-  std::vector<std::pair<std::int32_t, std::int32_t>> assigned;
-  std::set<std::uint32_t> removed;
-};
-
-// {"assigned": [[a, b], ...], "removed": [ascending]}.
-JsonValue keyboard_customization_value(const KeyboardCustomization& custom);
 
 }  // namespace tavix::word

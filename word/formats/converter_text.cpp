@@ -106,6 +106,21 @@ std::vector<std::string> map_separated_pieces(std::string_view text, std::string
   return out;
 }
 
+std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t at = text.find(from, i);
+    if (at == std::string_view::npos) break;
+    out.append(text, i, at - i);
+    out += to;
+    i = at + from.size();
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
 std::vector<std::string> latex_pdf_info_entries(std::span<const std::pair<std::string, std::string>> entries,
                                                 const std::function<std::string(std::string_view)>& escape) {
   std::vector<std::string> out;

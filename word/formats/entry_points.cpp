@@ -4,8 +4,11 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
+#include "word/formats/latex/latex_reader.h"
+#include "word/formats/latex/latex_writer.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/mathml/mathml_document.h"
 #include "word/formats/odt/odt.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
@@ -29,6 +32,7 @@ bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "te
 bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
 bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
 bool is_odt_extension(std::string_view ext) { return ext == "odt" || ext == "fodt"; }
+bool is_latex_extension(std::string_view ext) { return ext == "tex" || ext == "ltx" || ext == "latex"; }
 
 // The document's language tag (its default character language), else "en".
 std::string document_language(const word::Document& document) {
@@ -53,6 +57,8 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   }
   if (ext == "odt") return formats::write_odt(document);
   if (ext == "fodt") return formats::write_flat_odt(document);
+  if (is_latex_extension(ext)) return formats::write_latex(document);
+  if (ext == "mml") return formats::write_mathml_document(document);
   return std::nullopt;
 }
 
@@ -76,6 +82,16 @@ ImportAnswer import_by_extension(std::string_view extension, std::string_view by
   }
   if (is_odt_extension(ext)) {
     auto doc = formats::read_odt(bytes);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    return finished(std::move(*doc));
+  }
+  if (is_latex_extension(ext)) {
+    auto doc = formats::read_latex(bytes);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    return finished(std::move(*doc));
+  }
+  if (ext == "mml") {
+    auto doc = formats::read_mathml_document(bytes);
     if (!doc) return std::unexpected(std::move(doc.error()));
     return finished(std::move(*doc));
   }

@@ -233,12 +233,13 @@ constexpr std::array<std::string_view, 1> kRtf{"rtf"};
 constexpr std::array<std::string_view, 3> kHtml{"html", "htm", "xhtml"};
 constexpr std::array<std::string_view, 2> kMarkdown{"md", "markdown"};
 constexpr std::array<std::string_view, 3> kLatex{"tex", "ltx", "latex"};
+constexpr std::array<std::string_view, 1> kMathMl{"mml"};
 constexpr std::array<std::string_view, 2> kText{"txt", "text"};
 constexpr std::array<std::string_view, 4> kSheetTables{"xlsx", "xlsm", "ods", "xls"};
 
 // In the order the content is tested: the OpenDocument package before any
 // other ZIP, plain text last.
-const std::array<DocumentFormat, 11> kFormats{{
+const std::array<DocumentFormat, 12> kFormats{{
     {FormatId::OpenDocument, "OpenDocument", kOdt, is_opendocument, read_converted<FormatId::OpenDocument>,
      write_converted},
     {FormatId::Docx, "Word", kOoxml, is_ooxml_word, read_ooxml, write_ooxml},
@@ -249,6 +250,7 @@ const std::array<DocumentFormat, 11> kFormats{{
     {FormatId::Json, "JSON", kJson, nullptr, read_json, write_json},
     {FormatId::Markdown, "Markdown", kMarkdown, nullptr, read_converted<FormatId::Markdown>, write_converted},
     {FormatId::Latex, "LaTeX", kLatex, nullptr, read_converted<FormatId::Latex>, write_converted},
+    {FormatId::MathMl, "MathML", kMathMl, nullptr, read_converted<FormatId::MathMl>, write_converted},
     {FormatId::Text, "Text", kText, looks_like_text, read_text, write_converted},
     // Told by its extension alone: a workbook opened by content is the
     // spreadsheet engine's.
@@ -365,7 +367,8 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
     // Another document kind under a text format's name is read by what it
     // holds (a web page stays with the name: Markdown may hold HTML).
     const bool text_format =
-        format->id == FormatId::Markdown || format->id == FormatId::Html || format->id == FormatId::Latex;
+        format->id == FormatId::Markdown || format->id == FormatId::Html || format->id == FormatId::Latex ||
+        format->id == FormatId::MathMl;
     if (const DocumentFormat* by_content = detect_document_format(bytes);
         text_format && by_content != nullptr && by_content->id != format->id && by_content->id != FormatId::Text &&
         by_content->id != FormatId::Html)

@@ -11,7 +11,7 @@
 // which callers show or translate as they need; nobody compares texts.
 //
 // The formats read through the converters' entries (RTF, HTML, Markdown,
-// OpenDocument text, LaTeX, plain text) answer "not read yet" until the
+// OpenDocument text, LaTeX, MathML, plain text) answer "not read yet" until the
 // converters do; plain text falls back to one paragraph a line.
 #pragma once
 
@@ -29,7 +29,7 @@
 namespace tavix {
 
 enum class FormatId : uint8_t {
-  Docx, Word97, WordXml, Json, OpenDocument, Rtf, Html, Markdown, Latex, Text,
+  Docx, Word97, WordXml, Json, OpenDocument, Rtf, Html, Markdown, Latex, Text, MathMl,
   SheetTables,  // a spreadsheet file opened as a document: its sheets as tables
 };
 

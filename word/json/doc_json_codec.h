@@ -483,6 +483,8 @@ template <class T>
 struct JsonCodec<word::SharedBox<T>> : JsonHolderCodec<word::SharedBox<T>, T> {};
 template <class T>
 struct JsonCodec<word::ThinVec<T>> : JsonSequenceCodec<word::ThinVec<T>> {};
+template <class T>
+struct JsonCodec<word::SharedRows<T>> : JsonSequenceCodec<word::SharedRows<T>> {};
 
 }  // namespace tavix
 

@@ -88,7 +88,7 @@ std::vector<std::pair<float, float>> item_extents_except_part_text(const std::ve
   return out;
 }
 
-std::vector<std::uint64_t> header_row_indices(const ThinVec<Row>& rows) {
+std::vector<std::uint64_t> header_row_indices(const RowList& rows) {
   std::vector<std::uint64_t> out;
   for (std::uint64_t i = 0; i < rows.size() && rows[i].props.header; ++i) out.push_back(i);
   return out;

@@ -55,7 +55,7 @@ std::vector<const LineBox*> lines_spanning_x(const std::vector<const LineBox*>& 
 std::vector<std::pair<float, float>> item_extents_except_part_text(const std::vector<LayoutBlock>& items,
                                                                    std::uint32_t part);
 // 0, 1, ... while the rows are header rows.
-std::vector<std::uint64_t> header_row_indices(const ThinVec<Row>& rows);
+std::vector<std::uint64_t> header_row_indices(const RowList& rows);
 // The blocks of empty paragraphs that end a section followed by a
 // continuous one.
 std::vector<std::uint64_t> empty_paragraphs_before_continuous_sections(const std::vector<SectionBreak>& breaks,

@@ -525,7 +525,7 @@ TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
   for (const ExportEntry& e : export_entries()) {
     // The format names read the same in both languages.
     if (e.label != "Word" && e.label != "Excel" && e.label != "PDF" && e.label != "CSV" && e.label != "RTF" &&
-        e.label != "Markdown") {
+        e.label != "Markdown" && e.label != "LaTeX") {
       EXPECT_NE(translate_ui_text(e.label), e.label);
     }
     EXPECT_NE(translate_ui_text(e.tooltip), e.tooltip);
@@ -547,7 +547,7 @@ TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
     const char* kind;
     const char* filter;
   } cases[] = {{"rtf", "Documento RTF"}, {"odt", "Documento OpenDocument"}, {"fodt", "Documento OpenDocument piatto"},
-               {"md", "Testo Markdown"}, {"txt", "Testo semplice"}};
+               {"md", "Testo Markdown"}, {"tex", "Sorgente LaTeX"}, {"txt", "Testo semplice"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     world.dialogs.clear();

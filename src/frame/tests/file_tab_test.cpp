@@ -157,14 +157,15 @@ TEST(RecentFiles, ClearingEmptiesTheListAndWritesTheSettings) {
 
 TEST(OpenDialog, FiltersOfTheOpenDialog) {
   const std::vector<filedialog::FileFilter> filters = open_dialog_filters();
-  ASSERT_EQ(filters.size(), 5u);
+  ASSERT_EQ(filters.size(), 6u);
   EXPECT_EQ(filters[0], (filedialog::FileFilter{"Documenti e cartelle",
                                                 {"json", "docx", "docm", "doc", "xml", "odt", "fodt", "rtf", "htm", "html",
-                                                 "md", "markdown", "txt", "xlsx", "xlsm", "xls", "ods", "csv"}}));
+                                                 "md", "markdown", "tex", "txt", "xlsx", "xlsm", "xls", "ods", "csv"}}));
   EXPECT_EQ(filters[1], (filedialog::FileFilter{"Documento Tavix", {"json"}}));
   EXPECT_EQ(filters[2], (filedialog::FileFilter{"Word", {"docx", "docm", "doc", "xml"}}));
   EXPECT_EQ(filters[3], (filedialog::FileFilter{"OpenDocument", {"odt", "fodt"}}));
-  EXPECT_EQ(filters[4], (filedialog::FileFilter{"Excel", {"xlsx", "xlsm", "xls"}}));
+  EXPECT_EQ(filters[4], (filedialog::FileFilter{"LaTeX", {"tex", "ltx", "latex"}}));
+  EXPECT_EQ(filters[5], (filedialog::FileFilter{"Excel", {"xlsx", "xlsm", "xls"}}));
   set_ui_language(FormulaLang::En);
   EXPECT_EQ(open_dialog_filters()[0].name, "Documents and workbooks");
   EXPECT_EQ(open_dialog_filters()[1].name, "Tavix document");

@@ -401,6 +401,39 @@ TEST(CopyOnWrite, SnapshotSharesTablesUntilOneSideChanges) {
   EXPECT_TRUE(fresh.styles.same_record(snap.styles));
 }
 
+// A change in one cell of a long table copies that row only: the snapshot
+// keeps sharing every other row, and sees the changed one as it was.
+TEST(CopyOnWrite, ATableEditCopiesOnlyTheChangedRow) {
+  Document d;
+  d.body.clear();
+  d.body.push_back(Block::shared(Table::new_grid(200, 3, 300)));
+  d.body.push_back(Block::shared(P("after")));
+  const Document snap = d;
+  auto p = d.paragraph_at_or_err(StoryRef::body(), IndexPath{0, 7, 1, 0});
+  ASSERT_TRUE(p.has_value());
+  ASSERT_TRUE((*p)->insert_text(0, "typed", CharProps{}).has_value());
+
+  const Table& now = *d.body[0]->table();
+  const Table& before = *snap.body[0]->table();
+  ASSERT_NE(&now, &before);
+  for (std::size_t r = 0; r < 200; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(now.rows.shares_row(r, before.rows, r), r != 7);
+  }
+  EXPECT_EQ(now.rows[7].cells[1].blocks[0]->para()->text, "typed");
+  EXPECT_EQ(before.rows[7].cells[1].blocks[0]->para()->text, "");
+  EXPECT_TRUE(snap.body[1].get() == d.body[1].get());
+
+  // Inserting and erasing rows moves handles, not rows.
+  Table t = before;
+  t.rows.erase(t.rows.begin() + 3);
+  t.rows.insert(t.rows.begin(), before.rows[199]);
+  EXPECT_EQ(t.rows.size(), 200u);
+  EXPECT_TRUE(t.rows.shares_row(1, before.rows, 0));
+  EXPECT_TRUE(t.rows.shares_row(4, before.rows, 4));
+  EXPECT_FALSE(t.rows.shares_row(0, before.rows, 199));  // a value inserted is a new record
+}
+
 TEST(CopyOnWrite, EqualFormattingIsStoredOnce) {
   CharProps bold;
   bold.bold = true;

@@ -261,3 +261,127 @@ TEST(MathLatex, RoundTrips) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
+  struct Case {
+    const char* linear;
+    const char* latex;
+  };
+  const Case cases[] = {
+      {"(a+b)/(c-d)", "\\frac{a+b}{c-d}"},
+      {"((1)/(2))/(3)", "\\frac{\\frac{1}{2}}{3}"},
+      {"x^(2n)", "x^{2n}"},
+      {"x_(i)^(2)", "x_{i}^{2}"},
+      {"x^^y", "x^{}^y"},
+      {"x^2", "x^2"},
+      {"\u221A(x)", "\\sqrt{x}"},
+      {"\u221A(3&x+1)", "\\sqrt[3]{x+1}"},
+      {"\u221Ax", "\\surd x"},
+      {"\\alpha+\\foo", "\\alpha+\\backslash foo"},
+      {"\\sin x", "\\sin x"},
+      {"a\\", "a\\backslash"},
+      {"\u03B1\u2264\u03B2", "\\alpha\\leq\\beta"},
+      {"\u03B1x", "\\alpha x"},
+      {"\u03B12", "\\alpha2"},
+      {"2\u00B0", "2\\circ"},
+      {"\u00B7", "\\cdot"},
+      {"a&b", "a\\&b"},
+      {"50%", "50\\%"},
+      {"{x}", "\\{x\\}"},
+      {"a~b", "a\\sim b"},
+      {"(a", "(a"},
+      {"a)", "a)"},
+      {"(a)/b", "(a)/b"},
+      {"  x  ", "x"},
+      {"a\x01" "b", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linear);
+    EXPECT_EQ(latex_math_from_linear(c.linear), c.latex);
+  }
+}
+
+TEST(LatexMathFromLinear, DeepFractionsAreFlattenedBelowTheLimit) {
+  std::string text = "x";
+  for (int i = 0; i < 40; ++i) text = "(" + text + "&#)/(1)";
+  const std::string latex = latex_math_from_linear(text);
+  std::size_t fracs = 0;
+  for (std::size_t at = latex.find("\\frac"); at != std::string::npos; at = latex.find("\\frac", at + 1)) ++fracs;
+  EXPECT_EQ(fracs, 33u);
+  EXPECT_EQ(strip_latex_math_specials("a^^b\\{c}&#$%\x02"), "a^bc");
+}
+
+TEST(LatexMathSymbols, CommandsAndCharacters) {
+  EXPECT_EQ(latex_symbol_for_command("alpha"), U'\u03B1');
+  EXPECT_EQ(latex_symbol_for_command("leq"), U'\u2264');
+  EXPECT_EQ(latex_symbol_for_command("le"), U'\u2264');
+  EXPECT_EQ(latex_symbol_for_command("mid"), U'|');
+  EXPECT_EQ(latex_symbol_for_command("cdot"), U'\u22C5');
+  EXPECT_EQ(latex_symbol_for_command("circ"), U'\u2218');
+  EXPECT_EQ(latex_symbol_for_command("foo"), std::nullopt);
+  EXPECT_EQ(latex_symbol_for_command("sin"), std::nullopt);
+  EXPECT_EQ(latex_command_for_symbol(U'\u00B0'), "circ");
+  EXPECT_TRUE(is_latex_math_function("Pr"));
+  EXPECT_FALSE(is_latex_math_function("mod"));
+  const auto table = match_latex_brackets(U"(a(b))c)", U'(', U')');
+  EXPECT_EQ(table[0], 5u);
+  EXPECT_EQ(table[2], 4u);
+  EXPECT_EQ(table[7], std::nullopt);
+}
+
+TEST(LatexMathToLinear, RewritesLatexMath) {
+  struct Case {
+    const char* latex;
+    const char* linear;
+  };
+  const Case cases[] = {
+      {"\\frac{a}{b}", "a/b"},
+      {"\\frac{a+b}{2}", "(a+b)/2"},
+      {"\\frac{12}{34}", "12/34"},
+      {"x^2", "x^2"},
+      {"x^{10}", "x^10"},
+      {"x^{n+1}", "x^(n+1)"},
+      {"a_{ij}", "a_(ij)"},
+      {"x^{}", "x^()"},
+      {"x^\\alpha", "x^\u03B1"},
+      {"\\sqrt{x}", "\u221A(x)"},
+      {"\\sqrt[3]{x}", "\u221A(3&x)"},
+      {"\\binom{n}{k}", "(n\u00A6k)"},
+      {"\\alpha + \\beta", "\u03B1 + \u03B2"},
+      {"\\sin x", "sin x"},
+      {"\\lim_{n}", "lim _n"},
+      {"\\hat{x}", "x\u0302"},
+      {"\\overline{ab}", "(ab)\u00AF"},
+      {"\\text{if } x", "if x"},
+      {"\\mathbb{R}", "R"},
+      {"\\left( x \\right)", "( x )"},
+      {"\\left. x \\right|", "x |"},
+      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", "a b c d"},
+      {"\\begin{array}{cc} a & b \\end{array}", "cc a b"},
+      {"\\foo", "\\foo"},
+      {"a % comment\n+ b", "a + b"},
+      {"a } b", "a"},
+      {"x \\label{eq} = 1 \\nonumber", "x = 1"},
+      {"\\{a\\}", "{a}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latex);
+    EXPECT_EQ(latex_math_to_linear(c.latex), c.linear);
+  }
+}
+
+TEST(LatexMathToLinear, DeepBracesStopAtTheLimit) {
+  const std::string deep = std::string(40, '{') + "x" + std::string(40, '}') + "y";
+  EXPECT_EQ(latex_math_to_linear(deep), "x");
+  const std::string ok = std::string(20, '{') + "x" + std::string(20, '}') + "y";
+  EXPECT_EQ(latex_math_to_linear(ok), "xy");
+  std::string scripts = "x";
+  for (int i = 0; i < 200; ++i) scripts += "^{";
+  EXPECT_FALSE(latex_math_to_linear(scripts).empty());
+}
+
+}  // namespace
+}  // namespace tavix::word

@@ -146,11 +146,13 @@ TEST(Selections, OffsetsDefaultsRowsAndTargets) {
   EXPECT_EQ(explicit_default_style_kinds(styles),
             (std::vector<word::StyleKind>{word::StyleKind::Paragraph, word::StyleKind::Paragraph}));
 
-  std::vector<word::Row> rows(3);
+  word::RowList rows;
+  rows.resize(3);
   rows[1].cells.resize(1);
-  const auto kept = rows_with_cells(rows);
+  const word::RowList& read = rows;
+  const auto kept = rows_with_cells(read);
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0], &rows[1]);
+  EXPECT_EQ(kept[0], &read[1]);
 
   const std::vector<Relationship> rels{{"rId1", "t", "word/media/a.png", false},
                                        {"rId2", "t", "word/media/b.png", true}};

@@ -9,6 +9,7 @@
 #include <unicode/ustring.h>
 
 #include "word/engine/char_format.h"
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
@@ -19,25 +20,7 @@ namespace {
 
 using Result = CommandResult;
 
-std::string map_full(char32_t c, bool upper) {
-  UChar src[2];
-  std::int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-  UChar dst[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t m = upper ? u_strToUpper(dst, 16, src, n, "", &status) : u_strToLower(dst, 16, src, n, "", &status);
-  std::string out;
-  if (U_FAILURE(status) || m > 16) {
-    append_utf8(out, c);
-    return out;
-  }
-  for (std::int32_t i = 0; i < m;) {
-    UChar32 cp;
-    U16_NEXT(dst, i, m, cp);
-    append_utf8(out, static_cast<char32_t>(cp));
-  }
-  return out;
-}
+std::string map_full(char32_t c, bool upper) { return full_case_map(c, upper); }
 
 bool is_lower_letter(char32_t c) { return (c >= 'a' && c <= 'z') || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
 bool is_upper_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
@@ -129,6 +112,7 @@ Result change_case(Session& s, const JsonValue& args) {
     end = target->second;
   }
   if (start == end) return s.selection_value();
+  if (auto locked = check_controls_editable(s, start, end); !locked) return std::unexpected(locked.error());
   const std::vector<IndexPath> paths = s.document.paragraphs_in_range(start, end);
   auto piece_of = [&](const IndexPath& path, const Paragraph& p) {
     const std::size_t from = path == start.path ? static_cast<std::size_t>(std::min<std::uint64_t>(start.off, p.text.size())) : 0;

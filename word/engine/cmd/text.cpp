@@ -9,6 +9,7 @@
 
 #include "word/doc/text_boundaries.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/content_controls.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -136,6 +137,10 @@ Result text_insert(Session& s, const JsonValue& args) {
   if (!typed_para) return s.selection_value();
   const Paragraph as_typed = *typed_para;
   const Selection typed_selection = s.selection;
+  if (auto r = s.autocorrect_word(false); !r) {
+    s.autocorrect_undo.reset();
+    return std::unexpected(r.error());
+  }
   if (text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
     if (auto r = autoformat_dashes(s); !r) {
       s.autocorrect_undo.reset();
@@ -169,7 +174,23 @@ Result insert_char(Session& s, const JsonValue&) {
 // --- Enter
 
 Result text_new_paragraph(Session& s, const JsonValue&) {
+  // A single-line text control, a check box or a drop-down list takes no
+  // paragraph break; the guard refuses locked and picture controls.
+  if (const auto c = s.document.control_at(s.selection.focus)) {
+    const auto& kind = c->control.kind.v;
+    const auto* text = std::get_if<ControlKind::Text>(&kind);
+    if ((text && !text->multi_line) || std::holds_alternative<ControlKind::CheckBox>(kind) ||
+        std::holds_alternative<ControlKind::DropDown>(kind)) {
+      return s.selection_value();
+    }
+  }
+  if (auto r = prepare_typing_in_controls(s); !r) return std::unexpected(r.error());
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  if (s.selection.collapsed() && s.selection.focus.off != 0) {
+    if (auto r = s.autocorrect_word(true); !r) return std::unexpected(r.error());
+    // A correction made by Enter has no step of its own to learn from.
+    if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo.reset();
+  }
   auto at = s.break_paragraph(s.selection.focus, true);
   if (!at) return std::unexpected(at.error());
   s.selection = Selection::collapsed_at(*at);
@@ -187,7 +208,7 @@ Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
 
 bool is_list_item(const Paragraph& p) { return p.props->numbering && p.props->numbering->num != 0; }
 
-Result text_backspace(Session& s, const JsonValue&) {
+Result backspace_body(Session& s) {
   s.goal_x.reset();
   s.typing_format.reset();
   if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
@@ -255,7 +276,7 @@ Result text_backspace(Session& s, const JsonValue&) {
   return s.selection_value();
 }
 
-Result text_delete(Session& s, const JsonValue&) {
+Result delete_body(Session& s) {
   s.goal_x.reset();
   s.typing_format.reset();
   if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
@@ -301,6 +322,16 @@ Result text_delete(Session& s, const JsonValue&) {
   return s.selection_value();
 }
 
+// Every deletion ends by giving a control it emptied its placeholder back.
+Result with_placeholder_back(Session& s, Result done) {
+  if (!done) return done;
+  if (auto r = restore_empty_control_placeholder(s); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
+Result text_backspace(Session& s, const JsonValue&) { return with_placeholder_back(s, backspace_body(s)); }
+Result text_delete(Session& s, const JsonValue&) { return with_placeholder_back(s, delete_body(s)); }
+
 Result text_delete_word_back(Session& s, const JsonValue& args) {
   if (!s.selection.collapsed()) return text_backspace(s, args);
   const Pos caret = s.selection.focus;
@@ -308,7 +339,7 @@ Result text_delete_word_back(Session& s, const JsonValue& args) {
   if (!p) return s.selection_value();
   if (caret.off == 0) return text_backspace(s, args);
   const std::size_t w = prev_word_start(p->text, static_cast<std::size_t>(caret.off));
-  return delete_range_selected(s, Pos{caret.story, caret.path, w}, caret);
+  return with_placeholder_back(s, delete_range_selected(s, Pos{caret.story, caret.path, w}, caret));
 }
 
 Result text_delete_word_forward(Session& s, const JsonValue& args) {
@@ -318,7 +349,7 @@ Result text_delete_word_forward(Session& s, const JsonValue& args) {
   if (!p) return s.selection_value();
   if (caret.off >= p->text.size()) return text_delete(s, args);
   const std::size_t w = next_word_start(p->text, static_cast<std::size_t>(caret.off));
-  return delete_range_selected(s, caret, Pos{caret.story, caret.path, w});
+  return with_placeholder_back(s, delete_range_selected(s, caret, Pos{caret.story, caret.path, w}));
 }
 
 // --- Tab and Shift+Tab (outside tables; the table moves come with the

@@ -50,7 +50,8 @@ TEST(Typing, DashesAsYouType) {
   struct Case {
     std::string typed, want;
   };
-  const Case cases[] = {{"a -- b ", "a \u2013 b "}, {"a - b ", "a \u2013 b "}, {"word--next ", "word\u2014next "}};
+  // The first word also gets its sentence capital.
+  const Case cases[] = {{"a -- b ", "A \u2013 b "}, {"a - b ", "A \u2013 b "}, {"word--next ", "Word\u2014next "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Session s;
@@ -62,6 +63,7 @@ TEST(Typing, DashesAsYouType) {
 
 TEST(Typing, AutoFormatIsItsOwnUndoStep) {
   Session s;
+  s.autocorrect.cap_sentences = false;
   type_chars(s, "a - b ");
   EXPECT_EQ(text_of(s), "a \u2013 b ");
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
@@ -133,11 +135,12 @@ TEST(Typing, DeletionsAndEnter) {
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-  EXPECT_EQ(text_of(s), "hel\nlo");
+  // Enter lets AutoCorrect finish the word before the caret.
+  EXPECT_EQ(text_of(s), "Hel\nlo");
   ASSERT_TRUE(s.execute("text.backspace", JsonValue::object()));
-  EXPECT_EQ(text_of(s), "hello");
+  EXPECT_EQ(text_of(s), "Hello");
   ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
-  EXPECT_EQ(text_of(s), "helo");
+  EXPECT_EQ(text_of(s), "Helo");
   ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.deleteWordForward", JsonValue::object()));
   EXPECT_EQ(text_of(s), "");

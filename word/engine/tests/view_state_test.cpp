@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "word/engine/keyboard.h"
 #include "word/engine/view_state.h"
 
 namespace tavix::word {
@@ -85,11 +86,12 @@ TEST(ViewStateValue, DrawingToolAndOutlineStates) {
 }
 
 TEST(ViewStateValue, KeyboardCustomization) {
-  EXPECT_EQ(keyboard_customization_value({}).dump(), R"({"assigned":[],"removed":[]})");
+  EXPECT_EQ(KeyboardCustomization{}.to_json().dump(), R"({"assigned":{},"removed":[]})");
   KeyboardCustomization c;
-  c.assigned = {{5, -3}, {1, 2}};
-  c.removed = {9, 2, 9};
-  EXPECT_EQ(keyboard_customization_value(c).dump(), R"({"assigned":[[5,-3],[1,2]],"removed":[2,9]})");
+  c.assigned = {{"Mod+G", "edit.find"}, {"Alt+F2", "tools.search"}};
+  c.removed = {"Mod+G", "F3", "Mod+G"};
+  EXPECT_EQ(c.to_json().dump(),
+            R"({"assigned":{"Alt+F2":"tools.search","Mod+G":"edit.find"},"removed":["F3","Mod+G"]})");
 }
 
 }  // namespace

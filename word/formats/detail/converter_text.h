@@ -45,6 +45,9 @@ std::vector<std::string> markdown_source_lines(std::string_view text);
 std::vector<std::string> map_separated_pieces(std::string_view text, std::string_view separator,
                                               const std::function<std::string(std::string)>& piece);
 
+// Every occurrence of `from` (matched left to right, no overlaps) replaced.
+std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to);
+
 // "key={escaped value}" for each pair whose trimmed value is not empty;
 // `escape` is the LaTeX writer's text escaper.
 std::vector<std::string> latex_pdf_info_entries(std::span<const std::pair<std::string, std::string>> entries,

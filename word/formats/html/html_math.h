@@ -1,8 +1,6 @@
 // MathML inside HTML: the small element trees the HTML reader gathers for
-// each math element, and their reading into one equation's linear text.
-// The annotation the HTML writer puts into every equation is preferred, so
-// that exported equations come back with their exact text; without one the
-// element's text content stands for the equation.
+// each math element, read into one equation's linear text by the MathML
+// reader (mathml/mathml_reader.h).
 #pragma once
 
 #include <optional>
@@ -29,7 +27,7 @@ struct MathReading {
 
 // The part of a name after its last ":".
 std::string_view local_name(std::string_view name);
-// None when the cleaned text is empty.
+// None when the cleaned text is empty (the MathML reader).
 std::optional<MathReading> read_mathml_element(const HtmlNode& math);
 
 }  // namespace tavix::formats

@@ -9,6 +9,7 @@
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/link_targets.h"
+#include "word/formats/mathml/mathml_writer.h"
 
 namespace tavix::formats {
 
@@ -61,19 +62,7 @@ std::string font_size_text(float size) {
 
 // Equations as MathML whose annotation keeps the linear text, so a reader
 // that knows the annotation gets the equation back whole.
-void append_math(std::string& out, const FlowMath& math) {
-  out += "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"";
-  if (math.display) out += " display=\"block\"";
-  out += "><semantics><mrow><mtext>";
-  append_escaped_markup(out, math.linear);
-  out += "</mtext></mrow>";
-  if (!math.linear.empty()) {
-    out += "<annotation encoding=\"application/x-unicodemath\">";
-    append_escaped_markup(out, math.linear);
-    out += "</annotation>";
-  }
-  out += "</semantics></math>";
-}
+void append_math(std::string& out, const FlowMath& math) { out += write_mathml(math.linear, math.display); }
 
 void append_text_run(std::string& out, const FlowText& run) {
   const FlowFormat& f = run.format;

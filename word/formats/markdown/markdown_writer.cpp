@@ -7,6 +7,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/link_targets.h"
@@ -16,19 +17,6 @@ namespace tavix::formats {
 
 namespace {
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t at = text.find(from, i);
-    if (at == std::string_view::npos) break;
-    out.append(text, i, at - i);
-    out += to;
-    i = at + from.size();
-  }
-  out.append(text.substr(i));
-  return out;
-}
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -103,11 +91,11 @@ struct Writer {
     switch (p.kind) {
       case FlowParagraphKind::Heading:
         lines.push_back(std::string(std::clamp<unsigned>(p.heading_level, 1, 6), '#') + " " +
-                        replace_all(inner, "\\\n", " "));
+                        replace_all_text(inner, "\\\n", " "));
         break;
-      case FlowParagraphKind::Title: lines.push_back("# " + replace_all(inner, "\\\n", " ")); break;
+      case FlowParagraphKind::Title: lines.push_back("# " + replace_all_text(inner, "\\\n", " ")); break;
       case FlowParagraphKind::Quote:
-        lines.push_back("> " + replace_all(escape_block_starts(inner), "\\\n", "\\\n> "));
+        lines.push_back("> " + replace_all_text(escape_block_starts(inner), "\\\n", "\\\n> "));
         break;
       case FlowParagraphKind::Rule: lines.push_back("---"); break;
       default: {
@@ -143,7 +131,7 @@ struct Writer {
     if (code) {
       text = code_span(FlowParagraph::plain_text(p.inlines));
     } else {
-      text = replace_all(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + continuation);
+      text = replace_all_text(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + continuation);
       if (is_thematic_break(marker + " " + text)) text = "\\" + text;
     }
     std::string line = indent + marker + " " + text;
@@ -379,9 +367,9 @@ std::string write_markdown_inlines(const FlowInlines& raw, bool in_table) {
       }
     }
     if (s.format.code) {
-      out += code_span(in_table ? replace_all(s.text, "|", "\\|") : s.text);
+      out += code_span(in_table ? replace_all_text(s.text, "|", "\\|") : s.text);
     } else {
-      out += replace_all(replace_all(escape_markdown_text(s.text), "\n", "\\\n"), "\t", "    ");
+      out += replace_all_text(replace_all_text(escape_markdown_text(s.text), "\n", "\\\n"), "\t", "    ");
     }
   }
   close_markers_from(0);

@@ -20,7 +20,7 @@ std::vector<word::StyleKind> explicit_default_style_kinds(std::span<const word::
   return out;
 }
 
-std::vector<const word::Row*> rows_with_cells(std::span<const word::Row> rows) {
+std::vector<const word::Row*> rows_with_cells(const word::RowList& rows) {
   std::vector<const word::Row*> out;
   for (const word::Row& r : rows)
     if (!r.cells.empty()) out.push_back(&r);

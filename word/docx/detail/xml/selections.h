@@ -24,7 +24,7 @@ namespace tavix {
 // may come more than once).
 std::vector<word::StyleKind> explicit_default_style_kinds(std::span<const word::Style> styles);
 // The rows that have at least one cell.
-std::vector<const word::Row*> rows_with_cells(std::span<const word::Row> rows);
+std::vector<const word::Row*> rows_with_cells(const word::RowList& rows);
 // The targets of the relationships that are not external (package
 // relationships, or the ones an embedded object keeps).
 template <typename Relationships>

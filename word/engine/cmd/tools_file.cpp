@@ -1,0 +1,133 @@
+// The document tools of the File tab: protection (through Restrict
+// Editing), the session's version history, recovery of unsaved documents,
+// a new document from a template, saving as a template, the AutoSave
+// switch, the compatibility check and sharing.
+#include <cmath>
+#include <limits>
+
+#include "word/engine/detail/tools_commands.h"
+#include "word/engine/params.h"
+#include "word/formats/document_reading.h"
+#include "word/formats/document_writing.h"
+
+namespace tavix::word::tools_cmd {
+
+namespace {
+
+// A version index: a whole or truncated number that is not negative; none
+// for a negative number or another value.
+std::optional<std::size_t> version_index(const JsonValue& v) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    return n > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                       : static_cast<std::size_t>(n);
+  }
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < 0) return std::nullopt;
+    if (d >= static_cast<double>(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(d);
+  }
+  return std::nullopt;
+}
+
+JsonValue version_listing(const Session& s) {
+  JsonValue out = JsonValue::array();
+  for (std::size_t i = 0; i < s.versions.size(); ++i) {
+    out.push_back(JsonValue{{"index", i}, {"label", s.versions[i].label}, {"date", s.versions[i].date}});
+  }
+  return out;
+}
+
+constexpr std::string_view kNoRecoveryHost = "local recovery requires the desktop host";
+
+bool present(const JsonValue& args, std::string_view key) { return !arg(args, key).is_null(); }
+
+}  // namespace
+
+CommandResult file_protect(Session& s, const JsonValue& args) {
+  const std::string mode = optional_text(args, "mode").value_or("readOnly");
+  return s.execute("review.restrict", JsonValue{{"mode", mode}});
+}
+
+CommandResult file_versions(Session& s, const JsonValue& args) {
+  if (auto label = optional_text(args, "save")) {
+    s.versions.push_back(DocumentVersion{*label, now_utc_iso8601(), s.document});
+    if (s.versions.size() > kMaxVersions) s.versions.erase(s.versions.begin());
+  }
+  if (auto index = version_index(arg(args, "restore"))) {
+    if (*index >= s.versions.size()) return std::unexpected(SessionError::bad_params("no such version"));
+    s.push_undo("Restore Version");
+    s.document = s.versions[*index].document;
+    ++s.change_counter;
+    s.modified = true;
+    s.revalidate();
+  }
+  return version_listing(s);
+}
+
+// This application installs no recovery host: every request is refused
+// and the status is the empty, disabled one.
+CommandResult file_recover(Session&, const JsonValue& args) {
+  const bool restore = present(args, "restore");
+  const bool discard = present(args, "discard");
+  if (restore && discard) return std::unexpected(SessionError::bad_params("choose restore or discard"));
+  if (restore || discard || present(args, "refresh")) {
+    return std::unexpected(SessionError::not_available(std::string(kNoRecoveryHost)));
+  }
+  return JsonValue{{"enabled", false}, {"busy", false}, {"documents", JsonValue::array()}, {"error", nullptr}};
+}
+
+CommandResult file_new_from_template(Session& s, const JsonValue& args) {
+  auto path = required_text(args, "path");
+  if (!path) return std::unexpected(path.error());
+  auto read = tavix::open_document_file(*path, std::nullopt);
+  if (!read) return std::unexpected(SessionError::failed(read.error()));
+  s.load_document(std::move(read->document));
+  s.file_path.reset();
+  s.modified = true;
+  return s.selection_value();
+}
+
+CommandResult file_save_template(Session& s, const JsonValue& args) {
+  auto path = required_text(args, "path");
+  if (!path) return std::unexpected(path.error());
+  std::string target = *path;
+  if (!target.ends_with(".dotx")) target += ".dotx";
+  if (auto saved = tavix::save_document_to_path(target, s.document, std::nullopt, tavix::SaveOptions{}); !saved) {
+    return std::unexpected(SessionError::failed(saved.error()));
+  }
+  return JsonValue{{"path", target}};
+}
+
+CommandResult file_autosave(Session& s, const JsonValue& args) {
+  s.autosave = arg_bool(args, "value").value_or(!s.autosave);
+  return JsonValue{{"value", s.autosave}};
+}
+
+CommandResult file_compatibility(Session& s, const JsonValue&) {
+  JsonValue issues = JsonValue::array();
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+    if (!p) continue;
+    bool opaque = false;
+    for (const InlineObject& object : p->objects) opaque = opaque || object.is<InlineObject::Opaque>();
+    if (opaque) {
+      issues.push_back("Some embedded objects from the original file are shown as text only.");
+      break;
+    }
+  }
+  return JsonValue{{"issues", std::move(issues)}};
+}
+
+CommandResult file_share(Session& s, const JsonValue&) {
+  s.ui_requests.push_back(JsonValue{{"open", "saveAs"}});
+  return JsonValue{{"hint", "Save or export a copy (PDF, Word document) to share it."}};
+}
+
+}  // namespace tavix::word::tools_cmd

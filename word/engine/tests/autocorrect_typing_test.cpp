@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word {
+namespace {
+
+std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
+
+void type_chars(Session& s, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = utf8_at(text, i).second;
+    auto r = s.execute("text.insert", JsonValue{{"text", std::string(text.substr(i, len))}});
+    ASSERT_TRUE(r) << r.error().display();
+    i += len;
+  }
+}
+
+void undo(Session& s) { ASSERT_TRUE(s.execute("edit.undo", JsonValue::object())); }
+
+// A session whose first paragraph types in the given language.
+void tag_language(Session& s, std::string_view tag) {
+  auto p = s.document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(p);
+  (*p)->mark.mut().lang = std::string(tag);
+}
+
+struct Case {
+  std::string typed, want;
+  std::string lang = "";
+};
+
+void check(const std::vector<Case>& cases, void (*setup)(Session&) = nullptr) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " [" + c.lang + "]");
+    Session s;
+    if (setup) setup(s);
+    if (!c.lang.empty()) tag_language(s, c.lang);
+    type_chars(s, c.typed);
+    EXPECT_EQ(text_of(s), c.want);
+    // The caret stays after what the user typed.
+    EXPECT_EQ(s.selection.focus.off, c.want.size());
+    EXPECT_TRUE(s.selection.collapsed());
+  }
+}
+
+TEST(AutoCorrectTyping, ReplacementsAndCapitals) {
+  check({
+      {"teh ", "The "},
+      {"so teh ", "So the "},
+      {"so Teh ", "So The "},
+      {"so TEH ", "So The "},
+      {"so tEH ", "So The "},
+      {"so teh ", "So teh ", "pl-PL"},
+      {"so (c) ", "So \u00A9 ", "pl-PL"},
+      {"so great:) ", "So great\u263A "},
+      {":) ", "\u263A "},
+      {"so wait... ", "So wait\u2026 "},
+      {"... ", "\u2026 "},
+      {"so 1/2 ", "So \u00BD "},
+      {"it was THe ", "It was The "},
+      {"my IDs ", "My IDs "},
+      {"the CDs ", "The CDs "},
+      {"THE ", "THE "},
+      {"so e.g. the ", "So e.g. the "},
+      {"so approx. the ", "So approx. the "},
+      {"the end. the ", "The end. The "},
+      {"mr J. smith ", "Mr J. smith "},
+      {"see you monday ", "See you Monday "},
+      {"Monday MONDAY ", "Monday MONDAY "},
+      {"iyi ", "\u0130yi ", "tr"},
+      {"iyi ", "Iyi "},
+      {"word\tteh ", "word\tthe "},
+      {"teh,", "The,"},
+      {"dont ", "Don't "},
+  });
+}
+
+TEST(AutoCorrectTyping, WhereAutoCorrectDoesNotFire) {
+  check({
+      // A tab after a word is no trigger.
+      {"teh\t", "teh\t"},
+      // Letters are no trigger.
+      {"tehx", "tehx"},
+      {"u.s. ", "u.s. "},
+  });
+  check({{"teh ", "teh "}, {"THe monday ", "THe monday "}},
+        [](Session& s) { s.autocorrect.enabled = false; });
+  check({{"teh ", "Teh "}}, [](Session& s) { s.autocorrect.replace_text = false; });
+  check({{"teh ", "the "}, {"end. so ", "end. so "}}, [](Session& s) { s.autocorrect.cap_sentences = false; });
+  check({{"so 1/2 ", "So 1/2 "}}, [](Session& s) { s.autocorrect.fractions = false; });
+  check({{"so THe ", "So THe "}}, [](Session& s) { s.autocorrect.two_initial_caps = false; });
+  check({{"so tEH ", "So tEH "}}, [](Session& s) { s.autocorrect.caps_lock = false; });
+  check({{"so tHIS ", "So tHIS "}}, [](Session& s) { s.autocorrect.caps_lock = false; });
+  check({{"so iOS ", "So iOS "}});
+  check({{"monday ", "Monday "}, {"so monday ", "So monday "}}, [](Session& s) { s.autocorrect.cap_days = false; });
+}
+
+TEST(AutoCorrectTyping, UserEntries) {
+  check({{"so zz ", "So the zed "}, {"so zzz ", "So zzz "}, {"so teh ", "So ten "}},
+        [](Session& s) {
+          s.autocorrect.entries.emplace_back("zz", "the zed");
+          s.autocorrect.entries.emplace_back("teh", "ten");
+        });
+  // A replacement holding an object marker: the paragraph keeps no stray
+  // marker and the caret stays after the space.
+  check({{"so zz ", "So ab "}}, [](Session& s) { s.autocorrect.entries.emplace_back("zz", "a\uFFFCb"); });
+  // A deleted built-in entry no longer applies.
+  check({{"so teh ", "So teh "}}, [](Session& s) { s.autocorrect.deleted.push_back("teh"); });
+}
+
+TEST(AutoCorrectTyping, Ordinals) {
+  Session s;
+  type_chars(s, "the 1st ");
+  EXPECT_EQ(text_of(s), "The 1st ");
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->char_props_at(6).vert_align, VertAlign::Superscript);  // "s"
+  EXPECT_EQ(p->char_props_at(7).vert_align, VertAlign::Superscript);  // "t"
+  EXPECT_NE(p->char_props_at(5).vert_align, VertAlign::Superscript);  // "1"
+  EXPECT_NE(p->char_props_at(8).vert_align, VertAlign::Superscript);  // the space
+
+  Session off;
+  off.autocorrect.ordinals = false;
+  type_chars(off, "the 1st ");
+  EXPECT_NE(off.document.paragraph_at(off.selection.focus)->char_props_at(7).vert_align, VertAlign::Superscript);
+}
+
+TEST(AutoCorrectTyping, WebAddresses) {
+  struct LinkCase {
+    std::string typed;
+    std::optional<std::string> target;
+    std::size_t from = 0, to = 0;  // the linked bytes
+  };
+  const LinkCase cases[] = {
+      {"see www.example.com ", "http://www.example.com", 4, 19},
+      {"(see http://example.org/a) ", "http://example.org/a", 5, 25},
+      {"see https://x.io. ", "https://x.io", 4, 16},
+      {"see example.com ", std::nullopt},
+      {"see www.ab ", std::nullopt},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    type_chars(s, c.typed);
+    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    ASSERT_NE(p, nullptr);
+    for (std::size_t off = 1; off <= p->text.size(); ++off) {
+      const CharProps& props = p->char_props_at(off);
+      const bool inside = c.target && off > c.from && off <= c.to;
+      SCOPED_TRACE(off);
+      EXPECT_EQ(props.link, inside ? c.target : std::nullopt);
+      if (inside) {
+        EXPECT_EQ(props.style, "Hyperlink");
+      }
+    }
+  }
+  // What is typed next is not part of the link.
+  Session s;
+  type_chars(s, "see www.example.com more");
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  EXPECT_EQ(p->char_props_at(p->text.size()).link, std::nullopt);
+  EXPECT_EQ(p->char_props_at(19).link, "http://www.example.com");
+}
+
+TEST(AutoCorrectTyping, UndoTakesBackTheCorrectionOnly) {
+  Session s;
+  type_chars(s, "teh ");
+  EXPECT_EQ(text_of(s), "The ");
+  undo(s);
+  EXPECT_EQ(text_of(s), "teh ");
+  EXPECT_EQ(s.selection.focus.off, 4u);
+  undo(s);
+  EXPECT_EQ(text_of(s), "");
+}
+
+TEST(AutoCorrectTyping, UndoOfACorrectionTeachesAnException) {
+  // A sentence capital after an abbreviation: the abbreviation is learnt.
+  Session s;
+  type_chars(s, "see abbr. the ");
+  EXPECT_EQ(text_of(s), "See abbr. The ");
+  undo(s);
+  EXPECT_EQ(text_of(s), "See abbr. the ");
+  EXPECT_EQ(s.autocorrect.exceptions, std::vector<std::string>{"abbr."});
+  type_chars(s, "x abbr. the ");
+  EXPECT_EQ(text_of(s), "See abbr. the x abbr. the ");
+
+  // A TWo INitial CApitals fix: the word is learnt as typed.
+  Session t;
+  type_chars(t, "the THe ");
+  EXPECT_EQ(text_of(t), "The The ");
+  undo(t);
+  EXPECT_EQ(text_of(t), "The THe ");
+  EXPECT_EQ(t.autocorrect.initial_caps_exceptions, std::vector<std::string>{"THe"});
+  type_chars(t, "THe ");
+  EXPECT_EQ(text_of(t), "The THe THe ");
+
+  // Undoing a later step does not teach; neither does an undo with the
+  // switches off.
+  Session u;
+  type_chars(u, "see abbr. the x");
+  undo(u);
+  undo(u);
+  EXPECT_TRUE(u.autocorrect.exceptions.empty());
+  Session v;
+  v.autocorrect.auto_add_first_letter = false;
+  type_chars(v, "see abbr. the ");
+  undo(v);
+  EXPECT_TRUE(v.autocorrect.exceptions.empty());
+  // A replacement teaches nothing.
+  Session w;
+  type_chars(w, "end. teh ");
+  undo(w);
+  EXPECT_EQ(text_of(w), "End. teh ");
+  EXPECT_TRUE(w.autocorrect.exceptions.empty());
+}
+
+TEST(AutoCorrectTyping, EnterFinishesTheLastWord) {
+  Session s;
+  type_chars(s, "so teh");
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  EXPECT_EQ(text_of(s), "So the\n");
+  EXPECT_EQ(s.selection.focus.path, IndexPath{1});
+  EXPECT_FALSE(s.autocorrect_undo.has_value());
+  // Enter at the start of a paragraph corrects nothing.
+  Session t;
+  type_chars(t, "teh");
+  t.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(t.execute("text.newParagraph", JsonValue::object()));
+  EXPECT_EQ(text_of(t), "\nteh");
+}
+
+TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
+  Document doc;
+  Table table = Table::new_grid(1, 2, 100);
+  ASSERT_TRUE(doc.insert_block(StoryRef::body(), {0}, Block(std::move(table))));
+  for (bool cells : {true, false}) {
+    SCOPED_TRACE(cells);
+    Session s(doc);
+    s.autocorrect.cap_cells = cells;
+    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
+    type_chars(s, "word ");
+    EXPECT_EQ(s.document.paragraph_at(s.selection.focus)->text, cells ? "Word " : "word ");
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word
