@@ -1,5 +1,6 @@
 #include "word/formats/entry_points.h"
 
+#include "word/formats/comments/comments_section.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
@@ -61,8 +62,10 @@ ExportAnswer write_by_extension(std::string_view extension, const word::Document
   return std::nullopt;
 }
 
-ExportAnswer export_by_extension(std::string_view extension, const word::Document& document, bool) {
-  return write_by_extension(extension, document);
+ExportAnswer export_by_extension(std::string_view extension, const word::Document& document, bool markup) {
+  ExportAnswer written = write_by_extension(extension, document);
+  if (!markup || !written || !*written) return written;
+  return formats::append_comments_section(std::move(**written), normalize_extension(extension), document);
 }
 
 ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes) {

@@ -18,6 +18,8 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/file_access.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/sheet_table/sheet_document.h"
+#include "word/formats/sheet_table/sheet_table.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix {
@@ -171,6 +173,22 @@ std::expected<FormatRead, ReadError> read_text(std::string_view name, std::strin
   return finished(word::Document::from_plain_text(text), FormatId::Text);
 }
 
+// A spreadsheet file chosen to open as a document: its sheets as tables.
+// Another kind of document under a spreadsheet's name is read by what it
+// holds.
+std::expected<FormatRead, ReadError> sniff_and_read(std::string_view name, const std::string& ext, std::string_view bytes,
+                                                    const ReadOptions& options);
+std::expected<FormatRead, ReadError> read_sheet_tables(std::string_view name, std::string_view bytes,
+                                                       const ReadOptions& options) {
+  if (!formats::spreadsheet_kind(bytes) && detect_document_format(bytes) != nullptr) {
+    const auto raw_ext = file_extension(name);
+    return sniff_and_read(name, raw_ext ? lower_ascii(*raw_ext) : std::string(), bytes, options);
+  }
+  auto doc = formats::read_spreadsheet_document(bytes);
+  if (!doc) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, doc.error()), FormatId::SheetTables));
+  return finished(std::move(*doc), FormatId::SheetTables);
+}
+
 // --- writers
 
 using WriteAnswer = std::optional<std::expected<std::string, std::string>>;
@@ -217,10 +235,11 @@ constexpr std::array<std::string_view, 2> kMarkdown{"md", "markdown"};
 constexpr std::array<std::string_view, 3> kLatex{"tex", "ltx", "latex"};
 constexpr std::array<std::string_view, 1> kMathMl{"mml"};
 constexpr std::array<std::string_view, 2> kText{"txt", "text"};
+constexpr std::array<std::string_view, 4> kSheetTables{"xlsx", "xlsm", "ods", "xls"};
 
 // In the order the content is tested: the OpenDocument package before any
 // other ZIP, plain text last.
-const std::array<DocumentFormat, 11> kFormats{{
+const std::array<DocumentFormat, 12> kFormats{{
     {FormatId::OpenDocument, "OpenDocument", kOdt, is_opendocument, read_converted<FormatId::OpenDocument>,
      write_converted},
     {FormatId::Docx, "Word", kOoxml, is_ooxml_word, read_ooxml, write_ooxml},
@@ -233,6 +252,9 @@ const std::array<DocumentFormat, 11> kFormats{{
     {FormatId::Latex, "LaTeX", kLatex, nullptr, read_converted<FormatId::Latex>, write_converted},
     {FormatId::MathMl, "MathML", kMathMl, nullptr, read_converted<FormatId::MathMl>, write_converted},
     {FormatId::Text, "Text", kText, looks_like_text, read_text, write_converted},
+    // Told by its extension alone: a workbook opened by content is the
+    // spreadsheet engine's.
+    {FormatId::SheetTables, "Spreadsheet tables", kSheetTables, nullptr, read_sheet_tables, nullptr},
 }};
 
 // --- the read road

@@ -28,7 +28,10 @@
 
 namespace tavix {
 
-enum class FormatId : uint8_t { Docx, Word97, WordXml, Json, OpenDocument, Rtf, Html, Markdown, Latex, Text, MathMl };
+enum class FormatId : uint8_t {
+  Docx, Word97, WordXml, Json, OpenDocument, Rtf, Html, Markdown, Latex, Text, MathMl,
+  SheetTables,  // a spreadsheet file opened as a document: its sheets as tables
+};
 
 enum class ReadErrorKind : uint8_t {
   PasswordRequired,  // an encrypted file read without its password

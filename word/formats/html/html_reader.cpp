@@ -29,6 +29,7 @@ struct Element {
   FlowFormat format;
   Kind kind = Kind::Inline;
   std::uint8_t level = 0;  // heading level; list: 1 numbered, 0 bulleted
+  std::uint32_t list_start = 1;  // an ordered list's first number ("start")
   bool keep_whitespace = false;
   bool break_before_pending = false;
   bool break_after = false;
@@ -252,6 +253,7 @@ class Reader {
     FlowParagraph p;
     bool style_found = false;
     std::optional<bool> list_ordered;
+    std::uint32_t list_start = 1;
     std::size_t lists = 0;
     Element* item = nullptr;
     std::optional<Align> align;
@@ -285,7 +287,10 @@ class Reader {
         }
       }
       if (e.kind == Kind::List) {
-        if (!list_ordered) list_ordered = e.level == 1;
+        if (!list_ordered) {
+          list_ordered = e.level == 1;
+          list_start = e.list_start;
+        }
         ++lists;
       }
       if (e.kind == Kind::ListItem && !item) item = &e;
@@ -296,6 +301,7 @@ class Reader {
       FlowList list;
       list.level = static_cast<std::uint8_t>(std::min<std::size_t>(lists - 1, 8));
       list.ordered = *list_ordered;
+      list.start = list_start;
       p.list = list;
       continue_item_ = item->has_content;
       item->has_content = true;
@@ -884,6 +890,16 @@ class Reader {
       if (auto align = html_attr(attributes, "align")) e.alignment = align_word(ascii_lower(*align), false);
     }
     if (name == "center") e.alignment = Align::Center;
+    // An ordered list's first number; a number the lists cannot show (0,
+    // negative, not a number) leaves the count at 1.
+    if (name == "ol") {
+      if (auto start = html_attr(attributes, "start")) {
+        const std::string_view digits = word::trim_whitespace(*start);
+        std::uint32_t value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec == std::errc() && end == digits.data() + digits.size() && value > 0) e.list_start = value;
+      }
+    }
     if (auto style = html_attr(attributes, "style")) apply_style(e, *style);
     if (kind == Kind::Preformatted) e.keep_whitespace = true;
     if (kind == Kind::Table) {

@@ -47,6 +47,7 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
       {FormatId::MathMl, "", "", false},
       {FormatId::OpenDocument, "", "", false},
       {FormatId::Text, "riga uno\nriga due", "riga uno", false},
+      {FormatId::SheetTables, "", "", false},
   };
   ASSERT_EQ(std::size(cases), document_formats().size());
   for (const Case& c : cases) {
@@ -80,7 +81,10 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
     }
   }
   EXPECT_EQ(document_format(FormatId::Word97).write, nullptr);
-  EXPECT_EQ(format_for_extension("xlsx"), nullptr);
+  // A workbook opened as a document is read, never written.
+  ASSERT_NE(format_for_extension("xlsx"), nullptr);
+  EXPECT_EQ(format_for_extension("xlsx")->id, FormatId::SheetTables);
+  EXPECT_EQ(format_for_extension("xlsx")->write, nullptr);
 }
 
 TEST(DocumentFormats, TheReadersWarningsAreCarried) {

@@ -108,6 +108,20 @@ TEST(HtmlReader, Lists) {
     SCOPED_TRACE(c.html);
     EXPECT_EQ(blocks_of(c.html), c.expected);
   }
+  // An ordered list's start attribute is its first number (it was read as 1).
+  for (const auto& [html, start] : {std::pair{"<ol start=\"4\"><li>d<li>e</ol>", 4u}, std::pair{"<ol start=\" 7 \"><li>g</ol>", 7u},
+                                    std::pair{"<ol start=\"-2\"><li>x</ol>", 1u}, std::pair{"<ol start=\"x\"><li>x</ol>", 1u}}) {
+    SCOPED_TRACE(html);
+    const FlowDocument doc = read_html_flow(html);
+    ASSERT_FALSE(doc.blocks.empty());
+    ASSERT_TRUE(doc.blocks[0].paragraph() && doc.blocks[0].paragraph()->list);
+    EXPECT_EQ(doc.blocks[0].paragraph()->list->start, start);
+    // The document built from it numbers from there.
+    const FlowDocument back = flow_from_document(document_from_flow_default(doc), false);
+    ASSERT_FALSE(back.blocks.empty());
+    ASSERT_TRUE(back.blocks[0].paragraph() && back.blocks[0].paragraph()->list);
+    EXPECT_EQ(back.blocks[0].paragraph()->list->start, start);
+  }
   std::string deep;
   for (int i = 0; i < 10; ++i) deep += "<ul><li>l" + std::to_string(i);
   const auto blocks = blocks_of(deep);

@@ -88,11 +88,9 @@ std::optional<std::string_view> find_xml_attr(const OdtAttributes& attributes, s
   return std::nullopt;
 }
 
-OdtAttributes collect_xml_attributes(std::string_view area) {
-  OdtAttributes out;
-  std::size_t i = 0;
+std::optional<RawXmlAttribute> next_xml_attribute(std::string_view area, std::size_t& i) {
   const std::size_t n = area.size();
-  while (i < n && out.size() < kMaxOdtAttributes) {
+  while (i < n) {
     while (i < n && is_xml_space(area[i])) ++i;
     if (i >= n) break;
     const std::size_t name_start = i;
@@ -113,26 +111,40 @@ OdtAttributes collect_xml_attributes(std::string_view area) {
     const char quote = area[i++];
     const std::size_t value_start = i;
     const std::size_t close = area.find(quote, i);
-    if (close == std::string_view::npos) break;
-    const std::string_view raw = area.substr(value_start, close - value_start);
+    if (close == std::string_view::npos) {
+      i = n;
+      break;
+    }
     i = close + 1;
-    std::string value;
-    std::string decoded;
-    if (append_unescaped_xml(decoded, raw)) value = std::move(decoded);
-    else value = std::string(raw);
-    out.emplace_back(utf8_replaced(name), utf8_replaced(value));
+    return RawXmlAttribute{name, area.substr(value_start, close - value_start)};
+  }
+  return std::nullopt;
+}
+
+std::string decode_xml_attribute(std::string_view raw) {
+  std::string decoded;
+  if (append_unescaped_xml(decoded, raw)) return utf8_replaced(decoded);
+  return utf8_replaced(raw);
+}
+
+OdtAttributes collect_xml_attributes(std::string_view area) {
+  OdtAttributes out;
+  std::size_t i = 0;
+  while (out.size() < kMaxOdtAttributes) {
+    const std::optional<RawXmlAttribute> a = next_xml_attribute(area, i);
+    if (!a) break;
+    out.emplace_back(utf8_replaced(a->name), decode_xml_attribute(a->value));
   }
   return out;
 }
 
-void walk_xml_events(std::string_view in, const OdtHandler& handler) {
+void walk_raw_xml(std::string_view in, const RawXmlHandler& handler) {
   std::size_t pos = 0;
   const std::size_t n = in.size();
   if (in.starts_with("\xEF\xBB\xBF")) pos = 3;
-  OdtAttributes attributes;
   std::string scratch;
   auto text_event = [&](std::string_view text) {
-    OdtEvent e;
+    RawXmlEvent e;
     e.kind = OdtEventKind::Text;
     e.text = text;
     handler(e);
@@ -140,7 +152,38 @@ void walk_xml_events(std::string_view in, const OdtHandler& handler) {
   while (pos < n) {
     if (in[pos] == '<') {
       const std::string_view rest = in.substr(pos);
-      if (rest.starts_with("<!--")) {
+      // Most markup is a start or an end tag: told by the second byte alone.
+      const char second = rest.size() > 1 ? rest[1] : '\0';
+      if (second != '!' && second != '?' && second != '/') {
+        // A start tag: its end is the first '>' outside quoted values.
+        const std::size_t i = markup_end(in, pos + 1, false);
+        if (i == std::string_view::npos) return;
+        std::string_view body = in.substr(pos + 1, i - pos - 1);
+        const bool empty = body.ends_with('/');
+        if (empty) body.remove_suffix(1);
+        std::size_t name_end = 0;
+        while (name_end < body.size() && !is_xml_space(body[name_end])) ++name_end;
+        const std::string_view raw_name = body.substr(0, name_end);
+        if (raw_name.empty()) return;
+        RawXmlEvent e;
+        e.kind = OdtEventKind::Start;
+        e.name = raw_name;
+        e.attribute_area = body.substr(name_end);
+        e.empty = empty;
+        handler(e);
+        pos = i + 1;
+      } else if (second == '/') {
+        const std::size_t end = in.find('>', pos + 2);
+        if (end == std::string_view::npos) return;
+        std::string_view name = in.substr(pos + 2, end - pos - 2);
+        while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
+        if (name.empty()) return;
+        RawXmlEvent e;
+        e.kind = OdtEventKind::End;
+        e.name = name;
+        handler(e);
+        pos = end + 1;
+      } else if (rest.starts_with("<!--")) {
         const std::size_t end = in.find("-->", pos + 4);
         if (end == std::string_view::npos) return;
         pos = end + 3;
@@ -155,47 +198,11 @@ void walk_xml_events(std::string_view in, const OdtHandler& handler) {
         const std::size_t i = markup_end(in, pos + 2, true);
         if (i == std::string_view::npos) return;
         pos = i + 1;
-      } else if (rest.starts_with("<?")) {
+      } else {
+        // "<?": a processing instruction.
         const std::size_t end = in.find("?>", pos + 2);
         if (end == std::string_view::npos) return;
         pos = end + 2;
-      } else if (rest.starts_with("</")) {
-        const std::size_t end = in.find('>', pos + 2);
-        if (end == std::string_view::npos) return;
-        std::string_view name = in.substr(pos + 2, end - pos - 2);
-        while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
-        if (name.empty()) return;
-        scratch = utf8_replaced(name);
-        OdtEvent e;
-        e.kind = OdtEventKind::End;
-        e.name = scratch;
-        handler(e);
-        pos = end + 1;
-      } else {
-        // A start tag: its end is the first '>' outside quoted values.
-        const std::size_t i = markup_end(in, pos + 1, false);
-        if (i == std::string_view::npos) return;
-        std::string_view body = in.substr(pos + 1, i - pos - 1);
-        const bool empty = body.ends_with('/');
-        if (empty) body.remove_suffix(1);
-        std::size_t name_end = 0;
-        while (name_end < body.size() && !is_xml_space(body[name_end])) ++name_end;
-        const std::string_view raw_name = body.substr(0, name_end);
-        if (raw_name.empty()) return;
-        const std::string name = utf8_replaced(raw_name);
-        attributes = collect_xml_attributes(body.substr(name_end));
-        OdtEvent e;
-        e.kind = OdtEventKind::Start;
-        e.name = name;
-        e.attributes = &attributes;
-        handler(e);
-        if (empty) {
-          OdtEvent end_event;
-          end_event.kind = OdtEventKind::End;
-          end_event.name = name;
-          handler(end_event);
-        }
-        pos = i + 1;
       }
     } else if (in[pos] == '&') {
       const std::size_t semi = in.find_first_of(";<&", pos + 1);
@@ -211,11 +218,44 @@ void walk_xml_events(std::string_view in, const OdtHandler& handler) {
     } else {
       std::size_t end = in.find_first_of("<&", pos);
       if (end == std::string_view::npos) end = n;
-      const std::string_view piece = in.substr(pos, end - pos);
-      text_event(well_formed(piece) ? piece : std::string_view());
+      text_event(in.substr(pos, end - pos));
       pos = end;
     }
   }
+}
+
+void walk_xml_events(std::string_view in, const OdtHandler& handler) {
+  OdtAttributes attributes;
+  std::string name;
+  walk_raw_xml(in, [&](const RawXmlEvent& raw) {
+    OdtEvent e;
+    e.kind = raw.kind;
+    switch (raw.kind) {
+      case OdtEventKind::Text:
+        e.text = well_formed(raw.text) ? raw.text : std::string_view();
+        handler(e);
+        break;
+      case OdtEventKind::End:
+        name = utf8_replaced(raw.name);
+        e.name = name;
+        handler(e);
+        break;
+      case OdtEventKind::Start: {
+        name = utf8_replaced(raw.name);
+        attributes = collect_xml_attributes(raw.attribute_area);
+        e.name = name;
+        e.attributes = &attributes;
+        handler(e);
+        if (raw.empty) {
+          OdtEvent end_event;
+          end_event.kind = OdtEventKind::End;
+          end_event.name = name;
+          handler(end_event);
+        }
+        break;
+      }
+    }
+  });
 }
 
 }  // namespace tavix::formats::odt

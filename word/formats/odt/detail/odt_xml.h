@@ -34,6 +34,34 @@ using OdtHandler = std::function<void(const OdtEvent&)>;
 
 void walk_xml_events(std::string_view part, const OdtHandler& handler);
 
+// The same walk with nothing decoded or collected, for readers that look at
+// few attributes of many tags: names as written, the start tag's attribute
+// area as written, and text pieces that may not be UTF-8 (references still
+// arrive decoded, one piece each). An empty-element tag is one Start event
+// with `empty` set.
+struct RawXmlEvent {
+  OdtEventKind kind = OdtEventKind::Text;
+  std::string_view name;            // Start and End
+  std::string_view attribute_area;  // Start
+  std::string_view text;            // Text
+  bool empty = false;               // Start of an empty-element tag
+};
+using RawXmlHandler = std::function<void(const RawXmlEvent&)>;
+void walk_raw_xml(std::string_view part, const RawXmlHandler& handler);
+
+// One attribute of an attribute area, as `collect_xml_attributes` reads
+// them: the next one from `pos` on (malformed ones skipped), or none at
+// the end; `pos` moves past it. Name and value as written.
+struct RawXmlAttribute {
+  std::string_view name;
+  std::string_view value;
+};
+std::optional<RawXmlAttribute> next_xml_attribute(std::string_view area, std::size_t& pos);
+// An attribute value with its references decoded; one whose references
+// cannot be decoded is taken as written. Bytes that are not UTF-8 become
+// U+FFFD.
+std::string decode_xml_attribute(std::string_view raw);
+
 // The attributes of a start tag's attribute area, references decoded (a
 // value whose references cannot be decoded is taken as written), malformed
 // attributes skipped, at most 128.

@@ -1,0 +1,190 @@
+// The shared rules of the sheet-table readers: the row accumulator and its
+// limits, the sheet choice, date kinds of number formats and cell texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "word/formats/sheet_table/detail/sheet_rows.h"
+
+namespace tavix::formats::sheets {
+namespace {
+
+TEST(SheetRows, TrailingEmptyCellsAndEmptyRowsAreNotStored) {
+  SheetRows rows;
+  push_table_row(rows, {"a", "", ""}, 1);
+  push_table_row(rows, {"", ""}, 5);
+  push_table_row(rows, {"", "b"}, 1);
+  push_table_row(rows, {"c"}, 0);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0], (TableRow{"a"}));
+  EXPECT_EQ(rows.rows[1], (TableRow{"", "b"}));
+  EXPECT_EQ(rows.cell_count, 3u);
+  EXPECT_EQ(rows.text_bytes, 2u);
+}
+
+TEST(SheetRows, RepeatsAndCellsStopAtTheLimits) {
+  SheetRows rows;
+  push_table_row(rows, {"x"}, 200'000);
+  EXPECT_EQ(rows.rows.size(), 100'000u);
+  push_table_row(rows, {"y"}, 1);
+  EXPECT_EQ(rows.rows.size(), 100'000u);
+
+  SheetRows cells;
+  cells.cell_count = 1'999'999;
+  push_table_row(cells, {"a", "b", "c"}, 1);
+  ASSERT_EQ(cells.rows.size(), 1u);
+  EXPECT_EQ(cells.rows[0], (TableRow{"a"}));
+  push_table_row(cells, {"d"}, 1);
+  EXPECT_EQ(cells.rows.size(), 1u);
+
+  // Past the text limit a row is dropped, a later shorter one still fits.
+  SheetRows text;
+  text.text_bytes = kMaxTableTextBytes - 3;
+  push_table_row(text, {"abcd"}, 1);
+  push_table_row(text, {"abc"}, 1);
+  ASSERT_EQ(text.rows.size(), 1u);
+  EXPECT_EQ(text.rows[0], (TableRow{"abc"}));
+  push_table_row(text, {"z"}, 1);
+  EXPECT_EQ(text.rows.size(), 1u);
+}
+
+TEST(SheetRows, ChooseSheet) {
+  const std::vector<std::string> names{"Clienti", "DATA", "Élan"};
+  struct Case {
+    std::optional<std::string> name;
+    std::size_t index;
+    std::expected<std::size_t, std::string> want;
+  } cases[] = {
+      {std::nullopt, 0, 0},
+      {std::nullopt, 2, 2},
+      {std::nullopt, 5, std::unexpected("the workbook has 3 sheets; there is no sheet 6")},
+      {"DATA", 9, 1},
+      {" data ", 0, 1},
+      {"élan", 0, std::unexpected("no sheet named \"élan\"")},
+      {"Missing ", 0, std::unexpected("no sheet named \"Missing \"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.value_or("#" + std::to_string(c.index)));
+    EXPECT_EQ(choose_sheet(names, SheetSelector{c.name, c.index}), c.want);
+  }
+  EXPECT_EQ(choose_sheet({}, SheetSelector{"x", 0}), std::unexpected(std::string("the workbook has no sheets")));
+}
+
+TEST(SheetRows, NumberFormatKinds) {
+  struct Case {
+    std::string code;
+    std::optional<DateKind> want;
+  } cases[] = {
+      {"yyyy-mm-dd", DateKind::Date},  {"mmmm", DateKind::Date},         {"[h]:mm:ss", DateKind::Time},
+      {"hh:mm", DateKind::Time},       {"m/d/yyyy h:mm", DateKind::DateTime}, {"0.00%", std::nullopt},
+      {"#,##0", std::nullopt},         {"General", std::nullopt},       {"[Red]0.00", std::nullopt},
+      {"0\"days\"", std::nullopt},     {"dd/mm/yyyy;General", DateKind::Date}, {"[h]", std::nullopt},
+      {"\\d0", std::nullopt},          {"[Blue", std::nullopt},         {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(classify_number_format(c.code), c.want);
+  }
+  const CustomFormats none;
+  const CustomFormats own{{14, std::nullopt}, {164, DateKind::Time}};
+  EXPECT_EQ(format_date_kind(14, none), DateKind::Date);
+  EXPECT_EQ(format_date_kind(14, own), std::nullopt);
+  EXPECT_EQ(format_date_kind(164, none), std::nullopt);
+  EXPECT_EQ(format_date_kind(164, own), DateKind::Time);
+  EXPECT_EQ(format_date_kind(22, none), DateKind::DateTime);
+  EXPECT_EQ(format_date_kind(47, none), DateKind::Time);
+  EXPECT_EQ(format_date_kind(49, none), std::nullopt);
+  EXPECT_EQ(date_kinds_for_formats({0, 14, 164}, own), (std::vector<std::uint8_t>{kNoDateKind, kNoDateKind, 1}));
+}
+
+TEST(SheetRows, NumberTexts) {
+  struct Case {
+    double x;
+    std::string want;
+  } cases[] = {
+      {3, "3"},
+      {2.5, "2.5"},
+      {-42, "-42"},
+      {1e14, "100000000000000"},
+      {1.0 / 3, "0.333333333333333"},
+      {1e15, "1E15"},
+      {1.5e20, "1.5E20"},
+      {1e-10, "1E-10"},
+      {-2.5e-12, "-2.5E-12"},
+      {0.1 + 0.2, "0.3"},
+      {0.000001, "0.000001"},
+      {123456789.123456789, "123456789.123457"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(format_number(c.x), c.want);
+  }
+}
+
+TEST(SheetRows, DateSerialsAndIsoDates) {
+  struct Serial {
+    bool date1904;
+    DateKind kind;
+    double serial;
+    std::optional<std::string> want;
+  } serials[] = {
+      {false, DateKind::Date, 45366, "2024-03-15"},
+      {false, DateKind::DateTime, 45366.5, "2024-03-15 12:00"},
+      {false, DateKind::Time, 0.75, "18:00"},
+      {false, DateKind::Time, 0.5 + 7.0 / 86400, "12:00:07"},
+      {false, DateKind::Date, 45366.999999, "2024-03-16"},
+      {false, DateKind::Date, 1, "1900-01-01"},
+      {false, DateKind::Date, 59, "1900-02-28"},
+      {false, DateKind::Date, 60, "1900-02-28"},
+      {false, DateKind::Date, 61, "1900-03-01"},
+      {false, DateKind::Date, 0, "1899-12-31"},
+      {true, DateKind::Date, 0, "1904-01-01"},
+      {false, DateKind::Date, -1, std::nullopt},
+      {false, DateKind::Date, 2958466, std::nullopt},
+      {false, DateKind::Date, std::nan(""), std::nullopt},
+  };
+  for (const Serial& c : serials) {
+    SCOPED_TRACE(c.serial);
+    EXPECT_EQ(format_date_serial(c.date1904, c.kind, c.serial), c.want);
+  }
+  struct Iso {
+    std::string text;
+    std::optional<std::string> want;
+  } isos[] = {
+      {"2024-03-15", "2024-03-15"},
+      {"2024-03-15T00:00:00", "2024-03-15"},
+      {"2024-03-15T09:05:00Z", "2024-03-15 09:05"},
+      {"2024-03-15T09:05:07.250+01:00", "2024-03-15 09:05:07"},
+      {"2024-3-5T9:5", "2024-03-05 09:05"},
+      {"2024-13-01", std::nullopt},
+      {"15/03/2024", std::nullopt},
+      {"-2024-01-01", std::nullopt},
+      {"2024-02", std::nullopt},
+      {"2024-02-", std::nullopt},
+  };
+  for (const Iso& c : isos) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(iso_date_text(c.text), c.want);
+  }
+}
+
+TEST(SheetRows, CellTextsStopAt32767Characters) {
+  CellText full{std::string(32'767, 'a'), 32'767};
+  append_cell_text(full, "b");
+  EXPECT_EQ(full.text.size(), 32'767u);
+
+  CellText near{std::string(32'760, 'a'), 32'760};
+  append_cell_text(near, "ééééééééé");  // two bytes a character
+  EXPECT_EQ(near.chars, 32'767u);
+  EXPECT_EQ(near.text.size(), 32'760u + 14u);
+
+  CellText pieces;
+  for (int i = 0; i < 40'000; ++i) append_cell_text(pieces, "x");
+  EXPECT_EQ(pieces.text.size(), 32'767u);
+}
+
+}  // namespace
+}  // namespace tavix::formats::sheets
