@@ -151,7 +151,9 @@ endfunction()
 set(TAVIX_LIBRARY_PCH_HEADERS <nlohmann/json.hpp>)
 function(_tavix_library_pch target)
   if(NOT TARGET tavix_library_pch)
-    add_library(tavix_library_pch ${TAVIX_LIBRARY_KIND} ${PROJECT_SOURCE_DIR}/cmake/pch_stub.cpp)
+    # An object library: a shared one would define tavix_library_pch_EXPORTS
+    # when precompiling, and GCC refuses the header where that is undefined.
+    add_library(tavix_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_stub.cpp)
     target_compile_options(tavix_library_pch PRIVATE ${TAVIX_WARNINGS})
     target_precompile_headers(tavix_library_pch PRIVATE ${TAVIX_LIBRARY_PCH_HEADERS})
     _tavix_pch_checksum(tavix_library_pch "${TAVIX_LIBRARY_PCH_HEADERS}")
