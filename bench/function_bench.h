@@ -11,14 +11,9 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/registry.h"
+#include "bench/smoke.h"
 
 namespace tavix_bench {
-
-// TAVIX_BENCH_SMOKE=1: shrink every size so the program runs once quickly.
-inline bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
 
 inline tavix::Value array_of(size_t rows, size_t cols, std::vector<tavix::Value>&& values) {
   return tavix::Value::from_array(*tavix::Array::from_rows(rows, cols, std::move(values)));

@@ -11,13 +11,9 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
+#include "bench/smoke.h"
 
 namespace tavix_bench {
-
-inline bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
 
 enum class Shape { Independent, Running, Windows };
 

@@ -16,7 +16,11 @@ endif()
 # folder reuses the cache of an earlier build.
 find_program(TAVIX_CCACHE ccache)
 if(TAVIX_CCACHE)
-  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${TAVIX_CCACHE})
+  # A precompiled header's .gch differs from build to build, so ccache is
+  # told to hash the .gch.sum beside it instead (tavix_precompiled_headers
+  # writes it from the header's inputs).
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,pch_external_checksum ${TAVIX_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
@@ -92,6 +96,98 @@ if(TAVIX_UNITY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 
+# Precompiled headers: the heavy headers nearly every test file includes
+# (GoogleTest, GoogleMock and the standard library's) are parsed once, by a
+# small program of their own (tavix_test_pch), and every test program reuses
+# that header. With TAVIX_UNITY off (the build that checks every file
+# includes what it uses) there are none.
+option(TAVIX_PCH "Precompile the headers the test programs and the JSON-using libraries include" ON)
+set(TAVIX_TEST_PCH_HEADERS <gmock/gmock.h> <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring> <expected>
+  <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <span> <sstream> <string>
+  <string_view> <unordered_map> <utility> <variant> <vector>)
+
+# ccache hashes <gch>.sum in place of the .gch: the headers' names, the
+# compiler's version and flags and the GoogleTest version stand for what
+# the .gch is made of.
+function(_tavix_pch_checksum target headers)
+  get_target_property(_options ${target} COMPILE_OPTIONS)
+  set(_headers "")
+  foreach(_h gtest/gtest.h gmock/gmock.h gtest/internal/gtest-port.h)
+    find_file(_path_${_h} ${_h} PATHS ${GTEST_INCLUDE_DIRS} NO_CACHE)
+    if(_path_${_h})
+      file(MD5 ${_path_${_h}} _h_sum)
+      list(APPEND _headers ${_h_sum})
+    endif()
+  endforeach()
+  string(MD5 _sum "${headers};${_headers};${_options};${CMAKE_CXX_COMPILER_ID};${CMAKE_CXX_COMPILER_VERSION};\
+${CMAKE_CXX_FLAGS};${CMAKE_BUILD_TYPE};${CMAKE_POSITION_INDEPENDENT_CODE};${TAVIX_WARNINGS}")
+  get_target_property(_dir ${target} BINARY_DIR)
+  file(CONFIGURE OUTPUT ${_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum CONTENT "${_sum}\n" @ONLY)
+endfunction()
+
+# Called once, after GoogleTest is found: the header of every test program
+# (tavix_test_pch) and of those whose libraries use the JSON library
+# (tavix_test_json_pch).
+function(tavix_test_pch)
+  if(NOT TAVIX_TESTS OR NOT TAVIX_PCH OR NOT TAVIX_UNITY)
+    return()
+  endif()
+  foreach(_pch tavix_test_pch tavix_test_json_pch)
+    set(_headers ${TAVIX_TEST_PCH_HEADERS})
+    if(_pch STREQUAL "tavix_test_json_pch")
+      list(APPEND _headers <nlohmann/json.hpp>)
+    endif()
+    add_executable(${_pch} ${PROJECT_SOURCE_DIR}/cmake/pch_main.cpp)
+    target_compile_options(${_pch} PRIVATE ${TAVIX_WARNINGS})
+    target_link_libraries(${_pch} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${_pch} PRIVATE ${_headers})
+    _tavix_pch_checksum(${_pch} "${_headers}")
+  endforeach()
+endfunction()
+
+# The libraries that use the JSON library (the spreadsheet engine and what
+# is built on it) share one precompiled <nlohmann/json.hpp>: parsing it is a
+# good part of each of their batches.
+set(TAVIX_LIBRARY_PCH_HEADERS <nlohmann/json.hpp>)
+function(_tavix_library_pch target)
+  if(NOT TARGET tavix_library_pch)
+    # An object library: a shared one would define tavix_library_pch_EXPORTS
+    # when precompiling, and GCC refuses the header where that is undefined.
+    add_library(tavix_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_stub.cpp)
+    target_compile_options(tavix_library_pch PRIVATE ${TAVIX_WARNINGS})
+    target_precompile_headers(tavix_library_pch PRIVATE ${TAVIX_LIBRARY_PCH_HEADERS})
+    _tavix_pch_checksum(tavix_library_pch "${TAVIX_LIBRARY_PCH_HEADERS}")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavix_library_pch)
+endfunction()
+
+# Whether a library's headers or sources use the JSON library: it names it,
+# or a library whose headers do, among its dependencies. Sets the target's
+# TAVIX_JSON_HEADERS (its public headers include it) and TAVIX_JSON (it
+# uses it at all).
+function(_tavix_json_use target public private)
+  set(_headers FALSE)
+  set(_any FALSE)
+  foreach(_d IN LISTS public private)
+    set(_json FALSE)
+    if(_d STREQUAL "nlohmann_json::nlohmann_json")
+      set(_json TRUE)
+    elseif(TARGET ${_d})
+      get_target_property(_imported ${_d} IMPORTED)
+      if(NOT _imported)
+        get_target_property(_json ${_d} TAVIX_JSON_HEADERS)
+      endif()
+    endif()
+    if(_json)
+      set(_any TRUE)
+      if(_d IN_LIST public)
+        set(_headers TRUE)
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES TAVIX_JSON_HEADERS ${_headers} TAVIX_JSON ${_any})
+endfunction()
+
 function(_tavix_unity target no_unity)
   if(TAVIX_UNITY AND NOT no_unity)
     # At the end of the folder's CMakeLists.txt, so that the properties it
@@ -164,6 +260,11 @@ function(tavix_library target)
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   _tavix_unity(${target} "${ARG_NO_UNITY}")
+  _tavix_json_use(${target} "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
+  get_target_property(_json ${target} TAVIX_JSON)
+  if(_json AND TAVIX_PCH AND TAVIX_UNITY)
+    _tavix_library_pch(${target})
+  endif()
 endfunction()
 
 # tavix_test(<target> [NO_UNITY] SOURCES ... DEPS ... [PROPERTIES ...])
@@ -177,20 +278,111 @@ function(tavix_test target)
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
   _tavix_unity(${target} "${ARG_NO_UNITY}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TARGET tavix_test_pch)
+    set(_pch tavix_test_pch)
+    foreach(_d IN LISTS ARG_DEPS)
+      if(TARGET ${_d})
+        get_target_property(_imported ${_d} IMPORTED)
+        if(NOT _imported)
+          get_target_property(_json ${_d} TAVIX_JSON)
+          if(_json)
+            set(_pch tavix_test_json_pch)
+          endif()
+        endif()
+      endif()
+    endforeach()
+    target_precompile_headers(${target} REUSE_FROM ${_pch})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${target}." PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
-# tavix_bench(<target> SOURCES ... DEPS ... [SMOKE_ARGS ...])
-# A Google Benchmark program. CTest runs it once at a tiny size only to prove
-# it works; speed is measured with tools/bench on a Release build.
+# tavix_bench(<name> SOURCES ... DEPS ... [DEFINITIONS ...] [SMOKE_ARGS ...])
+# A Google Benchmark file (or files). CTest runs its benchmarks once at a tiny
+# size (test bench.<name>) only to prove they work; speed is measured with
+# tools/bench on a Release build.
+# The files of one area (the first DEPS library's top folder: sheet, word,
+# src, common) join one program, bench_<area>, compiled in unity batches and
+# linked once, and the smoke test runs that program with a filter of the
+# file's own benchmarks (the names it gives BENCHMARK and BENCHMARK_CAPTURE).
+# Each file still ends in BENCHMARK_MAIN(); the joined program takes its one
+# main from benchmark_main (bench/joined_main.h). A file with a main of its
+# own or that replaces operator new (alloc_counter.h) stays a program of its
+# own, named <name>. DEFINITIONS are compile definitions; in a joined
+# program they hold for all its files.
 function(tavix_bench target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SMOKE_ARGS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  if(TAVIX_TESTS)
-    add_test(NAME bench.${target} COMMAND ${target} --benchmark_min_time=0 ${ARG_SMOKE_ARGS})
-    set_tests_properties(bench.${target} PROPERTIES ENVIRONMENT "TAVIX_BENCH_SMOKE=1" LABELS bench)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS;SMOKE_ARGS" ${ARGN})
+  set(_own FALSE)
+  set(_names "")
+  set(_abs_sources "")
+  foreach(_s IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE _abs)
+    list(APPEND _abs_sources ${_abs})
+    file(READ ${_abs} _text)
+    if(_text MATCHES "int[ \t\n]+main[ \t\n]*\\(" OR _text MATCHES "operator[ \t]+new" OR _text MATCHES "alloc_counter\\.h")
+      set(_own TRUE)
+    endif()
+    string(REGEX MATCHALL "BENCHMARK(_CAPTURE|_TEMPLATE[0-9]*)?\\([ \t\n]*[A-Za-z_0-9]+" _regs "${_text}")
+    foreach(_r IN LISTS _regs)
+      string(REGEX REPLACE "^.*\\([ \t\n]*" "" _n "${_r}")
+      list(APPEND _names ${_n})
+    endforeach()
+  endforeach()
+  if(_own)
+    add_executable(${target} ${_abs_sources})
+    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    set(_program ${target})
+    set(_filter "")
+  else()
+    list(GET ARG_DEPS 0 _first)
+    string(REGEX MATCH "^[a-z]+" _area "${_first}")
+    set(_program bench_${_area})
+    get_property(_programs GLOBAL PROPERTY TAVIX_BENCH_PROGRAMS)
+    if(NOT _program IN_LIST _programs)
+      set_property(GLOBAL APPEND PROPERTY TAVIX_BENCH_PROGRAMS ${_program})
+    endif()
+    get_property(_deferred GLOBAL PROPERTY TAVIX_BENCH_DEFERRED)
+    if(NOT _deferred)
+      set_property(GLOBAL PROPERTY TAVIX_BENCH_DEFERRED TRUE)
+      cmake_language(DEFER CALL _tavix_bench_programs)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVIX_BENCH_${_program}_SOURCES ${_abs_sources})
+    set_property(GLOBAL APPEND PROPERTY TAVIX_BENCH_${_program}_DEPS ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY TAVIX_BENCH_${_program}_DEFINITIONS ${ARG_DEFINITIONS})
+    if(NOT _names)
+      message(FATAL_ERROR "tavix_bench(${target}): no BENCHMARK(...) or BENCHMARK_CAPTURE(...) in ${ARG_SOURCES}")
+    endif()
+    list(REMOVE_DUPLICATES _names)
+    list(JOIN _names "|" _alternatives)
+    set(_filter "--benchmark_filter=^(${_alternatives})([/<]|$)")
   endif()
+  if(TAVIX_TESTS)
+    add_test(NAME bench.${target} COMMAND ${_program} --benchmark_min_time=0 ${_filter} ${ARG_SMOKE_ARGS})
+    # A filter that matches nothing runs nothing and still exits 0.
+    set_tests_properties(bench.${target} PROPERTIES ENVIRONMENT "TAVIX_BENCH_SMOKE=1" LABELS bench
+      FAIL_REGULAR_EXPRESSION "Failed to match any benchmarks")
+  endif()
+endfunction()
+
+# At the end of bench/CMakeLists.txt: the joined programs, from what the
+# tavix_bench calls gathered.
+function(_tavix_bench_programs)
+  get_property(_programs GLOBAL PROPERTY TAVIX_BENCH_PROGRAMS)
+  foreach(_program IN LISTS _programs)
+    get_property(_sources GLOBAL PROPERTY TAVIX_BENCH_${_program}_SOURCES)
+    get_property(_deps GLOBAL PROPERTY TAVIX_BENCH_${_program}_DEPS)
+    get_property(_definitions GLOBAL PROPERTY TAVIX_BENCH_${_program}_DEFINITIONS)
+    list(REMOVE_DUPLICATES _deps)
+    list(REMOVE_DUPLICATES _definitions)
+    add_executable(${_program} ${_sources})
+    target_compile_options(${_program} PRIVATE ${TAVIX_WARNINGS}
+      "SHELL:-include ${PROJECT_SOURCE_DIR}/bench/joined_main.h")
+    target_compile_definitions(${_program} PRIVATE ${_definitions})
+    target_link_libraries(${_program} PRIVATE ${_deps} benchmark::benchmark_main)
+    if(TAVIX_UNITY)
+      _tavix_unity_batches(${_program})
+    endif()
+  endforeach()
 endfunction()

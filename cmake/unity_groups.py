@@ -110,11 +110,23 @@ def _kind(folder, raw, text):
     return ' '.join([own] + directives)
 
 
-def _scan(text, every):
+def _using_declaration(stmt):
+    """A using-declaration ("using a::b;", not a directive or an alias),
+    spaces normalised, or None."""
+    stmt = ' '.join(stmt.split())
+    if stmt.startswith('using ') and not stmt.startswith('using namespace') and '=' not in stmt:
+        return stmt
+    return None
+
+
+def _scan(text, every, usings=None):
     """Names declared at namespace scope: (names, types). With `every` (a
     header) every declaration counts, else only those with internal linkage
     and aliases; types are the classes, structs, enums and unions defined,
-    with their namespace ("tavix::TokenKind")."""
+    with their namespace ("tavix::TokenKind"). Given `usings` (a dict), a
+    source file's using-declarations go there instead, name -> the
+    declaration with its namespace: one using-declaration made twice in one
+    namespace is no clash."""
     names = set()
     types = set()
     stack = []  # (kind, namespace name) per open brace; kind 'ns', 'anon' or 'other'
@@ -147,7 +159,11 @@ def _scan(text, every):
                 stack.pop()
         elif at_file_scope:
             name = _declared_name(stmt, internal)
-            if name:
+            using = _using_declaration(stmt) if usings is not None else None
+            if name and using:
+                path = '::'.join(n for k, n in stack if k == 'ns' and n)
+                usings.setdefault(name, set()).add(path + ' ' + using)
+            elif name:
                 names.add(name)
     return names, types
 
@@ -204,7 +220,8 @@ class Source:
         self.path = path
         self.alone = bool(_MACRO.search(raw))
         text = _clean(raw)
-        self.internal, _ = _scan(text, False)
+        self.usings = {}
+        self.internal, _ = _scan(text, False, self.usings)
         self.header_names, self.header_types = _closure(path, raw)
         self.kind = _kind(os.path.dirname(os.path.abspath(path)), raw, text)
 
@@ -213,6 +230,13 @@ class Source:
             return True
         if self.internal & (other.internal | other.header_names) or other.internal & self.header_names:
             return True
+        # A name one file brings in with a using-declaration and the other
+        # defines, or brings in from elsewhere.
+        if self.usings.keys() & other.internal or other.usings.keys() & self.internal:
+            return True
+        for name in self.usings.keys() & other.usings.keys():
+            if self.usings[name] != other.usings[name]:
+                return True
         # One name defined as a type by two different headers.
         for t in self.header_types.keys() & other.header_types.keys():
             if self.header_types[t] != other.header_types[t]:
