@@ -3,26 +3,15 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/body_text.h"
 
 namespace tavix::word {
 namespace {
 
 JsonValue J(std::string_view text) { return JsonValue::parse(text); }
 
-Pos at(std::uint32_t para, std::uint64_t off) { return Pos{StoryRef::body(), IndexPath{para}, off}; }
-
-std::vector<std::string> paragraphs(const Session& s) {
-  std::vector<std::string> out;
-  const std::string text = s.document.story_text(StoryRef::body());
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', from);
-    out.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
-    if (nl == std::string::npos) break;
-    from = nl + 1;
-  }
-  return out;
-}
+using test::at;
+using test::paragraphs;
 
 // A session whose body holds the paragraphs, the caret at the start.
 void fill(Session& s, std::initializer_list<std::string_view> paras) {
