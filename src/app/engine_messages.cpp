@@ -74,14 +74,14 @@ bool is_end(std::string_view token) {
   return token == "end of formula";
 }
 
-std::string quoted(std::string_view typed) { return "\u00AB" + std::string(typed) + "\u00BB"; }
+std::string in_guillemets(std::string_view typed) { return "\u00AB" + std::string(typed) + "\u00BB"; }
 
 // The parser's own message in words: what was found where it did not fit.
 std::optional<std::string> parse_detail(std::string_view message, bool english) {
   if (std::optional<std::string_view> rest = after(message, "unexpected ")) {
     if (is_end(*rest)) return std::string(english ? "the formula ends too soon." : "la formula finisce troppo presto.");
     if (std::optional<std::string> typed = typed_token(*rest))
-      return english ? quoted(*typed) + " does not belong there." : quoted(*typed) + " non va qui.";
+      return english ? in_guillemets(*typed) + " does not belong there." : in_guillemets(*typed) + " non va qui.";
     return std::nullopt;
   }
   if (std::optional<std::string_view> rest = after(message, "expected ")) {
@@ -98,7 +98,7 @@ std::optional<std::string> parse_detail(std::string_view message, bool english) 
         const std::size_t b = wanted.find('`', a + 1);
         if (b == std::string_view::npos) break;
         if (!want_text.empty()) want_text += english ? " or " : " o ";
-        want_text += quoted(wanted.substr(a + 1, b - a - 1));
+        want_text += in_guillemets(wanted.substr(a + 1, b - a - 1));
         i = b + 1;
       }
     } else if (wanted == "a number in array") {
@@ -108,13 +108,13 @@ std::optional<std::string> parse_detail(std::string_view message, bool english) 
     if (is_end(met)) return english ? want_text + " is missing at the end." : "manca " + want_text + " alla fine.";
     const std::optional<std::string> typed = typed_token(met);
     if (!typed) return std::nullopt;
-    return english ? want_text + " was expected before " + quoted(*typed) + "."
-                   : "serve " + want_text + " prima di " + quoted(*typed) + ".";
+    return english ? want_text + " was expected before " + in_guillemets(*typed) + "."
+                   : "serve " + want_text + " prima di " + in_guillemets(*typed) + ".";
   }
   if (std::optional<std::string_view> rest = after(message, "array constants may only contain constants, found ")) {
     if (std::optional<std::string> typed = typed_token(*rest))
-      return english ? "an array constant holds constants only, not " + quoted(*typed) + "."
-                     : "una matrice costante contiene solo costanti, non " + quoted(*typed) + ".";
+      return english ? "an array constant holds constants only, not " + in_guillemets(*typed) + "."
+                     : "una matrice costante contiene solo costanti, non " + in_guillemets(*typed) + ".";
     return std::nullopt;
   }
   if (message == "array rows must have the same length")
