@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/long_docx_fixture.h"
+#include "bench/smoke.h"
 #include "bench/word_documents.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/session.h"
@@ -22,10 +23,7 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && *s && *s != '0';
-}
+using tavix_bench::smoke;
 
 // Another document: 1,000 paragraphs of 80 characters (about 50 pages) with
 // bold and italic words, list items, a 100-row table and 24 styles of its

@@ -23,19 +23,15 @@
 #include <vector>
 
 #include "sheet/core/shared.h"
+#include "word/doc/cow.h"
 
 namespace tavix::word {
 
 namespace detail {
 
+// A row's node is the counted record node of the copy-on-write handles.
 template <class R>
-struct RowNode : tavix::Counted {
-  R value;
-  RowNode() = default;
-  explicit RowNode(const R& v) : value(v) {}
-  explicit RowNode(R&& v) : value(std::move(v)) {}
-  RowNode(const RowNode& o) : tavix::Counted(), value(o.value) {}
-};
+using RowNode = CowNode<R>;
 
 template <class R, bool Const>
 class RowIter {
