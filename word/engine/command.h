@@ -97,5 +97,17 @@ void register_paste_special_command(std::vector<CommandSpec>& out);
 void register_phonetic_command(std::vector<CommandSpec>& out);
 void register_options_command(std::vector<CommandSpec>& out);
 void register_tools_commands(std::vector<CommandSpec>& out);
+// Paragraphs, lists, styles, page layout, views, the outline, the document's
+// design and templates.
+void register_column_select_command(std::vector<CommandSpec>& out);
+void register_paragraph_commands(std::vector<CommandSpec>& out);
+void register_style_commands(std::vector<CommandSpec>& out);
+void register_list_commands(std::vector<CommandSpec>& out);
+void register_style_inspector_commands(std::vector<CommandSpec>& out);
+void register_view_commands(std::vector<CommandSpec>& out);
+void register_outline_commands(std::vector<CommandSpec>& out);
+void register_layout_commands(std::vector<CommandSpec>& out);
+void register_design_commands(std::vector<CommandSpec>& out);
+void register_template_commands(std::vector<CommandSpec>& out);
 
 }  // namespace tavix::word

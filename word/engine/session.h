@@ -214,6 +214,12 @@ public:
   std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
   std::vector<DocumentVersion> versions;                 // oldest first, at most kMaxVersions
 
+  // Paragraphs, lists and sorting
+
+  // Styles, the style inspector, design and templates
+
+  // Page layout, sections, views, the outline and the column selection
+
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

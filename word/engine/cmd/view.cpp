@@ -1,0 +1,7 @@
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_view_commands(std::vector<CommandSpec>& out) { (void)out; }
+
+}  // namespace tavix::word
