@@ -1,182 +1,52 @@
-// The read-only Word pages view: an opened Word file shown the way a word
-// processor paginates it, each page laid out by the word-processing layout,
-// rendered to pixels and shown as a texture, stacked vertically and centred.
-//
-// Rendering is costly, so it is lazy: the document is laid out once, on the
-// first frame that shows a page; a page is rendered only while its place is
-// in view, and its texture is kept until it is needed at another zoom or,
-// to bound the memory of a long document, the textures of the pages nearer
-// the view fill the view's budget (`word::render::pictures_to_drop`). A
-// frame at rest renders nothing.
-//
-// Main thread, inside an ImGui frame and window (the placement functions
-// need none). With `render_in_background` set, a page coming into view is
-// rendered on a worker thread of its state instead: until its picture is
-// ready the page shows the texture it had (at another zoom) or white, and
-// the finished picture wakes the window.
+// The Word pages view as the window shows it: the read-only pages of an
+// opened Word file (word/ui/pages_view.h draws them), the pages of the Word
+// blocks on the composite page, and the window asking for a protected Word
+// file's password. This side knows the application: which block holds the
+// document, the open file's name, the status line and the interface
+// language.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <imgui.h>
-
 #include "src/app/app.h"
 #include "src/shell/shell.h"
-#include "word/doc/document.h"
-#include "word/layout/pages.h"
-#include "word/render/render.h"
+#include "word/ui/pages_view.h"
 
 namespace tavix {
 
-// A page's place in the view's content, in the window's units.
-struct WordPageSlot {
-  float x = 0, y = 0, width = 0, height = 0;
-  float label_y = 0;  // the top of the "Pagina i di n" line under it
-};
-
-// The places of pages sized `sizes` (points, zoom 1) at `zoom` (window
-// units per point) in a column `available_width` wide starting at `top`:
-// 12 points above each page, each centred and at least 16 from the left
-// edge, its label line (`label_height`) under it.
-std::vector<WordPageSlot> word_page_slots(const std::vector<std::pair<float, float>>& sizes, float zoom,
-                                          float available_width, float top, float label_height);
-
-// The indexes of the slots that overlap the band [view_top, view_bottom),
-// in order.
-std::vector<std::size_t> word_pages_in_view(const std::vector<WordPageSlot>& slots, float view_top,
-                                            float view_bottom);
-
-// Whether a texture rendered at `rendered_zoom` still serves `zoom`: they
-// differ by less than 0.01.
-bool word_texture_fits(float rendered_zoom, float zoom);
-
-// The view's zoom: the document zoom (window units per pixel at 96 per
-// inch) turned into window units per point.
-float word_view_scale(float document_zoom);
-
-// A point of the pages: the page and the place on it, in points from the
-// page's top-left corner at zoom 1 (outside the page in the gap above it or
-// beside it, which still maps back to the same place).
-struct WordViewPoint {
-  std::size_t page = 0;
-  float x = 0, y = 0;
-  bool operator==(const WordViewPoint&) const = default;
-};
-
-// The point of the pages at `at` (content units, as the slots' places) with
-// the slots laid out at `zoom`: on the first page that ends below at.y, or
-// the last; none without pages.
-std::optional<WordViewPoint> word_view_point_at(const std::vector<WordPageSlot>& slots, float zoom, ImVec2 at);
-
-// Where `point` lies in the content with the slots laid out at `zoom`.
-ImVec2 word_view_place_of(const std::vector<WordPageSlot>& slots, float zoom, const WordViewPoint& point);
-
-// The scroll after a zoom from `before` (at `zoom_before`) to `after` (at
-// `zoom_after`) that keeps in place the point of the pages `at` (view units
-// from the view's top-left: its centre, or the pointer) shown with `scroll`;
-// never below 0.
-ImVec2 word_view_zoom_scroll(const std::vector<WordPageSlot>& before, float zoom_before,
-                             const std::vector<WordPageSlot>& after, float zoom_after, ImVec2 scroll, ImVec2 at);
-
-// The keys that move the view: Page Up and Down by a view's height less a
-// strip of what was shown, Home and End to the top and the bottom of the
-// page at the view's centre, Ctrl+Home and Ctrl+End to the start and the
-// end of the document.
-enum class WordViewKey : std::uint8_t { PageUp, PageDown, PageTop, PageBottom, DocumentStart, DocumentEnd };
-
-// The vertical scroll after `key` from `scroll`, with a view `view_height`
-// tall and pages whose labels are `label_height` tall; within 0..max_scroll.
-float word_view_key_scroll(const std::vector<WordPageSlot>& slots, float label_height, WordViewKey key, float scroll,
-                           float view_height, float max_scroll);
+using word::ui::WordPagesState;
+using word::ui::WordPageSlot;
+using word::ui::WordViewKey;
+using word::ui::WordViewPoint;
+using word::ui::word_block_page_scale;
+using word::ui::word_page_slots;
+using word::ui::word_pages_in_view;
+using word::ui::word_texture_fits;
+using word::ui::word_view_key_scroll;
+using word::ui::word_view_place_of;
+using word::ui::word_view_point_at;
+using word::ui::word_view_scale;
+using word::ui::word_view_zoom_scroll;
 
 // The status line's words for a key typed into the read-only pages.
 std::string_view word_view_read_only_text();
-
-// What the view keeps between frames, for the document of one Word block.
-struct WordPagesState {
-  // Which block's document the state was made from: its id, the document
-  // it shares and the block's version of it.
-  struct Source {
-    uint64_t block_id = 0;
-    const word::Document* document = nullptr;
-    uint64_t version = 0;
-    bool operator==(const Source&) const = default;
-  };
-  std::optional<Source> source;
-  std::shared_ptr<const word::Document> document;  // the block's; none: its bytes did not open
-  std::optional<word::layout::DocumentLayout> layout;
-  std::string file_name;  // what the document's FILENAME fields show
-  std::vector<std::pair<float, float>> page_sizes;  // points, zoom 1
-  struct Texture {
-    ImTextureID id = nullptr;
-    float zoom = 0;
-    std::uint64_t bytes = 0;  // of the pixels uploaded
-  };
-  std::unordered_map<std::size_t, Texture> textures;  // by page index
-  // The most bytes of textures the state holds, unless the pages in view
-  // alone need more.
-  std::uint64_t texture_budget = word::render::VIEW_PICTURE_BYTES;
-  Textures* uploader = nullptr;                       // none: nothing is uploaded
-  // Counters for tests: layouts made, pages rendered (in the background:
-  // pictures taken in).
-  std::size_t layouts = 0;
-  std::size_t renders = 0;
-
-  // Rendering off the main thread (the window sets it; tests may). `wake`
-  // is called from the worker when a picture is ready.
-  bool render_in_background = false;
-  std::function<void()> wake;
-  struct Worker;
-  std::unique_ptr<Worker> worker;  // started on the first page it renders
-  // Takes in the pictures the worker finished (uploading them); true when
-  // there was one. The view calls it every frame.
-  bool collect_rendered();
-  // Pages asked of the worker and not yet taken in, with their zoom.
-  std::unordered_map<std::size_t, float> pending;
-
-  // Where the view was: the zoom of the frame that last showed it (0: not
-  // shown since the document was bound), that frame's number, and the point
-  // of the pages at the view's top-left, to come back to after another page
-  // was shown in between.
-  float shown_zoom = 0;
-  int shown_frame = -1;
-  std::optional<WordViewPoint> top_point;
-  // Set by the frame when the wheel (with Ctrl) changed the zoom: the point
-  // under the pointer stays put rather than the one at the view's centre.
-  bool zoom_at_pointer = false;
-
-  WordPagesState();
-  WordPagesState(const WordPagesState&) = delete;
-  WordPagesState& operator=(const WordPagesState&) = delete;
-  ~WordPagesState();
-  // Frees the textures and forgets the document.
-  void reset();
-  // Frees the textures of the pages far from the pages first..last in view
-  // that the view's budget has no room for.
-  void let_go_far_textures(std::size_t first, std::size_t last);
-};
 
 // The name, without its folder, of the file the window has open; empty
 // for a new document.
 std::string open_file_name(const Application& app);
 
-// The layout options of the view: FILENAME fields show `file_name`,
-// comments are laid out in balloons in a margin beside the pages, with
-// their words in the interface language, and spelling and grammar are
-// checked and marked.
+// The layout options of the view (word/ui/pages_view.h) with the balloons'
+// words in the interface language.
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name);
 
-// Makes `state` hold the document of `block` (laid out on first need); a
-// state already made from the same block, document version and file name
-// is kept as it is.
+// Makes `state` hold the document of `block` (laid out at once); a state
+// already made from the same block, document version and file name is kept
+// as it is.
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name = {});
 
 // The page pictures of the Word blocks shown as pages on the text page, one
@@ -191,10 +61,6 @@ struct WordBlockPages {
 // the active page's: a replaced document or another page leaves none behind.
 void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks);
 
-// The scale at which a page `page_width` points wide shows in a column
-// `width` wide at `zoom`: the zoom, or less when the page would not fit.
-float word_block_page_scale(float page_width, float width, float zoom);
-
 // Draws the pages of a Word block shown as pages at the cursor, one under
 // the other, fitted to `width`, rendering only those in view. Returns false
 // (drawing nothing) when the block holds no document.
@@ -207,13 +73,10 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
 bool word_pages_view_shown(const Application& app);
 
 // The whole view for the first Word block of the active page: the header
-// saying the pages are read-only, then every page with its label, the
-// comments in balloons beside the pages and the spelling and grammar marked.
-// A new document starts at its top, a zoom keeps the point at the view's
-// centre (or under the pointer) in place, and the keys of `WordViewKey`
-// move the view; a key typed into the pages says in the status line that
-// they cannot be edited. Appends to `drawn` the indexes of the pages
-// painted on this frame.
+// saying the pages are read-only, then the pages (word::ui::draw_pages). A
+// document opened anew starts at its top; a key typed into the pages says
+// in the status line that they cannot be edited. Appends to `drawn` the
+// indexes of the pages painted on this frame.
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn);
 
 // The window that asks for the password of a protected Word file while
