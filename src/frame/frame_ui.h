@@ -14,8 +14,8 @@
 
 #include "src/app/app.h"
 #include "src/frame/frame.h"
-#include "src/frame/page_strip.h"
-#include "src/frame/page_view.h"
+#include "src/pageview/page_strip.h"
+#include "src/pageview/page_view.h"
 #include "word/ui/host.h"
 
 namespace tavix {

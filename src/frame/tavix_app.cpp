@@ -14,7 +14,7 @@
 #include "src/shell/icon.h"
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
-#include "src/frame/shortcuts.h"
+#include "src/frame_tabs/shortcuts.h"
 #include "src/app/translate.h"
 #include "src/filedialog/editor_dialogs.h"
 #include "src/shell/system_clipboard.h"
