@@ -1,0 +1,131 @@
+// What the editor asks of the window it runs in: drawing, page textures,
+// the interface language, the system clipboard and the file dialogs. The
+// editor and its canvas are written against these interfaces only; the
+// program implements them on its toolkit, its renderer, its translations
+// and its desktop dialogs, and tests implement them with recorders and
+// fakes. Nothing here reaches up into the program.
+//
+// Coordinates are the window's screen units (the toolkit's), origin top
+// left, y growing downwards. Colours are straight-alpha RGBA packed as the
+// toolkit packs them (IM_COL32). Main thread only, unless a call says
+// otherwise.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace tavix::word::ui {
+
+struct Rect {
+  ImVec2 min;
+  ImVec2 max;
+};
+
+// The drawing calls of the pages and the canvas: rectangles, lines, convex
+// shapes, page pictures and short texts in the interface's face. Every call
+// draws inside the current clip, the intersection of every pushed clip.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  // Clips are a stack; each new one is intersected with the current one.
+  virtual void push_clip(const Rect& r) = 0;
+  virtual void pop_clip() = 0;
+  virtual void fill_rect(const Rect& r, ImU32 colour, float radius = 0) = 0;
+  // A one-unit outline by default, centred on the rectangle's edges.
+  virtual void stroke_rect(const Rect& r, ImU32 colour, float width = 1, float radius = 0) = 0;
+  virtual void line(ImVec2 from, ImVec2 to, ImU32 colour, float width = 1) = 0;
+  // A convex polygon, filled.
+  virtual void fill_polygon(std::span<const ImVec2> points, ImU32 colour) = 0;
+  // A texture (from `Textures`) stretched over `r`, its pixels as they are.
+  virtual void image(const Rect& r, ImTextureID texture) = 0;
+  // One line of text in the interface's face and size, its top-left at
+  // `at`; `text_size` measures it exactly as `text` draws it.
+  virtual void text(ImVec2 at, std::string_view text, ImU32 colour) = 0;
+  virtual ImVec2 text_size(std::string_view text) = 0;
+};
+
+// Page pictures on the renderer: uploaded once, drawn by id, freed when the
+// page is rendered again or let go.
+class Textures {
+ public:
+  virtual ~Textures() = default;
+  // `rgba` holds width * height * 4 bytes, rows top to bottom, straight alpha.
+  virtual std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
+                                                              std::span<const std::uint8_t> rgba) = 0;
+  // Ids that this renderer did not make, or already freed, are ignored.
+  virtual void free_texture(ImTextureID id) = 0;
+};
+
+// The interface language of the window, and the window's own words.
+class Texts {
+ public:
+  virtual ~Texts() = default;
+  // The language the application shows: "it" (the default) or "en".
+  virtual std::string_view language() const = 0;
+  // The application's words for one of its own Italian texts, in the
+  // interface language (the text itself when it has no translation).
+  virtual std::string_view translate(std::string_view italian) const = 0;
+};
+
+// The system clipboard. Plain text always travels; HTML and RTF travel
+// where the window's clipboard offers them.
+struct ClipboardData {
+  std::string text;
+  std::optional<std::string> html;
+  std::optional<std::string> rtf;
+};
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // What the clipboard holds now; a flavour it does not offer is none.
+  virtual ClipboardData read() = 0;
+  // Puts `data` on the clipboard, each flavour the window can offer.
+  virtual void write(const ClipboardData& data) = 0;
+};
+
+// The application's own file dialogs (the desktop's, else a fallback). Each
+// call blocks until the user answers.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without their dot ("docx")
+};
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // One path, or none when the user cancelled or no dialog could be shown;
+  // the first filter is selected.
+  virtual std::optional<std::string> open_file(std::string_view title, std::span<const FileFilter> filters) = 0;
+  // One or more paths; empty when cancelled or not shown.
+  virtual std::vector<std::string> open_files(std::string_view title, std::span<const FileFilter> filters) = 0;
+  virtual std::optional<std::string> save_file(std::string_view title, std::span<const FileFilter> filters,
+                                               std::string_view proposed_name) = 0;
+  // Whether the last dialog could not be shown at all (a cancelled one is
+  // not a failure): the editor tells the user, who would otherwise see
+  // nothing happen.
+  virtual bool last_failed() const = 0;
+};
+
+// The window's side, as the editor keeps it (the painter is not among
+// them: each frame's drawing gets the painter of that frame). Any member may be missing (a
+// test, a headless run): the editor then does without (nothing uploads,
+// texts stay Italian, the clipboard is empty, no dialog opens).
+struct Host {
+  Textures* textures = nullptr;
+  Texts* texts = nullptr;
+  Clipboard* clipboard = nullptr;
+  FileDialogs* dialogs = nullptr;
+  // Wakes the window for another frame; callable from any thread.
+  std::function<void()> wake;
+};
+
+}  // namespace tavix::word::ui
