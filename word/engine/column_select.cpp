@@ -5,6 +5,7 @@
 // and some character commands act on the block's rows.
 #include <cmath>
 
+#include "word/engine/column_select.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -15,16 +16,14 @@ namespace tavix::word {
 
 namespace {
 
-constexpr std::size_t kMaxBlockRows = 100000;
-
 bool id_starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool same_paragraph(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path; }
 
-// The rows of a block: from the line holding the earlier position to the
-// line holding the later one, each line's text between the band's edges.
-std::vector<std::pair<Pos, Pos>> block_rows(const DocumentLayout& laid, const Pos& a, const Pos& b, float x0,
-                                            float x1) {
+}  // namespace
+
+std::vector<std::pair<Pos, Pos>> block_rows(const DocumentLayout& laid, const Pos& a, const Pos& b, float x0, float x1,
+                                            std::size_t limit) {
   std::vector<std::pair<Pos, Pos>> rows;
   if (!(a.story == b.story) || !std::isfinite(x0) || !std::isfinite(x1)) return rows;
   const auto [first, last] = Pos::ordered(a, b);
@@ -47,7 +46,7 @@ std::vector<std::pair<Pos, Pos>> block_rows(const DocumentLayout& laid, const Po
         const std::uint64_t o0 = layout::offset_at_x_in_line(pl, i, x0 - item->x);
         const std::uint64_t o1 = layout::offset_at_x_in_line(pl, i, x1 - item->x);
         rows.emplace_back(Pos{first.story, path, std::min(o0, o1)}, Pos{first.story, path, std::max(o0, o1)});
-        if (rows.size() >= kMaxBlockRows) return false;
+        if (rows.size() >= limit) return false;
       }
     }
     return true;
@@ -61,6 +60,8 @@ std::vector<std::pair<Pos, Pos>> block_rows(const DocumentLayout& laid, const Po
   }
   return rows;
 }
+
+namespace {
 
 std::optional<float> caret_page_x(Session& s, const Pos& p) {
   const auto laid = s.layout();

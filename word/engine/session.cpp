@@ -37,6 +37,7 @@ Session::Session(Document doc) : document(std::move(doc)) {
   commands = table;
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
+  hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
 }
 
 void Session::load_document(Document doc) {
