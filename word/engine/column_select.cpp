@@ -5,7 +5,7 @@
 // and some character commands act on the block's rows.
 #include <cmath>
 
-#include "word/engine/column_select.h"
+#include "word/engine/detail/column_select.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"

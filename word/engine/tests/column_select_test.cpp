@@ -2,7 +2,7 @@
 // handling of copy, cut, deletion, typing and per-row formatting.
 #include "word/engine/tests/sections_fixture.h"
 
-#include "word/engine/column_select.h"
+#include "word/engine/detail/column_select.h"
 
 namespace tavix::word {
 namespace {
