@@ -74,7 +74,11 @@ CommandResult manual_hyphenation_from(Session& s, const Pos& from) {
         if (chars.size() < 5) continue;
         if (!caps && all_capitals(chars)) continue;
         const std::string word = text.substr(start, at - start);
-        const std::vector<std::uint64_t> points = proof::hyphenate_english(word, proof::HyphenationSettings{5, 2, 2, true});
+        // The patterns are written in small letters; capitals were decided on above.
+        std::string lower;
+        for (const char32_t c : chars) append_utf8(lower, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+        const std::vector<std::uint64_t> points =
+            proof::hyphenate_english(lower, proof::HyphenationSettings{5, 2, 2, true});
         if (points.empty()) continue;
         const float free = std::isfinite(prev.right) ? std::max(prev.right - layout::line_end_x(prev), 0.0f) : 0.0f;
         const auto x0 = layout::caret_x_in_line(pl, i, line.start);

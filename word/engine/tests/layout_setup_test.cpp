@@ -308,6 +308,28 @@ TEST(LayoutHyphenation, SettingsAndToggles) {
   }
 }
 
+// Words all in capitals are skipped while capitals are not hyphenated and
+// reported when they are.
+TEST(LayoutManualHyphenation, CapitalsFollowTheSetting) {
+  struct Case {
+    const char* words;
+    bool caps;
+    bool done;
+  };
+  const Case cases[] = {{"HYPHENATION REPRESENTATION", false, true},
+                        {"HYPHENATION REPRESENTATION", true, false}};
+  for (const auto& [words, caps, done] : cases) {
+    SCOPED_TRACE(words);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::string("a ") + words + " ";
+    Session s(Document::from_plain_text(text));
+    s.document.settings.hyphenate_caps = caps;
+    auto r = run(s, "layout.manualHyphenation");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->contains("done"), done) << r->dump();
+  }
+}
+
 TEST(LayoutManualHyphenation, FindsLineStartWordsOrDone) {
   // Lines of short words only: nothing to hyphenate.
   std::string shorts;
@@ -327,8 +349,10 @@ TEST(LayoutManualHyphenation, FindsLineStartWordsOrDone) {
   Session h(Document::from_plain_text(text));
   r = run(h, "layout.manualHyphenation");
   ASSERT_TRUE(r) << r.error().display();
-  if (!r->contains("done")) {
+  ASSERT_FALSE(r->contains("done")) << r->dump();
+  {
     const JsonValue first = *r;
+    EXPECT_TRUE(first["word"] == "hyphenation" || first["word"] == "representation") << first.dump();
     ASSERT_TRUE(first["points"].is_array());
     EXPECT_FALSE(first["points"].empty());
     const std::uint64_t suggest = first["suggest"].get<std::uint64_t>();
