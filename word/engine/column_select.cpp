@@ -18,7 +18,7 @@ namespace {
 
 bool id_starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool same_paragraph(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path; }
+bool in_one_paragraph(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void Session::set_block(const Pos& anchor, const Pos& focus, float anchor_x, flo
 
 std::string Session::text_between(const Pos& a, const Pos& b) const {
   const Pos x = document.clamp_position(a), y = document.clamp_position(b);
-  if (!same_paragraph(x, y)) return {};
+  if (!in_one_paragraph(x, y)) return {};
   const Paragraph* p = document.paragraph_at(x);
   if (!p) return {};
   const std::size_t lo = static_cast<std::size_t>(std::min(x.off, y.off));
@@ -102,7 +102,7 @@ CommandResult Session::copy_block(const std::vector<std::pair<Pos, Pos>>& rows) 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Pos a = document.clamp_position(rows[i].first), b = document.clamp_position(rows[i].second);
     if (i > 0) text += '\n';
-    if (!same_paragraph(a, b) || a.off == b.off) continue;
+    if (!in_one_paragraph(a, b) || a.off == b.off) continue;
     const auto [lo, hi] = Pos::ordered(a, b);
     fragment.append(document.copy_range(lo, hi));
     text += text_between(lo, hi);
@@ -120,7 +120,7 @@ CommandResult Session::copy_block(const std::vector<std::pair<Pos, Pos>>& rows) 
 std::expected<void, SessionError> Session::delete_block(const std::vector<std::pair<Pos, Pos>>& rows) {
   for (std::size_t i = rows.size(); i-- > 0;) {
     const Pos a = document.clamp_position(rows[i].first), b = document.clamp_position(rows[i].second);
-    if (!same_paragraph(a, b) || a.off == b.off) continue;
+    if (!in_one_paragraph(a, b) || a.off == b.off) continue;
     const auto [lo, hi] = Pos::ordered(a, b);
     if (document.settings.track_changes) {
       if (auto r = mark_range_deleted(lo, hi, revision_id(RevisionKind::remove)); !r) {
@@ -204,7 +204,7 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
     block_selection.reset();
     for (std::size_t i = kept.ranges.size(); i-- > 0;) {
       const Pos a = document.clamp_position(kept.ranges[i].first), b = document.clamp_position(kept.ranges[i].second);
-      if (!same_paragraph(a, b) || a.off == b.off) continue;
+      if (!in_one_paragraph(a, b) || a.off == b.off) continue;
       selection = Selection{a, b};
       if (auto r = spec.run(*this, args); !r) {
         selection = kept.made_for;

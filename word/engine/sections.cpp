@@ -11,7 +11,7 @@ namespace tavix::word {
 
 namespace {
 
-std::uint32_t first_block(const IndexPath& path) { return path.empty() ? 0 : path.front(); }
+std::uint32_t top_block_of(const IndexPath& path) { return path.empty() ? 0 : path.front(); }
 
 bool header_set_holds(const HeaderSet& set, std::uint32_t id) {
   return set.default_ == id || set.first == id || set.even == id;
@@ -21,7 +21,7 @@ bool header_set_holds(const HeaderSet& set, std::uint32_t id) {
 
 std::uint32_t Session::caret_section_index() const {
   const Pos& focus = selection.focus;
-  if (focus.story.is_body()) return document.section_index_at(first_block(focus.path));
+  if (focus.story.is_body()) return document.section_index_at(top_block_of(focus.path));
   const std::uint32_t part = focus.story.part;
   const std::vector<SectionBreak> breaks = document.section_breaks();
   for (std::size_t i = 0; i < breaks.size(); ++i) {
@@ -57,7 +57,7 @@ std::vector<std::uint32_t> Session::selected_section_keys() const {
     return {i < keys.size() ? keys[i] : 0};
   }
   if (keys.empty()) return {0};
-  const std::uint32_t s = first_block(start.path), e = first_block(end.path);
+  const std::uint32_t s = top_block_of(start.path), e = top_block_of(end.path);
   auto first_at_least = [&keys](std::uint32_t v) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (keys[i] >= v) return i;

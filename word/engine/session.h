@@ -118,8 +118,9 @@ struct TypingWord {
 };
 
 // The hooks that later families (protection, editable regions, formatting
-// revisions, block selection, outline upkeep) fill. Until then each passes
-// through; the dispatcher calls them at their steps whatever they hold.
+// revisions) fill. Until then each passes through; the dispatcher calls them
+// at their steps whatever they hold. A new session sets the outline upkeep
+// to `refresh_outline`; the block-selection step is `run_command_step`.
 struct ProtectionVerdict {
   bool restricted = false;  // only the editable regions may change
 };

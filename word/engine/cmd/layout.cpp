@@ -17,11 +17,11 @@ namespace layout_cmd {
 
 namespace {
 
-struct PaperSize {
+struct PaperEntry {
   std::string_view name;
   float w, h;
 };
-constexpr std::array<PaperSize, 12> kPaperSizes{{
+constexpr std::array<PaperEntry, 12> kPaperSizes{{
     {"Letter", 612, 792},
     {"Legal", 612, 1008},
     {"Executive", 522, 756},
@@ -50,7 +50,7 @@ constexpr std::array<MarginPreset, 6> kMarginPresets{{
     {"office2003", 72, 72, 90, 90, false},
 }};
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
+bool paper_name_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -66,7 +66,7 @@ std::string whole_points(float v) {
   return std::string(buf, res.ptr);
 }
 
-std::uint32_t first_block(const IndexPath& path) { return path.empty() ? 0 : path.front(); }
+std::uint32_t block_of_path(const IndexPath& path) { return path.empty() ? 0 : path.front(); }
 
 std::vector<std::uint32_t> section_keys(const Document& doc) {
   std::vector<std::uint32_t> keys;
@@ -81,20 +81,7 @@ bool contains(const std::vector<std::uint32_t>& keys, std::uint32_t k) {
 }  // namespace
 
 std::optional<std::uint64_t> arg_count(const JsonValue& args, std::string_view key) {
-  const JsonValue& v = arg(args, key);
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) {
-    const std::int64_t i = v.get<std::int64_t>();
-    if (i < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(i);
-  }
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < 0) return std::nullopt;
-    if (d >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(d);
-  }
-  return std::nullopt;
+  return count_value(arg(args, key));
 }
 
 Pos position_after_split(const Pos& p, const Pos& split, const Pos& second) {
@@ -137,7 +124,7 @@ std::expected<void, SessionError> insert_section_break(Session& s, SectionStart 
   (*para)->renew_rev();
   SectionProps next = old;
   next.start = kind;
-  s.document.section_props_at(first_block(second.path)) = std::move(next);
+  s.document.section_props_at(block_of_path(second.path)) = std::move(next);
   const Pos mapped_end = position_after_split(end, start, second);
   if (compare_pos(kept.anchor, kept.focus) <= 0) {
     s.selection = Selection{second, mapped_end};
@@ -152,7 +139,7 @@ CommandResult size(Session& s, const JsonValue& args) {
   if (const JsonValue& name = arg(args, "name"); name.is_string()) {
     const std::string& n = name.get_ref<const std::string&>();
     const auto it = std::find_if(kPaperSizes.begin(), kPaperSizes.end(),
-                                 [&n](const PaperSize& p) { return n.size() <= 15 && ascii_iequal(p.name, n); });
+                                 [&n](const PaperEntry& p) { return n.size() <= 15 && paper_name_equal(p.name, n); });
     if (it == kPaperSizes.end()) return std::unexpected(SessionError::bad_params("unknown paper `" + n + "`"));
     w = it->w;
     h = it->h;
@@ -324,8 +311,8 @@ std::expected<void, SessionError> isolate_selection(Session& s) {
   const bool forward = compare_pos(s.selection.anchor, s.selection.focus) <= 0;
   auto [start, end] = s.selection.ordered();
   std::vector<std::uint32_t> keys = section_keys(s.document);
-  const std::uint32_t sb = first_block(start.path);
-  std::uint32_t eb = first_block(end.path);
+  const std::uint32_t sb = block_of_path(start.path);
+  std::uint32_t eb = block_of_path(end.path);
   if (end.off == 0 && end.path.size() == 1 && eb > sb && contains(keys, eb - 1)) {
     if (const Paragraph* prev = s.document.body[eb - 1]->para()) {
       --eb;

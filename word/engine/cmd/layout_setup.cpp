@@ -15,9 +15,9 @@ namespace tavix::word::layout_cmd {
 
 namespace {
 
-std::vector<std::uint32_t> targets(const Session& s) { return s.selected_section_keys(); }
+std::vector<std::uint32_t> target_sections(const Session& s) { return s.selected_section_keys(); }
 
-bool finite(float v) { return std::isfinite(v); }
+bool finite_pt(float v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ CommandResult orientation(Session& s, const JsonValue& args) {
   bool landscape = !s.caret_section_props().landscape;
   if (v == "portrait") landscape = false;
   if (v == "landscape") landscape = true;
-  for (const std::uint32_t key : targets(s)) {
+  for (const std::uint32_t key : target_sections(s)) {
     SectionProps& sp = s.document.section_props_at(key);
     if (sp.landscape == landscape) continue;
     sp.landscape = landscape;
@@ -53,19 +53,19 @@ CommandResult vertical_align(Session& s, const JsonValue& args) {
   if (v == "center" || v == "middle") a = PageVAlign::Center;
   if (v == "both" || v == "justify" || v == "justified") a = PageVAlign::Justify;
   if (v == "bottom") a = PageVAlign::Bottom;
-  for (const std::uint32_t key : targets(s)) s.document.section_props_at(key).valign = a;
+  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).valign = a;
   return s.section_report();
 }
 
 CommandResult section_rtl(Session& s, const JsonValue& args) {
   const bool value = arg_bool(args, "value").value_or(!s.caret_section_props().rtl);
-  for (const std::uint32_t key : targets(s)) s.document.section_props_at(key).rtl = value;
+  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).rtl = value;
   return s.section_report();
 }
 
 CommandResult different_first_page(Session& s, const JsonValue& args) {
   const bool value = arg_bool(args, "value").value_or(!s.caret_section_props().title_page);
-  for (const std::uint32_t key : targets(s)) s.document.section_props_at(key).title_page = value;
+  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).title_page = value;
   return s.section_report();
 }
 
@@ -81,7 +81,7 @@ CommandResult page_number_format(Session& s, const JsonValue& args) {
       f.is_string() ? std::optional(num_format_from_name(f.get_ref<const std::string&>())) : std::nullopt;
   std::optional<std::uint32_t> start;
   if (const auto n = arg_count(args, "start")) start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 100000));
-  for (const std::uint32_t key : targets(s)) {
+  for (const std::uint32_t key : target_sections(s)) {
     SectionProps& sp = s.document.section_props_at(key);
     sp.page_num_start = start;
     if (format) sp.page_num_format = *format;
@@ -101,20 +101,20 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
   if (!read) return std::unexpected(SessionError::bad_params(read.error()));
   SectionProps sp = std::move(*read);
   auto not_finite = [](std::string_view what) {
-    return std::unexpected(SessionError::bad_params("section: " + std::string(what) + " must be a finite number"));
+    return std::unexpected(SessionError::bad_params("section: " + std::string(what) + " must be a finite_pt number"));
   };
   for (const float v : {sp.page_w, sp.page_h, sp.margin_top, sp.margin_bottom, sp.margin_left, sp.margin_right, sp.header,
                         sp.footer, sp.gutter, sp.columns.space}) {
-    if (!finite(v)) return not_finite("sizes, margins, distances and column gaps");
+    if (!finite_pt(v)) return not_finite("sizes, margins, distances and column gaps");
   }
   for (const auto& [w, after] : sp.columns.widths) {
-    if (!finite(w) || !finite(after)) return not_finite("column widths");
+    if (!finite_pt(w) || !finite_pt(after)) return not_finite("column widths");
   }
-  if (sp.line_numbers && !finite(sp.line_numbers->distance)) return not_finite("the line number distance");
-  if (sp.doc_grid && !finite(sp.doc_grid->line_pitch)) return not_finite("the grid pitch");
+  if (sp.line_numbers && !finite_pt(sp.line_numbers->distance)) return not_finite("the line number distance");
+  if (sp.doc_grid && !finite_pt(sp.doc_grid->line_pitch)) return not_finite("the grid pitch");
   if (sp.page_borders) {
     for (const auto* side : std::as_const(*sp.page_borders).sides()) {
-      if (*side && (!finite((*side)->width) || !finite((*side)->space))) return not_finite("page border widths and distances");
+      if (*side && (!finite_pt((*side)->width) || !finite_pt((*side)->space))) return not_finite("page border widths and distances");
     }
   }
   sp.page_w = std::clamp(sp.page_w, 7.2f, 1584.0f);
@@ -163,7 +163,7 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
       }
     }
   }
-  for (const std::uint32_t key : targets(s)) s.document.section_props_at(key) = sp;
+  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key) = sp;
   return s.section_report();
 }
 
@@ -171,7 +171,7 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
 
 namespace {
 
-// A number that is finite and not negative, cut toward zero; clamped.
+// A number that is finite_pt and not negative, cut toward zero; clamped.
 std::optional<std::uint32_t> clamped_count(const JsonValue& args, std::string_view key, std::uint32_t lo,
                                            std::uint32_t hi) {
   const auto n = arg_count(args, key);
@@ -193,7 +193,7 @@ CommandResult line_numbers(Session& s, const JsonValue& args) {
     else if (t == "restartSection") restart = LineNumberRestart::Section;
     else return std::unexpected(SessionError::bad_params("unknown value `" + t + "`"));
   }
-  const std::vector<std::uint32_t> keys = targets(s);
+  const std::vector<std::uint32_t> keys = target_sections(s);
   if (none) {
     for (const std::uint32_t key : keys) s.document.section_props_at(key).line_numbers.reset();
     return s.section_report();
@@ -258,7 +258,7 @@ CommandResult document_grid(Session& s, const JsonValue& args) {
   }
   const float base = grid_base_size(s.document);
   if (type || lines || chars || pitch || space) {
-    for (const std::uint32_t key : targets(s)) {
+    for (const std::uint32_t key : target_sections(s)) {
       SectionProps& sp = s.document.section_props_at(key);
       DocGrid g = sp.doc_grid.value_or(DocGrid{});
       if (type) g.type = *type;
@@ -315,7 +315,7 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
       return s.selection_value();
     }
   }
-  for (const std::uint32_t key : targets(s)) {
+  for (const std::uint32_t key : target_sections(s)) {
     s.document.section_props_at(key).text_direction = static_cast<TextDirection>(value);
   }
   return s.section_report();

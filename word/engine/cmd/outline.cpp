@@ -20,7 +20,7 @@ std::optional<std::string_view> outline_view_only(const Session& s) {
 }
 
 // A JSON integer that is not negative; fractions and signs are refused.
-std::optional<std::uint64_t> whole_number(const JsonValue& v) {
+std::optional<std::uint64_t> json_whole_index(const JsonValue& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
   return std::nullopt;
@@ -36,12 +36,12 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 Result promote_to_heading1(Session& s, const JsonValue&) { return s.set_outline_level(true, 1); }
 Result demote_to_body(Session& s, const JsonValue&) { return s.set_outline_level(false, 0); }
 
-Result outline_level(Session& s, const JsonValue& args) {
+Result outline_level_command(Session& s, const JsonValue& args) {
   constexpr std::string_view sig = R"~({"level": 1-9 | "body"})~";
   const JsonValue& v = arg(args, "level");
   if (v.is_null()) return std::unexpected(SessionError::bad_params("`level` is required: " + std::string(sig)));
   if (v.is_string() && ascii_iequals(v.get_ref<const std::string&>(), "body")) return s.set_outline_level(false, 0);
-  if (const auto n = whole_number(v); n && *n >= 1 && *n <= 9) return s.set_outline_level(true, std::uint8_t(*n));
+  if (const auto n = json_whole_index(v); n && *n >= 1 && *n <= 9) return s.set_outline_level(true, std::uint8_t(*n));
   return std::unexpected(SessionError::bad_params("`level` must be 1–9 or \"body\": " + std::string(sig)));
 }
 
@@ -58,7 +58,7 @@ constexpr char kMoveDown[] = "para.moveDown";
 // The headings an expand, collapse or toggle acts on.
 std::vector<std::uint64_t> outline_targets(const Session& s, const JsonValue& args,
                                            const std::vector<std::uint8_t>& levels) {
-  if (const auto b = whole_number(arg(args, "block"))) {
+  if (const auto b = json_whole_index(arg(args, "block"))) {
     if (*b < levels.size() && levels[*b] <= 9) return {*b};
     return {};
   }
@@ -131,7 +131,7 @@ Result outline_fold(Session& s, const JsonValue& args) {
 
 Result select_subtree(Session& s, const JsonValue& args) {
   std::uint64_t start = 0;
-  if (const auto b = whole_number(arg(args, "block"))) {
+  if (const auto b = json_whole_index(arg(args, "block"))) {
     start = *b;
   } else if (const auto range = s.selected_body_range()) {
     start = range->first;
@@ -158,22 +158,22 @@ Result show_level_n(Session& s, const JsonValue&) {
   return s.show_outline_level(N);
 }
 
-Result show_level(Session& s, const JsonValue& args) {
+Result show_level_command(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "level");
   if (v.is_null()) return std::unexpected(SessionError::bad_params("`level` is required: 1–9 or \"all\""));
   if (v.is_string() && ascii_iequals(v.get_ref<const std::string&>(), "all")) return s.show_outline_level(0);
-  if (const auto n = whole_number(v); n && *n >= 1 && *n <= 9) return s.show_outline_level(std::uint8_t(*n));
+  if (const auto n = json_whole_index(v); n && *n >= 1 && *n <= 9) return s.show_outline_level(std::uint8_t(*n));
   return std::unexpected(SessionError::bad_params("`level` must be 1–9 or \"all\""));
 }
 
-Result first_line_only(Session& s, const JsonValue& args) {
+Result first_line_only_command(Session& s, const JsonValue& args) {
   bool& f = s.view.outline.first_line_only;
   f = arg_bool(args, "value").value_or(!f);
   s.invalidate_layout();
   return JsonValue{{"value", f}};
 }
 
-Result show_formatting(Session& s, const JsonValue& args) {
+Result show_formatting_command(Session& s, const JsonValue& args) {
   bool& hide = s.view.outline.hide_formatting;
   if (const auto v = arg_bool(args, "value")) {
     hide = !*v;
@@ -214,7 +214,7 @@ void register_outline_commands(std::vector<CommandSpec>& out) {
   out.push_back({"outline.promote", "Promote", tools, "", "{}", nullptr, nested_para_command<kPromote>, true});
   out.push_back({"outline.demote", "Demote", tools, "", "{}", nullptr, nested_para_command<kDemote>, true});
   out.push_back({"outline.demoteToBody", "Demote to Body Text", tools, "", "{}", nullptr, demote_to_body, true});
-  out.push_back({"outline.level", "Outline Level", tools, "", R"~({"level": 1-9 | "body"})~", nullptr, outline_level, true});
+  out.push_back({"outline.level", "Outline Level", tools, "", R"~({"level": 1-9 | "body"})~", nullptr, outline_level_command, true});
   out.push_back({"outline.moveUp", "Move Up", tools, "", "{}", nullptr, nested_para_command<kMoveUp>, true});
   out.push_back({"outline.moveDown", "Move Down", tools, "", "{}", nullptr, nested_para_command<kMoveDown>, true});
   out.push_back({"outline.expand", "Expand", tools, "Alt+Shift+=", block_args, only, outline_fold<Fold::Expand>, false});
@@ -222,7 +222,7 @@ void register_outline_commands(std::vector<CommandSpec>& out) {
   out.push_back({"outline.toggle", "Expand or Collapse Heading", tools, "", block_args, only, outline_fold<Fold::Toggle>,
                  false});
   out.push_back({"outline.selectSubtree", "Select Heading and Content", tools, "", block_args, only, select_subtree, false});
-  out.push_back({"outline.showLevel", "Show Level", tools, "", R"~({"level": 1-9 | "all"})~", only, show_level, false});
+  out.push_back({"outline.showLevel", "Show Level", tools, "", R"~({"level": 1-9 | "all"})~", only, show_level_command, false});
   out.push_back({"outline.showLevel1", "Show Level 1", tools, "Alt+Shift+1", "{}", only, show_level_n<1>, false});
   out.push_back({"outline.showLevel2", "Show Level 2", tools, "Alt+Shift+2", "{}", only, show_level_n<2>, false});
   out.push_back({"outline.showLevel3", "Show Level 3", tools, "Alt+Shift+3", "{}", only, show_level_n<3>, false});
@@ -234,9 +234,9 @@ void register_outline_commands(std::vector<CommandSpec>& out) {
   out.push_back({"outline.showLevel9", "Show Level 9", tools, "Alt+Shift+9", "{}", only, show_level_n<9>, false});
   out.push_back({"outline.showAll", "Show All Levels", tools, "Alt+Shift+A", "{}", only, show_level_n<0>, false});
   out.push_back({"outline.firstLineOnly", "Show First Line Only", tools, "Alt+Shift+L", R"~({"value"?: bool})~", only,
-                 first_line_only, false});
+                 first_line_only_command, false});
   out.push_back({"outline.showFormatting", "Show Text Formatting", tools, "", R"~({"value"?: bool})~", only,
-                 show_formatting, false});
+                 show_formatting_command, false});
   out.push_back({"outline.close", "Close Outline View", "Outlining › Close", "", "{}", only, outline_close, false});
   out.push_back({"outline.state", "Outline State", "Outlining", "", "{}", nullptr, outline_state, false});
 }

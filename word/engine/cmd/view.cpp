@@ -149,7 +149,7 @@ Result split_window(Session& s, const JsonValue&) {
   return s.selection_value();
 }
 
-Result view_state(Session& s, const JsonValue&) { return view_state_value(s.view); }
+Result view_state_report(Session& s, const JsonValue&) { return view_state_value(s.view); }
 
 Result view_numeral(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
@@ -220,7 +220,7 @@ void register_view_commands(std::vector<CommandSpec>& out) {
   out.push_back({"view.split", "Split", "View › Window", "Mod+Alt+S", "{}", nullptr, split_window});
   out.push_back({"view.fullScreen", "Full Screen", "View › Window", "F11", R"~({"value"?: bool})~", nullptr,
                  view_switch<&ViewState::full_screen>});
-  out.push_back({"view.state", "View State", "View", "", "{}", nullptr, view_state});
+  out.push_back({"view.state", "View State", "View", "", "{}", nullptr, view_state_report});
   out.push_back({"view.numeral", "Numerals", "File › Options › Advanced", "",
                  R"~({"value"?: "arabic|hindi|context|system"})~", nullptr, view_numeral});
 }

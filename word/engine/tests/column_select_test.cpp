@@ -9,7 +9,7 @@ namespace {
 
 using namespace sections_test;
 
-CommandResult run(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
+CommandResult run_column(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
 
 // Three short lines, one per paragraph, of equal characters.
 Session three_lines() { return Session(Document::from_plain_text("abcdefghij\nklmnopqrst\nuvwxyzABCD")); }
@@ -23,19 +23,19 @@ JsonValue block_between(Session& s, const Pos& a, const Pos& f) {
 TEST(ColumnSelect, ToggleModeAndNotice) {
   Session s = three_lines();
   s.selection = {at(0, 2), at(0, 5)};
-  auto r = run(s, "select.column");
+  auto r = run_column(s, "select.column");
   ASSERT_TRUE(r);
   EXPECT_TRUE(s.column_mode);
   EXPECT_EQ((*r)["columnMode"], true);
   EXPECT_EQ((*r)["rows"], J(R"([""])"));
   EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 5)));
   EXPECT_EQ(s.notice, "Column selection: the arrow keys extend the block, Esc ends it");
-  r = run(s, "select.column");
+  r = run_column(s, "select.column");
   ASSERT_TRUE(r);
   EXPECT_FALSE(s.column_mode);
   EXPECT_EQ(s.notice, "");
   EXPECT_TRUE(s.rect_selection());  // the block stays
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(run(s, "select.column", R"({"on": true})"));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(run_column(s, "select.column", R"({"on": true})"));
   EXPECT_TRUE(s.column_mode);
   // An anchor alone is the no-corner form.
   ASSERT_TRUE(s.execute("select.column", JsonValue{{"anchor", pos_to_json(at(0, 0))}}));
@@ -89,7 +89,7 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
   {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
-    auto r = run(s, "edit.copy");
+    auto r = run_column(s, "edit.copy");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["text"], "cde\nmno\nwxy");
     EXPECT_EQ(s.clipboard.text, "cde\nmno\nwxy");
@@ -99,7 +99,7 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
     s.column_mode = true;
-    auto r = run(s, "text.backspace");
+    auto r = run_column(s, "text.backspace");
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abfghij", "klpqrst", "uvzABCD"}));
     EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 2)));
@@ -107,13 +107,13 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
     EXPECT_FALSE(s.rect_selection());
     EXPECT_EQ(*r, s.selection_value());
     // One undo step brings every row back.
-    ASSERT_TRUE(run(s, "edit.undo"));
+    ASSERT_TRUE(run_column(s, "edit.undo"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abcdefghij", "klmnopqrst", "uvwxyzABCD"}));
   }
   {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
-    auto r = run(s, "edit.cut");
+    auto r = run_column(s, "edit.cut");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["text"], "cde\nmno\nwxy");
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abfghij", "klpqrst", "uvzABCD"}));
@@ -121,7 +121,7 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
   {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
-    ASSERT_TRUE(run(s, "text.insert", R"({"text": "Z"})"));
+    ASSERT_TRUE(run_column(s, "text.insert", R"({"text": "Z"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abZfghij", "klpqrst", "uvzABCD"}));
   }
   {
@@ -129,7 +129,7 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
     s.column_mode = true;
-    ASSERT_TRUE(run(s, "text.pageBreak").has_value());
+    ASSERT_TRUE(run_column(s, "text.pageBreak").has_value());
     EXPECT_FALSE(s.column_mode);
   }
 }
@@ -143,10 +143,10 @@ TEST(ColumnSelect, PerRowFormattingKeepsTheBlock) {
   EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abCDEfghij", "klMNOpqrst", "uvWXYzABCD"}));
   EXPECT_EQ((*r)["rows"], J(R"(["CDE", "MNO", "WXY"])"));
   EXPECT_TRUE(s.column_mode);
-  ASSERT_TRUE(run(s, "format.bold"));
+  ASSERT_TRUE(run_column(s, "format.bold"));
   EXPECT_TRUE(s.column_mode);
   EXPECT_TRUE(s.rect_selection());
-  ASSERT_TRUE(run(s, "select.collapse"));
+  ASSERT_TRUE(run_column(s, "select.collapse"));
   EXPECT_FALSE(s.column_mode);
   EXPECT_FALSE(s.rect_selection());
 }
@@ -154,12 +154,12 @@ TEST(ColumnSelect, PerRowFormattingKeepsTheBlock) {
 TEST(ColumnSelect, CaretMovesExtendInColumnMode) {
   Session s = three_lines();
   s.selection = Selection::collapsed_at(at(0, 3));
-  ASSERT_TRUE(run(s, "select.column", R"({"on": true})"));
+  ASSERT_TRUE(run_column(s, "select.column", R"({"on": true})"));
   auto r = s.execute("caret.down", JsonValue(5));
   ASSERT_TRUE(r) << r.error().display();
   ASSERT_TRUE(s.rect_selection());
   EXPECT_EQ((*r)["rows"].size(), 2u);
-  r = run(s, "caret.right");
+  r = run_column(s, "caret.right");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["rows"], J(R"(["d", "n"])"));
   EXPECT_TRUE(s.column_mode);

@@ -7,7 +7,7 @@ namespace {
 
 using namespace sections_test;
 
-CommandResult run(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
+CommandResult run_layout(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
 
 TEST(SectionServices, TargetsAndCaretSection) {
   // Three sections: blocks 0-1, 2, 3-4; a header named by the second, a
@@ -77,7 +77,7 @@ TEST(LayoutSize, PapersSidesAndOrientation) {
     Document doc;
     doc.last_section.landscape = c.landscape;
     Session s(std::move(doc));
-    auto r = run(s, "layout.size", c.args);
+    auto r = run_layout(s, "layout.size", c.args);
     ASSERT_TRUE(r) << r.error().display();
     const SectionProps sp = s.caret_section_props();
     EXPECT_EQ(sp.page_w, c.w);
@@ -104,7 +104,7 @@ TEST(LayoutSize, RefusalsChangeNothing) {
     SCOPED_TRACE(c.args);
     Session s;
     const std::string before = doc_text(s.document);
-    auto r = run(s, "layout.size", c.args);
+    auto r = run_layout(s, "layout.size", c.args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
     EXPECT_EQ(doc_text(s.document), before);
@@ -114,10 +114,10 @@ TEST(LayoutSize, RefusalsChangeNothing) {
   s.document.last_section.margin_left = 350;
   s.selection = {at(0, 0), at(1, 1)};
   const std::vector<SectionProps> before = sections(s);
-  EXPECT_FALSE(run(s, "layout.size", R"({"name": "A5"})"));
+  EXPECT_FALSE(run_layout(s, "layout.size", R"({"name": "A5"})"));
   EXPECT_EQ(sections(s), before);
   s.selection = Selection::collapsed_at(at(0, 0));
-  ASSERT_TRUE(run(s, "layout.size", R"({"name": "A5"})"));
+  ASSERT_TRUE(run_layout(s, "layout.size", R"({"name": "A5"})"));
   EXPECT_EQ(sections(s)[0].page_w, 419.53f);
   EXPECT_EQ(sections(s)[1].page_w, 612);
 }
@@ -143,7 +143,7 @@ TEST(LayoutMargins, PresetsFieldsAndMirror) {
     SCOPED_TRACE(c.args);
     Session s;
     s.document.settings.mirror_margins = c.mirror_before;
-    auto r = run(s, "layout.margins", c.args);
+    auto r = run_layout(s, "layout.margins", c.args);
     ASSERT_TRUE(r) << r.error().display();
     const SectionProps sp = s.caret_section_props();
     EXPECT_EQ(sp.margin_top, c.top);
@@ -164,7 +164,7 @@ TEST(LayoutMargins, PresetsFieldsAndMirror) {
     Session s;
     s.document.settings.mirror_margins = true;
     const std::string before = doc_text(s.document);
-    auto r = run(s, "layout.margins", args);
+    auto r = run_layout(s, "layout.margins", args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), error);
     EXPECT_EQ(doc_text(s.document), before);
@@ -178,7 +178,7 @@ TEST(LayoutBreak, SectionBreaksSplitAndKeepTheSelection) {
   Block::make_private(s.document.body[1]).para()->section.mut().margin_left = 40;
   // Backwards selection over "part": focus before anchor.
   s.selection = {at(0, 10), at(0, 6)};
-  auto r = run(s, "layout.break", R"({"kind": "nextPage"})");
+  auto r = run_layout(s, "layout.break", R"({"kind": "nextPage"})");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(body_texts(s), (std::vector<std::string>{"first ", "part", "second", "third"}));
   const std::vector<SectionProps> secs = sections(s);
@@ -200,13 +200,13 @@ TEST(LayoutBreak, KindsAndRefusals) {
   {
     Session s(Document::from_plain_text("abc"));
     s.selection = Selection::collapsed_at(at(0, 1));
-    ASSERT_TRUE(run(s, "layout.break"));
+    ASSERT_TRUE(run_layout(s, "layout.break"));
     EXPECT_EQ(s.document.body[0]->para()->text, "a\x0C" "bc");
   }
   {
     Session s(Document::from_plain_text("abc"));
     s.selection = Selection::collapsed_at(at(0, 3));
-    ASSERT_TRUE(run(s, "layout.break", R"({"kind": "continuous"})"));
+    ASSERT_TRUE(run_layout(s, "layout.break", R"({"kind": "continuous"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abc", ""}));
     EXPECT_EQ(sections(s)[1].start, SectionStart::Continuous);
     EXPECT_EQ(s.selection, Selection::collapsed_at(at(1, 0)));
@@ -216,10 +216,10 @@ TEST(LayoutBreak, KindsAndRefusals) {
   Session s(std::move(doc));
   const std::string before = doc_text(s.document);
   s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(note), {0}, 0});
-  auto r = run(s, "layout.break", R"({"kind": "evenPage"})");
+  auto r = run_layout(s, "layout.break", R"({"kind": "evenPage"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "section breaks go in the main text");
-  r = run(s, "layout.break", R"({"kind": "NextPage"})");
+  r = run_layout(s, "layout.break", R"({"kind": "NextPage"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown break `NextPage`");
   EXPECT_EQ(doc_text(s.document), before);
@@ -246,7 +246,7 @@ TEST(LayoutColumns, ColumnValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    auto r = run(s, "layout.columns", c.args);
+    auto r = run_layout(s, "layout.columns", c.args);
     ASSERT_TRUE(r) << r.error().display();
     const Columns col = s.caret_section_props().columns;
     EXPECT_EQ(col.count, c.count);
@@ -274,7 +274,7 @@ TEST(LayoutColumns, Refusals) {
     SCOPED_TRACE(args);
     Session s(Document::from_plain_text("one\ntwo"));
     const std::string before = doc_text(s.document);
-    auto r = run(s, "layout.columns", args);
+    auto r = run_layout(s, "layout.columns", args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), std::string("bad parameters: ") + error);
     EXPECT_EQ(doc_text(s.document), before);
@@ -285,11 +285,11 @@ TEST(LayoutColumns, Scopes) {
   // The document scope sets every section; the section scope the caret's.
   {
     Session s(doc_with_sections({"a", "b", "c"}, {0}));
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 2, "apply": "document"})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "document"})"));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);
     EXPECT_EQ(sections(s)[1].columns.count, 2u);
     s.selection = Selection::collapsed_at(at(2, 0));
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 3})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 3})"));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);
     EXPECT_EQ(sections(s)[1].columns.count, 3u);
   }
@@ -297,7 +297,7 @@ TEST(LayoutColumns, Scopes) {
   {
     Session s(Document::from_plain_text("abcd\nef"));
     s.selection = Selection::collapsed_at(at(0, 2));
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 2, "apply": "forward"})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "forward"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "cd", "ef"}));
     EXPECT_EQ(sections(s)[0].columns.count, 1u);
     EXPECT_EQ(sections(s)[1].columns.count, 2u);
@@ -307,7 +307,7 @@ TEST(LayoutColumns, Scopes) {
   {
     Session s(Document::from_plain_text("abcdef\nxyz"));
     s.selection = {at(0, 4), at(0, 2)};
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 2})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "cd", "ef", "xyz"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{0, 1, 3}));
     EXPECT_EQ(sections(s)[1].columns.count, 2u);
@@ -320,7 +320,7 @@ TEST(LayoutColumns, Scopes) {
   {
     Session s(Document::from_plain_text("one\ntwo\nthree"));
     s.selection = {at(0, 0), at(2, 0)};
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"one", "two", "", "three"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{2, 3}));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);
@@ -330,7 +330,7 @@ TEST(LayoutColumns, Scopes) {
   {
     Session s(doc_with_sections({"one", "two", "three"}, {1}));
     s.selection = {at(0, 0), at(2, 0)};
-    ASSERT_TRUE(run(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
+    ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);

@@ -9,7 +9,7 @@ namespace {
 
 using namespace sections_test;
 
-CommandResult run(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
+CommandResult run_setup(Session& s, std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
 
 TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   Session s;
@@ -19,7 +19,7 @@ TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   sp.margin_left = 90;
   sp.margin_right = 54;
   const SectionProps start = sp;
-  ASSERT_TRUE(run(s, "layout.orientation", R"({"value": "landscape"})"));
+  ASSERT_TRUE(run_setup(s, "layout.orientation", R"({"value": "landscape"})"));
   SectionProps now = s.caret_section_props();
   EXPECT_TRUE(now.landscape);
   EXPECT_EQ(std::pair(now.page_w, now.page_h), std::pair(792.0f, 612.0f));
@@ -27,10 +27,10 @@ TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   EXPECT_EQ(now.margin_bottom, 54);
   EXPECT_EQ(now.margin_left, 72);
   EXPECT_EQ(now.margin_right, 72);
-  ASSERT_TRUE(run(s, "layout.orientation", R"({"value": "portrait"})"));
+  ASSERT_TRUE(run_setup(s, "layout.orientation", R"({"value": "portrait"})"));
   EXPECT_EQ(s.caret_section_props(), start);
   // A value in the wrong case toggles.
-  ASSERT_TRUE(run(s, "layout.orientation", R"({"value": "Landscape"})"));
+  ASSERT_TRUE(run_setup(s, "layout.orientation", R"({"value": "Landscape"})"));
   EXPECT_TRUE(s.caret_section_props().landscape);
 
   // Two sections, the caret's portrait and the other landscape: a toggle
@@ -40,7 +40,7 @@ TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   two.document.last_section.page_w = 792;
   two.document.last_section.page_h = 612;
   two.selection = {at(1, 1), at(0, 0)};
-  ASSERT_TRUE(run(two, "layout.orientation"));
+  ASSERT_TRUE(run_setup(two, "layout.orientation"));
   const std::vector<SectionProps> secs = sections(two);
   EXPECT_TRUE(secs[0].landscape && secs[1].landscape);
   EXPECT_EQ(secs[0].page_w, 792);
@@ -57,22 +57,22 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
     SCOPED_TRACE(args);
     Session s;
     s.document.last_section.valign = PageVAlign::Bottom;
-    ASSERT_TRUE(run(s, "layout.verticalAlign", args));
+    ASSERT_TRUE(run_setup(s, "layout.verticalAlign", args));
     EXPECT_EQ(s.caret_section_props().valign, want);
   }
   Session s;
-  ASSERT_TRUE(run(s, "layout.sectionRtl"));
+  ASSERT_TRUE(run_setup(s, "layout.sectionRtl"));
   EXPECT_TRUE(s.caret_section_props().rtl);
-  ASSERT_TRUE(run(s, "layout.sectionRtl", R"({"value": true})"));
+  ASSERT_TRUE(run_setup(s, "layout.sectionRtl", R"({"value": true})"));
   EXPECT_TRUE(s.caret_section_props().rtl);
-  ASSERT_TRUE(run(s, "layout.differentFirstPage"));
+  ASSERT_TRUE(run_setup(s, "layout.differentFirstPage"));
   EXPECT_TRUE(s.caret_section_props().title_page);
   EXPECT_TRUE(s.document.parts.empty());
-  auto odd_even = run(s, "layout.differentOddEven");
+  auto odd_even = run_setup(s, "layout.differentOddEven");
   ASSERT_TRUE(odd_even);
   EXPECT_EQ(*odd_even, s.selection_value());
   EXPECT_TRUE(s.document.settings.even_odd_headers);
-  ASSERT_TRUE(run(s, "layout.differentOddEven"));
+  ASSERT_TRUE(run_setup(s, "layout.differentOddEven"));
   EXPECT_FALSE(s.document.settings.even_odd_headers);
 
   struct Case {
@@ -92,7 +92,7 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
     SCOPED_TRACE(c.args);
     Session p;
     p.document.last_section.page_num_start = 9;
-    ASSERT_TRUE(run(p, "layout.pageNumberFormat", c.args));
+    ASSERT_TRUE(run_setup(p, "layout.pageNumberFormat", c.args));
     EXPECT_EQ(p.caret_section_props().page_num_start, c.start);
     EXPECT_EQ(p.caret_section_props().page_num_format, c.format);
   }
@@ -101,14 +101,14 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
 TEST(LayoutPageSetup, RequestValidationAndClamping) {
   Session s;
   const std::string before = doc_text(s.document);
-  auto r = run(s, "layout.pageSetup");
+  auto r = run_setup(s, "layout.pageSetup");
   ASSERT_TRUE(r);
   EXPECT_EQ(doc_text(s.document), before);
   ASSERT_FALSE(s.ui_requests.empty());
   EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "pageSetup"})"));
   EXPECT_EQ(*r, s.section_report());
-  ASSERT_TRUE(run(s, "layout.section"));
-  EXPECT_EQ(*run(s, "layout.section"), *r);
+  ASSERT_TRUE(run_setup(s, "layout.section"));
+  EXPECT_EQ(*run_setup(s, "layout.section"), *r);
 
   struct Case {
     const char* section;
@@ -201,11 +201,11 @@ TEST(LayoutLineNumbers, OnOffMergeAndClamp) {
     SCOPED_TRACE(c.args);
     Session s;
     s.document.last_section.line_numbers = c.before;
-    ASSERT_TRUE(run(s, "layout.lineNumbers", c.args));
+    ASSERT_TRUE(run_setup(s, "layout.lineNumbers", c.args));
     EXPECT_EQ(s.caret_section_props().line_numbers, c.after);
   }
   Session s;
-  auto r = run(s, "layout.lineNumbers", R"({"value": "Continuous"})");
+  auto r = run_setup(s, "layout.lineNumbers", R"({"value": "Continuous"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown value `Continuous`");
 }
@@ -215,32 +215,32 @@ TEST(LayoutDocumentGrid, PitchesFromLinesAndCharacters) {
   s.document.styles.mut().get_mut("Normal")->chr.size = 11;
   const float base = s.document.styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
   ASSERT_EQ(base, 11);
-  auto r = run(s, "layout.documentGrid");
+  auto r = run_setup(s, "layout.documentGrid");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"type": "none", "linePitch": 18.0, "charSpace": 0, "charPitch": 11.0, "linesPerPage": 36,
                       "charsPerLine": 42})"));
   EXPECT_FALSE(s.caret_section_props().doc_grid);
 
-  r = run(s, "layout.documentGrid", R"({"linesPerPage": 40})");
+  r = run_setup(s, "layout.documentGrid", R"({"linesPerPage": 40})");
   ASSERT_TRUE(r);
   ASSERT_TRUE(s.caret_section_props().doc_grid);
   EXPECT_EQ(s.caret_section_props().doc_grid->line_pitch, 16.2f);
   EXPECT_EQ(s.caret_section_props().doc_grid->type, DocGridType::Default);
   EXPECT_EQ((*r)["linePitch"], 16.2);
 
-  ASSERT_TRUE(run(s, "layout.documentGrid", R"({"charsPerLine": 39, "type": "linesAndChars"})"));
+  ASSERT_TRUE(run_setup(s, "layout.documentGrid", R"({"charsPerLine": 39, "type": "linesAndChars"})"));
   EXPECT_EQ(s.caret_section_props().doc_grid->char_space, 4096);
   // linePitch wins over linesPerPage; 0 lines counts as 1, 5000 as 1000.
-  ASSERT_TRUE(run(s, "layout.documentGrid", R"({"linesPerPage": 10, "linePitch": 20})"));
+  ASSERT_TRUE(run_setup(s, "layout.documentGrid", R"({"linesPerPage": 10, "linePitch": 20})"));
   EXPECT_EQ(s.caret_section_props().doc_grid->line_pitch, 20);
-  ASSERT_TRUE(run(s, "layout.documentGrid", R"({"linesPerPage": 0})"));
+  ASSERT_TRUE(run_setup(s, "layout.documentGrid", R"({"linesPerPage": 0})"));
   EXPECT_EQ(s.caret_section_props().doc_grid->line_pitch, 648);
-  ASSERT_TRUE(run(s, "layout.documentGrid", R"({"linesPerPage": 5000})"));
+  ASSERT_TRUE(run_setup(s, "layout.documentGrid", R"({"linesPerPage": 5000})"));
   EXPECT_EQ(s.caret_section_props().doc_grid->line_pitch, 1.0f);
-  ASSERT_TRUE(run(s, "layout.documentGrid", R"({"type": "none"})"));
+  ASSERT_TRUE(run_setup(s, "layout.documentGrid", R"({"type": "none"})"));
   EXPECT_EQ(s.caret_section_props().doc_grid->type, DocGridType::Default);
   EXPECT_EQ(s.caret_section_props().doc_grid->char_space, 4096);
-  r = run(s, "layout.documentGrid", R"({"type": "grid"})");
+  r = run_setup(s, "layout.documentGrid", R"({"type": "grid"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown grid type `grid`");
 }
@@ -248,12 +248,12 @@ TEST(LayoutDocumentGrid, PitchesFromLinesAndCharacters) {
 TEST(LayoutTextDirection, CyclesNamesAndTables) {
   Session s;
   for (const TextDirection want : {TextDirection::Down, TextDirection::Up, TextDirection::Horizontal}) {
-    ASSERT_TRUE(run(s, "layout.textDirection"));
+    ASSERT_TRUE(run_setup(s, "layout.textDirection"));
     EXPECT_EQ(s.caret_section_props().text_direction, want);
   }
-  ASSERT_TRUE(run(s, "layout.textDirection", R"({"value": "vert270"})"));
+  ASSERT_TRUE(run_setup(s, "layout.textDirection", R"({"value": "vert270"})"));
   EXPECT_EQ(s.caret_section_props().text_direction, TextDirection::Up);
-  auto r = run(s, "layout.textDirection", R"({"value": "sideways"})");
+  auto r = run_setup(s, "layout.textDirection", R"({"value": "sideways"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown text direction `sideways`");
 
@@ -263,7 +263,7 @@ TEST(LayoutTextDirection, CyclesNamesAndTables) {
   Session t(std::move(doc));
   t.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
   const SectionProps was = t.caret_section_props();
-  r = run(t, "layout.textDirection", R"({"value": "up"})");
+  r = run_setup(t, "layout.textDirection", R"({"value": "up"})");
   if (t.commands->find("table.textDirection")) {
     EXPECT_TRUE(r);
   } else {
@@ -297,7 +297,7 @@ TEST(LayoutHyphenation, SettingsAndToggles) {
     SCOPED_TRACE(c.args);
     Session s;
     s.document.settings.consecutive_hyphen_limit = 3;
-    auto r = run(s, "layout.hyphenation", c.args);
+    auto r = run_setup(s, "layout.hyphenation", c.args);
     ASSERT_TRUE(r);
     const Settings& st = s.document.settings;
     EXPECT_EQ(st.auto_hyphenation, c.value);
@@ -324,7 +324,7 @@ TEST(LayoutManualHyphenation, CapitalsFollowTheSetting) {
     for (int i = 0; i < 40; ++i) text += std::string("a ") + words + " ";
     Session s(Document::from_plain_text(text));
     s.document.settings.hyphenate_caps = caps;
-    auto r = run(s, "layout.manualHyphenation");
+    auto r = run_setup(s, "layout.manualHyphenation");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->contains("done"), done) << r->dump();
   }
@@ -335,10 +335,10 @@ TEST(LayoutManualHyphenation, FindsLineStartWordsOrDone) {
   std::string shorts;
   for (int i = 0; i < 200; ++i) shorts += "cat dog ";
   Session s(Document::from_plain_text(shorts));
-  auto r = run(s, "layout.manualHyphenation");
+  auto r = run_setup(s, "layout.manualHyphenation");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, J(R"({"done": true})"));
-  r = run(s, "layout.manualHyphenation", R"({"from": 4})");
+  r = run_setup(s, "layout.manualHyphenation", R"({"from": 4})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: bad `from`");
 
@@ -347,7 +347,7 @@ TEST(LayoutManualHyphenation, FindsLineStartWordsOrDone) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "a hyphenation representation ";
   Session h(Document::from_plain_text(text));
-  r = run(h, "layout.manualHyphenation");
+  r = run_setup(h, "layout.manualHyphenation");
   ASSERT_TRUE(r) << r.error().display();
   ASSERT_FALSE(r->contains("done")) << r->dump();
   {
