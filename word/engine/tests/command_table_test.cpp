@@ -209,7 +209,7 @@ const std::set<std::string> kNotBuilt = {
     "para.moveUp", "para.moveDown", "para.promote", "para.demote", "para.shading", "para.borders", "para.sort",
     "para.keepNext", "para.keepLines", "para.pageBreakBefore", "para.widowControl", "para.asianTypography",
     "para.tabs", "para.outlineLevel", "para.set", "para.dialog", "list.define", "list.get", "list.multilevelPreset",
-    "styles.inspector", "styles.inspect", "styles.inspectorClear", "view.marks", "view.printLayout",
+    "view.marks", "view.printLayout",
     "view.webLayout", "view.draft", "view.outline", "view.readMode", "view.readColumnWidth",
     "view.readTextSize", "view.readLineSpacing", "view.hideWhiteSpace", "view.focus", "view.ruler",
     "view.gridlines", "table.viewGridlines", "view.navigationPane", "view.zoom", "view.zoom100", "view.zoomIn",
