@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "word/doc/document.h"
 #include "word/engine/command.h"
 
 namespace tavix::word {
@@ -20,6 +24,30 @@ CommandResult apply_paragraph_style(Session& s, std::string_view style_id_or_nam
 // The run function of `para.style`: reads the required text `style` and
 // applies it as above.
 CommandResult para_style_run(Session& s, const JsonValue& args);
+
+// What a copy of styles did, by the source styles' names in source order.
+struct StyleCopyResult {
+  std::vector<std::string> added;
+  std::vector<std::string> replaced;
+  std::vector<std::string> skipped;
+  // {"added", "replaced", "skipped"}.
+  JsonValue to_json() const;
+};
+
+// Copies the source styles with these ids into the document, with their
+// linked partners and the bases the document lacks by name: a style whose
+// name the document has (ASCII case ignored) replaces that style under its
+// id, or is skipped when the kinds differ; the copies' bases, following
+// styles, links and list definitions are pointed at the document's.
+StyleCopyResult copy_styles_from(Document& doc, const Document& source, const std::vector<std::string>& ids);
+// The template's default formatting and every one of its styles.
+StyleCopyResult apply_template_styles(Document& doc, const Document& tmpl);
+
+// The local file a template path names: a "file:" address with an empty
+// host or localhost (percent escapes decoded), or a plain path; a relative
+// path is taken from the folder of `base` (the document's own file) when
+// there is one. None for other addresses and network shares.
+std::optional<std::string> resolve_template_path(std::string_view text, const std::optional<std::string>& base);
 
 // The longest style name, in characters, that the style commands store.
 inline constexpr std::size_t kMaxStyleNameChars = 253;
