@@ -25,6 +25,18 @@ CommandResult apply_paragraph_style(Session& s, std::string_view style_id_or_nam
 // applies it as above.
 CommandResult para_style_run(Session& s, const JsonValue& args);
 
+// Whether the Manage Styles list shows the style: never a numbering style,
+// and the character half of a linked pair only through its paragraph style.
+bool style_list_filter(const StyleSheet& sheet, const Style& style);
+
+// The paragraph flags of `para.keepNext`, `para.keepLines`,
+// `para.pageBreakBefore` and `para.widowControl`: each stores the value
+// (none leaves the field unset) and changes nothing else.
+void set_para_keep_next(ParaProps& props, std::optional<bool> value);
+void set_para_keep_lines(ParaProps& props, std::optional<bool> value);
+void set_para_page_break_before(ParaProps& props, std::optional<bool> value);
+void set_para_widow_control(ParaProps& props, std::optional<bool> value);
+
 // What a copy of styles did, by the source styles' names in source order.
 struct StyleCopyResult {
   std::vector<std::string> added;

@@ -91,12 +91,6 @@ bool style_cmd_is_builtin_table_style(const Style& st) {
          iequal(st.name, "normal table") || iequal(st.name, "table grid");
 }
 
-bool style_cmd_is_char_half_of_pair(const StyleSheet& sheet, const Style& st) {
-  if (st.kind != StyleKind::Character || !st.linked) return false;
-  const Style* p = sheet.get(*st.linked);
-  return p && p->kind == StyleKind::Paragraph && p->linked && *p->linked == st.id;
-}
-
 JsonValue style_format_summary(const Style& st) {
   JsonValue out = JsonValue::object();
   const CharProps& c = st.chr;
@@ -172,7 +166,7 @@ Result styles_manage(Session& s, const JsonValue& args) {
   };
   std::vector<Entry> entries;
   for (const Style& st : sheet.styles) {
-    if (st.kind == StyleKind::Numbering || style_cmd_is_char_half_of_pair(sheet, st)) continue;
+    if (!style_list_filter(sheet, st)) continue;
     entries.push_back({&st, style_cmd_lower(st.name)});
   }
   std::stable_sort(entries.begin(), entries.end(), [alphabetical](const Entry& a, const Entry& b) {
@@ -523,6 +517,19 @@ Result styles_update_to_match(Session& s, const JsonValue& args) {
 }
 
 }  // namespace
+
+bool style_list_filter(const StyleSheet& sheet, const Style& style) {
+  if (style.kind == StyleKind::Numbering) return false;
+  if (style.kind != StyleKind::Character || !style.linked) return true;
+  const Style* p = sheet.get(*style.linked);
+  if (!p || p->kind != StyleKind::Paragraph) return true;
+  return !(p->linked && *p->linked == style.id);
+}
+
+void set_para_keep_next(ParaProps& props, std::optional<bool> value) { props.keep_next = value; }
+void set_para_keep_lines(ParaProps& props, std::optional<bool> value) { props.keep_lines = value; }
+void set_para_page_break_before(ParaProps& props, std::optional<bool> value) { props.page_break_before = value; }
+void set_para_widow_control(ParaProps& props, std::optional<bool> value) { props.widow_control = value; }
 
 CommandResult para_style_run(Session& s, const JsonValue& args) {
   auto key = required_text(args, "style");
