@@ -474,6 +474,49 @@ TEST(StyleCommands, UpdateToMatchOverSeveralParagraphs) {
   EXPECT_EQ(para(s, 2).props->space_after, 7.0f);
 }
 
+// Style sheets read from files may hold basedOn cycles: every command
+// still ends, and the copy keeps the cycle's styles.
+TEST(StyleCommands, CircularStyleChains) {
+  Session s;
+  load_three(s);
+  Style a = custom_style("CycA", "Cycle A");
+  a.based_on = "CycB";
+  a.chr.bold = true;
+  Style b = custom_style("CycB", "Cycle B");
+  b.based_on = "CycA";
+  b.chr.italic = true;
+  s.document.styles.mut().insert_or_replace(a);
+  s.document.styles.mut().insert_or_replace(b);
+  ASSERT_TRUE(apply_paragraph_style(s, "CycA"));
+  EXPECT_EQ(para(s, 0).props->style, "CycA");
+  ASSERT_TRUE(s.execute("styles.updateToMatch", J("{}")));
+  ASSERT_TRUE(s.execute("styles.manage", J("{}")));
+  ASSERT_TRUE(s.execute("styles.create", J(R"({"name": "On Cycle", "basedOn": "CycB"})")));
+  ASSERT_TRUE(s.execute("styles.inspect", J("{}")));
+  EXPECT_EQ(para(s, 0).props->style, "OnCycle");
+  para_mut(s, 1).props.mut().style = "CycA";
+  auto r = s.execute("styles.delete", J(R"({"style": "CycA"})"));
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(para(s, 1).props->style, "CycB");
+
+  Document copy;
+  const StyleCopyResult copied = copy_styles_from(copy, s.document, {"CycB"});
+  EXPECT_EQ(copied.added, (std::vector<std::string>{"Cycle B"}));
+}
+
+// `styles.apply` hands a style to `para.style` through the dispatcher: one
+// undo step of its own.
+TEST(StyleCommands, ApplyRunsParaStyle) {
+  Session s;
+  load_three(s);
+  if (!s.commands->find("para.style")) GTEST_SKIP() << "para.style is not in the command table";
+  const std::size_t undo = s.undo.size();
+  ASSERT_TRUE(s.execute("styles.apply", J(R"({"style": "heading 2"})")));
+  EXPECT_EQ(para(s, 0).props->style, "Heading2");
+  EXPECT_EQ(s.undo.size(), undo + 1);
+  EXPECT_EQ(error_of(s.execute("styles.apply", J(R"({"style": " nope"})"))), "bad parameters: no style ` nope`");
+}
+
 TEST(StyleCommands, FailuresChangeNothing) {
   Session s;
   load_three(s);
