@@ -7,7 +7,7 @@
 #include <set>
 
 #include "word/engine/command.h"
-#include "word/engine/design.h"
+#include "word/engine/detail/design.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"

@@ -2,7 +2,7 @@
 // page background.
 #include <gtest/gtest.h>
 
-#include "word/engine/design.h"
+#include "word/engine/detail/design.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 
