@@ -423,3 +423,34 @@ PixelSize picture_pixel_size(std::span<const std::uint8_t> b) {
 }
 
 }  // namespace tavix::formats
+
+namespace tavix::formats {
+
+FlowNote FlowNote::make(bool endnote, FlowBlocks blocks) {
+  FlowNote note;
+  note.endnote = endnote;
+  note.blocks = std::make_unique<FlowBlocks>(std::move(blocks));
+  return note;
+}
+
+FlowNote::FlowNote(const FlowNote& o)
+    : endnote(o.endnote), blocks(o.blocks ? std::make_unique<FlowBlocks>(*o.blocks) : nullptr) {}
+
+FlowNote& FlowNote::operator=(const FlowNote& o) {
+  if (this != &o) {
+    FlowNote copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+FlowNote::~FlowNote() = default;
+
+const FlowBlocks& FlowNote::body() const {
+  static const FlowBlocks empty;
+  return blocks ? *blocks : empty;
+}
+
+bool operator==(const FlowNote& a, const FlowNote& b) { return a.endnote == b.endnote && a.body() == b.body(); }
+
+}  // namespace tavix::formats
