@@ -514,23 +514,38 @@ struct ListItem {
   std::uint32_t start;
   std::uint8_t level;
   bool ordered;
+  std::optional<word::NumFormat> format;
 };
+
+ListItem list_item(const FlowList& list) { return {list.start, list.level, list.ordered, list.format}; }
+
+// The level text's number in the form of the format, as "%N." takes it.
+bool is_flow_number_format(word::NumFormat f) {
+  using word::NumFormat;
+  return f == NumFormat::Decimal || f == NumFormat::LowerLetter || f == NumFormat::UpperLetter ||
+         f == NumFormat::LowerRoman || f == NumFormat::UpperRoman;
+}
 
 std::uint32_t add_list_numbering(word::Document& doc, const std::vector<ListItem>& items) {
   const auto numbered = word::nine_levels(word::ListTemplate{word::ListTemplate::Kind::Numbered, 0});
   const auto bullets = word::nine_levels(word::ListTemplate{word::ListTemplate::Kind::Bullet, 0});
   std::array<std::optional<bool>, 9> ordered{};
   std::array<std::optional<std::uint32_t>, 9> starts{};
+  std::array<std::optional<word::NumFormat>, 9> formats{};
   for (const ListItem& item : items) {
     const std::size_t l = std::min<std::size_t>(item.level, 8);
     if (!ordered[l]) {
       ordered[l] = item.ordered;
       starts[l] = item.start;
+      if (item.ordered && item.format && is_flow_number_format(*item.format)) formats[l] = item.format;
     }
   }
   const bool first_ordered = !items.empty() && items.front().ordered;
   word::AbstractNum abstract;
   abstract.levels = list_levels_from_templates(0, 9, ordered, first_ordered, numbered, bullets, starts);
+  for (std::size_t l = 0; l < abstract.levels.size() && l < formats.size(); ++l) {
+    if (formats[l]) abstract.levels[l].format = *formats[l];
+  }
   word::Numbering& numbering = doc.numbering.mut();
   std::uint32_t abstract_id = 0;
   for (const auto& a : numbering.abstracts) abstract_id = std::max(abstract_id, a.id + 1);
@@ -632,7 +647,7 @@ struct DocBuilder {
         if (in_list && fp.list && fp.list->ordered == earlier.list->ordered) {
           earlier_num = num_id;
         } else {
-          earlier_num = add_list_numbering(ctx.doc, {{earlier.list->start, earlier.list->level, earlier.list->ordered}});
+          earlier_num = add_list_numbering(ctx.doc, {list_item(*earlier.list)});
         }
       }
       props.fmt_change = word::Boxed<word::PropChange<word::ParaProps>>::make(word::PropChange<word::ParaProps>{
@@ -780,7 +795,7 @@ struct DocBuilder {
           if (!first_top) first_top = q->list->ordered;
           else if (*first_top != q->list->ordered) break;
         }
-        items.push_back({q->list->start, q->list->level, q->list->ordered});
+        items.push_back(list_item(*q->list));
         ++j;
       }
       const std::uint32_t num_id = add_list_numbering(ctx.doc, items);
@@ -885,6 +900,50 @@ word::Document document_from_flow(const FlowDocument& flow, const SectionProps& 
   doc.core.created = flow.created;
   doc.ensure_trailing_paragraph();
   return doc;
+}
+
+namespace {
+
+void drop_note_marks(word::BlockList& blocks) {
+  for (word::SharedBlock& handle : blocks) {
+    word::Block& block = word::Block::make_mut(handle);
+    if (word::Paragraph* p = block.para()) {
+      bool any = false;
+      for (const word::InlineObject& o : p->objects) {
+        any = any || o.is<word::InlineObject::NoteRef>() || o.is<word::InlineObject::CommentStart>() ||
+              o.is<word::InlineObject::CommentEnd>();
+      }
+      if (!any) continue;
+      for (std::size_t off = p->text.size(); off >= 3; --off) {
+        const std::size_t at = off - 3;
+        if (p->text.compare(at, 3, word::OBJECT_MARKER) != 0) continue;
+        const word::InlineObject* o = p->object_at(at);
+        if (o && (o->is<word::InlineObject::NoteRef>() || o->is<word::InlineObject::CommentStart>() ||
+                  o->is<word::InlineObject::CommentEnd>())) {
+          (void)p->delete_range(at, at + 3);
+        }
+      }
+      p->renew_rev();
+    } else if (word::Table* t = block.table()) {
+      for (word::Row& row : t->rows) {
+        for (word::Cell& cell : row.cells) drop_note_marks(cell.blocks);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void drop_notes_and_comments(word::Document& document) {
+  drop_note_marks(document.body);
+  std::vector<std::uint32_t> gone;
+  for (const auto& [id, part] : document.parts) {
+    if (part.kind == word::PartKind::footnote || part.kind == word::PartKind::endnote ||
+        part.kind == word::PartKind::comment)
+      gone.push_back(id);
+  }
+  for (std::uint32_t id : gone) document.parts.mut().erase(id);
+  document.comments.mut().clear();
 }
 
 word::Document document_from_flow_default(const FlowDocument& flow) { return document_from_flow(flow, SectionProps{}); }

@@ -61,6 +61,12 @@ word::Document document_from_flow_default(const FlowDocument& flow);
 // flow: its lists, revisions and pictures join the document's own.
 word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blocks);
 
+// Takes the footnotes, endnotes and comments out of a document the flow
+// built: their marks leave the body and their parts and records go. For a
+// caller that takes the body's blocks alone into another document (a
+// paste), where the parts they name would not follow.
+void drop_notes_and_comments(word::Document& document);
+
 // Run text for the document: U+FFFC and control characters dropped except
 // TAB, LF, FF and U+000E; U+007F..U+009F dropped too.
 std::string sanitize_run_text(std::string_view text);

@@ -31,6 +31,7 @@
 
 #include "word/doc/char_props.h"
 #include "word/doc/document.h"
+#include "word/doc/number_format.h"
 #include "word/doc/para_props.h"
 #include "word/doc/section_props.h"
 
@@ -159,6 +160,10 @@ struct FlowList {
   std::uint32_t start = 1;
   std::uint8_t level = 0;  // above 8 counts as 8 where levels are counted
   bool ordered = false;
+  // An ordered list's number form when the source states one (an HTML or
+  // Markdown list counts 1, 2, 3 at every depth): decimal, lower or upper
+  // letters, lower or upper roman. None: by level, decimal, letters, roman.
+  std::optional<word::NumFormat> format;
   friend bool operator==(const FlowList&, const FlowList&) = default;
 };
 
