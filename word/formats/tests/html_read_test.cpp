@@ -391,11 +391,6 @@ TEST(HtmlReader, CssLengths) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 TEST(HtmlReader, NestedOrderedListsCountInTheirOwnForm) {
   using word::NumFormat;

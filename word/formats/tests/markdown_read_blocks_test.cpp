@@ -202,11 +202,6 @@ TEST(MarkdownBlocks, DoorReadsMarkdownByExtension) {
   EXPECT_EQ(read_markdown("").body.size(), 1u);
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 TEST(MarkdownBlocks, OrderedListsKeepTheirStartAndCountInDecimals) {
   struct Case {

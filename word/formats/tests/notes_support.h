@@ -2,6 +2,8 @@
 // round trips of the converters that carry them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "word/doc/block.h"
 #include "word/doc/document.h"
+#include "word/formats/formats.h"
 
 namespace tavix::formats {
 
@@ -18,6 +21,14 @@ inline std::string read_fixture_file(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The Word fixture with a footnote, an endnote and a comment, read through the door.
+inline word::Document writer_features_document() {
+  const std::string bytes = read_fixture_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / "writer-features.docx");
+  auto read = read_document("writer-features.docx", bytes);
+  EXPECT_TRUE(read.has_value()) << (read ? std::string() : read.error().text);
+  return read ? std::move(read->document) : word::Document{};
 }
 
 inline std::string without_object_marks(std::string text) {

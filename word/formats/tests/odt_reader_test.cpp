@@ -743,11 +743,6 @@ TEST(OdtOperations, Lengths) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 // A part is read up to the limit and refused one byte past it, by its
 // declared size, before anything is inflated.
@@ -772,11 +767,6 @@ TEST(OdtReader, FlatFilePastTheLimit) {
   EXPECT_EQ(r.error(), "ODT: the file is larger than 256 MiB");
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 // The notes and comment marks of a flow's paragraphs, in order.
 std::vector<std::string> note_marks(const FlowBlocks& blocks) {

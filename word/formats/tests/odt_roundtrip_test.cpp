@@ -259,17 +259,9 @@ TEST(OdtRoundTrip, WordFixtures) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 TEST(OdtRoundTrip, NotesAndCommentsOfTheWordFixture) {
-  const std::string bytes = read_fixture_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / "writer-features.docx");
-  auto read = read_document("writer-features.docx", bytes);
-  ASSERT_TRUE(read.has_value()) << read.error().text;
-  const word::Document& doc = read->document;
+  const word::Document doc = writer_features_document();
   const std::vector<std::string> want = notes_and_comments(doc);
   ASSERT_EQ(want.size(), 3u);
   for (const bool flat : {false, true}) {

@@ -196,17 +196,9 @@ TEST(RtfRoundTrip, TheEntryPointsTakeRtf) {
   EXPECT_EQ(refused->error(), kRtfNotRtf);
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 TEST(RtfRoundTrip, NotesAndCommentsOfTheWordFixture) {
-  const std::string bytes = read_fixture_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / "writer-features.docx");
-  auto read = read_document("writer-features.docx", bytes);
-  ASSERT_TRUE(read.has_value()) << read.error().text;
-  const word::Document& doc = read->document;
+  const word::Document doc = writer_features_document();
   const std::vector<std::string> want = notes_and_comments(doc);
   ASSERT_EQ(want, (std::vector<std::string>{"footnote: \tFootnote body.", "endnote: \tEndnote body.",
                                             "comment Carla 2024-01-04T10:00:00Z: A remark."}));
