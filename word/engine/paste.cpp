@@ -10,6 +10,7 @@
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
+#include "word/formats/flow_convert.h"
 
 namespace tavix::word {
 
@@ -94,6 +95,8 @@ std::optional<Document> read_through_door(std::string_view extension, std::strin
 std::optional<Fragment> rtf_fragment(Session& s, std::string_view rtf) {
   auto doc = read_through_door("rtf", rtf);
   if (!doc || !pasted_document_has_content(*doc)) return std::nullopt;
+  // The pasted blocks come without the note and comment parts they would name.
+  formats::drop_notes_and_comments(*doc);
   return merge_pasted_document(s, std::move(*doc));
 }
 

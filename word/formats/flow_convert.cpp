@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <tuple>
@@ -77,7 +78,7 @@ std::optional<Rgb> named_highlight(word::Highlight h) {
 
 struct ParagraphBuilder {
   const word::Document& doc;
-  bool keep_revisions;
+  FlowKeep keep;
   FlowBlocks out;
   FlowParagraph current;
   std::string pending;
@@ -134,7 +135,32 @@ struct ParagraphBuilder {
       pending += '\t';
     } else if (const auto* opaque = object.as<InlineObject::Opaque>()) {
       pending += opaque->text;
+    } else if (const auto* note = object.as<InlineObject::NoteRef>()) {
+      add_note(*note, format);
+    } else if (const auto* start = object.as<InlineObject::CommentStart>()) {
+      add_comment_mark(start->id, false, format);
+    } else if (const auto* end = object.as<InlineObject::CommentEnd>()) {
+      add_comment_mark(end->id, true, format);
     }
+  }
+
+  // A note's own mark inside its text is implied by the note and left out.
+  void add_note(const word::InlineObject::NoteRef& note, const FlowFormat& format) {
+    if (!keep.notes || keep.in_note) return;
+    const auto it = doc.parts.find(note.id);
+    if (it == doc.parts.end()) return;
+    const bool endnote = note.kind == word::NoteKind::Endnote;
+    if (it->second.kind != (endnote ? word::PartKind::endnote : word::PartKind::footnote)) return;
+    flush(format);
+    FlowKeep inner = keep;
+    inner.in_note = true;
+    current.inlines.emplace_back(FlowNote::make(endnote, flow_from_blocks(doc, it->second.blocks, 0, inner)));
+  }
+
+  void add_comment_mark(std::uint32_t id, bool end, const FlowFormat& format) {
+    if (!keep.notes || keep.in_note || !doc.comments.contains(id)) return;
+    flush(format);
+    current.inlines.emplace_back(FlowCommentMark{id, end});
   }
 };
 
@@ -221,11 +247,11 @@ FlowClass classify_paragraph(const word::Document& document, const word::Paragra
   return classify_paragraph_props(document, *paragraph.props, empty);
 }
 
-FlowBlocks flow_from_paragraph(const word::Document& document, const word::Paragraph& paragraph,
-                               bool keep_revisions) {
+FlowBlocks flow_from_paragraph(const word::Document& document, const word::Paragraph& paragraph, FlowKeep keep) {
+  const bool keep_revisions = keep.revisions;
   const FlowClass cls = classify_paragraph(document, paragraph);
   const word::ParaProps& props = *paragraph.props;
-  ParagraphBuilder b{document, keep_revisions, {}, {}, {}};
+  ParagraphBuilder b{document, keep, {}, {}, {}};
   b.current.kind = cls.kind;
   b.current.heading_level = cls.heading_level;
   b.current.list = cls.list;
@@ -323,18 +349,18 @@ std::uint32_t restart_rowspan(const word::Table& t, std::size_t r, std::size_t c
 }
 
 void append_flow_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
-                        bool keep_revisions, FlowBlocks& out) {
+                        FlowKeep keep, FlowBlocks& out) {
   for (const word::SharedBlock& handle : blocks) {
     const word::Block& block = *handle;
     if (const word::Paragraph* p = block.para()) {
-      FlowBlocks pieces = flow_from_paragraph(document, *p, keep_revisions);
+      FlowBlocks pieces = flow_from_paragraph(document, *p, keep);
       for (FlowBlock& piece : pieces) out.push_back(std::move(piece));
       continue;
     }
     const word::Table& t = *block.table();
     if (depth >= kFlowTableDepth) {
       for (const word::Row& row : t.rows) {
-        for (const word::Cell& cell : row.cells) append_flow_blocks(document, cell.blocks, kFlowTableDepth, keep_revisions, out);
+        for (const word::Cell& cell : row.cells) append_flow_blocks(document, cell.blocks, kFlowTableDepth, keep, out);
       }
       continue;
     }
@@ -350,7 +376,7 @@ void append_flow_blocks(const word::Document& document, const word::BlockList& b
         const word::Cell& cell = row.cells[c];
         const word::CellProps& cp = *cell.props;
         FlowCell fc;
-        fc.blocks = flow_from_blocks(document, cell.blocks, depth + 1, keep_revisions);
+        fc.blocks = flow_from_blocks(document, cell.blocks, depth + 1, keep);
         fc.borders = cp.borders;
         if (cp.borders && cp.borders->any_visible()) cell_borders = true;
         if (cp.shading && !cp.shading->is_auto) fc.shading = cp.shading->rgb;
@@ -371,15 +397,30 @@ void append_flow_blocks(const word::Document& document, const word::BlockList& b
 }  // namespace
 
 FlowBlocks flow_from_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
-                            bool keep_revisions) {
+                            FlowKeep keep) {
   FlowBlocks out;
-  append_flow_blocks(document, blocks, depth, keep_revisions, out);
+  append_flow_blocks(document, blocks, depth, keep, out);
   return out;
 }
 
 FlowDocument flow_from_document(const word::Document& document, bool keep_revisions) {
+  return flow_from_document(document, FlowKeep{keep_revisions, false, false});
+}
+
+FlowDocument flow_from_document(const word::Document& document, FlowKeep keep) {
   FlowDocument flow;
-  flow.blocks = flow_from_blocks(document, document.body, 0, keep_revisions);
+  keep.in_note = false;
+  flow.blocks = flow_from_blocks(document, document.body, 0, keep);
+  if (keep.notes) {
+    FlowKeep inner = keep;
+    inner.in_note = true;
+    for (const auto& [id, comment] : document.comments) {
+      FlowComment c{id, comment.author, comment.initials, comment.date, comment.parent, {}};
+      const auto part = document.parts.find(comment.part);
+      if (part != document.parts.end()) c.blocks = flow_from_blocks(document, part->second.blocks, 0, inner);
+      flow.comments.push_back(std::move(c));
+    }
+  }
   flow.title = document.core.title;
   flow.author = document.core.creator;
   flow.subject = document.core.subject;
@@ -439,6 +480,7 @@ struct RevisionKey {
 struct BuildContext {
   word::Document& doc;
   std::map<RevisionKey, std::uint32_t> revisions;
+  std::set<std::uint32_t> comments;  // the comments this build made
 
   std::uint32_t intern(word::RevisionKind kind, const FlowRevision& r) {
     RevisionKey key{kind, r.author, r.date, r.id};
@@ -472,23 +514,38 @@ struct ListItem {
   std::uint32_t start;
   std::uint8_t level;
   bool ordered;
+  std::optional<word::NumFormat> format;
 };
+
+ListItem list_item(const FlowList& list) { return {list.start, list.level, list.ordered, list.format}; }
+
+// The level text's number in the form of the format, as "%N." takes it.
+bool is_flow_number_format(word::NumFormat f) {
+  using word::NumFormat;
+  return f == NumFormat::Decimal || f == NumFormat::LowerLetter || f == NumFormat::UpperLetter ||
+         f == NumFormat::LowerRoman || f == NumFormat::UpperRoman;
+}
 
 std::uint32_t add_list_numbering(word::Document& doc, const std::vector<ListItem>& items) {
   const auto numbered = word::nine_levels(word::ListTemplate{word::ListTemplate::Kind::Numbered, 0});
   const auto bullets = word::nine_levels(word::ListTemplate{word::ListTemplate::Kind::Bullet, 0});
   std::array<std::optional<bool>, 9> ordered{};
   std::array<std::optional<std::uint32_t>, 9> starts{};
+  std::array<std::optional<word::NumFormat>, 9> formats{};
   for (const ListItem& item : items) {
     const std::size_t l = std::min<std::size_t>(item.level, 8);
     if (!ordered[l]) {
       ordered[l] = item.ordered;
       starts[l] = item.start;
+      if (item.ordered && item.format && is_flow_number_format(*item.format)) formats[l] = item.format;
     }
   }
   const bool first_ordered = !items.empty() && items.front().ordered;
   word::AbstractNum abstract;
   abstract.levels = list_levels_from_templates(0, 9, ordered, first_ordered, numbered, bullets, starts);
+  for (std::size_t l = 0; l < abstract.levels.size() && l < formats.size(); ++l) {
+    if (formats[l]) abstract.levels[l].format = *formats[l];
+  }
   word::Numbering& numbering = doc.numbering.mut();
   std::uint32_t abstract_id = 0;
   for (const auto& a : numbering.abstracts) abstract_id = std::max(abstract_id, a.id + 1);
@@ -560,6 +617,9 @@ float clamp_picture_side(float v) {
 
 struct DocBuilder {
   BuildContext& ctx;
+  bool notes_allowed = true;                  // false in headers, footers, notes and comments
+  std::optional<word::NoteKind> note_text;    // building a note's text
+  std::optional<std::uint32_t> pending_self;  // the note's own mark, put before its first paragraph
 
   word::CharProps run_props(const FlowFormat& f, bool code_paragraph) {
     word::CharProps p = char_props_from_format(f);
@@ -587,7 +647,7 @@ struct DocBuilder {
         if (in_list && fp.list && fp.list->ordered == earlier.list->ordered) {
           earlier_num = num_id;
         } else {
-          earlier_num = add_list_numbering(ctx.doc, {{earlier.list->start, earlier.list->level, earlier.list->ordered}});
+          earlier_num = add_list_numbering(ctx.doc, {list_item(*earlier.list)});
         }
       }
       props.fmt_change = word::Boxed<word::PropChange<word::ParaProps>>::make(word::PropChange<word::ParaProps>{
@@ -595,7 +655,15 @@ struct DocBuilder {
           para_props_from_flow(earlier, earlier_in_list, earlier_num)});
     }
     if (fp.keep_with_next) props.keep_next = true;
+    if (note_text && !props.style) {
+      props.style = *note_text == word::NoteKind::Endnote ? "EndnoteText" : "FootnoteText";
+    }
     para.props = std::move(props);
+    if (pending_self && note_text) {
+      append_inline(para, {}, note_mark_props(*note_text),
+                    word::InlineObject(word::InlineObject::NoteRef{*note_text, *pending_self, {}}));
+      pending_self.reset();
+    }
     if (fp.section) para.section = *fp.section;
     const bool code = fp.kind == FlowParagraphKind::Code;
     for (const FlowInline& inl : fp.inlines) {
@@ -619,6 +687,14 @@ struct DocBuilder {
           eq.linear = std::move(linear);
           eq.display = m->display;
           append_inline(para, {}, {}, word::InlineObject(std::move(eq)));
+        }
+      } else if (const auto* note = std::get_if<FlowNote>(&inl)) {
+        if (notes_allowed) add_note(para, *note);
+      } else if (const auto* mark = std::get_if<FlowCommentMark>(&inl)) {
+        if (notes_allowed && ctx.comments.contains(mark->id)) {
+          word::InlineObject object = mark->end ? word::InlineObject(word::InlineObject::CommentEnd{mark->id})
+                                                : word::InlineObject(word::InlineObject::CommentStart{mark->id});
+          append_inline(para, {}, {}, std::move(object));
         }
       }
     }
@@ -719,7 +795,7 @@ struct DocBuilder {
           if (!first_top) first_top = q->list->ordered;
           else if (*first_top != q->list->ordered) break;
         }
-        items.push_back({q->list->start, q->list->level, q->list->ordered});
+        items.push_back(list_item(*q->list));
         ++j;
       }
       const std::uint32_t num_id = add_list_numbering(ctx.doc, items);
@@ -733,11 +809,57 @@ struct DocBuilder {
     append_blocks(flow, depth, out);
     return out;
   }
+
+  word::CharProps note_mark_props(word::NoteKind kind) const {
+    word::CharProps props;
+    const char* style = kind == word::NoteKind::Endnote ? "EndnoteReference" : "FootnoteReference";
+    if (ctx.doc.styles->find(style)) props.style = std::string(style);
+    else props.vert_align = word::VertAlign::Superscript;
+    return props;
+  }
+
+  // The note's text becomes a part of its own, opened by the note's mark;
+  // the reference in the text names that part.
+  void add_note(word::Paragraph& para, const FlowNote& note) {
+    const word::NoteKind kind = note.endnote ? word::NoteKind::Endnote : word::NoteKind::Footnote;
+    const word::PartKind part_kind = note.endnote ? word::PartKind::endnote : word::PartKind::footnote;
+    const std::uint32_t id = ctx.doc.add_part_id(part_kind, {});
+    if (id == 0) return;
+    DocBuilder inner{ctx, false, kind, id};
+    FlowBlocks text = note.body();
+    if (text.empty() || !text.front().paragraph()) text.insert(text.begin(), FlowBlock(FlowParagraph{}));
+    word::BlockList blocks = inner.blocks(text, 0);
+    if (blocks.empty()) return;
+    ctx.doc.parts[id].blocks = std::move(blocks);
+    append_inline(para, {}, note_mark_props(kind), word::InlineObject(word::InlineObject::NoteRef{kind, id, {}}));
+  }
+
+  // Each comment with an id not seen before gets a comment part of its text.
+  void add_comments(const std::vector<FlowComment>& comments) {
+    for (const FlowComment& c : comments) {
+      if (ctx.comments.contains(c.id) || ctx.doc.comments.contains(c.id)) continue;
+      DocBuilder inner{ctx, false, std::nullopt, std::nullopt};
+      word::BlockList text = inner.blocks(c.blocks, 0);
+      const std::uint32_t part = ctx.doc.add_part_id(word::PartKind::comment, std::move(text));
+      if (part == 0) continue;
+      word::Comment comment;
+      comment.author = c.author;
+      comment.initials = c.initials;
+      comment.date = c.date;
+      comment.part = part;
+      ctx.doc.comments[c.id] = std::move(comment);
+      ctx.comments.insert(c.id);
+    }
+    for (const FlowComment& c : comments) {
+      if (!c.parent || *c.parent == c.id || !ctx.comments.contains(c.id) || !ctx.comments.contains(*c.parent)) continue;
+      ctx.doc.comments[c.id].parent = c.parent;
+    }
+  }
 };
 
 // A build context that reuses the revisions the document holds already.
 BuildContext context_for(word::Document& doc) {
-  BuildContext ctx{doc, {}};
+  BuildContext ctx{doc, {}, {}};
   for (std::size_t i = 0; i < doc.revisions.size(); ++i) {
     const word::Revision& r = doc.revisions[i];
     if (!r.move_name) ctx.revisions.emplace(RevisionKey{r.kind, r.author, r.date, std::nullopt}, static_cast<std::uint32_t>(i));
@@ -768,6 +890,7 @@ word::Document document_from_flow(const FlowDocument& flow, const SectionProps& 
   if (blocks_contain_kind(flow.blocks, FlowParagraphKind::Code, 0, 0)) doc.styles.mut().insert_or_replace(code_style());
   BuildContext ctx = context_for(doc);
   DocBuilder builder{ctx};
+  builder.add_comments(flow.comments);
   doc.body = builder.blocks(flow.blocks, 0);
   doc.core.title = flow.title;
   doc.core.creator = flow.author;
@@ -779,13 +902,57 @@ word::Document document_from_flow(const FlowDocument& flow, const SectionProps& 
   return doc;
 }
 
+namespace {
+
+void drop_note_marks(word::BlockList& blocks) {
+  for (word::SharedBlock& handle : blocks) {
+    word::Block& block = word::Block::make_mut(handle);
+    if (word::Paragraph* p = block.para()) {
+      bool any = false;
+      for (const word::InlineObject& o : p->objects) {
+        any = any || o.is<word::InlineObject::NoteRef>() || o.is<word::InlineObject::CommentStart>() ||
+              o.is<word::InlineObject::CommentEnd>();
+      }
+      if (!any) continue;
+      for (std::size_t off = p->text.size(); off >= 3; --off) {
+        const std::size_t at = off - 3;
+        if (p->text.compare(at, 3, word::OBJECT_MARKER) != 0) continue;
+        const word::InlineObject* o = p->object_at(at);
+        if (o && (o->is<word::InlineObject::NoteRef>() || o->is<word::InlineObject::CommentStart>() ||
+                  o->is<word::InlineObject::CommentEnd>())) {
+          (void)p->delete_range(at, at + 3);
+        }
+      }
+      p->renew_rev();
+    } else if (word::Table* t = block.table()) {
+      for (word::Row& row : t->rows) {
+        for (word::Cell& cell : row.cells) drop_note_marks(cell.blocks);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void drop_notes_and_comments(word::Document& document) {
+  drop_note_marks(document.body);
+  std::vector<std::uint32_t> gone;
+  for (const auto& [id, part] : document.parts) {
+    if (part.kind == word::PartKind::footnote || part.kind == word::PartKind::endnote ||
+        part.kind == word::PartKind::comment)
+      gone.push_back(id);
+  }
+  for (std::uint32_t id : gone) document.parts.mut().erase(id);
+  document.comments.mut().clear();
+}
+
 word::Document document_from_flow_default(const FlowDocument& flow) { return document_from_flow(flow, SectionProps{}); }
 
 word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blocks) {
   if (blocks_contain_kind(blocks, FlowParagraphKind::Code, 0, 0) && !document.styles->find("Code"))
     document.styles.mut().insert_or_replace(code_style());
   BuildContext ctx = context_for(document);
-  DocBuilder builder{ctx};
+  DocBuilder builder{ctx, false, std::nullopt, std::nullopt};
   return builder.blocks(blocks, 0);
 }
 

@@ -27,13 +27,21 @@
 
 namespace tavix::formats {
 
-// `keep_revisions`: the target can carry tracked changes (RTF, ODT); other
-// writers pass false and deleted text is left out.
+// What the target can carry beside the body's text. `revisions`: tracked
+// changes (RTF, ODT); without it deleted text is left out. `notes`:
+// footnotes and endnotes at their marks, and the comments with their
+// ranges (RTF, ODT); without it both are left out, as before.
+struct FlowKeep {
+  bool revisions = false;
+  bool notes = false;
+  bool in_note = false;  // set inside a note's or a comment's text: no notes there
+};
+
 FlowDocument flow_from_document(const word::Document& document, bool keep_revisions);
+FlowDocument flow_from_document(const word::Document& document, FlowKeep keep);
 FlowBlocks flow_from_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
-                            bool keep_revisions);
-FlowBlocks flow_from_paragraph(const word::Document& document, const word::Paragraph& paragraph,
-                               bool keep_revisions);
+                            FlowKeep keep);
+FlowBlocks flow_from_paragraph(const word::Document& document, const word::Paragraph& paragraph, FlowKeep keep);
 
 struct FlowClass {
   FlowParagraphKind kind = FlowParagraphKind::Normal;
@@ -52,6 +60,12 @@ word::Document document_from_flow_default(const FlowDocument& flow);
 // The blocks of a story of `document` (a header, a footer) built from the
 // flow: its lists, revisions and pictures join the document's own.
 word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blocks);
+
+// Takes the footnotes, endnotes and comments out of a document the flow
+// built: their marks leave the body and their parts and records go. For a
+// caller that takes the body's blocks alone into another document (a
+// paste), where the parts they name would not follow.
+void drop_notes_and_comments(word::Document& document);
 
 // Run text for the document: U+FFFC and control characters dropped except
 // TAB, LF, FF and U+000E; U+007F..U+009F dropped too.

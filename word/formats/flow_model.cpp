@@ -312,7 +312,20 @@ std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
   const std::uint32_t n = counters.counters[i];
   const unsigned m = list.level % 3;
   if (!list.ordered) return m == 0 ? "\u2022" : (m == 1 ? "\u25E6" : "\u25AA");
-  std::string number = m == 0 ? std::to_string(n) : (m == 1 ? lower_letters(n) : lower_roman(n));
+  using word::NumFormat;
+  const NumFormat by_level = m == 0 ? NumFormat::Decimal : (m == 1 ? NumFormat::LowerLetter : NumFormat::LowerRoman);
+  const NumFormat format = list.format.value_or(by_level);
+  std::string number;
+  switch (format) {
+    case NumFormat::LowerLetter:
+    case NumFormat::UpperLetter: number = lower_letters(n); break;
+    case NumFormat::LowerRoman:
+    case NumFormat::UpperRoman: number = lower_roman(n); break;
+    default: number = std::to_string(n); break;
+  }
+  if (format == NumFormat::UpperLetter || format == NumFormat::UpperRoman) {
+    for (char& c : number) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
   return number + ".";
 }
 
@@ -421,5 +434,36 @@ PixelSize picture_pixel_size(std::span<const std::uint8_t> b) {
   }
   return std::nullopt;
 }
+
+}  // namespace tavix::formats
+
+namespace tavix::formats {
+
+FlowNote FlowNote::make(bool endnote, FlowBlocks blocks) {
+  FlowNote note;
+  note.endnote = endnote;
+  note.blocks = std::make_unique<FlowBlocks>(std::move(blocks));
+  return note;
+}
+
+FlowNote::FlowNote(const FlowNote& o)
+    : endnote(o.endnote), blocks(o.blocks ? std::make_unique<FlowBlocks>(*o.blocks) : nullptr) {}
+
+FlowNote& FlowNote::operator=(const FlowNote& o) {
+  if (this != &o) {
+    FlowNote copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+FlowNote::~FlowNote() = default;
+
+const FlowBlocks& FlowNote::body() const {
+  static const FlowBlocks empty;
+  return blocks ? *blocks : empty;
+}
+
+bool operator==(const FlowNote& a, const FlowNote& b) { return a.endnote == b.endnote && a.body() == b.body(); }
 
 }  // namespace tavix::formats

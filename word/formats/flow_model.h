@@ -31,6 +31,7 @@
 
 #include "word/doc/char_props.h"
 #include "word/doc/document.h"
+#include "word/doc/number_format.h"
 #include "word/doc/para_props.h"
 #include "word/doc/section_props.h"
 
@@ -120,7 +121,37 @@ struct FlowMath {
   friend bool operator==(const FlowMath&, const FlowMath&) = default;
 };
 
-using FlowInline = std::variant<FlowText, FlowPicture, FlowBookmark, FlowGraphicText, FlowMath>;
+struct FlowBlock;
+using FlowBlocks = std::vector<FlowBlock>;
+
+// A footnote or endnote at its reference mark, with the note's own text.
+// The mark is numbered automatically; the text owns its blocks and copies
+// deeply.
+struct FlowNote {
+  bool endnote = false;
+  std::unique_ptr<FlowBlocks> blocks;  // never null once made by `make`
+
+  static FlowNote make(bool endnote, FlowBlocks blocks);
+  FlowNote() = default;
+  FlowNote(const FlowNote& o);
+  FlowNote(FlowNote&&) noexcept = default;
+  FlowNote& operator=(const FlowNote& o);
+  FlowNote& operator=(FlowNote&&) noexcept = default;
+  ~FlowNote();
+  const FlowBlocks& body() const;
+  friend bool operator==(const FlowNote& a, const FlowNote& b);
+};
+
+// Where the range of comment `id` (an entry of `FlowDocument::comments`)
+// starts or ends. A comment without a start marks a point at its end.
+struct FlowCommentMark {
+  std::uint32_t id = 0;
+  bool end = false;
+  friend bool operator==(const FlowCommentMark&, const FlowCommentMark&) = default;
+};
+
+using FlowInline =
+    std::variant<FlowText, FlowPicture, FlowBookmark, FlowGraphicText, FlowMath, FlowNote, FlowCommentMark>;
 using FlowInlines = std::vector<FlowInline>;
 
 enum class FlowParagraphKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
@@ -129,6 +160,10 @@ struct FlowList {
   std::uint32_t start = 1;
   std::uint8_t level = 0;  // above 8 counts as 8 where levels are counted
   bool ordered = false;
+  // An ordered list's number form when the source states one (an HTML or
+  // Markdown list counts 1, 2, 3 at every depth): decimal, lower or upper
+  // letters, lower or upper roman. None: by level, decimal, letters, roman.
+  std::optional<word::NumFormat> format;
   friend bool operator==(const FlowList&, const FlowList&) = default;
 };
 
@@ -181,9 +216,6 @@ struct FlowParagraphChange {
   friend bool operator==(const FlowParagraphChange&, const FlowParagraphChange&) = default;
 };
 
-struct FlowBlock;
-using FlowBlocks = std::vector<FlowBlock>;
-
 struct FlowCell {
   FlowBlocks blocks;
   std::optional<Borders> borders;
@@ -220,8 +252,21 @@ struct FlowBlock {
   friend bool operator==(const FlowBlock&, const FlowBlock&) = default;
 };
 
+// A comment: its author, initials and date as the source gives them, the
+// comment it answers, and its text.
+struct FlowComment {
+  std::uint32_t id = 0;
+  std::string author;
+  std::string initials;
+  std::string date;
+  std::optional<std::uint32_t> parent;  // the id of the comment it replies to
+  FlowBlocks blocks;
+  friend bool operator==(const FlowComment&, const FlowComment&) = default;
+};
+
 struct FlowDocument {
   FlowBlocks blocks;
+  std::vector<FlowComment> comments;  // by id, as the marks name them
   std::string title;
   std::string author;  // the document's creator
   std::string subject;

@@ -166,6 +166,19 @@ TEST(PasteRtf, PastesAndRefusesDamagedRtf) {
   EXPECT_EQ(paragraphs(t), std::vector<std::string>{"plain"});
 }
 
+TEST(PasteRtf, NotesAndCommentsOfThePasteAreLeftOut) {
+  Session s;
+  const std::size_t parts = s.document.parts.size();
+  run(s, "edit.paste",
+      J(R"({"rtf": "{\\rtf1 a{\\footnote note}b{\\*\\atnauthor X}\\chatn{\\*\\annotation said}c\\par}"})"));
+  EXPECT_EQ(paragraphs(s)[0], "abc");
+  for (const InlineObject& o : para(s.document, 0).objects) {
+    EXPECT_FALSE(o.is<InlineObject::NoteRef>() || o.is<InlineObject::CommentEnd>());
+  }
+  EXPECT_EQ(s.document.parts.size(), parts);
+  EXPECT_TRUE(s.document.comments.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Paste Special
 

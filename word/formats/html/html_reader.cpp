@@ -30,6 +30,9 @@ struct Element {
   Kind kind = Kind::Inline;
   std::uint8_t level = 0;  // heading level; list: 1 numbered, 0 bulleted
   std::uint32_t list_start = 1;  // an ordered list's first number ("start")
+  // An ordered list's number form: decimal at every depth unless its type
+  // or list-style-type says otherwise.
+  word::NumFormat list_format = word::NumFormat::Decimal;
   bool keep_whitespace = false;
   bool break_before_pending = false;
   bool break_after = false;
@@ -254,6 +257,7 @@ class Reader {
     bool style_found = false;
     std::optional<bool> list_ordered;
     std::uint32_t list_start = 1;
+    word::NumFormat list_format = word::NumFormat::Decimal;
     std::size_t lists = 0;
     Element* item = nullptr;
     std::optional<Align> align;
@@ -290,6 +294,7 @@ class Reader {
         if (!list_ordered) {
           list_ordered = e.level == 1;
           list_start = e.list_start;
+          list_format = e.list_format;
         }
         ++lists;
       }
@@ -302,6 +307,7 @@ class Reader {
       list.level = static_cast<std::uint8_t>(std::min<std::size_t>(lists - 1, 8));
       list.ordered = *list_ordered;
       list.start = list_start;
+      if (list.ordered) list.format = list_format;
       p.list = list;
       continue_item_ = item->has_content;
       item->has_content = true;
@@ -765,7 +771,15 @@ class Reader {
       const std::string v = ascii_lower(d.value);
       const std::string& p = d.name;
       FlowFormat& f = e.format;
-      if (p == "color") {
+      if (p == "list-style-type" || p == "list-style") {
+        for (std::string_view piece : split_white(v)) {
+          if (piece == "decimal") e.list_format = word::NumFormat::Decimal;
+          else if (piece == "lower-alpha" || piece == "lower-latin") e.list_format = word::NumFormat::LowerLetter;
+          else if (piece == "upper-alpha" || piece == "upper-latin") e.list_format = word::NumFormat::UpperLetter;
+          else if (piece == "lower-roman") e.list_format = word::NumFormat::LowerRoman;
+          else if (piece == "upper-roman") e.list_format = word::NumFormat::UpperRoman;
+        }
+      } else if (p == "color") {
         if (auto rgb = parse_css_color(d.value)) f.color = rgb;
       } else if (p == "background-color" || p == "background") {
         for (std::string_view piece : split_white(d.value)) {
@@ -898,6 +912,13 @@ class Reader {
         std::uint32_t value = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (ec == std::errc() && end == digits.data() + digits.size() && value > 0) e.list_start = value;
+      }
+      if (auto type = html_attr(attributes, "type")) {
+        const std::string_view t = word::trim_whitespace(*type);
+        if (t == "a") e.list_format = word::NumFormat::LowerLetter;
+        else if (t == "A") e.list_format = word::NumFormat::UpperLetter;
+        else if (t == "i") e.list_format = word::NumFormat::LowerRoman;
+        else if (t == "I") e.list_format = word::NumFormat::UpperRoman;
       }
     }
     if (auto style = html_attr(attributes, "style")) apply_style(e, *style);

@@ -271,6 +271,8 @@ std::size_t BlockParser::list(std::size_t i) {
   data.start = first.start;
   data.level = list_level_;
   data.ordered = first.ordered;
+  // Markdown counts 1, 2, 3 at every depth.
+  if (data.ordered) data.format = word::NumFormat::Decimal;
   while (i < lines_.size()) {
     const std::string& line = lines_[i];
     const auto marker = item_marker(line, first);

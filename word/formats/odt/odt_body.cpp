@@ -12,6 +12,9 @@
 // cells a row, 10,000 changed regions, 64 open insertions, 9,999 section
 // breaks) drop what lies beyond them.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
@@ -105,6 +108,40 @@ void extend_paragraph(FlowParagraph& p, FlowInlines inlines) {
   }
 }
 
+// A note or an annotation being read: the paragraph it sits in, with the
+// state around it, waits until its text is read.
+struct OpenNote {
+  std::uint8_t kind = 0;  // 0 footnote, 1 endnote, 2 annotation
+  std::size_t depth = 0;
+  std::optional<FlowParagraph> paragraph;
+  std::vector<FlowFormat> format_stack;
+  std::vector<ListFrame> list_stack;
+  std::vector<bool> item_started;
+  std::vector<TableBuilder> table_stack;
+  std::vector<FlowCell> cell_stack;
+  bool continue_item = false;
+  bool trailing_space = false;
+  std::string name, creator, date, initials;
+  std::uint8_t field = 0;  // the annotation's text being read: 1 creator, 2 date, 3 initials
+};
+
+inline constexpr std::size_t kMaxComments = 100'000;
+
+// An annotation whose end never came marks a point: its start becomes it.
+void close_unmatched_ranges(FlowBlocks& blocks, const std::unordered_set<std::uint32_t>& open) {
+  for (FlowBlock& b : blocks) {
+    if (FlowParagraph* p = b.paragraph()) {
+      for (FlowInline& inl : p->inlines) {
+        auto* mark = std::get_if<FlowCommentMark>(&inl);
+        if (mark && !mark->end && open.contains(mark->id)) mark->end = true;
+      }
+    } else {
+      for (FlowRow& row : b.table()->rows)
+        for (FlowCell& cell : row) close_unmatched_ranges(cell.blocks, open);
+    }
+  }
+}
+
 struct Reader {
   const OdtStyleSheet& styles;
   const OdtPageInfo& page_info;
@@ -148,6 +185,11 @@ struct Reader {
   bool in_binary = false;
   std::string binary;
   std::uint64_t binary_budget = kPictureBudget;
+  // notes and comments
+  std::optional<OpenNote> note;
+  std::vector<FlowComment> comments;
+  std::unordered_map<std::string, std::uint32_t> open_ranges;  // annotation name -> comment id
+  std::uint32_t next_comment = 0;
 
   Reader(const OdtStyleSheet& s, const OdtPageInfo& p, const PictureLoader& l, bool f)
       : styles(s), page_info(p), picture_loader(l), flat(f) {}
@@ -724,7 +766,14 @@ struct Reader {
       }
     } else if (local == "title" || local == "desc") {
       if (frame_open()) in_alt_text = true;
-    } else if (local == "note" || local == "annotation" || local == "text-box" || local == "forms" ||
+    } else if ((local == "note" || local == "annotation") && start_note(local, a)) {
+      return;
+    } else if (local == "annotation-end") {
+      end_range(a);
+    } else if (note && note->kind == 2 && (name == "dc:creator" || name == "dc:date" || local == "creator-initials")) {
+      note->field = name == "dc:creator" ? 1 : (name == "dc:date" ? 2 : 3);
+    } else if (local == "note-citation" || local == "date-string" || local == "note" || local == "annotation" ||
+               local == "text-box" || local == "forms" ||
                local == "sequence-decls" || local == "variable-decls" || local == "user-field-decls" ||
                local == "index-title-template" || local == "table-of-content-source") {
       skip();
@@ -756,6 +805,14 @@ struct Reader {
   }
 
   void body_end(std::string_view name, std::string_view local) {
+    if (note && depth + 1 == note->depth && (local == "note" || local == "annotation")) {
+      end_note();
+      return;
+    }
+    if (note && note->field != 0 && (name == "dc:creator" || name == "dc:date" || local == "creator-initials")) {
+      note->field = 0;
+      return;
+    }
     if (local == "p" || local == "h") {
       if (!in_alt_text) finish_paragraph();
     } else if (local == "span" || local == "a") {
@@ -899,11 +956,92 @@ struct Reader {
       if (frame_alt) frame_alt->append(text);
       return;
     }
+    if (note && note->field != 0) {
+      append_limited(note->field == 1 ? note->creator : (note->field == 2 ? note->date : note->initials), text);
+      return;
+    }
     if (!paragraph) return;
     collapsed_text(text);
   }
 
+  // --- notes and comments
+
+  // A note or an annotation inside a paragraph of the text, neither in
+  // another nor in deleted text; anything else is skipped.
+  bool start_note(std::string_view local, const OdtAttributes& a) {
+    if (note || deletion || !paragraph || in_tracked_changes || frame_open()) return false;
+    OpenNote n;
+    if (local == "annotation") {
+      if (comments.size() >= kMaxComments) return false;
+      n.kind = 2;
+      if (auto v = find_xml_attr(a, "office:name")) n.name = std::string(*v);
+    } else {
+      auto cls = find_xml_attr(a, "text:note-class");
+      n.kind = cls && *cls == "endnote" ? 1 : 0;
+    }
+    n.depth = depth;
+    n.paragraph = std::move(paragraph);
+    paragraph.reset();
+    n.format_stack = std::move(format_stack);
+    format_stack.clear();
+    n.list_stack = std::move(list_stack);
+    list_stack.clear();
+    n.item_started = std::move(item_started);
+    item_started.clear();
+    n.table_stack = std::move(table_stack);
+    table_stack.clear();
+    n.cell_stack = std::move(cell_stack);
+    cell_stack.clear();
+    n.continue_item = std::exchange(continue_item, false);
+    n.trailing_space = std::exchange(trailing_space, false);
+    block_stack.emplace_back();
+    note = std::move(n);
+    return true;
+  }
+
+  void end_note() {
+    if (!note) return;
+    finish_paragraph();
+    while (!table_stack.empty()) end_table();
+    FlowBlocks text;
+    if (block_stack.size() >= 2) {
+      text = std::move(block_stack.back());
+      block_stack.pop_back();
+    }
+    OpenNote n = std::move(*note);
+    note.reset();
+    paragraph = std::move(n.paragraph);
+    format_stack = std::move(n.format_stack);
+    list_stack = std::move(n.list_stack);
+    item_started = std::move(n.item_started);
+    table_stack = std::move(n.table_stack);
+    cell_stack = std::move(n.cell_stack);
+    continue_item = n.continue_item;
+    trailing_space = n.trailing_space;
+    if (!paragraph) return;
+    if (n.kind != 2) {
+      paragraph->inlines.emplace_back(FlowNote::make(n.kind == 1, std::move(text)));
+      return;
+    }
+    const std::uint32_t id = next_comment++;
+    comments.push_back(FlowComment{id, trimmed(n.creator), trimmed(n.initials), trimmed(n.date), std::nullopt,
+                                   std::move(text)});
+    const bool range = !n.name.empty() && !open_ranges.contains(n.name) && open_ranges.size() < kMaxComments;
+    if (range) open_ranges.emplace(n.name, id);
+    paragraph->inlines.emplace_back(FlowCommentMark{id, !range});
+  }
+
+  void end_range(const OdtAttributes& a) {
+    auto v = find_xml_attr(a, "office:name");
+    if (!v || !paragraph) return;
+    const auto it = open_ranges.find(std::string(*v));
+    if (it == open_ranges.end()) return;
+    paragraph->inlines.emplace_back(FlowCommentMark{it->second, true});
+    open_ranges.erase(it);
+  }
+
   OdtBody finish() {
+    end_note();
     finish_paragraph();
     while (block_stack.size() > 1) {
       FlowBlocks top = std::move(block_stack.back());
@@ -926,6 +1064,12 @@ struct Reader {
         last->section.reset();
       }
     }
+    if (!open_ranges.empty()) {
+      std::unordered_set<std::uint32_t> open;
+      for (const auto& range : open_ranges) open.insert(range.second);
+      close_unmatched_ranges(out.blocks, open);
+    }
+    out.comments = std::move(comments);
     if (out.blocks.empty()) out.blocks.emplace_back(FlowParagraph{});
     out.track_changes = track_changes;
     return out;

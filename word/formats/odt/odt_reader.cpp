@@ -170,6 +170,7 @@ void read_meta(std::string_view part, bool scoped, FlowDocument& flow) {
 OdtImport finish_import(FlowDocument flow, OdtBody body, const OdtStyleSheet& sheet) {
   OdtImport out;
   flow.blocks = std::move(body.blocks);
+  flow.comments = std::move(body.comments);
   out.flow = std::move(flow);
   out.final_section = std::move(body.final_section);
   out.track_changes = body.track_changes;

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "common/package/zip_writer.h"
 #include "common/text/utf8.h"
@@ -181,6 +184,10 @@ struct Writer {
   std::string current_style;
   std::vector<std::string> group_styles;
   std::size_t group_index = 0;
+  // notes and comments
+  std::unordered_map<std::uint32_t, const FlowComment*> comments;
+  std::unordered_set<std::uint32_t> started_comments;
+  std::size_t footnotes = 0, endnotes = 0;
 
   // --- tracked changes
 
@@ -341,8 +348,73 @@ struct Writer {
         line_start = false;
       } else if (const auto* b = std::get_if<FlowBookmark>(&inl)) {
         out += "<text:bookmark text:name=\"" + escape_odt_text(b->name) + "\"/>";
+      } else if (const auto* n = std::get_if<FlowNote>(&inl)) {
+        write_note(*n, out);
+        line_start = false;
+      } else if (const auto* m = std::get_if<FlowCommentMark>(&inl)) {
+        write_comment_mark(*m, out);
       }
     }
+  }
+
+  // --- notes and comments
+
+  // Blocks written inside a paragraph (a note's or a comment's text) leave
+  // the state of the paragraph around them as it was.
+  void write_inner_blocks(const FlowBlocks& blocks, std::string& out) {
+    std::optional<Mark> insertion = std::move(open_insertion);
+    open_insertion.reset();
+    std::optional<MasterRef> pending = std::move(pending_master), block = std::move(block_master);
+    pending_master.reset();
+    block_master.reset();
+    std::optional<std::string> list_id = std::move(last_list_id);
+    last_list_id.reset();
+    const bool continues = std::exchange(continue_list, false);
+    std::string style = current_style;
+    std::vector<std::string> styles = std::move(group_styles);
+    group_styles.clear();
+    const std::size_t index = std::exchange(group_index, 0);
+    if (blocks.empty()) out += "<text:p text:style-name=\"Standard\"/>";
+    else write_blocks(blocks, 1, out);
+    close_insertion(out);
+    open_insertion = std::move(insertion);
+    pending_master = std::move(pending);
+    block_master = std::move(block);
+    last_list_id = std::move(list_id);
+    continue_list = continues;
+    current_style = std::move(style);
+    group_styles = std::move(styles);
+    group_index = index;
+  }
+
+  void write_note(const FlowNote& note, std::string& out) {
+    const std::size_t n = note.endnote ? ++endnotes : ++footnotes;
+    const std::string id = (note.endnote ? "edn" : "ftn") + num(n);
+    out += "<text:note text:id=\"" + id + "\" text:note-class=\"" + (note.endnote ? "endnote" : "footnote") +
+           "\"><text:note-citation>" + num(n) + "</text:note-citation><text:note-body>";
+    write_inner_blocks(note.body(), out);
+    out += "</text:note-body></text:note>";
+  }
+
+  // A range opens with the annotation and closes with its end; a comment
+  // whose end comes without a start is a point, written there whole.
+  void write_comment_mark(const FlowCommentMark& mark, std::string& out) {
+    const auto it = comments.find(mark.id);
+    if (it == comments.end()) return;
+    const std::string name = "__Annotation__" + num(mark.id);
+    if (mark.end && started_comments.contains(mark.id)) {
+      out += "<office:annotation-end office:name=\"" + name + "\"/>";
+      return;
+    }
+    if (!mark.end && !started_comments.insert(mark.id).second) return;
+    const FlowComment& c = *it->second;
+    out += "<office:annotation";
+    if (!mark.end) out += " office:name=\"" + name + "\"";
+    out += "><dc:creator>" + escape_odt_text(c.author) + "</dc:creator>";
+    if (!c.date.empty()) out += "<dc:date>" + escape_odt_text(c.date) + "</dc:date>";
+    if (!c.initials.empty()) out += "<meta:creator-initials>" + escape_odt_text(c.initials) + "</meta:creator-initials>";
+    write_inner_blocks(c.blocks, out);
+    out += "</office:annotation>";
   }
 
   // --- paragraphs
@@ -928,9 +1000,10 @@ struct Written {
 };
 
 Written write_all(const word::Document& document, bool flat) {
-  const FlowDocument flow = flow_from_document(document, true);
+  const FlowDocument flow = flow_from_document(document, FlowKeep{true, true, false});
   Writer w;
   w.flat = flat;
+  for (const FlowComment& c : flow.comments) w.comments.emplace(c.id, &c);
   Written out;
   out.content = write_content(flow, document, w);
   out.styles_inner = common_styles(document);

@@ -331,6 +331,88 @@ void end_header_footer(Reader& r) {
   r.header_footers.push_back(RtfHeaderFooter{outer.kind, outer.variant, std::move(header.blocks)});
 }
 
+void start_note(Reader& r, std::uint8_t kind) {
+  OpenNote note;
+  note.kind = kind;
+  note.depth = r.depth();
+  std::swap(note.saved, r.body);
+  r.note = std::move(note);
+  r.group.in_table = false;
+}
+
+// Called while the note's own group is still open, so that its last
+// paragraph takes the note's properties, not those of the text around it.
+void finish_note_text(Reader& r) {
+  if (r.body.has_content || !r.body.paragraph.inlines.empty()) flush_paragraph(r, false);
+  close_table(r);
+}
+
+void end_note(Reader& r) {
+  if (!r.note) return;
+  OpenNote note = std::move(*r.note);
+  r.note.reset();
+  if (r.body.has_content || !r.body.paragraph.inlines.empty()) {
+    const bool in_table = std::exchange(r.group.in_table, false);
+    flush_paragraph(r, false);
+    r.group.in_table = in_table;
+  }
+  close_table(r);
+  std::swap(note.saved, r.body);
+  FlowBlocks text = std::move(note.saved.blocks);
+  if (note.kind != 2) {
+    r.body.paragraph.inlines.emplace_back(FlowNote::make(note.kind == 1, std::move(text)));
+    r.body.has_content = true;
+    return;
+  }
+  if (r.comments.size() >= kRtfMaxComments) return;
+  std::uint32_t id = 0;
+  const std::string tag(trim_whitespace(note.reference));
+  const auto range = tag.empty() ? r.comment_ranges.end() : r.comment_ranges.find(tag);
+  if (range != r.comment_ranges.end()) {
+    id = range->second;
+    r.comment_ranges.erase(range);
+  } else {
+    id = r.next_comment++;
+  }
+  FlowComment comment;
+  comment.id = id;
+  comment.author = std::exchange(r.annotation_author, {});
+  comment.initials = std::exchange(r.annotation_initials, {});
+  if (note.date) comment.date = format_dttm(*note.date).value_or(std::string());
+  comment.blocks = std::move(text);
+  r.comments.push_back(std::move(comment));
+  r.body.paragraph.inlines.emplace_back(FlowCommentMark{id, true});
+  r.body.has_content = true;
+}
+
+// The small destinations around an annotation: 1 \atnid (initials),
+// 2 \atnauthor, 3 \atnref (inside the annotation), 4 \atrfstart (where
+// the range begins), 6 \atndate (inside the annotation).
+void end_annotation_item(Reader& r, std::uint8_t sub_kind, std::string text) {
+  switch (sub_kind) {
+    case 1: r.annotation_initials = std::move(text); break;
+    case 2: r.annotation_author = std::move(text); break;
+    case 3:
+      if (r.note && r.note->kind == 2) r.note->reference = std::move(text);
+      break;
+    case 4:
+      if (r.note || text.empty() || r.comment_ranges.size() >= kRtfMaxComments || r.comment_ranges.contains(text)) break;
+      r.comment_ranges.emplace(text, r.next_comment);
+      r.body.paragraph.inlines.emplace_back(FlowCommentMark{r.next_comment++, false});
+      r.body.has_content = true;
+      break;
+    case 6: {
+      if (!r.note || r.note->kind != 2) break;
+      std::int64_t value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec == std::errc() && end == text.data() + text.size() && value >= INT32_MIN && value <= UINT32_MAX)
+        r.note->date = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+      break;
+    }
+    default: break;
+  }
+}
+
 void end_paragraph_mark(Reader& r) {
   const Group& g = r.group;
   r.body.paragraph.mark_insert = g.revised ? std::optional<FlowRevision>(make_revision(r, g.rev_author, g.rev_date))

@@ -281,8 +281,32 @@ bool info_item(Reader& r, std::string_view word) {
   return true;
 }
 
+// Footnotes, endnotes and annotations are read into notes and comments of
+// the flow; one inside another, or in a header, is skipped.
+bool note_word(Reader& r, std::string_view word) {
+  Group& g = r.group;
+  if (word == "footnote" || word == "annotation") {
+    if (r.outer || r.note || g.destination != Dest::Body) return false;
+    start_note(r, word == "footnote" ? 0 : 2);
+    return true;
+  }
+  std::uint8_t sub = 0;
+  if (word == "atnid") sub = 1;
+  else if (word == "atnauthor") sub = 2;
+  else if (word == "atnref") sub = 3;
+  else if (word == "atrfstart") sub = 4;
+  else if (word == "atndate") sub = 6;
+  else return false;
+  if (r.outer || g.destination != Dest::Body) return false;
+  g.destination = Dest::InfoItem;
+  g.sub_kind = static_cast<std::uint8_t>(10 + sub);
+  r.info_text.clear();
+  return true;
+}
+
 bool destination_word(Reader& r, std::string_view word, W w) {
   Group& g = r.group;
+  if (note_word(r, word)) return true;
   if (in_skip_list(word)) {
     g.destination = Dest::Skipped;
     return true;
@@ -621,6 +645,15 @@ void handle_control_word(Reader& r, std::string_view word, bool has_param, std::
                          bool first_in_group) {
   const W w = lookup(word);
   if (info_item(r, word)) return;
+  if (word == "ftnalt" && r.note && r.note->kind == 0 && r.depth() == r.note->depth) {
+    r.note->kind = 1;
+    return;
+  }
+  if (word == "atndate" && has_param) {
+    if (r.note && r.note->kind == 2) r.note->date = param;
+    r.group.destination = Dest::Skipped;
+    return;
+  }
   if (r.group.destination != Dest::Skipped && destination_word(r, word, w)) return;
   if (starred && first_in_group) {
     r.group.destination = Dest::Skipped;

@@ -289,7 +289,9 @@ void close_group(Reader& r) {
         case 3: r.subject = std::move(text); break;
         case 4: r.keywords = std::move(text); break;
         case 5: r.description = std::move(text); break;
-        default: break;
+        default:
+          if (r.group.sub_kind > 10) end_annotation_item(r, static_cast<std::uint8_t>(r.group.sub_kind - 10), std::move(text));
+          break;
       }
       break;
     }
@@ -299,6 +301,7 @@ void close_group(Reader& r) {
     default: break;
   }
   if (r.in_creation_time && r.depth() == r.creation_depth) r.in_creation_time = false;
+  if (r.note && r.depth() == r.note->depth) finish_note_text(r);
   if (r.depth() == 0) return;
   Group closing = std::move(r.group);
   r.group = std::move(r.stack.back());
@@ -322,6 +325,7 @@ void close_group(Reader& r) {
     }
   }
   if (r.outer && r.depth() < r.outer->depth) end_header_footer(r);
+  if (r.note && r.depth() < r.note->depth) end_note(r);
   if (r.info_open && r.depth() < r.info_depth) r.info_open = false;
 }
 
@@ -365,6 +369,8 @@ std::string date_text(std::int32_t year, std::int32_t month, std::int32_t day, s
 
 void finish_input(Reader& r, RtfImport& out) {
   end_header_footer(r);
+  if (r.note) finish_note_text(r);
+  end_note(r);
   if (r.body.has_content || !r.body.paragraph.inlines.empty()) flush_paragraph(r, false);
   close_table(r);
   FlowDocument& doc = out.document;
@@ -380,6 +386,7 @@ void finish_input(Reader& r, RtfImport& out) {
   }
   out.final_section = build_section_props(r);
   doc.blocks = std::move(r.body.blocks);
+  doc.comments = std::move(r.comments);
   FlowParagraph* last = doc.blocks.empty() ? nullptr : doc.blocks.back().paragraph();
   if (last && last->section) {
     out.final_section = std::move(*last->section);

@@ -133,6 +133,18 @@ struct OuterBody {
   BodyContent saved;
 };
 
+// A footnote, endnote or annotation being read: the body it interrupts is
+// kept aside, as for a header.
+struct OpenNote {
+  std::uint8_t kind = 0;  // 0 footnote, 1 endnote, 2 annotation (a comment)
+  std::size_t depth = 0;
+  BodyContent saved;
+  std::string reference;  // an annotation's \atnref: the tag of its range
+  std::optional<std::int32_t> date;
+};
+
+inline constexpr std::size_t kRtfMaxComments = 100'000;
+
 struct Reader {
   Group group;
   std::vector<Group> stack;
@@ -141,6 +153,13 @@ struct Reader {
 
   BodyContent body;
   std::optional<OuterBody> outer;
+  std::optional<OpenNote> note;
+  // comments: the author and initials given before the next annotation,
+  // the range tags seen so far with the ids they were given, the comments
+  std::string annotation_author, annotation_initials;
+  std::unordered_map<std::string, std::uint32_t> comment_ranges;
+  std::vector<FlowComment> comments;
+  std::uint32_t next_comment = 0;
   std::vector<RtfHeaderFooter> header_footers;
   std::vector<std::vector<RtfHeaderFooter>> section_header_footers;
 
@@ -223,6 +242,10 @@ void end_row(Reader& r);
 void close_table(Reader& r);
 void start_header_footer(Reader& r, std::uint8_t kind, std::uint8_t variant);
 void end_header_footer(Reader& r);
+void start_note(Reader& r, std::uint8_t kind);
+void finish_note_text(Reader& r);
+void end_note(Reader& r);
+void end_annotation_item(Reader& r, std::uint8_t sub_kind, std::string text);
 void end_paragraph_mark(Reader& r);
 void end_section(Reader& r);
 bool handle_section_word(Reader& r, std::string_view word, bool has_param, std::int32_t param);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/text/utf8.h"
 #include "word/formats/flow_convert.h"
@@ -467,6 +468,7 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     body += "\\ls" + num(list_number) + "\\ilvl" + num(l) + "\\fi-360\\li" + num(720 * (l + 1)) +
             " {\\listtext\\pard\\plain " + escape_rtf_text(*label) + "\\tab}";
   }
+  body += std::exchange(paragraph_prefix, {});
   base_format = FlowFormat{};
   switch (p.kind) {
     case FlowParagraphKind::Heading:
@@ -488,6 +490,10 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
       const std::string e = escape_rtf_text(bm->name);
       body += "{\\*\\bkmkstart " + e + "}{\\*\\bkmkend " + e + "}";
+    } else if (const auto* note = std::get_if<FlowNote>(&inl)) {
+      write_note(*note, body);
+    } else if (const auto* mark = std::get_if<FlowCommentMark>(&inl)) {
+      write_comment_mark(*mark, body);
     }
   }
   base_format = FlowFormat{};
@@ -498,6 +504,46 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     body += terminator;
   }
   body += '\n';
+}
+
+// "{\super\chftn}{\footnote ...}": the automatic mark, then the note's
+// paragraphs (tables flattened), each opened as a paragraph of its own and
+// the first with the note's mark; "\ftnalt" makes it an endnote.
+void RtfWriter::write_note(const FlowNote& note, std::string& body) {
+  const FlowFormat saved = base_format;
+  body += "{\\super\\chftn}{\\footnote";
+  if (note.endnote) body += "\\ftnalt";
+  body += "\n";
+  paragraph_prefix = "{\\super\\chftn}";
+  FlowBlocks text = note.body();
+  if (text.empty()) text.emplace_back(FlowParagraph{});
+  write_blocks(text, false, "", body, 1);
+  paragraph_prefix.clear();
+  body += "}";
+  base_format = saved;
+}
+
+// A range start as "{\*\atrfstart N}"; at the end, the author, initials,
+// "\chatn" and the annotation group with its reference, date and text.
+void RtfWriter::write_comment_mark(const FlowCommentMark& mark, std::string& body) {
+  const auto it = comments.find(mark.id);
+  if (it == comments.end()) return;
+  const std::string tag = num(static_cast<std::int64_t>(mark.id));
+  if (!mark.end) {
+    body += "{\\*\\atrfstart " + tag + "}";
+    return;
+  }
+  const FlowComment& c = *it->second;
+  const FlowFormat saved = base_format;
+  body += "{\\*\\atrfend " + tag + "}{\\*\\atnid " + escape_rtf_text(c.initials) + "}{\\*\\atnauthor " +
+          escape_rtf_text(c.author) + "}\\chatn{\\*\\annotation{\\*\\atnref " + tag + "}";
+  if (const auto date = rtf_dttm(c.date)) body += "{\\*\\atndate " + num(*date) + "}";
+  body += "\n";
+  FlowBlocks text = c.blocks;
+  if (text.empty()) text.emplace_back(FlowParagraph{});
+  write_blocks(text, false, "", body, 1);
+  body += "}";
+  base_format = saved;
 }
 
 void RtfWriter::write_table(const FlowTable& table, std::string& body) {
@@ -694,8 +740,9 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
 }
 
 std::string write_rtf(const word::Document& document) {
-  const FlowDocument flow = flow_from_document(document, true);
+  const FlowDocument flow = flow_from_document(document, FlowKeep{true, true, false});
   RtfWriter writer;
+  for (const FlowComment& c : flow.comments) writer.comments.emplace(c.id, &c);
   const auto& default_font = document.styles->default_chr.font;
   writer.fonts.push_back(default_font ? *default_font : std::string("Aptos"));
   std::string body;

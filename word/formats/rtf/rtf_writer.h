@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "word/doc/document.h"
@@ -48,6 +49,10 @@ struct RtfWriter {
   std::size_t section_index = 0;
   std::optional<std::vector<std::string>> revision_authors;
   FlowFormat base_format;
+  // The comments the marks name, by id; the written text of a note's own
+  // mark, put at the start of the note's first paragraph.
+  std::unordered_map<std::uint32_t, const FlowComment*> comments;
+  std::string paragraph_prefix;
 
   std::size_t font_index(std::string_view family);
   std::size_t color_index(Rgb color);
@@ -69,6 +74,8 @@ private:
   void write_text(const FlowText& text, std::string& body);
   void write_picture(const FlowPicture& picture, std::string& body);
   void write_table(const FlowTable& table, std::string& body);
+  void write_note(const FlowNote& note, std::string& body);
+  void write_comment_mark(const FlowCommentMark& mark, std::string& body);
 };
 
 }  // namespace tavix::formats

@@ -170,15 +170,20 @@ struct OdsReadState {
     } else if (n == "table-cell") {
       if (!row) return;
       OdsCell c;
-      c.repeat = repeat_count(e.element, "number-columns-repeated");
-      c.type = std::string(xml_attribute(e.element, "value-type").value_or(""));
-      const char* value_name = c.type == "date"      ? "date-value"
-                               : c.type == "time"    ? "time-value"
-                               : c.type == "boolean" ? "boolean-value"
-                               : c.type == "float"   ? "value"
-                                                     : nullptr;
-      if (value_name != nullptr)
-        if (auto v = xml_attribute(e.element, value_name)) c.value = std::string(*v);
+      // The cell's attributes in one pass over its tag.
+      std::optional<std::string> found[6];
+      xml_attributes(e.element, {"number-columns-repeated", "value-type", "date-value", "time-value", "boolean-value",
+                                 "value"},
+                     found);
+      const auto repeat = attribute_usize(found[0].value_or(""));
+      c.repeat = repeat && *repeat > 0 ? *repeat : 1;
+      c.type = found[1].value_or("");
+      const int value_slot = c.type == "date"      ? 2
+                             : c.type == "time"    ? 3
+                             : c.type == "boolean" ? 4
+                             : c.type == "float"   ? 5
+                                                   : -1;
+      if (value_slot >= 0 && found[value_slot]) c.value = std::move(*found[value_slot]);
       cell = std::move(c);
     } else if (n == "covered-table-cell") {
       if (!row) return;

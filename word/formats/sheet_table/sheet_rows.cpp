@@ -205,7 +205,16 @@ std::string format_number(double x) {
     return std::to_string(whole);
   }
   double y = x;
+  // A number whose shortest form has at most 15 significant digits is its
+  // own 15-digit rounding: only the longer ones are rounded.
+  std::size_t digits = 0;
   {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    for (const char* c = buf; ec == std::errc() && c != end && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+    if (ec != std::errc()) digits = 17;
+  }
+  if (digits > 15) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
     if (ec == std::errc()) {

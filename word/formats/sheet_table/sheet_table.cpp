@@ -58,6 +58,14 @@ std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_vie
     case SpreadsheetKind::Ods: {
       auto content = content_part(*package);
       if (!content) return std::unexpected(std::move(content.error()));
+      // A sheet chosen by its place is read in the walk that lists the
+      // names; one chosen by name needs the names first.
+      if (!selector.name) {
+        auto table = read_ods_content(*content, selector.index);
+        if (!table) return std::unexpected(std::move(table.error()));
+        if (auto index = choose_sheet(table->sheet_names, selector); !index) return std::unexpected(std::move(index.error()));
+        return table;
+      }
       auto names = read_ods_content(*content, std::nullopt);
       if (!names) return std::unexpected(std::move(names.error()));
       auto index = choose_sheet(names->sheet_names, selector);

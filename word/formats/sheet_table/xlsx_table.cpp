@@ -59,7 +59,12 @@ struct SheetCellMap {
 
   void store(std::uint64_t row_number, std::uint64_t column, std::string text) {
     if (text.empty() || column > kMaxTableColumns - 1) return;
-    auto it = rows.find(row_number);
+    // Cells come row after row: the row of the cell before, or a new last
+    // row, is found without a search.
+    auto it = rows.end();
+    const bool after_last = rows.empty() || row_number > rows.rbegin()->first;
+    if (current != rows.end() && current->first == row_number) it = current;
+    else if (!after_last) it = rows.find(row_number);
     if (it == rows.end() && rows.size() > kMaxTableRows - 1) return;
     if (text_bytes + text.size() < text_bytes || text_bytes + text.size() > kMaxTableTextBytes) return;
     text_bytes += text.size();
@@ -67,8 +72,10 @@ struct SheetCellMap {
       // Rows of a sheet are mostly as wide as the one before.
       TableRow fresh;
       fresh.reserve(std::min<std::size_t>(last_width, kMaxTableColumns));
-      it = rows.emplace(row_number, std::move(fresh)).first;
+      it = after_last ? rows.emplace_hint(rows.end(), row_number, std::move(fresh))
+                      : rows.emplace(row_number, std::move(fresh)).first;
     }
+    current = it;
     TableRow& row = it->second;
     if (column < row.size()) {
       row[column] = std::move(text);
@@ -83,6 +90,7 @@ struct SheetCellMap {
   }
 
   std::size_t last_width = 0;
+  std::map<std::uint64_t, TableRow>::iterator current = rows.end();
 };
 
 }  // namespace

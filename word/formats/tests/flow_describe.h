@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "word/formats/flow_convert.h"
 #include "word/formats/flow_model.h"
 
 namespace tavix::formats::test {
@@ -34,3 +35,33 @@ inline std::string describe(const FlowBlock& b) {
 }
 
 }  // namespace tavix::formats::test
+
+namespace tavix::formats {
+
+// The list labels of the body's paragraphs in order, "" for a paragraph in
+// no list, and the number form of each numbered level the document built
+// from the flow gives the first list.
+struct ListLabels {
+  std::vector<std::string> labels;
+  std::vector<word::NumFormat> document_formats;
+};
+
+inline ListLabels list_labels(const FlowDocument& flow) {
+  ListLabels out;
+  FlowListCounters counters;
+  for (const FlowBlock& b : flow.blocks) {
+    const FlowParagraph* p = b.paragraph();
+    if (!p) continue;
+    out.labels.push_back(p->list ? list_marker_text(counters, *p->list) : std::string());
+  }
+  const word::Document doc = document_from_flow_default(flow);
+  if (!doc.numbering->abstracts.empty()) {
+    for (const word::Level& level : doc.numbering->abstracts.front().levels) {
+      if (level.format != word::NumFormat::Bullet) out.document_formats.push_back(level.format);
+      if (out.document_formats.size() == 3) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix::formats

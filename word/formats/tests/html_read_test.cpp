@@ -391,5 +391,30 @@ TEST(HtmlReader, CssLengths) {
   }
 }
 
+
+TEST(HtmlReader, NestedOrderedListsCountInTheirOwnForm) {
+  using word::NumFormat;
+  using F = std::vector<NumFormat>;
+  struct Case {
+    const char* html;
+    std::vector<std::string> labels;
+    F formats;
+  } cases[] = {
+      // An ol counts in decimals at every depth, as a browser shows it.
+      {"<ol><li>a<ol><li>b<li>c<ol><li>d</ol></ol><li>e</ol>", {"1.", "1.", "2.", "1.", "2."},
+       {NumFormat::Decimal, NumFormat::Decimal, NumFormat::Decimal}},
+      {"<ol type=\"A\"><li>a<ol type=\"i\"><li>b</ol><li>c</ol>", {"A.", "i.", "B."},
+       {NumFormat::UpperLetter, NumFormat::LowerRoman, NumFormat::LowerRoman}},
+      {"<ol style=\"list-style-type: lower-alpha\" start=\"3\"><li>a<li>b</ol>", {"c.", "d."},
+       {NumFormat::LowerLetter, NumFormat::LowerLetter, NumFormat::LowerRoman}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const ListLabels got = list_labels(read_html_flow(c.html));
+    EXPECT_EQ(got.labels, c.labels);
+    EXPECT_EQ(got.document_formats, c.formats);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::formats

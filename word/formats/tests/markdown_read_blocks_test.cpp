@@ -202,5 +202,28 @@ TEST(MarkdownBlocks, DoorReadsMarkdownByExtension) {
   EXPECT_EQ(read_markdown("").body.size(), 1u);
 }
 
+
+TEST(MarkdownBlocks, OrderedListsKeepTheirStartAndCountInDecimals) {
+  struct Case {
+    const char* md;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"3. three\n4. four\n", {"3.", "4."}},
+      {"1. one\n2. two\n    1. nested\n    2. again\n3. three\n", {"1.", "2.", "1.", "2.", "3."}},
+      {"7) seven\n\n   1. inner\n", {"7.", "1."}},
+      // Not after a paragraph line: a list starting past 1 cannot interrupt it.
+      {"- bullet\n\n    3. inner three\n", {"\u2022", "3."}},
+      {"- bullet\n    3. inner three\n", {"\u2022"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.md);
+    const ListLabels got = list_labels(read_markdown_flow(c.md));
+    EXPECT_EQ(got.labels, c.labels);
+  }
+  const ListLabels nested = list_labels(read_markdown_flow("3. a\n   1. b\n"));
+  EXPECT_EQ(nested.document_formats, (std::vector<word::NumFormat>{word::NumFormat::Decimal, word::NumFormat::Decimal,
+                                                                    word::NumFormat::LowerRoman}));
+}
+
 }  // namespace
 }  // namespace tavix::formats

@@ -743,11 +743,6 @@ TEST(OdtOperations, Lengths) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::formats
-
-namespace tavix::formats {
-namespace {
 
 // A part is read up to the limit and refused one byte past it, by its
 // declared size, before anything is inflated.
@@ -770,6 +765,54 @@ TEST(OdtReader, FlatFilePastTheLimit) {
   auto r = read_odt(big);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "ODT: the file is larger than 256 MiB");
+}
+
+
+// The notes and comment marks of a flow's paragraphs, in order.
+std::vector<std::string> note_marks(const FlowBlocks& blocks) {
+  std::vector<std::string> out;
+  for (const FlowBlock& b : blocks) {
+    const FlowParagraph* p = b.paragraph();
+    if (!p) continue;
+    for (const FlowInline& inl : p->inlines) {
+      if (const auto* n = std::get_if<FlowNote>(&inl)) {
+        out.push_back(std::string(n->endnote ? "endnote " : "footnote ") + flow_blocks_plain_text(n->body()));
+      } else if (const auto* m = std::get_if<FlowCommentMark>(&inl)) {
+        out.push_back((m->end ? "end " : "start ") + std::to_string(m->id));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(OdtReader, NotesAndAnnotations) {
+  const OdtImport r = read_body(
+      "<text:p>a<text:note text:id=\"ftn1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+      "<text:note-body><text:p>one</text:p><text:p>two</text:p></text:note-body></text:note>b"
+      "<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body>"
+      "<text:p>end<text:note><text:note-body><text:p>nested</text:p></text:note-body></text:note></text:p>"
+      "</text:note-body></text:note></text:p>"
+      "<text:p><office:annotation office:name=\"r1\"><dc:creator> Carla </dc:creator><dc:date>2024-01-04T10:00:00"
+      "</dc:date><meta:date-string>4/1</meta:date-string><text:p>A remark.</text:p></office:annotation>marked"
+      "<office:annotation-end office:name=\"r1\"/> then<office:annotation><dc:creator>Bo</dc:creator>"
+      "<text:p>Point.</text:p></office:annotation><office:annotation office:name=\"open\"><text:p>Unended</text:p>"
+      "</office:annotation>.</text:p>");
+  EXPECT_EQ(texts(r.flow.blocks), (std::vector<std::string>{"ab", "marked then."}));
+  EXPECT_EQ(note_marks(r.flow.blocks), (std::vector<std::string>{"footnote one\ntwo", "endnote end", "start 0",
+                                                                  "end 0", "end 1", "end 2"}));
+  ASSERT_EQ(r.flow.comments.size(), 3u);
+  EXPECT_EQ(r.flow.comments[0].author, "Carla");
+  EXPECT_EQ(r.flow.comments[0].date, "2024-01-04T10:00:00");
+  EXPECT_EQ(flow_blocks_plain_text(r.flow.comments[0].blocks), "A remark.");
+  EXPECT_EQ(r.flow.comments[1].author, "Bo");
+  EXPECT_EQ(flow_blocks_plain_text(r.flow.comments[2].blocks), "Unended");
+  // The text after a note stays in the paragraph the note interrupted.
+  const OdtImport list = read_body(
+      "<text:list><text:list-item><text:p>item<text:note><text:note-body><text:list><text:list-item><text:p>inner"
+      "</text:p></text:list-item></text:list></text:note-body></text:note> rest</text:p></text:list-item>"
+      "</text:list>");
+  EXPECT_EQ(texts(list.flow.blocks), (std::vector<std::string>{"item rest"}));
+  EXPECT_TRUE(list.flow.blocks.at(0).paragraph()->list.has_value());
 }
 
 }  // namespace

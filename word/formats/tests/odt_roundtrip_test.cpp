@@ -11,6 +11,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/formats.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/tests/notes_support.h"
 
 namespace tavix::formats {
 namespace {
@@ -256,6 +257,40 @@ TEST(OdtRoundTrip, WordFixtures) {
     // The style names are those the flow gives the paragraphs.
     EXPECT_EQ(paragraph_styles(*back), paragraph_styles(document_from_flow(flow_from_document(doc, true), {})));
   }
+}
+
+
+TEST(OdtRoundTrip, NotesAndCommentsOfTheWordFixture) {
+  const word::Document doc = writer_features_document();
+  const std::vector<std::string> want = notes_and_comments(doc);
+  ASSERT_EQ(want.size(), 3u);
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "fodt" : "odt");
+    auto written = flat ? write_flat_odt(doc) : write_odt(doc);
+    ASSERT_TRUE(written.has_value());
+    auto back = read_odt(*written);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(notes_and_comments(*back), want);
+  }
+  // A comment over a range keeps both ends.
+  FlowDocument flow;
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, "before ", {});
+  p.inlines.emplace_back(FlowCommentMark{4, false});
+  FlowParagraph::push_text(p.inlines, "inside", {});
+  p.inlines.emplace_back(FlowCommentMark{4, true});
+  flow.blocks.emplace_back(std::move(p));
+  FlowParagraph remark;
+  FlowParagraph::push_text(remark.inlines, "Look", {});
+  flow.comments.push_back(FlowComment{4, "Ann", "A", "2024-02-02T08:00:00Z", std::nullopt, {FlowBlock(remark)}});
+  const word::Document ranged = document_from_flow_default(flow);
+  auto odt = write_odt(ranged);
+  ASSERT_TRUE(odt.has_value());
+  auto again = read_odt(*odt);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(notes_and_comments(*again),
+            (std::vector<std::string>{"start Ann", "comment Ann 2024-02-02T08:00:00Z: Look"}));
+  EXPECT_EQ(without_object_marks(again->story_text(word::StoryRef::body())), "before inside");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // formats, lists, tables, pictures and tracked changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "word/formats/entry_points.h"
+#include "word/formats/formats.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/tests/notes_support.h"
 #include "word/formats/tests/rtf_test_support.h"
 
 namespace tavix::formats {
@@ -190,6 +194,54 @@ TEST(RtfRoundTrip, TheEntryPointsTakeRtf) {
   ASSERT_TRUE(refused);
   ASSERT_FALSE(*refused);
   EXPECT_EQ(refused->error(), kRtfNotRtf);
+}
+
+
+TEST(RtfRoundTrip, NotesAndCommentsOfTheWordFixture) {
+  const word::Document doc = writer_features_document();
+  const std::vector<std::string> want = notes_and_comments(doc);
+  ASSERT_EQ(want, (std::vector<std::string>{"footnote: \tFootnote body.", "endnote: \tEndnote body.",
+                                            "comment Carla 2024-01-04T10:00:00Z: A remark."}));
+  const std::string rtf = write_rtf(doc);
+  auto back = read_rtf(rtf);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(notes_and_comments(*back), want);
+  // The notes' own marks open their texts again, and a second pass writes the same.
+  EXPECT_EQ(write_rtf(*back), rtf);
+}
+
+TEST(RtfReader, NotesAndAnnotations) {
+  struct Case {
+    const char* rtf;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 Text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Under the line.} after.\\par}",
+       {"footnote:  Under the line."}},
+      {"{\\rtf1 Text{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} One\\par Two}\\par}",
+       {"endnote:  One\nTwo"}},
+      // A range between its start and the annotation, with author and date.
+      {"{\\rtf1 {\\*\\atrfstart 7}marked{\\*\\atrfend 7}{\\*\\atnid AB}{\\*\\atnauthor Anna}\\chatn"
+       "{\\*\\annotation{\\*\\atnref 7}{\\*\\atndate 129457056}\\pard\\plain A note.}\\par}",
+       {"start Anna", "comment Anna 2023-07-11T14:32:00Z: A note."}},
+      // A point annotation, and a start no annotation answers (dropped).
+      {"{\\rtf1 {\\*\\atrfstart 9}x{\\*\\atnauthor B}\\chatn{\\*\\annotation Point.}\\par}", {"comment B : Point."}},
+      // A footnote inside a footnote, or in a header, is skipped.
+      {"{\\rtf1 {\\header{\\footnote lost}}a{\\footnote outer{\\footnote inner} end}\\par}", {"footnote: outer end"}},
+      // A footnote in a table cell.
+      {"{\\rtf1 \\trowd\\cellx2000\\pard\\intbl cell{\\footnote in cell}\\cell\\row\\pard after\\par}",
+       {"footnote: in cell"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    auto doc = read_rtf(c.rtf);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(notes_and_comments(*doc), c.want);
+  }
+  // The footnote's paragraph is not the body's: the text after it stays in the body.
+  auto doc = read_rtf("{\\rtf1 Before{\\footnote\\pard\\plain\\s1 Note} after.\\par}");
+  ASSERT_TRUE(doc) << doc.error();
+  EXPECT_EQ(without_object_marks(doc->story_text(word::StoryRef::body())), "Before after.");
 }
 
 }  // namespace

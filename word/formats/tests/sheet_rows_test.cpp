@@ -115,6 +115,11 @@ TEST(SheetRows, NumberTexts) {
       {0.1 + 0.2, "0.3"},
       {0.000001, "0.000001"},
       {123456789.123456789, "123456789.123457"},
+      // Fifteen significant digits are kept as written, sixteen rounded.
+      {0.123456789012345, "0.123456789012345"},
+      {0.1234567890123456, "0.123456789012346"},
+      {1234.5678, "1234.5678"},
+      {-0.015, "-0.015"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };

@@ -97,6 +97,7 @@ ParagraphStyle resolve_paragraph_style(const OdtStyleSheet& sheet, std::string_v
 // The result of the body pass.
 struct OdtBody {
   FlowBlocks blocks;
+  std::vector<FlowComment> comments;
   SectionProps final_section;
   std::uint8_t track_changes = 2;
 };

@@ -1,5 +1,6 @@
 #include "word/formats/odt/detail/odt_xml.h"
 
+#include <array>
 #include <charconv>
 
 #include "common/package/xml_text.h"
@@ -34,7 +35,33 @@ std::optional<char32_t> char_reference(std::string_view name) {
 // The '>' that ends the markup from `i`, past quoted values (and, in a
 // declaration, past its bracketed internal subset); npos when the part ends
 // first or, inside a tag, a '<' comes.
+// The bytes a start tag's end search stops at: quotes, '>' and '<'.
+constexpr std::array<bool, 256> kTagStops = [] {
+  std::array<bool, 256> t{};
+  t[static_cast<unsigned char>('"')] = t[static_cast<unsigned char>('\'')] = true;
+  t[static_cast<unsigned char>('>')] = t[static_cast<unsigned char>('<')] = true;
+  return t;
+}();
+
+// A tag's end: the bytes between the stops are passed over in one tight
+// loop, a quoted value in one search for its closing quote.
+std::size_t tag_end(std::string_view in, std::size_t i) {
+  const std::size_t n = in.size();
+  while (i < n) {
+    while (i < n && !kTagStops[static_cast<unsigned char>(in[i])]) ++i;
+    if (i >= n) break;
+    const char c = in[i];
+    if (c == '>') return i;
+    if (c == '<') return std::string_view::npos;
+    const std::size_t close = in.find(c, i + 1);
+    if (close == std::string_view::npos) break;
+    i = close + 1;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t markup_end(std::string_view in, std::size_t i, bool declaration) {
+  if (!declaration) return tag_end(in, i);
   int brackets = 0;
   char quote = 0;
   for (; i < in.size(); ++i) {
