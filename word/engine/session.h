@@ -298,6 +298,31 @@ public:
   // The body's matches to paint while highlight-all is on, searched again
   // only after the document or the find options changed.
   const std::vector<FindMatch>& find_highlights();
+
+  // Paragraphs, lists and sorting (word/engine/paragraphs.h, lists.h)
+  // The paragraphs a command works on, as index paths in one story: the
+  // rows of a column block inside table cells, else the ordered
+  // selection's paragraphs without one the selection only touches at
+  // offset 0 of its end.
+  std::vector<IndexPath> selected_paragraph_paths() const;
+  // Applies `change` to the direct properties of every selected paragraph
+  // of the focus's story with a fresh change stamp; a path that does not
+  // resolve fails. Answers the selection report.
+  CommandResult for_each_selected_paragraph(const std::function<void(ParaProps&)>& change);
+  // The effective properties of the caret paragraph (the last covered
+  // paragraph when the selection ends at offset 0 of the next).
+  ResolvedPara caret_para_props() const;
+  CommandResult move_paragraphs(bool up);
+  CommandResult promote_paragraphs(bool promote);
+  CommandResult sort_paragraphs(bool descending);
+  // The heading style of `level` (0 counts as 1, above 9 as 9), or no
+  // style; the direct outline level goes and the stamp is renewed.
+  std::expected<void, SessionError> set_paragraph_heading(StoryRef story, const IndexPath& path, bool heading,
+                                                          std::uint32_t level);
+  // The run of para.bullets, para.numbering and para.multilevel.
+  CommandResult apply_list_kind(const JsonValue& args, ListTemplate default_kind);
+  // The nine effective levels of a list; none when there is no such list.
+  std::optional<std::vector<Level>> list_levels(std::uint32_t num) const;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

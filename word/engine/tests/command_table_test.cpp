@@ -200,18 +200,9 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "select.column", "para.alignLeft", "para.alignCenter", "para.alignRight",
-    "para.justify", "para.distribute", "para.align", "para.rtl", "para.ltr", "para.indent", "para.outdent",
-    "para.hangingIndent", "para.removeHanging", "para.indents", "para.lineSpacing", "para.single",
-    "para.double", "para.oneAndHalf", "para.spacing", "para.addSpaceBefore", "para.removeSpaceAfter",
-    "para.reset", "para.style", "para.normal", "para.heading1", "para.heading2", "para.heading3",
-    "para.bullets", "para.numbering", "para.multilevel", "para.listLevel", "para.restartNumbering",
-    "para.moveUp", "para.moveDown", "para.promote", "para.demote", "para.shading", "para.borders", "para.sort",
-    "para.keepNext", "para.keepLines", "para.pageBreakBefore", "para.widowControl", "para.asianTypography",
-    "para.tabs", "para.outlineLevel", "para.set", "para.dialog", "styles.create", "styles.modify",
+    "select.column", "styles.create", "styles.modify",
     "styles.updateToMatch", "styles.delete", "styles.manage", "styles.setVisibility", "styles.list",
-    "styles.pane", "styles.apply", "styles.addToGallery", "list.define", "list.get", "list.multilevelPreset",
-    "styles.inspector", "styles.inspect", "styles.inspectorClear", "view.marks", "view.printLayout",
+    "styles.pane", "styles.apply", "styles.addToGallery", "styles.inspector", "styles.inspect", "styles.inspectorClear", "view.marks", "view.printLayout",
     "view.webLayout", "view.draft", "view.outline", "view.readMode", "view.readColumnWidth",
     "view.readTextSize", "view.readLineSpacing", "view.hideWhiteSpace", "view.focus", "view.ruler",
     "view.gridlines", "table.viewGridlines", "view.navigationPane", "view.zoom", "view.zoom100", "view.zoomIn",
