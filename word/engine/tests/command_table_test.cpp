@@ -200,9 +200,7 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "select.column", "styles.create", "styles.modify",
-    "styles.updateToMatch", "styles.delete", "styles.manage", "styles.setVisibility", "styles.list",
-    "styles.pane", "styles.apply", "styles.addToGallery", "styles.inspector", "styles.inspect", "styles.inspectorClear", "view.marks", "view.printLayout",
+    "select.column", "styles.inspector", "styles.inspect", "styles.inspectorClear", "view.marks", "view.printLayout",
     "view.webLayout", "view.draft", "view.outline", "view.readMode", "view.readColumnWidth",
     "view.readTextSize", "view.readLineSpacing", "view.hideWhiteSpace", "view.focus", "view.ruler",
     "view.gridlines", "table.viewGridlines", "view.navigationPane", "view.zoom", "view.zoom100", "view.zoomIn",
