@@ -1,5 +1,5 @@
 // Level objects, default and preset level sets, and list-kind matching.
-#include "word/engine/lists.h"
+#include "word/engine/detail/lists.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "word/engine/orderings.h"
+#include "word/engine/detail/orderings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // tests and changes of the list commands.
 #include <algorithm>
 
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 
@@ -164,8 +164,10 @@ std::expected<void, SessionError> Session::set_paragraph_heading(StoryRef story,
 }
 
 CommandResult Session::promote_paragraphs(bool promote) {
-  // In outline view the outline family moves the hidden headings inside
-  // collapsed headings along with the selection.
+  // In outline view the hidden headings inside the selection's collapsed
+  // headings move along; they are collected before anything changes.
+  // (The outline family supplies them; outside outline view there are none.)
+  const std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden;
   auto [start, end] = selection.ordered();
   const StoryRef story = start.story;
   const std::vector<IndexPath> covered = document.paragraphs_in_range(start, end);
@@ -215,6 +217,13 @@ CommandResult Session::promote_paragraphs(bool promote) {
     changed = true;
   }
   if (!changed) return std::unexpected(SessionError::failed(promote ? "nothing to promote" : "nothing to demote"));
+  for (const auto& [block, level] : hidden) {
+    const std::uint32_t moved = promote ? (level >= 2 ? level - 1u : 1u) : std::min(level + 1u, 9u);
+    if (moved == level) continue;
+    if (auto r = set_paragraph_heading(StoryRef::body(), IndexPath{block}, true, moved); !r) {
+      return std::unexpected(r.error());
+    }
+  }
   return selection_value();
 }
 

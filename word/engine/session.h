@@ -299,7 +299,7 @@ public:
   // only after the document or the find options changed.
   const std::vector<FindMatch>& find_highlights();
 
-  // Paragraphs, lists and sorting (word/engine/paragraphs.h, lists.h)
+  // Paragraphs, lists and sorting (word/engine/detail/paragraphs.h, detail/lists.h)
   // The paragraphs a command works on, as index paths in one story: the
   // rows of a column block inside table cells, else the ordered
   // selection's paragraphs without one the selection only touches at

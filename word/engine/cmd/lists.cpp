@@ -3,8 +3,8 @@
 // levels, and the four heading-numbering presets.
 #include <array>
 
-#include "word/engine/lists.h"
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/lists.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"

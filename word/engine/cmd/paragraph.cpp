@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "word/engine/detail/paragraph_commands.h"
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/params.h"
 #include "word/json/doc_json_records.h"
 #include "word/engine/styles.h"
@@ -174,24 +174,27 @@ Result spacing(Session& s, const JsonValue& args) {
   });
 }
 
-Result add_space_before(Session& s, const JsonValue&) {
+// Zero when the caret paragraph has space there, else `amount`; automatic
+// spacing at the caret is switched off so the value takes effect.
+Result toggle_space(Session& s, float ResolvedPara::*shown, bool ResolvedPara::*shown_auto,
+                    std::optional<float> ParaProps::*field, std::optional<bool> ParaProps::*field_auto, float amount) {
   const ResolvedPara caret = s.caret_para_props();
-  const float value = caret.space_before > 0 ? 0.0f : 12.0f;
-  const bool clear_auto = caret.before_auto;
+  const float value = caret.*shown > 0 ? 0.0f : amount;
+  const bool clear_auto = caret.*shown_auto;
   return s.for_each_selected_paragraph([=](ParaProps& p) {
-    p.space_before = value;
-    if (clear_auto) p.space_before_auto = false;
+    p.*field = value;
+    if (clear_auto) p.*field_auto = false;
   });
 }
 
+Result add_space_before(Session& s, const JsonValue&) {
+  return toggle_space(s, &ResolvedPara::space_before, &ResolvedPara::before_auto, &ParaProps::space_before,
+                      &ParaProps::space_before_auto, 12);
+}
+
 Result remove_space_after(Session& s, const JsonValue&) {
-  const ResolvedPara caret = s.caret_para_props();
-  const float value = caret.space_after > 0 ? 0.0f : 8.0f;
-  const bool clear_auto = caret.after_auto;
-  return s.for_each_selected_paragraph([=](ParaProps& p) {
-    p.space_after = value;
-    if (clear_auto) p.space_after_auto = false;
-  });
+  return toggle_space(s, &ResolvedPara::space_after, &ResolvedPara::after_auto, &ParaProps::space_after,
+                      &ParaProps::space_after_auto, 8);
 }
 
 Result reset(Session& s, const JsonValue&) {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "word/engine/detail/paragraph_commands.h"
-#include "word/engine/lists.h"
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/lists.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/params.h"
 
 namespace tavix::word {

@@ -3,8 +3,8 @@
 // they share.
 #include <gtest/gtest.h>
 
-#include "word/engine/lists.h"
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/lists.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
 
 namespace tavix::word {

@@ -3,7 +3,7 @@
 // list control entries, \t switch pairs and the selected paragraph text.
 #include <gtest/gtest.h>
 
-#include "word/engine/orderings.h"
+#include "word/engine/detail/orderings.h"
 
 namespace tavix::word {
 namespace {

@@ -3,7 +3,7 @@
 // formatting commands.
 #include <gtest/gtest.h>
 
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
 
 namespace tavix::word {
@@ -46,6 +46,26 @@ TEST(ParagraphSelection, CoveredParagraphs) {
     ASSERT_TRUE(s.execute("para.keepNext", J(R"({"value": true})")));
     EXPECT_EQ(kept_next(s), c.want);
   }
+}
+
+TEST(ParagraphSelection, ColumnBlocks) {
+  // Rows inside table cells: one paragraph a row. Rows of plain text: the
+  // ordinary selection between the block's ends.
+  Session s;
+  load(s, "p0\np1\np2");
+  insert_table(s, 1, 3, 2);  // p0, table, p1, p2
+  const Pos a{StoryRef::body(), {1, 0, 1, 0}, 0}, b{StoryRef::body(), {1, 2, 1, 0}, 2};
+  select(s, a, b);
+  s.block_selection = BlockSelection{s.selection, {{a, Pos{a.story, a.path, 2}},
+                                                   {Pos{a.story, {1, 1, 1, 0}, 0}, Pos{a.story, {1, 1, 1, 0}, 2}},
+                                                   {Pos{a.story, {1, 2, 1, 0}, 0}, b}}, false};
+  EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{1, 0, 1, 0}, {1, 1, 1, 0}, {1, 2, 1, 0}}));
+
+  select(s, at(2, 0), at(3, 1));
+  s.block_selection = BlockSelection{s.selection, {{at(2, 0), at(2, 1)}, {at(3, 0), at(3, 1)}}, false};
+  EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{2}, {3}}));
+  s.selection = Selection::collapsed_at(at(0));  // the block no longer belongs to the selection
+  EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{0}}));
 }
 
 TEST(ParagraphSelection, EndsInDifferentStoriesChangeNothing) {

@@ -2,7 +2,7 @@
 // them by their text.
 #include <gtest/gtest.h>
 
-#include "word/engine/paragraphs.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
 
 namespace tavix::word {
