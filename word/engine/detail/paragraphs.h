@@ -12,6 +12,7 @@
 #pragma once
 
 #include <compare>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
