@@ -97,8 +97,9 @@ bool ends_section(const Block& block) {
 }  // namespace
 
 CommandResult Session::move_paragraphs(bool up) {
-  // The outline view's group move comes first in outline view; the
-  // outline family hooks it in ahead of this ordinary move.
+  // In outline view the group move (a heading with its hidden content)
+  // comes first; it answers none where the ordinary move applies.
+  if (auto grouped = move_outline_group(up)) return *grouped;
   auto [start, end] = selection.ordered();
   if (!same_block_list(start, end)) {
     return std::unexpected(SessionError::failed("select paragraphs in one place (not across table cells) to move them"));
@@ -165,9 +166,9 @@ std::expected<void, SessionError> Session::set_paragraph_heading(StoryRef story,
 
 CommandResult Session::promote_paragraphs(bool promote) {
   // In outline view the hidden headings inside the selection's collapsed
-  // headings move along; they are collected before anything changes.
-  // (The outline family supplies them; outside outline view there are none.)
-  const std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden;
+  // headings move along; they are collected before anything changes (none
+  // outside outline view).
+  const std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden = hidden_headings_in_selection();
   auto [start, end] = selection.ordered();
   const StoryRef story = start.story;
   const std::vector<IndexPath> covered = document.paragraphs_in_range(start, end);

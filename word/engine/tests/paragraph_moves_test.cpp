@@ -206,3 +206,42 @@ TEST(ParagraphSort, SortKeys) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+using namespace paratest;
+
+// Headings "A" (level 1) with "a1" (level 2) under it, then "B" (level 1)
+// with body text "b1", in outline view with A collapsed.
+void outline_with_a_collapsed(Session& s) {
+  load(s, "A\na1\nB\nb1");
+  mut_props(s, 0).style = "Heading1";
+  mut_props(s, 1).style = "Heading2";
+  mut_props(s, 2).style = "Heading1";
+  ASSERT_TRUE(s.execute("view.outline", JsonValue::object()));
+  ASSERT_TRUE(s.execute("outline.collapse", J(R"({"block": 0})")));
+}
+
+TEST(ParagraphMovesInOutline, MovesAHeadingPastAGroupWithItsHiddenContent) {
+  Session s;
+  outline_with_a_collapsed(s);
+  select(s, at(2, 0), at(2, 0));
+  ASSERT_TRUE(s.execute("para.moveUp", JsonValue::object()));
+  EXPECT_EQ(texts(s), (std::vector<std::string>{"B", "A", "a1", "b1"}));
+}
+
+TEST(ParagraphMovesInOutline, DemotingCarriesHiddenHeadingsAlong) {
+  Session s;
+  outline_with_a_collapsed(s);
+  select(s, at(0, 0), at(0, 1));
+  ASSERT_TRUE(s.execute("para.demote", JsonValue::object()));
+  EXPECT_EQ(props_of(s, 0).style, "Heading2");
+  EXPECT_EQ(props_of(s, 1).style, "Heading3");
+  ASSERT_TRUE(s.execute("para.promote", JsonValue::object()));
+  EXPECT_EQ(props_of(s, 0).style, "Heading1");
+  EXPECT_EQ(props_of(s, 1).style, "Heading2");
+}
+
+}  // namespace
+}  // namespace tavix::word
