@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -74,10 +75,7 @@ void merge_level_json(Level& level, std::uint32_t index, const JsonValue& object
   if (const JsonValue& v = member(object, "text"); v.is_string()) {
     level.text = std::string(utf8_prefix(v.get<std::string>(), 64));
   }
-  if (const JsonValue& v = member(object, "start"); v.is_number()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d >= 0) level.start = static_cast<std::uint32_t>(std::min(std::trunc(d), 32767.0));
-  }
+  if (auto n = count_value(member(object, "start"))) level.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 32767));
   if (const JsonValue& v = member(object, "restartAfter"); v.is_null() && object.contains("restartAfter")) {
     level.restart = true;
     level.restart_after.reset();
@@ -188,11 +186,8 @@ bool list_kind_matches(const Numbering& numbering, std::uint32_t num, const List
 }
 
 std::optional<std::uint32_t> read_list_id(const JsonValue& v) {
-  if (v.is_number_unsigned()) return static_cast<std::uint32_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 4294967295u));
-  if (!v.is_number()) return std::nullopt;
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || d < 0) return std::nullopt;
-  return static_cast<std::uint32_t>(std::min(std::trunc(d), 4294967295.0));
+  if (auto n = count_value(v)) return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 4294967295u));
+  return std::nullopt;
 }
 
 }  // namespace tavix::word

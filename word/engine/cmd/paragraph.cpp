@@ -249,14 +249,8 @@ Result page_break_before(Session& s, const JsonValue& a) { return break_flag(s, 
 Result widow_control(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::widow_control); }
 
 Result outline_level(Session& s, const JsonValue& args) {
-  const JsonValue& v = arg(args, "level");
   std::optional<std::uint8_t> level;
-  if (v.is_number_unsigned()) {
-    level = static_cast<std::uint8_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 9));
-  } else if (v.is_number()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d >= 0) level = static_cast<std::uint8_t>(std::min(std::trunc(d), 9.0));
-  }
+  if (auto n = count_value(arg(args, "level"))) level = static_cast<std::uint8_t>(std::min<std::uint64_t>(*n, 9));
   return s.for_each_selected_paragraph([=](ParaProps& p) { p.outline_level = level; });
 }
 

@@ -67,14 +67,7 @@ CommandResult multilevel(Session& s, const JsonValue& args) {
 }
 
 CommandResult list_level(Session& s, const JsonValue& args) {
-  const JsonValue& v = arg(args, "level");
-  std::uint8_t level = 0;
-  if (v.is_number_unsigned()) {
-    level = static_cast<std::uint8_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 8));
-  } else if (v.is_number()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d > 0) level = static_cast<std::uint8_t>(std::min(std::trunc(d), 8.0));
-  }
+  const auto level = static_cast<std::uint8_t>(std::min<std::uint64_t>(count_value(arg(args, "level")).value_or(0), 8));
   return s.for_each_selected_paragraph([level](ParaProps& p) {
     if (p.numbering) p.numbering->level = level;
   });
