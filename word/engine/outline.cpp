@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "word/engine/detail/outline_view.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/session.h"
 #include "word/layout/outline.h"
 
@@ -43,25 +44,6 @@ void store_set(Session& s, const std::set<std::uint64_t>& set) {
   }
   s.view.outline.collapsed = std::move(out);
   s.invalidate_layout();
-}
-
-static std::string heading_style_id(std::uint8_t level) {
-  const int n = std::clamp<int>(level == 0 ? 1 : level, 1, 9);
-  return "Heading" + std::to_string(n);
-}
-
-std::string ensure_outline_heading_style(Document& doc, std::uint8_t level) {
-  const std::string id = heading_style_id(level);
-  if (doc.styles->get(id)) return id;
-  const StyleSheet builtin = StyleSheet::make_default();
-  if (const Style* style = builtin.get(id)) {
-    StyleSheet& sheet = doc.styles.mut();
-    sheet.insert_or_replace(*style);
-    if (style->linked && !sheet.get(*style->linked)) {
-      if (const Style* linked = builtin.get(*style->linked)) sheet.insert_or_replace(*linked);
-    }
-  }
-  return id;
 }
 
 }  // namespace outline_view
@@ -123,7 +105,7 @@ CommandResult Session::set_outline_level(bool heading, std::uint8_t level) {
   const std::vector<IndexPath> paths = document.paragraphs_in_range(start, end);
   if (paths.empty()) return std::unexpected(SessionError::failed("select paragraphs to change their level"));
   const std::optional<std::string> style =
-      heading ? std::optional(ensure_outline_heading_style(document, level)) : std::nullopt;
+      heading ? std::optional(ensure_heading_style(*this, std::clamp<std::uint32_t>(level, 1, 9))) : std::nullopt;
   for (const IndexPath& path : paths) {
     auto p = document.paragraph_at_or_err(start.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));

@@ -303,6 +303,31 @@ public:
   // only after the document or the find options changed.
   const std::vector<FindMatch>& find_highlights();
 
+  // Paragraphs, lists and sorting (word/engine/detail/paragraphs.h, detail/lists.h)
+  // The paragraphs a command works on, as index paths in one story: the
+  // rows of a column block inside table cells, else the ordered
+  // selection's paragraphs without one the selection only touches at
+  // offset 0 of its end.
+  std::vector<IndexPath> selected_paragraph_paths() const;
+  // Applies `change` to the direct properties of every selected paragraph
+  // of the focus's story with a fresh change stamp; a path that does not
+  // resolve fails. Answers the selection report.
+  CommandResult for_each_selected_paragraph(const std::function<void(ParaProps&)>& change);
+  // The effective properties of the caret paragraph (the last covered
+  // paragraph when the selection ends at offset 0 of the next).
+  ResolvedPara caret_para_props() const;
+  CommandResult move_paragraphs(bool up);
+  CommandResult promote_paragraphs(bool promote);
+  CommandResult sort_paragraphs(bool descending);
+  // The heading style of `level` (0 counts as 1, above 9 as 9), or no
+  // style; the direct outline level goes and the stamp is renewed.
+  std::expected<void, SessionError> set_paragraph_heading(StoryRef story, const IndexPath& path, bool heading,
+                                                          std::uint32_t level);
+  // The run of para.bullets, para.numbering and para.multilevel.
+  CommandResult apply_list_kind(const JsonValue& args, ListTemplate default_kind);
+  // The nine effective levels of a list; none when there is no such list.
+  std::optional<std::vector<Level>> list_levels(std::uint32_t num) const;
+
   // Page layout, sections, views, the outline and the column selection
   // (word/engine/sections.cpp, view_state.cpp, outline.cpp, column_select.cpp).
   // A section is named by the index of its last top-level block (its key).

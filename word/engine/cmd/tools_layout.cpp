@@ -10,7 +10,6 @@
 // section in a document of one section).
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "word/engine/detail/tools_commands.h"
 #include "word/engine/params.h"
@@ -31,20 +30,6 @@ bool is_header_or_footer(const Document& doc, StoryRef story) {
 }
 
 constexpr std::uint32_t kMaxStartValue = 100000;
-
-// A new list instance over the same abstract list, its id one above the
-// largest in use; none when the id is unknown or no id is left.
-std::optional<std::uint32_t> clone_num(Numbering& numbering, std::uint32_t id) {
-  const Num* source = numbering.num(id);
-  if (!source) return std::nullopt;
-  std::uint32_t largest = 0;
-  for (const Num& n : numbering.nums) largest = std::max(largest, n.id);
-  if (largest == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  Num copy = *source;
-  copy.id = largest + 1;
-  numbering.nums.push_back(std::move(copy));
-  return largest + 1;
-}
 
 }  // namespace
 
@@ -147,7 +132,7 @@ CommandResult para_set_numbering_value(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::failed("not in a numbered list"));
   }
   const NumRef old = *here->props->numbering;
-  auto fresh = clone_num(s.document.numbering.mut(), old.num);
+  const std::optional<std::uint32_t> fresh = s.document.numbering.mut().restart(old.num);
   if (!fresh) return std::unexpected(SessionError::failed("bad list"));
   for (Num& n : s.document.numbering.mut().nums) {
     if (n.id != *fresh) continue;

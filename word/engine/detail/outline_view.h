@@ -26,8 +26,5 @@ std::set<std::uint64_t> stored_set(const OutlineState& outline);
 // Writes a set back in ascending order with the blocks' current hashes;
 // blocks that are not paragraphs are dropped.
 void store_set(Session& s, const std::set<std::uint64_t>& set);
-// "Heading1".."Heading9" (0 counts as 1, above 9 as 9), added from the
-// built-in styles with its linked character style when the document lacks it.
-std::string ensure_outline_heading_style(Document& doc, std::uint8_t level);
 
 }  // namespace tavix::word::outline_view
