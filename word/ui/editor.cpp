@@ -396,6 +396,9 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
+  // An opened document shows at the zoom it was saved with.
+  if (result && id == "file.open" && session->generation != g0)
+    if (const auto& zoom = session->document.settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
   // B. The AutoSave target follows the file saved to.
   if (result && (((id == "file.save" || id == "file.saveAs") && member(*result, "saved").is_boolean() &&
                   member(*result, "saved").get<bool>()) ||
@@ -514,6 +517,14 @@ void Editor::request_file_dialog(std::string_view open) {
     if (paths.empty()) report_failure();
     for (const auto& path : paths) (void)run_command("font.add", JsonValue{{"path", path}});
   }
+}
+
+void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit) {
+  auto& view = session.view;
+  view.zoom = float(std::clamp<std::uint32_t>(percent, 10, 500)) / 100;
+  view.fit = fit ? std::string(tavix::word::enum_name(*fit)) : std::string();
+  view.multi_page = false;
+  view.single_column = view.fit == "onePage" || view.fit == "pageWidth";
 }
 
 // ---------------------------------------------------------------- follow-ups

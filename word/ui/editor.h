@@ -164,6 +164,11 @@ std::optional<std::string> dialog_for_command(std::string_view id, const JsonVal
 // The editor's own "ui." commands; none for an id that is not one of them.
 std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id, const JsonValue& args);
 
+// The zoom a document was last viewed with, taken over by the view when the
+// document is opened: the percentage clamped to 10..500, the fit, one
+// column for the one-page and page-width fits.
+void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit);
+
 // Follow-ups around commands.
 void remember_recent_font(std::vector<std::string>& fonts, std::string_view name);
 void select_inserted_object(Editor& editor, const CommandAnswer& result);
