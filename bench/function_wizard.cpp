@@ -15,8 +15,8 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "src/frame/formula_bar.h"
-#include "src/frame/function_wizard.h"
+#include "src/pageview/formula_bar.h"
+#include "src/frame_windows/function_wizard.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/wizard/wizard.h"
 

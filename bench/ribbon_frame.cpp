@@ -8,7 +8,7 @@
 
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
-#include "src/frame/ribbon_content.h"
+#include "src/frame_tabs/ribbon_content.h"
 
 namespace {
 

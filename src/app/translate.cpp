@@ -117,4 +117,8 @@ std::string format_ui_text(std::string_view italian_template, std::initializer_l
   return out;
 }
 
+std::string_view InterfaceTexts::language() const { return ui_language() == FormulaLang::En ? "en" : "it"; }
+
+std::string_view InterfaceTexts::translate(std::string_view italian) const { return translate_ui_text(italian); }
+
 }  // namespace tavix

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/app/settings.h"
+#include "word/ui/host.h"
 
 namespace tavix {
 
@@ -37,6 +38,13 @@ std::string format_ui_text(std::string_view italian_template, std::initializer_l
 
 // The same for a NUL-terminated text, giving a NUL-terminated text.
 const char* translate_ui_text(const char* text);
+
+// The interface language and the translations as the editor asks for them.
+class InterfaceTexts final : public word::ui::Texts {
+ public:
+  std::string_view language() const override;
+  std::string_view translate(std::string_view italian) const override;
+};
 
 // The table as compiled in: one entry per line, the Italian text, one tab,
 // the English text.

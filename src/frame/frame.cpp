@@ -22,12 +22,6 @@ void zoom_changed(Application& app) {
 
 }  // namespace
 
-float stepped_zoom(float zoom) noexcept {
-  const double hundredths = std::round(static_cast<double>(zoom) * 100.0);
-  if (!std::isfinite(hundredths)) return std::isnan(hundredths) ? 1.0f : (hundredths > 0 ? 3.0f : 0.5f);
-  return static_cast<float>(std::clamp(hundredths, 50.0, 300.0) / 100.0);
-}
-
 void begin_frame(Application& app, const FrameInput& input, WindowCommands& commands) {
   // 1. Bookkeeping of the window.
   if (app.frame_count < std::numeric_limits<uint32_t>::max()) ++app.frame_count;
@@ -81,24 +75,6 @@ void step_zoom(Application& app, ZoomStep step) {
     case ZoomStep::Reset: app.zoom = 1.0f; break;
   }
   zoom_changed(app);
-}
-
-std::vector<BlockRange> printed_pages(const std::vector<doc::DocBlock>& blocks) {
-  std::vector<BlockRange> pages;
-  std::size_t start = 0;
-  for (std::size_t j = 0; j < blocks.size(); ++j) {
-    if (blocks[j].kind() != doc::DocBlock::Kind::PageBreak) continue;
-    pages.push_back({start, j + 1});
-    start = j + 1;
-  }
-  pages.push_back({start, blocks.size()});
-  return pages;
-}
-
-WindowSize paper_size(const PageGeometry& page, float zoom) {
-  WindowSize size{page.width * zoom, page.height * zoom};
-  if (page.landscape) std::swap(size.width, size.height);
-  return size;
 }
 
 void handle_help_key(Application& app, const FrameKeys& keys) {

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "src/app/app.h"
-#include "src/frame/shortcuts.h"
+#include "src/frame_tabs/shortcuts.h"
+#include "src/frame_actions/block_actions.h"
 #include "src/shell/zoom.h"
 
 namespace tavix {
@@ -55,29 +56,10 @@ struct WindowCommands {
   std::optional<double> repaint_after;   // seconds until a frame is due without input
 };
 
-// The zoom after a step: (zoom * 100) rounded half away from zero, limited
-// to 50..300, divided by 100.
-float stepped_zoom(float zoom) noexcept;
-
 enum class ZoomStep : unsigned char { In, Out, Reset };
 // One step of the zoom keys and buttons: 0.1 up or down (within 0.5..3.0)
 // or back to 1.0; the drawing code's zoom follows at once.
 void step_zoom(Application& app, ZoomStep step);
-
-// The active page cut into printed pages at its page breaks: half-open
-// ranges of block positions, each but the last ending just after a page
-// break. No blocks give the one range [0, 0); a trailing page break gives an
-// empty last range.
-struct BlockRange {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  bool operator==(const BlockRange&) const = default;
-};
-std::vector<BlockRange> printed_pages(const std::vector<doc::DocBlock>& blocks);
-
-// The sheet of paper of the page setup at `zoom`: width and height, swapped
-// in landscape.
-WindowSize paper_size(const PageGeometry& page, float zoom);
 
 // Steps 1 to 4: frame count and placement, the close request (settings
 // written at once, then the close cancelled behind the save prompt or let

@@ -1,8 +1,8 @@
 #include "src/frame/frame_ui.h"
 
-#include "src/frame/pec_window.h"
+#include "src/frame_windows/pec_window.h"
 
-#include "src/frame/grid_block.h"
+#include "src/pageview/grid_block.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,23 +13,23 @@
 
 #include <imgui_internal.h>
 
-#include "src/frame/about.h"
-#include "src/frame/cell_controls.h"
-#include "src/frame/data_windows.h"
-#include "src/frame/whatif_windows.h"
-#include "src/frame/insert_blocks.h"
-#include "src/frame/source_window.h"
+#include "src/frame_windows/about.h"
+#include "src/pageview/cell_controls.h"
+#include "src/frame_windows/data_windows.h"
+#include "src/frame_windows/whatif_windows.h"
+#include "src/pageview/insert_blocks.h"
+#include "src/frame_windows/source_window.h"
 #include "src/app/find.h"
-#include "src/frame/formula_bar.h"
-#include "src/frame/function_wizard.h"
-#include "src/frame/pivot_panel.h"
+#include "src/pageview/formula_bar.h"
+#include "src/frame_windows/function_wizard.h"
+#include "src/frame_windows/pivot_panel.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
-#include "src/frame/page_setup_window.h"
-#include "src/frame/page_strip.h"
-#include "src/frame/page_view.h"
+#include "src/frame_windows/page_setup_window.h"
+#include "src/pageview/page_strip.h"
+#include "src/pageview/page_view.h"
 #include "src/app/translate.h"
-#include "src/frame/ribbon_content.h"
+#include "src/frame_tabs/ribbon_content.h"
 
 namespace tavix {
 

@@ -14,8 +14,9 @@
 
 #include "src/app/app.h"
 #include "src/frame/frame.h"
-#include "src/frame/page_strip.h"
-#include "src/frame/page_view.h"
+#include "src/pageview/page_strip.h"
+#include "src/pageview/page_view.h"
+#include "word/ui/host.h"
 
 namespace tavix {
 
@@ -46,6 +47,9 @@ struct FrameUi {
   std::optional<SavePromptLayout> save_prompt;  // none while no prompt shows
   PageStripView page_strip;
   PageViewState page_view;
+  // What the Word editors ask of the window (its renderer, language,
+  // clipboard and file dialogs); empty members without a window.
+  word::ui::Host editor_host;
 };
 
 // The texture of an icon set (ascending sizes) that suits a square of

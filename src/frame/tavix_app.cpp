@@ -14,7 +14,10 @@
 #include "src/shell/icon.h"
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
-#include "src/frame/shortcuts.h"
+#include "src/frame_tabs/shortcuts.h"
+#include "src/app/translate.h"
+#include "src/filedialog/editor_dialogs.h"
+#include "src/shell/system_clipboard.h"
 
 namespace tavix {
 
@@ -91,7 +94,13 @@ std::optional<Key> shortcut_key(int code) {
 class TavixApp final : public App {
  public:
   TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
-                                                        app_(std::move(app)) {}
+                                                        app_(std::move(app)) {
+    ui_.editor_host.textures = textures_;
+    ui_.editor_host.texts = &texts_;
+    ui_.editor_host.clipboard = &clipboard_;
+    ui_.editor_host.dialogs = &dialogs_;
+    ui_.editor_host.wake = [redraw = context.redraw] { redraw.request(); };
+  }
 
   ~TavixApp() override {
     for (ImTextureID id : owned_textures_) textures_->free_texture(id);
@@ -185,6 +194,10 @@ class TavixApp final : public App {
   GLFWwindow* window_;
   Textures* textures_;
   Application app_;
+  // The window's side of the Word editors (ui_.editor_host points here).
+  InterfaceTexts texts_;
+  SystemClipboard clipboard_;
+  filedialog::EditorFileDialogs dialogs_;
   FrameUi ui_;
   std::vector<ImTextureID> owned_textures_;
   bool finished_ = false;

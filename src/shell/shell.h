@@ -21,6 +21,7 @@
 #include "src/shell/options.h"
 #include "src/shell/redraw.h"
 #include "src/shell/start.h"
+#include "word/ui/host.h"
 
 struct GLFWwindow;
 
@@ -28,15 +29,9 @@ namespace tavix {
 
 // Pictures that ImGui draws (ImGui::Image and draw-list calls) live on the
 // renderer; an ImTextureID is valid for the renderer that made it, until freed.
-class Textures {
- public:
-  virtual ~Textures() = default;
-  // `rgba` holds width * height * 4 bytes, rows top to bottom, straight alpha.
-  virtual std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
-                                                              std::span<const std::uint8_t> rgba) = 0;
-  // Ids that this renderer did not make, or already freed, are ignored.
-  virtual void free_texture(ImTextureID id) = 0;
-};
+// The interface is the one the editor asks of the window: each renderer
+// serves the program's pages and the editor's canvas alike.
+using Textures = word::ui::Textures;
 
 // What the shell asks of the program's application object.
 class App {

@@ -22,7 +22,7 @@
 
 #include <imgui.h>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 struct Rect {
   ImVec2 min;
@@ -128,4 +128,4 @@ struct Host {
   std::function<void()> wake;
 };
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

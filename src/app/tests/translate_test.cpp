@@ -128,6 +128,18 @@ TEST_F(Translation, KnownPairsAndExactMatching) {
 
 // The map is built on the first English lookup; threads that race to it all
 // get the same answers. Run as its own process, so this is the first lookup.
+// The editor reads the language and the window's words through its host.
+TEST_F(Translation, TheEditorsTextsFollowTheSwitch) {
+  const InterfaceTexts texts;
+  EXPECT_EQ(texts.language(), "it");
+  EXPECT_EQ(texts.translate("Pagina {} di {}"), "Pagina {} di {}");
+  set_ui_language(FormulaLang::En);
+  EXPECT_EQ(texts.language(), "en");
+  EXPECT_EQ(texts.translate("Pagina {} di {}"), translate_ui_text("Pagina {} di {}"));
+  EXPECT_NE(texts.translate("Pagina {} di {}"), "Pagina {} di {}");
+  EXPECT_EQ(texts.translate("testo senza traduzione"), "testo senza traduzione");
+}
+
 TEST_F(Translation, ConcurrentFirstLookups) {
   const auto entries = table_entries();
   set_ui_language(FormulaLang::En);

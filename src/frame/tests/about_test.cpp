@@ -1,6 +1,6 @@
 // The About window: its decisions without a display, and its body drawn on
 // a context without a window.
-#include "src/frame/about.h"
+#include "src/frame_windows/about.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/frame/file_tab.h"
+#include "src/frame_tabs/file_tab.h"
 
 #include <gtest/gtest.h>
 

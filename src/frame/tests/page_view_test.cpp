@@ -1,4 +1,4 @@
-#include "src/frame/page_view.h"
+#include "src/pageview/page_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/frame/frame_ui.h"
-#include "src/frame/shortcuts.h"
+#include "src/frame_tabs/shortcuts.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"

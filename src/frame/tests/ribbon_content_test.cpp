@@ -1,6 +1,6 @@
 // The ribbon's tab contents on a real application: which groups show, the
 // new-workbook rules and insertion, and clicks in a headless frame.
-#include "src/frame/ribbon_content.h"
+#include "src/frame_tabs/ribbon_content.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
-#include "src/frame/new_workbook.h"
+#include "src/frame_windows/new_workbook.h"
 
 namespace tavix {
 namespace {

@@ -1,7 +1,7 @@
 // The data-source window and its jobs against a real SQLite file: preview,
 // import into a new sheet that remembers its source, refresh; the checks
 // before a job starts; the window's buttons through the pointer.
-#include "src/frame/source_window.h"
+#include "src/frame_windows/source_window.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

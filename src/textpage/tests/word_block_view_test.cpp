@@ -12,7 +12,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
-#include "src/frame/page_view.h"
+#include "src/pageview/page_view.h"
 #include "src/paint/recording_painter.h"
 #include "src/shell/tests/headless_ui.h"
 

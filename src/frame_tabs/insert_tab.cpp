@@ -1,0 +1,566 @@
+#include "src/frame_tabs/detail/insert_tab.h"
+
+#include "src/frame_actions/block_actions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cfloat>
+#include <fstream>
+#include <utility>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "sheet/engine/chart_suggestions.h"
+#include "sheet/engine/queries.h"
+#include "src/app/translate.h"
+#include "src/filedialog/file_dialog.h"
+#include "src/grid/chart_paint.h"
+#include "src/oggetti/picture.h"
+#include "sheet/formula/print.h"
+#include "src/paint/imgui_painter.h"
+#include "src/pivot/layout.h"
+#include "src/ribbon/thumbnails.h"
+#include "src/ribbon/widgets.h"
+#include "src/shell/look.h"
+
+namespace tavix {
+
+namespace {
+
+std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
+
+const paint::FontResolver& interface_fonts() {
+  static const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
+  return fonts;
+}
+
+paint::Rect item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {a.x, a.y, b.x, b.y};
+}
+
+void bold_label(std::string_view italian) {
+  ImFont* bold = ui_fonts().bold;
+  if (bold != nullptr) ImGui::PushFont(bold);
+  const std::string t = tr(italian);
+  ImGui::TextUnformatted(t.c_str());
+  if (bold != nullptr) ImGui::PopFont();
+}
+
+void grey_label(std::string_view italian) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  const std::string t = tr(italian);
+  ImGui::TextUnformatted(t.c_str());
+  ImGui::PopStyleColor();
+}
+
+// The days since 1970-01-01 of a civil date, and back (proleptic
+// Gregorian).
+int64_t days_from_civil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(int64_t z, int64_t& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = yoe + era * 400 + (m <= 2);
+}
+
+// 01:00 UTC of the last Sunday of `month` in `year`, in seconds.
+int64_t last_sunday_one_utc(int64_t year, int month) {
+  const int64_t last = days_from_civil(year, month + 1, 1) - 1;
+  const int64_t weekday = ((last % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4); Sunday 0
+  return (last - weekday) * 86400 + 3600;
+}
+
+std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+constexpr std::string_view kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                        "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+
+constexpr SymbolRow kSymbolRows[] = {
+    {"€", "£", "$", "©", "®", "™", "°", "±"},
+    {"×", "÷", "≠", "≤", "≥", "∞", "→", "←"},
+    {"✓", "✗", "•", "…", "«", "»", "§", "¶"},
+};
+
+using V = ChartVariantEntry;
+constexpr V kColumns[] = {{"column", "clustered", "Colonne raggruppate"},
+                          {"column", "stacked", "Colonne in pila"},
+                          {"column", "stacked100", "Colonne in pila al 100%"}};
+constexpr V kBars[] = {{"bar", "clustered", "Barre raggruppate"},
+                       {"bar", "stacked", "Barre in pila"},
+                       {"bar", "stacked100", "Barre in pila al 100%"}};
+constexpr V kLines[] = {
+    {"line", "", "Linee"}, {"line", "markers", "Linee con indicatori"}, {"line", "stacked", "Linee in pila"}};
+constexpr V kPies[] = {{"pie", "", "Torta"}, {"doughnut", "", "Anello"}, {"sunburst", "", "Radiale"}};
+constexpr V kAreas[] = {{"area", "", "Area"}, {"area", "stacked", "Area in pila"}, {"radar", "", "Radar"}};
+constexpr V kScatters[] = {
+    {"scatter", "", "Dispersione"}, {"scatter", "lines", "Dispersione con linee"}, {"bubble", "", "Bolle"}};
+constexpr V kOthers[] = {{"waterfall", "", "Cascata"},       {"histogram", "", "Istogramma"},
+                         {"boxWhisker", "", "Scatola e baffi"}, {"funnel", "", "Imbuto"},
+                         {"treemap", "", "Treemap"},         {"stock", "", "Azionario"},
+                         {"combo", "", "Combinato"}};
+constexpr ChartFamily kFamilies[] = {
+    {"Colonne", "column", kColumns}, {"Barre", "bar", kBars},          {"Linee", "line", kLines},
+    {"Torta", "pie", kPies},         {"Area e radar", "area", kAreas}, {"Dispersione", "scatter", kScatters},
+    {"Altri grafici", "treemap", kOthers},
+};
+
+}  // namespace
+
+std::optional<CellRef> chart_place(const Application& app) {
+  if (!app.sheet_selection) return std::nullopt;
+  const ActiveSelection& sel = *app.sheet_selection;
+  RangeRef range = sel.range();
+  if (range.rows() == 1 && range.cols() == 1) {
+    const Sheet* sheet = app.document.find_sheet(sel.sheet);
+    if (sheet == nullptr) return std::nullopt;
+    range = current_region(*sheet, range.start.row, range.start.col);
+    if (range.rows() == 1 && range.cols() == 1 && !sheet->cells.has_content(range.start.row, range.start.col))
+      return std::nullopt;
+  }
+  return CellRef{std::min<uint32_t>(range.end.row + 2, kMaxRow), range.start.col};
+}
+
+std::optional<std::string> pivot_of_selection(Application& app) {
+  if (!app.sheet_selection) return std::nullopt;
+  const ActiveSelection& sel = *app.sheet_selection;
+  const Sheet* sheet = app.document.find_sheet(sel.sheet);
+  if (sheet == nullptr) return std::nullopt;
+  const CellRef at{sel.row, sel.col};
+  for (const PivotTable& p : sheet->pivots)
+    if ((p.last_range && p.last_range->contains(at)) || p.anchor == at) return quote_sheet_name(sel.sheet) + "!" + at.to_a1();
+  return std::nullopt;
+}
+
+void insert_chart(Application& app, std::string_view type, std::string_view subtype) {
+  JsonValue args = JsonValue::object();
+  args["type"] = type;
+  args["subtype"] = subtype;
+  args["width"] = 480;
+  args["height"] = 288;
+  // With the active cell in a pivot's report the chart is bound to the
+  // pivot (it follows every refresh) and stands beside its report; anywhere
+  // else, a sheet holding a pivot too, it is an ordinary chart of the data.
+  const std::optional<std::string> pivot = pivot_of_selection(app);
+  if (pivot) {
+    // By a cell of the report: a pivot's name can read as a cell.
+    args["pivot"] = *pivot;
+  } else if (const std::optional<CellRef> at = chart_place(app)) {
+    args["at"] = at->to_a1();
+  }
+  JsonValue result;
+  if (!insert_object_at_selection(app, pivot ? "insert.pivotChart" : "insert.chart", std::move(args), &result)) return;
+  if (!result.is_object() || !result.contains("chart") || !result["chart"].is_number_unsigned()) return;
+  const uint64_t id = result["chart"].get<uint64_t>();
+  const std::string sheet_name = app.sheet_selection->sheet;
+  const Sheet* sheet = app.document.find_sheet(sheet_name);
+  if (sheet == nullptr) return;
+  for (const Chart& c : sheet->charts) {
+    if (c.id != id) continue;
+    if (c.title != "Chart Title") return;
+    JsonValue set = JsonValue::object();
+    set["chart"] = id;
+    set["title"] = tr("Titolo del grafico");
+    // Part of the same step as the insertion; its outcome changes nothing
+    // the user asked for.
+    (void)app.document.run_sheet_command(sheet_name, 0, 0, RangeRef::single(CellRef{0, 0}), "chart.set",
+                                         std::move(set));
+    return;
+  }
+}
+
+void insert_sparkline(Application& app, std::string_view type) {
+  if (!app.sheet_selection) {
+    insert_object_at_selection(app, "insert.sparkline", JsonValue::object());
+    return;
+  }
+  const RangeRef range = app.sheet_selection->range();
+  JsonValue args = JsonValue::object();
+  args["range"] = range.to_a1();
+  args["location"] = CellRef{range.start.row, std::min<uint32_t>(range.end.col + 1, kMaxCol)}.to_a1();
+  args["type"] = type;
+  insert_object_at_selection(app, "insert.sparkline", std::move(args));
+}
+
+void insert_picture_on_sheet(Application& app, const std::string& path) {
+  JsonValue args = JsonValue::object();
+  args["path"] = path;
+  // The size from the header: the first 1 MiB holds it for every format read.
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> head(1 << 20);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (const std::optional<oggetti::PixelSize> size = oggetti::picture_pixel_size(head)) {
+    const double w = size->width, h = size->height;
+    const double s = std::min(1.0, 480.0 / std::max(w, 1.0));
+    args["width"] = w * s;
+    args["height"] = h * s;
+  }
+  insert_object_at_selection(app, "insert.picture", std::move(args));
+}
+
+void import_text_file(Application& app, const std::string& path) {
+  JsonValue args = JsonValue::object();
+  args["path"] = path;
+  JsonValue result;
+  if (!insert_object_at_selection(app, "data.fromTextCsv", std::move(args), &result)) return;
+  if (result.is_object() && result.contains("sheet") && result["sheet"].is_string()) {
+    const std::string name = result["sheet"].get<std::string>();
+    app.status_text = app.english() ? "Imported into the sheet " + name + "." : "Importato nel foglio " + name + ".";
+  }
+}
+
+void insert_link(Application& app, std::string_view target) {
+  JsonValue args = JsonValue::object();
+  args["target"] = target;
+  insert_object_at_selection(app, "insert.link", std::move(args));
+}
+
+void insert_text_at_cursor(Application& app, std::string_view text) {
+  if (app.sheet_active && app.sheet_selection) {
+    if (app.cell_editing) {
+      app.cell_text += text;
+      app.cell_text_changed = true;
+      app.focus_cell_editor = true;
+      return;
+    }
+    JsonValue args = JsonValue::object();
+    args["char"] = text;
+    if (!app.run_on_sheet("insert.symbol", std::move(args)))
+      app.status_text = insert_error_text(app.status_text, app.english());
+    return;
+  }
+  const std::optional<std::size_t> index = app.focused_paragraph();
+  if (!index) {
+    app.status_text = tr("Fai clic nel testo dove vuoi inserire.");
+    return;
+  }
+  doc::TextBlock& t = *app.document.blocks[*index].text();
+  const auto [s, e] = app.paragraph_selection(t.id);
+  app.snapshot_for_edit();
+  t.replace_range(s, e, text);
+  std::size_t inserted = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++inserted;
+  app.pending_cursor = TextRange{t.id, s + inserted, s + inserted};
+  app.modified = true;
+}
+
+std::span<const SymbolRow> symbol_rows() { return kSymbolRows; }
+
+std::string italian_number_text(double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return {};
+  std::string text(buffer, end);
+  while (!text.empty() && text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  std::string sign;
+  if (whole.starts_with('-')) {
+    sign = "-";
+    whole.erase(0, 1);
+  }
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  // A negative that rounds to nothing is written without its sign.
+  if (grouped == "0" && fraction.empty()) sign.clear();
+  return sign + grouped + (fraction.empty() ? std::string() : "," + fraction);
+}
+
+LocalTime local_time_italy(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  int64_t y = 0;
+  int m = 0, d = 0;
+  civil_from_days(seconds / 86400, y, m, d);
+  const bool summer = seconds >= last_sunday_one_utc(y, 3) && seconds < last_sunday_one_utc(y, 10);
+  const int64_t local = seconds + (summer ? 7200 : 3600);
+  LocalTime t;
+  civil_from_days(local / 86400, t.year, t.month, t.day);
+  const int64_t in_day = local % 86400;
+  t.hour = static_cast<int>(in_day / 3600);
+  t.minute = static_cast<int>(in_day % 3600 / 60);
+  return t;
+}
+
+std::array<std::string, 4> date_time_texts(const LocalTime& t) {
+  const std::string date = two_digits(t.day) + "/" + two_digits(t.month) + "/" + std::to_string(t.year);
+  const std::string time = two_digits(t.hour) + ":" + two_digits(t.minute);
+  const std::string_view month = kMonths[std::clamp(t.month, 1, 12) - 1];
+  return {date, std::to_string(t.day) + " " + std::string(month) + " " + std::to_string(t.year), date + " " + time,
+          time};
+}
+
+std::span<const ChartFamily> chart_families() { return kFamilies; }
+
+std::string_view chart_suggestion_title(std::string_view type, std::string_view subtype, std::string_view label) {
+  const bool grouped = type == "column" || type == "bar";
+  const std::string_view wanted = subtype.empty() && grouped ? std::string_view("clustered") : subtype;
+  for (const ChartFamily& family : kFamilies)
+    for (const ChartVariantEntry& e : family.variants)
+      if (e.chart_type == type && e.subtype == wanted) return e.label;
+  return label;
+}
+
+bool chart_tile_ends_row(std::size_t i) { return i % 3 == 2; }
+
+// --- drawing
+
+void draw_chart_variant_menu(std::string_view title, std::span<const ChartVariantEntry> entries, Application& app) {
+  ImGui::Dummy(ImVec2(230, 0));
+  bold_label(title);
+  const ChartVariantEntry* chosen = nullptr;
+  for (const ChartVariantEntry& e : entries) {
+    const std::string label = tr(e.label);
+    ImGui::PushID(&e);
+    if (ImGui::Button(label.c_str(), ImVec2(220, 24))) chosen = &e;
+    ImGui::PopID();
+  }
+  if (chosen == nullptr) return;
+  ImGui::CloseCurrentPopup();
+  insert_chart(app, chosen->chart_type, chosen->subtype);
+}
+
+void draw_chart_suggestions(Application& app) {
+  // The suggestions read every cell of the block: made once per selection
+  // and version of its sheet, not in every frame the popup is open.
+  struct Cached {
+    std::string sheet;
+    RangeRef range;
+    const Sheet* version = nullptr;
+    std::vector<ChartSuggestion> list;
+  };
+  static Cached cached;  // main thread only
+  std::string sheet_name;
+  if (app.sheet_selection) {
+    sheet_name = app.sheet_selection->sheet;
+    const RangeRef range = app.sheet_selection->range();
+    const std::optional<std::size_t> index = app.document.workbook().sheet_index(sheet_name);
+    const Sheet* version = index ? app.document.workbook().sheets[*index].get() : nullptr;
+    if (cached.sheet != sheet_name || cached.range != range || cached.version != version || version == nullptr) {
+      cached = Cached{sheet_name, range, version, {}};
+      if (auto found = suggest_charts(app.document.engine, sheet_name, range)) cached.list = std::move(*found);
+    }
+  } else {
+    cached = Cached{};
+  }
+  const std::vector<ChartSuggestion>& list = cached.list;
+  if (list.empty()) {
+    grey_label("Seleziona i dati (o una cella della tabella con i dati) in un foglio.");
+    return;
+  }
+  const Workbook& workbook = app.document.workbook();
+  std::optional<std::pair<std::string, std::string>> choice;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 8));
+  bool row_open = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ChartSuggestion& s = list[i];
+    // A suggestion whose sheet is gone draws nothing but keeps its place in
+    // the rows of three.
+    const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_name);
+    const bool ends_row = chart_tile_ends_row(i);
+    if (!sheet) {
+      if (ends_row) row_open = false;
+      continue;
+    }
+    if (row_open) ImGui::SameLine();
+    row_open = !ends_row;
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::InvisibleButton("tile", ImVec2(170, 128))) choice = std::pair{s.type, s.subtype};
+    const paint::Rect r = item_rect();
+    paint::ImGuiPainter p(ImGui::GetWindowDrawList(), interface_fonts());
+    p.fill_rect(r, paint::opaque(0xFFFFFF), 5);
+    p.stroke_rect(r, paint::opaque(ImGui::IsItemHovered() ? 0x2B579A : 0xD7D7D7), 1, 5);
+    grid::paint_chart_preview(p, {r.left + 6, r.top + 6, r.right - 6, r.bottom - 24}, s.chart, workbook, *sheet);
+    paint::FontSpec font;
+    font.size = 11.5f * 96.0f / 72.0f;
+    const paint::TextJob job = paint::single_section_job(tr(chart_suggestion_title(s.type, s.subtype, s.label)),
+                                                         font, paint::opaque(0x1F242B));
+    const paint::TextSize size = p.measure(job);
+    p.text({(r.left + r.right - size.width) / 2, r.bottom - 12 - size.height / 2}, job);
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  if (!choice) return;
+  ImGui::CloseCurrentPopup();
+  insert_chart(app, choice->first, choice->second);
+}
+
+void draw_symbol_menu(Application& app) {
+  std::string_view chosen;
+  ImFont* big = ui_fonts().icons;
+  for (const SymbolRow& row : kSymbolRows) {
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (k > 0) ImGui::SameLine();
+      const std::string label(row[k]);
+      if (big != nullptr) ImGui::PushFont(big);
+      if (ImGui::Button(label.c_str(), ImVec2(26, 26))) chosen = row[k];
+      if (big != nullptr) ImGui::PopFont();
+    }
+  }
+  if (chosen.empty()) return;
+  ImGui::CloseCurrentPopup();
+  insert_text_at_cursor(app, chosen);
+}
+
+void draw_date_time_menu(Application& app, std::optional<int64_t> now) {
+  if (!now) {
+    now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+  const std::array<std::string, 4> texts = date_time_texts(local_time_italy(*now));
+  std::optional<std::string> chosen;
+  for (const std::string& t : texts)
+    if (ImGui::Button(t.c_str())) chosen = t;
+  if (!chosen) return;
+  ImGui::CloseCurrentPopup();
+  insert_text_at_cursor(app, *chosen);
+}
+
+void draw_link_menu(Application& app, std::string& address) {
+  bold_label("Collegamento");
+  grey_label("Indirizzo web (https://…) o di posta (mailto:…), oppure una cella (Foglio2!A1)");
+  ImGui::SetNextItemWidth(320);
+  bool go = ImGui::InputText("##link", &address, ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::SameLine();
+  if (ImGui::Button(tr("Inserisci").c_str())) go = true;
+  if (!go) return;
+  ImGui::CloseCurrentPopup();
+  insert_link(app, address);
+}
+
+namespace {
+
+// A popup below the last item.
+void open_below(const char* popup) {
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+  ImGui::OpenPopup(popup);
+}
+
+// A 34 x 30 tile showing a chart type's thumbnail; clicked or not.
+bool chart_tile(std::string_view type, std::string_view tooltip) {
+  const bool clicked = ImGui::InvisibleButton("family", ImVec2(34, 30));
+  const paint::Rect r = item_rect();
+  paint::ImGuiPainter p(ImGui::GetWindowDrawList(), interface_fonts());
+  if (ImGui::IsItemHovered()) p.fill_rect(r, paint::opaque(0xE3ECF7), 4);
+  ribbon::paint_chart_type_icon(p, r, type);
+  ribbon::item_tooltip(translate_ui_text(tooltip));
+  return clicked;
+}
+
+}  // namespace
+
+void insert_charts_group(Application& app) {
+  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(
+      tr("Grafici consigliati"), false, tr("Grafici adatti ai dati selezionati, con l'anteprima"),
+      [](paint::Painter& p, const paint::Rect& box, paint::Rgba) {
+        ribbon::paint_chart_type_icon(p, box.shrunk(2), "column");
+      },
+      interface_fonts());
+  if (r.clicked) {
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+    ImGui::OpenPopup("chart_suggestions");
+  }
+  if (ImGui::BeginPopup("chart_suggestions")) {
+    draw_chart_suggestions(app);
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  for (std::size_t f = 0; f < std::size(kFamilies); ++f) {
+    const ChartFamily& family = kFamilies[f];
+    if (f % 4 != 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(f));
+    if (chart_tile(family.icon_type, family.title)) open_below("variants");
+    if (ImGui::BeginPopup("variants")) {
+      draw_chart_variant_menu(family.title, family.variants, app);
+      ImGui::EndPopup();
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  struct Spark {
+    std::string_view label, tooltip, type;
+  };
+  constexpr Spark kSparks[] = {{"∿ Linea", "Sparkline a linea nella cella a destra della selezione", "line"},
+                               {"▮ Colonna", "Sparkline a colonne nella cella a destra della selezione", "column"},
+                               {"± Positivi/negativi", "Sparkline positivi e negativi nella cella a destra della selezione",
+                                "winLoss"}};
+  for (const Spark& s : kSparks)
+    if (ribbon::ribbon_button(tr(s.label), false, tr(s.tooltip))) insert_sparkline(app, s.type);
+  ImGui::EndGroup();
+}
+
+void insert_symbols_group(Application& app) {
+  if (ribbon::ribbon_button(tr("Ω  Simbolo ⏷"), false, tr("Simboli tipografici e matematici"))) open_below("symbol_menu");
+  if (ImGui::BeginPopup("symbol_menu")) {
+    draw_symbol_menu(app);
+    ImGui::EndPopup();
+  }
+  if (ribbon::ribbon_button(tr("📅  Data e ora ⏷"), false, tr("La data di oggi o l'ora"))) open_below("date_menu");
+  if (ImGui::BeginPopup("date_menu")) {
+    draw_date_time_menu(app);
+    ImGui::EndPopup();
+  }
+  if (ribbon::ribbon_button(tr("🔗  Collegamento ⏷"), false, tr("Un collegamento nella cella selezionata")))
+    open_below("link_menu");
+  if (ImGui::BeginPopup("link_menu")) {
+    static std::string address;  // kept for the next opening; main thread only
+    draw_link_menu(app, address);
+    ImGui::EndPopup();
+  }
+}
+
+void insert_text_group(Application& app, const std::function<std::optional<std::string>()>& choose) {
+  if (ribbon::ribbon_button(tr("▭  Casella di testo"), false, tr("Una casella di testo sopra le celle"))) {
+    JsonValue args = JsonValue::object();
+    args["kind"] = "textBox";
+    args["text"] = tr("Testo (doppio clic per modificare)");
+    insert_object_at_selection(app, "insert.shape", std::move(args));
+  }
+  if (ribbon::ribbon_button(tr("☑  Caselle di controllo"), false,
+                            tr("Caselle di controllo nelle celle selezionate: VERO e FALSO")))
+    insert_object_at_selection(app, "insert.checkbox", JsonValue::object());
+  if (ribbon::ribbon_button(tr("⇩  Da testo/CSV"), false, tr("Importa un file di testo o CSV in un foglio nuovo"))) {
+    if (!app.sheet_selection) {
+      insert_object_at_selection(app, "data.fromTextCsv", JsonValue::object());
+    } else {
+      const std::optional<std::string> path =
+          choose ? choose()
+                 : filedialog::open_file(tr("Importa testo o CSV"),
+                                         {{tr("Testo e CSV"), {"csv", "tsv", "txt", "json"}}});
+      if (path) {
+        import_text_file(app, *path);
+      } else {
+        app.tell_if_dialog_failed();
+      }
+    }
+  }
+}
+
+std::optional<std::string> choose_picture_path() {
+  return filedialog::open_file(tr("Inserisci immagine"), {{tr("Immagini"), {"png", "jpg", "jpeg", "gif", "bmp"}}});
+}
+
+}  // namespace tavix

@@ -1,0 +1,665 @@
+#include "src/frame_tabs/ribbon_content.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <imgui.h>
+
+#include "src/pageview/figure_view.h"
+#include "src/frame_windows/function_wizard.h"
+#include "src/frame_tabs/detail/insert_tab.h"
+#include "src/frame_windows/pivot_panel.h"
+#include "src/pageview/slicer_button.h"
+#include "src/pageview/query_blocks.h"
+#include "src/frame_tabs/file_tab.h"
+#include "src/frame_actions/block_actions.h"
+#include "src/shell/look.h"
+#include "src/textpage/text_actions.h"
+#include "src/app/translate.h"
+#include "src/pageview/cell_menus.h"
+#include "src/frame_windows/data_windows.h"
+#include "src/frame_windows/whatif_windows.h"
+#include "src/ribbon/font_group.h"
+#include "src/ribbon/icons.h"
+#include "src/frame_windows/new_workbook.h"
+#include "src/ribbon/tab_strip.h"
+#include "src/ribbon/widgets.h"
+
+namespace tavix {
+
+namespace {
+
+using ribbon::Tab;
+
+bool spreadsheet_context(const Application& app) { return app.sheet_active && app.sheet_selection.has_value(); }
+
+// The workbook block that is the current object, if any.
+doc::WorkbookBlock* current_sheet_block(Application& app) {
+  if (app.current_block >= app.document.blocks.size()) return nullptr;
+  return app.document.blocks[app.current_block].sheet();
+}
+
+std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
+
+paint::FontResolver icon_fonts() {
+  return [](const paint::FontSpec& spec) { return face_for(spec); };
+}
+
+// A large button with its label and tooltip translated.
+bool large(std::string_view label, bool selected, std::string_view tooltip, const ribbon::IconPainter& icon,
+           bool translate_label = true) {
+  const std::string l = translate_label ? tr(label) : std::string(label);
+  return ribbon::ribbon_large_button(l, selected, tr(tooltip), icon, icon_fonts()).clicked;
+}
+
+void group(std::string_view caption, const std::function<void()>& contents) {
+  ribbon::ribbon_group(translate_ui_text(caption), contents);
+}
+
+void hint_label(std::string_view italian) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  const std::string t = tr(italian);
+  ImGui::TextUnformatted(t.c_str());
+  ImGui::PopStyleColor();
+}
+
+// The character format the font group shows: the active cell's font with a
+// sheet active, else the focused paragraph's selection, else the defaults.
+ribbon::CharFormatView current_format_view(const Application& app) {
+  ribbon::CharFormatView v;
+  if (spreadsheet_context(app)) {
+    const ActiveSelection& sel = *app.sheet_selection;
+    if (const Sheet* sheet = app.document.find_sheet(sel.sheet)) {
+      const Font& f = app.document.workbook().styles->get(sheet->style_id_at(sel.row, sel.col)).font;
+      v.font = static_cast<uint8_t>(fonts::font_family_index(f.name).value_or(0));
+      v.size = f.size;
+      v.bold = f.bold;
+      v.italic = f.italic;
+      v.underline = f.underline != Underline::None;
+      v.strikethrough = f.strike;
+      v.superscript = f.vert == FontVert::Superscript;
+      v.subscript = f.vert == FontVert::Subscript;
+    }
+    return v;
+  }
+  if (const std::optional<doc::CharFmt> f = current_char_format(app)) {
+    v.font = f->font.value_or(0);
+    if (f->size) v.size = *f->size;
+    v.bold = f->bold;
+    v.italic = f->italic;
+    v.underline = f->underline;
+    v.strikethrough = f->strike;
+    v.superscript = f->sup;
+    v.subscript = f->sub;
+  }
+  return v;
+}
+
+// The "Aa" menu: the four case changes of the selected text.
+void case_menu(Application& app) {
+  if (ribbon::ribbon_button("Aa", false, translate_ui_text("Maiuscole/minuscole"))) ImGui::OpenPopup("case_menu");
+  if (ImGui::BeginPopup("case_menu")) {
+    // "minuscolo" is shown as written in both languages.
+    const std::string labels[] = {tr("MAIUSCOLO"), "minuscolo", tr("Iniziali Maiuscole"), tr("Come una frase")};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+      if (ImGui::Selectable(labels[mode].c_str())) {
+        app.change_case(mode);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
+// The two rows of the font group; the actions are applied after drawing,
+// in the order of the controls.
+void font_group(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  const ribbon::CharFormatView view = current_format_view(app);
+  ribbon::FontRowsContext ctx;
+  ctx.english = app.english();
+  ctx.sheet_active = app.sheet_active;
+  ctx.translate = [](std::string_view s) { return translate_ui_text(s); };
+  ctx.families = ribbon::listed_families(fonts::loaded_faces());
+  const DocumentFaces& faces = document_faces();
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) ctx.family_faces[f] = faces[f][0];
+  ctx.bold = fonts.bold;
+  ctx.italic = face_for(paint::FontSpec{paint::kUiFamily, false, true});
+  std::vector<ribbon::FontAction> actions;
+  ribbon::FontChoice chooser;
+  ImGui::BeginGroup();
+  ribbon::font_row(view, ctx, actions, &chooser);
+  ribbon::style_row(view, ctx, actions);
+  if (!app.sheet_active) {
+    ImGui::SameLine();
+    case_menu(app);
+  }
+  ImGui::EndGroup();
+  app.font_chooser_rect = {chooser.min.x, chooser.min.y, chooser.max.x, chooser.max.y};
+  for (const ribbon::FontAction& a : actions) apply_font_action(app, a);
+}
+
+struct SmallButton {
+  std::string_view label, tooltip;
+};
+
+// --- the groups
+
+void clipboard_group(Application& app) {
+  group("Appunti", [&] {
+    constexpr SmallButton kButtons[] = {{"✂", "Taglia"}, {"⎘", "Copia"}, {"📋", "Incolla"}};
+    constexpr ClipboardKind kKinds[] = {ClipboardKind::Cut, ClipboardKind::Copy, ClipboardKind::Paste};
+    // One row: the group keeps its controls above its caption.
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+      if (i > 0) ImGui::SameLine();
+      if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+        clipboard_action(app, kKinds[i]);
+    }
+  });
+}
+
+void character_group(Application& app) {
+  group("Carattere", [&] { font_group(app); });
+}
+
+// The four alignment buttons, 0 left to 3 justified.
+void alignment_buttons(Application& app) {
+  constexpr SmallButton kButtons[] = {{"⇤", "Allinea a sinistra (Ctrl+L)"},
+                                      {"↔", "Centra (Ctrl+E)"},
+                                      {"⇥", "Allinea a destra (Ctrl+R)"},
+                                      {"☰", "Giustifica (Ctrl+J)"}};
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+      ribbon_align_action(app, static_cast<uint8_t>(i));
+  }
+}
+
+void paragraph_group(Application& app) {
+  group("Paragrafo", [&] {
+    alignment_buttons(app);
+    if (ribbon::ribbon_button("•≡", false, translate_ui_text("Elenco puntato"))) app.toggle_bullet_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("1.≡", false, translate_ui_text("Elenco numerato"))) app.toggle_numbered_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇠", false, translate_ui_text("Riduci rientro"))) app.decrease_indent();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇢", false, translate_ui_text("Aumenta rientro"))) app.increase_indent();
+  });
+}
+
+void cell_alignment_group(Application& app) {
+  group("Allineamento", [&] {
+    alignment_buttons(app);
+    cell_menu_button(app, "⟲", "Orientamento del testo", CellMenu::TextOrientation);
+    ImGui::SameLine();
+    cell_menu_button(app, "⊞ Unisci", "Unisci celle", CellMenu::Merge);
+  });
+}
+
+// A small button that runs one engine command on the selected cells.
+void cell_command_button(Application& app, std::string_view label, std::string_view tooltip,
+                         std::string_view command) {
+  if (ribbon::ribbon_button(label, false, translate_ui_text(tooltip))) app.run_on_sheet(command, JsonValue::object());
+}
+
+void cell_numbers_group(Application& app) {
+  group("Numeri", [&] {
+    cell_menu_button(app, "€", "Formato valuta e contabilità", CellMenu::Currency);
+    ImGui::SameLine();
+    cell_command_button(app, "%", "Stile percentuale", "home.percent");
+    ImGui::SameLine();
+    cell_command_button(app, "000", "Separatore delle migliaia", "home.comma");
+    cell_command_button(app, "←.0", "Aumenta decimali", "home.increaseDecimal");
+    ImGui::SameLine();
+    cell_command_button(app, ".00→", "Diminuisci decimali", "home.decreaseDecimal");
+  });
+}
+
+void conditional_format_button(Application& app) {
+  cell_menu_button(app, "▥ Formattazione condizionale", "Barre, scale di colori e regole sulle celle selezionate",
+                   CellMenu::ConditionalFormat);
+}
+
+void cell_borders_and_styles_group(Application& app) {
+  group("Bordi e stili", [&] {
+    cell_menu_button(app, "▣ Bordi", "Bordi delle celle selezionate", CellMenu::Borders);
+    cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    conditional_format_button(app);
+  });
+}
+
+// "▤ Formato": the sizes and visibility of the selected rows and columns.
+void cell_size_button(Application& app) {
+  if (ribbon::ribbon_button(tr("\u25A4 Formato") + " \u23F7", false,
+                            tr("Altezza righe, larghezza colonne, nascondi e scopri, rinomina foglio"))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup("cell_size_menu");
+    load_cell_size_inputs(app);
+  }
+  if (ImGui::BeginPopup("cell_size_menu")) {
+    draw_cell_size_menu(app);
+    ImGui::EndPopup();
+  }
+}
+
+void home_styles_group(Application& app) {
+  group("Stili", [&] {
+    cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    ImGui::SameLine();
+    conditional_format_button(app);
+    cell_size_button(app);
+  });
+}
+
+void cell_cells_group(Application& app) {
+  group("Celle", [&] { cell_size_button(app); });
+}
+
+// "Σ Somma", "⬇ Riempi", "⌫ Cancella" and "🔍": the same in Home and
+// Tabella.
+void editing_group(Application& app) {
+  group("Modifica", [&] {
+    const std::string sum = tr("Σ Somma") + " ⏷";
+    if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("home_autosum");
+    }
+    if (ImGui::BeginPopup("home_autosum")) {
+      home_autosum_menu(app);
+      ImGui::EndPopup();
+    }
+    ImGui::SameLine();
+    cell_menu_button(app, "⬇ Riempi", "Riempi le celle selezionate", CellMenu::Fill);
+    cell_menu_button(app, "⌫ Cancella", "Cancella contenuto o formati", CellMenu::Clear);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("\U0001F50D", false, tr("Trova e seleziona"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("find_menu");
+    }
+    if (ImGui::BeginPopup("find_menu")) {
+      draw_find_menu(app);
+      ImGui::EndPopup();
+    }
+  });
+}
+
+
+void file_document_group(Application& app) {
+  group("Documento", [&] { draw_file_tab(app); });
+}
+
+void file_export_group(Application& app) {
+  group("Esporta e stampa", [&] { draw_export_group(app); });
+}
+
+void file_einvoice_group(Application& app) {
+  group("Fattura elettronica", [&] { draw_einvoice_group(app); });
+}
+
+// Dati ▸ "Recupera dati": a new external source, the selected sheet's
+// source read again or changed, and every query and source rerun.
+void data_sources_group(Application& app) {
+  group("Recupera dati", [&] {
+    if (large("Fonte esterna", app.source_open,
+              "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle, Access, SQLite o di "
+              "un'altra fonte ODBC",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
+      open_new_source_dialog(app);
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    const std::string sheet = app.sheet_selection ? app.sheet_selection->sheet : std::string();
+    if (ribbon::ribbon_button(tr("Aggiorna fonte"), false, translate_ui_text("Rilegge i dati dalla fonte")))
+      refresh_sheet_source(app, sheet, std::nullopt);
+    if (ribbon::ribbon_button(tr("Proprietà fonte"), false, translate_ui_text("Cambia fonte, tabella o query")))
+      open_source_settings(app, sheet, std::nullopt);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    if (ribbon::ribbon_button(tr("⟳ Aggiorna tutto"), false,
+                              translate_ui_text("Riesegue tutte le query SQL e rilegge tutte le fonti esterne")))
+    {
+      refresh_everything(app);
+    }
+    ImGui::EndGroup();
+  });
+}
+
+void insert_tables_group(Application& app) {
+  group("Tabelle", [&] {
+    new_workbook_button(app);
+    ImGui::SameLine();
+    pivot_buttons(app);
+    ImGui::SameLine();
+    if (large("Query SQL", false,
+              "Inserisce un foglio con una query SQL sui fogli del documento: ogni foglio è una tabella",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
+      insert_query_block(app);
+    ImGui::SameLine();
+    cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
+                     CellMenu::TableStyles);
+    ImGui::SameLine();
+    slicer_button(app);
+  });
+}
+
+// A large button that opens the popup `popup` below itself.
+void drop_down_button(std::string_view label, std::string_view tooltip, const ribbon::IconPainter& icon,
+                      const char* popup) {
+  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(tr(label), false, tr(tooltip), icon, icon_fonts());
+  if (!r.clicked) return;
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  ImGui::OpenPopup(popup);
+}
+
+// Pictures, shapes and icons go into the text as figure blocks, or onto the
+// sheet at the selected cell while a sheet has the focus.
+void insert_illustrations_group(Application& app) {
+  group("Illustrazioni", [&] {
+    if (large("Immagini", false,
+              "Inserisce un'immagine (PNG, JPEG, GIF, BMP) nel punto del cursore: nel testo o nella cella selezionata "
+              "del foglio",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_picture_icon(pt, box, c); })) {
+      if (!app.sheet_active) {
+        insert_picture_in_text(app);
+      } else if (!app.sheet_selection) {
+        insert_object_at_selection(app, "insert.picture", JsonValue::object());
+      } else if (const std::optional<std::string> path = choose_picture_path()) {
+        insert_picture_on_sheet(app, *path);
+      } else {
+        app.tell_if_dialog_failed();
+      }
+    }
+    ImGui::SameLine();
+    drop_down_button("Forme", "Rettangoli, ovali, frecce, linee e caselle di testo, nel testo o sopra le celle",
+                     [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_shapes_icon(pt, box); },
+                     "shape_picker");
+    ImGui::SameLine();
+    drop_down_button("Icone", "Simboli e pittogrammi da mettere nel testo o nel foglio",
+                     [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_tiles_icon(pt, box); },
+                     "icon_picker");
+    if (ImGui::BeginPopup("shape_picker")) {
+      draw_shape_picker(app);
+      ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopup("icon_picker")) {
+      draw_icon_picker(app);
+      ImGui::EndPopup();
+    }
+  });
+}
+
+void layout_page_setup_group(Application& app) {
+  group("Imposta pagina", [&] {
+    if (large("Imposta pagina\u2026", app.page_setup_edit.has_value(), "Margini, orientamento e dimensioni della carta",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.3f);
+              }))
+      open_page_setup(app);
+  });
+}
+
+void layout_page_group(Application& app) {
+  group("Pagina", [&] {
+    struct Preset {
+      std::string_view label, tooltip;
+      float margin;
+    };
+    constexpr Preset kPresets[] = {
+        {"Stretti", "Margini stretti", 48}, {"Normali", "Margini normali", 72}, {"Larghi", "Margini larghi", 110}};
+    for (const Preset& p : kPresets) {
+      const float fraction = p.margin / 110.0f;
+      if (large(p.label, preset_marked(app.page_setup, p.margin), p.tooltip,
+                [fraction](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_page_icon(pt, box, c, false, fraction);
+                }))
+        set_page_margins(app, p.margin);
+      ImGui::SameLine();
+    }
+    if (large("Verticale", !app.page_setup.landscape, "Pagina verticale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.55f);
+              }))
+      app.page_setup.landscape = false;
+    ImGui::SameLine();
+    if (large("Orizzontale", app.page_setup.landscape, "Pagina orizzontale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, true, 0.55f);
+              }))
+      app.page_setup.landscape = true;
+  });
+}
+
+void layout_arrangement_group(Application& app) {
+  group("Disposizione del foglio", [&] {
+    struct Option {
+      std::string_view label, tooltip;
+      doc::BlockWrap wrap;
+    };
+    constexpr Option kOptions[] = {
+        {"In linea", "Il foglio occupa la riga; il testo sta sopra e sotto", doc::BlockWrap::Inline},
+        {"Testo a destra", "Foglio a sinistra, testo a destra", doc::BlockWrap::TextRight},
+        {"Testo a sinistra", "Testo a sinistra, foglio a destra", doc::BlockWrap::TextLeft},
+    };
+    const doc::WorkbookBlock* block = current_sheet_block(app);
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+      const Option& o = kOptions[i];
+      if (i > 0) ImGui::SameLine();
+      const int variant = static_cast<int>(i);
+      const bool clicked =
+          large(o.label, block != nullptr && block->wrap == o.wrap,
+                block != nullptr ? o.tooltip : "Clic in un foglio per scegliere come sta nel testo",
+                [variant](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_wrap_icon(pt, box, c, variant);
+                });
+      if (clicked && current_sheet_block(app) != nullptr) {
+        app.commit_cell_edit();
+        app.snapshot_for_edit();
+        current_sheet_block(app)->wrap = o.wrap;
+        const std::size_t next = app.current_block + 1;
+        const bool text_follows = next < app.document.blocks.size() && app.document.blocks[next].text() != nullptr;
+        if (o.wrap != doc::BlockWrap::Inline && !text_follows)
+          app.document.blocks.insert(app.document.blocks.begin() + static_cast<std::ptrdiff_t>(next),
+                                     doc::DocBlock::paragraph(""));
+      }
+    }
+  });
+}
+
+void view_zoom_group(Application& app) {
+  group("Zoom della pagina", [&] {
+    if (large("Larghezza pagina", false, "La pagina riempie la finestra",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_width_icon(pt, box, c);
+              }))
+      fit_page_width_zoom(app);
+  });
+}
+
+void view_window_group(Application& app) {
+  group("Finestra", [&] {
+    if (large("Barra della formula", app.show_formula_bar, "Mostra o nasconde la barra della formula",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_formula_box_icon(pt, box, c);
+              }))
+      app.show_formula_bar = !app.show_formula_bar;
+  });
+}
+
+void options_language_group(Application& app) {
+  group("Lingua", [&] {
+    if (large("Italiano", !app.english(),
+              "Etichette, menu e formule in italiano: SOMMA, SE, CERCA.VERT… con ; e la virgola decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 0); },
+              false))
+      app.set_language(FormulaLang::It);
+    ImGui::SameLine();
+    if (large("English", app.english(),
+              "Etichette, menu e formule in inglese: SUM, IF, VLOOKUP… con , e il punto decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 1); },
+              false))
+      app.set_language(FormulaLang::En);
+  });
+}
+
+constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per usare questi comandi.";
+
+}  // namespace
+
+std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
+  // Groups wait here for their commands: File "Fattura elettronica";
+  // Inserisci "Pagine", "Word"; Layout
+  // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
+  // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
+  // "Dimensione interfaccia", "Mostra nei fogli"; "?".
+  switch (static_cast<Tab>(tab)) {
+    case Tab::File: return {"Documento", "Esporta e stampa"};
+    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
+    case Tab::Table:
+      if (!spreadsheet_context(app)) return {};
+      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"};
+    case Tab::Formulas: return {"Libreria di funzioni"};
+    case Tab::Insert: return {"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"};
+    case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
+    case Tab::Data:
+      if (!spreadsheet_context(app)) return {"Recupera dati"};
+      return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione"};
+    case Tab::View:
+      if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
+      return {"Zoom della pagina", "Finestra"};
+    case Tab::Options: return {"Lingua"};
+    default: return {};
+  }
+}
+
+void set_page_margins(Application& app, float margin) { apply_margin_preset(app.page_setup, margin); }
+
+void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelection>& selection) {
+  const bool cells = sheet_active && selection.has_value();
+  const std::string lead = tr("I comandi agiscono su");
+  const std::string target = tr(cells ? "\u25A6 Celle" : "\u00B6 Testo");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float w = ImGui::CalcTextSize(lead.c_str()).x + style.ItemSpacing.x + ImGui::CalcTextSize(target.c_str()).x;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, right - w));
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  ImGui::TextUnformatted(lead.c_str());
+  ImGui::PopStyleColor();
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, cells ? ui_color(0x217346) : ui_color(0x2B579A));
+  ImGui::TextUnformatted(target.c_str());
+  ImGui::PopStyleColor();
+}
+
+void ribbon_tab_content(Application& app) {
+  switch (static_cast<Tab>(app.ribbon_tab)) {
+    case Tab::File:
+      file_document_group(app);
+      file_export_group(app);
+      file_einvoice_group(app);
+      break;
+    case Tab::Home:
+      clipboard_group(app);
+      character_group(app);
+      paragraph_group(app);
+      home_styles_group(app);
+      group("Inserisci", [&] { draw_structure_buttons(app, true); });
+      group("Elimina", [&] { draw_structure_buttons(app, false); });
+      editing_group(app);
+      break;
+    case Tab::Insert:
+      insert_tables_group(app);
+      insert_illustrations_group(app);
+      group("Grafici", [&] { insert_charts_group(app); });
+      group("Simboli", [&] { insert_symbols_group(app); });
+      group("Testo", [&] { insert_text_group(app); });
+      break;
+    case Tab::Layout:
+      layout_page_group(app);
+      layout_page_setup_group(app);
+      layout_arrangement_group(app);
+      break;
+    case Tab::Table:
+      if (!spreadsheet_context(app)) {
+        hint_label(kPickACell);
+        break;
+      }
+      character_group(app);
+      cell_alignment_group(app);
+      cell_numbers_group(app);
+      cell_borders_and_styles_group(app);
+      cell_cells_group(app);
+      editing_group(app);
+      break;
+    case Tab::Formulas:
+      group("Libreria di funzioni", [&] { function_library_group(app); });
+      break;
+    case Tab::Data:
+      data_sources_group(app);
+      if (!spreadsheet_context(app)) {
+        hint_label(kPickACell);
+        break;
+      }
+      data_tab_groups(app);
+      whatif_group(app);
+      break;
+    case Tab::View:
+      view_zoom_group(app);
+      view_window_group(app);
+      if (spreadsheet_context(app)) view_sheet_groups(app);
+      break;
+    case Tab::Options: options_language_group(app); break;
+    case Tab::Help: break;
+  }
+}
+
+void ribbon_groups_area(Application& app) {
+  // The row's height: the tallest any tab has measured, kept in the
+  // toolkit's state (a child area cannot size itself to its contents). One
+  // height for every tab, so that the page below does not jump when the
+  // tab changes.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("ribbon_row_height");
+  const float row = storage->GetFloat(key, ribbon::kGroupMinHeight + 4);
+  // The sideways bar's room, too, is the same on every tab: it is there
+  // while any tab's groups, as wide as they were last drawn, are wider than
+  // the area is now.
+  const ImGuiID width_key = key + 0x100;
+  const float area_width = ImGui::GetContentRegionAvail().x;
+  bool any_wider = false;
+  for (std::size_t tab = 0; tab < ribbon::kTabCount; ++tab)
+    any_wider = any_wider || storage->GetFloat(width_key + static_cast<ImGuiID>(tab), 0) > area_width;
+  const float bar = any_wider ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild("ribbon_groups", ImVec2(0, row + bar), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();  // the popups of the groups keep the usual padding
+  ImGui::BeginGroup();
+  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); }, app.ribbon_tab);
+  ImGui::EndGroup();
+  const ImVec2 groups = ImGui::GetItemRectSize();
+  storage->SetFloat(key, std::max(row, std::ceil(groups.y)));
+  storage->SetFloat(width_key + static_cast<ImGuiID>(app.ribbon_tab), std::ceil(groups.x));
+  ImGui::EndChild();
+}
+
+void draw_ribbon(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  ribbon::TabStripStyle style;
+  style.regular = fonts.body;
+  ImFont* segoe_bold = document_faces()[5][1];
+  style.bold = segoe_bold != nullptr ? segoe_bold : fonts.bold;
+  style.translate = [](std::string_view s) { return translate_ui_text(s); };
+  style.spreadsheet_hint = translate_ui_text("Comandi dei fogli di calcolo: si applicano alle celle selezionate");
+  if (app.ribbon_tab >= ribbon::kTabCount) app.ribbon_tab = kHomeTab;
+  ribbon::draw_ribbon_tabs(style, spreadsheet_context(app), app.ribbon_tab);
+  ribbon_target_indicator(app.sheet_active, app.sheet_selection);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y + 4));
+  ribbon_groups_area(app);
+}
+
+}  // namespace tavix

@@ -1,0 +1,389 @@
+// The Inserisci tab on sheets: what each button sends, the messages in the
+// interface language, the date texts in Italian time, and clicks in
+// headless frames on a real application.
+#include "src/frame_tabs/detail/insert_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <fstream>
+#include <string>
+
+#include "src/app/tests/quiet_app.h"
+#include "src/app/translate.h"
+#include "src/shell/tests/headless_ui.h"
+
+namespace tavix {
+namespace {
+
+using test::quiet_app;
+
+// --- decisions
+
+TEST(InsertTab, EngineRefusalsInTheInterfaceLanguage) {
+  struct Case {
+    std::string_view engine;
+    std::string_view italian;
+  } const cases[] = {
+      {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
+      {"The cell or chart you're trying to change is on a protected sheet.",
+       "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto."},
+      {"invalid parameters for `insert.picture`: image larger than 64 MB",
+       "Parametri non validi per insert.picture: immagine più grande di 64 MB"},
+      {"invalid parameters for `insert.link`: something new", "Parametri non validi per insert.link: something new"},
+      {"A message nobody listed.", "A message nobody listed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.engine));
+    EXPECT_EQ(insert_error_text(c.engine, false), c.italian);
+    EXPECT_EQ(insert_error_text(c.engine, true), c.engine);
+  }
+}
+
+int64_t utc(int64_t y, int m, int d, int hh, int mm, int ss = 0) {
+  // Days from civil, as a test oracle independent of the code's own.
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(y - 1900);
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = hh;
+  tm.tm_min = mm;
+  tm.tm_sec = ss;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
+TEST(InsertTab, ItalianLocalTimeWhateverTheMachinesZone) {
+  struct Case {
+    int64_t seconds;
+    LocalTime local;
+  } const cases[] = {
+      {utc(2026, 3, 5, 8, 7), {2026, 3, 5, 9, 7}},          // winter: UTC+1
+      {utc(2026, 7, 1, 10, 0), {2026, 7, 1, 12, 0}},        // summer: UTC+2
+      {utc(2026, 3, 29, 0, 59, 59), {2026, 3, 29, 1, 59}},  // the last winter second
+      {utc(2026, 3, 29, 1, 0), {2026, 3, 29, 3, 0}},        // summer time starts
+      {utc(2026, 10, 25, 0, 59), {2026, 10, 25, 2, 59}},
+      {utc(2026, 10, 25, 1, 0), {2026, 10, 25, 2, 0}},      // and ends
+      {utc(2025, 12, 31, 23, 30), {2026, 1, 1, 0, 30}},     // a new year in Italy only
+      {utc(2024, 2, 28, 23, 0), {2024, 2, 29, 0, 0}},       // leap day
+      {-5, {1970, 1, 1, 1, 0}},                             // a clock before 1970 reads 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(local_time_italy(c.seconds), c.local);
+  }
+}
+
+TEST(InsertTab, ItalianNumberText) {
+  const struct {
+    double value;
+    std::string_view text;
+  } cases[] = {{1234.5, "1.234,5"}, {1000, "1.000"},   {2.999, "3"},    {-1234567.891, "-1.234.567,89"},
+               {0.004, "0"},        {0.5, "0,5"},      {100, "100"},    
+               {-0.004, "0"},       {123456, "123.456"}, {12.30, "12,3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(italian_number_text(c.value), c.text);
+  }
+}
+
+TEST(InsertTab, DateTextsPadDaysExceptInTheWordForm) {
+  EXPECT_EQ(date_time_texts({2026, 3, 5, 9, 7}),
+            (std::array<std::string, 4>{"05/03/2026", "5 marzo 2026", "05/03/2026 09:07", "09:07"}));
+  EXPECT_EQ(date_time_texts({2026, 12, 1, 23, 0})[1], "1 dicembre 2026");
+  set_ui_language(FormulaLang::En);
+  EXPECT_EQ(date_time_texts({2026, 1, 10, 0, 0})[1], "10 gennaio 2026");  // Italian months in English too
+  set_ui_language(FormulaLang::It);
+}
+
+TEST(InsertTab, SymbolRowsAndChartFamilies) {
+  ASSERT_EQ(symbol_rows().size(), 3u);
+  EXPECT_EQ(symbol_rows()[0][0], "€");
+  EXPECT_EQ(symbol_rows()[1][5], "∞");
+  EXPECT_EQ(symbol_rows()[2][7], "¶");
+  // Every variant names a chart the engine makes, and no two are the same.
+  std::set<std::pair<std::string_view, std::string_view>> seen;
+  for (const ChartFamily& f : chart_families()) {
+    EXPECT_FALSE(f.variants.empty()) << f.title;
+    for (const ChartVariantEntry& v : f.variants)
+      EXPECT_TRUE(seen.insert({v.chart_type, v.subtype}).second) << v.label;
+  }
+  EXPECT_GE(seen.size(), 24u);
+}
+
+// Every label the engine recommends gets its Italian family title; columns
+// and bars without a subtype are the clustered ones; an unknown pair keeps
+// the engine's label; rows of three break after 2, 5, 8.
+TEST(InsertTab, RecommendedChartTitlesAndRows) {
+  struct Case {
+    std::string_view type, subtype, label, title;
+  };
+  const Case cases[] = {
+      {"column", "", "Clustered Column", "Colonne raggruppate"},
+      {"bar", "", "Clustered Bar", "Barre raggruppate"},
+      {"column", "stacked", "Stacked Column", "Colonne in pila"},
+      {"bar", "stacked", "Stacked Bar", "Barre in pila"},
+      {"line", "", "Line", "Linee"},
+      {"line", "markers", "Line with Markers", "Linee con indicatori"},
+      {"pie", "", "Pie", "Torta"},
+      {"doughnut", "", "Doughnut", "Anello"},
+      {"area", "", "Area", "Area"},
+      {"scatter", "", "Scatter", "Dispersione"},
+      {"pie", "exploded", "Exploded Pie", "Exploded Pie"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chart_suggestion_title(c.type, c.subtype, c.label), c.title) << c.label;
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < 9; ++i)
+    if (chart_tile_ends_row(i)) ends.push_back(i);
+  EXPECT_EQ(ends, (std::vector<std::size_t>{2, 5, 8}));
+}
+
+// --- on a real application
+
+class InsertRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Dati"}, 6, 4));
+    // Months in A2:A5, sales and costs in B2:C5 under a header.
+    const char* rows[][3] = {
+        {"Mese", "Vendite", "Costi"}, {"gen", "10", "7"}, {"feb", "14", "8"}, {"mar", "9", "9"}, {"apr", "20", "6"}};
+    for (uint32_t r = 0; r < 5; ++r)
+      for (uint32_t c = 0; c < 3; ++c) ASSERT_TRUE(app.document.set_cell("Dati", r, c, rows[r][c]));
+  }
+  void select(uint32_t r0, uint32_t c0, uint32_t r1, uint32_t c1) {
+    app.sheet_selection = ActiveSelection{"Dati", r1, c1, r0, c0};
+    app.sheet_active = true;
+  }
+  const Sheet& sheet() { return *app.document.find_sheet("Dati"); }
+  const doc::SheetView& view() {
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const doc::WorkbookBlock* wb = b.sheet())
+        for (const doc::SheetView& v : wb->sheets)
+          if (v.name == "Dati") return v;
+    static const doc::SheetView none;
+    ADD_FAILURE() << "no view";
+    return none;
+  }
+  Application app = quiet_app();
+};
+
+TEST_F(InsertRun, ChartGoesBelowTheDataWithTheItalianTitleInOneStep) {
+  struct Case {
+    uint32_t r0, c0, r1, c1;
+    std::optional<std::string> at;
+  } const cases[] = {
+      {0, 0, 4, 2, "A7"},      // the block A1:C5
+      {1, 1, 3, 1, "B6"},      // a part of it: below the part
+      {2, 1, 2, 1, "A7"},      // one cell stands for its block
+      {30, 10, 30, 10, {}},    // an empty cell alone: the engine places it
+  };
+  for (const Case& c : cases) {
+    select(c.r0, c.c0, c.r1, c.c1);
+    const std::optional<CellRef> at = chart_place(app);
+    EXPECT_EQ(at ? std::optional(at->to_a1()) : std::nullopt, c.at);
+  }
+  select(0, 0, 4, 2);
+  insert_chart(app, "line", "markers");
+  ASSERT_EQ(sheet().charts.size(), 1u);
+  const Chart& chart = sheet().charts[0];
+  EXPECT_EQ(chart.kind, ChartType::LineMarkers);
+  EXPECT_EQ(chart.anchor.cell.to_a1(), "A7");
+  EXPECT_EQ(chart.anchor.width, 480.0f);
+  EXPECT_EQ(chart.title, "Titolo del grafico");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  // The block grew to show the whole chart: 288 high from row 7 at 20 a row.
+  EXPECT_GE(view().rows, 6u + 15u);
+  app.undo();
+  EXPECT_TRUE(sheet().charts.empty());
+}
+
+TEST_F(InsertRun, RefusalsSayWhyInTheInterfaceLanguageAndLeaveNoStep) {
+  app.sheet_selection.reset();
+  insert_chart(app, "column", "");
+  EXPECT_EQ(app.status_text, "Seleziona prima una cella del foglio in cui inserire l'oggetto.");
+  select(0, 0, 4, 2);
+  app.document.sheet_mut("Dati")->protection = SheetProtection{};
+  insert_chart(app, "column", "");
+  EXPECT_EQ(app.status_text, "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto.");
+  insert_sparkline(app, "line");
+  EXPECT_EQ(app.status_text, "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto.");
+  app.set_language(FormulaLang::En);
+  insert_chart(app, "column", "");
+  EXPECT_EQ(app.status_text, "The cell or chart you're trying to change is on a protected sheet.");
+  app.set_language(FormulaLang::It);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_TRUE(sheet().charts.empty());
+}
+
+TEST_F(InsertRun, SparklineSymbolLinkAndCheckbox) {
+  select(1, 1, 4, 1);
+  insert_sparkline(app, "column");
+  ASSERT_EQ(sheet().sparklines.size(), 1u);
+  EXPECT_EQ(sheet().sparklines[0].cell.to_a1(), "C2");
+  EXPECT_EQ(sheet().sparklines[0].source, "B2:B5");
+  EXPECT_EQ(sheet().sparklines[0].kind, SparklineKind::Column);
+  // A symbol goes at the end of the selected cell's text, alone.
+  select(1, 0, 1, 0);
+  insert_text_at_cursor(app, "€");
+  EXPECT_EQ(app.document.input_text_at("Dati", 1, 0), "gen€");
+  // While the cell is edited it joins the entry, not the cell.
+  app.begin_cell_edit(std::string("x"));
+  insert_text_at_cursor(app, "±");
+  EXPECT_EQ(app.cell_text, "x±");
+  app.cell_editing = false;
+  insert_link(app, "https://example.com");
+  EXPECT_TRUE(sheet().hyperlinks.contains(CellRef{1, 0}));
+  select(0, 3, 1, 3);
+  EXPECT_TRUE(insert_object_at_selection(app, "insert.checkbox", JsonValue::object()));
+  EXPECT_TRUE(sheet().value_at(1, 3).is_bool());
+}
+
+TEST_F(InsertRun, TextWithoutAPlaceToGoSaysSo) {
+  app.sheet_active = false;
+  app.sheet_selection.reset();
+  app.text_focus.reset();
+  insert_text_at_cursor(app, "§");
+  EXPECT_EQ(app.status_text, "Fai clic nel testo dove vuoi inserire.");
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+// --- clicks in headless frames
+
+class InsertFrames : public InsertRun {
+ protected:
+  template <typename Draw>
+  void frame(Draw&& draw) {
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1200, 120));
+      ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw();
+      ImGui::End();
+    });
+  }
+  template <typename Draw>
+  void click(ImVec2 at, Draw&& draw) {
+    test::click(at, [&] { frame(draw); });
+  }
+  static ImGuiWindow* open_popup() {
+    auto& stack = ImGui::GetCurrentContext()->OpenPopupStack;
+    return stack.empty() ? nullptr : stack.back().Window;
+  }
+  test::HeadlessUi ui;
+};
+
+TEST_F(InsertFrames, AFamilyTileOpensItsVariantsAndAVariantInsertsThatChart) {
+  select(0, 0, 4, 2);
+  auto draw = [&] { insert_charts_group(app); };
+  frame(draw);
+  // The tiles stand right of the 58-point "Grafici consigliati" button: the
+  // first row's second tile is the bars.
+  ImVec2 tile{0, 0};
+  for (float x = 70; x < 300 && open_popup() == nullptr; x += 6) {
+    click(ImVec2(x, 18), draw);
+    tile = ImVec2(x, 18);
+  }
+  ASSERT_NE(open_popup(), nullptr) << "no family menu opened";
+  frame(draw);  // the menu takes its size in the frame after it opens
+  frame(draw);
+  ImGuiWindow* popup = open_popup();
+  EXPECT_GE(popup->Size.x, 230.0f);
+  // Walk down the menu until a click inserts a chart.
+  for (float y = popup->Pos.y + 4; y < popup->Pos.y + popup->Size.y && sheet().charts.empty(); y += 6)
+    click(ImVec2(popup->Pos.x + 40, y), draw);
+  ASSERT_EQ(sheet().charts.size(), 1u);
+  EXPECT_EQ(open_popup(), nullptr) << "the menu stays open after a choice";
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_EQ(sheet().charts[0].title, "Titolo del grafico");
+}
+
+TEST_F(InsertFrames, RecommendedChartsPreviewTilesAndInsertThePickedOne) {
+  auto draw = [&] { insert_charts_group(app); };
+  // Without a selection only the hint shows.
+  app.sheet_selection.reset();
+  frame(draw);
+  click(ImVec2(20, 20), draw);
+  frame(draw);
+  frame(draw);
+  ImGuiWindow* popup = open_popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_LT(popup->Size.y, 80.0f);  // the hint's one line, no tiles
+  click(ImVec2(1190, 110), draw);  // away: closes it
+  select(0, 0, 4, 2);
+  frame(draw);
+  click(ImVec2(20, 20), draw);
+  frame(draw);
+  frame(draw);
+  popup = open_popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_GE(popup->Size.x, 170.0f);
+  EXPECT_GE(popup->Size.y, 128.0f);
+  click(ImVec2(popup->Pos.x + 60, popup->Pos.y + 50), draw);
+  ASSERT_EQ(sheet().charts.size(), 1u);
+  EXPECT_EQ(open_popup(), nullptr);
+}
+
+// Two series of four months give five suggestions: three tiles in the first
+// row, two in the second.
+TEST_F(InsertFrames, FiveRecommendedChartsStandThreeThenTwo) {
+  select(0, 0, 4, 2);
+  auto draw = [&] {
+    ImGui::OpenPopup("probe");
+    if (ImGui::BeginPopup("probe")) {
+      draw_chart_suggestions(app);
+      ImGui::EndPopup();
+    }
+  };
+  frame(draw);
+  frame(draw);
+  frame(draw);
+  ImGuiWindow* popup = open_popup();
+  ASSERT_NE(popup, nullptr);
+  // Tiles of 170 x 128 points with 8 between: two rows, three tiles wide.
+  EXPECT_GE(popup->ContentSize.y, 2 * 128.0f + 8);
+  EXPECT_LT(popup->ContentSize.y, 3 * 128.0f);
+  EXPECT_GE(popup->ContentSize.x, 3 * 170.0f + 2 * 8);
+  EXPECT_LT(popup->ContentSize.x, 4 * 170.0f);
+}
+
+TEST_F(InsertFrames, DateAndSymbolMenusInsertTheClickedTextAtTheCellsEnd) {
+  select(1, 0, 1, 0);  // "gen"
+  const int64_t now = utc(2026, 3, 5, 8, 7);  // 09:07 in Italy
+  auto dates = [&] { draw_date_time_menu(app, now); };
+  frame(dates);
+  // Four buttons, one under the other: the second is the date in words.
+  for (float y = 30; y < 70 && app.undo_stack.empty(); y += 4) click(ImVec2(30, y), dates);
+  EXPECT_EQ(app.document.input_text_at("Dati", 1, 0), "gen5 marzo 2026");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  auto symbols = [&] { draw_symbol_menu(app); };
+  frame(symbols);
+  // The first symbol of the second row.
+  for (float y = 36; y < 70 && app.undo_stack.size() == 1; y += 4) click(ImVec2(20, y), symbols);
+  EXPECT_EQ(app.document.input_text_at("Dati", 1, 0), "gen5 marzo 2026×");
+}
+
+TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
+  const std::string path = ::testing::TempDir() + "insert_tab_import.csv";
+  {
+    std::ofstream out(path);
+    out << "nome,quanti\npenne,3\n";
+  }
+  select(0, 0, 0, 0);
+  auto draw = [&] { insert_text_group(app, [&] { return std::optional<std::string>(path); }); };
+  frame(draw);
+  // Three buttons, one under the other: the import is the third.
+  for (float y = 112; y > 66 && app.undo_stack.empty(); y -= 4) click(ImVec2(20, y), draw);
+  std::remove(path.c_str());
+  ASSERT_EQ(app.undo_stack.size(), 1u);
+  const Sheet* imported = app.document.find_sheet("insert_tab_import");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->value_at(1, 1).as_number(), 3);
+  EXPECT_EQ(imported->tables.size(), 1u);
+  EXPECT_EQ(app.status_text, "Importato nel foglio insert_tab_import.");
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,145 @@
+// The certified-mail window: the provider choice and the download button's
+// rule as plain decisions, and the window drawn without a display, clicked
+// with the pointer.
+#include "src/frame_windows/pec_window.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/app/app.h"
+#include "src/app/translate.h"
+#include "src/shell/tests/headless_ui.h"
+
+namespace tavix {
+namespace {
+
+TEST(PecForm, ProviderChoiceFollowsHostAndPort) {
+  PecConfig config;
+  config.host = "imap.example.net";
+  EXPECT_EQ(pec_provider_shown(config), "Altro");
+  choose_pec_provider(config, 0);
+  EXPECT_EQ(config.host, "imaps.pec.aruba.it");
+  EXPECT_EQ(config.port, 993);
+  EXPECT_EQ(pec_provider_shown(config), "Aruba PEC (…@pec.it)");
+  config.port = 995;
+  EXPECT_EQ(pec_provider_shown(config), "Altro");
+  choose_pec_provider(config, 1);
+  EXPECT_EQ(pec_provider_shown(config), "Legalmail (InfoCert)");
+  config.host = "MBOX.cert.legalmail.it";  // exact, letter case included
+  EXPECT_EQ(pec_provider_shown(config), "Altro");
+  choose_pec_provider(config, 2);  // "Altro": nothing changes
+  EXPECT_EQ(config.host, "MBOX.cert.legalmail.it");
+  choose_pec_provider(config, 9);
+  EXPECT_EQ(config.host, "MBOX.cert.legalmail.it");
+}
+
+TEST(PecForm, DownloadNeedsHostAddressAndNoRunningReading) {
+  struct Case {
+    const char* host;
+    const char* user;
+    bool busy;
+    bool enabled;
+  };
+  for (const Case& c : {Case{"imaps.pec.aruba.it", "a@pec.it", false, true}, Case{"   ", "a@pec.it", false, false},
+                        Case{"imaps.pec.aruba.it", " \t", false, false}, Case{"imaps.pec.aruba.it", "a@pec.it", true, false}}) {
+    PecConfig config;
+    config.host = c.host;
+    config.user = c.user;
+    EXPECT_EQ(pec_download_enabled(config, c.busy), c.enabled) << c.host << "|" << c.user << "|" << c.busy;
+  }
+}
+
+class PecWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.settings.pec.user = "azienda@pec.it";
+    app.pec_open = true;
+    frame();
+  }
+
+  AppServices services() {
+    AppServices s;
+    s.load_settings = [] { return AppSettings{}; };
+    s.save_settings = [](const AppSettings&) {};
+    s.load_pec_password = [this](std::string_view address) -> std::optional<std::string> {
+      auto it = keys.find(std::string(address));
+      if (it == keys.end()) return std::nullopt;
+      return it->second;
+    };
+    s.forget_pec_password = [this](std::string_view address) { keys.erase(std::string(address)); };
+    s.read_pec_mailbox = [this](const ricevute::MailboxConfig&, std::string,
+                                const std::function<bool(ricevute::PecMessage)>& send, const std::function<void()>&) {
+      ++readings;
+      send(ricevute::PecDone{ricevute::ReceivedImport{}});
+    };
+    return s;
+  }
+
+  void frame() {
+    ui_host.frame([&] { pec_window(app); });
+  }
+  static ImGuiWindow* window() { return ImGui::FindWindowByName("###pec"); }
+  static ImGuiContext& context() { return *ImGui::GetCurrentContext(); }
+  std::optional<ImVec2> locate(ImGuiID id) {
+    ImGuiWindow* w = window();
+    if (w == nullptr) return std::nullopt;
+    for (float y = w->Pos.y + 1; y < w->Pos.y + w->Size.y; y += 5) {
+      for (float x = w->Pos.x + 1; x < w->Pos.x + w->Size.x; x += 7) {
+        ImGui::GetIO().MousePos = ImVec2(x, y);
+        frame();
+        if (context().HoveredId == id) return ImVec2(x, y);
+      }
+    }
+    return std::nullopt;
+  }
+  ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
+  ImGuiID forget_button() {
+    return ImHashStr(translate_ui_text(std::string_view("Dimentica")).data(), 0, window()->GetID("pec_grid"));
+  }
+  void click(ImVec2 at) {
+    test::click(at, [&] { frame(); });
+  }
+
+  std::map<std::string, std::string> keys;
+  int readings = 0;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(services(), std::nullopt);
+};
+
+TEST_F(PecWindow, DownloadStartsAReadingAndCloseClosesTheWindow) {
+  ASSERT_NE(window(), nullptr);
+  app.pec_password = "segreto";
+  const std::optional<ImVec2> download = locate(button("📥 Scarica"));
+  ASSERT_TRUE(download);
+  click(*download);
+  for (int i = 0; i < 200 && app.poll_pec_job(); ++i) frame();
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(app.pec_status, "Nessuna fattura nella PEC negli ultimi 60 giorni.");
+  const std::optional<ImVec2> close = locate(button("Chiudi"));
+  ASSERT_TRUE(close);
+  click(*close);
+  EXPECT_FALSE(app.pec_open);
+}
+
+TEST_F(PecWindow, ForgetShowsOnlyForAStoredPassword) {
+  EXPECT_FALSE(locate(forget_button())) << "no stored password, no button";
+  keys["azienda@pec.it"] = "vecchia";
+  frame();
+  const std::optional<ImVec2> forget = locate(forget_button());
+  ASSERT_TRUE(forget);
+  click(*forget);
+  EXPECT_TRUE(keys.empty());
+  // An empty address never has a stored password.
+  keys[""] = "x";
+  app.settings.pec.user.clear();
+  EXPECT_FALSE(app.pec_password_stored());
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,157 @@
+#include "src/pageview/insert_blocks.h"
+
+#include "src/frame_actions/block_actions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include <imgui.h>
+
+#include "sheet/core/text.h"
+#include "src/doc/workbook_blocks.h"
+#include "src/pageview/cell_controls.h"
+#include "src/pageview/figure_view.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+// The menu entry's label, translated.
+bool menu_entry(std::string_view italian) {
+  const std::string label(translate_ui_text(italian));
+  return ImGui::MenuItem(label.c_str());
+}
+
+}  // namespace
+
+void insert_text(Application& app, std::string_view text) {
+  if (app.sheet_active && app.sheet_selection) {
+    if (app.cell_text_changed) {
+      app.cell_text += text;
+    } else {
+      app.cell_text = std::string(text);
+      app.cell_editing = true;
+      app.sheet_active = true;
+      app.cell_text_changed = true;
+    }
+    app.focus_cell_editor = true;
+    return;
+  }
+  if (app.text_focus) {
+    const std::optional<std::size_t> i = paragraph_index(app, *app.text_focus);
+    if (!i) return;
+    const auto [start, end] = app.paragraph_selection(*app.text_focus);
+    app.snapshot_for_edit();
+    doc::TextBlock& para = *app.document.blocks[*i].text();
+    para.replace_range(start, end, text);
+    // The count of what landed: text made well-formed may count otherwise.
+    const std::size_t k = doc::TextBlock::paragraph(doc::make_well_formed(text)).char_count();
+    app.pending_cursor = TextRange{para.id, start + k, start + k};
+    return;
+  }
+  app.status_text = std::string(translate_ui_text("Fai clic nel testo dove vuoi inserire."));
+}
+
+void apply_handle_answer(Application& app, std::size_t index, HandleAnswer answer) {
+  std::vector<doc::DocBlock>& blocks = app.document.blocks;
+  if (index >= blocks.size()) return;
+  app.commit_cell_edit();
+  // The title being edited is keyed by position: it would follow another block.
+  app.title_edit.reset();
+  if (answer == HandleAnswer::Delete) {
+    app.snapshot_for_edit();
+    if (const doc::WorkbookBlock* wb = blocks[index].sheet(); wb != nullptr && app.sheet_selection) {
+      for (const doc::SheetView& v : wb->sheets)
+        if (v.name == app.sheet_selection->sheet) app.sheet_selection.reset();
+    }
+    app.document.remove_block(index);
+    app.current_block = index > 0 ? index - 1 : 0;
+    return;
+  }
+  const auto step = static_cast<std::ptrdiff_t>(answer);
+  const std::ptrdiff_t target = static_cast<std::ptrdiff_t>(index) + step;
+  // A move past either end changes nothing: no undo step that would only
+  // mark the document changed.
+  if (target < 0 || target >= static_cast<std::ptrdiff_t>(blocks.size())) return;
+  app.snapshot_for_edit();
+  std::swap(blocks[index], blocks[static_cast<std::size_t>(target)]);
+  app.current_block = static_cast<std::size_t>(target);
+}
+
+bool block_handle_menu(Application& app, std::size_t index) {
+  ImGui::PushID(static_cast<int>(index));
+  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0x8C, 0x93, 0x9D, 0xFF));
+  if (ImGui::SmallButton("\u22EE")) ImGui::OpenPopup("block_handle");
+  ImGui::PopStyleColor(2);
+  std::optional<HandleAnswer> answer;
+  if (ImGui::BeginPopup("block_handle")) {
+    const std::string up = "\u23F6  " + std::string(translate_ui_text("Sposta su"));
+    const std::string down = "\u23F7  " + std::string(translate_ui_text("Sposta giù"));
+    const std::string del = "\u2716  " + std::string(translate_ui_text("Elimina"));
+    if (ImGui::MenuItem(up.c_str())) answer = HandleAnswer::Up;
+    if (ImGui::MenuItem(down.c_str())) answer = HandleAnswer::Down;
+    if (ImGui::MenuItem(del.c_str())) answer = HandleAnswer::Delete;
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+  if (answer) apply_handle_answer(app, index, *answer);
+  return answer.has_value();
+}
+
+std::string date_text(const grid::CivilDate& date) {
+  auto two = [](uint32_t v) {
+    std::string s = std::to_string(v);
+    return v < 10 ? "0" + s : s;
+  };
+  return two(date.day) + "/" + two(date.month) + "/" + std::to_string(date.year);
+}
+
+void insert_workbook_with_free_name(Application& app) {
+  app.new_sheet_name = doc::next_free_sheet_name(app.document);
+  insert_workbook_block(app);
+}
+
+doc::DocBlock company_letterhead() {
+  doc::DocBlock block = doc::DocBlock::paragraph("Varazarivud Urodi V.u.r.");
+  for (doc::CharFmt& f : block.text()->formats) {
+    f.bold = true;
+    f.size = 16;
+    f.color = 0x1F4E79;
+  }
+  return block;
+}
+
+void draw_page_insert_menu(Application& app) {
+  if (menu_entry("▦ Cartella di Excel")) {
+    insert_workbook_with_free_name(app);
+    ImGui::CloseCurrentPopup();
+  }
+  if (menu_entry("🖼 Immagine…")) {
+    insert_picture_in_text(app);
+    ImGui::CloseCurrentPopup();
+  }
+  if (menu_entry("⤓ Interruzione di pagina")) {
+    insert_block(app, doc::DocBlock{doc::PageBreak{}});
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void draw_paragraph_insert_menu(Application& app) {
+  if (menu_entry("▦ Cartella di Excel")) {
+    insert_workbook_with_free_name(app);
+    ImGui::CloseCurrentPopup();
+  }
+  if (menu_entry("⤓ Interruzione di pagina")) {
+    insert_block(app, doc::DocBlock{doc::PageBreak{}});
+    ImGui::CloseCurrentPopup();
+  }
+  if (menu_entry("📅 Data di oggi")) {
+    insert_text(app, date_text(local_now().date));
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,450 @@
+// The ribbon's cell menus: the commands and arguments each line sends, the
+// theme-colour rows, the English labels, and clicks on a real application
+// (one undo step each, nothing without a selected cell).
+#include "src/pageview/cell_menus.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sheet/engine/command.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/app/tests/quiet_app.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+namespace {
+
+using test::quiet_app;
+
+constexpr CellMenu kMenus[] = {CellMenu::Currency,   CellMenu::Borders,           CellMenu::TextOrientation,
+                               CellMenu::Merge,      CellMenu::CellStyles,        CellMenu::ConditionalFormat,
+                               CellMenu::Fill,       CellMenu::Clear,             CellMenu::TableStyles};
+
+// The line of `menu` labelled `label`.
+const CellMenuEntry& line(CellMenu menu, std::string_view label) {
+  for (const CellMenuEntry& e : cell_menu_entries(menu))
+    if (e.label == label) return e;
+  ADD_FAILURE() << "no line " << label;
+  static const CellMenuEntry none;
+  return none;
+}
+
+JsonValue args_of(const CellMenuEntry& e) { return JsonValue::parse(e.args, nullptr, false); }
+
+TEST(CellMenus, EveryCommandLineSendsAnObjectToAKnownCommand) {
+  for (CellMenu menu : kMenus) {
+    for (const CellMenuEntry& e : cell_menu_entries(menu)) {
+      if (e.kind != CellMenuEntry::Kind::Command) continue;
+      SCOPED_TRACE(std::string(e.label));
+      const JsonValue args = args_of(e);
+      ASSERT_FALSE(args.is_discarded());
+      EXPECT_TRUE(args.is_object());
+      const CommandRecord* record = find_command(e.command);
+      EXPECT_TRUE(record != nullptr && record->handler != nullptr) << e.command;
+    }
+  }
+}
+
+TEST(CellMenus, ArgumentsAsTheEngineReadsThem) {
+  struct Case {
+    CellMenu menu;
+    std::string_view label;
+    std::string_view command;
+    JsonValue args;
+  };
+  const Case cases[] = {
+      {CellMenu::Currency, "€ Euro (valuta)", "home.numberFormat", {{"code", "#,##0.00 €"}}},
+      {CellMenu::Currency, "CHF Franco svizzero", "home.accounting", {{"symbol", "CHF"}}},
+      {CellMenu::Borders, "Bordo esterno spesso", "home.borders", {{"preset", "thickOutside"}}},
+      {CellMenu::Borders, "Nessun bordo", "home.borders", {{"preset", "none"}}},
+      {CellMenu::TextOrientation, "Testo in senso orario (−45°)", "home.orientation", {{"angle", -45}}},
+      {CellMenu::TextOrientation, "Orizzontale", "home.orientation", {{"angle", 0}}},
+      {CellMenu::Merge, "Unisci in orizzontale", "home.mergeAcross", JsonValue::object()},
+      {CellMenu::Merge, "Separa celle", "home.unmergeCells", JsonValue::object()},
+      {CellMenu::CellStyles, "Normale", "home.cellStyle", {{"name", "Normal"}}},
+      {CellMenu::CellStyles, "Cella da controllare", "home.cellStyle", {{"name", "Check Cell"}}},
+      {CellMenu::CellStyles, "Titolo 4", "home.cellStyle", {{"name", "Heading 4"}}},
+      {CellMenu::ConditionalFormat, "Sotto la media", "home.conditionalFormat",
+       {{"rule", {{"type", "aboveAverage"}, {"below", true}}}}},
+      {CellMenu::ConditionalFormat, "Primi 10%", "home.conditionalFormat",
+       {{"rule", {{"type", "top10"}, {"rank", 10}, {"percent", true}}}}},
+      {CellMenu::ConditionalFormat, "Scala di colori (rosso → verde)", "home.conditionalFormat",
+       {{"rule", {{"type", "colorScale"}, {"colors", {"#F8696B", "#FFEB84", "#63BE7B"}}}}}},
+      {CellMenu::ConditionalFormat, "Cancella regole dalle celle", "home.clearRules", JsonValue::object()},
+      {CellMenu::Fill, "In basso (Ctrl+D)", "edit.fillDown", JsonValue::object()},
+      {CellMenu::Fill, "Serie lineare (+1)", "edit.fillSeries", {{"type", "linear"}, {"step", 1}}},
+      {CellMenu::Fill, "Serie di date (un mese)", "edit.fillSeries",
+       {{"type", "date"}, {"dateUnit", "month"}, {"step", 1}}},
+      {CellMenu::Fill, "Serie di giorni lavorativi", "edit.fillSeries",
+       {{"type", "date"}, {"dateUnit", "weekday"}, {"step", 1}}},
+      {CellMenu::Clear, "Formati", "edit.clearFormats", JsonValue::object()},
+      {CellMenu::TableStyles, "Blu", "home.formatAsTable", {{"style", "TableStyleMedium2"}, {"header", true}}},
+      {CellMenu::TableStyles, "Arancione", "home.formatAsTable", {{"style", "TableStyleMedium3"}, {"header", true}}},
+      {CellMenu::TableStyles, "Grigio", "home.formatAsTable", {{"style", "TableStyleMedium1"}, {"header", true}}},
+      {CellMenu::TableStyles, "Verde", "home.formatAsTable", {{"style", "TableStyleMedium7"}, {"header", true}}},
+      {CellMenu::TableStyles, "Azzurro chiaro", "home.formatAsTable",
+       {{"style", "TableStyleLight9"}, {"header", true}}},
+      {CellMenu::TableStyles, "Scuro", "home.formatAsTable", {{"style", "TableStyleDark1"}, {"header", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label));
+    const CellMenuEntry& e = line(c.menu, c.label);
+    EXPECT_EQ(e.command, c.command);
+    EXPECT_EQ(args_of(e), c.args);
+  }
+  // The angle and the step are whole numbers, not 315 or 1.0.
+  EXPECT_TRUE(args_of(line(CellMenu::TextOrientation, "Testo in senso orario (−45°)"))["angle"].is_number_integer());
+  EXPECT_TRUE(args_of(line(CellMenu::Fill, "Serie lineare (+1)"))["step"].is_number_integer());
+  // The euro code's space is a plain one.
+  EXPECT_EQ(args_of(line(CellMenu::Currency, "€ Euro (valuta)"))["code"], "#,##0.00\x20\xE2\x82\xAC");
+}
+
+TEST(CellMenus, MenuOrderSeparatorsAndHeadings) {
+  auto shape = [](CellMenu menu) {
+    std::string s;
+    for (const CellMenuEntry& e : cell_menu_entries(menu))
+      s += e.kind == CellMenuEntry::Kind::Command ? 'c' : e.kind == CellMenuEntry::Kind::Separator ? '-' : 'h';
+    return s;
+  };
+  EXPECT_EQ(shape(CellMenu::Currency), "c-hcccc");
+  EXPECT_EQ(shape(CellMenu::Borders), "cccccccccc");
+  EXPECT_EQ(shape(CellMenu::CellStyles), "hcccc-hcccccccc-hcccccc");
+  EXPECT_EQ(shape(CellMenu::ConditionalFormat), "cccccc-c");
+  EXPECT_EQ(shape(CellMenu::Fill), "cccc-ccc");
+  EXPECT_EQ(shape(CellMenu::Clear), "ccc");
+  EXPECT_EQ(shape(CellMenu::TableStyles), "hcccccc");
+  EXPECT_EQ(line(CellMenu::Fill, "Serie lineare (+1)").tooltip, "Seleziona l'intervallo: parte dal primo valore");
+}
+
+TEST(CellMenus, ThemeColourRows) {
+  struct Case {
+    int accent, shade;
+    std::string name, italian, english;
+  };
+  const Case cases[] = {
+      {3, 0, "20% - Accent3", "20% colore 3", "20% color 3"},
+      {3, 1, "40% - Accent3", "40% colore 3", "40% color 3"},
+      {3, 2, "60% - Accent3", "60% colore 3", "60% color 3"},
+      {3, 3, "Accent3", "100% colore 3", "100% color 3"},
+      {2, 3, "Accent2", "100% colore 2", "100% color 2"},
+      {6, 0, "20% - Accent6", "20% colore 6", "20% color 6"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accent_style_name(c.accent, c.shade), c.name);
+    EXPECT_EQ(accent_style_label(c.accent, c.shade, false), c.italian);
+    EXPECT_EQ(accent_style_label(c.accent, c.shade, true), c.english);
+  }
+}
+
+TEST(CellMenus, EnglishLabelsAndTheOnesKeptAsWritten) {
+  set_ui_language(FormulaLang::En);
+  for (CellMenu menu : kMenus) {
+    for (const CellMenuEntry& e : cell_menu_entries(menu)) {
+      if (e.kind == CellMenuEntry::Kind::Separator) continue;
+      if (e.keep_label) continue;
+      EXPECT_NE(translate_ui_text(e.label), e.label) << e.label;
+      if (!e.tooltip.empty()) {
+        EXPECT_NE(translate_ui_text(e.tooltip), e.tooltip) << e.tooltip;
+      }
+    }
+  }
+  EXPECT_NE(translate_ui_text("Colori tema"), "Colori tema");
+  set_ui_language(FormulaLang::It);
+  std::vector<std::string_view> kept;
+  for (CellMenu menu : kMenus)
+    for (const CellMenuEntry& e : cell_menu_entries(menu))
+      if (e.keep_label) kept.push_back(e.label);
+  EXPECT_EQ(kept, (std::vector<std::string_view>{"€ Euro", "Input", "Output"}));
+}
+
+class CellMenuRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Dati"}, 6, 4));
+    ASSERT_TRUE(app.document.set_cell("Dati", 0, 0, "5"));
+  }
+  void select(uint32_t r0, uint32_t c0, uint32_t r1, uint32_t c1) {
+    app.sheet_selection = ActiveSelection{"Dati", r0, c0, r1, c1};
+    app.sheet_active = true;
+  }
+  const Style& style_at(uint32_t r, uint32_t c) {
+    const Sheet* sheet = app.document.find_sheet("Dati");
+    return app.document.workbook().styles->get(sheet->style_id_at(r, c));
+  }
+  Application app = quiet_app();
+};
+
+TEST_F(CellMenuRun, WithoutASelectedCellNothingIsSentAndNoStepIsLeft) {
+  app.sheet_selection.reset();
+  run_cell_menu_entry(app, line(CellMenu::Borders, "Tutti i bordi"));
+  EXPECT_EQ(app.status_text, "Seleziona prima una o più celle di un foglio.");
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST_F(CellMenuRun, EachLineIsOneUndoStepOnTheSelection) {
+  select(0, 0, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::Borders, "Tutti i bordi"));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_NE(style_at(1, 1).borders.bottom.style, BorderLineStyle::None);
+  EXPECT_EQ(style_at(2, 2).borders.bottom.style, BorderLineStyle::None);
+
+  run_cell_menu_entry(app, line(CellMenu::Currency, "€ Euro (valuta)"));
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+  EXPECT_EQ(style_at(0, 0).num_fmt, std::string_view("#,##0.00 €"));
+
+  select(0, 0, 3, 0);
+  run_cell_menu_entry(app, line(CellMenu::Fill, "In basso (Ctrl+D)"));
+  EXPECT_EQ(app.undo_stack.size(), 3u);
+  EXPECT_EQ(app.document.input_text_at("Dati", 3, 0), "5");
+
+  run_cell_menu_entry(app, line(CellMenu::Clear, "Contenuto"));
+  EXPECT_EQ(app.document.input_text_at("Dati", 2, 0), "");
+  EXPECT_EQ(app.undo_stack.size(), 4u);
+  // Undo brings the filled cells back.
+  app.undo();
+  EXPECT_EQ(app.document.input_text_at("Dati", 2, 0), "5");
+}
+
+TEST_F(CellMenuRun, TableStylesAndConditionalFormatsReachTheSheet) {
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 1, "Quanti"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 0, "Nome"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 0, "penne"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 1, "3"));
+  select(0, 0, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::TableStyles, "Azzurro chiaro"));
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->tables.size(), 1u);
+  EXPECT_EQ(sheet->tables[0].style, "TableStyleLight9");
+  EXPECT_TRUE(sheet->tables[0].header_row);
+  EXPECT_EQ(sheet->tables[0].range.to_a1(), "A1:B2");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  select(1, 1, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Barre dei dati"));
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Primi 10%"));
+  sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->cond_formats.size(), 2u);
+  EXPECT_EQ(sheet->cond_formats[0].ranges, std::vector<RangeRef>{RangeRef::single(CellRef{1, 1})});
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Cancella regole dalle celle"));
+  EXPECT_TRUE(app.document.find_sheet("Dati")->cond_formats.empty());
+  EXPECT_EQ(app.undo_stack.size(), 4u);
+}
+
+TEST_F(CellMenuRun, ACommandTheEngineRefusesLeavesNoStep) {
+  select(0, 0, 0, 0);
+  const CellMenuEntry refused{CellMenuEntry::Kind::Command, "x", "home.noSuchCommand", "{}"};
+  run_cell_menu_entry(app, refused);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_FALSE(app.status_text.empty());
+}
+
+// The menu opened from its ribbon button in a headless frame: a click on a
+// line runs it and closes the menu.
+TEST_F(CellMenuRun, TheButtonOpensTheMenuAndALineRunsAndClosesIt) {
+  select(0, 0, 0, 1);
+  test::HeadlessUi ui;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 100));
+    ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
+    cell_menu_button(app, "\u229E Unisci", "Unisci celle", CellMenu::Merge);
+    ImGui::End();
+  };
+  auto click = [&](ImVec2 at) {
+    test::click(at, [&] { ui.frame(draw); });
+  };
+  ui.frame(draw);
+  click(ImVec2(20, 20));
+  ImGuiWindow* popup = ImGui::GetCurrentContext()->OpenPopupStack.empty()
+                           ? nullptr
+                           : ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+  ASSERT_NE(popup, nullptr) << "the menu did not open";
+  // Below the button.
+  EXPECT_GE(popup->Pos.y, 30.0f);
+  // "Unisci celle" is the third line; walk down until a click merges.
+  std::string merged;
+  for (float y = popup->Pos.y + 4; y < popup->Pos.y + popup->Size.y && app.undo_stack.empty(); y += 4) {
+    click(ImVec2(popup->Pos.x + 20, y));
+    if (ImGui::GetCurrentContext()->OpenPopupStack.empty()) break;
+  }
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "the menu stays open after a choice";
+}
+
+TEST(CellSizeMenu, SelectionTextsWithTheCornersInOrder) {
+  struct Case {
+    grid::GridSelection selection;
+    std::string rows, cols;
+  };
+  const Case cases[] = {
+      {{"Dati", 8, 3, 2, 1}, "3:9", "B:D"},     // dragged from D9 up to B3
+      {{"Dati", 2, 1, 8, 3}, "3:9", "B:D"},     // and the other way
+      {{"Dati", 4, 2, 4, 2}, "5:5", "C:C"},     // one cell, C5
+      {{"Dati", 0, 26, 0, 28}, "1:1", "AA:AC"}, // past Z
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(selection_rows_text(c.selection), c.rows);
+    EXPECT_EQ(selection_columns_text(c.selection), c.cols);
+  }
+}
+
+// The size menu drawn in a headless frame, clicked top to bottom.
+class CellSizeMenuFrame : public CellMenuRun {
+ protected:
+  void draw() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(500, 400));
+    ImGui::Begin("size_menu", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_cell_size_menu(app);
+    ImGui::End();
+  }
+  void click(ImVec2 at) {
+    test::click(at, [&] { ui.frame([&] { draw(); }); });
+  }
+  // Clicks down the menu's left edge until a command leaves an undo step
+  // or the rename starts; the last y clicked.
+  float click_down_until_something_happens(float from) {
+    for (float y = from; y < 400; y += 3) {
+      click(ImVec2(40, y));
+      if (!app.undo_stack.empty() || app.sheet_rename) return y;
+    }
+    return 400;
+  }
+  test::HeadlessUi ui;
+};
+
+TEST_F(CellSizeMenuFrame, WithoutASelectionOnlyALabel) {
+  app.sheet_selection.reset();
+  ui.frame([&] { draw(); });
+  ImGuiWindow* w = ImGui::FindWindowByName("size_menu");
+  ASSERT_NE(w, nullptr);
+  // One line of text and nothing to click.
+  EXPECT_LT(w->ContentSize.y, ImGui::GetTextLineHeightWithSpacing() + 1);
+  click_down_until_something_happens(0);
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST_F(CellSizeMenuFrame, ApplySetsTheHeightOfTheSelectedRows) {
+  select(8, 3, 2, 1);  // D9 up to B3
+  app.row_height_input = 33.5f;
+  ui.frame([&] { draw(); });
+  // The first button is the rows' "Applica", right of the height field: the
+  // walk goes along that row.
+  for (float y = 0; y < 80 && app.undo_stack.empty(); y += 3)
+    for (float x = 0; x < 400 && app.undo_stack.empty(); x += 8) {
+      ImGuiIO& io = ImGui::GetIO();
+      test::click(ImVec2(x, y), [&] { ui.frame([&] { draw(); }); });
+      io.MouseDelta = ImVec2(0, 0);
+    }
+  ASSERT_EQ(app.undo_stack.size(), 1u) << app.status_text;
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  EXPECT_FLOAT_EQ(sheet->row_height(2), 33.5f);
+  EXPECT_FLOAT_EQ(sheet->row_height(8), 33.5f);
+  EXPECT_NE(sheet->row_height(1), 33.5f);
+  EXPECT_NE(sheet->row_height(9), 33.5f);
+}
+
+TEST_F(CellSizeMenuFrame, RenameTwiceLeavesOneRenameWithTheSheetsName) {
+  select(0, 0, 0, 0);
+  ui.frame([&] { draw(); });
+  // "Rinomina foglio" is the last button: walk up from the bottom.
+  for (float y = 380; y > 0 && !app.sheet_rename; y -= 3) click(ImVec2(40, y));
+  ASSERT_TRUE(app.sheet_rename);
+  EXPECT_EQ(*app.sheet_rename, (grid::SheetRename{"Dati", "Dati"}));
+  EXPECT_TRUE(app.rename_focus_request);
+  EXPECT_TRUE(app.undo_stack.empty());
+  app.sheet_rename->text = "Da";
+  for (float y = 380; y > 0 && app.sheet_rename->text != "Dati"; y -= 3) click(ImVec2(40, y));
+  EXPECT_EQ(*app.sheet_rename, (grid::SheetRename{"Dati", "Dati"}));
+}
+
+// Go to: the selection a reference text gives, with the active cell on the
+// range's first cell, or the message and the selection as it was.
+TEST_F(CellMenuRun, GoToSelectsTheNamedCellsOrSaysWhy) {
+  ASSERT_TRUE(app.document.add_sheets(app.document.blocks.size(), "Cartella2", {"Prima-nota"}, 5, 3));
+  struct Case {
+    std::string text;
+    std::optional<grid::GridSelection> selection;  // none: unchanged
+    std::string status;
+  };
+  const grid::GridSelection before{"Dati", 1, 1, 1, 1};
+  const Case cases[] = {
+      {"B5", grid::GridSelection{"Dati", 4, 1, 4, 1}, ""},
+      {"  c2 ", grid::GridSelection{"Dati", 1, 2, 1, 2}, ""},
+      {"Dati!A2:B3", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
+      {"Dati!B3:A2", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
+      {"'Prima-nota'!C3", grid::GridSelection{"Prima-nota", 2, 2, 2, 2}, ""},
+      // Issue 44: past the shown area (6 rows, 4 columns) the block shows
+      // rows and columns down to the cell; whole columns end at its edge.
+      {"B:C", grid::GridSelection{"Dati", 5, 2, 0, 1}, ""},
+      {"Dati!Z99", grid::GridSelection{"Dati", 98, 25, 98, 25}, ""},
+      {"A100000", grid::GridSelection{"Dati", 99999, 0, 99999, 0}, ""},
+      {"xx", std::nullopt, "Riferimento non valido: xx"},
+      {"", std::nullopt, "Riferimento non valido: "},
+      {"!A1", std::nullopt, "Riferimento non valido: !A1"},
+      {"Nessuno!A1", std::nullopt, "Foglio inesistente: Nessuno"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app.sheet_selection = before;
+    app.status_text.clear();
+    go_to_reference(app, c.text);
+    EXPECT_EQ(app.sheet_selection, c.selection.value_or(before));
+    EXPECT_EQ(app.status_text, c.status);
+    if (c.selection) {
+      EXPECT_TRUE(app.sheet_active);
+    }
+  }
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+// Issue 44: the Formato menu showed 20.0 for a row drawn 17 pixels high.
+TEST_F(CellMenuRun, TheSizeFieldsStartFromTheSizesTheGridDraws) {
+  Sheet* sheet = app.document.sheet_mut("Dati");
+  ASSERT_NE(sheet, nullptr);
+  sheet->default_row_height = 17;
+  sheet->rows[3] = LineInfo{};
+  sheet->rows[3].size = 30;
+  sheet->rows[3].custom = true;
+  sheet->cols[2] = LineInfo{};
+  sheet->cols[2].size = 90;
+  struct Case {
+    grid::GridSelection selection;
+    float height, width;
+  };
+  const Case cases[] = {
+      {{"Dati", 1, 1, 1, 1}, 17, 64},
+      {{"Dati", 5, 3, 3, 2}, 30, 90},  // the range's first row and column
+  };
+  for (const Case& c : cases) {
+    app.row_height_input = 20;
+    app.col_width_input = 64;
+    app.sheet_selection = c.selection;
+    load_cell_size_inputs(app);
+    EXPECT_FLOAT_EQ(app.row_height_input, c.height);
+    EXPECT_FLOAT_EQ(app.col_width_input, c.width);
+  }
+}
+
+TEST_F(CellMenuRun, GoToASheetOnAnotherPageSwitchesToIt) {
+  ASSERT_TRUE(app.document.add_page("Seconda").has_value());
+  ASSERT_TRUE(app.document.add_sheets(0, "Cartella2", {"Conti"}, 4, 4));
+  app.switch_page(0);
+  ASSERT_EQ(app.document.active_page, 0u);
+  app.sheet_selection.reset();
+  go_to_reference(app, "Conti!B2");
+  EXPECT_EQ(app.document.active_page, 1u);
+  EXPECT_EQ(app.sheet_selection, (grid::GridSelection{"Conti", 1, 1, 1, 1}));
+  // Without a sheet name and no selected cell there is no sheet to go to.
+  app.sheet_selection.reset();
+  go_to_reference(app, "A1");
+  EXPECT_EQ(app.status_text, "Riferimento non valido: A1");
+}
+
+}  // namespace
+}  // namespace tavix

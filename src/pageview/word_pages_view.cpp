@@ -1,0 +1,157 @@
+#include "src/pageview/detail/word_pages_view.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "src/app/export_actions.h"
+#include "src/app/translate.h"
+#include "src/paint/draw_list_painter.h"
+
+namespace tavix {
+
+namespace {
+
+// The pages' left margin, as the pages view keeps it.
+constexpr float kMinLeft = 16;
+
+// The password window's field lost the keys to a wrong password (main
+// thread only).
+bool refocus_password = false;
+
+const doc::WordBlock* first_word_block(const Application& app) {
+  for (const doc::DocBlock& block : app.document.blocks)
+    if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) return word;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string_view word_view_read_only_text() {
+  return translate_ui_text("Le pagine di Word si possono solo leggere: Tavix non le modifica ancora.");
+}
+
+std::string open_file_name(const Application& app) { return document_file_name(app); }
+
+word::layout::LayoutOptions word_view_layout_options(std::string_view file_name) {
+  return word::ui::word_view_layout_options(file_name, interface_balloon_labels());
+}
+
+void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name) {
+  word::ui::bind_pages(state, {block.id, block.document.get(), block.version}, block.document,
+                       word_view_layout_options(file_name));
+}
+
+void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks) {
+  if (pages.by_block.empty()) return;
+  std::erase_if(pages.by_block, [&](const auto& entry) {
+    return std::none_of(blocks.begin(), blocks.end(), [&](const doc::DocBlock& block) {
+      const auto* word = std::get_if<doc::WordBlock>(&block.data);
+      return word != nullptr && word->id == entry.first;
+    });
+  });
+}
+
+bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom) {
+  std::unique_ptr<WordPagesState>& slot = pages.by_block[block.id];
+  if (!slot) slot = std::make_unique<WordPagesState>();
+  WordPagesState& state = *slot;
+  state.uploader = pages.uploader;
+  bind_word_pages(state, block, pages.file_name);
+  paint::DrawListPainter painter(ImGui::GetWindowDrawList());
+  return word::ui::draw_page_column(state, painter, width, zoom);
+}
+
+bool word_pages_view_shown(const Application& app) {
+  if (!app.word_view_visible) return false;
+  bool word = false;
+  for (const doc::DocBlock& block : app.document.blocks) {
+    if (block.kind() == doc::DocBlock::Kind::Word) {
+      word = true;
+      continue;
+    }
+    const doc::TextBlock* text = block.text();
+    if (text == nullptr || !text->text.empty()) return false;
+  }
+  return word;
+}
+
+void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn) {
+  ImGui::Dummy(ImVec2(0, 10));
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(translate_ui_text("Le pagine come le impagina Word, in sola lettura."));
+  ImGui::Dummy(ImVec2(0, 10));
+
+  const bool to_top = std::exchange(app.scroll_page_to_top, false);
+  const doc::WordBlock* block = first_word_block(app);
+  if (block == nullptr) {
+    state.zoom_at_pointer = false;
+    state.reset();
+    return;
+  }
+  if (state.render_in_background && !state.wake) state.wake = [redraw = app.redraw] { redraw.request(); };
+  bind_word_pages(state, *block, open_file_name(app));
+  state.collect_rendered();
+  if (!state.document) {
+    state.zoom_at_pointer = false;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
+    ImGui::TextUnformatted(translate_ui_text("Documento Word non leggibile."));
+    return;
+  }
+  const InterfaceTexts texts;
+  paint::DrawListPainter painter(ImGui::GetWindowDrawList());
+  if (word::ui::draw_pages(state, painter, &texts, zoom, to_top, drawn))
+    app.status_text = std::string(word_view_read_only_text());
+}
+
+void word_password_window(Application& app) {
+  if (!app.word_password) return;
+  if (!ImGui::IsPopupOpen("word_password")) ImGui::OpenPopup("word_password");
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("word_password", nullptr,
+                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
+    return;
+  ImGui::TextUnformatted(translate_ui_text("Password del documento"));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+  ImGui::TextUnformatted(
+      format_ui_text("Il documento {p} è protetto da una password: scrivila per aprirlo.", {app.word_password->path})
+          .c_str());
+  ImGui::PopTextWrapPos();
+  if (app.word_password->wrong) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xB0, 0x20, 0x20, 0xFF));
+    ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));
+    ImGui::PopStyleColor();
+  }
+  // The field takes the keys when the window appears and after a wrong
+  // password, which Enter had taken the field out of.
+  if (ImGui::IsWindowAppearing() || refocus_password) ImGui::SetKeyboardFocusHere();
+  refocus_password = false;
+  ImGui::SetNextItemWidth(420);
+  const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
+                                        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool open = ImGui::Button(translate_ui_text("Apri")) || entered;
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (open) {
+    const std::string path = app.word_password->path;
+    app.open_path(path);  // clears the request, or sets it again after a wrong password
+    if (app.word_password) {
+      // The field would keep showing the wrong text it still edits.
+      ImGui::ClearActiveID();
+      refocus_password = true;
+    }
+  } else if (cancel) {
+    app.word_password.reset();
+  }
+  if (!app.word_password) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+}  // namespace tavix

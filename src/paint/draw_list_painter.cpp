@@ -1,0 +1,50 @@
+#include "src/paint/draw_list_painter.h"
+
+namespace tavix::paint {
+
+DrawListPainter::~DrawListPainter() {
+  // An unbalanced push would leave the window's later drawing clipped.
+  while (pushed_ > 0) pop_clip();
+}
+
+void DrawListPainter::push_clip(const word::ui::Rect& r) {
+  list_->PushClipRect(r.min, r.max, true);
+  ++pushed_;
+}
+
+void DrawListPainter::pop_clip() {
+  if (pushed_ == 0) return;
+  list_->PopClipRect();
+  --pushed_;
+}
+
+void DrawListPainter::fill_rect(const word::ui::Rect& r, ImU32 colour, float radius) {
+  list_->AddRectFilled(r.min, r.max, colour, radius);
+}
+
+void DrawListPainter::stroke_rect(const word::ui::Rect& r, ImU32 colour, float width, float radius) {
+  list_->AddRect(r.min, r.max, colour, radius, 0, width);
+}
+
+void DrawListPainter::line(ImVec2 from, ImVec2 to, ImU32 colour, float width) {
+  list_->AddLine(from, to, colour, width);
+}
+
+void DrawListPainter::fill_polygon(std::span<const ImVec2> points, ImU32 colour) {
+  if (points.size() < 3) return;
+  list_->AddConvexPolyFilled(points.data(), int(points.size()), colour);
+}
+
+void DrawListPainter::image(const word::ui::Rect& r, ImTextureID texture) {
+  list_->AddImage(texture, r.min, r.max);
+}
+
+void DrawListPainter::text(ImVec2 at, std::string_view text, ImU32 colour) {
+  list_->AddText(at, colour, text.data(), text.data() + text.size());
+}
+
+ImVec2 DrawListPainter::text_size(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size());
+}
+
+}  // namespace tavix::paint
