@@ -1,9 +1,11 @@
 #include "word/ui/autoscroll.h"
 
+#include "word/ui/canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 void reset_autoscroll(Autoscroll& s) {
   s.active = s.held = s.moved = s.input_taken = false;
@@ -63,4 +65,4 @@ AutoscrollStep autoscroll_step(Autoscroll& s, const AutoscrollInput& in, const B
   return out;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

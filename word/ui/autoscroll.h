@@ -12,9 +12,10 @@
 #include <optional>
 #include <utility>
 
-#include "word/ui/canvas.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
+
+struct Box;
 
 enum class PointerButton : std::uint8_t { primary, secondary, middle, extra1, extra2 };
 
@@ -54,4 +55,4 @@ AutoscrollStep autoscroll_step(Autoscroll& state, const AutoscrollInput& input, 
                                const Box& clip);
 void reset_autoscroll(Autoscroll& state);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -221,4 +221,4 @@ float wheel_step(float scale) {
   return 56 * clampf(std::sqrt(zoom), 0.75f, 2);
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/ui/autoscroll.h"
+#include "word/ui/caret_glide.h"
+#include "word/ui/wheel.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 constexpr float kPixelsPerPoint = 1.3333334f;
 constexpr float kPageGap = 18;
@@ -95,6 +98,13 @@ struct Canvas {
   double caret_time_ms = 0;
   std::optional<std::string> pending_url;
   std::optional<std::pair<float, float>> menu_pos;
+
+  // Motion.
+  WheelState wheel;
+  Autoscroll autoscroll;
+  CaretGlide glide;
+  std::optional<std::uint64_t> last_caret_key;
+  double caret_moved_at = 0;  // seconds, the frame's time of the last caret move
 };
 
 // Where every page sits on the surface for one frame.
@@ -160,4 +170,4 @@ float drag_autoscroll_delta(float p, float lo, float hi, float dt);
 // The wheel step of the gesture routines: 56 pixels x clamp(sqrt(zoom), 0.75, 2).
 float wheel_step(float scale);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -8,7 +8,7 @@
 
 #include "word/ui/detail/text_util.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -169,4 +169,4 @@ double caret_glide_seconds() {
   return seconds;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

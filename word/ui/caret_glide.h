@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 struct GlideRect {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -62,4 +62,4 @@ double glide_seconds_from(std::optional<std::string_view> value);
 // The process-wide duration, read from the environment on first use.
 double caret_glide_seconds();
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -3,7 +3,7 @@
 // passes it to `tr`, TAB, the Italian text.
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 std::string_view italian_catalogue_text() {
   static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
@@ -237,4 +237,4 @@ std::string_view italian_catalogue_text() {
   return text;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -6,7 +6,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -149,4 +149,4 @@ char32_t mirror_bracket(char32_t c) {
   }
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -18,7 +18,7 @@
 
 #include "word/ui/editor.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 constexpr std::size_t kMaxRichPasteBytes = 16777216;     // HTML or RTF text
 constexpr std::size_t kMaxPictureBase64 = 100663296;     // 96 MiB of Base64 text
@@ -43,4 +43,4 @@ std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_vie
 // The mirror image of a bracket for right-to-left display, else the character.
 char32_t mirror_bracket(char32_t c);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

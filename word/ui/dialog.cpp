@@ -8,7 +8,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   return d;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

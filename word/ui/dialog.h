@@ -18,7 +18,7 @@
 
 #include "word/json/doc_json_value.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using tavix::JsonValue;
 
@@ -55,4 +55,4 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
 // Whether `open_dialog` knows the name.
 bool is_dialog_name(std::string_view name);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -12,7 +12,7 @@
 #include "word/ui/orders.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using tavix::word::Pos;
 using detail::ascii_iequals;
@@ -577,4 +577,4 @@ CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args) {
   return editor.run_command("insert.picture", std::move(args));
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

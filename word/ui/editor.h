@@ -45,7 +45,7 @@
 #include "word/ui/host.h"
 #include "word/ui/keyboard.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using tavix::word::Session;
 
@@ -177,4 +177,4 @@ CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args);
 bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args);
 double now_ms();
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -6,7 +6,7 @@
 #include "word/ui/clipboard.h"
 #include "word/ui/editor.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -328,4 +328,4 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
   }
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

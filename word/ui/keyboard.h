@@ -29,7 +29,7 @@
 
 #include "word/doc/char_props.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 class Editor;
 
@@ -96,4 +96,4 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
 // Text typed at the selection (text events and input-method commits).
 void type_text(Editor& editor, std::string_view text);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

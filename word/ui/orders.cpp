@@ -5,7 +5,7 @@
 
 #include "word/engine/text_helpers.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 std::string lower_case(std::string_view text) {
   std::string out;
@@ -42,4 +42,4 @@ void sort_named_entries(std::vector<NamedEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(), named_entry_less);
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

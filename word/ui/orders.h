@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 // Full Unicode lower-case mapping of both texts, then bytes; a prefix first.
 bool text_less_ignoring_case(std::string_view a, std::string_view b);
@@ -34,4 +34,4 @@ void sort_named_entries(std::vector<NamedEntry>& entries);
 // The full Unicode lower-case mapping of a text.
 std::string lower_case(std::string_view text);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -8,7 +8,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using tavix::word::Pos;
 using tavix::word::StoryRef;
@@ -290,4 +290,4 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   }
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

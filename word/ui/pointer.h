@@ -25,7 +25,7 @@
 #include "word/ui/canvas.h"
 #include "word/ui/keyboard.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 class Editor;
 
@@ -59,4 +59,4 @@ enum class Zone : std::uint8_t { none, header, footer };
 // Above or below the page's body area, in print layout only.
 Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

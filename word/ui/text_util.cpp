@@ -1,6 +1,6 @@
 #include "word/ui/detail/text_util.h"
 
-namespace word::ui::detail {
+namespace tavix::word::ui::detail {
 
 const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view key) {
   static const tavix::JsonValue null_value;
@@ -58,4 +58,4 @@ std::string quote_text(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace word::ui::detail
+}  // namespace tavix::word::ui::detail

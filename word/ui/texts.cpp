@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -376,4 +376,4 @@ std::string tr_path(std::string_view path) {
   return out;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

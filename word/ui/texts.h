@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 struct CatalogueEntry {
   std::string context;
@@ -123,4 +123,4 @@ std::string tr_path(std::string_view path);
 // The Italian catalogue of the editor's texts, compiled in.
 std::string_view italian_catalogue_text();
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -7,7 +7,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using detail::ascii_lower;
 using detail::member;
@@ -264,4 +264,4 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
   return std::nullopt;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 namespace {
 
@@ -208,4 +208,4 @@ Vec2 wheel_scroll_delta(WheelState& state, const WheelInput& input, bool process
   return result;
 }
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

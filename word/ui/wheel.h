@@ -16,7 +16,7 @@
 
 #include "word/ui/keyboard.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 
 using Vec2 = std::pair<float, float>;
 
@@ -70,4 +70,4 @@ Vec2 wheel_scroll_delta(WheelState& state, const WheelInput& input, bool process
                         float line_height, float page_height);
 Vec2 kinetic_scroll_step(KineticScroll& kinetic, float frame_time);
 
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -7,7 +7,7 @@
 
 #include "word/json/doc_json_value.h"
 
-namespace word::ui::detail {
+namespace tavix::word::ui::detail {
 
 // The member of an object argument, or null.
 const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view key);
@@ -18,4 +18,4 @@ bool ascii_iequals(std::string_view a, std::string_view b);
 // In double quotes, with quotes, backslashes and control characters escaped.
 std::string quote_text(std::string_view text);
 
-}  // namespace word::ui::detail
+}  // namespace tavix::word::ui::detail

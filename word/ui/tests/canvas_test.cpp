@@ -2,7 +2,7 @@
 
 #include "word/ui/canvas.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 std::vector<PageSize> letters(int n) { return std::vector<PageSize>(std::size_t(n), PageSize{612, 792, 72, 648}); }
@@ -112,4 +112,4 @@ TEST(DragAutoscroll, Speeds) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

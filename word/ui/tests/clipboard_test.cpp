@@ -3,7 +3,7 @@
 #include "word/ui/clipboard.h"
 #include "word/ui/tests/fakes.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 using test::EditorFixture;
@@ -104,4 +104,4 @@ TEST_F(EditorFixture, CopyPlacesTextAndHtml) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

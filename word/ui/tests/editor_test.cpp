@@ -3,7 +3,7 @@
 #include "word/engine/params.h"
 #include "word/ui/tests/fakes.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 using test::EditorFixture;
@@ -390,4 +390,4 @@ TEST_F(EditorFixture, NoDocumentMessageIsTranslated) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -11,7 +11,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/texts.h"
 
-namespace word::ui::test {
+namespace tavix::word::ui::test {
 
 class FakeClipboard : public Clipboard {
  public:
@@ -84,4 +84,4 @@ struct EditorFixture : ::testing::Test {
   std::string body() const { return editor->session->document.story_text(tavix::word::StoryRef::body()); }
 };
 
-}  // namespace word::ui::test
+}  // namespace tavix::word::ui::test

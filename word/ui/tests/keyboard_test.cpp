@@ -3,7 +3,7 @@
 #include "word/ui/keyboard.h"
 #include "word/ui/tests/fakes.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 using test::EditorFixture;
@@ -128,4 +128,4 @@ TEST_F(EditorFixture, InputMethodCompositionAndCommit) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

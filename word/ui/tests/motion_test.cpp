@@ -9,7 +9,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/wheel.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 TEST(GlideSeconds, EnvironmentValues) {
@@ -234,4 +234,4 @@ TEST(DocumentZoom, ClampsAndFits) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

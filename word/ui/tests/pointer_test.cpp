@@ -4,7 +4,7 @@
 #include "word/ui/pointer.h"
 #include "word/ui/tests/fakes.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 using tavix::word::Pos;
@@ -160,4 +160,4 @@ TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui

@@ -5,7 +5,7 @@
 #include "word/ui/orders.h"
 #include "word/ui/texts.h"
 
-namespace word::ui {
+namespace tavix::word::ui {
 namespace {
 
 TEST(Catalogue, LinesAndTheirErrors) {
@@ -165,4 +165,4 @@ TEST(Orders, IgnoringCaseAndFileBrowser) {
 }
 
 }  // namespace
-}  // namespace word::ui
+}  // namespace tavix::word::ui
