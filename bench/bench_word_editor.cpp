@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/long_docx_fixture.h"
+#include "bench/null_canvas_host.h"
 #include "word/ui/canvas_view.h"
 
 namespace {
@@ -12,25 +13,6 @@ namespace {
 namespace ui = tavix::word::ui;
 using tavix::JsonValue;
 
-struct NullPainter : ui::Painter {
-  void push_clip(const ui::Rect&) override {}
-  void pop_clip() override {}
-  void fill_rect(const ui::Rect&, ImU32, float) override {}
-  void stroke_rect(const ui::Rect&, ImU32, float, float) override {}
-  void line(ImVec2, ImVec2, ImU32, float) override {}
-  void fill_polygon(std::span<const ImVec2>, ImU32) override {}
-  void image(const ui::Rect&, ImTextureID) override {}
-  void text(ImVec2, std::string_view, ImU32) override {}
-  ImVec2 text_size(std::string_view) override { return ImVec2(0, 0); }
-};
-
-struct NullTextures : ui::Textures {
-  std::uintptr_t next = 1;
-  std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
-    return reinterpret_cast<ImTextureID>(next++);
-  }
-  void free_texture(ImTextureID) override {}
-};
 
 void BM_OpenForEditing(benchmark::State& state) {
   const auto& doc = tavix_bench::long_document();
@@ -55,8 +37,8 @@ void BM_KeystrokeToFrame(benchmark::State& state) {
       break;
     }
   }
-  NullTextures textures;
-  NullPainter painter;
+  tavix_bench::NullTextures textures;
+  tavix_bench::NullPainter painter;
   ui::Editor editor(std::move(session));
   ui::PageTextureCache cache(&textures);
   ui::CanvasFrame frame;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/null_canvas_host.h"
 #include "word/ui/canvas_view.h"
 
 namespace tavix::bench {
@@ -23,27 +24,6 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
-// Draws nothing: the frame's own work is what is timed.
-struct NullPainter : ui::Painter {
-  void push_clip(const ui::Rect&) override {}
-  void pop_clip() override {}
-  void fill_rect(const ui::Rect&, ImU32, float) override {}
-  void stroke_rect(const ui::Rect&, ImU32, float, float) override {}
-  void line(ImVec2, ImVec2, ImU32, float) override {}
-  void fill_polygon(std::span<const ImVec2>, ImU32) override {}
-  void image(const ui::Rect&, ImTextureID) override {}
-  void text(ImVec2, std::string_view, ImU32) override {}
-  ImVec2 text_size(std::string_view) override { return ImVec2(0, 0); }
-};
-
-// Textures that keep nothing but hand out ids, as a renderer would.
-struct NullTextures : ui::Textures {
-  std::uintptr_t next = 1;
-  std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
-    return reinterpret_cast<ImTextureID>(next++);
-  }
-  void free_texture(ImTextureID) override {}
-};
 
 }  // namespace
 
@@ -80,8 +60,8 @@ int doc_frame_command(const std::vector<std::string>& args) {
     }
   }
 
-  NullTextures textures;
-  NullPainter painter;
+  tavix_bench::NullTextures textures;
+  tavix_bench::NullPainter painter;
   ui::Host host;
   host.textures = &textures;
   ui::Editor editor(std::move(session), host);

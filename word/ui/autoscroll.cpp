@@ -1,6 +1,6 @@
-#include "word/ui/autoscroll.h"
+#include "word/ui/detail/autoscroll.h"
 
-#include "word/ui/canvas.h"
+#include "word/ui/detail/canvas.h"
 
 #include <algorithm>
 #include <cmath>

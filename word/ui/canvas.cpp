@@ -1,4 +1,4 @@
-#include "word/ui/canvas.h"
+#include "word/ui/detail/canvas.h"
 
 #include <algorithm>
 #include <cmath>

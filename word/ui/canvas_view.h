@@ -18,8 +18,8 @@
 
 #include "word/ui/editor.h"
 #include "word/ui/page_cache.h"
-#include "word/ui/pointer.h"
-#include "word/ui/wheel.h"
+#include "word/ui/detail/pointer.h"
+#include "word/ui/detail/wheel.h"
 
 namespace tavix::word::ui {
 

@@ -1,4 +1,4 @@
-#include "word/ui/caret_glide.h"
+#include "word/ui/detail/caret_glide.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "word/ui/clipboard.h"
+#include "word/ui/detail/clipboard.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "word/ui/detail/text_util.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 

@@ -1,4 +1,4 @@
-#include "word/ui/dialog.h"
+#include "word/ui/detail/dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 

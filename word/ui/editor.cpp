@@ -7,10 +7,10 @@
 
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/clipboard.h"
+#include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/orders.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/orders.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 
@@ -49,6 +49,11 @@ double now_ms() {
 
 Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
   if (!session) session = std::make_unique<Session>();
+  // A window shows spelling marks and the markup of a reviewed document
+  // from the start; the engine alone (scripts, the driver) starts without.
+  session->view.proofing = true;
+  session->view.show_markup = true;
+  session->invalidate_layout();
   apply_interface_language();
 }
 

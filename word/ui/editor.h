@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "word/engine/session.h"
-#include "word/ui/canvas.h"
-#include "word/ui/dialog.h"
+#include "word/ui/detail/canvas.h"
+#include "word/ui/detail/dialog.h"
 #include "word/ui/host.h"
-#include "word/ui/keyboard.h"
+#include "word/ui/detail/keyboard.h"
 
 namespace tavix::word::ui {
 

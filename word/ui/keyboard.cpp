@@ -1,9 +1,9 @@
-#include "word/ui/keyboard.h"
+#include "word/ui/detail/keyboard.h"
 
 #include <array>
 
 #include "word/engine/text_helpers.h"
-#include "word/ui/clipboard.h"
+#include "word/ui/detail/clipboard.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

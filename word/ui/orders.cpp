@@ -1,4 +1,4 @@
-#include "word/ui/orders.h"
+#include "word/ui/detail/orders.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "word/ui/pointer.h"
+#include "word/ui/detail/pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "word/engine/params.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 

@@ -1,4 +1,4 @@
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 #include "word/ui/detail/text_util.h"
 

@@ -5,7 +5,7 @@
 
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 

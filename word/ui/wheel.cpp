@@ -1,4 +1,4 @@
-#include "word/ui/wheel.h"
+#include "word/ui/detail/wheel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/canvas.h"
+#include "word/ui/detail/canvas.h"
 
 namespace tavix::word::ui {
 namespace {

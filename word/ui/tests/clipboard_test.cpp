@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/clipboard.h"
+#include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {

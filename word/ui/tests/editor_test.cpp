@@ -13,6 +13,9 @@ TEST_F(EditorFixture, NewEditorHasADocumentAndNoStatus) {
   EXPECT_FALSE(editor->status);
   EXPECT_TRUE(editor->canvas.focus_request);
   EXPECT_TRUE(editor->canvas.reveal_caret);
+  // A window starts with spelling marks and markup shown.
+  EXPECT_TRUE(session().view.proofing);
+  EXPECT_TRUE(session().view.show_markup);
   auto typed = editor->run_command("text.insert", JsonValue{{"text", "Ciao"}});
   ASSERT_TRUE(typed) << typed.error();
   EXPECT_EQ(body(), "Ciao");

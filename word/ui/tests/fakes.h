@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/editor.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/keyboard.h"
+#include "word/ui/detail/keyboard.h"
 #include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "word/ui/autoscroll.h"
-#include "word/ui/caret_glide.h"
+#include "word/ui/detail/autoscroll.h"
+#include "word/ui/detail/caret_glide.h"
 #include "word/ui/editor.h"
-#include "word/ui/wheel.h"
+#include "word/ui/detail/wheel.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/params.h"
-#include "word/ui/pointer.h"
+#include "word/ui/detail/pointer.h"
 #include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {

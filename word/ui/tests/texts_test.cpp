@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "word/ui/orders.h"
-#include "word/ui/texts.h"
+#include "word/ui/detail/orders.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "word/ui/keyboard.h"
+#include "word/ui/detail/keyboard.h"
 
 namespace tavix::word::ui {
 

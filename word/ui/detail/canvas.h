@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "word/engine/session.h"
-#include "word/ui/autoscroll.h"
-#include "word/ui/caret_glide.h"
-#include "word/ui/wheel.h"
+#include "word/ui/detail/autoscroll.h"
+#include "word/ui/detail/caret_glide.h"
+#include "word/ui/detail/wheel.h"
 
 namespace tavix::word::ui {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <utility>
 
-#include "word/ui/canvas.h"
-#include "word/ui/keyboard.h"
+#include "word/ui/detail/canvas.h"
+#include "word/ui/detail/keyboard.h"
 
 namespace tavix::word::ui {
 
