@@ -11,7 +11,6 @@
 namespace {
 
 namespace ui = tavix::word::ui;
-using tavix::JsonValue;
 
 
 void BM_OpenForEditing(benchmark::State& state) {
@@ -26,37 +25,13 @@ BENCHMARK(BM_OpenForEditing)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeToFrame(benchmark::State& state) {
   auto session = std::make_unique<tavix::word::Session>(tavix_bench::long_document());
-  auto layout = session->layout();
-  const std::uint64_t middle = layout->pages.size() / 2;
-  for (std::uint32_t b = 0; b < session->document.body.size(); ++b) {
-    const auto pos = tavix::word::Pos::body_start_of_block(b, 0);
-    if (!session->document.paragraph_at(pos)) continue;
-    auto box = layout->caret_box(pos, middle);
-    if (box && box->page >= middle) {
-      session->selection = tavix::word::Selection::collapsed_at(pos);
-      break;
-    }
-  }
-  tavix_bench::NullTextures textures;
-  tavix_bench::NullPainter painter;
+  tavix_bench::caret_to_page(*session, session->layout()->pages.size() / 2);
   ui::Editor editor(std::move(session));
-  ui::PageTextureCache cache(&textures);
-  ui::CanvasFrame frame;
-  frame.rect = {0, 0, 1280, 900};
-  double time = 1;
-  auto run = [&](std::vector<ui::KeyEvent> keys) {
-    frame.keys = std::move(keys);
-    frame.time = time;
-    ++frame.frame;
-    time += 1.0 / 60;
-    ui::show_canvas(editor, painter, cache, frame);
-    cache.wait_idle();
-    cache.collect();
-  };
-  run({});
-  run({});
+  tavix_bench::HeadlessCanvas canvas;
+  canvas.run(editor);
+  canvas.run(editor);
   int i = 0;
-  for (auto _ : state) run({ui::TextInput{std::string(1, char('a' + i++ % 26))}});
+  for (auto _ : state) canvas.run(editor, {ui::TextInput{std::string(1, char('a' + i++ % 26))}});
 }
 BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,6 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
-
 }  // namespace
 
 int doc_frame_command(const std::vector<std::string>& args) {
@@ -44,50 +43,22 @@ int doc_frame_command(const std::vector<std::string>& args) {
   }
   session->view.zoom = 1;
   session->view.fit.clear();
-  auto layout = session->layout();
+  ui::Host host;
+  tavix_bench::HeadlessCanvas canvas;
+  host.textures = &canvas.textures;
+  ui::Editor editor(std::move(session), host);
+  const std::uint64_t pages = editor.session->layout()->pages.size();  // the editor's first layout
   const double open_ms = ms(open_start, Clock::now());
 
-  // The caret at the start of the middle page's first body paragraph.
-  const std::uint64_t pages = layout->pages.size();
-  const std::uint64_t middle = pages / 2;
-  for (std::uint32_t b = 0; b < session->document.body.size(); ++b) {
-    const word::Pos pos = word::Pos::body_start_of_block(b, 0);
-    if (!session->document.paragraph_at(pos)) continue;
-    auto box = layout->caret_box(pos, middle);
-    if (box && box->page >= middle) {
-      session->selection = word::Selection::collapsed_at(pos);
-      break;
-    }
-  }
-
-  tavix_bench::NullTextures textures;
-  tavix_bench::NullPainter painter;
-  ui::Host host;
-  host.textures = &textures;
-  ui::Editor editor(std::move(session), host);
-  ui::PageTextureCache cache(&textures);
-  ui::CanvasFrame frame;
-  frame.rect = {0, 0, 1280, 900};
-  double time = 1;
-  auto run_frame = [&](std::vector<ui::KeyEvent> keys) {
-    frame.keys = std::move(keys);
-    frame.time = time;
-    ++frame.frame;
-    frame.wheel.since_previous = 1.0f / 60;
-    time += 1.0 / 60;
-    ui::show_canvas(editor, painter, cache, frame);
-    // The frame is finished when the pictures it asked for are in.
-    cache.wait_idle();
-    cache.collect();
-  };
-  run_frame({});  // the view comes to the caret and its pages render once
-  run_frame({});
+  tavix_bench::caret_to_page(*editor.session, pages / 2);
+  canvas.run(editor);  // the view comes to the caret and its pages render once
+  canvas.run(editor);
 
   std::vector<double> frames;
   const Clock::time_point start = Clock::now();
   for (std::uint64_t i = 0; i < n; ++i) {
     const Clock::time_point t0 = Clock::now();
-    run_frame({ui::TextInput{std::string(1, char('a' + i % 26))}});
+    canvas.run(editor, {ui::TextInput{std::string(1, char('a' + i % 26))}});
     frames.push_back(ms(t0, Clock::now()));
   }
   JsonValue v = JsonValue::object();

@@ -34,6 +34,17 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t from = 0;
+  while (true) {
+    std::size_t at = text.find(separator, from);
+    pieces.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return pieces;
+    from = at + 1;
+  }
+}
+
 std::string quote_text(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {

@@ -102,14 +102,7 @@ ParsedCatalogue parse_catalogue(std::string_view text) {
     if (last && line.empty()) break;
     if (blank(line) || line.front() == '#') continue;
 
-    std::vector<std::string_view> columns;
-    std::size_t from = 0;
-    while (true) {
-      std::size_t tab = line.find('\t', from);
-      columns.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-      if (tab == std::string_view::npos) break;
-      from = tab + 1;
-    }
+    std::vector<std::string_view> columns = detail::split(line, '\t');
     if (columns.size() != 3) {
       result.errors.push_back(line_error(number, "expected `context<TAB>source<TAB>translation`"));
       continue;
@@ -241,13 +234,7 @@ const UiLanguage* pick_language(std::string_view tag) {
   std::string normal(tag.substr(0, cut));
   for (char& c : normal) c = c == '_' ? '-' : ((c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c);
   std::vector<std::string> parts;
-  std::size_t from = 0;
-  while (true) {
-    std::size_t dash = normal.find('-', from);
-    parts.push_back(normal.substr(from, dash == std::string::npos ? std::string::npos : dash - from));
-    if (dash == std::string::npos) break;
-    from = dash + 1;
-  }
+  for (auto part : detail::split(normal, '-')) parts.emplace_back(part);
   std::vector<std::string> candidates;
   for (std::size_t n = parts.size(); n >= 1; --n) {
     std::string joined;
@@ -300,15 +287,8 @@ std::vector<std::string> locale_candidates() {
     std::replace(v.begin(), v.end(), '_', '-');
     if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
   };
-  if (auto language = env("LANGUAGE")) {
-    std::string_view rest = *language;
-    while (true) {
-      std::size_t colon = rest.find(':');
-      add(rest.substr(0, colon));
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
+  if (auto language = env("LANGUAGE"))
+    for (auto piece : detail::split(*language, ':')) add(piece);
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
     if (auto value = env(name)) add(*value);
   return out;

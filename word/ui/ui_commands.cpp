@@ -27,6 +27,24 @@ std::string_view animations_name(AnimationsMode mode) {
   return mode == AnimationsMode::on ? "on" : mode == AnimationsMode::off ? "off" : "system";
 }
 
+// A "value" text naming one of three modes (trimmed, any ASCII case) sets
+// `mode`; another text fails with `what`; a value of another type keeps it.
+template <class Mode>
+std::optional<CommandAnswer> mode_command(Mode& mode, const JsonValue& args, const std::string_view (&names)[3],
+                                          const Mode (&modes)[3], std::string_view what) {
+  const JsonValue& value = member(args, "value");
+  if (!value.is_string()) return std::nullopt;
+  std::string text = ascii_lower(trim_ascii(value.get<std::string>()));
+  for (int i = 0; i < 3; ++i)
+    if (text == names[i]) {
+      mode = modes[i];
+      return std::nullopt;
+    }
+  return CommandAnswer(std::unexpected("unknown " + std::string(what) + " " + quote_text(value.get<std::string>()) +
+                                       "; use " + std::string(names[0]) + ", " + std::string(names[1]) + " or " +
+                                       std::string(names[2])));
+}
+
 // A boolean "value": set; missing: toggle or keep; other: the failure.
 std::optional<CommandAnswer> flag_command(bool& flag, const JsonValue& args, bool toggle_when_missing,
                                           std::string_view failure, std::string_view key) {
@@ -196,15 +214,9 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
   if (id == "ui.startScreen")
     return flag_command(editor.start_screen, args, false, "`value` must be true or false", "startScreen");
   if (id == "ui.theme") {
-    const JsonValue& value = member(args, "value");
-    if (value.is_string()) {
-      std::string text = ascii_lower(trim_ascii(value.get<std::string>()));
-      if (text == "light") editor.theme_mode = ThemeMode::light;
-      else if (text == "dark") editor.theme_mode = ThemeMode::dark;
-      else if (text == "system") editor.theme_mode = ThemeMode::system;
-      else return CommandAnswer(std::unexpected("unknown theme " + quote_text(value.get<std::string>()) +
-                                                "; use light, dark or system"));
-    }
+    static constexpr std::string_view names[3] = {"light", "dark", "system"};
+    static constexpr ThemeMode modes[3] = {ThemeMode::light, ThemeMode::dark, ThemeMode::system};
+    if (auto failed = mode_command(editor.theme_mode, args, names, modes, "theme")) return failed;
     return JsonValue{{"theme", theme_name(editor.theme_mode)}, {"dark", editor.theme_mode == ThemeMode::dark}};
   }
   if (id == "ui.dark") {
@@ -214,15 +226,9 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
     return JsonValue{{"dark", editor.theme_mode == ThemeMode::dark}, {"theme", theme_name(editor.theme_mode)}};
   }
   if (id == "ui.animations") {
-    const JsonValue& value = member(args, "value");
-    if (value.is_string()) {
-      std::string text = ascii_lower(trim_ascii(value.get<std::string>()));
-      if (text == "system") editor.animations_mode = AnimationsMode::system;
-      else if (text == "on") editor.animations_mode = AnimationsMode::on;
-      else if (text == "off") editor.animations_mode = AnimationsMode::off;
-      else return CommandAnswer(std::unexpected("unknown animations setting " + quote_text(value.get<std::string>()) +
-                                                "; use system, on or off"));
-    }
+    static constexpr std::string_view names[3] = {"system", "on", "off"};
+    static constexpr AnimationsMode modes[3] = {AnimationsMode::system, AnimationsMode::on, AnimationsMode::off};
+    if (auto failed = mode_command(editor.animations_mode, args, names, modes, "animations setting")) return failed;
     return JsonValue{{"animations", animations_name(editor.animations_mode)},
                      {"enabled", editor.animations_mode != AnimationsMode::off},
                      {"system", nullptr}};

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/json/doc_json_value.h"
 
@@ -15,6 +16,8 @@ const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view ke
 std::string_view trim_ascii(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool ascii_iequals(std::string_view a, std::string_view b);
+// The pieces between the separators (one piece for a text without one).
+std::vector<std::string_view> split(std::string_view text, char separator);
 // In double quotes, with quotes, backslashes and control characters escaped.
 std::string quote_text(std::string_view text);
 
