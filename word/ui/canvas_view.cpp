@@ -210,10 +210,34 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   painter.pop_clip();
 
-  // The pointer, unless middle-button autoscroll holds it.
-  if (!canvas.autoscroll.input_taken) {
-    if (frame.pointer.pressed && hovered) canvas.has_focus = true;
-    canvas_pointer_input(editor, frame.pointer, canvas.page_rects, *session.layout(), g.scale);
+  // The pointer, unless middle-button autoscroll holds it: the gap between
+  // pages, the text, the right click and the menu asked for from the keys.
+  auto now_layout = session.layout();
+  bool gap_click = false;
+  if (!canvas.autoscroll.input_taken && hovered) {
+    auto [px, py] = *frame.pointer.pos;
+    std::vector<std::pair<float, float>> gaps = g.gaps;
+    if (frame.pointer.click_count == 2) gap_click = gap_double_click(editor, canvas.page_rects, gaps, px, py);
+    if (frame.pointer.secondary_clicked) {
+      canvas.has_focus = true;
+      right_click(editor, canvas.page_rects, *now_layout, g.scale, px, py);
+      canvas.menu_open = true;
+    }
+    result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
+  }
+  if (!canvas.autoscroll.input_taken && !gap_click) {
+    if (frame.pointer.pressed && hovered) {
+      canvas.has_focus = true;
+      canvas.menu_open = false;
+    }
+    canvas_pointer_input(editor, frame.pointer, canvas.page_rects, *now_layout, g.scale);
+  }
+  if (canvas.menu_request || canvas.context_menu_request) {
+    canvas.menu_request = canvas.context_menu_request = false;
+    if (auto caret = caret_menu_point(editor, *now_layout)) {
+      canvas.menu_pos = std::pair{caret->first.first, caret->first.second + caret->second};
+      canvas.menu_open = true;
+    }
   }
   if (canvas.focus_request) {
     canvas.has_focus = true;

@@ -40,6 +40,8 @@ struct CanvasFrameResult {
   std::size_t pages_drawn = 0;     // pages with their picture
   std::size_t pages_waiting = 0;   // pages shown as paper until their picture arrives
   std::uint64_t first_page = 0, last_page = 0;
+  PointerShape pointer_shape = PointerShape::text;  // for the window's cursor
+  // The context menu is open at `Canvas::menu_pos` (the window draws it).
 };
 
 // The canvas's colours.

@@ -91,6 +91,7 @@ CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Cli
   p.released = io.MouseReleased[0];
   if (p.pressed) state.press_count = std::uint8_t(std::min<int>(io.MouseClickedCount[0], 3));
   if (p.released) p.click_count = state.press_count;
+  p.secondary_clicked = io.MouseClicked[1];
   p.mods = mods;
   p.time = frame.time;
   p.double_click_time = io.MouseDoubleClickTime;

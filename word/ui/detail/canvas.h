@@ -98,6 +98,7 @@ struct Canvas {
   double caret_time_ms = 0;
   std::optional<std::string> pending_url;
   std::optional<std::pair<float, float>> menu_pos;
+  bool menu_open = false;
 
   // Motion.
   WheelState wheel;

@@ -38,6 +38,7 @@ struct PointerFrame {
   // The release of a click this frame and its count (1, 2 or 3; 0 for none).
   std::uint8_t click_count = 0;
   bool hovered = true;
+  bool secondary_clicked = false;  // a right click (or a long touch) this frame
   Modifiers mods;
   double time = 0;                   // seconds
   double double_click_time = 0.30;   // the toolkit's multi-click window
@@ -56,6 +57,26 @@ std::optional<std::string> link_at(const Editor& editor, const tavix::word::Docu
 bool is_followable_link(std::string_view target);
 
 enum class Zone : std::uint8_t { none, header, footer };
+
+// The pointer's shape over the canvas.
+enum class PointerShape : std::uint8_t { arrow, text, crosshair };
+
+// A double click in the gap between two pages (or on the join of pages
+// with hidden white space) switches hidden white space; whether it did.
+bool gap_double_click(Editor& editor, std::span<const Box> pages,
+                      std::span<const std::pair<float, float>> gaps, float x, float y);
+// A right click: the caret goes to the point unless the point lies inside
+// the selection, equation editing ends, and the context menu opens there.
+void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::DocumentLayout& layout, float scale,
+                 float x, float y);
+// The caret's point on screen and the caret's length, for a menu asked for
+// from the keyboard; none when the caret is not on a drawn page.
+std::optional<std::pair<std::pair<float, float>, float>> caret_menu_point(const Editor& editor,
+                                                                          const tavix::word::DocumentLayout& layout);
+// The arrow over the left margin and during a line drag in the body, the
+// text beam over text, the crosshair while the table pen is on.
+PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages,
+                           const tavix::word::DocumentLayout& layout, float scale, float x, float y);
 // Above or below the page's body area, in print layout only.
 Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y);
 

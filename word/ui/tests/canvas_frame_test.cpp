@@ -138,3 +138,76 @@ TEST_F(CanvasFrameFixture, TheBudgetBoundsThePictures) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+struct ClickFixture : CanvasFrameFixture {
+  std::pair<float, float> at(std::uint32_t para, std::uint64_t off) {
+    const Box page = editor->canvas.page_rects[0];
+    auto box = session().layout()->caret_box(Pos{StoryRef::body(), {para}, off}, 0);
+    EXPECT_TRUE(box);
+    return {page.x0 + (box->x + 0.5f) * editor->canvas.scale,
+            page.y0 + (box->y + box->height / 2) * editor->canvas.scale};
+  }
+};
+
+TEST_F(ClickFixture, RightClickMovesTheCaretUnlessInsideTheSelection) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer = {.pos = at(1, 4), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
+  EXPECT_EQ(session().selection.focus.off, 4u);
+  EXPECT_TRUE(editor->canvas.menu_open);
+  ASSERT_TRUE(editor->canvas.menu_pos);
+  EXPECT_EQ(editor->canvas.menu_pos->first, f.pointer.pos->first);
+
+  ASSERT_TRUE(editor->run_command("select.paragraph", JsonValue::object()));
+  auto selected = session().selection;
+  f.pointer = {.pos = at(1, 6), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection, selected);
+}
+
+TEST_F(ClickFixture, KeyboardMenuOpensUnderTheCaret) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.mods = {.shift = true};
+  f.keys = {KeyPress{Key::F10, true, false, {.shift = true}}};
+  frame(p, f);
+  EXPECT_TRUE(editor->canvas.menu_open);
+  ASSERT_TRUE(editor->canvas.menu_pos);
+  auto caret = at(0, 0);
+  EXPECT_NEAR(editor->canvas.menu_pos->first, caret.first - 0.5f * editor->canvas.scale, 1.0);
+  EXPECT_GT(editor->canvas.menu_pos->second, caret.second);
+}
+
+TEST_F(ClickFixture, PointerShapeOverTextAndMargin) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer.pos = at(2, 3);
+  EXPECT_EQ(frame(p, f).pointer_shape, PointerShape::text);
+  f.pointer.pos = std::pair{editor->canvas.page_rects[0].x0 + 8, at(2, 3).second};
+  EXPECT_EQ(frame(p, f).pointer_shape, PointerShape::arrow);
+}
+
+TEST(GapDoubleClick, BetweenPagesOnly) {
+  auto editor = std::make_unique<Editor>(std::make_unique<Session>());
+  std::vector<Box> pages = {{0, 18, 100, 118}, {0, 136, 100, 236}};
+  std::vector<std::pair<float, float>> gaps = {{0, 100}, {0, 100}};
+  EXPECT_FALSE(gap_double_click(*editor, pages, gaps, 50, 60));
+  EXPECT_TRUE(gap_double_click(*editor, pages, gaps, 50, 127));
+  EXPECT_FALSE(gap_double_click(*editor, pages, gaps, 150, 127));
+  // With hidden white space the join is the target.
+  std::vector<Box> joined = {{0, 18, 100, 118}, {0, 60, 100, 160}};
+  std::vector<std::pair<float, float>> hidden = {{0, 80}, {20, 100}};
+  EXPECT_TRUE(gap_double_click(*editor, joined, hidden, 50, 98 + 2));
+  EXPECT_FALSE(gap_double_click(*editor, joined, hidden, 50, 120));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
