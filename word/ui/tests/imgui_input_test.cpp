@@ -14,6 +14,7 @@ struct ImGuiFixture : ::testing::Test {
   void SetUp() override {
     context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written beside the tests
     io.DisplaySize = ImVec2(1000, 800);
     io.DeltaTime = 1.0f / 60;
     unsigned char* pixels = nullptr;
