@@ -59,7 +59,10 @@ JsonValue random_value(Input& in) {
                                       // AutoCorrect as you type
                                       "teh", "THe", "tHE", "1st", ":)", "...", "www.ab.com", "i.e.", "monday",
                                       "(c)", "1/2", "\u0130", "kana", "center",
-                                      "^p", "<(*)>", "[!a]", "\\2\\1", "e{1,}", "main", "selection"};
+                                      "^p", "<(*)>", "[!a]", "\\2\\1", "e{1,}", "main", "selection",
+                                      // styles, design and templates
+                                      "Heading1", "heading 1", "Normal", "Quote", "TableGrid", "Studio",
+                                      "shaded", "open", "document", "characterFormatting", "t.dotx"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -84,7 +87,10 @@ JsonValue random_args(Input& in) {
                                      "run",    "delete", "save",    "insert",  "in",    "restore", "header",
                                      "footer", "top",    "left",    "char",    "format", "csv",   "signer",
                                      "kind",   "width",
-                                     "with",   "wildcards", "regex", "highlight"};
+                                     "with",   "wildcards", "regex", "highlight",
+                                     "chr",    "para",   "next",    "basedOn", "fromSelection", "sort",
+                                     "gallery", "hidden", "heading", "body",   "remove", "diagonal",
+                                     "sides",  "applyTo", "level",  "styles",  "linkStyles", "update"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);

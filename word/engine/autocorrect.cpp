@@ -77,14 +77,6 @@ std::string_view trim_end_space(std::string_view s) {
   while (!s.empty() && is_unicode_space(last_char(s))) s = drop_last_char(s);
   return s;
 }
-std::string_view trim_end_closing(std::string_view s) {
-  while (!s.empty() && is_closing_mark(last_char(s))) s = drop_last_char(s);
-  return s;
-}
-std::string_view trim_start_opening(std::string_view s) {
-  while (!s.empty() && is_opening_mark(utf8_at(s, 0).first)) s.remove_prefix(utf8_at(s, 0).second);
-  return s;
-}
 // The last word, words separated by ASCII white space.
 std::string_view last_ascii_word(std::string_view s) {
   std::size_t i = s.size();
@@ -130,6 +122,22 @@ bool is_closing_mark(char32_t c) {
   return c == U'"' || c == U'\'' || c == 0x201D || c == 0x2019 || c == U')' || c == U']';
 }
 
+std::string_view trim_closing_quotes(std::string_view s) {
+  while (!s.empty() && is_closing_mark(last_char(s))) s = drop_last_char(s);
+  return s;
+}
+std::string_view trim_opening_quotes(std::string_view s) {
+  while (!s.empty() && is_opening_mark(utf8_at(s, 0).first)) s.remove_prefix(utf8_at(s, 0).second);
+  return s;
+}
+bool is_sentence_end_mark(char32_t c) {
+  return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?' || is_closing_mark(c);
+}
+std::string_view trim_sentence_end(std::string_view s) {
+  while (!s.empty() && is_sentence_end_mark(last_char(s))) s = drop_last_char(s);
+  return s;
+}
+
 bool is_single_word(std::string_view text) {
   if (trim_unicode_space(text).empty()) return false;
   if (utf8_count(text) > 255) return false;
@@ -142,9 +150,9 @@ bool is_single_word(std::string_view text) {
 }
 
 std::string word_before_period(std::string_view text) {
-  std::string_view s = trim_end_closing(trim_end_space(text));
+  std::string_view s = trim_closing_quotes(trim_end_space(text));
   if (s.empty() || s.back() != '.') return {};
-  return lower_text(trim_start_opening(last_ascii_word(s)));
+  return lower_text(trim_opening_quotes(last_ascii_word(s)));
 }
 
 std::string lower_char(char32_t c, bool turkic) {
@@ -180,12 +188,12 @@ bool ac_lower(char32_t c) {
 bool ends_sentence(std::string_view before, std::span<const std::string> exceptions) {
   if (trim_unicode_space(before).empty()) return true;
   if (!is_unicode_space(last_char(before))) return false;
-  std::string_view s = trim_end_closing(trim_end_space(before));
+  std::string_view s = trim_closing_quotes(trim_end_space(before));
   if (s.empty()) return false;
   const char end = s.back();
   if (end != '.' && end != '!' && end != '?') return false;
   if (s.ends_with("..") || s.ends_with("\u2026")) return false;
-  std::string_view word = trim_start_opening(last_ascii_word(s));
+  std::string_view word = trim_opening_quotes(last_ascii_word(s));
   if (utf8_count(word) == 2 && ac_upper(utf8_at(word, 0).first)) return false;
   return !contains(exceptions, lower_text(word));
 }

@@ -48,6 +48,15 @@ bool ac_lower(char32_t c);
 // " ' “ ‘ ( [  and  " ' ” ’ ) ]
 bool is_opening_mark(char32_t c);
 bool is_closing_mark(char32_t c);
+// . , ; : ! ? and the closing marks.
+bool is_sentence_end_mark(char32_t c);
+// The text without the closing quotation marks and brackets at its end
+// (" ' ” ’ ) ]), without the opening ones at its start (" ' “
+// ‘ ( [), and without sentence punctuation and closing marks at its end
+// (. , ; : ! ? and the closing set). Whole characters, never single bytes.
+std::string_view trim_closing_quotes(std::string_view text);
+std::string_view trim_opening_quotes(std::string_view text);
+std::string_view trim_sentence_end(std::string_view text);
 
 // Whether the word after `before` starts a sentence (the exceptions are
 // lower-case abbreviations such as "approx.").

@@ -31,9 +31,7 @@ std::vector<Ch> chars_of(std::string_view text, std::size_t base) {
   return out;
 }
 
-bool url_tail(char32_t c) {
-  return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?' || is_closing_mark(c);
-}
+bool url_tail(char32_t c) { return is_sentence_end_mark(c); }
 
 // The properties of the character at `off` (the mark's past the text),
 // without a symbol font.

@@ -36,22 +36,6 @@ struct Rollback {
   std::optional<BlockSelection> block_selection;
 };
 
-// The block-selection run step: drops a block selection that no longer
-// belongs to anchor and focus (and for the commands that end it), extends
-// caret moves in column mode, and runs the handler once. Applying a command
-// to each row of a block belongs to the column selection.
-CommandResult run_command_step(Session& s, std::string_view id, const CommandSpec& spec, const JsonValue& args) {
-  if (s.block_selection && (!(s.block_selection->made_for == s.selection) || id == "select.collapse" || id == "caret.set")) {
-    s.block_selection.reset();
-  }
-  if (s.column_mode && starts_with(id, "caret.") && id != "caret.set") {
-    JsonValue extended = args.is_object() ? args : JsonValue::object();
-    extended["extend"] = true;
-    return spec.run(s, extended);
-  }
-  return spec.run(s, args);
-}
-
 }  // namespace
 
 std::expected<JsonValue, SessionError> Session::execute(std::string_view id, const JsonValue& args) {
@@ -117,7 +101,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   // 12
   const Selection before = selection;
   // 13
-  CommandResult result = run_command_step(*this, id, *spec, args);
+  CommandResult result = run_command_step(id, *spec, args);
   // 14
   if (result && restricted && hooks.editable_regions_postcheck &&
       !hooks.editable_regions_postcheck(document, user_name)) {

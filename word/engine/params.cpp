@@ -120,6 +120,21 @@ std::optional<std::string> optional_text(const JsonValue& args, std::string_view
   return v.get<std::string>();
 }
 
+std::optional<std::uint64_t> count_value(const JsonValue& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer()) {
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(i);
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < 0) return std::nullopt;
+    return d >= 18446744073709551615.0 ? UINT64_MAX : static_cast<std::uint64_t>(d);
+  }
+  return std::nullopt;
+}
+
 std::optional<float> arg_points(const JsonValue& args, std::string_view key) {
   const JsonValue& v = arg(args, key);
   if (!v.is_number()) return std::nullopt;

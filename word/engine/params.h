@@ -44,6 +44,10 @@ std::optional<std::string> optional_text(const JsonValue& args, std::string_view
 // A finite number as a 32-bit float; none otherwise.
 std::optional<float> arg_points(const JsonValue& args, std::string_view key);
 
+// A JSON number that is finite and not negative, cut toward zero and
+// saturated to 64 bits; none for a negative or non-finite number or another type.
+std::optional<std::uint64_t> count_value(const JsonValue& value);
+
 // The arguments a caller gave, as an object (null counts as {}).
 bool args_are_object(const JsonValue& args);
 

@@ -37,6 +37,7 @@ Session::Session(Document doc) : document(std::move(doc)) {
   commands = table;
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
+  hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
 }
 
 void Session::load_document(Document doc) {
@@ -254,11 +255,12 @@ LayoutOptions Session::layout_options() const {
   const auto mode = static_cast<std::uint8_t>(view.mode);
   if (view.read_mode || view.mode == ViewMode::Read) {
     o.view_mode = 3;
-    o.view_width = 300;
-    o.view_height = view.read_mode ? 500.0f : 0.0f;
+    o.view_width = view.reading_page_width;
+    o.view_height = view.read_mode ? view.reading_page_height : 0.0f;
+    if (view.read_mode) o.reading_line_spacing = view.reading_line_spacing;
   } else if (view.mode == ViewMode::Web) {
     o.view_mode = 1;
-    o.view_width = 800;
+    o.view_width = view.web_layout_width;
   } else {
     o.view_mode = mode;
     o.view_width = 800;
@@ -274,8 +276,11 @@ LayoutOptions Session::layout_options() const {
   o.numeral_mode = static_cast<std::uint8_t>(view.numeral);
   if (view.mode == ViewMode::Outline) {
     OutlineView outline;
-    for (std::uint32_t h : view.outline.collapsed) outline.collapsed.push_back(h);
+    for (const auto& entry : view.outline.collapsed) outline.collapsed.push_back(entry.first);
     std::sort(outline.collapsed.begin(), outline.collapsed.end());
+    outline.show_level = view.outline.show_level >= 1 && view.outline.show_level <= 9 ? view.outline.show_level : 9;
+    outline.first_line_only = view.outline.first_line_only;
+    outline.show_formatting = !view.outline.hide_formatting;
     o.outline = std::move(outline);
   }
   if (file_path) o.file_name = *file_path;

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,8 @@ struct BlockSelection {
   Selection made_for;
   std::vector<std::pair<Pos, Pos>> ranges;  // one per row
   bool whole_cells = false;
+  float anchor_x = 0;  // page x of the edge that belongs to the anchor
+  float focus_x = 0;   // page x of the edge that belongs to the focus
   friend bool operator==(const BlockSelection&, const BlockSelection&) = default;
 };
 
@@ -115,8 +118,9 @@ struct TypingWord {
 };
 
 // The hooks that later families (protection, editable regions, formatting
-// revisions, block selection, outline upkeep) fill. Until then each passes
-// through; the dispatcher calls them at their steps whatever they hold.
+// revisions) fill. Until then each passes through; the dispatcher calls them
+// at their steps whatever they hold. A new session sets the outline upkeep
+// to `refresh_outline`; the block-selection step is `run_command_step`.
 struct ProtectionVerdict {
   bool restricted = false;  // only the editable regions may change
 };
@@ -298,6 +302,42 @@ public:
   // The body's matches to paint while highlight-all is on, searched again
   // only after the document or the find options changed.
   const std::vector<FindMatch>& find_highlights();
+
+  // Page layout, sections, views, the outline and the column selection
+  // (word/engine/sections.cpp, view_state.cpp, outline.cpp, column_select.cpp).
+  // A section is named by the index of its last top-level block (its key).
+  std::uint32_t caret_section_index() const;
+  SectionProps caret_section_props() const;
+  std::vector<std::uint32_t> selected_section_keys() const;
+  bool has_main_text_selection() const;
+  // The caret section's properties in their JSON form.
+  JsonValue section_report() const;
+  // Switches the view mode and drops the cached layout: {"mode", "readMode"}.
+  JsonValue set_view_mode(ViewMode mode, bool read_mode);
+  // (first, last) top-level body blocks of the selection; none outside the body.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> selected_body_range() const;
+  // The collapsed headings the outline commands work on; folds an active
+  // show level into them.
+  std::set<std::uint64_t> outline_collapsed_set();
+  // Hidden headings under the collapsed headings of the selection, as
+  // (block, level) pairs, for promoting and demoting with them.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden_headings_in_selection() const;
+  CommandResult set_outline_level(bool heading, std::uint8_t level);
+  CommandResult show_outline_level(std::uint8_t level);
+  // In outline view, moves the selected blocks with their hidden content;
+  // none when the ordinary paragraph move applies.
+  std::optional<CommandResult> move_outline_group(bool up);
+  // After every command: re-anchors collapsed headings and keeps the caret
+  // out of hidden paragraphs.
+  void refresh_outline(const Selection& before);
+  // The column selection: makes, reports, copies and deletes the block, and
+  // runs every command through the block-selection step.
+  void set_block(const Pos& anchor, const Pos& focus, float anchor_x, float focus_x);
+  std::string text_between(const Pos& a, const Pos& b) const;
+  CommandResult copy_block(const std::vector<std::pair<Pos, Pos>>& rows);
+  std::expected<void, SessionError> delete_block(const std::vector<std::pair<Pos, Pos>>& rows);
+  JsonValue block_report() const;
+  CommandResult run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args);
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

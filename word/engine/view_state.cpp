@@ -6,19 +6,13 @@
 
 namespace tavix::word {
 
-namespace {
-
-// A 32-bit float as the number its shortest decimal text names (1.1f is
-// 1.1, as the text writer writes it).
-JsonValue f32_value(float v) {
+JsonValue float_json(float v) {
   if (!std::isfinite(v)) return JsonValue();
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
   *r.ptr = 0;
   return JsonValue(std::strtod(buf, nullptr));
 }
-
-}  // namespace
 
 JsonValue draw_mode_value(const DrawMode& mode) {
   if (mode.tool != DrawTool::Pen) return std::string(enum_name(mode.tool));
@@ -30,7 +24,7 @@ JsonValue draw_mode_value(const DrawMode& mode) {
 JsonValue ink_settings_value(const InkSettings& ink) {
   JsonValue o = JsonValue::object();
   o["color"] = JsonValue::array({ink.color.r, ink.color.g, ink.color.b});
-  o["width"] = f32_value(ink.width);
+  o["width"] = float_json(ink.width);
   return o;
 }
 
@@ -49,7 +43,7 @@ JsonValue draw_state_value(const DrawState& draw) {
 
 JsonValue outline_state_value(const OutlineState& outline) {
   JsonValue collapsed = JsonValue::array();
-  for (const std::uint32_t id : outline.collapsed) collapsed.push_back(id);
+  for (const auto& [block, hash] : outline.collapsed) collapsed.push_back(JsonValue::array({block, hash}));
   JsonValue o = JsonValue::object();
   o["collapsed"] = std::move(collapsed);
   o["showLevel"] = outline.show_level;
@@ -60,7 +54,7 @@ JsonValue outline_state_value(const OutlineState& outline) {
 
 JsonValue view_state_value(const ViewState& v) {
   JsonValue o = JsonValue::object();
-  o["zoom"] = f32_value(v.zoom);
+  o["zoom"] = float_json(v.zoom);
   o["mode"] = std::string(enum_name(v.mode));
   o["readMode"] = v.read_mode;
   o["focusMode"] = v.focus_mode;

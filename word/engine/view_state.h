@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,10 +52,12 @@ struct DrawState {
   friend bool operator==(const DrawState&, const DrawState&) = default;
 };
 
-// The outline view's options.
+// The outline view's options. A collapsed heading is kept by its body block
+// index with the hash of its text (`Document::block_text_hash`), so that it
+// can be found again after edits move it.
 struct OutlineState {
-  std::vector<std::uint32_t> collapsed;  // the collapsed headings, in document order
-  std::uint8_t show_level = 9;           // the lowest outline level shown, 1..9
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> collapsed;  // (block, text hash), ascending blocks
+  std::uint8_t show_level = 0;  // 0 every level; 1..9 only headings up to it
   bool first_line_only = false;
   bool hide_formatting = false;
   friend bool operator==(const OutlineState&, const OutlineState&) = default;
@@ -76,9 +79,9 @@ struct ViewState {
   bool read_mode = false;
   bool focus_mode = false;
   bool marks = false;
-  bool ruler = false;
+  bool ruler = true;
   bool gridlines = false;
-  bool table_gridlines = false;
+  bool table_gridlines = true;
   bool nav_pane = false;
   bool styles_pane = false;
   bool style_inspector = false;
@@ -102,7 +105,18 @@ struct ViewState {
   OutlineState outline;
   bool design_mode = false;
   bool full_screen = false;
+  // Not in the report.
+  std::optional<float> reading_column_width;  // points; none: automatic
+  std::optional<float> reading_line_spacing;  // a multiple; none: the document's own
+  float reading_text_scale = 1.0f;
+  float web_layout_width = 800;
+  float reading_page_width = 300;
+  float reading_page_height = 500;
 };
+
+// A 32-bit float as the number its shortest decimal text names (1.1f is
+// 1.1, as the text writer writes it); null when not finite.
+JsonValue float_json(float v);
 
 // Every key always; a zoom that is not finite is null.
 JsonValue view_state_value(const ViewState& view);

@@ -271,6 +271,10 @@ void Canvas::blend_mask(const GlyphMask& mask, std::int64_t x, std::int64_t y,
     for (std::int64_t px = cx0; px < cx1; ++px, ++cov, ++dst) {
       const std::uint32_t c = *cov;
       if (c == 0) continue;
+      if (c == 255 && sa == 255) {  // covered by an opaque colour: the colour itself
+        *dst = 0xFF000000u | sr << 16 | sg << 8 | sb;
+        continue;
+      }
       // Source over with the source scaled by the coverage, in 8-bit steps.
       const std::uint32_t a = (sa * c + 127) / 255, r = (sr * c + 127) / 255, g = (sg * c + 127) / 255,
                           b = (sb * c + 127) / 255;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sched.h>
+
 namespace tavix::word::render {
 
 namespace {
@@ -138,9 +140,13 @@ void paint_band(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, s
   for (const DisplayItem& item : items) paint_display_item(cv, doc, item, t, cull, opt);
   cv.finish();
   // cairo's pixels are native 32-bit ARGB (B, G, R, A bytes here); the
-  // pixmap is R, G, B, A.
-  std::uint8_t* p = rows;
-  for (std::uint64_t i = 0, n = std::uint64_t(width) * height; i < n; ++i, p += 4) std::swap(p[0], p[2]);
+  // pixmap is R, G, B, A: swap the red and blue bytes of every pixel, a
+  // whole pixel at a time so the loop vectorises.
+  std::uint32_t* px = reinterpret_cast<std::uint32_t*>(rows);
+  for (std::uint64_t i = 0, n = std::uint64_t(width) * height; i < n; ++i) {
+    const std::uint32_t v = px[i];
+    px[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+  }
 }
 
 }  // namespace
@@ -155,7 +161,13 @@ std::uint32_t pixel_side(double v) {
 }
 
 unsigned render_threads() {
-  const unsigned n = std::thread::hardware_concurrency();
+  // The cores this process may run on (taskset narrows them), not the
+  // machine's: more bands than cores only take turns.
+  unsigned n = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = unsigned(std::max(CPU_COUNT(&set), 0));
+  if (n == 0) n = std::thread::hardware_concurrency();
   if (n == 0) return 2;  // the count cannot be read
   return std::clamp(n <= 1 ? 1u : n - 1, 1u, 8u);
 }

@@ -212,7 +212,8 @@ layout::GeoPath shape_outline(std::uint8_t kind, double x0, double y0, double x1
 
 // Pixel sides for a float size: saturating, then clamped to 1..16,000.
 std::uint32_t pixel_side(double v);
-// The worker count of a rendering: processors - 1, clamped to 1..8.
+// The worker count of a rendering: the cores the process may use - 1,
+// clamped to 1..8.
 unsigned render_threads();
 
 // The pixel size a pixmap really gets, and the transform scaled to match:

@@ -1,4 +1,5 @@
 #include "src/filedialog/file_dialog.h"
+#include "src/filedialog/editor_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +388,31 @@ TEST(Portal, AResponseFromAnotherProgramIsIgnored) {
   DialogEnvironment env;
   env.bus_address = bus.address();
   EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/chosen.json");
+}
+
+// The editor asks through its host: each kind reaches the dialog with the
+// editor's filters, and a choice, a cancel and a dialog that could not be
+// shown come back as the editor tells them apart.
+TEST_F(ZenityStandIn, TheEditorsDialogsAreTheApplicationsOwn) {
+  EditorFileDialogs dialogs(environment);
+  const std::vector<word::ui::FileFilter> filters = {{"Word", {"docx"}}, {"Testo", {"txt"}}};
+  answer("/tmp/lettera.docx\n", 0);
+  EXPECT_EQ(dialogs.open_file("Apri", filters), "/tmp/lettera.docx");
+  EXPECT_FALSE(dialogs.last_failed());
+  EXPECT_EQ(arguments(), "--file-selection\n--title=Apri\n--file-filter=Word | *.docx *.DOCX\n"
+                         "--file-filter=Testo | *.txt *.TXT\n");
+  answer("/tmp/a.docx\n/tmp/b c.docx\n", 0);
+  EXPECT_EQ(dialogs.open_files("Aggiungi", filters), (std::vector<std::string>{"/tmp/a.docx", "/tmp/b c.docx"}));
+  EXPECT_NE(arguments().find("--multiple\n"), std::string::npos);
+  answer("/tmp/nuovo.docx\n", 0);
+  EXPECT_EQ(dialogs.save_file("Salva con nome", filters, "Documento1.docx"), "/tmp/nuovo.docx");
+  EXPECT_NE(arguments().find("--save\n--confirm-overwrite\n--filename=Documento1.docx\n"), std::string::npos);
+  answer("", 1);
+  EXPECT_EQ(dialogs.save_file("Salva con nome", filters, "Documento1.docx"), std::nullopt);
+  EXPECT_FALSE(dialogs.last_failed());
+  EditorFileDialogs missing(DialogEnvironment{environment.bus_address, 10.0, (folder / "missing-zenity").string()});
+  EXPECT_EQ(missing.open_file("Apri", filters), std::nullopt);
+  EXPECT_TRUE(missing.last_failed());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/shell/tests/headless_ui.h"
+#include "src/paint/draw_list_painter.h"
 #include "src/paint/imgui_painter.h"
 #include "src/paint/recording_painter.h"
 
@@ -83,6 +84,49 @@ TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
       EXPECT_GT(list->VtxBuffer.Size, before);
       // Turned a quarter counter-clockwise about its corner: every glyph lies above it.
       for (int i = before; i < list->VtxBuffer.Size; ++i) EXPECT_LE(list->VtxBuffer[i].pos.y, o.y + 100.01f);
+    }
+    EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
+    ImGui::End();
+  });
+}
+
+// The Word pages and the editor's canvas draw through this painter: its
+// text measures as it draws, its shapes land in the window's list, and a
+// clip left pushed is popped when the painter goes, so the window's later
+// drawing is not cut off.
+TEST(DrawListPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
+  test::HeadlessUi ui;
+  ui.frame([] {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowSize(ImVec2(400, 400));
+    ImGui::Begin("word pages");
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int clips_before = list->_ClipRectStack.Size;
+    {
+      DrawListPainter p(list);
+      const ImVec2 o = ImGui::GetCursorScreenPos();
+      p.push_clip({o, ImVec2(o.x + 200, o.y + 200)});
+      p.push_clip({o, ImVec2(o.x + 100, o.y + 100)});
+      EXPECT_EQ(list->_ClipRectStack.Size, clips_before + 2);
+      p.pop_clip();
+      int before = list->VtxBuffer.Size;
+      p.fill_rect({ImVec2(o.x + 1, o.y + 1), ImVec2(o.x + 20, o.y + 20)}, IM_COL32_WHITE);
+      p.stroke_rect({ImVec2(o.x + 1, o.y + 1), ImVec2(o.x + 20, o.y + 20)}, IM_COL32(0xD5, 0xD9, 0xDE, 0xFF));
+      p.line(ImVec2(o.x, o.y), ImVec2(o.x + 30, o.y), IM_COL32_BLACK, 2);
+      const ImVec2 triangle[] = {o, ImVec2(o.x + 10, o.y), ImVec2(o.x, o.y + 10)};
+      p.fill_polygon(triangle, IM_COL32_BLACK);
+      EXPECT_GT(list->VtxBuffer.Size, before);
+      const ImVec2 size = p.text_size("Pagina 1 di 3");
+      EXPECT_EQ(size.x, ImGui::CalcTextSize("Pagina 1 di 3").x);
+      EXPECT_GT(size.y, 0.0f);
+      before = list->VtxBuffer.Size;
+      p.text(ImVec2(o.x + 5, o.y + 50), "Pagina 1 di 3", IM_COL32_BLACK);
+      EXPECT_GT(list->VtxBuffer.Size, before);
+      for (int i = before; i < list->VtxBuffer.Size; ++i) EXPECT_LE(list->VtxBuffer[i].pos.x, o.x + 5 + size.x + 0.01f);
+      p.pop_clip();
+      p.pop_clip();  // one pop too many does not take the window's own clip
+      EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
+      p.push_clip({o, ImVec2(o.x + 50, o.y + 50)});  // left pushed
     }
     EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
     ImGui::End();

@@ -54,25 +54,9 @@ std::optional<std::string_view> undo_available(const Session& s) {
   return std::nullopt;
 }
 
-// A JSON number as a count, truncated toward zero and saturating; none for
-// a negative or non-finite number or another type.
-std::optional<std::uint64_t> whole_number(const JsonValue& v) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) {
-    const std::int64_t i = v.get<std::int64_t>();
-    if (i < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(i);
-  }
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < 0) return std::nullopt;
-    return d >= 18446744073709551615.0 ? UINT64_MAX : static_cast<std::uint64_t>(d);
-  }
-  return std::nullopt;
-}
 
 Result edit_undo_to(Session& s, const JsonValue& args) {
-  const auto count = whole_number(arg(args, "count"));
+  const auto count = count_value(arg(args, "count"));
   if (!count) return std::unexpected(SessionError::bad_params("`count` (whole number, 1 or more) is required"));
   if (*count == 0) return std::unexpected(SessionError::bad_params("`count` must be 1 or more"));
   if (s.document.settings.protection && !s.undo.empty() && changes_protection(s.document, s.undo.back()->document)) {
@@ -139,7 +123,7 @@ Result edit_goto(Session& s, const JsonValue& args) {
     return goto_page(s, static_cast<std::uint64_t>(std::max<std::int64_t>(target, 1)));
   }
   if (const JsonValue& page = arg(args, "page"); page.is_number()) {
-    if (const auto n = whole_number(page)) return goto_page(s, *n);
+    if (const auto n = count_value(page)) return goto_page(s, *n);
   }
   if (const JsonValue& mark = arg(args, "bookmark"); mark.is_string()) {
     const std::string& name = mark.get_ref<const std::string&>();
@@ -162,7 +146,7 @@ Result edit_goto(Session& s, const JsonValue& args) {
     return s.selection_value();
   }
   if (const JsonValue& para = arg(args, "paragraph"); para.is_number()) {
-    if (const auto n = whole_number(para)) {
+    if (const auto n = count_value(para)) {
       const std::vector<IndexPath> paths = s.document.paragraph_paths(StoryRef::body());
       const std::uint64_t index = *n == 0 ? 0 : *n - 1;
       if (index < paths.size()) {

@@ -75,14 +75,14 @@ TEST(ViewStateValue, DrawingToolAndOutlineStates) {
 
   OutlineState o;
   EXPECT_EQ(outline_state_value(o).dump(),
-            R"({"collapsed":[],"firstLineOnly":false,"hideFormatting":false,"showLevel":9})");
-  o.collapsed = {4, 2};
+            R"({"collapsed":[],"firstLineOnly":false,"hideFormatting":false,"showLevel":0})");
+  o.collapsed = {{2, 77}, {4, 9}};
   o.show_level = 3;
   o.first_line_only = true;
   ViewState v;
   v.outline = o;
   EXPECT_EQ(view_state_value(v)["outline"].dump(),
-            R"({"collapsed":[4,2],"firstLineOnly":true,"hideFormatting":false,"showLevel":3})");
+            R"({"collapsed":[[2,77],[4,9]],"firstLineOnly":true,"hideFormatting":false,"showLevel":3})");
 }
 
 TEST(ViewStateValue, KeyboardCustomization) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sched.h>
+
 namespace tavix::word::render {
 namespace {
 
@@ -142,6 +144,25 @@ TEST(PageSizes, SidesAndBudgetBeforeAllocating) {
   EXPECT_DOUBLE_EQ(big.transform.d, 10'000.0 / 16'000);
   EXPECT_GE(render_threads(), 1u);
   EXPECT_LE(render_threads(), 8u);
+}
+
+// A process held to one core (taskset) renders in one band: more bands
+// than cores only take turns on it.
+TEST(PageRendering, BandsFollowTheCoresTheProcessMayUse) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned held = render_threads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(held, 1u);
 }
 
 TEST(PageRendering, ScaledPagesAndRegions) {
