@@ -197,6 +197,7 @@
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
 #include "bench/tavix_bench_doc_edit.h"
+#include "bench/tavix_bench_doc_frame.h"
 #include "bench/tavix_bench_doc_find.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
@@ -227,6 +228,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
+    "       tavix-bench doc-frame FILE N\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
@@ -1358,6 +1360,9 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-edit") return bench::doc_edit_command(args);
   if (command == "doc-type") return bench::doc_type_command(args);
   if (command == "doc-undo") return bench::doc_undo_command(args);
+#ifdef TAVIX_BENCH_DOC_FRAME
+  if (command == "doc-frame") return bench::doc_frame_command(args);
+#endif
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);
   if (command == "doc-convert") return doc_convert_command(args);

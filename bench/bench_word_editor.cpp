@@ -1,0 +1,40 @@
+// The Word editor on the 300-page fixture: opening it for editing (the
+// session and its first layout), and a keystroke on page 150 at 100 % up
+// to the finished frame (the canvas frame in the headless harness, the
+// caret page's picture rendered and taken in).
+#include <benchmark/benchmark.h>
+
+#include "bench/long_docx_fixture.h"
+#include "bench/null_canvas_host.h"
+#include "word/ui/canvas_view.h"
+
+namespace {
+
+namespace ui = tavix::word::ui;
+
+
+void BM_OpenForEditing(benchmark::State& state) {
+  const auto& doc = tavix_bench::long_document();
+  for (auto _ : state) {
+    auto session = std::make_unique<tavix::word::Session>(doc);
+    ui::Editor editor(std::move(session));
+    benchmark::DoNotOptimize(editor.session->layout()->pages.size());
+  }
+}
+BENCHMARK(BM_OpenForEditing)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeToFrame(benchmark::State& state) {
+  auto session = std::make_unique<tavix::word::Session>(tavix_bench::long_document());
+  tavix_bench::caret_to_page(*session, session->layout()->pages.size() / 2);
+  ui::Editor editor(std::move(session));
+  tavix_bench::HeadlessCanvas canvas;
+  canvas.run(editor);
+  canvas.run(editor);
+  int i = 0;
+  for (auto _ : state) canvas.run(editor, {ui::TextInput{std::string(1, char('a' + i++ % 26))}});
+}
+BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

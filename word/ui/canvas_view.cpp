@@ -1,0 +1,250 @@
+#include "word/ui/canvas_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace tavix::word::ui {
+
+namespace {
+
+std::uint64_t caret_key(const Session& session) {
+  const Pos& p = session.selection.focus;
+  std::uint64_t h = std::hash<std::uint64_t>{}(p.off) ^ (std::uint64_t(p.story.kind) << 56) ^ (std::uint64_t(p.story.part) << 40);
+  for (auto i : p.path) h = h * 1099511628211ULL ^ i;
+  return h;
+}
+
+std::uint64_t view_fingerprint(const Session& session) {
+  const auto& v = session.view;
+  return (std::uint64_t(v.marks) << 0) | (std::uint64_t(v.show_markup) << 1) | (std::uint64_t(v.dark_mode) << 2) |
+         (std::uint64_t(v.hide_ink) << 3) | (std::uint64_t(session.document.media.size()) << 8);
+}
+
+Rect screen_rect(float x0, float y0, float x1, float y1) { return Rect{ImVec2(x0, y0), ImVec2(x1, y1)}; }
+
+}  // namespace
+
+CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+                              const CanvasPalette& palette) {
+  CanvasFrameResult result;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  canvas.canvas_rect = frame.rect;
+
+  // Keys belong to the canvas while it holds the focus.
+  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges"))
+    handle_canvas_keys(editor, frame.keys, frame.mods);
+  else
+    editor.keys.alt_code_digits.clear();
+
+  // Layout and placement.
+  auto layout = session.layout();
+  auto sizes = page_sizes(*layout);
+  float vw = std::max(frame.rect.width() - 14, 0.f), vh = std::max(frame.rect.height(), 0.f);
+  PageGeometry g = place_pages(placement_view(session), sizes, vw, vh);
+  if (std::fabs(g.scale - canvas.scale) > 1e-6f) result.repaint = true;
+  canvas.scale = g.scale;
+  canvas.columns = g.columns;
+  canvas.max_scroll = {std::max(g.content_width - vw, 0.f), std::max(g.content_height - vh, 0.f)};
+
+  // The caret.
+  auto caret = layout->caret_box(session.selection.focus, canvas.page_hint);
+  if (caret && !session.selection_is_whole_story()) canvas.page_hint = caret->page;
+  std::uint64_t key_now = caret_key(session);
+  if (canvas.last_caret_key != key_now) {
+    canvas.last_caret_key = key_now;
+    canvas.caret_moved_at = frame.time;
+  }
+
+  // Scrolling: a pending offset, the caret brought into view, the wheel,
+  // drag autoscroll and middle-button autoscroll.
+  auto [sx, sy] = canvas.scroll_offset;
+  if (canvas.scroll_to_caret) {
+    canvas.reveal_caret = true;
+    canvas.scroll_to_caret = false;
+  }
+  if (canvas.pending_scroll) {
+    std::tie(sx, sy) = *canvas.pending_scroll;
+    canvas.pending_scroll.reset();
+  } else if (canvas.reveal_caret && caret && caret->page < g.boxes.size()) {
+    const Box& b = g.boxes[caret->page];
+    float top = b.y0 + caret->y * g.scale - 60, bottom = b.y0 + (caret->y + caret->height) * g.scale + 60;
+    float left = b.x0 + caret->x * g.scale - 40, right = b.x0 + caret->x * g.scale + 40;
+    if (top < sy) sy = top;
+    else if (bottom > sy + vh) sy = bottom - vh;
+    if (left < sx) sx = left;
+    else if (right > sx + vw) sx = right - vw;
+  }
+  canvas.reveal_caret = false;
+  bool hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
+  if (hovered || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0}) {
+    float line = wheel_step(g.scale);
+    Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, hovered, editor.animations_mode != AnimationsMode::off,
+                                line, vh);
+    sx -= d.first;
+    sy -= d.second;
+    if (canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0}) result.repaint = true;
+  }
+  if (canvas.selecting && frame.pointer.down && frame.pointer.pos) {
+    float dt = std::isfinite(frame.wheel.since_previous) ? frame.wheel.since_previous : 0;
+    float dy = drag_autoscroll_delta(frame.pointer.pos->second, frame.rect.y0, frame.rect.y1, dt);
+    sy -= dy;
+    if (dy != 0) result.repaint = true;
+  }
+  if (editor.dialog || session.view.read_mode) {
+    reset_autoscroll(canvas.autoscroll);
+  } else {
+    auto step = autoscroll_step(canvas.autoscroll, frame.autoscroll, frame.rect, frame.rect);
+    sy -= step.delta.second;
+    result.repaint = result.repaint || step.repaint;
+  }
+  sx = std::clamp(sx, 0.f, canvas.max_scroll.first);
+  sy = std::clamp(sy, 0.f, canvas.max_scroll.second);
+  canvas.scroll_offset = {sx, sy};
+
+  // Pages.
+  painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
+  painter.fill_rect(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1), palette.background);
+  float ox = frame.rect.x0 - sx, oy = frame.rect.y0 - sy;
+  canvas.page_rects.clear();
+  std::uint64_t view_key = view_fingerprint(session);
+  float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
+  float render_scale = std::max(std::min(g.scale * ppp, 16000.f / 72), 0.05f);
+  std::uint64_t owner = reinterpret_cast<std::uintptr_t>(&editor);
+  std::shared_ptr<const Document> snapshot;  // one copy for every page queued this frame
+  bool first_seen = false;
+  for (std::size_t i = 0; i < g.boxes.size(); ++i) {
+    const Box& b = g.boxes[i];
+    Box screen{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy};
+    canvas.page_rects.push_back(screen);
+    if (screen.y1 < frame.rect.y0 || screen.y0 > frame.rect.y1 || screen.x1 < frame.rect.x0 ||
+        screen.x0 > frame.rect.x1)
+      continue;
+    if (!first_seen) {
+      result.first_page = i;
+      first_seen = true;
+    }
+    result.last_page = i;
+    Rect r = screen_rect(screen.x0, screen.y0, screen.x1, screen.y1);
+    std::uint64_t key =
+        picture_key(view_key, render_scale, page_fingerprint(layout->pages[i], session.change_counter));
+    const CachedPicture* picture = cache.request(owner, i, key, render_scale, [&] {
+      if (!snapshot) snapshot = std::make_shared<const Document>(session.document);
+      layout::RenderOptions options;
+      options.all_marks = session.view.marks;
+      options.show_markup = session.view.show_markup;
+      options.dark_view = session.view.dark_mode;
+      options.hide_ink = session.view.hide_ink;
+      return RenderSource{snapshot, layout, options};
+    });
+    if (picture && picture->texture) {
+      painter.image(r, picture->texture);
+      ++result.pages_drawn;
+      if (picture->key != key) result.repaint = true;
+    } else {
+      painter.fill_rect(r, palette.paper);
+      ++result.pages_waiting;
+      result.repaint = true;
+    }
+    painter.stroke_rect(r, palette.page_edge);
+  }
+  if (cache.pending() > 0) result.repaint = true;
+
+  // Find highlights and the selection over the pages.
+  auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
+    for (const auto& sr : layout->selection_rects(session.document, a, b)) {
+      if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
+      const Box& page = canvas.page_rects[sr.page];
+      painter.fill_rect(screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
+                                    page.x0 + (sr.rect.x + sr.rect.width) * g.scale,
+                                    page.y0 + (sr.rect.y + sr.rect.height) * g.scale),
+                        colour);
+    }
+  };
+  if (session.find.highlight)
+    for (const auto& match : session.find_highlights()) paint_range(match.start, match.end, palette.find_highlight);
+  if (!session.selection.collapsed()) {
+    auto [a, b] = session.selection.ordered();
+    paint_range(a, b, palette.selection);
+  }
+
+  // The caret, gliding and blinking.
+  if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
+    const Box& page = canvas.page_rects[caret->page];
+    GlideRect target{caret->x * g.scale, caret->y * g.scale, caret->x * g.scale + std::max(caret->width * g.scale, 1.5f),
+                     (caret->y + caret->height) * g.scale};
+    bool animated = editor.caret_animation && editor.animations_mode != AnimationsMode::off;
+    CaretGlideOutput out{target, 1, false};
+    double since_move = frame.time - canvas.caret_moved_at;
+    if (animated) {
+      canvas.glide.duration = caret_glide_seconds();
+      bool typed = !frame.keys.empty();
+      bool pointed = frame.pointer.pressed || frame.pointer.down || frame.pointer.released;
+      CaretGlideInput in{target,
+                         {frame.rect.x0 - page.x0, frame.rect.y0 - page.y0, frame.rect.x1 - page.x0,
+                          frame.rect.y1 - page.y0},
+                         key_now,
+                         caret->page,
+                         frame.time,
+                         frame.frame,
+                         since_move,
+                         true,
+                         typed,
+                         pointed};
+      out = caret_glide_step(canvas.glide, in);
+      if (out.animating) result.repaint = true;
+    } else {
+      out.opacity = caret_blink_opacity(since_move, 0);
+    }
+    if (out.opacity > 0) {
+      ImU32 alpha = ImU32(std::clamp(out.opacity, 0.f, 1.f) * 255.f + 0.5f);
+      ImU32 colour = (palette.caret & 0x00FFFFFFu) | (alpha << 24);
+      painter.fill_rect(screen_rect(page.x0 + out.rect.x0, page.y0 + out.rect.y0, page.x0 + out.rect.x1,
+                                    page.y0 + out.rect.y1),
+                        colour);
+    }
+    // The composition text of the input method, at the caret.
+    if (!editor.keys.ime_preedit.empty())
+      painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
+  }
+  painter.pop_clip();
+
+  // The pointer, unless middle-button autoscroll holds it: the gap between
+  // pages, the text, the right click and the menu asked for from the keys.
+  auto now_layout = session.layout();
+  bool gap_click = false;
+  if (!canvas.autoscroll.input_taken && hovered) {
+    auto [px, py] = *frame.pointer.pos;
+    std::vector<std::pair<float, float>> gaps = g.gaps;
+    if (frame.pointer.click_count == 2) gap_click = gap_double_click(editor, canvas.page_rects, gaps, px, py);
+    if (frame.pointer.secondary_clicked) {
+      canvas.has_focus = true;
+      right_click(editor, canvas.page_rects, *now_layout, g.scale, px, py);
+      canvas.menu_open = true;
+    }
+    result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
+  }
+  if (!canvas.autoscroll.input_taken && !gap_click) {
+    if (frame.pointer.pressed && hovered) {
+      canvas.has_focus = true;
+      canvas.menu_open = false;
+    }
+    canvas_pointer_input(editor, frame.pointer, canvas.page_rects, *now_layout, g.scale);
+  }
+  if (canvas.menu_request || canvas.context_menu_request) {
+    canvas.menu_request = canvas.context_menu_request = false;
+    if (auto caret = caret_menu_point(editor, *now_layout)) {
+      canvas.menu_pos = std::pair{caret->first.first, caret->first.second + caret->second};
+      canvas.menu_open = true;
+    }
+  }
+  if (canvas.focus_request) {
+    canvas.has_focus = true;
+    canvas.focus_request = false;
+  }
+  if (first_seen) cache.trim(owner, result.first_page, result.last_page);
+  return result;
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,60 @@
+// One frame of the document canvas: keys, layout, page placement, caret
+// scrolling, wheel and autoscroll, the pages from the shared picture cache,
+// the selection, find highlights and the caret, then the pointer.
+//
+// Order of a frame (each step sees what the earlier ones wrote):
+//   keys (while the canvas holds the focus) -> layout (the session's cache)
+//   -> placement -> caret -> scroll (pending, caret reveal, wheel, drag and
+//   middle-button autoscroll) -> pages (pictures asked of the cache, the
+//   paper while a picture is missing) -> selection and highlights -> caret
+//   (glide and blink) -> pointer -> focus -> cache trim.
+// Nothing here draws except through the `Painter`, and nothing reads the
+// toolkit: the window hands the frame's input in `CanvasFrame`, so tests
+// drive the canvas with synthetic input and a recording painter.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "word/ui/editor.h"
+#include "word/ui/page_cache.h"
+#include "word/ui/detail/pointer.h"
+#include "word/ui/detail/wheel.h"
+
+namespace tavix::word::ui {
+
+struct CanvasFrame {
+  Box rect;  // the canvas area on screen
+  std::vector<KeyEvent> keys;
+  Modifiers mods;  // held at the start of the frame
+  PointerFrame pointer;
+  WheelInput wheel;
+  AutoscrollInput autoscroll;
+  double time = 0;  // seconds
+  std::uint64_t frame = 0;
+  float physical_pixels_per_point = 1;  // the display's pixels per screen unit
+};
+
+struct CanvasFrameResult {
+  bool repaint = false;            // another frame is wanted (a glide, a render pending)
+  std::size_t pages_drawn = 0;     // pages with their picture
+  std::size_t pages_waiting = 0;   // pages shown as paper until their picture arrives
+  std::uint64_t first_page = 0, last_page = 0;
+  PointerShape pointer_shape = PointerShape::text;  // for the window's cursor
+  // The context menu is open at `Canvas::menu_pos` (the window draws it).
+};
+
+// The canvas's colours.
+struct CanvasPalette {
+  ImU32 background = IM_COL32(0xE6, 0xE6, 0xE6, 0xFF);
+  ImU32 paper = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+  ImU32 page_edge = IM_COL32(0xC8, 0xC8, 0xC8, 0xFF);
+  ImU32 selection = IM_COL32(0x33, 0x75, 0xD7, 0x55);
+  ImU32 find_highlight = IM_COL32(0xFF, 0xE0, 0x3D, 0x80);
+  ImU32 caret = IM_COL32(0x10, 0x10, 0x10, 0xFF);
+};
+
+CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+                              const CanvasPalette& palette = {});
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,240 @@
+// The Italian catalogue of the editor's interface texts, compiled in. Each
+// line: context (empty here), TAB, the English text exactly as the code
+// passes it to `tr`, TAB, the Italian text.
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+std::string_view italian_catalogue_text() {
+  static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
+	No document is open. Create a document or open one first.	Nessun documento aperto. Creane uno nuovo o aprine uno.
+	All system fonts are already available.	Tutti i tipi di carattere del sistema sono già disponibili.
+	Document1	Documento1
+	The file dialog could not be shown.	Non è stato possibile mostrare la finestra di scelta dei file.
+	Couldn't save {name}, so it is still open and nothing was lost: {error}	Impossibile salvare {name}: il documento resta aperto e non è andato perso nulla: {error}
+	That format doesn't keep everything, so the document is still open. Save it as a Word document (.docx) to go on.	Quel formato non conserva tutto, quindi il documento resta aperto. Salvalo come documento Word (.docx) per continuare.
+	Click the empty text box the text should continue in (Esc cancels)	Fai clic sulla casella di testo vuota in cui deve continuare il testo (Esc annulla)
+	Page {page} of {pages}	Pagina {page} di {pages}
+	Word Document	Documento di Word
+	Word 97-2003 Document	Documento di Word 97-2003
+	OpenDocument Text	Testo OpenDocument
+	Rich Text Format	Formato RTF
+	All Files	Tutti i file
+	Pictures	Immagini
+	Insert Picture	Inserisci immagine
+	Export	Esporta
+	Fonts	Tipi di carattere
+	Add Fonts	Aggiungi tipi di carattere
+	Automatic ({language})	Automatico ({language})
+	Tabs…	Tabulazioni…
+	Home	Home
+	File	File
+	Insert	Inserisci
+	Design	Progettazione
+	Layout	Layout
+	References	Riferimenti
+	Mailings	Lettere
+	Review	Revisione
+	View	Visualizza
+	Help	Guida
+	Clipboard	Appunti
+	Paragraph	Paragrafo
+	Styles	Stili
+	Editing	Modifica
+	Navigation	Spostamento
+	Typing	Digitazione
+	AutoFormat	Formattazione automatica
+	Add Font…	Aggiungi tipo di carattere…
+	Added Fonts	Tipi di carattere aggiunti
+	Advanced Find	Trova avanzato
+	All Caps	Tutto maiuscole
+	Apply Character Style	Applica stile carattere
+	AutoSave	Salvataggio automatico
+	Backspace	Backspace
+	Bold	Grassetto
+	Change Case	Maiuscole/minuscole
+	Character Border	Bordo carattere
+	Character Position	Posizione carattere
+	Character Scale	Proporzioni carattere
+	Character Shading	Sfondo carattere
+	Character Spacing	Spaziatura caratteri
+	Check Compatibility	Verifica compatibilità
+	Clear All	Cancella tutto
+	Clear All Formatting	Cancella formattazione
+	Clipboard Items	Elementi degli Appunti
+	Clipboard Pane	Riquadro Appunti
+	Close	Chiudi
+	Collapse Selection	Comprimi selezione
+	Column Break	Interruzione di colonna
+	Copy	Copia
+	Copy Formatting	Copia formato
+	Copyright Sign	Simbolo di copyright
+	Cut	Taglia
+	Decrease Font Size	Riduci dimensione carattere
+	Delete	Elimina
+	Delete Clipboard Item	Elimina elemento degli Appunti
+	Delete Next Word	Elimina parola successiva
+	Delete Previous Word	Elimina parola precedente
+	Document End	Fine del documento
+	Document Start	Inizio del documento
+	Double Strikethrough	Barrato doppio
+	Double Underline	Sottolineatura doppia
+	Down	Giù
+	Ellipsis	Puntini di sospensione
+	Em Dash	Lineetta
+	Emboss	Rilievo
+	Enclose Characters	Caratteri racchiusi
+	Encrypt with Password	Crittografa con password
+	Engrave	Incavato
+	Extend Selection	Estendi selezione
+	Extend Selection by Units	Estendi selezione per unità
+	Find	Trova
+	Find Next	Trova successivo
+	Find Previous	Trova precedente
+	Find and Replace	Trova e sostituisci
+	Font	Carattere
+	Font Color	Colore carattere
+	Font Dialog	Finestra Carattere
+	Font Size	Dimensione carattere
+	Format Painter	Copia formato
+	Formatting at Selection	Formattazione della selezione
+	Go Back	Torna indietro
+	Go To	Vai a
+	Hidden	Nascosto
+	Immersive Reader	Strumento di lettura immersiva
+	Increase Font Size	Aumenta dimensione carattere
+	Insert Spike	Inserisci Raccoglitore
+	Italic	Corsivo
+	Left	Sinistra
+	Line Break	Interruzione di riga
+	Line End	Fine riga
+	Line Start	Inizio riga
+	Load System Installed Fonts…	Carica i tipi di carattere del sistema…
+	New	Nuovo
+	New Paragraph	Nuovo paragrafo
+	New from Template	Nuovo da modello
+	Nonbreaking Hyphen	Trattino unificatore
+	Nonbreaking Space	Spazio unificatore
+	Open	Apri
+	Optional Hyphen	Trattino facoltativo
+	Options	Opzioni
+	Outline	Struttura
+	Overtype	Sovrascrittura
+	Page Break	Interruzione di pagina
+	Page Down	Pagina giù
+	Page Up	Pagina su
+	Paragraph Down	Paragrafo successivo
+	Paragraph Up	Paragrafo precedente
+	Paste	Incolla
+	Paste All	Incolla tutto
+	Paste Clipboard Item	Incolla elemento degli Appunti
+	Paste Formatting	Incolla formato
+	Paste Special	Incolla speciale
+	Paste: Keep Text Only	Incolla: mantieni solo il testo
+	Paste: Merge Formatting	Incolla: unisci formattazione
+	Phonetic Guide	Guida fonetica
+	Privacy Options	Opzioni di privacy
+	Privacy Settings	Impostazioni di privacy
+	Protect Document	Proteggi documento
+	Recover Unsaved Documents	Recupera documenti non salvati
+	Redo	Ripeti
+	Registered Sign	Simbolo di marchio registrato
+	Remove Added Font	Rimuovi tipo di carattere aggiunto
+	Rename Document	Rinomina documento
+	Repeat	Ripeti
+	Replace	Sostituisci
+	Replace All	Sostituisci tutto
+	Reset Character Formatting	Reimposta formattazione carattere
+	Right	Destra
+	Save	Salva
+	Save As	Salva con nome
+	Save as Template	Salva come modello
+	Select All	Seleziona tutto
+	Select Line	Seleziona riga
+	Select Paragraph	Seleziona paragrafo
+	Select Range	Seleziona intervallo
+	Select Sentence	Seleziona frase
+	Select Text	Seleziona testo
+	Select Text with Similar Formatting	Seleziona testo con formattazione simile
+	Select Word	Seleziona parola
+	Set Caret	Posiziona il cursore
+	Set Character Formatting	Imposta formattazione carattere
+	Shadow	Ombreggiatura
+	Share	Condividi
+	Side to Side	Affiancate
+	Small Caps	Maiuscoletto
+	Spike	Raccoglitore
+	Strikethrough	Barrato
+	Subscript	Pedice
+	Superscript	Apice
+	Tab	Tabulazione
+	Text Highlight Color	Colore evidenziatore testo
+	Toggle Unicode Character	Alterna carattere Unicode
+	Trademark Sign	Simbolo di marchio
+	Type Character Code	Digita codice carattere
+	Type Text	Digita testo
+	Underline	Sottolineato
+	Underline Words Only	Sottolinea solo le parole
+	Undo	Annulla
+	Undo Actions	Annulla azioni
+	Undo History	Cronologia annullamenti
+	Up	Su
+	Version History	Cronologia versioni
+	Vertical	Verticale
+	Word Left	Parola a sinistra
+	Word Right	Parola a destra
+	Print	Stampa
+	Print Layout	Layout di stampa
+	Web Layout	Layout Web
+	Draft	Bozza
+	Read Mode	Modalità lettura
+	Zoom	Zoom
+	One Page	Una pagina
+	Multiple Pages	Più pagine
+	Page Width	Larghezza pagina
+	Ruler	Righello
+	Gridlines	Griglia
+	Navigation Pane	Riquadro di spostamento
+	Table	Tabella
+	Picture	Immagine
+	Hyperlink	Collegamento ipertestuale
+	Bookmark	Segnalibro
+	Comment	Commento
+	Header	Intestazione
+	Footer	Piè di pagina
+	Page Number	Numero di pagina
+	Symbol	Simbolo
+	Word Count	Conteggio parole
+	Track Changes	Revisioni
+	Accept	Accetta
+	Reject	Rifiuta
+	Spelling & Grammar	Controllo ortografia e grammatica
+	Margins	Margini
+	Orientation	Orientamento
+	Size	Dimensioni
+	Columns	Colonne
+	Breaks	Interruzioni
+	Line Numbers	Numeri di riga
+	Hyphenation	Sillabazione
+	Indent	Rientro
+	Spacing	Spaziatura
+	Bullets	Elenco puntato
+	Numbering	Elenco numerato
+	Align Left	Allinea a sinistra
+	Center	Al centro
+	Align Right	Allinea a destra
+	Justify	Giustifica
+	Line and Paragraph Spacing	Interlinea e spaziatura paragrafo
+	Shading	Sfondo
+	Borders	Bordi
+	Show/Hide ¶	Mostra tutto ¶
+	Cancel	Annulla
+	OK	OK
+	Don't Save	Non salvare
+	Do you want to save the changes to {name}?	Salvare le modifiche a {name}?
+	Password	Password
+)CAT";
+  return text;
+}
+
+}  // namespace tavix::word::ui

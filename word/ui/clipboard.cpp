@@ -1,0 +1,152 @@
+#include "word/ui/detail/clipboard.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+
+bool within_rich_limit(const std::optional<std::string>& text) {
+  return text && !detail::trim_ascii(*text).empty() && text->size() <= kMaxRichPasteBytes;
+}
+
+std::vector<std::string_view> list_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (!line.empty() && line.back() == '\r' && end != std::string_view::npos) line.remove_suffix(1);
+    line = detail::trim_ascii(line);
+    if (!line.empty() && line.front() != '#') lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::optional<std::string> picture_path_of_line(std::string_view line) {
+  std::string_view path;
+  if (line.size() > 6 && line.starts_with("file://")) path = line.substr(7);
+  else if (line.starts_with("/")) path = line;
+  else return std::nullopt;
+  std::string name = std::filesystem::path(std::string(path)).filename().string();
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (ext.size() > 15) return std::nullopt;
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  static constexpr std::string_view kinds[] = {"jpeg", "webp", "jpg", "png", "gif", "wmf", "emf", "bmp"};
+  if (std::find(std::begin(kinds), std::end(kinds), ext) == std::end(kinds)) return std::nullopt;
+  return std::string(path);
+}
+
+}  // namespace
+
+bool is_paste_command(std::string_view id) {
+  return id == "edit.paste" || id == "edit.pasteText" || id == "edit.pasteMerge" || id == "edit.pasteSpecial";
+}
+
+std::vector<std::string> picture_file_paths(std::string_view text) {
+  if (text.size() > 65536) return {};
+  auto lines = list_lines(text);
+  if (lines.empty() || lines.size() > 20) return {};
+  std::vector<std::string> paths;
+  for (auto line : lines) {
+    auto path = picture_path_of_line(line);
+    if (!path) return {};
+    paths.push_back(std::move(*path));
+  }
+  return paths;
+}
+
+bool is_picture_file_list(std::string_view text) { return !picture_file_paths(text).empty(); }
+
+std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_view text) {
+  auto paths = picture_file_paths(text);
+  if (paths.empty()) return std::nullopt;
+  CommandAnswer last = JsonValue::object();
+  for (const auto& path : paths) {
+    last = editor.run_command("insert.picture", JsonValue{{"path", path}});
+    if (!last) return last;
+  }
+  return last;
+}
+
+std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_view id, JsonValue& args) {
+  if (!is_paste_command(id) || !args.is_object()) return std::nullopt;
+  std::optional<ClipboardData> data;
+  auto clipboard = [&]() -> const ClipboardData& {
+    if (!data) data = editor.host.clipboard ? editor.host.clipboard->read() : ClipboardData{};
+    return *data;
+  };
+  if (!args.contains("text") && editor.host.clipboard) {
+    const std::string& text = clipboard().text;
+    if (!text.empty()) {
+      if (id == "edit.paste" && !editor.session->equation_edit)
+        if (auto done = paste_picture_files(editor, text)) return done;
+      args["text"] = text;
+    }
+  }
+  if (id == "edit.pasteText") return std::nullopt;
+  if (args.contains("html") || args.contains("rtf") || args.contains("picture")) return std::nullopt;
+  if (editor.host.clipboard) {
+    // A text too long for the converters is left out, never cut.
+    if (within_rich_limit(clipboard().html)) args["html"] = *clipboard().html;
+    if (within_rich_limit(clipboard().rtf)) args["rtf"] = *clipboard().rtf;
+  }
+  return std::nullopt;
+}
+
+std::string clipboard_contents_message(Editor& editor) {
+  // The window's clipboard does not list its formats: only what it offers counts.
+  (void)editor;
+  return "the clipboard is empty";
+}
+
+CommandAnswer explain_paste_failure(Editor& editor, std::string_view id, CommandAnswer result) {
+  if (!is_paste_command(id) || result || result.error() != "the clipboard is empty") return result;
+  std::string message = clipboard_contents_message(editor);
+  editor.set_status(message);
+  return std::unexpected(message);
+}
+
+void place_copy_on_clipboard(Editor& editor, const JsonValue& result) {
+  if (!editor.host.clipboard || !result.is_object()) return;
+  auto text_of = [&](const char* key) {
+    auto found = result.find(key);
+    return found != result.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  std::string text = text_of("text"), html = text_of("html");
+  if (text.empty() && html.empty()) return;
+  ClipboardData data;
+  data.text = text;
+  if (!text.empty() && !html.empty()) data.html = html;
+  editor.host.clipboard->write(data);
+}
+
+char32_t mirror_bracket(char32_t c) {
+  switch (c) {
+    case U'(': return U')';
+    case U')': return U'(';
+    case U'<': return U'>';
+    case U'>': return U'<';
+    case U'[': return U']';
+    case U']': return U'[';
+    case U'{': return U'}';
+    case U'}': return U'{';
+    case 0xAB: return 0xBB;
+    case 0xBB: return 0xAB;
+    case 0x2039: return 0x203A;
+    case 0x203A: return 0x2039;
+    default: return c;
+  }
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,58 @@
+// The one dialog or prompt the editor may have open (`Editor::dialog`).
+//
+// A dialog value is one of a closed set of kinds, each with a dialog id
+// ("font", "pageSetup", "saveChanges", ...). A few kinds answer to several
+// ids through a mode of their own (the find kind is "find", "replace" or
+// "goto" by its mode alone; the borders kind "borders", "pageBorders" or
+// "shading"); `EditorDialog::name` gives the id from the kind and the mode,
+// never from the other fields. The state a dialog holds while it is open
+// (the values typed into it, the data it was opened with) is kept as a JSON
+// object of named fields that the dialog's drawing reads and writes; a kind
+// that holds the state of another dialog owns that one in `nested`.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "word/json/doc_json_value.h"
+
+namespace tavix::word::ui {
+
+using tavix::JsonValue;
+
+class Editor;
+
+struct EditorDialog {
+  // The kind's first id ("find" for find, replace and goto; "borders" for
+  // the three borders ids; "about" for about, contributors and models).
+  std::string kind;
+  // The kind's mode where it answers to several ids; 0 otherwise.
+  int mode = 0;
+  // The dialog's fields by name (an object).
+  JsonValue state = JsonValue::object();
+  // The state of another dialog the kind holds (modify style, organizer,
+  // caption numbering, a second borders state).
+  std::unique_ptr<EditorDialog> nested;
+
+  EditorDialog() = default;
+  EditorDialog(std::string kind, int mode = 0, JsonValue state = JsonValue::object())
+      : kind(std::move(kind)), mode(mode), state(std::move(state)) {}
+  EditorDialog(EditorDialog&&) = default;
+  EditorDialog& operator=(EditorDialog&&) = default;
+
+  // A deep copy: nested dialogs are copied whole, nothing is shared.
+  EditorDialog clone() const;
+  // The dialog id.
+  std::string name() const;
+};
+
+// The dialog a name opens, built from the editor's state; none for a name no
+// dialog has (and for "restrictEditing", which opens no dialog value).
+std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
+
+// Whether `open_dialog` knows the name.
+bool is_dialog_name(std::string_view name);
+
+}  // namespace tavix::word::ui

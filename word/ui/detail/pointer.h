@@ -1,0 +1,83 @@
+// Pointer input on the canvas: the primary button over the pages turned
+// into caret placement, selection gestures (click, drag, shift-click,
+// double and triple click, margin clicks, Alt column drags), header and
+// footer editing, and links.
+//
+// Gesture states (fields of `Canvas`):
+//   idle            `selecting` false; `last_press` only counts clicks;
+//   character drag  `selecting`, no unit or column drag: each frame moves
+//                   the focus with `caret.set` {"extend": true} straight
+//                   through `Session::execute` (a drag does not pass the
+//                   command entry every frame);
+//   unit drag       `selecting` and `unit_drag`: `select.dragUnit` grows the
+//                   selection by words, sentences, lines or paragraphs;
+//   column drag     `selecting` and `column_drag` (Alt press).
+// Every drag state returns to idle on the frame of the button's release.
+// A drag sends a command only when the position it would send changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "word/ui/detail/canvas.h"
+#include "word/ui/detail/keyboard.h"
+
+namespace tavix::word::ui {
+
+class Editor;
+
+// What the frame's pointer did, read from the window's input.
+struct PointerFrame {
+  std::optional<std::pair<float, float>> pos;  // screen; none outside the canvas
+  bool pressed = false;   // the primary button went down this frame
+  bool down = false;      // it is held
+  bool released = false;  // it went up this frame
+  // The release of a click this frame and its count (1, 2 or 3; 0 for none).
+  std::uint8_t click_count = 0;
+  bool hovered = true;
+  bool secondary_clicked = false;  // a right click (or a long touch) this frame
+  Modifiers mods;
+  double time = 0;                   // seconds
+  double double_click_time = 0.30;   // the toolkit's multi-click window
+  float click_distance = 6;          // pixels
+};
+
+// One frame of pointer input over the drawn pages (screen rectangles, in
+// page order) of `layout`, at `scale` pixels a point.
+void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<const Box> pages,
+                          const tavix::word::DocumentLayout& layout, float scale);
+
+// The hyperlink target under a page point, given the position hit there.
+std::optional<std::string> link_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                   std::uint64_t page, const tavix::word::Pos& hit, float x, float y);
+// http, https and mailto, in any letter case.
+bool is_followable_link(std::string_view target);
+
+enum class Zone : std::uint8_t { none, header, footer };
+
+// The pointer's shape over the canvas.
+enum class PointerShape : std::uint8_t { arrow, text, crosshair };
+
+// A double click in the gap between two pages (or on the join of pages
+// with hidden white space) switches hidden white space; whether it did.
+bool gap_double_click(Editor& editor, std::span<const Box> pages,
+                      std::span<const std::pair<float, float>> gaps, float x, float y);
+// A right click: the caret goes to the point unless the point lies inside
+// the selection, equation editing ends, and the context menu opens there.
+void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::DocumentLayout& layout, float scale,
+                 float x, float y);
+// The caret's point on screen and the caret's length, for a menu asked for
+// from the keyboard; none when the caret is not on a drawn page.
+std::optional<std::pair<std::pair<float, float>, float>> caret_menu_point(const Editor& editor,
+                                                                          const tavix::word::DocumentLayout& layout);
+// The arrow over the left margin and during a line drag in the body, the
+// text beam over text, the crosshair while the table pen is on.
+PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages,
+                           const tavix::word::DocumentLayout& layout, float scale, float x, float y);
+// Above or below the page's body area, in print layout only.
+Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y);
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,24 @@
+// Small helpers shared by the editor's sources: reading an argument object
+// and plain ASCII text handling.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/json/doc_json_value.h"
+
+namespace tavix::word::ui::detail {
+
+// The member of an object argument, or null.
+const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view key);
+// ASCII white space off both ends.
+std::string_view trim_ascii(std::string_view s);
+std::string ascii_lower(std::string_view s);
+bool ascii_iequals(std::string_view a, std::string_view b);
+// The pieces between the separators (one piece for a text without one).
+std::vector<std::string_view> split(std::string_view text, char separator);
+// In double quotes, with quotes, backslashes and control characters escaped.
+std::string quote_text(std::string_view text);
+
+}  // namespace tavix::word::ui::detail

@@ -1,0 +1,161 @@
+#include "word/ui/detail/dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "word/ui/detail/text_util.h"
+#include "word/ui/editor.h"
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+// Ids whose kind answers to one id only.
+constexpr std::string_view kPlainIds[] = {
+    "renameDocument", "font", "paragraph", "tabs", "insertTable", "pageSetup", "link", "bookmark", "wordCount",
+    "zoom", "watermark", "phonetic", "newStyle", "modifyStyle", "manageStyles", "commands", "icons",
+    "pasteSpecial", "discardRecovery", "saveChanges", "recipientList", "selectTable", "insertMergeField",
+    "fieldCode", "findRecipient", "matchFields", "checkErrors", "tableProperties", "tableCellMargins", "password",
+    "encryptPassword", "defineList", "trackChangesOptions", "customizeKeyboard", "controlProperties", "enclose",
+    "noteOptions", "templates", "organizer",
+    // insert group
+    "columns", "symbol", "field", "insertSmartArt", "chartData", "dropCap",
+    // references group
+    "caption", "captionNumbering", "newLabel", "crossReference", "index", "markEntry", "toc", "tocOptions",
+    "tocStyles", "sourceManager",
+    // layout group
+    "lineNumbers", "hyphenation", "manualHyphenation", "language", "envelopes", "labels", "tableFormula",
+    "tableSort", "splitCells", "textToTable", "pictureSize",
+    // compare group
+    "autoCorrect",
+    // kinds with modes, by their first id
+    "find", "borders", "about", "insertChart", "ruleIf", "newTableStyle", "customizeRibbon", "compare",
+    "createSource"};
+
+// (name, kind, mode) of the names that pick a mode of another kind.
+struct Alias {
+  std::string_view name, kind;
+  int mode;
+};
+constexpr Alias kAliases[] = {
+    {"replace", "find", 1},          {"goto", "find", 2},
+    {"pageBorders", "borders", 1},   {"shading", "borders", 2},
+    {"contributors", "about", 1},    {"models", "about", 2},
+    {"changeChartType", "insertChart", 1}, {"ruleSkipIf", "ruleIf", 1},
+    {"modifyTableStyle", "newTableStyle", 1}, {"customizeQuickAccess", "customizeRibbon", 1},
+    {"combine", "compare", 1},       {"editSource", "createSource", 1},
+    {"editFieldCode", "fieldCode", 1}, {"asianTypography", "paragraph", 0},
+    {"newRecipientList", "recipientList", 0},
+};
+
+// The ids of the kinds with modes, by mode.
+std::string mode_name(std::string_view kind, int mode) {
+  struct Names {
+    std::string_view kind;
+    std::array<std::string_view, 3> names;
+  };
+  static constexpr Names table[] = {
+      {"find", {"find", "replace", "goto"}},
+      {"borders", {"borders", "pageBorders", "shading"}},
+      {"about", {"about", "contributors", "models"}},
+      {"insertChart", {"insertChart", "changeChartType", ""}},
+      {"ruleIf", {"ruleIf", "ruleSkipIf", ""}},
+      {"newTableStyle", {"newTableStyle", "modifyTableStyle", ""}},
+      {"customizeRibbon", {"customizeRibbon", "customizeRibbon", ""}},
+      {"compare", {"compare", "combine", ""}},
+      {"createSource", {"createSource", "editSource", ""}},
+      {"fieldCode", {"fieldCode", "editFieldCode", ""}},
+  };
+  for (const auto& row : table)
+    if (row.kind == kind && mode >= 0 && mode < 3 && !row.names[std::size_t(mode)].empty())
+      return std::string(row.names[std::size_t(mode)]);
+  return std::string(kind);
+}
+
+JsonValue engine_answer(Editor& editor, std::string_view id) {
+  auto answer = editor.session->execute(id, JsonValue::object());
+  return answer ? *answer : JsonValue::object();
+}
+
+
+}  // namespace
+
+EditorDialog EditorDialog::clone() const {
+  EditorDialog copy(kind, mode, state);
+  if (nested) copy.nested = std::make_unique<EditorDialog>(nested->clone());
+  return copy;
+}
+
+std::string EditorDialog::name() const {
+  if (kind == "ruleIf")  // the rule text alone decides
+    return detail::member(state, "rule").is_string() && detail::member(state, "rule").get<std::string>() == "SKIPIF" ? "ruleSkipIf"
+                                                                                                    : "ruleIf";
+  return mode_name(kind, mode);
+}
+
+bool is_dialog_name(std::string_view name) {
+  if (std::find(std::begin(kPlainIds), std::end(kPlainIds), name) != std::end(kPlainIds)) return true;
+  return std::any_of(std::begin(kAliases), std::end(kAliases), [&](const Alias& a) { return a.name == name; });
+}
+
+std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
+  if (name == "restrictEditing" || !is_dialog_name(name)) return std::nullopt;
+  std::string kind(name);
+  int mode = 0;
+  for (const auto& alias : kAliases)
+    if (alias.name == name) {
+      kind = alias.kind;
+      mode = alias.mode;
+    }
+  EditorDialog d(kind, mode);
+  JsonValue& s = d.state;
+  const auto& session = *editor.session;
+  if (kind == "renameDocument") {
+    s = {{"name", editor.document_display_name()}, {"second", ""}, {"flag", true}};
+  } else if (kind == "font") {
+    JsonValue st = engine_answer(editor, "format.state");
+    auto text = [&](std::string_view key) {
+      const JsonValue& v = detail::member(st, key);
+      return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+    };
+    s = {{"font", text("font")}, {"fontEastAsia", text("fontEastAsia")}, {"size", text("size")},
+         {"color", text("color")}};
+    float kern = detail::member(st, "kern").is_number() ? detail::member(st, "kern").get<float>() : 0;
+    s["spacing"] = detail::member(st, "spacing").is_number() ? detail::member(st, "spacing").get<float>() : 0.f;
+    s["kern"] = kern > 0 ? kern : 12.f;
+    s["kerning"] = detail::member(st, "kern").is_null() ? 2 : (kern > 0 ? 1 : 0);
+    for (const char* key : {"bold", "italic", "underline", "strike", "superscript", "subscript", "smallCaps", "caps",
+                            "hidden"})
+      s[key] = detail::member(st, key).is_boolean() && detail::member(st, key).get<bool>();
+  } else if (kind == "find") {
+    s = {{"find", session.selection_text()}, {"replace", ""}};
+  } else if (kind == "insertTable") {
+    s = {{"columns", 2}, {"rows", 5}};
+  } else if (kind == "link") {
+    s = {{"address", "https://"}, {"text", session.selection_text()}, {"newWindow", true}, {"second", false}};
+  } else if (kind == "wordCount") {
+    s = {{"counts", engine_answer(editor, "review.wordCount")}};
+  } else if (kind == "zoom") {
+    s = {{"percent", std::round(double(session.view.zoom) * 100)}};
+  } else if (kind == "watermark") {
+    s = {{"text", "CONFIDENTIAL"}, {"setting", 1}};
+  } else if (kind == "newStyle") {
+    s = {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}};
+  } else if (kind == "ruleIf") {
+    s = {{"rule", mode == 1 ? "SKIPIF" : "IF"}};
+  } else if (kind == "recipientList" && (name == "newRecipientList" || name == "recipientList")) {
+    s = {{"columns", {"First Name", "Last Name", "Address", "City", "Postal Code"}},
+         {"rows", JsonValue::array({JsonValue::array({"", "", "", "", ""})})}};
+  } else if (kind == "paragraph" && name == "asianTypography") {
+    s = {{"tab", 2}};
+  } else if (kind == "compare") {
+    s = {{"revised", "new"}, {"combine", mode == 1}};
+  } else if (kind == "encryptPassword") {
+    s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
+  }
+  return d;
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,585 @@
+#include "word/ui/editor.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+#include "word/engine/params.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/clipboard.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/orders.h"
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+using tavix::word::Pos;
+using detail::ascii_iequals;
+using detail::member;
+using detail::trim_ascii;
+
+namespace {
+
+bool is_object_with_members(const JsonValue& args) { return args.is_object() && !args.empty(); }
+
+
+// The extension of a path, as text, without its dot.
+std::string extension_of(std::string_view path) {
+  std::string ext = std::filesystem::path(std::string(path)).extension().string();
+  return ext.empty() ? ext : ext.substr(1);
+}
+
+bool legacy_word_path(std::string_view path) {
+  std::string ext = extension_of(path);
+  return ascii_iequals(ext, "doc") || ascii_iequals(ext, "dot");
+}
+
+
+bool missing_or_null(const JsonValue& args, std::string_view key) { return member(args, key).is_null(); }
+bool absent(const JsonValue& args, std::string_view key) { return !args.is_object() || !args.contains(key); }
+
+}  // namespace
+
+double now_ms() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  double ms = std::chrono::duration<double, std::milli>(since).count();
+  return ms < 0 ? 0 : ms;
+}
+
+Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
+  if (!session) session = std::make_unique<Session>();
+  // A window shows spelling marks and the markup of a reviewed document
+  // from the start; the engine alone (scripts, the driver) starts without.
+  session->view.proofing = true;
+  session->view.show_markup = true;
+  session->invalidate_layout();
+  apply_interface_language();
+}
+
+bool Editor::no_document_open() const {
+  return no_document_since && *no_document_since == session->generation;
+}
+
+void Editor::set_status(std::string_view text) { set_status_owned(std::string(text)); }
+
+void Editor::set_status_owned(std::string text) {
+  double stamp = clock ? clock() : now_ms();
+  status = StatusMessage{std::move(text), stamp < 0 ? 0 : stamp};
+}
+
+void Editor::apply_interface_language() {
+  if (language != "auto")
+    if (const UiLanguage* chosen = language_by_tag(language)) {
+      set_current_language(*chosen);
+      return;
+    }
+  set_current_language(language_for_application(host.texts ? host.texts->language() : std::string_view("it")));
+}
+
+std::string Editor::document_base_name() const {
+  if (session->file_path) {
+    std::string stem = std::filesystem::path(*session->file_path).stem().string();
+    return stem.empty() ? std::string(tr("Document1")) : stem;
+  }
+  if (session->document_name) return *session->document_name;
+  if (!session->document.core.title.empty()) return session->document.core.title;
+  return std::string(tr("Document1"));
+}
+
+std::string Editor::document_display_name() const {
+  if (session->file_path) {
+    std::string name = std::filesystem::path(*session->file_path).filename().string();
+    if (!name.empty()) return name;
+  }
+  return document_base_name();
+}
+
+// ---------------------------------------------------------------- availability
+
+bool allowed_without_document(std::string_view id) {
+  if (id.size() < 5) return false;
+  if (id.starts_with("help.")) return true;
+  static constexpr std::array<std::string_view, 35> ids = {
+      "file.new", "file.open", "file.close", "file.options", "file.setAuthor", "font.add", "font.list",
+      "font.remove", "view.marks", "view.ruler", "view.numeral", "view.darkMode", "readAloud.speed",
+      "readAloud.skipCitations", "tools.customizeRibbon", "tools.customizeKeyboard", "ui.tab", "ui.dark",
+      "ui.theme", "ui.dialog", "ui.keytips", "ui.language", "ui.backstage", "ui.animations", "ui.closeDialog",
+      "ui.saveChanges", "ui.fileBrowser", "ui.startScreen", "ui.interfaceSize", "ui.collapseRibbon",
+      "ui.openFileDialog", "ui.makeDefaultApp", "ui.caretAnimation", "ui.quickAccessToolbar",
+      "tools.customizeKeyboard"};
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool Editor::command_enabled(std::string_view id) const {
+  if (no_document_open() && !allowed_without_document(id)) return false;
+  if (const auto* spec = session->commands->find(id)) return !spec->available || !spec->available(*session);
+  if (id.size() >= 10 && id.starts_with("ui.zotero.")) return !zotero_operation;
+  if (id == "ui.crop") return false;  // the crop tool is not part of this editor
+  if (id == "ui.linkTextBox") {
+    if (no_document_open()) return false;
+    const auto* link = session->commands->find("shape.link");
+    return link && (!link->available || !link->available(*session));
+  }
+  return id.size() >= 3 && id.starts_with("ui.");
+}
+
+// ---------------------------------------------------------------- paths
+
+namespace {
+struct SplitPath {
+  bool absolute = false;
+  std::vector<std::string_view> parts;
+};
+SplitPath split_path(std::string_view p) {
+  SplitPath out;
+  out.absolute = !p.empty() && p.front() == '/';
+  std::size_t at = 0;
+  bool first = true;
+  while (at <= p.size()) {
+    std::size_t slash = p.find('/', at);
+    std::string_view part = p.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+    // A "." counts only at the start of a relative path.
+    if (!part.empty() && !(part == "." && !(first && !out.absolute))) out.parts.push_back(part);
+    if (!part.empty()) first = false;
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return out;
+}
+}  // namespace
+
+bool same_file_path(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  SplitPath x = split_path(a), y = split_path(b);
+  return x.absolute == y.absolute && x.parts == y.parts;
+}
+
+std::optional<std::string> keep_unless_same_path(std::optional<std::string> candidate,
+                                                 const std::optional<std::string>& other) {
+  if (!candidate) return std::nullopt;
+  if (!other) return candidate;
+  if (same_file_path(*candidate, *other)) return std::nullopt;
+  return candidate;
+}
+
+// ---------------------------------------------------------------- the command entry
+
+bool replaces_document(std::string_view id, const JsonValue& args) {
+  if (id == "file.new" || id == "file.close" || id == "mailings.labels") return true;
+  if (id == "file.open") return args.is_object() && args.contains("path");
+  if (id == "file.recover") return args.is_object() && args.contains("restore");
+  if (id == "mailings.envelopes") return !member(args, "add").is_boolean() || !member(args, "add").get<bool>();
+  if (id == "mailings.finish") return !member(args, "path").is_string();
+  return false;
+}
+
+std::optional<std::string> dialog_for_command(std::string_view id, const JsonValue& args) {
+  bool empty = !is_object_with_members(args);
+  struct Rule {
+    std::string_view id, dialog;
+    enum { Empty, MissingOrNull, Absent, Always, Special } when;
+    std::string_view key;
+  };
+  static constexpr Rule rules[] = {
+      {"para.tabs", "tabs", Rule::Empty, ""},
+      {"para.borders", "borders", Rule::Empty, ""},
+      {"design.pageBorders", "pageBorders", Rule::Empty, ""},
+      {"chart.type", "changeChartType", Rule::MissingOrNull, "type"},
+      {"insert.field", "field", Rule::MissingOrNull, "instr"},
+      {"fields.setCode", "editFieldCode", Rule::MissingOrNull, "code"},
+      {"insert.symbol", "symbol", Rule::MissingOrNull, "char"},
+      {"insert.bookmark", "bookmark", Rule::MissingOrNull, "name"},
+      {"insert.deleteBookmark", "bookmark", Rule::MissingOrNull, "name"},
+      {"insert.crossReference", "crossReference", Rule::MissingOrNull, "target"},
+      {"file.rename", "renameDocument", Rule::MissingOrNull, "name"},
+      {"file.encrypt", "encryptPassword", Rule::Absent, "password"},
+      {"file.protect", "restrictEditing", Rule::Empty, ""},
+      {"review.restrict", "restrictEditing", Rule::Empty, ""},
+      {"review.wordCount", "wordCount", Rule::Empty, ""},
+      {"review.language", "language", Rule::Empty, ""},
+      {"review.trackingOptions", "trackChangesOptions", Rule::Empty, ""},
+      {"list.define", "defineList", Rule::Absent, "levels"},
+      {"format.enclose", "enclose", Rule::Absent, "shape"},
+      {"picture.size", "pictureSize", Rule::Empty, ""},
+      {"table.properties", "tableProperties", Rule::Empty, ""},
+      {"table.cellMargins", "tableCellMargins", Rule::Empty, ""},
+      {"table.sort", "tableSort", Rule::Empty, ""},
+      {"table.split", "splitCells", Rule::Empty, ""},
+      {"table.fromText", "textToTable", Rule::Empty, ""},
+      {"table.formula", "tableFormula", Rule::MissingOrNull, "formula"},
+      {"tools.autocorrect", "autoCorrect", Rule::Empty, ""},
+      {"tools.templates", "templates", Rule::Always, ""},
+      {"styles.organizer", "organizer", Rule::MissingOrNull, "path"},
+      {"developer.properties", "controlProperties", Rule::Empty, ""},
+      {"references.caption", "caption", Rule::Empty, ""},
+      {"references.index", "index", Rule::Empty, ""},
+      {"references.markEntry", "markEntry", Rule::MissingOrNull, "entry"},
+      {"references.noteOptions", "noteOptions", Rule::Empty, ""},
+      {"references.sources", "sourceManager", Rule::Empty, ""},
+      {"mailings.envelopes", "envelopes", Rule::Empty, ""},
+      {"mailings.labels", "labels", Rule::Empty, ""},
+      {"mailings.editRecipients", "recipientList", Rule::MissingOrNull, "rows"},
+      {"mailings.findRecipient", "findRecipient", Rule::MissingOrNull, "text"},
+      {"mailings.insertField", "insertMergeField", Rule::MissingOrNull, "field"},
+  };
+  for (const auto& rule : rules) {
+    if (rule.id != id) continue;
+    bool holds = false;
+    switch (rule.when) {
+      case Rule::Empty: holds = empty; break;
+      case Rule::MissingOrNull: holds = missing_or_null(args, rule.key); break;
+      case Rule::Absent: holds = absent(args, rule.key); break;
+      case Rule::Always: holds = true; break;
+      case Rule::Special: break;
+    }
+    return holds ? std::optional<std::string>(rule.dialog) : std::nullopt;
+  }
+  if (id == "chart.editData")
+    return first_present_argument({"data", "categories", "series"}, args) ? std::nullopt
+                                                                           : std::optional<std::string>("chartData");
+  if (id == "insert.chart" && missing_or_null(args, "type") && missing_or_null(args, "data")) return "insertChart";
+  if (id == "insert.smartArt" && missing_or_null(args, "layout") && missing_or_null(args, "items"))
+    return "insertSmartArt";
+  if ((id == "review.compare" || id == "review.combine") && missing_or_null(args, "path") &&
+      missing_or_null(args, "text"))
+    return std::string(id.substr(7));
+  if (id == "references.citation" && missing_or_null(args, "tag") && missing_or_null(args, "source"))
+    return "createSource";
+  if (id == "mailings.recipients" && missing_or_null(args, "csv") && missing_or_null(args, "path") &&
+      missing_or_null(args, "data") && missing_or_null(args, "rows"))
+    return "recipientList";
+  if (id == "mailings.rules" && missing_or_null(args, "field")) {
+    std::string rule;
+    if (member(args, "rule").is_string()) {
+      rule = member(args, "rule").get<std::string>();
+      for (char& c : rule)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (rule == "SKIPIF") return "ruleSkipIf";
+      if (rule != "IF") return std::nullopt;
+    }
+    return "ruleIf";
+  }
+  return std::nullopt;
+}
+
+CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
+  // 1. Comment boxes are committed before a save, a print or a replacement;
+  // this editor opens no comment boxes of its own, so there is no message.
+  std::optional<std::string> message;
+  // 2. The recovery page.
+  if (id == "file.recover" && !is_object_with_members(args)) {
+    backstage_open = true;
+    backstage_page = "recover";
+  }
+  // 3-5. A dialog that collects the arguments first.
+  if (auto name = dialog_for_command(id, args); name && command_enabled(id)) {
+    dialog = open_dialog(*name, *this);
+    return JsonValue{{"pending", *name}};
+  }
+  // 6. Unsaved changes.
+  if (replaces_document(id, args) && (session->modified || message)) {
+    EditorDialog prompt("saveChanges");
+    prompt.state = JsonValue{{"name", document_display_name()},
+                             {"command", std::string(id)},
+                             {"error", ""},
+                             {"args", std::move(args)},
+                             {"generation", session->generation}};
+    dialog = std::move(prompt);
+    return JsonValue{{"pending", "saveChanges"}};
+  }
+  // 7-8. The system clipboard.
+  if (auto finished = fill_paste_arguments(*this, id, args)) return *finished;
+  // 9. A font to remember.
+  std::optional<std::string> font;
+  if (id == "format.set" && member(args, "props").is_object() && member(member(args, "props"), "font").is_string())
+    font = member(member(args, "props"), "font").get<std::string>();
+  else if (id == "format.font" && member(args, "name").is_string())
+    font = member(args, "name").get<std::string>();
+  // 10.
+  CommandAnswer result = execute_command(id, std::move(args));
+  // 11.
+  if (result) {
+    if (message) set_status_owned(std::move(*message));
+    if (font) remember_recent_font(recent_fonts, *font);
+  }
+  // Copied content goes onto the system clipboard.
+  if (result && (id == "edit.copy" || id == "edit.cut")) place_copy_on_clipboard(*this, *result);
+  // 12.
+  if (id == "insert.icon" || id == "insert.picture") select_inserted_object(*this, result);
+  // 13.
+  result = explain_paste_failure(*this, id, std::move(result));
+  // 14.
+  if (id == "file.accessibility" && result) session->view.accessibility_pane = true;
+  return result;
+}
+
+namespace {
+
+std::vector<FileFilter> document_filters() {
+  return {{std::string(tr("Word Document")), {"docx"}},
+          {std::string(tr("Word 97-2003 Document")), {"doc"}},
+          {std::string(tr("OpenDocument Text")), {"odt"}},
+          {std::string(tr("Rich Text Format")), {"rtf"}},
+          {std::string(tr("All Files")), {"*"}}};
+}
+
+}  // namespace
+
+CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
+  // 1. A ".doc" file is not saved over in its old format: Save As instead.
+  if (id == "file.save" && !member(args, "path").is_string() && !no_document_open() && session->file_path &&
+      legacy_word_path(*session->file_path)) {
+    if (!host.dialogs) return JsonValue{{"saved", false}};
+    std::string proposed = document_base_name() + ".docx";
+    auto filters = document_filters();
+    auto path = host.dialogs->save_file(tr("Save As"), filters, proposed);
+    if (!path) {
+      if (host.dialogs->last_failed()) set_status(tr("The file dialog could not be shown."));
+      return JsonValue{{"saved", false}};
+    }
+    return execute_command_inner("file.saveAs", JsonValue{{"path", *path}});
+  }
+  JsonValue open_args;
+  if (id == "file.open") open_args = args;
+  CommandAnswer result = execute_command_inner(id, std::move(args));
+  if (id == "file.open" && !result && result.error().find("this document is protected with a password") != std::string::npos) {
+    std::string path = member(open_args, "path").is_string() ? member(open_args, "path").get<std::string>() : "";
+    std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty()) name = path;
+    EditorDialog prompt("password");
+    prompt.state = JsonValue{{"name", name}, {"password", ""}, {"args", std::move(open_args)}};
+    dialog = std::move(prompt);
+    return JsonValue{{"pending", "password"}};
+  }
+  return result;
+}
+
+CommandAnswer Editor::close_document(const JsonValue& args) {
+  bool force = member(args, "force").is_boolean() && member(args, "force").get<bool>();
+  if (!force) {
+    if (session->modified)
+      return std::unexpected(std::string(
+          "the document has unsaved changes: save it first, or pass {\"force\": true} to discard them and close"));
+    if (comment_boxes.generation == session->generation &&
+        (!comment_boxes.replies.empty() || !comment_boxes.edits.empty()))
+      return std::unexpected(
+          std::string("a comment is still being edited: finish it first, or pass {\"force\": true} to discard it"));
+  }
+  if (member(args, "quit").is_boolean() && member(args, "quit").get<bool>()) return JsonValue{{"quit", true}};
+  if (no_document_open()) return JsonValue{{"closed", false}};
+  CommandAnswer fresh = execute_command_inner("file.new", JsonValue::object());
+  if (!fresh) return std::unexpected(fresh.error());
+  no_document_since = session->generation;
+  backstage_open = false;
+  return JsonValue{{"closed", true}};
+}
+
+CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args) {
+  if (id != "ui.changePicture" && id != "picture.change" && id != "insert.picture") picture_change_target.reset();
+  if (id != "mailings.recipients" && id != "ui.openRecipientList") recipient_dialog_open = false;
+  if (no_document_open() && !allowed_without_document(id)) {
+    std::string text(tr("No document is open. Create a document or open one first."));
+    set_status(text);
+    return std::unexpected(text);
+  }
+  if (auto answer = run_ui_command(*this, id, args)) return std::move(*answer);
+  if (id == "file.close") return close_document(args);
+
+  // The engine.
+  std::uint64_t g0 = session->generation;
+  std::optional<std::string> p0;
+  if (id == "file.rename") p0 = session->file_path;
+  CommandAnswer result;
+  if (auto r = session->execute(id, args)) result = std::move(*r);
+  else result = std::unexpected(r.error().display());
+
+  // A. A replaced document.
+  if (session->generation != g0) {
+    autosave_target.reset();
+    if (dialog && dialog->kind == "saveChanges") dialog.reset();
+    canvas.table_pen = TablePen::off;
+    canvas.table_pen_stroke.clear();
+  }
+  // An opened document shows at the zoom it was saved with.
+  if (result && id == "file.open" && session->generation != g0)
+    if (const auto& zoom = session->document.settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
+  // B. The AutoSave target follows the file saved to.
+  if (result && (((id == "file.save" || id == "file.saveAs") && member(*result, "saved").is_boolean() &&
+                  member(*result, "saved").get<bool>()) ||
+                 id == "file.rename")) {
+    if (session->file_path) autosave_target = session->file_path;
+  }
+  // C. The caret shows at once and blinks on from now.
+  canvas.caret_blink_epoch = clock ? clock() : now_ms();
+  // D. Reading view.
+  if (id == "view.readMode") canvas.scroll_anchor.reset();
+  if (id == "view.readTextSize" || id == "view.readColumnWidth" || id == "view.readLineSpacing")
+    canvas.reading_view_changed = true;
+  // E. Scroll to the caret.
+  if (session->selection_is_whole_story() || id == "select.all" || canvas.table_drag_active)
+    canvas.scroll_to_caret = false;
+  else if (!(id.starts_with("ui.") || id.starts_with("view.") || id.starts_with("document.") ||
+             id.starts_with("draw.") || id.starts_with("format.state")))
+    canvas.scroll_to_caret = true;
+  // F. What the command asked of the editor.
+  std::vector<JsonValue> requests = std::move(session->ui_requests);
+  session->ui_requests.clear();
+  for (const auto& request : requests) handle_ui_request(request);
+  // G. The status note.
+  std::string note = std::move(session->notice);
+  session->notice.clear();
+  if (!note.empty()) set_status_owned(std::string(tr(note)));
+  // H. The table pen, and errors in the status line.
+  if (id == "table.deleteTable") {
+    canvas.table_pen = TablePen::off;
+    canvas.table_pen_stroke.clear();
+  } else if (canvas.table_pen == TablePen::erase && session->selection.focus.path.size() < 2) {
+    canvas.table_pen = TablePen::off;
+    canvas.table_pen_stroke.clear();
+  }
+  if (!result) set_status_owned(result.error());
+  return result;
+}
+
+namespace {
+
+
+}  // namespace
+
+void Editor::handle_ui_request(const JsonValue& request) {
+  if (!request.is_object()) return;
+  if (member(request, "interfaceTheme").is_string()) {
+    std::string value(trim_ascii(member(request, "interfaceTheme").get<std::string>()));
+    if (ascii_iequals(value, "light")) theme_mode = ThemeMode::light;
+    else if (ascii_iequals(value, "dark")) theme_mode = ThemeMode::dark;
+    else if (ascii_iequals(value, "system")) theme_mode = ThemeMode::system;
+  }
+  if (member(request, "toggle").is_string() && member(request, "toggle").get<std::string>() == "interfaceTheme")
+    theme_mode = theme_mode == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+  if (!member(request, "open").is_string()) return;
+  std::string open = member(request, "open").get<std::string>();
+  if (open == "print") {
+    backstage_open = true;
+    backstage_page = "print";
+  } else if (open == "options") {
+    backstage_open = true;
+    backstage_page = "options";
+    if (member(request, "pane").is_string()) backstage_pane = member(request, "pane").get<std::string>();
+  } else if (open == "pasteSpecial") {
+    EditorDialog paste("pasteSpecial");
+    for (const char* key : {"formats", "text", "html", "rtf", "picture"})
+      if (request.contains(key)) paste.state[key] = request[key];
+    dialog = std::move(paste);
+  } else if (open == "loadSystemFonts") {
+    set_status(tr("All system fonts are already available."));
+  } else if (open == "saveAs" || open == "openFile" || open == "insertPicture" || open == "exportPdf" ||
+             open == "exportPng" || open == "addFont") {
+    request_file_dialog(open);
+  } else {
+    dialog = open_dialog(open, *this);
+  }
+}
+
+void Editor::request_file_dialog(std::string_view open) {
+  // The application's own file dialogs; without them a request ends at
+  // once without a file.
+  if (!host.dialogs) {
+    if (open == "insertPicture") picture_change_target.reset();
+    return;
+  }
+  auto report_failure = [&] {
+    if (host.dialogs->last_failed()) set_status(tr("The file dialog could not be shown."));
+  };
+  if (open == "saveAs") {
+    auto filters = document_filters();
+    if (auto path = host.dialogs->save_file(tr("Save As"), filters, document_base_name() + ".docx"))
+      (void)execute_command("file.saveAs", JsonValue{{"path", *path}});
+    else report_failure();
+  } else if (open == "openFile") {
+    auto filters = document_filters();
+    if (auto path = host.dialogs->open_file(tr("Open"), filters))
+      (void)run_command("file.open", JsonValue{{"path", *path}});
+    else report_failure();
+  } else if (open == "insertPicture") {
+    std::vector<FileFilter> filters = {
+        {std::string(tr("Pictures")), {"png", "jpg", "jpeg", "gif", "bmp", "webp", "emf", "wmf"}}};
+    if (auto path = host.dialogs->open_file(tr("Insert Picture"), filters))
+      (void)apply_picture_dialog_result(*this, JsonValue{{"path", *path}});
+    else {
+      picture_change_target.reset();
+      report_failure();
+    }
+  } else if (open == "exportPdf" || open == "exportPng") {
+    bool pdf = open == "exportPdf";
+    std::vector<FileFilter> filters = {{pdf ? "PDF" : "PNG", {pdf ? "pdf" : "png"}}};
+    if (auto path = host.dialogs->save_file(tr("Export"), filters, document_base_name() + (pdf ? ".pdf" : ".png")))
+      (void)run_command(pdf ? "file.exportPdf" : "file.exportPng", JsonValue{{"path", *path}});
+    else report_failure();
+  } else {
+    std::vector<FileFilter> filters = {{std::string(tr("Fonts")), {"ttf", "otf", "ttc", "woff", "woff2"}}};
+    auto paths = host.dialogs->open_files(tr("Add Fonts"), filters);
+    if (paths.empty()) report_failure();
+    for (const auto& path : paths) (void)run_command("font.add", JsonValue{{"path", path}});
+  }
+}
+
+void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit) {
+  auto& view = session.view;
+  view.zoom = float(std::clamp<std::uint32_t>(percent, 10, 500)) / 100;
+  view.fit = fit ? std::string(tavix::word::enum_name(*fit)) : std::string();
+  view.multi_page = false;
+  view.single_column = view.fit == "onePage" || view.fit == "pageWidth";
+}
+
+// ---------------------------------------------------------------- follow-ups
+
+void remember_recent_font(std::vector<std::string>& fonts, std::string_view name) {
+  std::string trimmed(tavix::word::trim_unicode_space(name));
+  if (trimmed.empty() || trimmed.size() > 128) return;
+  std::string key = lower_case(trimmed);
+  std::erase_if(fonts, [&](const std::string& f) { return lower_case(f) == key; });
+  fonts.insert(fonts.begin(), std::move(trimmed));
+  if (fonts.size() > 10) fonts.resize(10);
+}
+
+bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args) {
+  for (auto key : keys)
+    if (!member(args, key).is_null()) return true;
+  return false;
+}
+
+void select_inserted_object(Editor& editor, const CommandAnswer& result) {
+  if (!result || !result->is_object() || !result->contains("media") || result->contains("canvasMember")) return;
+  auto& selection = editor.session->selection;
+  if (!selection.collapsed() || selection.focus.off < 3) return;
+  const auto* paragraph = editor.session->document.paragraph_at(selection.focus);
+  if (!paragraph) return;
+  const auto* object = paragraph->object_at(selection.focus.off - 3);
+  if (!object || static_cast<int>(object->kind()) > 3) return;  // picture, graphic, shape, group
+  Pos start = selection.focus;
+  start.off -= 3;
+  selection.anchor = start;
+}
+
+std::optional<std::string> selected_picture_media(const Editor& editor) {
+  const auto& selection = editor.session->selection;
+  auto [start, end] = selection.ordered();
+  if (start.story != end.story || start.path != end.path || end.off != start.off + 3) return std::nullopt;
+  const auto* paragraph = editor.session->document.paragraph_at(start);
+  if (!paragraph) return std::nullopt;
+  const auto* object = paragraph->object_at(start.off);
+  const auto* image = object ? object->as<tavix::word::InlineObject::Image>() : nullptr;
+  if (!image) return std::nullopt;
+  return image->media;
+}
+
+CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args) {
+  std::optional<std::string> target = std::move(editor.picture_change_target);
+  editor.picture_change_target.reset();
+  auto selected = selected_picture_media(editor);
+  if (target && selected && *target == *selected) return editor.run_command("picture.change", std::move(args));
+  return editor.run_command("insert.picture", std::move(args));
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,180 @@
+// The editor of one Word document in the window: the engine session that
+// owns the document, the canvas that shows it, the one dialog or prompt that
+// may be open, the editor's chrome settings, and the bookkeeping the
+// command entry needs between commands. The application holds one `Editor`
+// per Word block and drives it only through `run_command` and the canvas.
+//
+// Every command of the view goes through one door:
+//   run_command: comment boxes -> recovery page -> dialog choice (a
+//   command that needs a dialog to collect its arguments opens it and
+//   answers {"pending": name}) -> unsaved changes (a command that would
+//   replace a modified document opens the Save Changes prompt and answers
+//   {"pending": "saveChanges"}) -> system clipboard (paste commands gain
+//   the clipboard's text, HTML and RTF) -> execute_command -> follow-ups
+//   (recent fonts, a just-inserted picture selected, a failed paste
+//   explained, a dialog for the result).
+//   execute_command: a ".doc" save becomes Save As; an "open" that needs a
+//   password becomes the password prompt; the rest is execute_command_inner.
+//   execute_command_inner: no-document guard -> the editor's own "ui."
+//   commands -> "file.close" -> the engine (`Session::execute`) ->
+//   aftermath (replaced document, AutoSave target, caret blink, scroll to
+//   the caret, the session's UI requests, its status note, errors in the
+//   status line).
+//
+// The document belongs to the session; the editor never holds it. A
+// document replaced by "file.new", "file.open" or "file.close" raises the
+// session's generation; everything the editor stamped with an older
+// generation (the Save Changes prompt, the AutoSave target) is dropped.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/engine/session.h"
+#include "word/ui/detail/canvas.h"
+#include "word/ui/detail/dialog.h"
+#include "word/ui/host.h"
+#include "word/ui/detail/keyboard.h"
+
+namespace tavix::word::ui {
+
+using tavix::word::Session;
+
+// A command's answer: its JSON result, or the text of its failure.
+using CommandAnswer = std::expected<JsonValue, std::string>;
+
+enum class ThemeMode : std::uint8_t { light = 0, dark = 1, system = 2 };
+enum class AnimationsMode : std::uint8_t { system = 0, on = 1, off = 2 };
+
+struct StatusMessage {
+  std::string text;
+  double stamp_ms = 0;  // wall clock, ms since 1970
+};
+
+// The comment reply and edit boxes open in the balloons, for one document.
+struct CommentBoxes {
+  std::map<std::uint32_t, std::string> replies;
+  std::map<std::uint32_t, std::string> edits;
+  std::uint64_t generation = 0;
+};
+
+struct InterfaceSize {
+  bool explicit_size = false;
+  std::uint16_t percent = 0;
+};
+
+class Editor {
+ public:
+  // Takes the session built for the document and the window's side.
+  explicit Editor(std::unique_ptr<Session> session, Host host = {});
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // Document and engine.
+  std::unique_ptr<Session> session;
+  // The no-document state holds while this equals the session's generation.
+  std::optional<std::uint64_t> no_document_since;
+
+  // Dialogs and pending work.
+  std::optional<EditorDialog> dialog;
+  std::optional<std::string> picture_change_target;
+  bool recipient_dialog_open = false;
+  CommentBoxes comment_boxes;
+  std::vector<std::string> recent_fonts;  // most recent first, at most 10
+  std::optional<std::string> zotero_operation;
+
+  // Status line and AutoSave.
+  std::optional<StatusMessage> status;
+  bool autosave = true;
+  std::optional<std::string> autosave_target;
+
+  // Chrome.
+  std::string ribbon_tab = "Home";
+  bool backstage_open = false;
+  std::string backstage_page = "home";
+  std::string backstage_pane = "general";
+  ThemeMode theme_mode = ThemeMode::system;
+  AnimationsMode animations_mode = AnimationsMode::system;
+  bool ribbon_collapsed = false;
+  bool quick_access_toolbar = true;
+  bool keytips = true;
+  bool caret_animation = true;
+  bool alignment_guides = true;
+  bool start_screen = true;
+  InterfaceSize interface_size;
+  std::string language = "auto";
+
+  // The canvas and the keyboard.
+  Canvas canvas;
+  KeyboardState keys;
+
+  // The window's side; any member may be missing.
+  Host host;
+  // The wall clock in ms since 1970 (tests pin it).
+  std::function<double()> clock;
+
+  bool no_document_open() const;
+  void set_status(std::string_view text);
+  void set_status_owned(std::string text);
+
+  // Whether a command may run now: the engine's availability for its
+  // commands, the editor's rules for its own "ui." commands.
+  bool command_enabled(std::string_view id) const;
+
+  CommandAnswer run_command(std::string_view id, JsonValue args = JsonValue::object());
+  CommandAnswer execute_command(std::string_view id, JsonValue args);
+  CommandAnswer execute_command_inner(std::string_view id, JsonValue args);
+
+  // One of the file dialogs ("saveAs", "openFile", "insertPicture",
+  // "exportPdf", "exportPng", "addFont") through the window's own dialogs,
+  // then the command it was for; without them it ends at once, no file.
+  void request_file_dialog(std::string_view kind);
+
+  // The interface language the window shows, made the thread's current one.
+  void apply_interface_language();
+  // The file stem, the document name, the title, or "Document1".
+  std::string document_base_name() const;
+  // The file name with its extension, else the base name.
+  std::string document_display_name() const;
+
+ private:
+  void handle_ui_request(const JsonValue& request);
+  CommandAnswer close_document(const JsonValue& args);
+};
+
+// The ids that run while no document is open.
+bool allowed_without_document(std::string_view id);
+// Whether a command replaces the document (and so asks to save first).
+bool replaces_document(std::string_view id, const JsonValue& args);
+// Paths compared component by component.
+bool same_file_path(std::string_view a, std::string_view b);
+std::optional<std::string> keep_unless_same_path(std::optional<std::string> candidate,
+                                                 const std::optional<std::string>& other);
+// The dialog a command needs before it can run, by the command's arguments.
+std::optional<std::string> dialog_for_command(std::string_view id, const JsonValue& args);
+// The editor's own "ui." commands; none for an id that is not one of them.
+std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id, const JsonValue& args);
+
+// The zoom a document was last viewed with, taken over by the view when the
+// document is opened: the percentage clamped to 10..500, the fit, one
+// column for the one-page and page-width fits.
+void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit);
+
+// Follow-ups around commands.
+void remember_recent_font(std::vector<std::string>& fonts, std::string_view name);
+void select_inserted_object(Editor& editor, const CommandAnswer& result);
+std::optional<std::string> selected_picture_media(const Editor& editor);
+CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args);
+bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args);
+double now_ms();
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,226 @@
+#include "word/ui/page_cache.h"
+
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavix::word::ui {
+
+namespace {
+
+// FNV-1a over 64-bit words: only equality from frame to frame matters.
+struct Hasher {
+  std::uint64_t h = 14695981039346656037ULL;
+  void add(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ULL;
+    }
+  }
+  void add(float f) { add(std::uint64_t(std::bit_cast<std::uint32_t>(f))); }
+};
+
+void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::uint64_t change) {
+  h.add(std::uint64_t(items.size()));
+  for (const auto& item : items) {
+    h.add(std::uint64_t(item.v.index()));
+    if (const auto* lines = item.as<layout::LinesItem>()) {
+      h.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(lines->para.get())));
+      h.add(lines->l0);
+      h.add(lines->l1);
+      h.add(lines->x);
+      h.add(lines->y);
+      h.add(std::uint64_t(lines->turn));
+    } else if (const auto* rule = item.as<layout::RuleItem>()) {
+      h.add(rule->x0);
+      h.add(rule->y0);
+      h.add(rule->x1);
+      h.add(rule->y1);
+    } else {
+      h.add(change);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t document_change) {
+  Hasher h;
+  h.add(page.width);
+  h.add(page.height);
+  add_items(h, page.items, document_change);
+  add_items(h, page.header_items, document_change);
+  add_items(h, page.footer_items, document_change);
+  return h.h;
+}
+
+std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t fingerprint) {
+  Hasher h;
+  h.add(view_fingerprint);
+  h.add(scale);
+  h.add(fingerprint);
+  return h.h;
+}
+
+struct PageTextureCache::Job {
+  std::uint64_t owner = 0, page = 0, key = 0;
+  float scale = 1;
+  RenderSource source;
+};
+
+struct PageTextureCache::Worker {
+  struct Done {
+    std::uint64_t owner = 0, page = 0, key = 0;
+    render::PagePixmap pixmap;
+  };
+  std::mutex mutex;
+  std::condition_variable wanted, idle;
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  bool busy = false;
+  bool stop = false;
+  std::thread thread;
+
+  explicit Worker(std::function<void()> wake) {
+    thread = std::thread([this, wake = std::move(wake)] {
+      for (;;) {
+        Job job;
+        {
+          std::unique_lock lock(mutex);
+          wanted.wait(lock, [&] { return stop || !jobs.empty(); });
+          if (stop) return;
+          job = std::move(jobs.front());
+          jobs.pop_front();
+          busy = true;
+        }
+        Done out{job.owner, job.page, job.key, {}};
+        const auto& layout = *job.source.layout;
+        if (job.page < layout.pages.size())
+          out.pixmap = render::render_page_scaled(*job.source.document, layout.pages[job.page], job.source.options,
+                                                  job.scale);
+        {
+          std::lock_guard lock(mutex);
+          done.push_back(std::move(out));
+          busy = false;
+        }
+        idle.notify_all();
+        if (wake) wake();
+      }
+    });
+  }
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wanted.notify_all();
+    thread.join();
+  }
+};
+
+PageTextureCache::PageTextureCache(Textures* textures, std::function<void()> wake, std::uint64_t budget,
+                                   bool background)
+    : textures_(textures), wake_(std::move(wake)), budget_(budget) {
+  if (background) worker_ = std::make_unique<Worker>(wake_);
+}
+
+PageTextureCache::~PageTextureCache() {
+  worker_.reset();
+  if (textures_)
+    for (auto& [id, picture] : pictures_)
+      if (picture.texture) textures_->free_texture(picture.texture);
+}
+
+void PageTextureCache::upload(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
+                              const render::PagePixmap& pixmap) {
+  ++renders_;
+  auto& slot = pictures_[{owner, page}];
+  // The pixels arrive premultiplied; the window's textures take straight alpha.
+  std::vector<std::uint8_t> rgba = render::unpremultiplied_rgba(pixmap);
+  ImTextureID texture = nullptr;
+  if (textures_)
+    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) texture = *made;
+  if (slot.texture && textures_) textures_->free_texture(slot.texture);
+  bytes_ -= slot.bytes;
+  slot = CachedPicture{texture, pixmap.width, pixmap.height, key, std::uint64_t(pixmap.data.size())};
+  bytes_ += slot.bytes;
+}
+
+const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
+                                               float scale, const std::function<RenderSource()>& source) {
+  auto found = pictures_.find({owner, page});
+  if (found != pictures_.end() && found->second.key == key) return &found->second;
+  if (!worker_) {
+    RenderSource s = source();
+    if (s.layout && page < s.layout->pages.size())
+      upload(owner, page, key, render::render_page_scaled(*s.document, s.layout->pages[page], s.options, scale));
+    found = pictures_.find({owner, page});
+    return found == pictures_.end() ? nullptr : &found->second;
+  }
+  {
+    std::lock_guard lock(worker_->mutex);
+    auto queued = std::find_if(worker_->jobs.begin(), worker_->jobs.end(),
+                               [&](const Job& j) { return j.owner == owner && j.page == page; });
+    if (queued == worker_->jobs.end() || queued->key != key) {
+      Job job{owner, page, key, scale, source()};
+      if (queued != worker_->jobs.end()) *queued = std::move(job);
+      else worker_->jobs.push_back(std::move(job));
+    }
+  }
+  worker_->wanted.notify_one();
+  return found == pictures_.end() ? nullptr : &found->second;
+}
+
+std::size_t PageTextureCache::collect() {
+  if (!worker_) return 0;
+  std::vector<Worker::Done> done;
+  {
+    std::lock_guard lock(worker_->mutex);
+    done.swap(worker_->done);
+  }
+  for (const auto& d : done) upload(d.owner, d.page, d.key, d.pixmap);
+  return done.size();
+}
+
+void PageTextureCache::trim(std::uint64_t owner, std::size_t first, std::size_t last) {
+  if (bytes_ <= budget_) return;
+  std::vector<render::KeptPicture> kept;
+  for (const auto& [id, picture] : pictures_)
+    if (id.first == owner) kept.push_back({std::size_t(id.second), picture.bytes});
+  for (std::size_t page : render::pictures_to_drop(kept, first, last, budget_)) {
+    auto found = pictures_.find({owner, page});
+    if (found == pictures_.end()) continue;
+    if (found->second.texture && textures_) textures_->free_texture(found->second.texture);
+    bytes_ -= found->second.bytes;
+    pictures_.erase(found);
+  }
+}
+
+void PageTextureCache::forget(std::uint64_t owner) {
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (it->first.first != owner) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture && textures_) textures_->free_texture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    it = pictures_.erase(it);
+  }
+}
+
+std::size_t PageTextureCache::pending() const {
+  if (!worker_) return 0;
+  std::lock_guard lock(worker_->mutex);
+  return worker_->jobs.size() + (worker_->busy ? 1 : 0) + worker_->done.size();
+}
+
+void PageTextureCache::wait_idle() {
+  if (!worker_) return;
+  std::unique_lock lock(worker_->mutex);
+  worker_->idle.wait(lock, [&] { return worker_->jobs.empty() && !worker_->busy; });
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,100 @@
+// One cache of rendered page pictures for the views of Word pages in a
+// window (every editor's canvas; the read-only pages view can share it),
+// under one byte budget, rendered off the main thread.
+//
+// A picture is asked for by (owner, page, key): the owner tells the views
+// apart, the key says what the picture must show (the page's fingerprint,
+// the view's look and the render scale). A missing or stale picture is
+// queued for the worker with a snapshot of the document and its layout
+// (shared, immutable handles: the session may go on changing meanwhile)
+// and the stale one, if any, keeps being drawn until the new one arrives.
+// Asking again for a page before its render started replaces the queued
+// job, so a quickly typed paragraph renders once, at its latest state.
+// `collect` (main thread, every frame) uploads what the worker finished;
+// `trim` frees the pictures farthest from the view while the cache holds
+// more than its budget, never those in view.
+//
+// Threads: the worker only renders; textures are created, replaced and
+// freed on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "word/layout/display.h"
+#include "word/layout/pages.h"
+#include "word/render/render.h"
+#include "word/ui/host.h"
+
+namespace tavix::word::ui {
+
+struct RenderSource {
+  std::shared_ptr<const Document> document;
+  std::shared_ptr<const layout::DocumentLayout> layout;
+  layout::RenderOptions options;
+};
+
+struct CachedPicture {
+  ImTextureID texture = nullptr;
+  std::uint32_t width = 0, height = 0;
+  std::uint64_t key = 0;
+  std::uint64_t bytes = 0;
+};
+
+class PageTextureCache {
+ public:
+  // Without `background` every render happens inside `request` (tests, the
+  // benchmark's reference).
+  explicit PageTextureCache(Textures* textures, std::function<void()> wake = {},
+                            std::uint64_t budget = render::VIEW_PICTURE_BYTES, bool background = true);
+  ~PageTextureCache();
+  PageTextureCache(const PageTextureCache&) = delete;
+  PageTextureCache& operator=(const PageTextureCache&) = delete;
+
+  // The picture held for the page (maybe stale: compare its key), after
+  // queuing a render when there is none with `key`. `source` is called
+  // only when a render is queued.
+  const CachedPicture* request(std::uint64_t owner, std::uint64_t page, std::uint64_t key, float scale,
+                               const std::function<RenderSource()>& source);
+  // Uploads the finished renders; how many.
+  std::size_t collect();
+  // Frees pictures of `owner` outside first..last, farthest first, while
+  // the cache holds more than its budget.
+  void trim(std::uint64_t owner, std::size_t first, std::size_t last);
+  void forget(std::uint64_t owner);
+
+  std::uint64_t bytes() const { return bytes_; }
+  std::uint64_t budget() const { return budget_; }
+  std::size_t size() const { return pictures_.size(); }
+  std::size_t renders() const { return renders_; }
+  // Jobs queued or running.
+  std::size_t pending() const;
+  // Waits until the worker is idle (tests and the benchmark).
+  void wait_idle();
+
+ private:
+  struct Job;
+  struct Worker;
+  void upload(std::uint64_t owner, std::uint64_t page, std::uint64_t key, const render::PagePixmap& pixmap);
+
+  Textures* textures_;
+  std::function<void()> wake_;
+  std::uint64_t budget_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, CachedPicture> pictures_;
+  std::uint64_t bytes_ = 0;
+  std::size_t renders_ = 0;
+  std::unique_ptr<Worker> worker_;
+};
+
+// What a page shows, for the picture's key: its size and, item by item,
+// the shared paragraph layouts it draws (by identity) and their placement;
+// items of other kinds count by `document_change`, the document's change
+// counter, so a page with pictures or shapes renders again after any edit.
+std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t document_change);
+std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t page_fingerprint);
+
+}  // namespace tavix::word::ui

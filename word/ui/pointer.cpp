@@ -1,0 +1,293 @@
+#include "word/ui/detail/pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "word/engine/params.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/editor.h"
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+using tavix::word::Pos;
+using tavix::word::StoryRef;
+
+namespace {
+
+bool same_place(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
+
+// The selection in document order, as a unit command left it.
+std::pair<Pos, Pos> ordered_selection(const Session& session) { return session.selection.ordered(); }
+
+void start_unit_drag(Editor& editor, const Pos& last, std::string unit, std::uint8_t clicks, std::uint64_t page) {
+  auto [start, end] = ordered_selection(*editor.session);
+  editor.canvas.unit_drag = UnitDrag{start, end, last, std::move(unit), clicks};
+  editor.canvas.page_hint = page;
+  editor.canvas.selecting = true;
+}
+
+std::optional<Pos> hit(const tavix::word::DocumentLayout& layout, std::uint64_t page, float x, float y) {
+  auto found = layout.hit_test(page, x, y);
+  if (!found) return std::nullopt;
+  return found->pos;
+}
+
+// The start of the body line at a height, when the point lies left of the text column.
+std::optional<Pos> margin_line_at(const tavix::word::DocumentLayout& layout, std::uint64_t page, float x, float y) {
+  if (page >= layout.pages.size() || x >= layout.pages[page].body.x) return std::nullopt;
+  return layout.nearest_body_line_start(page, false, y);
+}
+
+void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> screen, const PagePoint& point,
+           const tavix::word::DocumentLayout& layout) {
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  // 1. Click counting.
+  std::uint8_t clicks = 1;
+  if (canvas.last_press) {
+    double dt = frame.time - canvas.last_press->time;
+    float dx = screen.first - canvas.last_press->x, dy = screen.second - canvas.last_press->y;
+    if (dt >= 0 && dt < frame.double_click_time && std::sqrt(dx * dx + dy * dy) <= frame.click_distance)
+      clicks = std::uint8_t(std::min(canvas.last_press->clicks + 1, 3));
+  }
+  canvas.last_press = LastPress{frame.time, screen.first, screen.second, clicks};
+  canvas.unit_drag.reset();
+
+  const auto& page = layout.pages[point.page];
+  StoryRef focus = session.selection.focus.story;
+  Zone zone = header_footer_zone(editor, page, point.y);
+  bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none;
+  bool ctrl = frame.mods.primary || frame.mods.ctrl;
+
+  // 5. A press elsewhere ends equation editing.
+  if (session.equation_edit) (void)editor.run_command("equation.exit", JsonValue::object());
+
+  // 6. The left margin selects lines, paragraphs or the whole document.
+  if (focus.is_body() && !frame.mods.alt)
+    if (auto line = margin_line_at(layout, point.page, point.x, point.y)) {
+      canvas.column_drag.reset();
+      canvas.page_hint = point.page;
+      if (frame.mods.shift) {
+        Pos anchor = session.selection.anchor;
+        (void)editor.run_command("select.dragUnit", JsonValue{{"unit", "line"},
+                                                              {"start", tavix::word::pos_to_json(anchor)},
+                                                              {"end", tavix::word::pos_to_json(anchor)},
+                                                              {"pos", tavix::word::pos_to_json(*line)}});
+        canvas.unit_drag = UnitDrag{anchor, anchor, *line, "line", clicks};
+      } else {
+        std::string unit = clicks == 3 || ctrl ? "document" : clicks == 2 ? "paragraph" : "line";
+        (void)editor.run_command("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*line)}});
+        if (unit == "document") (void)editor.run_command("select.all", JsonValue{{"whole", true}});
+        else if (unit == "paragraph") (void)editor.run_command("select.paragraph", JsonValue::object());
+        else (void)editor.run_command("select.line", JsonValue::object());
+        auto [start, end] = ordered_selection(session);
+        canvas.unit_drag = UnitDrag{start, end, *line, unit, clicks};
+      }
+      canvas.selecting = true;
+      return;
+    }
+
+  // 7. The text under the point.
+  auto at = hit(layout, point.page, point.x, point.y);
+  if (!at) return;
+
+  // 8. Ctrl follows a link.
+  if (ctrl)
+    if (auto target = link_at(editor, layout, point.page, *at, point.x, point.y)) {
+      if (target->starts_with("#")) {
+        if (editor.run_command("edit.goto", JsonValue{{"bookmark", target->substr(1)}}))
+          (void)editor.run_command("select.collapse", JsonValue::object());
+      } else if (is_followable_link(*target)) {
+        canvas.pending_url = *target;
+      } else {
+        editor.set_status(tr("Only web (http, https) and email (mailto) links can be followed"));
+      }
+      return;
+    }
+
+  // 9. Alt starts a column selection.
+  if (frame.mods.alt && !frame.mods.shift && !ctrl) {
+    (void)editor.run_command("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*at)}});
+    canvas.page_hint = point.page;
+    canvas.column_drag = ColumnDrag{point.page, point.page, point.x, point.y, point.x, point.y};
+    canvas.selecting = true;
+    return;
+  }
+
+  // 10. An ordinary press.
+  canvas.column_drag.reset();
+  (void)editor.run_command("caret.set",
+                           JsonValue{{"pos", tavix::word::pos_to_json(*at)}, {"extend", frame.mods.shift}});
+  auto character_drag = [&] {
+    canvas.page_hint = point.page;
+    canvas.selecting = true;
+  };
+  if (frame.mods.shift) return character_drag();
+  if (clicks == 1) {
+    if (!ctrl) return character_drag();
+    (void)editor.run_command("select.sentence", JsonValue::object());
+    return start_unit_drag(editor, *at, "sentence", clicks, point.page);
+  }
+  if (switch_zone) return character_drag();
+  if (clicks == 2) {
+    (void)editor.run_command("select.word", JsonValue::object());
+    return start_unit_drag(editor, *at, "word", clicks, point.page);
+  }
+  (void)editor.run_command("select.paragraph", JsonValue::object());
+  start_unit_drag(editor, *at, "paragraph", clicks, point.page);
+}
+
+void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLayout& layout) {
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  if (canvas.column_drag) {
+    auto& c = *canvas.column_drag;
+    if (c.to_page == point.page && c.to_x == point.x && c.to_y == point.y) return;
+    c.to_page = point.page;
+    c.to_x = point.x;
+    c.to_y = point.y;
+    (void)editor.run_command(
+        "select.column",
+        JsonValue{{"from", {{"page", c.from_page}, {"x", c.from_x}, {"y", c.from_y}}},
+                  {"to", {{"page", point.page}, {"x", point.x}, {"y", point.y}}},
+                  {"story", tavix::word::story_to_json(session.selection.focus.story)}});
+    return;
+  }
+  if (canvas.unit_drag) {
+    auto& u = *canvas.unit_drag;
+    if (u.unit == "document") return;
+    std::optional<Pos> p = u.unit == "line" ? layout.nearest_body_line_start(point.page, false, point.y)
+                                            : hit(layout, point.page, point.x, point.y);
+    if (!p || same_place(*p, u.last)) return;
+    u.last = *p;
+    (void)editor.run_command("select.dragUnit", JsonValue{{"unit", u.unit},
+                                                          {"start", tavix::word::pos_to_json(u.start)},
+                                                          {"end", tavix::word::pos_to_json(u.end)},
+                                                          {"pos", tavix::word::pos_to_json(*p)}});
+    canvas.page_hint = point.page;
+    canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();
+    return;
+  }
+  auto p = hit(layout, point.page, point.x, point.y);
+  if (!p || same_place(*p, session.selection.focus)) return;
+  (void)session.execute("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*p)}, {"extend", true}});
+  canvas.page_hint = point.page;
+  canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();
+}
+
+}  // namespace
+
+bool is_followable_link(std::string_view target) {
+  std::size_t colon = target.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme = detail::ascii_lower(target.substr(0, colon));
+  return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y) {
+  const auto& view = editor.session->view;
+  if (view.mode != tavix::word::ViewMode::Print || view.read_mode) return Zone::none;
+  if (y < page.body.y) return Zone::header;
+  if (y > page.body.y + page.body.height) return Zone::footer;
+  return Zone::none;
+}
+
+std::optional<std::string> link_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                   std::uint64_t page, const Pos& at, float x, float y) {
+  const auto& doc = editor.session->document;
+  const auto* paragraph = doc.paragraph_at(at);
+  if (!paragraph) return std::nullopt;
+  auto test = [&](std::size_t from, std::size_t to) -> std::optional<std::string> {
+    const auto& link = paragraph->char_props_at(from).link;
+    if (!link || link->empty() || from >= to) return std::nullopt;
+    Pos a = at, b = at;
+    a.off = from;
+    b.off = to;
+    for (const auto& r : layout.selection_rects(doc, a, b))
+      if (r.page == page && x >= r.rect.x && x <= r.rect.x + r.rect.width && y >= r.rect.y &&
+          y <= r.rect.y + r.rect.height)
+        return *link;
+    return std::nullopt;
+  };
+  const std::string& text = paragraph->text;
+  std::size_t off = at.off;
+  if (off < text.size()) {
+    std::size_t next = off + 1;
+    while (next < text.size() && !paragraph->is_boundary(next)) ++next;
+    if (auto found = test(off, next)) return found;
+  }
+  if (off > 0 && off <= text.size()) {
+    std::size_t prev = off - 1;
+    while (prev > 0 && !paragraph->is_boundary(prev)) --prev;
+    if (auto found = test(prev, off)) return found;
+  }
+  return std::nullopt;
+}
+
+void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<const Box> pages,
+                          const tavix::word::DocumentLayout& layout, float scale) {
+  Canvas& canvas = editor.canvas;
+  if (!frame.pos) return;
+  auto [px, py] = *frame.pos;
+  if (!std::isfinite(px) || !std::isfinite(py)) return;
+  // A drag past the canvas keeps hitting the text at its edge.
+  if (canvas.selecting && frame.down && canvas.canvas_rect) {
+    px = std::clamp(px, canvas.canvas_rect->x0, canvas.canvas_rect->x1);
+    py = std::clamp(py, canvas.canvas_rect->y0, canvas.canvas_rect->y1);
+  }
+  auto index = nearest_box(pages, px, py);
+  if (!index || *index >= layout.pages.size()) return;
+  PagePoint point = to_page_point(pages[*index], layout.pages[*index].width, scale, *index, px, py);
+
+  // The release of a double or triple click the press already handled.
+  std::uint8_t n = frame.click_count >= 2 ? frame.click_count : 0;
+  if (n && canvas.unit_drag && canvas.unit_drag->clicks == n) {
+    canvas.unit_drag.reset();
+    canvas.selecting = false;
+    return;
+  }
+  if (n == 2) {
+    Session& session = *editor.session;
+    StoryRef focus = session.selection.focus.story;
+    Zone zone = header_footer_zone(editor, layout.pages[*index], point.y);
+    if (zone != Zone::none && focus.is_body()) {
+      auto edited = editor.run_command(zone == Zone::header ? "insert.editHeader" : "insert.editFooter",
+                                       JsonValue{{"page", point.page}});
+      if (edited)
+        if (auto at = hit(*session.layout(), point.page, point.x, point.y))
+          session.selection = tavix::word::Selection::collapsed_at(*at);
+      return;
+    }
+    if (zone == Zone::none && !focus.is_body()) {
+      (void)editor.run_command("insert.closeHeader", JsonValue::object());
+      if (auto at = hit(*session.layout(), point.page, point.x, point.y))
+        session.selection = tavix::word::Selection::collapsed_at(*at);
+      return;
+    }
+    (void)editor.run_command("select.word", JsonValue::object());
+    return;
+  }
+  if (n == 3) {
+    (void)editor.run_command("select.paragraph", JsonValue::object());
+    return;
+  }
+  if (frame.pressed) {
+    press(editor, frame, {px, py}, point, layout);
+    return;
+  }
+  if (canvas.selecting && frame.down) {
+    drag(editor, point, layout);
+    return;
+  }
+  if (canvas.selecting && frame.released) {
+    canvas.selecting = false;
+    canvas.column_drag.reset();
+    canvas.unit_drag.reset();
+    Session& session = *editor.session;
+    if (session.format_painter.char_props && !session.selection.collapsed())
+      (void)editor.run_command("edit.pasteFormat", JsonValue::object());
+  }
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,213 @@
+// The canvas in the headless frame harness: synthetic keys, pointer and
+// wheel in, recorded drawing out.
+#include <gtest/gtest.h>
+
+#include "word/ui/canvas_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/harness.h"
+
+namespace tavix::word::ui {
+namespace {
+
+struct CanvasFrameFixture : test::EditorFixture {
+  test::CountingTextures textures;
+  std::unique_ptr<PageTextureCache> cache;
+  double time = 100;
+  std::uint64_t number = 0;
+
+  void SetUp() override {
+    make("");
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Riga di testo numero " + std::to_string(i) + " con altre parole.\n";
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t nl = text.find('\n', at);
+      ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", text.substr(at, nl - at)}}));
+      if (!session().execute("text.newParagraph", JsonValue::object()))
+        ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "\n"}}));
+      at = nl + 1;
+    }
+    ASSERT_TRUE(session().execute("caret.docStart", JsonValue::object()) ||
+                session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+    cache = std::make_unique<PageTextureCache>(&textures);
+  }
+  CanvasFrameResult frame(test::RecordingPainter& painter, CanvasFrame f = {}) {
+    f.rect = {0, 0, 1000, 700};
+    f.time = time;
+    f.frame = ++number;
+    f.wheel.since_previous = 1.0f / 60;
+    time += 1.0 / 60;
+    return show_canvas(*editor, painter, *cache, f);
+  }
+  CanvasFrameResult settle() {
+    test::RecordingPainter p;
+    frame(p);
+    cache->wait_idle();
+    cache->collect();
+    test::RecordingPainter q;
+    return frame(q);
+  }
+};
+
+TEST_F(CanvasFrameFixture, PagesArriveFromTheWorkerAndTheCaretShows) {
+  test::RecordingPainter first;
+  auto r1 = frame(first);
+  EXPECT_GT(r1.pages_waiting, 0u);  // paper until the pictures arrive
+  EXPECT_TRUE(r1.repaint);
+  EXPECT_EQ(first.clips, 0);  // clips balanced
+  cache->wait_idle();
+  EXPECT_GT(cache->collect(), 0u);
+  test::RecordingPainter second;
+  auto r2 = frame(second);
+  EXPECT_EQ(r2.pages_waiting, 0u);
+  EXPECT_GT(r2.pages_drawn, 0u);
+  EXPECT_GE(second.count("image"), r2.pages_drawn);
+  EXPECT_EQ(second.count_colour(CanvasPalette{}.caret), 1u);  // the caret at full strength
+  EXPECT_TRUE(editor->canvas.has_focus);
+  EXPECT_GT(session().layout()->pages.size(), 1u);
+}
+
+TEST_F(CanvasFrameFixture, TypingRendersOnlyTheCaretsPage) {
+  settle();
+  std::size_t uploads = textures.uploads;
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.keys = {TextInput{"X"}};
+  frame(p, f);
+  EXPECT_TRUE(body().starts_with("XRiga"));
+  cache->wait_idle();
+  EXPECT_EQ(cache->collect(), 1u);  // only page 0 changed
+  EXPECT_EQ(textures.uploads, uploads + 1);
+}
+
+TEST_F(CanvasFrameFixture, AChordTypedOnceActsOnce) {
+  settle();
+  auto depth = session().undo_depth();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.mods = Modifiers::ctrl_key();
+  f.keys = {KeyPress{Key::B, true, false, Modifiers::ctrl_key()}, TextInput{"b"}};
+  frame(p, f);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  EXPECT_EQ(body().substr(0, 4), "Riga");
+}
+
+TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
+  settle();
+  const Box page = editor->canvas.page_rects[0];
+  auto box = session().layout()->caret_box(Pos{StoryRef::body(), {2}, 5}, 0);
+  ASSERT_TRUE(box);
+  std::pair<float, float> at{page.x0 + (box->x + 0.5f) * editor->canvas.scale,
+                             page.y0 + (box->y + box->height / 2) * editor->canvas.scale};
+  test::RecordingPainter p;
+  CanvasFrame press;
+  press.pointer = {.pos = at, .pressed = true, .down = true, .time = time};
+  frame(p, press);
+  CanvasFrame up;
+  up.pointer = {.pos = at, .released = true, .click_count = 1, .time = time};
+  frame(p, up);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{2}));
+  EXPECT_EQ(session().selection.focus.off, 5u);
+}
+
+TEST_F(CanvasFrameFixture, WheelScrollsAndTheViewStaysInside) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer.pos = std::pair{500.f, 300.f};
+  f.wheel.events = {WheelEvent{0, -300}};
+  frame(p, f);
+  EXPECT_FLOAT_EQ(editor->canvas.scroll_offset.second, 300);
+  f.wheel.events = {WheelEvent{0, 1e9f}};
+  frame(p, f);
+  EXPECT_FLOAT_EQ(editor->canvas.scroll_offset.second, 0);
+}
+
+TEST_F(CanvasFrameFixture, TheBudgetBoundsThePictures) {
+  cache = std::make_unique<PageTextureCache>(&textures, nullptr, 1, false);  // one byte: only the view stays
+  test::RecordingPainter p;
+  frame(p);
+  auto in_view = cache->size();
+  EXPECT_GT(in_view, 0u);
+  CanvasFrame f;
+  f.pointer.pos = std::pair{500.f, 300.f};
+  f.wheel.events = {WheelEvent{0, -5000}};
+  frame(p, f);
+  EXPECT_LE(cache->size(), in_view + 1);
+  EXPECT_EQ(textures.bytes(), cache->bytes());
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+struct ClickFixture : CanvasFrameFixture {
+  std::pair<float, float> at(std::uint32_t para, std::uint64_t off) {
+    const Box page = editor->canvas.page_rects[0];
+    auto box = session().layout()->caret_box(Pos{StoryRef::body(), {para}, off}, 0);
+    EXPECT_TRUE(box);
+    return {page.x0 + (box->x + 0.5f) * editor->canvas.scale,
+            page.y0 + (box->y + box->height / 2) * editor->canvas.scale};
+  }
+};
+
+TEST_F(ClickFixture, RightClickMovesTheCaretUnlessInsideTheSelection) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer = {.pos = at(1, 4), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
+  EXPECT_EQ(session().selection.focus.off, 4u);
+  EXPECT_TRUE(editor->canvas.menu_open);
+  ASSERT_TRUE(editor->canvas.menu_pos);
+  EXPECT_EQ(editor->canvas.menu_pos->first, f.pointer.pos->first);
+
+  ASSERT_TRUE(editor->run_command("select.paragraph", JsonValue::object()));
+  auto selected = session().selection;
+  f.pointer = {.pos = at(1, 6), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection, selected);
+}
+
+TEST_F(ClickFixture, KeyboardMenuOpensUnderTheCaret) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.mods = {.shift = true};
+  f.keys = {KeyPress{Key::F10, true, false, {.shift = true}}};
+  frame(p, f);
+  EXPECT_TRUE(editor->canvas.menu_open);
+  ASSERT_TRUE(editor->canvas.menu_pos);
+  auto caret = at(0, 0);
+  EXPECT_NEAR(editor->canvas.menu_pos->first, caret.first - 0.5f * editor->canvas.scale, 1.0);
+  EXPECT_GT(editor->canvas.menu_pos->second, caret.second);
+}
+
+TEST_F(ClickFixture, PointerShapeOverTextAndMargin) {
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer.pos = at(2, 3);
+  EXPECT_EQ(frame(p, f).pointer_shape, PointerShape::text);
+  f.pointer.pos = std::pair{editor->canvas.page_rects[0].x0 + 8, at(2, 3).second};
+  EXPECT_EQ(frame(p, f).pointer_shape, PointerShape::arrow);
+}
+
+TEST(GapDoubleClick, BetweenPagesOnly) {
+  auto editor = std::make_unique<Editor>(std::make_unique<Session>());
+  std::vector<Box> pages = {{0, 18, 100, 118}, {0, 136, 100, 236}};
+  std::vector<std::pair<float, float>> gaps = {{0, 100}, {0, 100}};
+  EXPECT_FALSE(gap_double_click(*editor, pages, gaps, 50, 60));
+  EXPECT_TRUE(gap_double_click(*editor, pages, gaps, 50, 127));
+  EXPECT_FALSE(gap_double_click(*editor, pages, gaps, 150, 127));
+  // With hidden white space the join is the target.
+  std::vector<Box> joined = {{0, 18, 100, 118}, {0, 60, 100, 160}};
+  std::vector<std::pair<float, float>> hidden = {{0, 80}, {20, 100}};
+  EXPECT_TRUE(gap_double_click(*editor, joined, hidden, 50, 98 + 2));
+  EXPECT_FALSE(gap_double_click(*editor, joined, hidden, 50, 120));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui

@@ -1,0 +1,65 @@
+// A headless frame harness for the canvas: a painter that records what was
+// drawn and textures that only count their bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "word/ui/host.h"
+
+namespace tavix::word::ui::test {
+
+struct RecordingPainter : Painter {
+  struct Call {
+    std::string kind;
+    Rect rect;
+    ImU32 colour = 0;
+    ImTextureID texture = nullptr;
+    std::string text;
+  };
+  std::vector<Call> calls;
+  int clips = 0;
+  void push_clip(const Rect&) override { ++clips; }
+  void pop_clip() override { --clips; }
+  void fill_rect(const Rect& r, ImU32 c, float) override { calls.push_back({"fill", r, c, nullptr, {}}); }
+  void stroke_rect(const Rect& r, ImU32 c, float, float) override { calls.push_back({"stroke", r, c, nullptr, {}}); }
+  void line(ImVec2 a, ImVec2 b, ImU32 c, float) override { calls.push_back({"line", {a, b}, c, nullptr, {}}); }
+  void fill_polygon(std::span<const ImVec2>, ImU32 c) override { calls.push_back({"polygon", {}, c, nullptr, {}}); }
+  void image(const Rect& r, ImTextureID t) override { calls.push_back({"image", r, 0, t, {}}); }
+  void text(ImVec2 at, std::string_view t, ImU32 c) override {
+    calls.push_back({"text", {at, at}, c, nullptr, std::string(t)});
+  }
+  ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
+  std::size_t count(std::string_view kind) const {
+    std::size_t n = 0;
+    for (const auto& c : calls) n += c.kind == kind;
+    return n;
+  }
+  std::size_t count_colour(ImU32 colour) const {
+    std::size_t n = 0;
+    for (const auto& c : calls) n += c.kind == "fill" && c.colour == colour;
+    return n;
+  }
+};
+
+struct CountingTextures : Textures {
+  std::uintptr_t next = 1;
+  std::map<std::uintptr_t, std::uint64_t> live;
+  std::size_t uploads = 0;
+  std::expected<ImTextureID, std::string> upload_rgba(int w, int h, std::span<const std::uint8_t> rgba) override {
+    if (rgba.size() != std::size_t(w) * std::size_t(h) * 4) return std::unexpected(std::string("bad size"));
+    ++uploads;
+    live[next] = rgba.size();
+    return reinterpret_cast<ImTextureID>(next++);
+  }
+  void free_texture(ImTextureID id) override { live.erase(reinterpret_cast<std::uintptr_t>(id)); }
+  std::uint64_t bytes() const {
+    std::uint64_t b = 0;
+    for (auto& [id, n] : live) b += n;
+    return b;
+  }
+};
+
+}  // namespace tavix::word::ui::test

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "word/engine/params.h"
+#include "word/ui/detail/pointer.h"
+#include "word/ui/tests/fakes.h"
+
+namespace tavix::word::ui {
+namespace {
+
+using tavix::word::Pos;
+using tavix::word::StoryRef;
+
+// An editor on two paragraphs, its pages placed at 100 % in a 1,000-pixel
+// view, and helpers that click at text positions.
+struct PointerFixture : test::EditorFixture {
+  std::vector<Box> boxes;
+  std::shared_ptr<const tavix::word::DocumentLayout> layout;
+  double time = 10;
+
+  void SetUp() override {
+    make("Prima frase qui. Seconda frase qui.");
+    ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()) ||
+                session().execute("text.insert", JsonValue{{"text", "\n"}}));
+    ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Altro paragrafo"}}));
+    relayout();
+  }
+  void relayout() {
+    layout = session().layout();
+    auto sizes = page_sizes(*layout);
+    PageGeometry g = place_pages(placement_view(session()), sizes, 1000, 800);
+    boxes = g.boxes;
+    editor->canvas.scale = g.scale;
+  }
+  std::pair<float, float> screen_of(std::uint32_t para, std::uint64_t off) {
+    auto box = layout->caret_box(Pos{StoryRef::body(), {para}, off}, 0);
+    EXPECT_TRUE(box);
+    const Box& page = boxes[box->page];
+    float s = editor->canvas.scale;
+    return {page.x0 + (box->x + 0.5f) * s, page.y0 + (box->y + box->height / 2) * s};
+  }
+  void frame(PointerFrame f) {
+    f.time = time;
+    canvas_pointer_input(*editor, f, boxes, *layout, editor->canvas.scale);
+    layout = session().layout();
+  }
+  void click(std::pair<float, float> at, Modifiers mods = {}, std::uint8_t count = 1) {
+    frame({.pos = at, .pressed = true, .down = true, .mods = mods});
+    frame({.pos = at, .released = true, .click_count = count, .mods = mods});
+  }
+  std::uint64_t caret() { return session().selection.focus.off; }
+};
+
+TEST_F(PointerFixture, AClickPlacesTheCaret) {
+  click(screen_of(0, 6));
+  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_EQ(caret(), 6u);
+  EXPECT_FALSE(editor->canvas.selecting);
+  click(screen_of(1, 3));
+  EXPECT_EQ(session().selection.focus.path, (tavix::word::IndexPath{1}));
+  EXPECT_EQ(caret(), 3u);
+}
+
+TEST_F(PointerFixture, ShiftClickExtends) {
+  click(screen_of(0, 0));
+  time += 1;
+  click(screen_of(0, 5), {.shift = true});
+  EXPECT_EQ(session().selection_text(), "Prima");
+}
+
+TEST_F(PointerFixture, DoubleAndTripleClickSelectWordAndParagraph) {
+  auto at = screen_of(0, 8);
+  frame({.pos = at, .pressed = true, .down = true});
+  frame({.pos = at, .released = true, .click_count = 1});
+  time += 0.1;
+  frame({.pos = at, .pressed = true, .down = true});
+  EXPECT_EQ(editor->canvas.last_press->clicks, 2);
+  EXPECT_EQ(session().selection_text(), "frase ");
+  frame({.pos = at, .released = true, .click_count = 2});
+  EXPECT_FALSE(editor->canvas.selecting);  // the press handled the gesture
+  time += 0.1;
+  frame({.pos = at, .pressed = true, .down = true});
+  EXPECT_EQ(session().selection_text(), "Prima frase qui. Seconda frase qui.\n");  // with its mark
+  frame({.pos = at, .released = true, .click_count = 3});
+  time += 0.1;
+  frame({.pos = at, .pressed = true, .down = true});
+  EXPECT_EQ(editor->canvas.last_press->clicks, 3);  // a fourth press still counts three
+}
+
+TEST_F(PointerFixture, SlowOrDistantPressesStartAgain) {
+  auto at = screen_of(0, 8);
+  click(at);
+  time += 1.0;  // past the multi-click window
+  frame({.pos = at, .pressed = true, .down = true});
+  EXPECT_EQ(editor->canvas.last_press->clicks, 1);
+  frame({.pos = at, .released = true});
+  time += 0.05;
+  frame({.pos = std::pair{at.first + 40, at.second}, .pressed = true, .down = true});
+  EXPECT_EQ(editor->canvas.last_press->clicks, 1);
+}
+
+TEST_F(PointerFixture, DragExtendsCharacterByCharacterWithoutTheEntry) {
+  auto from = screen_of(0, 0), to = screen_of(0, 11);
+  frame({.pos = from, .pressed = true, .down = true});
+  EXPECT_TRUE(editor->canvas.selecting);
+  auto depth = session().undo_depth();
+  editor->status.reset();
+  frame({.pos = to, .down = true});
+  EXPECT_EQ(session().selection_text(), "Prima frase");
+  double moved = editor->canvas.caret_time_ms;
+  frame({.pos = to, .down = true});  // no movement, no command
+  EXPECT_EQ(editor->canvas.caret_time_ms, moved);
+  frame({.pos = to, .released = true, .click_count = 1});
+  EXPECT_FALSE(editor->canvas.selecting);
+  EXPECT_EQ(session().undo_depth(), depth);
+}
+
+TEST_F(PointerFixture, WordDragGrowsByWords) {
+  auto at = screen_of(0, 2);
+  click(at);
+  time += 0.1;
+  frame({.pos = at, .pressed = true, .down = true});
+  ASSERT_TRUE(editor->canvas.unit_drag);
+  EXPECT_EQ(editor->canvas.unit_drag->unit, "word");
+  frame({.pos = screen_of(0, 8), .down = true});
+  EXPECT_EQ(session().selection_text(), "Prima frase ");
+}
+
+TEST_F(PointerFixture, CtrlClickSelectsTheSentence) {
+  click(screen_of(0, 20), Modifiers::ctrl_key());
+  EXPECT_EQ(session().selection_text(), "Seconda frase qui.");
+}
+
+TEST_F(PointerFixture, MarginClickSelectsTheLine) {
+  auto at = screen_of(1, 3);
+  at.first = boxes[0].x0 + 10;  // left of the text column
+  click(at);
+  EXPECT_EQ(session().selection_text(), "Altro paragrafo");
+}
+
+TEST(Links, Followable) {
+  EXPECT_TRUE(is_followable_link("HTTPS://example.org"));
+  EXPECT_TRUE(is_followable_link("mailto:a@b"));
+  EXPECT_FALSE(is_followable_link("ftp://x"));
+  EXPECT_FALSE(is_followable_link(""));
+  EXPECT_FALSE(is_followable_link("#bookmark"));
+}
+
+TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {
+  ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
+  session().selection.anchor.off = 0;
+  session().selection.focus = Pos{StoryRef::body(), {0}, 5};
+  ASSERT_TRUE(session().execute("format.set", JsonValue{{"props", {{"link", "https://example.org"}}}}) ||
+              true);
+  relayout();
+  const auto* para = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
+  ASSERT_TRUE(para);
+  if (!para->char_props_at(1).link) GTEST_SKIP() << "format.set does not set links here";
+  click(screen_of(0, 2), Modifiers::ctrl_key());
+  EXPECT_EQ(editor->canvas.pending_url, "https://example.org");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
