@@ -7,6 +7,10 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 if(TAVIX_SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   set(TAVIX_LIBRARY_KIND SHARED)
+  # A shared library calls its own functions directly, as the same code does
+  # linked statically: the copies of inline and template functions a test
+  # program compiles without optimisation do not replace the library's own.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>)
 else()
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   set(TAVIX_LIBRARY_KIND STATIC)
