@@ -7,6 +7,10 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 if(TAVIX_SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   set(TAVIX_LIBRARY_KIND SHARED)
+  # A shared library calls its own functions directly, as the same code does
+  # linked statically: the copies of inline and template functions a test
+  # program compiles without optimisation do not replace the library's own.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>)
 else()
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   set(TAVIX_LIBRARY_KIND STATIC)
@@ -65,6 +69,14 @@ if(TAVIX_SANITIZE)
   # made a sanitized tree several times larger and its links slower.
   add_compile_options(-g1)
   add_link_options(${_san})
+  # The test programs and benchmarks are compiled without optimisation (the
+  # libraries they test keep -O1): most of a test file is GoogleTest's
+  # expanded assertions, whose optimisation took half of each test batch's
+  # compile time, while the cases spend their time in the libraries. The
+  # sanitizers check the test code just the same.
+  set(TAVIX_TEST_OPTIONS -O0)
+else()
+  set(TAVIX_TEST_OPTIONS "")
 endif()
 
 if(TAVIX_FUZZ)
@@ -138,7 +150,7 @@ function(tavix_test_pch)
       list(APPEND _headers <nlohmann/json.hpp>)
     endif()
     add_executable(${_pch} ${PROJECT_SOURCE_DIR}/cmake/pch_main.cpp)
-    target_compile_options(${_pch} PRIVATE ${TAVIX_WARNINGS})
+    target_compile_options(${_pch} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS})
     target_link_libraries(${_pch} PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(${_pch} PRIVATE ${_headers})
     _tavix_pch_checksum(${_pch} "${_headers}")
@@ -275,7 +287,7 @@ function(tavix_test target)
   endif()
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS})
   _tavix_unity(${target} "${ARG_NO_UNITY}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET tavix_test_pch)
@@ -293,8 +305,41 @@ function(tavix_test target)
     endforeach()
     target_precompile_headers(${target} REUSE_FROM ${_pch})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    TEST_PREFIX "${target}." PROPERTIES ${ARG_PROPERTIES})
+  if(ARG_PROPERTIES)
+    # Programs with properties of their own (a display, a time limit, running
+    # alone) keep one CTest test per case, each in a process of its own.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_PREFIX "${target}." PROPERTIES ${ARG_PROPERTIES})
+  else()
+    _tavix_test_shards(${target} "${ARG_SOURCES}")
+  endif()
+endfunction()
+
+# A sanitized test program takes about a third of a CPU-second to start (it
+# loads dozens of sanitized shared libraries), more than most of its cases
+# take to run: one process per case made the test run cost eight times the
+# CPU of the cases themselves. So a program runs as a few CTest tests, each
+# one GoogleTest shard of its cases (a shard per TAVIX_TEST_FILES_PER_SHARD
+# test files, at most TAVIX_TEST_SHARDS), named <target>.shard<i>; a failing
+# shard prints only its failures. To run one case: the program with
+# --gtest_filter.
+set(TAVIX_TEST_SHARDS 8 CACHE STRING "CTest tests per test program at most")
+set(TAVIX_TEST_FILES_PER_SHARD 8 CACHE STRING "Test files per CTest shard")
+function(_tavix_test_shards target sources)
+  list(LENGTH sources _files)
+  math(EXPR _n "(${_files} + ${TAVIX_TEST_FILES_PER_SHARD} - 1) / ${TAVIX_TEST_FILES_PER_SHARD}")
+  if(_n GREATER TAVIX_TEST_SHARDS)
+    set(_n ${TAVIX_TEST_SHARDS})
+  endif()
+  if(_n LESS 1)
+    set(_n 1)
+  endif()
+  math(EXPR _last "${_n} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${target}.shard${_i} COMMAND ${target})
+    set_tests_properties(${target}.shard${_i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_n};GTEST_SHARD_INDEX=${_i};GTEST_BRIEF=1")
+  endforeach()
 endfunction()
 
 # tavix_bench(<name> SOURCES ... DEPS ... [DEFINITIONS ...] [SMOKE_ARGS ...])
@@ -330,7 +375,7 @@ function(tavix_bench target)
   endforeach()
   if(_own)
     add_executable(${target} ${_abs_sources})
-    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS})
     target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     set(_program ${target})
@@ -377,7 +422,7 @@ function(_tavix_bench_programs)
     list(REMOVE_DUPLICATES _deps)
     list(REMOVE_DUPLICATES _definitions)
     add_executable(${_program} ${_sources})
-    target_compile_options(${_program} PRIVATE ${TAVIX_WARNINGS}
+    target_compile_options(${_program} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS}
       "SHELL:-include ${PROJECT_SOURCE_DIR}/bench/joined_main.h")
     target_compile_definitions(${_program} PRIVATE ${_definitions})
     target_link_libraries(${_program} PRIVATE ${_deps} benchmark::benchmark_main)
