@@ -259,40 +259,11 @@ std::expected<Borders, SessionError> design_read_sides(const JsonValue& sides) {
   return out;
 }
 
-// The section (its key: the index of its last block) that holds the caret:
-// in the body the one its block belongs to; in a header or footer the first
-// section that uses it; in a note the section of its reference.
+// The section (its key: the index of its last block) that holds the caret.
 std::optional<std::uint32_t> design_caret_section_key(const Session& s) {
   const auto breaks = s.document.section_breaks();
   if (breaks.empty()) return std::nullopt;
-  const Pos& focus = s.selection.focus;
-  std::uint32_t index = 0;
-  if (focus.story.is_body()) {
-    index = s.document.section_index_at(focus.path.empty() ? 0 : focus.path.front());
-  } else {
-    const std::uint32_t part = focus.story.part;
-    auto holds = [part](const HeaderSet& h) { return h.default_ == part || h.first == part || h.even == part; };
-    bool found = false;
-    for (std::size_t i = 0; i < breaks.size() && !found; ++i) {
-      if (holds(breaks[i].props.headers) || holds(breaks[i].props.footers)) {
-        index = static_cast<std::uint32_t>(i);
-        found = true;
-      }
-    }
-    for (std::size_t b = 0; b < s.document.body.size() && !found; ++b) {
-      const Paragraph* p = s.document.body[b]->para();
-      if (!p) continue;
-      for (const InlineObject& o : p->objects) {
-        const auto* n = std::get_if<InlineObject::NoteRef>(&o.v);
-        if (n && n->id == part) {
-          index = s.document.section_index_at(static_cast<std::uint32_t>(b));
-          found = true;
-          break;
-        }
-      }
-    }
-  }
-  if (index >= breaks.size()) index = static_cast<std::uint32_t>(breaks.size() - 1);
+  const std::uint32_t index = std::min<std::uint32_t>(s.caret_section_index(), breaks.size() - 1);
   return breaks[index].last_block;
 }
 

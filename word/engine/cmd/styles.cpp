@@ -42,27 +42,11 @@ SessionError style_cmd_name_length_error() {
   return SessionError::bad_params("a style name has 1 to " + std::to_string(kMaxStyleNameChars) + " characters");
 }
 
-// The paragraphs a paragraph-level change covers: the rows of a block
-// selection over table cells, else the ordered selection's paragraphs (one
-// that the selection reaches only at offset 0 is left out).
-std::vector<IndexPath> style_cmd_selected_paths(const Session& s) {
-  if (const BlockSelection* b = s.rect_selection(); b && b->whole_cells) {
-    std::vector<IndexPath> out;
-    for (const auto& [x, y] : b->ranges) out.push_back(Pos::ordered(x, y).first.path);
-    return out;
-  }
-  auto [start, end] = s.selection.ordered();
-  return s.document.selected_paragraphs(start, end);
-}
-
+// A paragraph-level change over the selected paragraphs (the paragraph
+// family's rule of which paragraphs a selection covers).
 std::expected<void, SessionError> style_cmd_change_selected(Session& s, const ParaChange& change) {
-  const StoryRef story = s.selection.focus.story;
-  for (const IndexPath& path : style_cmd_selected_paths(s)) {
-    auto p = s.document.paragraph_at_or_err(story, path);
-    if (!p) return std::unexpected(SessionError::from_edit(p.error()));
-    change((*p)->props.mut());
-    (*p)->renew_rev();
-  }
+  auto changed = s.for_each_selected_paragraph(change);
+  if (!changed) return std::unexpected(changed.error());
   return {};
 }
 
