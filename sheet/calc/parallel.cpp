@@ -161,7 +161,7 @@ bool is_aggregate(std::string_view name) noexcept {
     }
     return true;
   };
-  return same("SUM") || same("COUNT") || same("AVERAGE");
+  return same("SUM") || same("COUNT") || same("AVERAGE") || same("MIN") || same("MAX") || same("SUMPRODUCT");
 }
 
 bool value_operator(const FormulaExpr& e) noexcept {

@@ -137,17 +137,26 @@ TEST_F(RangeReads, AggregatesAndSumProductAgreeWithTheFunctions) {
   for (uint32_t round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     fresh();
-    fill_data(rng, round % 3 == 2);
-    for (size_t i = 0; i < formulas.size(); ++i) put(uint32_t(i), 7, formulas[i]);
+    // Rounds without the whole-range formulas and the spill take the
+    // workers' way; the others (COUNTA, array operands, spills) do not.
+    const bool with_spill = round % 3 == 2;
+    const bool whole_ranges = round % 2 == 1;
+    fill_data(rng, with_spill);
+    if (whole_ranges)
+      for (size_t i = 0; i < formulas.size(); ++i) put(uint32_t(i), 7, formulas[i]);
     // Windows down the rows: many independent formulas the workers take.
     for (uint32_t r = 0; r + 6 < kDataRows; ++r) {
       const std::string top = std::to_string(r + 1), bottom = std::to_string(r + 6);
       put(r, 8, "=MIN(A" + top + ":B" + bottom + ")");
-      put(r, 9, "=MAX(C" + top + ":C" + bottom + ",H" + std::to_string(r % 30 + 1) + ")");
+      put(r, 9, "=MAX(C" + top + ":C" + bottom + ",E" + std::to_string(r % 30 + 1) + ")");
       put(r, 10, "=SUMPRODUCT(A" + top + ":A" + bottom + ",D" + top + ":D" + bottom + ")");
     }
+    const uint64_t before = parallel_cells_finished();
     recalculate_all("full recalculation");
     if (HasFatalFailure()) return;
+    if (!with_spill && !whole_ranges) {
+      EXPECT_GT(parallel_cells_finished(), before) << "the workers' way was not taken";
+    }
     for (int e = 0; e < 6; ++e) {
       const uint32_t r = uint32_t(rng() % kDataRows), c = uint32_t(rng() % kDataCols);
       const std::string text = e % 3 == 0 ? "" : e % 3 == 1 ? "=NA()" : std::to_string(int(rng() % 100) - 50);
