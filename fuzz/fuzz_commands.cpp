@@ -6,7 +6,9 @@
 // workbook the change started from, and a redo brings back the changed one.
 // At the end, the values the incremental recalculations left equal those
 // a full recalculation of a copy of the workbook gives (unless a formula
-// reads the clock or the random generator).
+// reads the clock or the random generator), and a full recalculation on
+// worker threads gives the sequential one's values bit for bit.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include "fuzz/engine_fixture.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/model_equal.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/json.h"
@@ -103,6 +106,38 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
   }
 }
 
+// Full recalculations of two copies, one sequential and one on four
+// workers with even the smallest pass taking their way: the same values
+// bit for bit, the same spills, circular cells and evaluation count.
+void check_parallel_against_sequential(const Workbook& wb) {
+  Workbook sequential = wb;
+  Workbook parallel = wb;
+  CalcState one, many;
+  set_recalc_workers(1);
+  recalculate_workbook(one, sequential);
+  set_recalc_workers(4);
+  set_recalc_parallel_threshold(1);
+  recalculate_workbook(many, parallel);
+  set_recalc_workers(0);
+  set_recalc_parallel_threshold(8192);
+  fuzz::check(one.circular_cells == many.circular_cells, "parallel circular cells differ from the sequential ones", "");
+  fuzz::check(one.last_eval_count == many.last_eval_count, "parallel evaluation count differs from the sequential one", "");
+  const std::string d = fuzz::workbook_difference(sequential, parallel);
+  fuzz::check(d.empty(), "parallel values differ from the sequential ones", d);
+  for (size_t i = 0; i < sequential.sheets.size(); ++i) {
+    const Sheet& a = *sequential.sheets[i];
+    const Sheet& b = *parallel.sheets[i];
+    for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
+      if (!e.cell.value.is_number()) continue;
+      const Value& other = b.value_at(e.row, e.col);
+      fuzz::check(other.is_number() && std::bit_cast<uint64_t>(other.as_number()) ==
+                                           std::bit_cast<uint64_t>(e.cell.value.as_number()),
+                  "a parallel number differs from the sequential one in its bits", fuzz::cell_name(a.name, e.row, e.col));
+    }
+    fuzz::check(a.spill_ranges == b.spill_ranges, "parallel spill areas differ from the sequential ones", a.name);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -147,6 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::check(state.active_window()->workbook.get() == after.get(), "redo did not bring the change back", id);
     }
   }
-  if (const WorkbookWindow* w = state.active_window()) check_against_full_recalculation(*w);
+  if (const WorkbookWindow* w = state.active_window()) {
+    check_against_full_recalculation(*w);
+    const Workbook& wb = *w->workbook;
+    if (!wb.calc.iterative && !reads_clock_or_chance(wb)) check_parallel_against_sequential(wb);
+  }
   return 0;
 }
