@@ -9,6 +9,7 @@
 #include "sheet/core/text.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/language.h"
+#include "sheet/functions/criteria_match.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -316,6 +317,15 @@ private:
   std::vector<FunctionArg> kept_;  // MIN and MAX: the arguments not streamed
 };
 
+// The general call of a function whose arguments are evaluated already.
+EvalResult dispatch_evaluated(Evaluator& ev, const FunctionSpec& spec, std::vector<EvalResult>&& evaluated) {
+  std::vector<FunctionArg> prepared;
+  prepared.reserve(evaluated.size());
+  for (EvalResult& r : evaluated) prepared.push_back(to_function_arg(ev, std::move(r)));
+  FunctionContext ctx(ev);
+  return dispatch_function_call(spec, prepared, ctx);
+}
+
 // SUMPRODUCT of references to areas of one shape reads the areas' stored
 // cells by position instead of building their arrays: per position a number
 // or, for anything else, the kind the function tells apart (an error ends
@@ -332,11 +342,7 @@ public:
     evaluated.reserve(args.size());
     for (const FormulaExpr& arg : args) evaluated.push_back(ev_.evaluate_child(arg));
     if (auto fast = streamed(evaluated)) return *fast;
-    std::vector<FunctionArg> prepared;
-    prepared.reserve(evaluated.size());
-    for (EvalResult& r : evaluated) prepared.push_back(to_function_arg(ev_, std::move(r)));
-    FunctionContext ctx(ev_);
-    return dispatch_function_call(spec, prepared, ctx);
+    return dispatch_evaluated(ev_, spec, std::move(evaluated));
   }
 
 private:
@@ -404,6 +410,65 @@ private:
   Evaluator& ev_;
 };
 
+// COUNTIF, and SUMIF and AVERAGEIF without a value range of their own,
+// over a reference to one area with a criterion given as a value (not an
+// array, not a reference): the area's stored cells are tested one by one
+// with the functions' own test, and its empty cells once for all. Cells are
+// taken in the functions' order (row by row), so a sum adds in the same
+// order and the first error picked is the same. Anything else goes the
+// general way with the arguments already evaluated.
+enum class IfMode : uint8_t { Count, Sum, Average };
+
+EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMode mode,
+                                   std::span<const FormulaExpr> args) {
+  std::vector<EvalResult> evaluated;
+  evaluated.reserve(args.size());
+  for (const FormulaExpr& arg : args) evaluated.push_back(ev.evaluate_child(arg));
+  if (evaluated.size() != 2 || !evaluated[0].is_ranges() || evaluated[0].ranges().size() != 1 ||
+      evaluated[1].kind() != EvalResult::Kind::Value || evaluated[1].value().is_array())
+    return dispatch_evaluated(ev, spec, std::move(evaluated));
+  const SheetRange& area = evaluated[0].ranges().front();
+  const std::optional<RangeRef> read = area.range.start != area.range.end ? area_read(ev, area) : std::nullopt;
+  if (!read) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  auto criterion = CellCriterion::parse(evaluated[1].value());
+  if (!criterion) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+  uint64_t stored = 0, count = 0;
+  double sum = 0;
+  std::optional<CellError> failed;
+  const bool ok = ev.host.visit_stored_cells(area.sheet, norm, [&](uint32_t, uint32_t, const Value& v) {
+    ++stored;
+    if (!criterion->matches(v)) return true;
+    if (mode == IfMode::Count) {
+      ++count;
+    } else if (v.is_number()) {
+      sum += v.as_number();
+      ++count;
+    } else if (v.is_error()) {
+      failed = v.as_error();
+      return false;
+    }
+    return true;
+  });
+  if (!ok) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  if (failed) return EvalResult::error(*failed);
+  // The empty cells: counted when the criterion takes them; a sum passes
+  // them over.
+  if (mode == IfMode::Count && criterion->matches(Value())) count += norm.rows() * norm.cols() - stored;
+  const auto finish = [](double d) -> EvalResult {
+    if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  };
+  switch (mode) {
+    case IfMode::Count: return finish(double(count));
+    case IfMode::Sum: return finish(sum);
+    case IfMode::Average:
+      if (count == 0) return EvalResult::error(CellError::Div0);
+      return finish(sum / double(count));
+  }
+  return EvalResult::error(CellError::Value);
+}
+
 // COUNTA counts the values of a reference to one area through the host's
 // count, which need not hand out the area's every row. Any other argument goes to the function itself,
 // and the counts are added (COUNTA counts each argument on its own).
@@ -460,6 +525,10 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "MAX") return DirectAggregation(ev, AggregateMode::Max).run(args);
     if (spec->name == "SUMPRODUCT") return DirectSumProduct(ev).run(*spec, args);
     if (spec->name == "COUNTA") return direct_counta(ev, *spec, args);
+    if (spec->name == "COUNTIF") return direct_single_criterion(ev, *spec, IfMode::Count, args);
+    if (spec->name == "SUMIF" && args.size() == 2) return direct_single_criterion(ev, *spec, IfMode::Sum, args);
+    if (spec->name == "AVERAGEIF" && args.size() == 2)
+      return direct_single_criterion(ev, *spec, IfMode::Average, args);
   }
   return general_call(ev, *spec, name, args);
 }

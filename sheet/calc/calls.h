@@ -28,8 +28,9 @@ const CallDispatch& function_calls() noexcept;
 // A worksheet function of the registry by its upper-case name: count check
 // (#VALUE!, nothing evaluated), every argument evaluated left to right,
 // references read into values marked `from_reference`, then the registry's
-// dispatch. SUM, COUNT, AVERAGE, MIN, MAX and SUMPRODUCT stream the cells
-// of their references, COUNTA counts them. A name the registry lacks may
+// dispatch. SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTIF, and SUMIF
+// and AVERAGEIF without a value range stream the cells of their
+// references, COUNTA counts them. A name the registry lacks may
 // name a lambda (bound or defined); otherwise #NAME?.
 EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
                                  std::span<const FormulaExpr> args);

@@ -1,5 +1,6 @@
-// SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT and COUNTA read the cells of
-// their references straight from the cell store (calls.cpp). Every workbook
+// SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTA, COUNTIF, SUMIF and
+// AVERAGEIF read the cells of their references straight from the cell
+// store (calls.cpp). Every workbook
 // here is calculated three ways: with those reads, with the functions'
 // own reading of the arrays, and with those reads on eight workers; all
 // three must agree in every value, error and circular reference, over
@@ -117,7 +118,7 @@ protected:
   Book parallel;
 };
 
-TEST_F(RangeReads, AggregatesAndSumProductAgreeWithTheFunctions) {
+TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {
   // Whole-range formulas: every function, over one column, several
   // columns, whole columns, areas beside other arguments, and the errors
   // of shapes that do not pair.
@@ -132,6 +133,13 @@ TEST_F(RangeReads, AggregatesAndSumProductAgreeWithTheFunctions) {
       "=SUMPRODUCT(A1:A60,B1:B60,C1:C60)",            "=SUMPRODUCT(A1:A60*2,B1:B60)",
       "=SUMPRODUCT(A:A,B:B)", "=SUMPRODUCT(A1:A20000,B2:B20001)", "=SUMPRODUCT(A1:A60,{1})",
       "=SUMPRODUCT(A1:A2,B1:B2)", "=SUMPRODUCT(Two!A1:A60,A1:A60)", "=MIN(A1:A60)+MAX(B1:B60)",
+      "=COUNTIF(A1:E60,\">0\")",   "=COUNTIF(A1:A60,\"\")",     "=COUNTIF(A:A,\"\")",     "=COUNTIF(A1:E60,\"t*\")",
+      "=COUNTIF(A1:E60,7)",        "=COUNTIF(A1:E60,\"7\")",    "=COUNTIF(A1:E60,TRUE)",  "=COUNTIF(A1:E60,\"#N/A\")",
+      "=COUNTIF(A1:E60,\"<>\")",   "=COUNTIF(A1:E60,\"=\")",    "=COUNTIF(A1:E60,0)",     "=COUNTIF(B1:C40,\"<>t1\")",
+      "=COUNTIF(A1:E60,\">=\"&E1)", "=COUNTIF(A1:E60,E2)",      "=COUNTIF(A1:A60,{1,2})",
+      "=SUMIF(A1:E60,\">0\")",     "=SUMIF(B1:B60,\"<>t0\")",   "=SUMIF(A1:E60,\"<5\")",    "=SUMIF(A:A,\">-100\")",
+      "=AVERAGEIF(A1:E60,\">0\")", "=AVERAGEIF(A1:A60,\"t*\")", "=AVERAGEIF(C1:D60,\"<>0\")",
+      "=SUMIF(A1:A60,\">0\",B1:B60)", "=AVERAGEIF(A1:A60,\">0\",B1)",
   };
   std::mt19937 rng(1083);
   for (uint32_t round = 0; round < 6; ++round) {
@@ -150,6 +158,8 @@ TEST_F(RangeReads, AggregatesAndSumProductAgreeWithTheFunctions) {
       put(r, 8, "=MIN(A" + top + ":B" + bottom + ")");
       put(r, 9, "=MAX(C" + top + ":C" + bottom + ",E" + std::to_string(r % 30 + 1) + ")");
       put(r, 10, "=SUMPRODUCT(A" + top + ":A" + bottom + ",D" + top + ":D" + bottom + ")");
+      put(r, 11, "=COUNTIF(B" + top + ":C" + bottom + ",\">" + std::to_string(r % 7) + "\")");
+      put(r, 12, "=SUMIF(D" + top + ":D" + bottom + ",\"<>" + std::to_string(r % 3) + "\")");
     }
     const uint64_t before = parallel_cells_finished();
     recalculate_all("full recalculation");
