@@ -3,7 +3,8 @@
 // functions' own reading of the ranges as arrays:
 //   min:        100,000 `=MIN(A{i}:A{i+99})` over a column of numbers;
 //   max:        100,000 `=MAX(A{i}:B{i+99})`, two columns;
-//   sumproduct: 10,000 `=SUMPRODUCT(A{i}:A{i+999},B{i}:B{i+999})`.
+//   sumproduct: 10,000 `=SUMPRODUCT(A{i}:A{i+999},B{i}:B{i+999})`;
+//   countif:    100,000 `=COUNTIF(A{i}:A{i+99},">50")`.
 // Every twentieth cell of the data is a text, so the reads meet other kinds
 // than numbers.
 //
@@ -25,7 +26,7 @@ namespace {
 using namespace tavix;
 using tavix_bench::smoke;
 
-enum class Kind { Min, Max, SumProduct };
+enum class Kind { Min, Max, SumProduct, CountIf };
 
 std::unique_ptr<Workbook> range_book(Kind kind, uint32_t formulas) {
   install_default_formula_language();
@@ -49,6 +50,7 @@ std::unique_ptr<Workbook> range_book(Kind kind, uint32_t formulas) {
       case Kind::Min: text = "=MIN(A" + top + ":A" + bottom + ")"; break;
       case Kind::Max: text = "=MAX(A" + top + ":B" + bottom + ")"; break;
       case Kind::SumProduct: text = "=SUMPRODUCT(A" + top + ":A" + bottom + ",B" + top + ":B" + bottom + ")"; break;
+      case Kind::CountIf: text = "=COUNTIF(A" + top + ":A" + bottom + ",\">50\")"; break;
     }
     sheet.cells.put(i, 3, Cell::from_formula(Formula::parse_input(text)));
   }
@@ -70,6 +72,8 @@ void BM_MaxWindows(benchmark::State& s) { recalc(s, Kind::Max, true); }
 void BM_MaxWindowsGeneral(benchmark::State& s) { recalc(s, Kind::Max, false); }
 void BM_SumProductWindows(benchmark::State& s) { recalc(s, Kind::SumProduct, true); }
 void BM_SumProductWindowsGeneral(benchmark::State& s) { recalc(s, Kind::SumProduct, false); }
+void BM_CountIfWindows(benchmark::State& s) { recalc(s, Kind::CountIf, true); }
+void BM_CountIfWindowsGeneral(benchmark::State& s) { recalc(s, Kind::CountIf, false); }
 
 }  // namespace
 
@@ -79,5 +83,7 @@ BENCHMARK(BM_MaxWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaxWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SumProductWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SumProductWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

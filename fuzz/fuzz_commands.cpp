@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/engine_fixture.h"
 #include "fuzz/fuzz_check.h"
@@ -64,7 +65,8 @@ constexpr std::string_view kInputs[] = {
     "=B1&\"x\"",  "=SEQUENCE(3)",  "=A1:A3",         "=x",            "=COUNTIF(A:A,\">1\")", "=1e400",
     "=SINGLE(A1:B2 B2:C3)", "=MAP(A1,_xleta.LOG10)", "=SUM(1: 3)", "=ROW(A:A)", "'quoted", "TRUE",
     "#N/A",       "1/15/2024",     "12%",            "$1,234.50",     "",                "=INDIRECT(\"A\"&1)",
-    "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308"};
+    "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308",
+    "=MIN(A1:B3)",    "=MAX(A:A,2)", "=SUMPRODUCT(A1:A5,B1:B5)", "=SUMIF(A1:C3,\"<>1\")"};
 constexpr std::string_view kNames[] = {"x", "Total", "abcd", "Rate", "_a"};
 
 // A formula whose value may change between two evaluations of it.
@@ -82,45 +84,27 @@ bool reads_clock_or_chance(const Workbook& wb) {
   return false;
 }
 
-// The incremental values against a full recalculation of a copy: formula
-// cells and spilled values alike.
-void check_against_full_recalculation(const WorkbookWindow& w) {
-  const Workbook& incremental = *w.workbook;
-  if (incremental.calc.mode != CalcMode::Automatic || incremental.calc.iterative || reads_clock_or_chance(incremental))
-    return;
-  Workbook full = incremental;
-  CalcState fresh;
-  recalculate_workbook(fresh, full);
-  const std::string d = fuzz::workbook_difference(incremental, full);
-  fuzz::check(d.empty(), "incremental values differ from a full recalculation", d);
-  for (size_t i = 0; i < full.sheets.size(); ++i) {
-    const Sheet& a = *incremental.sheets[i];
-    const Sheet& b = *full.sheets[i];
-    fuzz::check(a.spill_ranges == b.spill_ranges, "incremental spill areas differ from a full recalculation", a.name);
-    fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
-    a.spills.for_each([&](CellRef at, const Value& v) {
-      const Value* other = b.spills.find(at);
-      fuzz::check(other != nullptr && fuzz::same_value(v, *other), "an incremental spill differs from a full recalculation",
-                  fuzz::cell_name(a.name, at.row, at.col));
-    });
-  }
-}
-
-// Full recalculations of two copies, one sequential and one on four
-// workers with even the smallest pass taking their way: the same values
-// bit for bit, the same spills, circular cells and evaluation count.
-void check_parallel_against_sequential(const Workbook& wb) {
-  Workbook sequential = wb;
+// A full recalculation of a copy on four workers, with even the smallest
+// pass taking their way, against the sequential one: the same values bit
+// for bit, the same spills, circular cells and evaluation count.
+void check_parallel_against_sequential(const Workbook& wb, const Workbook& sequential, const CalcState& one) {
   Workbook parallel = wb;
-  CalcState one, many;
-  set_recalc_workers(1);
-  recalculate_workbook(one, sequential);
+  CalcState many;
   set_recalc_workers(4);
   set_recalc_parallel_threshold(1);
   recalculate_workbook(many, parallel);
   set_recalc_workers(0);
   set_recalc_parallel_threshold(8192);
-  fuzz::check(one.circular_cells == many.circular_cells, "parallel circular cells differ from the sequential ones", "");
+  if (one.circular_cells != many.circular_cells) {
+    const auto name = [](const std::vector<CellKey>& cells, size_t i) {
+      return i < cells.size() ? std::to_string(cells[i].sheet) + fuzz::cell_name("", cells[i].row, cells[i].col) : std::string("none");
+    };
+    size_t i = 0;
+    while (i < one.circular_cells.size() && i < many.circular_cells.size() && one.circular_cells[i] == many.circular_cells[i]) ++i;
+    fuzz::fail("parallel circular cells differ from the sequential ones",
+               std::to_string(one.circular_cells.size()) + " sequential, first apart " + name(one.circular_cells, i),
+               std::to_string(many.circular_cells.size()) + " parallel, first apart " + name(many.circular_cells, i));
+  }
   fuzz::check(one.last_eval_count == many.last_eval_count, "parallel evaluation count differs from the sequential one", "");
   const std::string d = fuzz::workbook_difference(sequential, parallel);
   fuzz::check(d.empty(), "parallel values differ from the sequential ones", d);
@@ -136,6 +120,34 @@ void check_parallel_against_sequential(const Workbook& wb) {
     }
     fuzz::check(a.spill_ranges == b.spill_ranges, "parallel spill areas differ from the sequential ones", a.name);
   }
+}
+
+// The incremental values against a full recalculation of a copy: formula
+// cells and spilled values alike. The full recalculation is the sequential
+// one, which the parallel one is compared with.
+void check_against_full_recalculation(const WorkbookWindow& w) {
+  const Workbook& incremental = *w.workbook;
+  if (incremental.calc.mode != CalcMode::Automatic || incremental.calc.iterative || reads_clock_or_chance(incremental))
+    return;
+  Workbook full = incremental;
+  CalcState fresh;
+  set_recalc_workers(1);
+  recalculate_workbook(fresh, full);
+  set_recalc_workers(0);
+  const std::string d = fuzz::workbook_difference(incremental, full);
+  fuzz::check(d.empty(), "incremental values differ from a full recalculation", d);
+  for (size_t i = 0; i < full.sheets.size(); ++i) {
+    const Sheet& a = *incremental.sheets[i];
+    const Sheet& b = *full.sheets[i];
+    fuzz::check(a.spill_ranges == b.spill_ranges, "incremental spill areas differ from a full recalculation", a.name);
+    fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
+    a.spills.for_each([&](CellRef at, const Value& v) {
+      const Value* other = b.spills.find(at);
+      fuzz::check(other != nullptr && fuzz::same_value(v, *other), "an incremental spill differs from a full recalculation",
+                  fuzz::cell_name(a.name, at.row, at.col));
+    });
+  }
+  check_parallel_against_sequential(incremental, full, fresh);
 }
 
 }  // namespace
@@ -182,10 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::check(state.active_window()->workbook.get() == after.get(), "redo did not bring the change back", id);
     }
   }
-  if (const WorkbookWindow* w = state.active_window()) {
-    check_against_full_recalculation(*w);
-    const Workbook& wb = *w->workbook;
-    if (!wb.calc.iterative && !reads_clock_or_chance(wb)) check_parallel_against_sequential(wb);
-  }
+  if (const WorkbookWindow* w = state.active_window()) check_against_full_recalculation(*w);
   return 0;
 }

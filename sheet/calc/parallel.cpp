@@ -161,8 +161,7 @@ bool is_aggregate(std::string_view name) noexcept {
     }
     return true;
   };
-  return same("SUM") || same("COUNT") || same("AVERAGE") || same("MIN") || same("MAX") || same("SUMPRODUCT") ||
-         same("COUNTIF") || same("SUMIF") || same("AVERAGEIF");
+  return same("SUM") || same("COUNT") || same("AVERAGE");
 }
 
 bool value_operator(const FormulaExpr& e) noexcept {
