@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "bench/smoke.h"
@@ -48,6 +49,24 @@ inline const tavix::Workbook& generated_workbook(Shape shape) {
     }
   }
   return *book;
+}
+
+// Times full recalculations of fresh copies of `loaded` with a fresh
+// calculation state each, as a newly opened window makes them; copying and
+// freeing stay outside the timing. State is benchmark::State.
+template <class State>
+void time_full_recalculation(State& state, const tavix::Workbook& loaded) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto wb = std::make_unique<tavix::Workbook>(loaded);
+    auto calc = std::make_unique<tavix::CalcState>();
+    state.ResumeTiming();
+    tavix::recalculate_workbook(*calc, *wb);
+    state.PauseTiming();
+    calc.reset();
+    wb.reset();
+    state.ResumeTiming();
+  }
 }
 
 }  // namespace tavix_bench

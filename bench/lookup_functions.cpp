@@ -54,17 +54,7 @@ void recalc(benchmark::State& state, bool xlookup) {
   const uint32_t rows = smoke() ? 1000 : (xlookup ? 1'000'000 : 100'000);
   const uint32_t formulas = smoke() ? 100 : 10'000;
   const std::unique_ptr<Workbook> loaded = lookup_book(rows, formulas, xlookup);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto wb = std::make_unique<Workbook>(*loaded);
-    auto calc = std::make_unique<CalcState>();
-    state.ResumeTiming();
-    recalculate_workbook(*calc, *wb);
-    state.PauseTiming();
-    calc.reset();
-    wb.reset();
-    state.ResumeTiming();
-  }
+  tavix_bench::time_full_recalculation(state, *loaded);
   state.counters["formulas"] = formulas;
   state.counters["rows"] = rows;
 }

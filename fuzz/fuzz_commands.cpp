@@ -6,15 +6,19 @@
 // workbook the change started from, and a redo brings back the changed one.
 // At the end, the values the incremental recalculations left equal those
 // a full recalculation of a copy of the workbook gives (unless a formula
-// reads the clock or the random generator).
+// reads the clock or the random generator), and a full recalculation on
+// worker threads gives the sequential one's values bit for bit.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/engine_fixture.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/model_equal.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/json.h"
@@ -61,7 +65,8 @@ constexpr std::string_view kInputs[] = {
     "=B1&\"x\"",  "=SEQUENCE(3)",  "=A1:A3",         "=x",            "=COUNTIF(A:A,\">1\")", "=1e400",
     "=SINGLE(A1:B2 B2:C3)", "=MAP(A1,_xleta.LOG10)", "=SUM(1: 3)", "=ROW(A:A)", "'quoted", "TRUE",
     "#N/A",       "1/15/2024",     "12%",            "$1,234.50",     "",                "=INDIRECT(\"A\"&1)",
-    "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308"};
+    "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308",
+    "=MIN(A1:B3)",    "=MAX(A:A,2)", "=SUMPRODUCT(A1:A5,B1:B5)", "=SUMIF(A1:C3,\"<>1\")"};
 constexpr std::string_view kNames[] = {"x", "Total", "abcd", "Rate", "_a"};
 
 // A formula whose value may change between two evaluations of it.
@@ -79,15 +84,61 @@ bool reads_clock_or_chance(const Workbook& wb) {
   return false;
 }
 
+// A full recalculation of a copy on four workers, with even the smallest
+// pass taking their way, against the sequential one: the same values bit
+// for bit, the same spills, circular cells and evaluation count. Skipped
+// for a workbook of more cells than a few fills make: its recalculations,
+// instrumented, take a minute each and find nothing the smaller ones miss.
+void check_parallel_against_sequential(const Workbook& wb, const Workbook& sequential, const CalcState& one) {
+  size_t cells = 0;
+  for (const Shared<Sheet>& sheet : wb.sheets) cells += sheet->cells.len();
+  if (cells > 20000) return;
+  Workbook parallel = wb;
+  CalcState many;
+  set_recalc_workers(4);
+  set_recalc_parallel_threshold(1);
+  recalculate_workbook(many, parallel);
+  set_recalc_workers(0);
+  set_recalc_parallel_threshold(8192);
+  if (one.circular_cells != many.circular_cells) {
+    const auto name = [](const std::vector<CellKey>& cells, size_t i) {
+      return i < cells.size() ? std::to_string(cells[i].sheet) + fuzz::cell_name("", cells[i].row, cells[i].col) : std::string("none");
+    };
+    size_t i = 0;
+    while (i < one.circular_cells.size() && i < many.circular_cells.size() && one.circular_cells[i] == many.circular_cells[i]) ++i;
+    fuzz::fail("parallel circular cells differ from the sequential ones",
+               std::to_string(one.circular_cells.size()) + " sequential, first apart " + name(one.circular_cells, i),
+               std::to_string(many.circular_cells.size()) + " parallel, first apart " + name(many.circular_cells, i));
+  }
+  fuzz::check(one.last_eval_count == many.last_eval_count, "parallel evaluation count differs from the sequential one", "");
+  const std::string d = fuzz::workbook_difference(sequential, parallel);
+  fuzz::check(d.empty(), "parallel values differ from the sequential ones", d);
+  for (size_t i = 0; i < sequential.sheets.size(); ++i) {
+    const Sheet& a = *sequential.sheets[i];
+    const Sheet& b = *parallel.sheets[i];
+    for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
+      if (!e.cell.value.is_number()) continue;
+      const Value& other = b.value_at(e.row, e.col);
+      fuzz::check(other.is_number() && std::bit_cast<uint64_t>(other.as_number()) ==
+                                           std::bit_cast<uint64_t>(e.cell.value.as_number()),
+                  "a parallel number differs from the sequential one in its bits", fuzz::cell_name(a.name, e.row, e.col));
+    }
+    fuzz::check(a.spill_ranges == b.spill_ranges, "parallel spill areas differ from the sequential ones", a.name);
+  }
+}
+
 // The incremental values against a full recalculation of a copy: formula
-// cells and spilled values alike.
+// cells and spilled values alike. The full recalculation is the sequential
+// one, which the parallel one is compared with.
 void check_against_full_recalculation(const WorkbookWindow& w) {
   const Workbook& incremental = *w.workbook;
   if (incremental.calc.mode != CalcMode::Automatic || incremental.calc.iterative || reads_clock_or_chance(incremental))
     return;
   Workbook full = incremental;
   CalcState fresh;
+  set_recalc_workers(1);
   recalculate_workbook(fresh, full);
+  set_recalc_workers(0);
   const std::string d = fuzz::workbook_difference(incremental, full);
   fuzz::check(d.empty(), "incremental values differ from a full recalculation", d);
   for (size_t i = 0; i < full.sheets.size(); ++i) {
@@ -101,6 +152,7 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
                   fuzz::cell_name(a.name, at.row, at.col));
     });
   }
+  check_parallel_against_sequential(incremental, full, fresh);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sheet/core/text.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/language.h"
+#include "sheet/functions/criteria_match.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -138,21 +139,51 @@ EvalResult general_call(Evaluator& ev, const FunctionSpec& spec, std::string_vie
   return dispatch_function_call(spec, prepared, ctx);
 }
 
-// SUM, COUNT and AVERAGE stream the stored cells of their references.
-enum class AggregateMode : uint8_t { Sum, Count, Average };
+// SUM, COUNT, AVERAGE, MIN and MAX stream the stored cells of their
+// references.
+enum class AggregateMode : uint8_t { Sum, Count, Average, Min, Max };
+
+bool range_fast_paths = true;
 
 struct Accumulator {
   double sum = 0;
   uint64_t count = 0;
+  double best = 0;  // MIN and MAX: the extreme so far
 
   void add_count(uint64_t n) noexcept {
     if (__builtin_add_overflow(count, n, &count)) count = std::numeric_limits<uint64_t>::max();
   }
 };
 
+// The area range_to_value reads for a reference: a large area is cut to the
+// sheet's used area. None when that read gives no array of values (too
+// large, a sheet beyond the list): such an area goes the general way.
+std::optional<RangeRef> area_read(Evaluator& ev, const SheetRange& area) {
+  RangeRef r = area.range;
+  if (area.sheet >= ev.workbook().sheets.size()) return std::nullopt;
+  if (r.rows() * r.cols() >= kClipAreaCells) {
+    const std::optional<RangeRef> used = ev.host.used_range(area.sheet);
+    if (!used) return std::nullopt;
+    r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
+    r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
+  }
+  if (r.rows() * r.cols() > kMaxEvalArrayCells) return std::nullopt;
+  return r;
+}
+
+// Whether an aggregate may stream the area: the general read would give
+// its values, not #NUM! for an area too large (which only a used area of
+// more cells than an array holds can make it).
+bool streamable(Evaluator& ev, const SheetRange& area) {
+  return area.range.rows() * area.range.cols() <= kMaxEvalArrayCells || area_read(ev, area).has_value();
+}
+
 class DirectAggregation {
 public:
-  DirectAggregation(Evaluator& ev, AggregateMode mode) : ev_(ev), mode_(mode) {}
+  DirectAggregation(Evaluator& ev, AggregateMode mode) : ev_(ev), mode_(mode) {
+    if (mode == AggregateMode::Min) acc_.best = std::numeric_limits<double>::infinity();
+    if (mode == AggregateMode::Max) acc_.best = -std::numeric_limits<double>::infinity();
+  }
 
   EvalResult run(std::span<const FormulaExpr> args) {
     for (const FormulaExpr& arg : args) {
@@ -170,14 +201,29 @@ public:
       case AggregateMode::Average:
         if (acc_.count == 0) return EvalResult::error(CellError::Div0);
         return finish(acc_.sum / static_cast<double>(acc_.count));
+      case AggregateMode::Min:
+      case AggregateMode::Max: return extreme();
     }
     return EvalResult::error(CellError::Value);
   }
 
 private:
+  bool extreme_mode() const noexcept { return mode_ == AggregateMode::Min || mode_ == AggregateMode::Max; }
+
   static EvalResult finish(double d) {
     if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
     return Value::number(d == 0 ? 0.0 : d);
+  }
+
+  // MIN and MAX: the arguments that were not streamed go to the function
+  // itself, with the extreme of the streamed numbers as one more number.
+  EvalResult extreme() {
+    if (kept_.empty()) return acc_.count == 0 ? Value::number(0) : finish(acc_.best);
+    if (acc_.count > 0) kept_.push_back({Value::number(acc_.best), false});
+    const FunctionSpec* spec = ev_.host.functions().lookup(mode_ == AggregateMode::Min ? "MIN" : "MAX");
+    if (!spec) return EvalResult::error(CellError::Name);
+    FunctionContext ctx(ev_);
+    return dispatch_function_call(*spec, kept_, ctx);
   }
 
   void note(std::optional<CellError> outcome) {
@@ -185,21 +231,46 @@ private:
   }
 
   std::optional<CellError> area_outcome(const SheetRange& area) {
-    if (area.range.start != area.range.end) {
+    if (area.range.start != area.range.end && streamable(ev_, area)) {
       std::optional<CellError> stop;
-      const bool counting = mode_ == AggregateMode::Count;
+      bool streamed = false;
       Accumulator& acc = acc_;
-      auto visit = [&](const Value& v) -> bool {
-        if (v.is_number()) {
-          acc.sum += v.as_number();
-          acc.add_count(1);
-        } else if (v.is_error() && !counting) {
-          stop = v.as_error();
-          return false;
+      switch (mode_) {
+        case AggregateMode::Sum:
+        case AggregateMode::Average:
+        case AggregateMode::Count: {
+          const bool counting = mode_ == AggregateMode::Count;
+          streamed = ev_.host.visit_cells(area.sheet, area.range, [&](const Value& v) -> bool {
+            if (v.is_number()) {
+              acc.sum += v.as_number();
+              acc.add_count(1);
+            } else if (v.is_error() && !counting) {
+              stop = v.as_error();
+              return false;
+            }
+            return true;
+          });
+          break;
         }
-        return true;
-      };
-      if (ev_.host.visit_cells(area.sheet, area.range, visit)) return stop;
+        case AggregateMode::Min:
+        case AggregateMode::Max: {
+          // As MIN and MAX compare: a NaN is passed over.
+          const bool largest = mode_ == AggregateMode::Max;
+          streamed = ev_.host.visit_cells(area.sheet, area.range, [&](const Value& v) -> bool {
+            if (v.is_number()) {
+              const double x = v.as_number();
+              if (largest ? x > acc.best : x < acc.best) acc.best = x;
+              acc.add_count(1);
+            } else if (v.is_error()) {
+              stop = v.as_error();
+              return false;
+            }
+            return true;
+          });
+          break;
+        }
+      }
+      if (streamed) return stop;
     }
     return one_value({ev_.range_to_value(area), true});
   }
@@ -207,6 +278,17 @@ private:
   std::optional<CellError> one_value(FunctionArg arg) {
     const FunctionRegistry& reg = ev_.host.functions();
     std::span<const FunctionArg> one(&arg, 1);
+    if (extreme_mode()) {
+      // An argument's error does not depend on the others: found here, in
+      // argument order, the rest is left for the end.
+      const FunctionSpec* spec = reg.lookup(mode_ == AggregateMode::Min ? "MIN" : "MAX");
+      if (!spec) return CellError::Name;
+      FunctionContext ctx(ev_);
+      Value v = dispatch_function_call(*spec, one, ctx);
+      if (v.is_error()) return v.as_error();
+      kept_.push_back(std::move(arg));
+      return std::nullopt;
+    }
     if (mode_ != AggregateMode::Count) {
       const FunctionSpec* sum = reg.lookup("SUM");
       if (!sum) return CellError::Name;
@@ -232,7 +314,160 @@ private:
   AggregateMode mode_;
   Accumulator acc_;
   std::optional<CellError> pending_;
+  std::vector<FunctionArg> kept_;  // MIN and MAX: the arguments not streamed
 };
+
+// The general call of a function whose arguments are evaluated already.
+EvalResult dispatch_evaluated(Evaluator& ev, const FunctionSpec& spec, std::vector<EvalResult>&& evaluated) {
+  std::vector<FunctionArg> prepared;
+  prepared.reserve(evaluated.size());
+  for (EvalResult& r : evaluated) prepared.push_back(to_function_arg(ev, std::move(r)));
+  FunctionContext ctx(ev);
+  return dispatch_function_call(spec, prepared, ctx);
+}
+
+// SUMPRODUCT of references to areas of one shape reads the areas' stored
+// cells by position instead of building their arrays: per position a number
+// or, for anything else, the kind the function tells apart (an error ends
+// the call; text, logicals and empty cells make the product 0). The sum runs
+// over the positions in the function's order with the function's
+// arithmetic. Any other argument, or an area the host cannot stream, sends
+// the call the general way with the arguments already evaluated.
+class DirectSumProduct {
+public:
+  explicit DirectSumProduct(Evaluator& ev) : ev_(ev) {}
+
+  EvalResult run(const FunctionSpec& spec, std::span<const FormulaExpr> args) {
+    std::vector<EvalResult> evaluated;
+    evaluated.reserve(args.size());
+    for (const FormulaExpr& arg : args) evaluated.push_back(ev_.evaluate_child(arg));
+    if (auto fast = streamed(evaluated)) return *fast;
+    return dispatch_evaluated(ev_, spec, std::move(evaluated));
+  }
+
+private:
+  enum Kind : uint8_t { kZero = 0, kNumber = 1, kError = 2 };
+
+  // One area's cells by position: numbers, and the kind of each position.
+  struct Operand {
+    std::vector<double> number;
+    std::vector<uint8_t> kind;
+  };
+
+  std::optional<EvalResult> streamed(const std::vector<EvalResult>& evaluated) {
+    if (evaluated.empty()) return std::nullopt;
+    std::vector<std::pair<uint64_t, RangeRef>> areas;
+    areas.reserve(evaluated.size());
+    for (const EvalResult& r : evaluated) {
+      if (!r.is_ranges() || r.ranges().size() != 1) return std::nullopt;
+      const SheetRange& area = r.ranges().front();
+      if (area.range.start == area.range.end) return std::nullopt;
+      const std::optional<RangeRef> read = area_read(ev_, area);
+      if (!read) return std::nullopt;
+      const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+      areas.emplace_back(area.sheet, norm);
+    }
+    const uint64_t rows = areas.front().second.rows(), cols = areas.front().second.cols();
+    for (const auto& [sheet, range] : areas)
+      if (range.rows() != rows || range.cols() != cols) return std::nullopt;  // the function's #VALUE!
+    const size_t cells = size_t(rows * cols);
+    std::vector<Operand> ops(areas.size());
+    for (size_t k = 0; k < areas.size(); ++k) {
+      const auto& [sheet, range] = areas[k];
+      Operand& op = ops[k];
+      op.number.assign(cells, 0.0);
+      op.kind.assign(cells, kZero);
+      const uint32_t r1 = range.start.row, c1 = range.start.col;
+      const bool ok = ev_.host.visit_stored_cells(sheet, range, [&](uint32_t row, uint32_t col, const Value& v) {
+        const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+        if (v.is_number()) {
+          op.kind[p] = kNumber;
+          op.number[p] = v.as_number();
+        } else if (v.is_error()) {
+          op.kind[p] = kError;
+          op.number[p] = double(uint8_t(v.as_error()));
+        }
+        return true;
+      });
+      if (!ok) return std::nullopt;
+    }
+    double total = 0;
+    for (size_t p = 0; p < cells; ++p) {
+      double product = 1;
+      for (const Operand& op : ops) {
+        switch (op.kind[p]) {
+          case kNumber: product *= op.number[p]; break;
+          case kError: return EvalResult::error(CellError(uint8_t(op.number[p])));
+          default: product = 0; break;
+        }
+      }
+      total += product;
+    }
+    if (!std::isfinite(total)) return EvalResult::error(CellError::Num);
+    return EvalResult(Value::number(total == 0 ? 0.0 : total));
+  }
+
+  Evaluator& ev_;
+};
+
+// COUNTIF, and SUMIF and AVERAGEIF without a value range of their own,
+// over a reference to one area with a criterion given as a value (not an
+// array, not a reference): the area's stored cells are tested one by one
+// with the functions' own test, and its empty cells once for all. Cells are
+// taken in the functions' order (row by row), so a sum adds in the same
+// order and the first error picked is the same. Anything else goes the
+// general way with the arguments already evaluated.
+enum class IfMode : uint8_t { Count, Sum, Average };
+
+EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMode mode,
+                                   std::span<const FormulaExpr> args) {
+  std::vector<EvalResult> evaluated;
+  evaluated.reserve(args.size());
+  for (const FormulaExpr& arg : args) evaluated.push_back(ev.evaluate_child(arg));
+  if (evaluated.size() != 2 || !evaluated[0].is_ranges() || evaluated[0].ranges().size() != 1 ||
+      evaluated[1].kind() != EvalResult::Kind::Value || evaluated[1].value().is_array())
+    return dispatch_evaluated(ev, spec, std::move(evaluated));
+  const SheetRange& area = evaluated[0].ranges().front();
+  const std::optional<RangeRef> read = area.range.start != area.range.end ? area_read(ev, area) : std::nullopt;
+  if (!read) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  auto criterion = CellCriterion::parse(evaluated[1].value());
+  if (!criterion) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+  uint64_t stored = 0, count = 0;
+  double sum = 0;
+  std::optional<CellError> failed;
+  const bool ok = ev.host.visit_stored_cells(area.sheet, norm, [&](uint32_t, uint32_t, const Value& v) {
+    ++stored;
+    if (!criterion->matches(v)) return true;
+    if (mode == IfMode::Count) {
+      ++count;
+    } else if (v.is_number()) {
+      sum += v.as_number();
+      ++count;
+    } else if (v.is_error()) {
+      failed = v.as_error();
+      return false;
+    }
+    return true;
+  });
+  if (!ok) return dispatch_evaluated(ev, spec, std::move(evaluated));
+  if (failed) return EvalResult::error(*failed);
+  // The empty cells: counted when the criterion takes them; a sum passes
+  // them over.
+  if (mode == IfMode::Count && criterion->matches(Value())) count += norm.rows() * norm.cols() - stored;
+  const auto finish = [](double d) -> EvalResult {
+    if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  };
+  switch (mode) {
+    case IfMode::Count: return finish(double(count));
+    case IfMode::Sum: return finish(sum);
+    case IfMode::Average:
+      if (count == 0) return EvalResult::error(CellError::Div0);
+      return finish(sum / double(count));
+  }
+  return EvalResult::error(CellError::Value);
+}
 
 // COUNTA counts the values of a reference to one area through the host's
 // count, which need not hand out the area's every row. Any other argument goes to the function itself,
@@ -282,12 +517,23 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
   if (args.size() < spec->min_args || args.size() > spec->max_args)
     return EvalResult::error(CellError::Value);
   if (!ev.charge(1)) return EvalResult::error(CellError::Calc);
-  if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);
-  if (spec->name == "COUNT") return DirectAggregation(ev, AggregateMode::Count).run(args);
-  if (spec->name == "AVERAGE") return DirectAggregation(ev, AggregateMode::Average).run(args);
-  if (spec->name == "COUNTA") return direct_counta(ev, *spec, args);
+  if (range_fast_paths) {
+    if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);
+    if (spec->name == "COUNT") return DirectAggregation(ev, AggregateMode::Count).run(args);
+    if (spec->name == "AVERAGE") return DirectAggregation(ev, AggregateMode::Average).run(args);
+    if (spec->name == "MIN") return DirectAggregation(ev, AggregateMode::Min).run(args);
+    if (spec->name == "MAX") return DirectAggregation(ev, AggregateMode::Max).run(args);
+    if (spec->name == "SUMPRODUCT") return DirectSumProduct(ev).run(*spec, args);
+    if (spec->name == "COUNTA") return direct_counta(ev, *spec, args);
+    if (spec->name == "COUNTIF") return direct_single_criterion(ev, *spec, IfMode::Count, args);
+    if (spec->name == "SUMIF" && args.size() == 2) return direct_single_criterion(ev, *spec, IfMode::Sum, args);
+    if (spec->name == "AVERAGEIF" && args.size() == 2)
+      return direct_single_criterion(ev, *spec, IfMode::Average, args);
+  }
   return general_call(ev, *spec, name, args);
 }
+
+void use_range_fast_paths(bool on) noexcept { range_fast_paths = on; }
 
 // ---------------------------------------------------------------------------
 // Function context

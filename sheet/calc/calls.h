@@ -28,11 +28,17 @@ const CallDispatch& function_calls() noexcept;
 // A worksheet function of the registry by its upper-case name: count check
 // (#VALUE!, nothing evaluated), every argument evaluated left to right,
 // references read into values marked `from_reference`, then the registry's
-// dispatch. SUM, COUNT and AVERAGE stream the cells of their references. A
-// name the registry lacks may name a lambda (bound or defined); otherwise
-// #NAME?.
+// dispatch. SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTIF, and SUMIF
+// and AVERAGEIF without a value range stream the cells of their
+// references, COUNTA counts them. A name the registry lacks may
+// name a lambda (bound or defined); otherwise #NAME?.
 EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
                                  std::span<const FormulaExpr> args);
+
+// Whether those functions read their references' cells straight from the
+// cell store (on by default). Tests turn it off to compare against the
+// functions' own reading of the arrays.
+void use_range_fast_paths(bool on) noexcept;
 
 // An evaluated argument as a worksheet function receives it: one area read
 // as a value, several areas flattened into one row, a value as it is, a

@@ -227,6 +227,18 @@ public:
     (void)visit;
     return false;
   }
+  // 8b'. What visit_cells offers, with each value's row and column: the
+  //    stored cells of the range (some may be empty), in row order, until
+  //    `visit` returns false. Returns false, having visited nothing, when
+  //    the host cannot stream this range; the caller then reads
+  //    `range_values`. Lets a function pair the cells of several ranges by
+  //    position without building their arrays.
+  virtual bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+    (void)sheet;
+    (void)range;
+    (void)visit;
+    return false;
+  }
   // 8c. The number of non-empty values `range_array` would give for the
   //    rectangle, read as it reads them (the same formula cells evaluated,
   //    in the same order); none, having read nothing, when the host leaves

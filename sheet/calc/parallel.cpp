@@ -349,20 +349,27 @@ public:
   // RecalcRun::visit_cells for a pass with no spill recorded, whose formula
   // cells in the range are all done (the levels see to it).
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override {
+    return stream_stored(sheet, range, [&](uint32_t, uint32_t, const Value& v) { return visit(v); });
+  }
+  bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override {
+    return stream_stored(sheet, range, visit);
+  }
+
+private:
+  template <class Visit>
+  bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
     const Sheet* s = run_.book.sheet(size_t(sheet));
     if (!s) return false;
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
     if (!s->spills.empty()) {
-      const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
       if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
     }
-    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
     for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
-      return cell.formula ? visit(read(CellKey{sheet, row, col})) : visit(cell.value);
+      return cell.formula ? visit(row, col, read(CellKey{sheet, row, col})) : visit(row, col, cell.value);
     });
     return true;
   }
 
-private:
   void refuse() noexcept { refused = true; }
   const RecalcRun& run_;
   BandCursor cursor_;

@@ -718,7 +718,8 @@ const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Shee
   return *extent;
 }
 
-bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {
+template <class Visit>
+bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return false;
   // Every formula inside the range first, so the walk below reads finished
@@ -734,15 +735,22 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
   if (unwinding) return true;
   // Spilled values are not in the cell store: let the caller read them.
   if (spills.on_sheet(sheet)) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   if (!s->spills.empty()) {
-    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
     if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
   }
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
-    return cell.formula ? visit(cell_value(sheet, row, col)) : visit(cell.value);
+    return cell.formula ? visit(row, col, cell_value(sheet, row, col)) : visit(row, col, cell.value);
   });
   return true;
+}
+
+bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {
+  return stream_stored(sheet, range, [&](uint32_t, uint32_t, const Value& v) { return visit(v); });
+}
+
+bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+  return stream_stored(sheet, range, visit);
 }
 
 }  // namespace tavix

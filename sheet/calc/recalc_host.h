@@ -449,6 +449,7 @@ public:
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
@@ -468,6 +469,10 @@ private:
   std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
   // The layers of a read (stored cells, old spills, formula results, this
   // pass's spills) written through `slot(row, col)` into the caller's store.
+  // visit_cells and visit_stored_cells: visit(row, col, value) for every
+  // stored cell of the range, formula cells evaluated first.
+  template <class Visit>
+  bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit);
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their

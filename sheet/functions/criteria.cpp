@@ -9,6 +9,7 @@
 // well. So a text is matched in at most (pattern length x text length)
 // steps, with no allocation and no regular expression.
 #include "sheet/functions/detail/criteria.h"
+#include "sheet/functions/criteria_match.h"
 
 #include <algorithm>
 #include <compare>
@@ -422,5 +423,18 @@ std::optional<size_t> find_field_column(const Array& database, std::string_view 
   }
   return std::nullopt;
 }
+
+std::expected<CellCriterion, CellError> CellCriterion::parse(const Value& written) {
+  auto c = parse_criterion(written);
+  if (!c) return std::unexpected(c.error());
+  return CellCriterion(std::make_unique<Criterion>(std::move(*c)));
+}
+
+CellCriterion::CellCriterion(std::unique_ptr<Criterion> c) noexcept : criterion_(std::move(c)) {}
+CellCriterion::CellCriterion(CellCriterion&&) noexcept = default;
+CellCriterion& CellCriterion::operator=(CellCriterion&&) noexcept = default;
+CellCriterion::~CellCriterion() = default;
+
+bool CellCriterion::matches(const Value& v) const { return criterion_->matches(v); }
 
 }  // namespace tavix

@@ -5,7 +5,6 @@
 // the count of evaluated formulas.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <random>
 #include <span>
 #include <string>
@@ -22,24 +21,6 @@
 
 namespace tavix {
 namespace {
-
-// "=..." a formula, "" clears, a number, else a text.
-void store(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
-  Sheet& s = *wb.sheet_mut(size_t(sheet));
-  if (text.empty()) {
-    s.take_cell(row, col);
-  } else if (text.front() == '=') {
-    s.cells.put(row, col, Cell::from_formula(Formula::parse_input(text)));
-  } else {
-    double d = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) {
-      s.put_value(row, col, Value::number(d));
-    } else {
-      s.put_value(row, col, Value::text_from_str(text));
-    }
-  }
-}
 
 struct Book {
   Workbook wb;
@@ -64,8 +45,8 @@ protected:
     }
   }
   void put(uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
-    store(one.wb, sheet, row, col, text);
-    store(many.wb, sheet, row, col, text);
+    store_input(one.wb, sheet, row, col, text);
+    store_input(many.wb, sheet, row, col, text);
   }
   void recalculate_all() {
     set_recalc_workers(1);

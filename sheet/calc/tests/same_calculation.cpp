@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,23 @@ std::string a1_name(uint32_t row, uint32_t col) {
   std::string name;
   for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
   return name + std::to_string(row + 1);
+}
+
+void store_input(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {
+  Sheet& s = *wb.sheet_mut(size_t(sheet));
+  if (text.empty()) {
+    s.take_cell(row, col);
+  } else if (text.front() == '=') {
+    s.cells.put(row, col, Cell::from_formula(Formula::parse_input(text)));
+  } else {
+    double d = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) {
+      s.put_value(row, col, Value::number(d));
+    } else {
+      s.put_value(row, col, Value::text_from_str(text));
+    }
+  }
 }
 
 void expect_same_calculation(const Workbook& one, const CalcState& calc_one, const Workbook& other,

@@ -15,6 +15,10 @@ namespace tavix {
 // "B12" for row 11, column 1.
 std::string a1_name(uint32_t row, uint32_t col);
 
+// Stores a test input at a cell: "=..." a formula, "" clears the cell, a
+// number as a number, anything else as a text.
+void store_input(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text);
+
 // Fails the current test, naming `what` and the first cell that differs,
 // unless the two agree: circular cells, random state, evaluation count,
 // every stored value bit for bit, the spill areas and the spilled values.

@@ -219,6 +219,10 @@ std::optional<RangeRef> TestHost::used_range(uint64_t sheet) {
 }
 
 bool TestHost::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {
+  return visit_stored_cells(sheet, range, [&](uint32_t, uint32_t, const Value& v) { return v.is_empty() || visit(v); });
+}
+
+bool TestHost::visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
   if (decline_visits) {
     ++visits_declined;
     return false;
@@ -237,12 +241,8 @@ bool TestHost::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor vi
     return false;
   }
   for (CellEntry e : s->cells.iter_range(range)) {
-    if (e.cell.formula) {
-      Value v = cell_value(sheet, e.row, e.col);
-      if (!v.is_empty() && !visit(v)) break;
-    } else if (!e.cell.value.is_empty()) {
-      if (!visit(e.cell.value)) break;
-    }
+    const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
+    if (!visit(e.row, e.col, v)) break;
   }
   return true;
 }

@@ -89,6 +89,7 @@ public:
   std::vector<Value> range_values(uint64_t sheet, const RangeRef& range) override;
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
+  bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   const FunctionRegistry& functions() const override {
     return registry ? *registry : FunctionRegistry::global();
   }

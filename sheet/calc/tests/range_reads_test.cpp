@@ -1,0 +1,230 @@
+// SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTA, COUNTIF, SUMIF and
+// AVERAGEIF read the cells of their references straight from the cell
+// store (calls.cpp). Every workbook
+// here is calculated three ways: with those reads, with the functions'
+// own reading of the arrays, and with those reads on eight workers; all
+// three must agree in every value, error and circular reference, over
+// ranges holding numbers, texts, logicals, errors, empty cells, formulas of
+// every result kind and spills.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/calls.h"
+#include "sheet/calc/detail/parallel.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/same_calculation.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+struct Book {
+  Workbook wb;
+  CalcState calc;
+};
+
+class RangeReads : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    set_recalc_parallel_threshold(1);
+    fresh();
+  }
+  void TearDown() override {
+    use_range_fast_paths(true);
+    set_recalc_workers(0);
+    set_recalc_parallel_threshold(8192);
+  }
+
+  void fresh() {
+    for (Book* b : {&fast, &general, &parallel}) {
+      *b = Book();
+      b->wb.sheets.push_back(Shared<Sheet>::make("Two"));
+    }
+  }
+  void put(uint32_t row, uint32_t col, const std::string& text) {
+    for (Book* b : {&fast, &general, &parallel}) store_input(b->wb, 0, row, col, text);
+  }
+  void put_value(uint32_t row, uint32_t col, const Value& v) {
+    for (Book* b : {&fast, &general, &parallel}) b->wb.sheet_mut(0)->put_value(row, col, v);
+  }
+
+  // Each book its way; `how` runs one recalculation of a book.
+  template <class How>
+  void each_way(How&& how, const std::string& what) {
+    set_recalc_workers(1);
+    use_range_fast_paths(true);
+    how(fast);
+    use_range_fast_paths(false);
+    how(general);
+    use_range_fast_paths(true);
+    set_recalc_workers(8);
+    how(parallel);
+    set_recalc_workers(1);
+    expect_same_calculation(general.wb, general.calc, fast.wb, fast.calc, what + " (general, then direct reads)");
+    expect_same_calculation(general.wb, general.calc, parallel.wb, parallel.calc,
+                            what + " (general, then direct reads on workers)");
+  }
+  void recalculate_all(const std::string& what) {
+    each_way([](Book& b) { recalculate_workbook(b.calc, b.wb); }, what);
+  }
+  void edit(uint32_t row, uint32_t col, const std::string& text, const std::string& what) {
+    put(row, col, text);
+    const CellKey k{0, row, col};
+    each_way([&](Book& b) { recalculate_changed_cells(b.calc, b.wb, std::span(&k, 1)); }, what);
+  }
+
+  // The data block A1:E60: every kind of cell a range can hold.
+  static constexpr uint32_t kDataRows = 60;
+  static constexpr uint32_t kDataCols = 5;
+
+  void fill_data(std::mt19937& rng, bool with_spill) {
+    const auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+    for (uint32_t r = 0; r < kDataRows; ++r) {
+      for (uint32_t c = 0; c < kDataCols; ++c) {
+        switch (pick(16)) {
+          case 0:
+          case 1: break;  // empty
+          case 2: put(r, c, "t" + std::to_string(pick(3))); break;
+          case 3: put(r, c, std::to_string(pick(9))); break;  // a number
+          case 4: put_value(r, c, Value::boolean(pick(2) == 0)); break;
+          case 5:  // now and then an error
+            if (pick(6) == 0) {
+              put_value(r, c, Value::error(pick(2) == 0 ? CellError::NA : CellError::Div0));
+            } else {
+              put(r, c, std::to_string(pick(50)) + ".5");
+            }
+            break;
+          case 6: put_value(r, c, Value::number(-0.0)); break;
+          case 7: put(r, c, "=\"\""); break;            // an empty text
+          case 8: put(r, c, "=1>" + std::to_string(pick(3))); break;  // a logical
+          case 9: put(r, c, pick(8) == 0 ? "=1/0" : "=\"7\""); break;
+          case 10: put(r, c, "=" + a1_name(pick(kDataRows), pick(kDataCols)) + "*2"); break;
+          default: put(r, c, std::to_string(int(pick(2000)) - 1000) + "." + std::to_string(pick(100))); break;
+        }
+      }
+    }
+    if (with_spill) put(pick(kDataRows - 3), pick(kDataCols), "=SEQUENCE(3)");
+  }
+
+  Book fast;
+  Book general;
+  Book parallel;
+};
+
+TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {
+  // Whole-range formulas: every function, over one column, several
+  // columns, whole columns, areas beside other arguments, and the errors
+  // of shapes that do not pair.
+  const std::vector<std::string> formulas = {
+      "=SUM(A1:A60)",        "=COUNT(A1:E60)",        "=AVERAGE(B1:B60)",      "=MIN(A1:A60)",
+      "=MAX(A1:A60)",        "=MIN(A1:E60)",          "=MAX(B5:D30)",          "=MIN(A1:A60,5)",
+      "=MAX(A1:A60,\"7\")",  "=MIN(A1:A60,TRUE)",     "=MAX(A:A)",             "=MIN(C:C,D:D)",
+      "=MIN(A1:A60,1/0)",    "=MAX(1/0,A1:A60)",      "=MAX((A1:A10,C1:C10))", "=MIN(A1)",
+      "=MAX(A61:A90)",       "=MIN(A61:A90,-3)",      "=MAX(\"x\",A1:A3)",     "=MIN({4,\"a\",TRUE},B1:B60)",
+      "=MIN(A1:B2,A1:A60)",  "=COUNTA(A1:E60)",       "=SUMPRODUCT(A1:A60,B1:B60)",
+      "=SUMPRODUCT(A1:B60,C1:D60)",                   "=SUMPRODUCT(A1:A60)",   "=SUMPRODUCT(A1:A60,B1:B59)",
+      "=SUMPRODUCT(A1:A60,B1:B60,C1:C60)",            "=SUMPRODUCT(A1:A60*2,B1:B60)",
+      "=SUMPRODUCT(A:A,B:B)", "=SUMPRODUCT(A1:A20000,B2:B20001)", "=SUMPRODUCT(A1:A60,{1})",
+      "=SUMPRODUCT(A1:A2,B1:B2)", "=SUMPRODUCT(Two!A1:A60,A1:A60)", "=MIN(A1:A60)+MAX(B1:B60)",
+      "=COUNTIF(A1:E60,\">0\")",   "=COUNTIF(A1:A60,\"\")",     "=COUNTIF(A:A,\"\")",     "=COUNTIF(A1:E60,\"t*\")",
+      "=COUNTIF(A1:E60,7)",        "=COUNTIF(A1:E60,\"7\")",    "=COUNTIF(A1:E60,TRUE)",  "=COUNTIF(A1:E60,\"#N/A\")",
+      "=COUNTIF(A1:E60,\"<>\")",   "=COUNTIF(A1:E60,\"=\")",    "=COUNTIF(A1:E60,0)",     "=COUNTIF(B1:C40,\"<>t1\")",
+      "=COUNTIF(A1:E60,\">=\"&E1)", "=COUNTIF(A1:E60,E2)",      "=COUNTIF(A1:A60,{1,2})",
+      "=SUMIF(A1:E60,\">0\")",     "=SUMIF(B1:B60,\"<>t0\")",   "=SUMIF(A1:E60,\"<5\")",    "=SUMIF(A:A,\">-100\")",
+      "=AVERAGEIF(A1:E60,\">0\")", "=AVERAGEIF(A1:A60,\"t*\")", "=AVERAGEIF(C1:D60,\"<>0\")",
+      "=SUMIF(A1:A60,\">0\",B1:B60)", "=AVERAGEIF(A1:A60,\">0\",B1)",
+  };
+  std::mt19937 rng(1083);
+  for (uint32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    fresh();
+    // Rounds with the whole-range formulas (COUNTA, array operands) and
+    // the spill take other ways than the windows.
+    const bool with_spill = round % 3 == 2;
+    const bool whole_ranges = round % 2 == 1;
+    fill_data(rng, with_spill);
+    if (whole_ranges)
+      for (size_t i = 0; i < formulas.size(); ++i) put(uint32_t(i), 7, formulas[i]);
+    // Windows down the rows: many independent formulas the workers take.
+    for (uint32_t r = 0; r + 6 < kDataRows; ++r) {
+      const std::string top = std::to_string(r + 1), bottom = std::to_string(r + 6);
+      put(r, 8, "=MIN(A" + top + ":B" + bottom + ")");
+      put(r, 9, "=MAX(C" + top + ":C" + bottom + ",E" + std::to_string(r % 30 + 1) + ")");
+      put(r, 10, "=SUMPRODUCT(A" + top + ":A" + bottom + ",D" + top + ":D" + bottom + ")");
+      put(r, 11, "=COUNTIF(B" + top + ":C" + bottom + ",\">" + std::to_string(r % 7) + "\")");
+      put(r, 12, "=SUMIF(D" + top + ":D" + bottom + ",\"<>" + std::to_string(r % 3) + "\")");
+    }
+    recalculate_all("full recalculation");
+    if (HasFatalFailure()) return;
+    for (int e = 0; e < 6; ++e) {
+      const uint32_t r = uint32_t(rng() % kDataRows), c = uint32_t(rng() % kDataCols);
+      const std::string text = e % 3 == 0 ? "" : e % 3 == 1 ? "=NA()" : std::to_string(int(rng() % 100) - 50);
+      edit(r, c, text, "edit of " + a1_name(r, c) + " to " + text);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(RangeReads, AnAreaTooLargeForAnArrayReadsAsTheFunctionsReadIt) {
+  // A used area of 26 columns by a million rows holds more cells than an
+  // array may: the functions' own read gives #NUM!, and so must the direct
+  // one, though only two cells are stored.
+  put(0, 0, "1");
+  put(999999, 25, "2");
+  put(0, 27, "=SUM(A:Z)");
+  put(1, 27, "=MIN(A:Z)");
+  put(2, 27, "=MAX(A:Z)");
+  put(3, 27, "=COUNT(A:Z)");
+  put(4, 27, "=SUMPRODUCT(A:Z,A:Z)");
+  put(5, 27, "=SUM(A1:Z2)");
+  recalculate_all("a large used area");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(show(fast.wb.sheets[0]->value_at(0, 27)), "#NUM!");
+  EXPECT_EQ(show(fast.wb.sheets[0]->value_at(5, 27)), "1");
+}
+
+TEST(RangeReadsHost, MinAndMaxStreamTheirReferences) {
+  // On a host that can stream, no array is built; on one that cannot, the
+  // same results come from the arrays.
+  TestHost h;
+  h.set("A1", "3");
+  h.set("A2", "x");
+  h.set("A3", "TRUE");
+  h.set("A4", "-4");
+  h.set("A5", "=A1*10");
+  h.set("B1", "#N/A");
+  struct Case {
+    const char* formula;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"=MIN(A1:A5)", "-4"},        {"=MAX(A1:A5)", "30"},          {"=MAX(A:A)", "30"},
+      {"=MIN(A1:A5,-9)", "-9"},     {"=MAX(A1:A5,\"40\")", "40"},   {"=MIN(A2:A3)", "0"},
+      {"=MAX(A1:B5)", "#N/A"},      {"=MIN(1/0,A1:B5)", "#DIV/0!"}, {"=MAX(A1:B5,1/0)", "#N/A"},
+      {"=MIN(A2:A3,TRUE)", "1"},    {"=SUMPRODUCT(A1:A5,A1:A5)", "925"},
+      {"=SUMPRODUCT(A1:A5,B1:B5)", "#N/A"}, {"=SUMPRODUCT(A1:A4,A2:A5)", "-120"},
+  };
+  for (bool decline : {false, true}) {
+    h.decline_visits = decline;
+    h.ranges_read = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.formula);
+      EXPECT_EQ(show(h.eval(c.formula, "Z100")), c.result);
+    }
+    if (decline) {
+      EXPECT_GT(h.ranges_read, 0);
+    } else {
+      EXPECT_EQ(h.ranges_read, 0);  // nothing built an array
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
