@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
@@ -15,7 +16,6 @@
 namespace tavix::word::ui {
 
 using tavix::word::Pos;
-using detail::ascii_iequals;
 using detail::member;
 using detail::trim_ascii;
 
@@ -32,7 +32,7 @@ std::string extension_of(std::string_view path) {
 
 bool legacy_word_path(std::string_view path) {
   std::string ext = extension_of(path);
-  return ascii_iequals(ext, "doc") || ascii_iequals(ext, "dot");
+  return ascii::iequal(ext, "doc") || ascii::iequal(ext, "dot");
 }
 
 
@@ -451,9 +451,9 @@ void Editor::handle_ui_request(const JsonValue& request) {
   if (!request.is_object()) return;
   if (member(request, "interfaceTheme").is_string()) {
     std::string value(trim_ascii(member(request, "interfaceTheme").get<std::string>()));
-    if (ascii_iequals(value, "light")) theme_mode = ThemeMode::light;
-    else if (ascii_iequals(value, "dark")) theme_mode = ThemeMode::dark;
-    else if (ascii_iequals(value, "system")) theme_mode = ThemeMode::system;
+    if (ascii::iequal(value, "light")) theme_mode = ThemeMode::light;
+    else if (ascii::iequal(value, "dark")) theme_mode = ThemeMode::dark;
+    else if (ascii::iequal(value, "system")) theme_mode = ThemeMode::system;
   }
   if (member(request, "toggle").is_string() && member(request, "toggle").get<std::string>() == "interfaceTheme")
     theme_mode = theme_mode == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;

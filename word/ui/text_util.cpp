@@ -1,5 +1,7 @@
 #include "word/ui/detail/text_util.h"
 
+#include "common/text/ascii.h"
+
 namespace tavix::word::ui::detail {
 
 const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view key) {
@@ -18,20 +20,8 @@ std::string_view trim_ascii(std::string_view s) {
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (char& c : out) c = ascii::lower(c);
   return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {

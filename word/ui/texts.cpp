@@ -1,5 +1,6 @@
 #include "word/ui/detail/texts.h"
 
+#include "common/text/ascii.h"
 #include "word/ui/detail/text_util.h"
 
 #include <algorithm>
@@ -225,7 +226,7 @@ const UiLanguage& italian() { return table()[16]; }
 
 const UiLanguage* language_by_tag(std::string_view tag) {
   for (const auto& language : table())
-    if (detail::ascii_iequals(language.code, tag)) return &language;
+    if (ascii::iequal(language.code, tag)) return &language;
   return nullptr;
 }
 
@@ -256,7 +257,7 @@ const UiLanguage* pick_language(std::string_view tag) {
 }
 
 std::optional<std::string> canonical_language_setting(std::string_view text) {
-  if (detail::ascii_iequals(text, "auto")) return std::string("auto");
+  if (ascii::iequal(text, "auto")) return std::string("auto");
   if (const UiLanguage* found = language_by_tag(text)) return std::string(found->code);
   return std::nullopt;
 }
@@ -307,7 +308,7 @@ const UiLanguage& current_language() { return t_current ? *t_current : english()
 void set_current_language(const UiLanguage& language) { t_current = &language; }
 
 const UiLanguage& language_for_application(std::string_view application_language) {
-  return detail::ascii_iequals(application_language, "en") ? english() : italian();
+  return ascii::iequal(application_language, "en") ? english() : italian();
 }
 
 std::string_view tr(std::string_view english_text) {

@@ -3,6 +3,7 @@
 // report. The commands that only change what is shown need outline view.
 #include <algorithm>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/outline_view.h"
 #include "word/engine/params.h"
 #include "word/layout/outline.h"
@@ -26,13 +27,6 @@ std::optional<std::uint64_t> json_whole_index(const JsonValue& v) {
   return std::nullopt;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 Result promote_to_heading1(Session& s, const JsonValue&) { return s.set_outline_level(true, 1); }
 Result demote_to_body(Session& s, const JsonValue&) { return s.set_outline_level(false, 0); }
 
@@ -40,7 +34,7 @@ Result outline_level_command(Session& s, const JsonValue& args) {
   constexpr std::string_view sig = R"~({"level": 1-9 | "body"})~";
   const JsonValue& v = arg(args, "level");
   if (v.is_null()) return std::unexpected(SessionError::bad_params("`level` is required: " + std::string(sig)));
-  if (v.is_string() && ascii_iequals(v.get_ref<const std::string&>(), "body")) return s.set_outline_level(false, 0);
+  if (v.is_string() && ascii::iequal(v.get_ref<const std::string&>(), "body")) return s.set_outline_level(false, 0);
   if (const auto n = json_whole_index(v); n && *n >= 1 && *n <= 9) return s.set_outline_level(true, std::uint8_t(*n));
   return std::unexpected(SessionError::bad_params("`level` must be 1–9 or \"body\": " + std::string(sig)));
 }
@@ -161,7 +155,7 @@ Result show_level_n(Session& s, const JsonValue&) {
 Result show_level_command(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "level");
   if (v.is_null()) return std::unexpected(SessionError::bad_params("`level` is required: 1–9 or \"all\""));
-  if (v.is_string() && ascii_iequals(v.get_ref<const std::string&>(), "all")) return s.show_outline_level(0);
+  if (v.is_string() && ascii::iequal(v.get_ref<const std::string&>(), "all")) return s.show_outline_level(0);
   if (const auto n = json_whole_index(v); n && *n >= 1 && *n <= 9) return s.show_outline_level(std::uint8_t(*n));
   return std::unexpected(SessionError::bad_params("`level` must be 1–9 or \"all\""));
 }

@@ -15,7 +15,6 @@ const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view ke
 // ASCII white space off both ends.
 std::string_view trim_ascii(std::string_view s);
 std::string ascii_lower(std::string_view s);
-bool ascii_iequals(std::string_view a, std::string_view b);
 // The pieces between the separators (one piece for a text without one).
 std::vector<std::string_view> split(std::string_view text, char separator);
 // In double quotes, with quotes, backslashes and control characters escaped.
