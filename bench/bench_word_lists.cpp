@@ -7,10 +7,10 @@
 // TAVIX_BENCH_SMOKE=1 uses a 20-item list so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "word/engine/session.h"
 
@@ -19,12 +19,9 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
+using tavix_bench::BenchClock;
+using tavix_bench::ms_since;
 using tavix_bench::smoke;
-
-using Clock = std::chrono::steady_clock;
-double list_bench_ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 // 1,000 items of a numbered list made through para.numbering.
 Document numbered_list_document(int items) {
@@ -60,15 +57,15 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
   std::size_t labels = 0;
   for (auto _ : state) {
     s.selection = top;
-    const auto t0 = Clock::now();
+    const auto t0 = BenchClock::now();
     if (!s.execute("text.newParagraph", JsonValue::object())) std::abort();
-    insert_ms += list_bench_ms_since(t0);
-    const auto t1 = Clock::now();
+    insert_ms += ms_since(t0);
+    const auto t1 = BenchClock::now();
     labels = renumber_body(s.document);
-    renumber_ms += list_bench_ms_since(t1);
-    const auto t2 = Clock::now();
+    renumber_ms += ms_since(t1);
+    const auto t2 = BenchClock::now();
     auto layout = s.layout();
-    layout_ms += list_bench_ms_since(t2);
+    layout_ms += ms_since(t2);
     benchmark::DoNotOptimize(layout);
     state.PauseTiming();
     s.undo_step();

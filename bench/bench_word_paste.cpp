@@ -7,11 +7,11 @@
 // TAVIX_BENCH_SMOKE=1 pastes a small fragment so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "bench/long_docx_fixture.h"
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "bench/word_documents.h"
 #include "word/engine/detail/paste.h"
@@ -23,6 +23,8 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
+using tavix_bench::BenchClock;
+using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 // Another document: 1,000 paragraphs of 80 characters (about 50 pages) with
@@ -56,9 +58,6 @@ Selection middle_of(const Session& s) {
   return Selection::collapsed_at(Pos::body_start_of_block(b, 0));
 }
 
-using Clock = std::chrono::steady_clock;
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
 // Runs `paste` once an iteration on page 150 of the fixture, times it and
 // the relayout after it, and takes it back outside the timing.
 template <class Prepare, class Paste>
@@ -72,10 +71,10 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
     state.PauseTiming();
     prepare(s);
     state.ResumeTiming();
-    const auto t0 = Clock::now();
+    const auto t0 = BenchClock::now();
     if (!paste(s)) std::abort();
     paste_ms += ms_since(t0);
-    const auto t1 = Clock::now();
+    const auto t1 = BenchClock::now();
     auto layout = s.layout();
     layout_ms += ms_since(t1);
     benchmark::DoNotOptimize(layout);

@@ -6,10 +6,10 @@
 // program once.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "bench/long_docx_fixture.h"
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "bench/word_documents.h"
 #include "word/engine/session.h"
@@ -19,12 +19,9 @@ namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
+using tavix_bench::BenchClock;
+using tavix_bench::ms_since;
 using tavix_bench::smoke;
-
-using StyleClock = std::chrono::steady_clock;
-double style_bench_ms(StyleClock::time_point t) {
-  return std::chrono::duration<double, std::milli>(StyleClock::now() - t).count();
-}
 
 Document style_bench_document() {
   if (!smoke()) return tavix_bench::long_document();
@@ -51,18 +48,18 @@ void BM_ApplyStyleToEveryParagraphAndUndo(benchmark::State& state) {
   if (!s.execute("select.all", JsonValue::object())) std::abort();
   double apply_ms = 0, apply_layout_ms = 0, undo_ms = 0, undo_layout_ms = 0;
   for (auto _ : state) {
-    auto t = StyleClock::now();
+    auto t = BenchClock::now();
     if (!style_bench_apply(s, "Heading2")) std::abort();
-    apply_ms += style_bench_ms(t);
-    t = StyleClock::now();
+    apply_ms += ms_since(t);
+    t = BenchClock::now();
     benchmark::DoNotOptimize(s.layout());
-    apply_layout_ms += style_bench_ms(t);
-    t = StyleClock::now();
+    apply_layout_ms += ms_since(t);
+    t = BenchClock::now();
     if (!s.undo_step()) std::abort();
-    undo_ms += style_bench_ms(t);
-    t = StyleClock::now();
+    undo_ms += ms_since(t);
+    t = BenchClock::now();
     benchmark::DoNotOptimize(s.layout());
-    undo_layout_ms += style_bench_ms(t);
+    undo_layout_ms += ms_since(t);
     state.PauseTiming();
     s.redo.clear();
     state.ResumeTiming();
