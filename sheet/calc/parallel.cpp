@@ -1,7 +1,5 @@
 #include "sheet/calc/detail/parallel.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/memory/cores.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/detail/plain_steps.h"
 #include "sheet/calc/evaluator.h"
@@ -42,17 +41,6 @@ constexpr size_t kMaxMisses = 4096;
 // many cells; a larger one keeps its reader sequential.
 constexpr uint64_t kMaxScannedArea = 4096;
 constexpr size_t kMaxTreeDepth = 64;
-
-unsigned affinity_cores() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return unsigned(n);
-  }
-  const unsigned hw = std::thread::hardware_concurrency();
-  return hw ? hw : 1;
-}
 
 // Threads that take the tasks of a job together with the calling thread,
 // which returns once every task is done. One job at a time. A helper joins
@@ -420,7 +408,7 @@ void set_recalc_workers(unsigned n) noexcept { g_workers.store(n, std::memory_or
 
 unsigned recalc_workers() noexcept {
   const unsigned n = g_workers.load(std::memory_order_relaxed);
-  return n ? n : affinity_cores();
+  return n ? n : usable_cores();
 }
 
 uint64_t parallel_cells_finished() noexcept { return g_finished.load(std::memory_order_relaxed); }

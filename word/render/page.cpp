@@ -1,5 +1,6 @@
 // Page rendering: pixel sizes and budgets, the page background (colour,
 // picture, watermark) and the bands painted on the worker threads.
+#include "common/memory/cores.h"
 #include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
 #include "word/geom/length.h"
@@ -11,8 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <thread>
-
-#include <sched.h>
 
 namespace tavix::word::render {
 
@@ -161,14 +160,9 @@ std::uint32_t pixel_side(double v) {
 }
 
 unsigned render_threads() {
-  // The cores this process may run on (taskset narrows them), not the
-  // machine's: more bands than cores only take turns.
-  unsigned n = 0;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) n = unsigned(std::max(CPU_COUNT(&set), 0));
-  if (n == 0) n = std::thread::hardware_concurrency();
-  if (n == 0) return 2;  // the count cannot be read
+  // The cores this process may run on, not the machine's: more bands than
+  // cores only take turns.
+  const unsigned n = usable_cores();
   return std::clamp(n <= 1 ? 1u : n - 1, 1u, 8u);
 }
 
