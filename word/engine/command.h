@@ -109,5 +109,29 @@ void register_outline_commands(std::vector<CommandSpec>& out);
 void register_layout_commands(std::vector<CommandSpec>& out);
 void register_design_commands(std::vector<CommandSpec>& out);
 void register_template_commands(std::vector<CommandSpec>& out);
+// Insert, equations, tables, review, references, mailings, objects, ink,
+// restrict editing, reading aloud and content controls.
+void register_insert_commands(std::vector<CommandSpec>& out);
+void register_equation_commands(std::vector<CommandSpec>& out);
+void register_table_commands(std::vector<CommandSpec>& out);
+void register_table_style_commands(std::vector<CommandSpec>& out);
+void register_table_drawing_commands(std::vector<CommandSpec>& out);
+void register_table_click_commands(std::vector<CommandSpec>& out);
+void register_review_commands(std::vector<CommandSpec>& out);
+void register_note_commands(std::vector<CommandSpec>& out);
+void register_field_commands(std::vector<CommandSpec>& out);
+void register_mailing_commands(std::vector<CommandSpec>& out);
+void register_citation_commands(std::vector<CommandSpec>& out);
+void register_index_commands(std::vector<CommandSpec>& out);
+void register_object_commands(std::vector<CommandSpec>& out);
+void register_smart_art_commands(std::vector<CommandSpec>& out);
+void register_chart_commands(std::vector<CommandSpec>& out);
+void register_ink_commands(std::vector<CommandSpec>& out);
+void register_canvas_commands(std::vector<CommandSpec>& out);
+void register_word_art_commands(std::vector<CommandSpec>& out);
+void register_connect_command(std::vector<CommandSpec>& out);
+void register_restrict_command(std::vector<CommandSpec>& out);
+void register_read_aloud_commands(std::vector<CommandSpec>& out);
+void register_content_control_commands(std::vector<CommandSpec>& out);
 
 }  // namespace tavix::word

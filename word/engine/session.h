@@ -224,6 +224,18 @@ public:
 
   // Page layout, sections, views, the outline and the column selection
 
+  // Tables
+
+  // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
+
+  // Insert, equations, drawing and ink, content controls
+
+  // References: notes, captions, fields, citations, indexes
+
+  // Mailings and the Zotero link
+
+  // Review: tracked changes, comments, protection, restrict editing, reading aloud
+
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -363,6 +375,18 @@ public:
   std::expected<void, SessionError> delete_block(const std::vector<std::pair<Pos, Pos>>& rows);
   JsonValue block_report() const;
   CommandResult run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args);
+
+  // Tables (word/engine/cmd/tables*.cpp)
+
+  // Objects (word/engine/cmd/objects*.cpp and the object families)
+
+  // Insert, equations, drawing and ink, content controls
+
+  // References: notes, captions, fields, citations, indexes
+
+  // Mailings and the Zotero link
+
+  // Review: tracked changes, comments, protection, reading aloud
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

@@ -1,0 +1,10 @@
+// The citations family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_citation_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

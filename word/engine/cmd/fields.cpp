@@ -1,0 +1,10 @@
+// The fields family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_field_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

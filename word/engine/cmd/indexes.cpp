@@ -1,0 +1,10 @@
+// The indexes family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_index_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

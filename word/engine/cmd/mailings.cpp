@@ -1,0 +1,10 @@
+// The mailings family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_mailing_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

@@ -1,0 +1,10 @@
+// The notes and captions family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_note_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

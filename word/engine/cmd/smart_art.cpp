@@ -1,0 +1,10 @@
+// The SmartArt family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_smart_art_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word

@@ -1,0 +1,10 @@
+// The table clicks family.
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+void register_table_click_commands(std::vector<CommandSpec>& out) {
+  (void)out;
+}
+
+}  // namespace tavix::word
