@@ -56,6 +56,10 @@ word::ui::PageTextureCache& WordCanvasState::cache() {
   return *pictures;
 }
 
+void WordCanvasState::collect() {
+  if (pictures && pictures->collect() > 0) repaint_after = 0.0;
+}
+
 float word_block_scale(float page_width, float avail, float base, bool page) {
   float scale = base;
   if (page) {

@@ -7,6 +7,8 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <expected>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,6 +215,33 @@ TEST(WordBlockRoom, ALongPagedBlockScrollsInsideItsRoom) {
   float content = 0;
   for (const auto& p : layout->pages) content += p.height * editor->canvas.scale;
   EXPECT_GE(editor->canvas.max_scroll.second + height, content) << "every page can be scrolled into view";
+}
+
+// Pages rendered off the main thread reach the window: the frame uploads
+// what the worker finished, and the canvas then draws the pictures.
+TEST(WordBlockPictures, RenderedPagesAreUploadedByTheFrame) {
+  struct Counting : word::ui::Textures {
+    std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
+      return reinterpret_cast<ImTextureID>(std::uintptr_t(++uploads));
+    }
+    void free_texture(ImTextureID) override {}
+    int uploads = 0;
+  } textures;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  ui.editor_host.textures = &textures;
+  set_document_zoom(1.0f);
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Una pagina"}), true)});
+  app.document.blocks.push_back(doc::DocBlock::paragraph(""));
+  FrameInput input;
+  WindowCommands commands;
+  ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  ASSERT_NE(ui.page_view.word_canvas.pictures, nullptr);
+  ui.page_view.word_canvas.pictures->wait_idle();
+  for (int i = 0; i < 2; ++i) ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  EXPECT_GT(textures.uploads, 0);
 }
 
 TEST(WordBlockScale, FollowsThePartsSteps) {
