@@ -92,6 +92,16 @@ std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& pat
 
 }  // namespace
 
+std::expected<OpenedDocument, OpenFailure> read_sheets_as_document_file(const std::string& path) {
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  std::expected<FormatRead, ReadError> read = document_format(FormatId::SheetTables).read(path, view, ReadOptions{});
+  if (!read) return std::unexpected(word_failure(read.error()));
+  return OpenedDocument{doc::word_file_document(std::move(read->document), nullptr), true};
+}
+
 std::string_view word_password_request() { return translate_ui_text("il documento è protetto da una password."); }
 
 std::string_view word_password_wrong() { return translate_ui_text("la password non è corretta."); }
