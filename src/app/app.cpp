@@ -283,19 +283,14 @@ void Application::run_file_action(PendingAction action) {
       file_path.reset();
       return;
     }
-    case PendingKind::Open: {
-      if (!services_.choose_open_path) return;
-      if (std::optional<std::string> path = services_.choose_open_path()) {
-        open_path(*path);
-      } else {
-        tell_if_dialog_failed();
-      }
-      return;
-    }
+    case PendingKind::Open:
     case PendingKind::OpenAsDocument: {
       if (!services_.choose_open_path) return;
       if (std::optional<std::string> path = services_.choose_open_path()) {
-        open_path_as_document(*path);
+        if (action.kind == PendingKind::Open)
+          open_path(*path);
+        else
+          open_path_as_document(*path);
       } else {
         tell_if_dialog_failed();
       }

@@ -29,6 +29,7 @@
 #include "src/frame_windows/page_setup_window.h"
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/app/translate.h"
 #include "src/frame_tabs/ribbon_content.h"
 

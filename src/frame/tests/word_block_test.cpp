@@ -18,6 +18,7 @@
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "src/frame/frame_ui.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 
