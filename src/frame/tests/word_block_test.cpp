@@ -174,6 +174,16 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
     if (way == Way::Escape) {
       FrameInput input;
       input.keys.escape = true;
+      // A right click opens the editor's menu: the first Escape closes it,
+      // the block keeps the focus; the second gives the focus back.
+      ImGui::GetIO().MouseDown[1] = true;
+      run();
+      ImGui::GetIO().MouseDown[1] = false;
+      run();
+      ASSERT_TRUE(editor()->canvas.menu_open);
+      key(kGlfwEscape, input);
+      EXPECT_FALSE(editor()->canvas.menu_open);
+      EXPECT_EQ(app.active_word_block, id);
       key(kGlfwEscape, input);
     } else {
       const ImGuiWindow* block = block_window();
