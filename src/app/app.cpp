@@ -363,12 +363,12 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
     file_path = path;
   else
     file_path.reset();
-  // A Word file opened is ready for typing: its block holds the focus. A
-  // DOCX read as it is (not protected) is saved back to its file.
+  // A DOCX read as it is (not protected) is saved back to its file. Its
+  // block takes the focus when clicked into, as every Word block: a caret
+  // blinking from the start would keep the idle window drawing.
   if (word)
     for (const doc::DocBlock& block : document.blocks)
       if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
-        active_word_block = word_block->id;
         if (word_block->original) word_file_path = path;
         break;
       }

@@ -99,12 +99,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   const float room = std::clamp(max_height, kMinHeight, kMaxHeight);
   const float height = fill ? room : std::clamp(content, kMinHeight, room);
 
-  // The block's own region: while it holds the focus it takes the wheel
-  // (its content is a point taller than the region, so the toolkit sends
-  // the wheel here and not to the page), otherwise the page scrolls.
+  // The block's own region: while it holds the focus, or fills the area
+  // alone, it takes the wheel (its content is a point taller than the
+  // region, so the toolkit sends the wheel here and not to the page);
+  // otherwise the page scrolls.
+  const bool wheel = active || fill;
   const std::string id = "blocco_word" + std::to_string(block.id);
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNav;
-  if (!active) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  if (!wheel) flags |= ImGuiWindowFlags_NoScrollWithMouse;
   ImGui::BeginChild(id.c_str(), ImVec2(width, height), false, flags);
   ImGui::SetScrollY(0);
   const ImVec2 min = ImGui::GetWindowPos();
@@ -139,13 +141,13 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       leave = true;
   } else {
     frame.keys.clear();
-    frame.wheel.events.clear();
+    if (!wheel) frame.wheel.events.clear();
     editor->canvas.has_focus = false;
   }
 
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   const word::ui::CanvasFrameResult result = word::ui::show_canvas(*editor, painter, state.cache(), frame);
-  ImGui::Dummy(ImVec2(width, height + (active ? 1.0f : 0.0f)));
+  ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 
   if (hovered && result.pointer_shape == word::ui::PointerShape::text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);

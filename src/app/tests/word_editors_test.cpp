@@ -178,13 +178,13 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   write_bytes(file, bytes);
   app.open_path(file);
   ASSERT_EQ(app.word_file_path, file);
-  ASSERT_TRUE(app.active_word_block.has_value());
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
 
   // Saved without an edit: the file's own bytes.
   ASSERT_TRUE(app.save());
   EXPECT_TRUE(read_bytes(file) == bytes);
 
-  ASSERT_TRUE(run_word_command(app, *app.active_word_block, "text.insert", JsonValue{{"text", "Modificato "}}));
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Modificato "}}));
   // The save prompt covers the Word edit: a new document waits for it.
   app.request_file_action(PendingAction{PendingKind::New});
   EXPECT_TRUE(app.pending_action.has_value());
@@ -213,7 +213,6 @@ TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordB
   ASSERT_TRUE(block->document);
   EXPECT_NE(body_text(*block->document).find("Label"), std::string::npos) << body_text(*block->document);
   EXPECT_TRUE(app.word_view_visible);
-  EXPECT_EQ(app.active_word_block, block->id);
   EXPECT_FALSE(app.word_file_path.has_value()) << "no DOCX to save back to";
   EXPECT_FALSE(app.file_path.has_value());
 
