@@ -14,16 +14,20 @@ namespace {
 
 // The Word block `id` of any page of the document: the active page's blocks
 // are in `document.blocks`, the others' in their pages.
-doc::WordBlock* find_word_block(doc::CompositeDocument& document, uint64_t id) {
-  auto in = [id](std::vector<doc::DocBlock>& blocks) -> doc::WordBlock* {
-    for (doc::DocBlock& block : blocks)
-      if (auto* word = std::get_if<doc::WordBlock>(&block.data); word != nullptr && word->id == id) return word;
+const doc::WordBlock* find_word_block(const doc::CompositeDocument& document, uint64_t id) {
+  auto in = [id](const std::vector<doc::DocBlock>& blocks) -> const doc::WordBlock* {
+    for (const doc::DocBlock& block : blocks)
+      if (const auto* word = std::get_if<doc::WordBlock>(&block.data); word != nullptr && word->id == id) return word;
     return nullptr;
   };
-  if (doc::WordBlock* found = in(document.blocks)) return found;
-  for (doc::Page& page : document.pages)
-    if (doc::WordBlock* found = in(page.blocks)) return found;
+  if (const doc::WordBlock* found = in(document.blocks)) return found;
+  for (const doc::Page& page : document.pages)
+    if (const doc::WordBlock* found = in(page.blocks)) return found;
   return nullptr;
+}
+
+doc::WordBlock* find_word_block(doc::CompositeDocument& document, uint64_t id) {
+  return const_cast<doc::WordBlock*>(find_word_block(std::as_const(document), id));
 }
 
 void run_on(Application& app, word::ui::Editor& editor, std::string_view id, JsonValue args) {
@@ -112,7 +116,7 @@ bool run_word_command(Application& app, std::string_view id, JsonValue args) {
 bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args) {
   word::ui::Editor* editor = word_editor(app, block);
   if (editor == nullptr) {
-    const doc::WordBlock* word = find_word_block(app.document, block);
+    const doc::WordBlock* word = find_word_block(std::as_const(app.document), block);
     if (word == nullptr) return false;
     editor = ensure_word_editor(app, *word);
     if (editor == nullptr) return false;
@@ -122,8 +126,9 @@ bool run_word_command(Application& app, uint64_t block, std::string_view id, Jso
 }
 
 bool word_edits_pending(const Application& app) {
+  // The edits of a block deleted since are no longer the document's.
   for (const auto& [id, slot] : app.word_editors)
-    if (slot && slot->changed()) return true;
+    if (slot && slot->changed() && find_word_block(app.document, id) != nullptr) return true;
   return false;
 }
 

@@ -76,7 +76,8 @@ bool run_word_command(Application& app, std::string_view id, JsonValue args = Js
 // it when it has none). False when the page holds no such Word block.
 bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args = JsonValue::object());
 
-// Whether any Word block's session holds edits the blocks do not have yet.
+// Whether any Word block of the document (any page) has a session holding
+// edits the block does not have yet.
 bool word_edits_pending(const Application& app);
 
 // Writes the changed sessions' documents into their blocks, on every page

@@ -225,6 +225,17 @@ TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordB
   EXPECT_EQ(app.document.blocks.size(), kept);
 }
 
+// A deleted block's edits hold no save prompt: they left with the block.
+TEST_F(WordEditorsTest, EditsOfADeletedBlockAreNotPending) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  ASSERT_TRUE(run_word_command(app, word_at(2).id, "text.insert", JsonValue{{"text", "X"}}));
+  ASSERT_TRUE(word_edits_pending(app));
+  app.document.blocks.pop_back();
+  EXPECT_FALSE(word_edits_pending(app));
+  write_back_word_blocks(app);  // nothing to write into
+  EXPECT_EQ(app.document.blocks.size(), 2u);
+}
+
 TEST_F(WordEditorsTest, ReplacingTheDocumentDropsItsEditors) {
   two_blocks(doc::testing::docx_of({"Testo"}));
   ASSERT_TRUE(run_word_command(app, word_at(0).id, "text.insert", JsonValue{{"text", "X"}}));
