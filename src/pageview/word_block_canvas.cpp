@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "src/app/translate.h"
 #include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
@@ -151,6 +152,10 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   ImGui::EndChild();
 
   if (hovered && result.pointer_shape == word::ui::PointerShape::text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (hovered && !active && !fill) {
+    const std::string hint(translate_ui_text("Fai clic per modificare il documento Word"));
+    ImGui::SetTooltip("%s", hint.c_str());
+  }
   if (!active && editor->canvas.has_focus) {
     // Clicked into: the block takes the focus; the caret is where the click was.
     enter_word_block(app, block.id);
