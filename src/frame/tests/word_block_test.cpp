@@ -200,6 +200,42 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
   }
 }
 
+// A Word file opened fills the page area with its canvas; it waits for a
+// click before it takes the keys, then the typing goes into its document.
+TEST(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  set_document_zoom(1.0f);
+  app.open_path(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_TRUE(app.word_view_visible);
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+  FrameInput input;
+  WindowCommands commands;
+  auto run = [&] { ui_host.frame([&] { draw_frame(app, input, commands, ui); }); };
+  run();
+  run();
+  word::ui::Editor* editor = word_editor(app, id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
+  const ImGuiWindow* central = ImGui::FindWindowByName("central");
+  ASSERT_NE(central, nullptr);
+  const word::ui::Box rect = *editor->canvas.canvas_rect;
+  EXPECT_NEAR(rect.y1 - rect.y0, central->InnerRect.GetHeight(), 2.0f) << "the canvas fills the area";
+  EXPECT_FALSE(app.active_word_block.has_value()) << "no caret blinks before a click";
+
+  ASSERT_FALSE(editor->canvas.page_rects.empty());
+  const word::ui::Box page = editor->canvas.page_rects[0];
+  test::click(ImVec2((page.x0 + page.x1) / 2, page.y0 + 140 * editor->canvas.scale), run);
+  ASSERT_EQ(app.active_word_block, id);
+  EXPECT_TRUE(app.word_canvas_focus);
+  const std::string before = body_text(*editor->session);
+  ImGui::GetIO().AddInputCharacter('Z');
+  run();
+  EXPECT_EQ(body_text(*editor->session).size(), before.size() + 1);
+  EXPECT_TRUE(app.modified);
+}
+
 // A block of many pages is no taller than the paper holds it, and scrolls
 // inside: its last page can be reached.
 TEST(WordBlockRoom, ALongPagedBlockScrollsInsideItsRoom) {
