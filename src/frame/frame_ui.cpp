@@ -457,6 +457,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 8. The central area.
   ui.page_view.word_canvas.host = &ui.editor_host;
   ui.page_view.word_canvas.collect();
+  ui.page_view.word_canvas.forget_gone(app);
   central_area(app, ui.page_view, top, bottom, width);
   if (std::optional<double> after = std::exchange(ui.page_view.word_canvas.repaint_after, std::nullopt))
     commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;

@@ -47,6 +47,7 @@ void fit_view(word::Session& session, float avail, float base, bool page) {
 }  // namespace
 
 word::ui::PageTextureCache& WordCanvasState::cache() {
+  if (shared != nullptr) return *shared;
   if (!pictures) {
     word::ui::Textures* textures = host != nullptr ? host->textures : nullptr;
     std::function<void()> wake = host != nullptr ? host->wake : std::function<void()>();
@@ -58,7 +59,21 @@ word::ui::PageTextureCache& WordCanvasState::cache() {
 }
 
 void WordCanvasState::collect() {
-  if (pictures && pictures->collect() > 0) repaint_after = 0.0;
+  word::ui::PageTextureCache* cache = shared != nullptr ? shared : pictures.get();
+  if (cache != nullptr && cache->collect() > 0) repaint_after = 0.0;
+}
+
+void WordCanvasState::forget_gone(const Application& app) {
+  std::erase_if(owners, [&](const auto& entry) {
+    const auto found = app.word_editors.find(entry.first);
+    const bool alive = found != app.word_editors.end() && found->second && found->second->editor &&
+                       reinterpret_cast<std::uintptr_t>(found->second->editor.get()) == entry.second;
+    if (!alive) {
+      cache().forget(entry.second);
+      inputs.erase(entry.first);
+    }
+    return !alive;
+  });
 }
 
 float word_block_scale(float page_width, float avail, float base, bool page) {
@@ -146,6 +161,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     editor->canvas.has_focus = false;
   }
 
+  // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
+  state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   const word::ui::CanvasFrameResult result = word::ui::show_canvas(*editor, painter, state.cache(), frame);
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));

@@ -39,8 +39,13 @@ namespace tavix {
 struct WordCanvasState {
   // The window's side of the editors; none in a test without a window.
   const word::ui::Host* host = nullptr;
-  std::unique_ptr<word::ui::PageTextureCache> pictures;  // made on first use
+  // The window's one cache of page pictures when it has one; else the
+  // canvases' own, made on first use.
+  word::ui::PageTextureCache* shared = nullptr;
+  std::unique_ptr<word::ui::PageTextureCache> pictures;
   std::unordered_map<uint64_t, word::ui::ImGuiInputState> inputs;
+  // The picture owner (the editor) each block's canvas drew with.
+  std::unordered_map<uint64_t, std::uint64_t> owners;
   // When the canvases want the next frame (seconds from now), set while
   // drawing and taken by the frame; none while they are at rest.
   std::optional<double> repaint_after;
@@ -48,6 +53,9 @@ struct WordCanvasState {
   // Uploads the pictures the worker finished; once a frame, before the
   // canvases draw.
   void collect();
+  // Lets go of the pictures of editors gone (a document replaced, a block
+  // deleted for good): once a frame, before the canvases draw.
+  void forget_gone(const Application& app);
 };
 
 // The block's scale on screen (screen units per point): with `page` the

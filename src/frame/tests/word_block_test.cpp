@@ -265,7 +265,8 @@ TEST(WordBlockRoom, ALongPagedBlockScrollsInsideItsRoom) {
 }
 
 // Pages rendered off the main thread reach the window: the frame uploads
-// what the worker finished, and the canvas then draws the pictures.
+// what the worker finished, and the canvas then draws the pictures; an
+// editor gone takes its pictures along.
 TEST(WordBlockPictures, RenderedPagesAreUploadedByTheFrame) {
   struct Counting : word::ui::Textures {
     std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
@@ -289,6 +290,12 @@ TEST(WordBlockPictures, RenderedPagesAreUploadedByTheFrame) {
   ui.page_view.word_canvas.pictures->wait_idle();
   for (int i = 0; i < 2; ++i) ui_host.frame([&] { draw_frame(app, input, commands, ui); });
   EXPECT_GT(textures.uploads, 0);
+  EXPECT_GT(ui.page_view.word_canvas.pictures->size(), 0u);
+
+  // A new document: the old editor's pictures go with it.
+  app.run_file_action(PendingAction{PendingKind::New});
+  ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  EXPECT_EQ(ui.page_view.word_canvas.pictures->size(), 0u);
 }
 
 TEST(WordBlockScale, FollowsThePartsSteps) {
