@@ -69,6 +69,8 @@ void register_table_commands(std::vector<CommandSpec>& out) {
                   in_table, t::sort, true},
       CommandSpec{"table.toText", "Convert to Text", kData, "", R"~({"separator"?: "tab|comma|paragraph"})~", in_table,
                   t::to_text, true},
+      CommandSpec{"table.formula", "Formula", kData, "", R"~({"formula"?: "=SUM(ABOVE)"})~", in_table, t::formula,
+                  true},
       CommandSpec{"table.selectTable", "Select Table", kSelect, "", "{}", in_table, t::select_table, false},
       CommandSpec{"table.selectRow", "Select Row", kSelect, "", "{}", in_table, t::select_row, false},
       CommandSpec{"table.selectColumn", "Select Column", kSelect, "", "{}", in_table, t::select_column, false},

@@ -122,6 +122,13 @@ struct SplitRows {
 SplitRows split_text_into_rows(const std::vector<std::string>& texts, std::optional<std::string_view> separator,
                                std::optional<std::uint64_t> columns);
 
+// "=" and the trimmed formula in capitals (a "\#" picture keeps its case).
+std::string normalize_table_formula(std::string_view text);
+// A bare SUM, AVERAGE, COUNT, PRODUCT, MAX or MIN gets (ABOVE) when a cell
+// above the caret's holds a number, else (LEFT).
+std::string formula_with_direction(const Table& t, std::size_t row, std::size_t cell, std::string formula,
+                                   std::optional<std::string_view> language);
+
 }  // namespace tables_cmd
 
 // The plain text of a cell: its paragraphs' visible texts joined by line
