@@ -58,4 +58,9 @@ std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInser
 // text, else the first whose name matches it in any ASCII case.
 const Style* find_table_style(const StyleSheet& sheet, std::string_view text);
 
+// Deletes a table style that is not built in: its children take its
+// properties and parent, and every table using it (nested ones too, in every
+// story) gets "TableGrid" or no style. {"deleted", "tables", "rebased"}.
+std::expected<JsonValue, SessionError> delete_table_style(Session& s, const std::string& id);
+
 }  // namespace tavix::word
