@@ -126,3 +126,4 @@ void BM_FiveHundredRowEditUndoSteps(benchmark::State& state) {
 BENCHMARK(BM_FiveHundredRowEditUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+BENCHMARK_MAIN();
