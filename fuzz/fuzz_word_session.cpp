@@ -90,7 +90,9 @@ JsonValue random_args(Input& in) {
                                      "with",   "wildcards", "regex", "highlight",
                                      "chr",    "para",   "next",    "basedOn", "fromSelection", "sort",
                                      "gallery", "hidden", "heading", "body",   "remove", "diagonal",
-                                     "sides",  "applyTo", "level",  "styles",  "linkStyles", "update"};
+                                     "sides",  "applyTo", "level",  "styles",  "linkStyles", "update",
+                                     "rows",   "columns", "cols",   "column",  "descending", "formula",
+                                     "separator", "toX",  "toY",    "reach",   "ctrl",  "shift", "mergeFirst"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -126,12 +128,32 @@ JsonValue random_definition(Input& in, const std::vector<CommandSpec>& commands)
   return JsonValue{{"name", in.byte() % 2 ? "m" : "n"}, {"steps", steps}};
 }
 
+// The seed document: three paragraphs and, after the first, a 3 x 3 table
+// with numbers, a merged pair and a nested table, for the table families.
+Document seed_document_with_table() {
+  Document doc = Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine");
+  Table t = Table::new_grid(3, 3, 300);
+  const char* texts[] = {"Voce", "2", "3,5", "b", "10", "", "a", "(4)", "x"};
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      t.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text(texts[r * 3 + c], CharProps{}))};
+    }
+  }
+  t.rows[0].props.header = true;
+  t.merge_row_cells(2, 1, 2);
+  Cell& host = t.rows[1].cells[2];
+  host.blocks.push_back(Block::shared(Table::new_grid(1, 2, 80)));
+  host.blocks.push_back(Block::shared(Paragraph()));
+  (void)doc.insert_block(StoryRef::body(), {1}, Block(std::move(t)));
+  return doc;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   Input in{data, size};
-  Session s(Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine"));
+  Session s(seed_document_with_table());
   const std::vector<CommandSpec>& commands = s.commands->commands();
   std::vector<std::string> seen{json_text(s.document)};
   int steps = 0;
