@@ -228,7 +228,6 @@ const std::set<std::string> kNotBuilt = {
     "review.issues", "review.suggestions", "review.addToDictionary", "review.ignoreAll",
     "review.applySuggestion", "review.proofing", "review.thesaurus", "file.exportPdf", "file.exportPng",
     "file.printMarkup", "file.printPdf", "file.print", "file.properties", "file.info", "file.setAuthor",
-    "references.toc", "references.updateToc", "references.removeToc", "references.addText",
     "references.footnote", "references.endnote", "references.convertNotes", "references.nextFootnote",
     "references.notes", "references.caption", "mailings.start", "mailings.recipients",
     "mailings.editRecipients", "mailings.filterRecipients", "mailings.sortRecipients",
