@@ -6,6 +6,7 @@
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
 #include "word/engine/toc.h"
 
 namespace tavix::word {
@@ -95,6 +96,98 @@ CommandResult references_add_text(Session& s, const JsonValue& args) {
   return s.for_each_selected_paragraph([outline](ParaProps& p) { p.outline_level = outline; });
 }
 
+// ---- footnotes and endnotes
+
+std::string notes_clean_mark(const JsonValue& value) {
+  if (!value.is_string()) return {};
+  const std::string raw(trim_unicode_space(value.get<std::string>()));
+  std::string out;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < raw.size() && chars < 10;) {
+    const auto [c, len] = utf8_at(raw, i);
+    if (!(c <= 0x1F || (c >= 0x7F && c <= 0x9F))) {
+      out.append(raw, i, len);
+      ++chars;
+    }
+    i += len;
+  }
+  return out;
+}
+
+CommandResult notes_insert(Session& s, const JsonValue& args, NoteKind kind) {
+  const bool foot = kind == NoteKind::Footnote;
+  const std::string text = arg(args, "text").is_string() ? arg(args, "text").get<std::string>() : std::string();
+  const std::string mark = notes_clean_mark(arg(args, "mark"));
+  CharProps reference;
+  reference.style = foot ? "FootnoteReference" : "EndnoteReference";
+  Paragraph note = Paragraph::with_style(Paragraph(), foot ? "FootnoteText" : "EndnoteText");
+  auto id = s.document.add_part(foot ? PartKind::footnote : PartKind::endnote, BlockList{});
+  if (!id) return std::unexpected(SessionError::from_edit(id.error()));
+  const InlineObject::NoteRef ref{kind, *id, mark};
+  if (auto r = note.insert_object(0, ref, reference); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  if (auto r = note.insert_text(note.text.size(), " " + text, CharProps{}); !r)
+    return std::unexpected(SessionError::from_edit(r.error()));
+  const StoryRef story = StoryRef::of_part(*id);
+  if (auto r = s.document.set_story_blocks(story, BlockList{Block::shared(std::move(note))}); !r)
+    return std::unexpected(SessionError::from_edit(r.error()));
+  auto at = s.delete_selection();
+  if (!at) return std::unexpected(at.error());
+  if (auto r = s.document.insert_object(*at, ref, reference); !r)
+    return std::unexpected(SessionError::from_edit(r.error()));
+  s.selection = Selection::collapsed_at(s.document.story_end(story));
+  return JsonValue{{"id", *id}};
+}
+
+CommandResult references_footnote(Session& s, const JsonValue& args) { return notes_insert(s, args, NoteKind::Footnote); }
+CommandResult references_endnote(Session& s, const JsonValue& args) { return notes_insert(s, args, NoteKind::Endnote); }
+
+CommandResult references_convert_notes(Session& s, const JsonValue& args) {
+  auto to = required_text(args, "to");
+  if (!to) return std::unexpected(to.error());
+  bool footnotes = false, endnotes = false;
+  if (*to == "endnote" || *to == "endnotes") footnotes = true;
+  else if (*to == "footnote" || *to == "footnotes") endnotes = true;
+  else if (*to == "swap") footnotes = endnotes = true;
+  else
+    return std::unexpected(SessionError::bad_params("unknown `to` " + JsonValue(*to).dump() +
+                                                    "; use endnote, footnote or swap"));
+  return JsonValue{{"converted", s.document.convert_notes(footnotes, endnotes)}};
+}
+
+CommandResult references_next_footnote(Session& s, const JsonValue&) {
+  std::vector<Pos> refs;
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr; n && n->kind == NoteKind::Footnote)
+        refs.push_back(Pos{StoryRef::body(), path, off});
+    }
+  }
+  if (!refs.empty()) {
+    const Pos* target = &refs.front();
+    for (const Pos& r : refs)
+      if (compare_pos(r, s.selection.focus) > 0) {
+        target = &r;
+        break;
+      }
+    s.selection = Selection::collapsed_at(*target);
+  }
+  return s.selection_value();
+}
+
+CommandResult references_notes(Session& s, const JsonValue&) {
+  JsonValue out = JsonValue::array();
+  for (const auto& [id, part] : s.document.parts) {
+    if (part.kind != PartKind::footnote && part.kind != PartKind::endnote) continue;
+    out.push_back(JsonValue{{"id", id},
+                            {"kind", part.kind == PartKind::footnote ? "footnote" : "endnote"},
+                            {"text", s.document.story_text(StoryRef::of_part(id))}});
+  }
+  return out;
+}
+
 CommandResult references_update_fields(Session& s, const JsonValue& args) {
   if (auto r = s.update_fields(arg_true(args, "all")); !r) return std::unexpected(r.error());
   if (auto r = s.clear_selected_field_codes(); !r) return std::unexpected(r.error());
@@ -104,7 +197,9 @@ CommandResult references_update_fields(Session& s, const JsonValue& args) {
 }  // namespace
 
 void register_note_commands(std::vector<CommandSpec>& out) {
-  const std::array<CommandSpec, 5> records{{
+  constexpr std::string_view kNotes = "References › Footnotes";
+  constexpr std::string_view kNoteArgs = R"({"text"?: string, "mark"?: string (a custom mark instead of the number)})";
+  const std::array<CommandSpec, 10> records{{
       {"references.toc", "Table of Contents", kTocLocation, "",
        R"({"levels"?: 1-9, "title"?: string, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, "headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, "styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))",
        nullptr, references_toc, true},
@@ -113,6 +208,14 @@ void register_note_commands(std::vector<CommandSpec>& out) {
        true},
       {"references.addText", "Add Text", kTocLocation, "", R"({"level": 0 (do not show) | 1-9})", nullptr,
        references_add_text, true},
+      {"references.footnote", "Insert Footnote", kNotes, "Mod+Alt+F", kNoteArgs, nullptr, references_footnote, true},
+      {"references.endnote", "Insert Endnote", kNotes, "Mod+Alt+D", kNoteArgs, nullptr, references_endnote, true},
+      {"references.convertNotes", "Convert Notes", kNotes, "",
+       R"({"to": "endnote" (footnotes become endnotes) | "footnote" (endnotes become footnotes) | "swap"})", nullptr,
+       references_convert_notes, true},
+      {"references.nextFootnote", "Next Footnote", kNotes, "Alt+Shift+> / Alt+Shift+.", "{}", nullptr,
+       references_next_footnote, false},
+      {"references.notes", "Show Notes", kNotes, "", "{}", nullptr, references_notes, false},
       {"references.updateFields", "Update Field", "References", "F9",
        R"({"all"?: bool (the body and every header, footer, note and text box, wherever the caret is; default: the story the caret is in)})",
        nullptr, references_update_fields, true},
