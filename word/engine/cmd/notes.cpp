@@ -188,6 +188,119 @@ CommandResult references_notes(Session& s, const JsonValue&) {
   return out;
 }
 
+// ---- captions
+
+std::string_view caption_number_format(std::string_view name) {
+  if (name == "roman" || name == "lowerRoman") return "roman";
+  if (name == "ROMAN" || name == "upperRoman") return "ROMAN";
+  if (name == "alphabetic" || name == "lowerLetter") return "alphabetic";
+  if (name == "ALPHABETIC" || name == "upperLetter") return "ALPHABETIC";
+  return "ARABIC";
+}
+
+std::string caption_label(const JsonValue& value) {
+  if (!value.is_string()) return "Figure";
+  const std::string raw = value.get<std::string>();
+  std::string kept;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < raw.size() && chars < 40;) {
+    const auto [c, len] = utf8_at(raw, i);
+    if (c != '"' && c != '\\' && c >= 32 && !(c >= 127 && c <= 159)) {
+      kept.append(raw, i, len);
+      ++chars;
+    }
+    i += len;
+  }
+  const std::string trimmed(trim_unicode_space(kept));
+  return trimmed.empty() ? std::string("Figure") : trimmed;
+}
+
+// The identifier of a label: its words joined by "_".
+std::string caption_identifier(std::string_view label) {
+  std::string out, word;
+  const auto flush = [&] {
+    if (word.empty()) return;
+    if (!out.empty()) out += '_';
+    out += word;
+    word.clear();
+  };
+  for (std::size_t i = 0; i < label.size();) {
+    const auto [c, len] = utf8_at(label, i);
+    if (is_unicode_space(c)) flush();
+    else word.append(label.substr(i, len));
+    i += len;
+  }
+  flush();
+  return out;
+}
+
+// The paragraph path of the one drawn object the selection covers.
+std::optional<IndexPath> caption_selected_object(const Session& s) {
+  const auto [start, end] = s.selection.ordered();
+  if (start.story != end.story || start.path != end.path || end.off != start.off + 3) return std::nullopt;
+  const Paragraph* p = s.document.paragraph_at(start);
+  const InlineObject* o = p ? p->object_at(start.off) : nullptr;
+  if (!o || !(o->is<InlineObject::Image>() || o->is<InlineObject::Graphic>() || o->is<InlineObject::Shape>() ||
+              o->is<InlineObject::Group>()))
+    return std::nullopt;
+  return start.path;
+}
+
+CommandResult references_caption(Session& s, const JsonValue& args) {
+  const std::string label = caption_label(arg(args, "label"));
+  const std::string text = arg(args, "text").is_string() ? arg(args, "text").get<std::string>() : std::string();
+  const bool above = optional_text(args, "position") == "above";
+  const std::string_view format =
+      caption_number_format(arg(args, "format").is_string() ? arg(args, "format").get<std::string>() : "ARABIC");
+  std::optional<std::uint64_t> chapter;
+  if (const JsonValue& c = arg(args, "chapter"); c.is_number())
+    if (const auto n = count_value(c); n && *n >= 1 && *n <= 9) chapter = n;
+  std::string separator = "-";
+  if (const auto sep = optional_text(args, "separator");
+      sep && (*sep == "-" || *sep == "." || *sep == ":" || *sep == "\xE2\x80\x94" || *sep == "\xE2\x80\x93"))
+    separator = *sep;
+
+  Paragraph caption = Paragraph::with_style(Paragraph(), "Caption");
+  const auto add_text = [&](std::string_view t) -> std::expected<void, SessionError> {
+    if (auto r = caption.insert_text(caption.text.size(), t, CharProps{}); !r)
+      return std::unexpected(SessionError::from_edit(r.error()));
+    return {};
+  };
+  const auto add_field = [&](std::string instr) -> std::expected<void, SessionError> {
+    InlineObject::Field f;
+    f.instr = std::move(instr);
+    if (auto r = caption.insert_object(caption.text.size(), f, CharProps{}); !r)
+      return std::unexpected(SessionError::from_edit(r.error()));
+    return {};
+  };
+  if (!arg_true(args, "excludeLabel"))
+    if (auto r = add_text(label + " "); !r) return std::unexpected(r.error());
+  std::string seq = "SEQ " + caption_identifier(label) + " \\* " + std::string(format);
+  if (chapter) {
+    if (auto r = add_field("STYLEREF " + std::to_string(*chapter) + " \\s"); !r) return std::unexpected(r.error());
+    if (auto r = add_text(separator); !r) return std::unexpected(r.error());
+    seq += " \\s " + std::to_string(*chapter);
+  }
+  if (auto r = add_field(std::move(seq)); !r) return std::unexpected(r.error());
+  if (!text.empty())
+    if (auto r = add_text(": " + text); !r) return std::unexpected(r.error());
+
+  const StoryRef story = s.selection.focus.story;
+  IndexPath path;
+  if (const auto object = caption_selected_object(s); object && !object->empty()) {
+    path = *object;
+    path.back() += above ? 0 : 1;
+  } else {
+    path = IndexPath{(s.selection.focus.path.empty() ? 0u : s.selection.focus.path[0]) + (above ? 0u : 1u)};
+  }
+  const std::uint64_t end = caption.text.size();
+  if (auto r = s.document.insert_block(story, path, Block(std::move(caption))); !r)
+    return std::unexpected(SessionError::from_edit(r.error()));
+  if (auto r = update_sequence_fields(s); !r) return std::unexpected(r.error());
+  s.selection = Selection::collapsed_at(Pos{story, path, end});
+  return s.selection_value();
+}
+
 CommandResult references_update_fields(Session& s, const JsonValue& args) {
   if (auto r = s.update_fields(arg_true(args, "all")); !r) return std::unexpected(r.error());
   if (auto r = s.clear_selected_field_codes(); !r) return std::unexpected(r.error());
@@ -199,7 +312,7 @@ CommandResult references_update_fields(Session& s, const JsonValue& args) {
 void register_note_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kNotes = "References › Footnotes";
   constexpr std::string_view kNoteArgs = R"({"text"?: string, "mark"?: string (a custom mark instead of the number)})";
-  const std::array<CommandSpec, 10> records{{
+  const std::array<CommandSpec, 11> records{{
       {"references.toc", "Table of Contents", kTocLocation, "",
        R"({"levels"?: 1-9, "title"?: string, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, "headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, "styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))",
        nullptr, references_toc, true},
@@ -216,6 +329,9 @@ void register_note_commands(std::vector<CommandSpec>& out) {
       {"references.nextFootnote", "Next Footnote", kNotes, "Alt+Shift+> / Alt+Shift+.", "{}", nullptr,
        references_next_footnote, false},
       {"references.notes", "Show Notes", kNotes, "", "{}", nullptr, references_notes, false},
+      {"references.caption", "Insert Caption", "References › Captions", "",
+       R"({"label"?: "Figure|Table|Equation|any label", "text"?: string, "position"?: "below|above", "excludeLabel"?: bool, "format"?: "ARABIC|alphabetic|ALPHABETIC|roman|ROMAN", "chapter"?: heading level 1-9, "separator"?: "-|.|:|—|–"})",
+       nullptr, references_caption, true},
       {"references.updateFields", "Update Field", "References", "F9",
        R"({"all"?: bool (the body and every header, footer, note and text box, wherever the caret is; default: the story the caret is in)})",
        nullptr, references_update_fields, true},
