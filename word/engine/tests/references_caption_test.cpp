@@ -76,13 +76,15 @@ TEST(Captions, NumbersFollowAndPlaces) {
   ASSERT_TRUE(cell.insert_object(0, image, CharProps{}));
   t.rows[0].cells[0].blocks = BlockList{Block::shared(std::move(cell))};
   ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {4}, Block(std::move(t))));
-  const std::size_t blocks = s.document.body.size();
+  const std::size_t blocks = s.document.body.size();  // the document may gain a closing paragraph
   s.selection = Selection{Pos{StoryRef::body(), {4, 0, 0, 0}, 0}, Pos{StoryRef::body(), {4, 0, 0, 0}, 3}};
   ASSERT_TRUE(s.execute("references.caption", J(R"({"position": "above"})")));
   const Paragraph* in_cell = s.document.paragraph_at(Pos{StoryRef::body(), {4, 0, 0, 0}, 0});
   ASSERT_TRUE(in_cell);
   EXPECT_EQ(caption_form(*in_cell), "Figure {SEQ Figure \\* ARABIC=1}");
-  EXPECT_EQ(s.document.body.size(), blocks);
+  ASSERT_GE(s.document.body.size(), blocks);
+  ASSERT_TRUE(s.document.body[4]->table());
+  EXPECT_EQ(s.document.body[4]->table()->rows[0].cells[0].blocks.size(), 2u);  // caption and picture
 
   // In a header the sequence pass leaves the number empty.
   Part header;
