@@ -51,6 +51,7 @@
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/ribbon.h"
+#include "word/engine/tables.h"
 #include "word/engine/view_state.h"
 #include "word/geom/paper.h"
 #include "word/json/doc_json_value.h"
@@ -226,6 +227,7 @@ public:
   // Page layout, sections, views, the outline and the column selection
 
   // Tables
+  std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
 
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
 
