@@ -49,6 +49,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
+#include "word/engine/fields.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
@@ -389,6 +390,23 @@ public:
   // Insert, equations, drawing and ink, content controls
 
   // References: notes, captions, fields, citations, indexes
+  // (word/engine/fields*.cpp, word/engine/references*.cpp, cmd/fields.cpp).
+  // Every simple and complex field of a story, by start position.
+  std::vector<FieldRef> story_fields(StoryRef story) const;
+  // The fields the selection designates: those starting inside it, else
+  // the one at or just before the caret, else the innermost complex field
+  // around it.
+  std::vector<FieldRef> selected_fields() const;
+  std::expected<void, SessionError> clear_selected_field_codes();
+  // The field update of F9: SEQ numbering, the simple fields of the caret's
+  // story (every story with `all`), then the generated references.
+  std::expected<void, SessionError> update_fields(bool all);
+  // Citations, generated lists and the table of contents of the body.
+  std::expected<void, SessionError> update_generated_references();
+  CommandResult set_selected_fields_locked(bool locked);
+  // The text a simple field shows, as the page that holds it shows it.
+  std::string simple_field_display_text(const FieldRef& field);
+  CommandResult goto_adjacent_field(bool next);
 
   // Mailings and the Zotero link
 
