@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "word/doc/math_linear.h"
-#include "word/engine/equations.h"
+#include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
 
 using namespace tavix;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "word/doc/math_linear.h"
-#include "word/engine/equations.h"
+#include "word/engine/detail/equations.h"
 
 namespace tavix::word {
 

@@ -10,7 +10,7 @@
 #include "common/text/ascii.h"
 #include "word/doc/math_latex.h"
 #include "word/doc/math_linear.h"
-#include "word/engine/equations.h"
+#include "word/engine/detail/equations.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"

@@ -200,13 +200,13 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "insert.pageBreak", "insert.blankPage", "insert.coverPage", "insert.table", "insert.picture",
-    "insert.icon", "insert.shape", "insert.textBox", "insert.link", "link.targets", "insert.removeLink",
-    "insert.bookmark", "insert.deleteBookmark", "insert.header", "insert.footer", "insert.pageNumber",
+    "insert.picture",
+    "insert.icon", "insert.shape", "insert.textBox", 
+    "insert.header", "insert.footer", "insert.pageNumber",
     "insert.editHeader", "insert.editFooter", "insert.createHeader", "insert.createFooter",
     "insert.closeHeader", "insert.removeEmptyHeaders", "insert.removeHeader", "insert.removeFooter",
-    "insert.dateTime", "insert.symbol", "insert.field", "insert.dateField", "insert.timeField",
-    "insert.pageField", "insert.dropCap", "insert.horizontalLine", "insert.textFromFile", "table.newStyle",
+    
+    "insert.dropCap", "table.newStyle",
     "table.modifyStyle", "table.deleteStyle", "table.draw", "table.eraser", "table.resizeDrag",
     "table.selectAt", "table.insertAt", "table.moveDrag", "table.fitColumn", "review.newComment",
     "review.reply", "review.editComment", "review.deleteComment", "review.resolveComment",

@@ -5,7 +5,7 @@
 #include "word/doc/math_linear.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
-#include "word/engine/equations.h"
+#include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 
@@ -165,6 +165,26 @@ TEST(EquationEdit, LeavingPutsTheCaretBesideTheEquation) {
   EXPECT_FALSE(f.s.equation_edit);
   EXPECT_EQ(f.para().text, "\uFFFCzq") << "typing outside an equation leaves it first";
   EXPECT_EQ(f.linear(), "x");
+}
+
+TEST(EquationEdit, TheCaretFollowsTheEquationThroughUndo) {
+  EqFixture f;
+  f.ok("insert.equation");
+  f.ok("equation.type", R"({"text": "abc"})");
+  EXPECT_EQ(f.pos()["off"], 3);
+  f.ok("edit.undo");
+  ASSERT_TRUE(f.s.equation_edit);
+  EXPECT_EQ(f.linear(), "");
+  EXPECT_EQ(f.ok("equation.get")["pos"], J(R"({"path": [], "off": 0})")) << "the caret is kept inside the tree";
+}
+
+TEST(EquationEdit, AFailingCommandThatWouldLeaveKeepsTheEditing) {
+  EqFixture f("ab", 1);
+  f.ok("insert.equation", R"({"linear": "x"})");
+  const Selection before = f.s.selection;
+  EXPECT_NE(f.fails("caret.set", R"({"text": "\t"})"), "(succeeded)");
+  EXPECT_TRUE(f.s.equation_edit);
+  EXPECT_EQ(f.s.selection, before);
 }
 
 TEST(EquationTyping, BuildUpTriggers) {
