@@ -109,7 +109,7 @@ bool may_run(const std::string& id) {
   bool allowed_file = false;
   for (const char* f : file_tools) allowed_file = allowed_file || id == f;
   return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||
-           id == "edit.redo");
+           id == "edit.redo" || id == "insert.textFromFile");
 }
 
 std::string pick_command(Input& in, const std::vector<CommandSpec>& commands) {

@@ -75,7 +75,9 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
     repeat_slot = MacroStep{std::string(id), args};
   }
   // 8
+  std::optional<std::pair<Pos, Selection>> left_equation;  // put back when the command fails
   if (equation_edit && ends_equation_edit(id)) {
+    left_equation.emplace(*equation_edit, selection);
     Pos after = *equation_edit;
     after.off += 3;
     equation_edit.reset();
@@ -121,6 +123,10 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
       block_selection = std::move(rollback->block_selection);
     }
     if (autotext_copy) autotext = std::move(*autotext_copy);
+    if (left_equation) {
+      equation_edit = left_equation->first;
+      selection = left_equation->second;
+    }
     notice = result.error().display();
     return result;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "word/doc/math_linear.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -76,7 +77,13 @@ void Session::revalidate() {
   if (equation_edit) {
     const Paragraph* p = document.paragraph_at(*equation_edit);
     const InlineObject* obj = p ? p->object_at(equation_edit->off) : nullptr;
-    if (!obj || obj->kind() != InlineObject::Kind::Equation) equation_edit.reset();
+    const auto* eq = obj ? obj->as<InlineObject::Equation>() : nullptr;
+    if (!eq) {
+      equation_edit.reset();
+    } else {
+      const bool unparsed = eq->math.empty() && !eq->linear.empty() && !eq->linear_form;
+      equation_caret = math_resolve_pos(unparsed ? math_parse_linear(eq->linear) : eq->math, equation_caret);
+    }
   }
 }
 

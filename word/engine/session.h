@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/math_edit.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
@@ -232,6 +233,9 @@ public:
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
 
   // Insert, equations, drawing and ink, content controls
+  MathPos equation_caret;             // the caret inside the equation at `equation_edit`
+  bool equation_latex_input = false;  // typed equation input is LaTeX, not the linear format
+  bool equation_normal_text = false;  // typed equation input is normal text
 
   // References: notes, captions, fields, citations, indexes
 
