@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
+#include "word/engine/objects.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"
 #include "word/geom/paper.h"
@@ -169,7 +171,6 @@ public:
   std::optional<TypingWord> typing_word;
   std::vector<Pos> go_back_list;
   std::uint64_t go_back_cursor = 0;
-  std::vector<std::uint64_t> selected_objects;
   std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
   std::optional<AutoCorrectUndo> autocorrect_undo;
 
@@ -227,6 +228,10 @@ public:
   // Tables
 
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
+  std::vector<Pos> added_objects;  // selected besides the selected object, no duplicates
+  // Media made by a pixel command -> the media it was first made from; an
+  // entry once stored is never overwritten.
+  std::unordered_map<std::string, std::string> picture_originals;
 
   // Insert, equations, drawing and ink, content controls
 
@@ -378,7 +383,28 @@ public:
 
   // Tables (word/engine/cmd/tables*.cpp)
 
-  // Objects (word/engine/cmd/objects*.cpp and the object families)
+  // Objects (word/engine/objects.h, objects*.cpp, cmd/objects*.cpp and the object families)
+  // The drawing objects the selection covers, in document order, at most
+  // `limit`; a caret counts the object just before it, else the one after.
+  std::vector<ObjectRecord> objects_in_selection(std::size_t limit) const;
+  std::optional<ObjectRecord> primary_selected_object() const;
+  // The object whose one marker is exactly what the selection covers.
+  std::optional<ObjectRecord> selected_object() const;
+  // The selected object, then the still valid added objects.
+  std::vector<Pos> selected_objects() const;
+  // The body's drawing objects in reading order (table cells included).
+  std::vector<ObjectRecord> selection_pane_objects() const;
+  // The selected text box, or the one whose text holds the focus:
+  // (position of its shape, its text-box part).
+  std::optional<std::pair<Pos, std::uint32_t>> selected_text_box() const;
+  std::optional<std::pair<float, float>> media_natural_size(std::string_view media) const;
+  // A picture's natural size less its crop.
+  std::optional<std::pair<float, float>> picture_original_size(const InlineObject& obj) const;
+  // The object edit: finds the primary object again, changes it in its
+  // paragraph, renews the paragraph's revision and answers {"object"}.
+  CommandResult edit_primary_object(const std::function<void(InlineObject&)>& change);
+  // The same for the object at `pos`.
+  CommandResult edit_object_at(const Pos& pos, const std::function<void(InlineObject&)>& change);
 
   // Insert, equations, drawing and ink, content controls
 
