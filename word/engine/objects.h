@@ -23,6 +23,24 @@ struct ObjectRecord {
   InlineObject object;
 };
 
+// A border drawn around a picture's pixels.
+struct PictureBorder {
+  Rgb color;
+  std::uint32_t width = 4;  // pixels, 1..200
+  friend bool operator==(const PictureBorder&, const PictureBorder&) = default;
+};
+
+// How a picture made by an artistic effect, a style or a border was made:
+// from `base`, with these three applied. It counts only while the media
+// store still holds the very bytes `source` under its name.
+struct PictureLook {
+  std::string base;
+  std::optional<std::string> effect;
+  std::optional<std::string> style;
+  std::optional<PictureBorder> border;
+  MediaBytes source;
+};
+
 // The four kinds the object commands act on.
 bool is_drawing_object(const InlineObject& obj);
 // A group with a canvas style.

@@ -232,6 +232,7 @@ public:
   // Media made by a pixel command -> the media it was first made from; an
   // entry once stored is never overwritten.
   std::unordered_map<std::string, std::string> picture_originals;
+  std::unordered_map<std::string, PictureLook> picture_looks;  // by the media they made
 
   // Insert, equations, drawing and ink, content controls
 

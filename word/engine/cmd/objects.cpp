@@ -191,9 +191,31 @@ void register_object_commands(std::vector<CommandSpec>& out) {
   out.push_back({"object.altText", "Alt Text", "Shape Format › Accessibility", "",
                  R"({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))",
                  needs_object, object_alt_text, true});
+  out.push_back({"picture.corrections", "Corrections", "Picture Format › Adjust", "",
+                 R"({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})", needs_picture,
+                 picture_corrections, true});
+  out.push_back({"picture.color", "Color", "Picture Format › Adjust", "",
+                 R"({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: 0..400})", needs_picture,
+                 picture_color, true});
+  out.push_back({"picture.iconColor", "Icon Color", "Picture Format › Adjust", "", R"({"color": "RRGGBB"})", needs_picture,
+                 picture_icon_color, true});
+  out.push_back({"picture.effects", "Artistic Effects", "Picture Format › Adjust", "",
+                 R"({"effect": "blur|sharpen|invert|posterize|pixelate|none"} (replaces the picture's effect))", needs_picture,
+                 picture_effects, true});
+  out.push_back({"picture.transparency", "Transparency", "Picture Format › Adjust", "", R"({"percent": 0..100})",
+                 needs_picture, picture_set_transparency, true});
+  out.push_back({"picture.removeBackground", "Remove Background", "Picture Format › Adjust", "",
+                 R"({"tolerance"?: 0..255})", needs_picture, picture_remove_background, true});
+  out.push_back({"picture.compress", "Compress Pictures", "Picture Format › Adjust", "", R"({"maxPixels"?: n})",
+                 needs_picture, picture_compress, true});
   out.push_back({"picture.reset", "Reset Picture", "Picture Format › Adjust", "", R"({})", needs_picture, picture_reset, true});
   out.push_back({"picture.change", "Change Picture", "Picture Format › Adjust", "", R"({"path"?: string, "data"?: base64})",
                  needs_picture, picture_change, true});
+  out.push_back({"picture.style", "Picture Styles", "Picture Format › Picture Styles", "",
+                 R"({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"} (replaces the picture's style and border))",
+                 needs_picture, picture_style, true});
+  out.push_back({"picture.border", "Picture Border", "Picture Format › Picture Styles", "",
+                 R"({"color"?: "RRGGBB", "width"?: px} (replaces the picture's border))", needs_picture, picture_border, true});
   out.push_back({"arrange.rotate", "Rotate", "Layout › Arrange", "",
                  R"({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
                  needs_movable_object, arrange_rotate, true});

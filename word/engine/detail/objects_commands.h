@@ -38,6 +38,17 @@ CommandResult object_alt_text(Session& s, const JsonValue& args);
 CommandResult picture_reset(Session& s, const JsonValue& args);
 CommandResult picture_change(Session& s, const JsonValue& args);
 
+// Pictures: new pixels
+CommandResult picture_corrections(Session& s, const JsonValue& args);
+CommandResult picture_color(Session& s, const JsonValue& args);
+CommandResult picture_icon_color(Session& s, const JsonValue& args);
+CommandResult picture_effects(Session& s, const JsonValue& args);
+CommandResult picture_set_transparency(Session& s, const JsonValue& args);
+CommandResult picture_remove_background(Session& s, const JsonValue& args);
+CommandResult picture_compress(Session& s, const JsonValue& args);
+CommandResult picture_style(Session& s, const JsonValue& args);
+CommandResult picture_border(Session& s, const JsonValue& args);
+
 // Arrangement: wrapping, position, order, alignment, rotation
 CommandResult arrange_rotate(Session& s, const JsonValue& args);
 CommandResult arrange_rotation(Session& s, const JsonValue& args);
