@@ -253,6 +253,33 @@ CommandResult Session::edit_object_at(const Pos& pos, const std::function<void(I
   return out;
 }
 
+std::expected<void, SessionError> Session::pin_object_alignment() {
+  auto primary = primary_selected_object();
+  if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
+  const Float* f = primary->object.float_anchor();
+  if (!f || (!f->h_align && !f->v_align)) return {};
+  const auto laid = layout();
+  auto placed = laid ? laid->find_object(primary->pos, pointer_page) : std::nullopt;
+  if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
+  const auto& item = placed->item;
+  auto done = edit_object_at(primary->pos, [&](InlineObject& obj) {
+    Float* a = obj.float_anchor();
+    if (a->h_align) {
+      a->h_align.reset();
+      a->h_rel = RelativeFrom::Column;
+      a->x = std::clamp(item.rect.x - item.origin.first, -4000.0f, 4000.0f);
+    }
+    if (a->v_align) {
+      a->v_align.reset();
+      a->v_rel = RelativeFrom::Paragraph;
+      a->y = std::clamp(item.rect.y - item.origin.second, -4000.0f, 4000.0f);
+    }
+  });
+  if (!done) return std::unexpected(done.error());
+  invalidate_layout();
+  return {};
+}
+
 CommandResult Session::edit_primary_object(const std::function<void(InlineObject&)>& change) {
   auto primary = primary_selected_object();
   if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));

@@ -406,6 +406,9 @@ public:
   CommandResult edit_primary_object(const std::function<void(InlineObject&)>& change);
   // The same for the object at `pos`.
   CommandResult edit_object_at(const Pos& pos, const std::function<void(InlineObject&)>& change);
+  // Turns the primary object's alignments into offsets from its anchor, as
+  // laid out, so that changing its offsets does not make it jump.
+  std::expected<void, SessionError> pin_object_alignment();
 
   // Insert, equations, drawing and ink, content controls
 

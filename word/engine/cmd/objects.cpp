@@ -149,9 +149,17 @@ CommandResult add_object(Session& s, const JsonValue& args) {
   if (const JsonValue& p = arg(args, "pos"); !p.is_null()) targets.push_back(&p);
   if (const JsonValue& i = arg(args, "index"); !i.is_null()) targets.push_back(&i);
   if (targets.empty()) return std::unexpected(SessionError::bad_params("`pos`, `index` or `objects` required"));
+  // Every target is checked before any takes effect, so that a refused
+  // command leaves the selection as it was.
+  std::vector<Pos> resolved;
+  resolved.reserve(targets.size());
   for (const JsonValue* t : targets) {
     auto pos = objects_resolve_target(s, *t);
     if (!pos) return std::unexpected(SessionError::bad_params("no picture or shape there"));
+    resolved.push_back(*pos);
+  }
+  for (const Pos& target : resolved) {
+    const Pos* pos = &target;
     auto selected = s.selected_object();
     if (!selected) {
       s.added_objects.clear();
@@ -228,6 +236,9 @@ void register_object_commands(std::vector<CommandSpec>& out) {
   out.push_back({"arrange.wrapText", "Wrap Text Sides", "Layout › Arrange", "",
                  R"({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, Tight or Through object text flows on; largest: the wider side, line by line))",
                  needs_movable_object, arrange_wrap_text, true});
+  out.push_back({"arrange.moveWithText", "Move with Text", "Layout › Arrange › Wrap Text", "",
+                 R"({"value": bool}  (true: Move with Text, the floating object's vertical position follows its paragraph; false: Fix Position on Page. It stays where it is))",
+                 needs_floating_object, arrange_move_with_text, true});
   out.push_back({"arrange.position", "Position", "Layout › Arrange", "",
                  R"({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottomLeft|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})",
                  needs_movable_object, arrange_position, true});
@@ -238,6 +249,8 @@ void register_object_commands(std::vector<CommandSpec>& out) {
   out.push_back({"arrange.align", "Align", "Layout › Arrange", "", R"({"value": "left|center|right"})", needs_movable_object,
                  arrange_align, true});
   out.push_back({"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", R"({})", nullptr, selection_pane, false});
+  out.push_back({"arrange.nudge", "Nudge", "Layout › Arrange", "", R"({"dx"?: pt, "dy"?: pt})", needs_floating_object,
+                 arrange_nudge, true});
   out.push_back({"select.addObject", "Add Object to Selection", "Home › Editing › Select", "",
                  R"({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; with no object selected yet, the first one becomes the selection))",
                  nullptr, add_object, false});

@@ -6,6 +6,8 @@
 
 #include "word/engine/detail/objects_commands.h"
 #include "word/engine/params.h"
+#include "word/json/doc_json_records.h"
+#include "word/json/doc_json_value.h"
 
 namespace tavix::word::objects_cmd {
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr float kArrangeFloatGap = 9;
 constexpr float kArrangeMinFree = 18;
+constexpr float kArrangeMaxOffset = 4000;
 
 // Sets the wrap; an inline object floated with no side gap gets 9 pt.
 void arrange_set_wrap(Float& f, WrapKind wrap) {
@@ -143,6 +146,49 @@ CommandResult arrange_rotation(Session& s, const JsonValue& args) {
     Float* f = obj.float_anchor();
     if (!f) return;
     f->set_rotation(Rotation::make(flip_h.value_or(f->flip_h), flip_v.value_or(f->flip_v), *degrees));
+  });
+}
+
+CommandResult arrange_nudge(Session& s, const JsonValue& args) {
+  const float dx = std::clamp(arg_points(args, "dx").value_or(0), -kArrangeMaxOffset, kArrangeMaxOffset);
+  const float dy = std::clamp(arg_points(args, "dy").value_or(0), -kArrangeMaxOffset, kArrangeMaxOffset);
+  if (auto pinned = s.pin_object_alignment(); !pinned) return std::unexpected(pinned.error());
+  return s.edit_primary_object([&](InlineObject& obj) {
+    Float* f = obj.float_anchor();
+    if (!f) return;
+    f->x = std::clamp(f->x + dx, -kArrangeMaxOffset, kArrangeMaxOffset);
+    f->y = std::clamp(f->y + dy, -kArrangeMaxOffset, kArrangeMaxOffset);
+  });
+}
+
+CommandResult arrange_move_with_text(Session& s, const JsonValue& args) {
+  const bool follow = arg_bool(args, "value").value_or(true);
+  auto primary = s.primary_selected_object();
+  if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
+  const Float* f = primary->object.float_anchor();
+  const RelativeFrom v = f ? f->v_rel : RelativeFrom::Paragraph;
+  const bool fixed = v == RelativeFrom::Margin || v == RelativeFrom::Page || v == RelativeFrom::TopMargin ||
+                     v == RelativeFrom::BottomMargin || v == RelativeFrom::InsideMargin ||
+                     v == RelativeFrom::OutsideMargin;
+  if (follow != fixed) {
+    auto value = serialize_value(primary->object);
+    if (!value) return std::unexpected(SessionError::failed(value.error()));
+    JsonValue out = JsonValue::object();
+    out["object"] = std::move(*value);
+    return out;
+  }
+  const auto laid = s.layout();
+  auto placed = laid ? laid->find_object(primary->pos, s.pointer_page) : std::nullopt;
+  if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
+  float y = placed->item.rect.y;
+  if (follow) y -= placed->item.origin.second;
+  y = std::clamp(y, -kArrangeMaxOffset, kArrangeMaxOffset);
+  return s.edit_object_at(primary->pos, [&](InlineObject& obj) {
+    Float* a = obj.float_anchor();
+    if (!a) return;
+    a->v_rel = follow ? RelativeFrom::Paragraph : RelativeFrom::Page;
+    a->v_align.reset();
+    a->y = y;
   });
 }
 

@@ -58,6 +58,8 @@ CommandResult arrange_position(Session& s, const JsonValue& args);
 CommandResult arrange_bring_forward(Session& s, const JsonValue& args);
 CommandResult arrange_send_backward(Session& s, const JsonValue& args);
 CommandResult arrange_align(Session& s, const JsonValue& args);
+CommandResult arrange_nudge(Session& s, const JsonValue& args);
+CommandResult arrange_move_with_text(Session& s, const JsonValue& args);
 
 // Shapes
 CommandResult shape_fill(Session& s, const JsonValue& args);

@@ -186,6 +186,69 @@ TEST(ObjectArrange, RotationSetsTheExactAngle) {
   EXPECT_EQ(a.fails("arrange.rotation", R"({"degrees": 1e300})"), "bad parameters: `degrees` (number) is required");
 }
 
+// The shape floated square, measured from its paragraph at (x, y).
+void arrange_float(Arranged& a, float x, float y) {
+  auto para = a.s.document.paragraph_at_or_err(a.obj);
+  Float& f = *(*para)->object_at_mut(1)->float_anchor();
+  f.wrap = WrapKind::Square;
+  f.h_rel = RelativeFrom::Column;
+  f.v_rel = RelativeFrom::Paragraph;
+  f.x = x;
+  f.y = y;
+}
+
+TEST(ObjectArrange, NudgeAddsWithinTheOffsetLimits) {
+  struct Case {
+    float x;
+    const char* args;
+    float want_x, want_y;
+  };
+  for (const Case& c : {Case{100, R"({"dx": 5000})", 4000, 7}, Case{-3999, R"({"dx": -3})", -4000, 7},
+                        Case{100, R"({"dx": 2.5, "dy": -10})", 102.5f, -3}, Case{100, R"({"dx": "far"})", 100, 7}}) {
+    SCOPED_TRACE(c.args);
+    Arranged a;
+    arrange_float(a, c.x, 7);
+    const std::uint64_t rev = a.s.document.paragraph_at(a.obj)->rev;
+    a.ok("arrange.nudge", c.args);
+    EXPECT_FLOAT_EQ(a.f().x, c.want_x);
+    EXPECT_FLOAT_EQ(a.f().y, c.want_y);
+    EXPECT_NE(a.s.document.paragraph_at(a.obj)->rev, rev);
+  }
+  Arranged inline_one;
+  EXPECT_EQ(inline_one.fails("arrange.nudge", R"({"dx": 1})"),
+            "not available: arrange.nudge: select a floating picture or shape first");
+}
+
+TEST(ObjectArrange, NudgePinsAnAlignmentWhereItIsLaidOut) {
+  Arranged a;
+  arrange_float(a, 0, 0);
+  {
+    auto para = a.s.document.paragraph_at_or_err(a.obj);
+    (*para)->object_at_mut(1)->float_anchor()->h_align = FloatAlign::Center;
+  }
+  a.ok("arrange.nudge", R"({"dx": 5})");
+  EXPECT_FALSE(a.f().h_align);
+  EXPECT_EQ(a.f().h_rel, RelativeFrom::Column);
+  // Centred in the 468 pt column: (468 - 100) / 2 from the column, then 5 more.
+  EXPECT_NEAR(a.f().x, 189, 0.5);
+}
+
+TEST(ObjectArrange, MoveWithTextKeepsThePlaceOnThePage) {
+  Arranged a;
+  arrange_float(a, 20, 30);
+  a.ok("arrange.moveWithText", R"({"value": false})");
+  EXPECT_EQ(a.f().v_rel, RelativeFrom::Page);
+  const float on_page = a.f().y;
+  EXPECT_GT(on_page, 30);  // below the top margin
+  const std::uint64_t rev = a.s.document.paragraph_at(a.obj)->rev;
+  a.ok("arrange.moveWithText", R"({"value": false})");  // already fixed
+  EXPECT_EQ(a.s.document.paragraph_at(a.obj)->rev, rev);
+  a.ok("arrange.moveWithText");  // {} means true
+  EXPECT_EQ(a.f().v_rel, RelativeFrom::Paragraph);
+  EXPECT_NEAR(a.f().y, 30, 0.5);
+  EXPECT_FLOAT_EQ(a.f().x, 20);
+}
+
 TEST(ObjectArrange, NothingSelectedIsRefusedAndNothingChanges) {
   Arranged a;
   a.caret(ObjectDoc::at(0, 6));

@@ -142,6 +142,11 @@ TEST(ObjectSelection, AddObjectRefusesWhatIsNoObjectThere) {
     EXPECT_EQ(d.fails("select.addObject", args), "bad parameters: no picture or shape there");
   }
   EXPECT_EQ(d.fails("select.addObject"), "bad parameters: `pos`, `index` or `objects` required");
+  // A bad target anywhere in the list leaves the selection as it was.
+  d.caret(ObjectDoc::at(0, 5));
+  const Selection before = d.s.selection;
+  EXPECT_EQ(d.fails("select.addObject", R"({"objects": [0, 9]})"), "bad parameters: no picture or shape there");
+  EXPECT_EQ(d.s.selection, before);
 }
 
 TEST(ObjectSelection, AvailabilityRules) {
