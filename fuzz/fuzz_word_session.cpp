@@ -62,7 +62,10 @@ JsonValue random_value(Input& in) {
                                       "^p", "<(*)>", "[!a]", "\\2\\1", "e{1,}", "main", "selection",
                                       // styles, design and templates
                                       "Heading1", "heading 1", "Normal", "Quote", "TableGrid", "Studio",
-                                      "shaded", "open", "document", "characterFormatting", "t.dotx"};
+                                      "shaded", "open", "document", "characterFormatting", "t.dotx",
+                                      // objects
+                                      "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
+                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -92,7 +95,12 @@ JsonValue random_args(Input& in) {
                                      "gallery", "hidden", "heading", "body",   "remove", "diagonal",
                                      "sides",  "applyTo", "level",  "styles",  "linkStyles", "update",
                                      "rows",   "columns", "cols",   "column",  "descending", "formula",
-                                     "separator", "toX",  "toY",    "reach",   "ctrl",  "shift", "mergeFirst"};
+                                     "separator", "toX",  "toY",    "reach",   "ctrl",  "shift", "mergeFirst",
+                                     // objects
+                                     "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
+                                     "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
+                                     "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -148,12 +156,47 @@ Document seed_document_with_table() {
   return doc;
 }
 
+// Objects in the seed document: a picture with real PNG bytes, a shape, a
+// text box with its story and a drawing canvas holding a shape, so that the
+// object commands find something to act on.
+void add_seed_objects(Session& s) {
+  static const std::uint8_t kPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x7f, 0xa8, 0x7d, 0x63, 0x00, 0x00, 0x00,
+      0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0xa0, 0x0b, 0x00,
+      0x00, 0x0f, 0x21, 0x0f, 0xf1, 0x04, 0x37, 0xc6, 0x9f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae,
+      0x42, 0x60, 0x82};
+  Document& doc = s.document;
+  InlineObject::Image img;
+  img.media = doc.add_media(std::vector<std::uint8_t>(std::begin(kPng), std::end(kPng)), "png");
+  img.w = 40;
+  img.h = 20;
+  InlineObject::Shape rect;
+  rect.w = 30;
+  rect.h = 30;
+  InlineObject::Shape box;
+  box.kind = ShapeKind::TextBox;
+  box.w = 80;
+  box.h = 40;
+  box.story = doc.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("Casella").body));
+  InlineObject::Group canvas;
+  canvas.w = canvas.h = canvas.ch_w = canvas.ch_h = 100;
+  canvas.canvas = CanvasStyle{};
+  canvas.children.push_back(GroupChild{10, 10, InlineObject(rect)});
+  const CharProps plain;
+  (void)doc.insert_object(Pos::body_start_of_block(0, 4), InlineObject(std::move(img)), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(2, 0), InlineObject(rect), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(2, 8), InlineObject(std::move(box)), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   Input in{data, size};
   Session s(seed_document_with_table());
+  add_seed_objects(s);
   const std::vector<CommandSpec>& commands = s.commands->commands();
   std::vector<std::string> seen{json_text(s.document)};
   int steps = 0;

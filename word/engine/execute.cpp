@@ -161,7 +161,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   if (hooks.outline_upkeep) hooks.outline_upkeep(*this, before);
   // 20
   if (id != "arrange.ungroup" && id != "select.addObject" && (spec->modifies || selection_moved)) {
-    selected_objects.clear();
+    added_objects.clear();
   }
   // 21
   bool rebuilt = false;

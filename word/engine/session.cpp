@@ -51,7 +51,7 @@ void Session::load_document(Document doc) {
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   typing_format.reset();
   typing_word.reset();
-  selected_objects.clear();
+  added_objects.clear();
   block_selection.reset();
   column_mode = false;
   go_back_list.clear();

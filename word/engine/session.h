@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "word/engine/editor_options.h"
 #include "word/engine/fields.h"
 #include "word/engine/keyboard.h"
+#include "word/engine/objects.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
 #include "word/engine/view_state.h"
@@ -172,7 +174,6 @@ public:
   std::optional<TypingWord> typing_word;
   std::vector<Pos> go_back_list;
   std::uint64_t go_back_cursor = 0;
-  std::vector<std::uint64_t> selected_objects;
   std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
   std::optional<AutoCorrectUndo> autocorrect_undo;
 
@@ -231,6 +232,11 @@ public:
   std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
 
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
+  std::vector<Pos> added_objects;  // selected besides the selected object, no duplicates
+  // Media made by a pixel command -> the media it was first made from; an
+  // entry once stored is never overwritten.
+  std::unordered_map<std::string, std::string> picture_originals;
+  std::unordered_map<std::string, PictureLook> picture_looks;  // by the media they made
 
   // Insert, equations, drawing and ink, content controls
   MathPos equation_caret;             // the caret inside the equation at `equation_edit`
@@ -385,7 +391,31 @@ public:
 
   // Tables (word/engine/cmd/tables*.cpp)
 
-  // Objects (word/engine/cmd/objects*.cpp and the object families)
+  // Objects (word/engine/objects.h, objects*.cpp, cmd/objects*.cpp and the object families)
+  // The drawing objects the selection covers, in document order, at most
+  // `limit`; a caret counts the object just before it, else the one after.
+  std::vector<ObjectRecord> objects_in_selection(std::size_t limit) const;
+  std::optional<ObjectRecord> primary_selected_object() const;
+  // The object whose one marker is exactly what the selection covers.
+  std::optional<ObjectRecord> selected_object() const;
+  // The selected object, then the still valid added objects.
+  std::vector<Pos> selected_objects() const;
+  // The body's drawing objects in reading order (table cells included).
+  std::vector<ObjectRecord> selection_pane_objects() const;
+  // The selected text box, or the one whose text holds the focus:
+  // (position of its shape, its text-box part).
+  std::optional<std::pair<Pos, std::uint32_t>> selected_text_box() const;
+  std::optional<std::pair<float, float>> media_natural_size(std::string_view media) const;
+  // A picture's natural size less its crop.
+  std::optional<std::pair<float, float>> picture_original_size(const InlineObject& obj) const;
+  // The object edit: finds the primary object again, changes it in its
+  // paragraph, renews the paragraph's revision and answers {"object"}.
+  CommandResult edit_primary_object(const std::function<void(InlineObject&)>& change);
+  // The same for the object at `pos`.
+  CommandResult edit_object_at(const Pos& pos, const std::function<void(InlineObject&)>& change);
+  // Turns the primary object's alignments into offsets from its anchor, as
+  // laid out, so that changing its offsets does not make it jump.
+  std::expected<void, SessionError> pin_object_alignment();
 
   // Insert, equations, drawing and ink, content controls
 
