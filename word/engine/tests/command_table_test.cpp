@@ -220,11 +220,11 @@ const std::set<std::string> kNotBuilt = {
     "table.selectColumn", "table.selectCell", "table.rtl", "table.properties", "table.fromText",
     "table.quick", "table.newStyle", "table.modifyStyle", "table.deleteStyle", "table.draw", "table.eraser",
     "table.resizeDrag", "table.selectAt", "table.insertAt", "table.moveDrag", "table.fitColumn",
-    "review.newComment", "review.reply", "review.editComment", "review.deleteComment",
-    "review.resolveComment", "review.nextComment", "review.previousComment", "review.comments",
-    "review.trackChanges", "review.acceptAll", "review.rejectAll", "review.accept", "review.reject",
-    "review.nextChange", "review.previousChange", "review.markup", "review.trackingOptions",
-    "review.wordCount", "review.changes", "review.spelling", "review.issues", "review.suggestions",
+       
+       
+        
+       
+      "review.spelling", "review.issues", "review.suggestions",
     "review.addToDictionary", "review.ignoreAll", "review.applySuggestion", "review.proofing",
     "review.thesaurus", "file.exportPdf", "file.exportPng", "file.printMarkup", "file.printPdf", "file.print",
     "file.properties", "file.info", "file.setAuthor", "references.toc", "references.updateToc",
@@ -258,7 +258,7 @@ const std::set<std::string> kNotBuilt = {
     "canvas.fit", "canvas.expand", "canvas.scale", "canvas.member", "insert.wordArt", "format.textEffects",
     "wordArt.style", "wordArt.textFill", "wordArt.textOutline", "wordArt.transform", "shape.connect",
     "review.compare", "review.combine", "file.accessibility", "file.inspect", "review.language",
-    "review.restrict", "review.readAloud", "readAloud.playPause", "readAloud.next", "readAloud.previous",
+    "review.readAloud", "readAloud.playPause", "readAloud.next", "readAloud.previous",
     "readAloud.stop", "readAloud.speed", "readAloud.skipCitations", "readAloud.status", "caret.pastCitation",
     "developer.richText", "developer.plainText", "developer.picture", "developer.buildingBlock",
     "developer.checkBox", "developer.comboBox", "developer.dropDown", "developer.datePicker",
