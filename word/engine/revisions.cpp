@@ -52,61 +52,49 @@ P props_without_change(const P& p) {
 // ---------------------------------------------------------------------------
 // Resolution
 
-void resolve_char_format_change(CharProps& p, bool accept) {
-  if (!p.fmt_change) return;
-  if (accept) {
-    p.fmt_change.reset();
-    return;
-  }
-  CharProps restored = p.fmt_change->old;
-  restored.link = p.link;
-  restored.ins = p.ins;
-  restored.del = p.del;
-  restored.fmt_change.reset();
-  p = std::move(restored);
-}
-
-void resolve_para_format_change(ParaProps& p, bool accept) {
-  p.num_change.reset();
-  if (!p.fmt_change) return;
-  if (accept) {
-    p.fmt_change.reset();
-    return;
-  }
-  ParaProps restored = p.fmt_change->old;
-  restored.fmt_change.reset();
-  restored.num_change.reset();
-  p = std::move(restored);
-}
-
-void resolve_section_format_change(SectionProps& p, bool accept) {
-  if (!p.fmt_change) return;
-  if (accept) {
-    p.fmt_change.reset();
-    return;
-  }
-  SectionProps restored = p.fmt_change->old;
-  restored.headers = p.headers;
-  restored.footers = p.footers;
-  restored.fmt_change.reset();
-  p = std::move(restored);
-}
-
 namespace {
 
-template <class P>
-void resolve_plain_change(P& p, bool accept) {
+// Accept drops the change; reject puts the old record back, without a
+// change of its own, and lets `keep` carry over what stays from the current one.
+template <class P, class Keep>
+void resolve_change_keeping(P& p, bool accept, Keep keep) {
   if (!p.fmt_change) return;
   if (accept) {
     p.fmt_change.reset();
     return;
   }
   P restored = p.fmt_change->old;
+  keep(restored, p);
   restored.fmt_change.reset();
   p = std::move(restored);
 }
 
+template <class P>
+void resolve_plain_change(P& p, bool accept) {
+  resolve_change_keeping(p, accept, [](P&, const P&) {});
+}
+
 }  // namespace
+
+void resolve_char_format_change(CharProps& p, bool accept) {
+  resolve_change_keeping(p, accept, [](CharProps& restored, const CharProps& now) {
+    restored.link = now.link;
+    restored.ins = now.ins;
+    restored.del = now.del;
+  });
+}
+
+void resolve_para_format_change(ParaProps& p, bool accept) {
+  p.num_change.reset();
+  resolve_change_keeping(p, accept, [](ParaProps& restored, const ParaProps&) { restored.num_change.reset(); });
+}
+
+void resolve_section_format_change(SectionProps& p, bool accept) {
+  resolve_change_keeping(p, accept, [](SectionProps& restored, const SectionProps& now) {
+    restored.headers = now.headers;
+    restored.footers = now.footers;
+  });
+}
 
 void resolve_table_format_change(Table& t, bool accept) { resolve_plain_change(t.props, accept); }
 void resolve_row_format_change(Row& r, bool accept) { resolve_plain_change(r.props, accept); }
@@ -392,7 +380,7 @@ std::string humanize_property_name(std::string_view key) {
     std::size_t n = 0;
     UBool error = false;
     U8_APPEND(reinterpret_cast<uint8_t*>(buf), n, 4, w, error);
-    out.append(buf, n);
+    if (!error) out.append(buf, n);
   }
   return out;
 }

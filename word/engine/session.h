@@ -46,6 +46,7 @@
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/detail/read_aloud.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
@@ -239,6 +240,7 @@ public:
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
   bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
   MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
+  SpeechControl speech = SpeechControl::make();
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;

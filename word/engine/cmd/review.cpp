@@ -59,6 +59,7 @@ void register_review_commands(std::vector<CommandSpec>& out) {
       CommandSpec{"review.wordCount", "Word Count", kProofing, "Mod+Shift+G", R"~({"includeTextBoxes"?: bool})~",
                   nullptr, review_word_count, false},
       CommandSpec{"review.changes", "Reviewing Pane", kTracking, "", "{}", nullptr, review_changes, false},
+      CommandSpec{"review.thesaurus", "Thesaurus", kProofing, "Shift+F7", "{}", nullptr, review_thesaurus, false},
   };
   out.insert(out.end(), records.begin(), records.end());
 }

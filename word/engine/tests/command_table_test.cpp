@@ -226,7 +226,7 @@ const std::set<std::string> kNotBuilt = {
        
       "review.spelling", "review.issues", "review.suggestions",
     "review.addToDictionary", "review.ignoreAll", "review.applySuggestion", "review.proofing",
-    "review.thesaurus", "file.exportPdf", "file.exportPng", "file.printMarkup", "file.printPdf", "file.print",
+    "file.exportPdf", "file.exportPng", "file.printMarkup", "file.printPdf", "file.print",
     "file.properties", "file.info", "file.setAuthor", "references.toc", "references.updateToc",
     "references.removeToc", "references.addText", "references.footnote", "references.endnote",
     "references.convertNotes", "references.nextFootnote", "references.notes", "references.caption",
@@ -258,8 +258,6 @@ const std::set<std::string> kNotBuilt = {
     "canvas.fit", "canvas.expand", "canvas.scale", "canvas.member", "insert.wordArt", "format.textEffects",
     "wordArt.style", "wordArt.textFill", "wordArt.textOutline", "wordArt.transform", "shape.connect",
     "review.compare", "review.combine", "file.accessibility", "file.inspect", "review.language",
-    "review.readAloud", "readAloud.playPause", "readAloud.next", "readAloud.previous",
-    "readAloud.stop", "readAloud.speed", "readAloud.skipCitations", "readAloud.status", "caret.pastCitation",
     "developer.richText", "developer.plainText", "developer.picture", "developer.buildingBlock",
     "developer.checkBox", "developer.comboBox", "developer.dropDown", "developer.datePicker",
     "developer.repeatingSection", "developer.designMode", "developer.properties", "developer.control",

@@ -5,6 +5,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/review_fixture.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -12,20 +13,10 @@ namespace {
 
 using test::at;
 
+void caret(Session& s, const Pos& p) { test::select_between(s, p, p); }
+
 JsonValue J(std::string_view text) { return JsonValue::parse(text); }
 
-void type_lines(Session& s, std::initializer_list<std::string_view> texts) {
-  bool first = true;
-  for (std::string_view t : texts) {
-    if (!first) ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-    first = false;
-    if (!t.empty()) ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", std::string(t)}}));
-  }
-}
-
-void caret(Session& s, const Pos& p) {
-  ASSERT_TRUE(s.execute("select.range", JsonValue{{"anchor", pos_to_json(p)}, {"focus", pos_to_json(p)}}));
-}
 
 // The ids of the comment markers of a paragraph, in text order, with 's' or 'e'.
 std::string markers(const Session& s, std::uint32_t para) {
@@ -40,7 +31,7 @@ std::string markers(const Session& s, std::uint32_t para) {
 
 TEST(Comments, NewCommentAnchorsTheWordAtTheCaret) {
   Session s;
-  type_lines(s, {"alpha beta ", ""});
+  test::type_paragraphs(s, {"alpha beta ", ""});
   caret(s, at(0, 8));
   auto r = s.execute("review.newComment", J(R"({"text":"check this"})"));
   ASSERT_TRUE(r) << r.error().display();
@@ -66,7 +57,7 @@ TEST(Comments, NewCommentAnchorsTheWordAtTheCaret) {
 
 TEST(Comments, IdsFollowTheLargestInUse) {
   Session s;
-  type_lines(s, {"one two three"});
+  test::type_paragraphs(s, {"one two three"});
   auto first = s.execute("review.newComment", J(R"({"text":"a"})"));
   ASSERT_TRUE(first);
   EXPECT_EQ((*first)["id"], 0);
@@ -81,7 +72,7 @@ TEST(Comments, IdsFollowTheLargestInUse) {
 
 TEST(Comments, RepliesEditsAndResolution) {
   Session s;
-  type_lines(s, {"some text"});
+  test::type_paragraphs(s, {"some text"});
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"first"})")));
   const std::size_t parts = s.document.parts.size();
   auto missing = s.execute("review.reply", J(R"({"id":7,"text":"x"})"));
@@ -131,7 +122,7 @@ TEST(Comments, RepliesEditsAndResolution) {
 
 TEST(Comments, DeleteTakesTheRepliesAlong) {
   Session s;
-  type_lines(s, {"alpha beta gamma"});
+  test::type_paragraphs(s, {"alpha beta gamma"});
   caret(s, at(0, 2));
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"c0"})")));
   caret(s, at(0, 14));
@@ -146,6 +137,7 @@ TEST(Comments, DeleteTakesTheRepliesAlong) {
   EXPECT_EQ(s.document.comments.size(), 1u);
   EXPECT_EQ(s.document.parts.size(), parts - 3);
   // No comment marker in the caret's paragraph.
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   caret(s, at(1, 0));
   auto none = s.execute("review.deleteComment", JsonValue::object());
@@ -160,7 +152,7 @@ TEST(Comments, DeleteTakesTheRepliesAlong) {
 
 TEST(Comments, NextPreviousAndTheCommentAtTheCaret) {
   Session s;
-  type_lines(s, {"one two three", "four"});
+  test::type_paragraphs(s, {"one two three", "four"});
   // With no anchored comments the selection does not move.
   caret(s, at(0, 1));
   auto still = s.execute("review.nextComment", JsonValue::object());
@@ -188,7 +180,7 @@ TEST(Comments, NextPreviousAndTheCommentAtTheCaret) {
 
 TEST(Comments, CommentsOutsideTheBodyAreListedLastWithoutAnchor) {
   Session s;
-  type_lines(s, {"text"});
+  test::type_paragraphs(s, {"text"});
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"in body"})")));
   Comment loose;
   loose.author = "Other";

@@ -6,6 +6,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/review_fixture.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -17,19 +18,6 @@ using test::paragraphs;
 JsonValue J(std::string_view text) { return JsonValue::parse(text); }
 
 CommandResult restrict_with(Session& s, std::string_view args) { return s.execute("review.restrict", J(args)); }
-
-void type_paragraphs(Session& s, std::initializer_list<std::string_view> texts) {
-  bool first = true;
-  for (std::string_view t : texts) {
-    if (!first) ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-    first = false;
-    ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", std::string(t)}}));
-  }
-}
-
-void select(Session& s, const Pos& a, const Pos& b) {
-  ASSERT_TRUE(s.execute("select.range", JsonValue{{"anchor", pos_to_json(a)}, {"focus", pos_to_json(b)}}));
-}
 
 TEST(RestrictCommand, EmptyArgumentsReportTheStateAndChangeNothing) {
   Session s;
@@ -142,9 +130,9 @@ TEST(RestrictCommand, LockedStylesByIdOrNameInAnyCase) {
 
 TEST(RestrictCommand, ExceptionsAddAndRemove) {
   Session s;
-  type_paragraphs(s, {"alpha beta gamma", "delta"});
+  test::type_paragraphs(s, {"alpha beta gamma", "delta"});
   // The first exception gets id 0 and the selection covers its text.
-  select(s, at(0, 6), at(0, 10));
+  test::select_between(s, at(0, 6), at(0, 10));
   auto r = restrict_with(s, R"({"exception":"add"})");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["exceptions"], 1);
@@ -155,16 +143,16 @@ TEST(RestrictCommand, ExceptionsAddAndRemove) {
   EXPECT_EQ(regions[0].start, at(0, 9));
   EXPECT_EQ(regions[0].end, at(0, 13));
   // The next gets the largest id plus one; a region over two paragraphs.
-  select(s, at(0, 17), at(1, 2));
+  test::select_between(s, at(0, 17), at(1, 2));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"add"})"));
   regions = s.document.permission_ranges();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_EQ(regions[1].id, 1u);
   // "remove" with the caret elsewhere changes nothing; at the region's edge removes it.
-  select(s, at(0, 0), at(0, 0));
+  test::select_between(s, at(0, 0), at(0, 0));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"remove"})"));
   EXPECT_EQ(s.document.permission_ranges().size(), 2u);
-  select(s, at(0, 13), at(0, 13));
+  test::select_between(s, at(0, 13), at(0, 13));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"remove"})"));
   regions = s.document.permission_ranges();
   ASSERT_EQ(regions.size(), 1u);
@@ -239,9 +227,9 @@ TEST(ProtectionCheck, DecidesByModeFormattingAndCommand) {
   for (const PrecheckCase& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::string(c.command) + " " + std::string(c.args));
     Session s;
-    type_paragraphs(s, {"some text"});
+    test::type_paragraphs(s, {"some text"});
     if (c.region) {
-      select(s, at(0, 0), at(0, 4));
+      test::select_between(s, at(0, 0), at(0, 4));
       ASSERT_TRUE(restrict_with(s, R"({"exception":"add"})"));
     }
     ASSERT_TRUE(restrict_with(s, R"({"lockedStyles":["Heading1"]})"));
@@ -286,18 +274,18 @@ TEST(ProtectionCheck, RegionOwnership) {
 
 TEST(EditableRegions, TypingInsideRunsAndOutsideIsRolledBack) {
   Session s;
-  type_paragraphs(s, {"alpha beta gamma", "delta"});
-  select(s, at(0, 6), at(0, 10));
+  test::type_paragraphs(s, {"alpha beta gamma", "delta"});
+  test::select_between(s, at(0, 6), at(0, 10));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"add"})"));
   ASSERT_TRUE(restrict_with(s, R"({"mode":"readOnly"})"));
   // Inside the region (markers at 6 and 13).
-  select(s, at(0, 11), at(0, 11));
+  test::select_between(s, at(0, 11), at(0, 11));
   auto in = s.execute("text.insert", J(R"({"text":"XY"})"));
   ASSERT_TRUE(in) << in.error().display();
   EXPECT_EQ(s.document.paragraph_at(at(0, 0))->visible_text().find("beXYta") != std::string::npos, true);
   // Outside: rolled back with the document, selection and AutoText as they were.
   s.autotext.clear();
-  select(s, at(1, 2), at(1, 2));
+  test::select_between(s, at(1, 2), at(1, 2));
   const auto before = document_to_json(s.document);
   const Selection sel = s.selection;
   const std::size_t undo_depth = s.undo.size();
@@ -309,7 +297,7 @@ TEST(EditableRegions, TypingInsideRunsAndOutsideIsRolledBack) {
   EXPECT_EQ(s.selection, sel);
   EXPECT_EQ(s.undo.size(), undo_depth);
   // Deleting across the region's start marker changes protected content.
-  select(s, at(0, 4), at(0, 11));
+  test::select_between(s, at(0, 4), at(0, 11));
   EXPECT_FALSE(s.execute("text.delete", JsonValue::object()));
   EXPECT_EQ(document_to_json(s.document), before);
   // Without a region the same typing is refused before it runs.
@@ -323,7 +311,7 @@ TEST(EditableRegions, TypingInsideRunsAndOutsideIsRolledBack) {
 
 TEST(EditableRegions, TrackedChangesModeTracksTyping) {
   Session s;
-  type_paragraphs(s, {"abc"});
+  test::type_paragraphs(s, {"abc"});
   s.document.settings.track_changes = false;
   s.document.settings.protection = "trackedChanges";
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"d"})")));
