@@ -197,6 +197,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   Session s(seed_document_with_table());
   add_seed_objects(s);
+  s.speech.disabled = true;  // reading aloud runs its states without a speech program
+  // Some inputs run with tracking on, or under protection (with an
+  // editable region for everyone over "due tre").
+  switch (in.byte() % 8) {
+    case 1: s.document.settings.track_changes = true; break;
+    case 2: s.document.settings.protection = "readOnly"; break;
+    case 3: s.document.settings.protection = "comments"; break;
+    case 4: s.document.settings.protection = "trackedChanges"; break;
+    case 5:
+      s.document.settings.protect_formatting = true;
+      s.document.settings.protection = "none";
+      break;
+    case 6:
+      s.selection = Selection{Pos{StoryRef::body(), {0}, 4}, Pos{StoryRef::body(), {0}, 11}};
+      (void)s.execute("review.restrict", JsonValue{{"exception", "add"}});
+      (void)s.execute("review.restrict", JsonValue{{"mode", "readOnly"}});
+      s.clear_history();
+      break;
+    default: break;
+  }
   const std::vector<CommandSpec>& commands = s.commands->commands();
   std::vector<std::string> seen{json_text(s.document)};
   int steps = 0;

@@ -105,8 +105,8 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   // 13
   CommandResult result = run_command_step(id, *spec, args);
   // 14
-  if (result && restricted && hooks.editable_regions_postcheck &&
-      !hooks.editable_regions_postcheck(document, user_name)) {
+  if (result && restricted && rollback && hooks.editable_regions_postcheck &&
+      !hooks.editable_regions_postcheck(rollback->document, document, user_name)) {
     result = std::unexpected(
         SessionError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
   }

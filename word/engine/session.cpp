@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "word/doc/math_linear.h"
+#include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -39,6 +40,7 @@ Session::Session(Document doc) : document(std::move(doc)) {
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
+  install_review_hooks(*this);
 }
 
 void Session::load_document(Document doc) {

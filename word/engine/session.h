@@ -48,6 +48,8 @@
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/detail/read_aloud.h"
+#include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/fields.h"
@@ -132,7 +134,8 @@ struct ProtectionVerdict {
 struct DispatchHooks {
   std::function<std::expected<ProtectionVerdict, SessionError>(Session&, std::string_view, const JsonValue&)>
       protection_precheck;
-  std::function<bool(const Document&, std::string_view user)> editable_regions_postcheck;
+  std::function<bool(const Document& before, const Document& after, std::string_view user)>
+      editable_regions_postcheck;
   std::function<void(Session&, std::string_view, const Document& before)> record_format_revisions;
   std::function<void(Session&, const Selection& before)> outline_upkeep;
   std::function<bool(Session&)> reroute_connectors;
@@ -248,6 +251,9 @@ public:
   // Mailings and the Zotero link
 
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
+  bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
+  MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
+  SpeechControl speech = SpeechControl::make();
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
@@ -441,6 +447,22 @@ public:
   // Mailings and the Zotero link
 
   // Review: tracked changes, comments, protection, reading aloud
+  // (word/engine/comments.cpp, cmd/review*.cpp, cmd/restrict.cpp).
+  // The body's comment start markers in reading order as (id, path, offset),
+  // then every other comment of the map, in id order, without a place.
+  struct CommentAnchor {
+    std::uint32_t id = 0;
+    std::optional<std::pair<IndexPath, std::uint64_t>> at;
+  };
+  std::vector<CommentAnchor> comment_anchors() const;
+  // The innermost comment open at the caret, within the caret's paragraph.
+  std::optional<std::uint32_t> open_comment_at_caret() const;
+  // The open comment, else the first comment marker of the caret's paragraph.
+  std::optional<std::uint32_t> comment_at_caret() const;
+  std::expected<std::uint32_t, SessionError> next_comment_id() const;
+  // Moves the caret to the next (+1) or previous (-1) anchored comment,
+  // wrapping round; answers the selection.
+  JsonValue go_to_comment(int direction);
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
