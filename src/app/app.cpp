@@ -321,6 +321,8 @@ void Application::reset_document_state() {
   typing_undo.reset();
   text_focus.reset();
   active_word_block.reset();
+  word_editors.clear();
+  word_canvas_focus = false;
   word_block_texts.clear();
   find_match.reset();
   text_selection.reset();

@@ -17,6 +17,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@
 #include "word/docx/docx_error.h"
 
 namespace tavix {
+
+struct WordBlockEditor;  // src/app/word_editors.h
 
 // A file action that throws the current document away; parked behind the
 // save prompt while the document has unsaved changes.
@@ -338,7 +341,13 @@ class Application {
   AppSettings settings;
   FormulaLang formula_lang = FormulaLang::It;
   std::string status_text;
+  // The Word block whose editor receives commands and keys (it holds the
+  // focus); the live editor of every Word block made so far, by block id,
+  // for the life of the document (src/app/word_editors.h); whether the
+  // active block's canvas held the keyboard in the last frame.
   std::optional<uint64_t> active_word_block;
+  std::unordered_map<uint64_t, std::shared_ptr<WordBlockEditor>> word_editors;
+  bool word_canvas_focus = false;
   // The text each Word block shows until the layout gives it pages, read
   // from its bytes once, by block id: the body's lines, or the reader's
   // error. A block's bytes change only with a new id.
