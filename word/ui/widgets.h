@@ -45,6 +45,8 @@ struct UiInput {
   bool secondary_released = false;
   bool escape = false;
   bool enter = false;
+  bool backspace = false;
+  bool tab = false;
   bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
   std::string typed;        // text typed this frame (key-tip letters)
   double time = 0;          // seconds
@@ -63,6 +65,10 @@ struct UiMemory {
   // Key tips: 0 off, 1 the tabs' and the toolbar's, 2 the selected tab's controls.
   std::uint8_t keytip_phase = 0;
   std::string keytip_typed;      // letters typed so far while they show
+  bool alt_alone = false;        // Alt is down and no other key went with it
+  std::optional<Rect> last_menu; // the menu drawn in the last frame
+  std::string focused_field;     // the text field that takes typing
+  std::string numeric_edit;      // a number field whose text does not read as one yet
 };
 
 struct Response {

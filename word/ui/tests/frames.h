@@ -30,7 +30,7 @@ struct FrameDriver {
     keytips = ui.keytips;
     menu_rect = ui.menu_rect;
     input.primary_pressed = input.primary_released = input.secondary_released = false;
-    input.escape = input.enter = input.alt_tapped = false;
+    input.escape = input.enter = input.alt_tapped = input.backspace = input.tab = false;
     input.typed.clear();
   }
   void move(ImVec2 p) {
