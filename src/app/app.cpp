@@ -21,6 +21,8 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
+#include "src/export/docx.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/formats.h"
 
@@ -252,7 +254,7 @@ void Application::add_sheet_to_block(std::size_t block) {
 // --- file actions
 
 void Application::request_file_action(PendingAction action) {
-  if (modified) {
+  if (modified || word_edits_pending(*this)) {
     pending_action = action;
     return;
   }
@@ -309,6 +311,7 @@ void Application::reset_document_state() {
   follow_active_cell = 0;
   word_view_visible = false;
   source_file_name.clear();
+  word_file_path.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
@@ -371,6 +374,15 @@ void Application::open_path(const std::string& path) {
     document = std::move(opened->document);
     reset_document_state();
     word_view_visible = kind == ReaderKind::Word && opened->word_pages;
+    // A Word file opened is ready for typing: its block holds the focus. A
+    // DOCX read as it is (not protected) is saved back to its file.
+    if (kind == ReaderKind::Word)
+      for (const doc::DocBlock& block : document.blocks)
+        if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) {
+          active_word_block = word->id;
+          if (word->original) word_file_path = path;
+          break;
+        }
     if (kind == ReaderKind::Own)
       file_path = path;
     else
@@ -393,6 +405,11 @@ void Application::open_path(const std::string& path) {
 }
 
 bool Application::save() {
+  commit_cell_edit();
+  // What the Word blocks' editors changed goes into the blocks first.
+  write_back_word_blocks(*this);
+  if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
+    return save_word_file(*this);
   if (!file_path) return save_as();
   return services_.save_document ? services_.save_document(*this) : false;
 }

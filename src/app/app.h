@@ -239,6 +239,10 @@ class Application {
   // document (a Word file opened); FILENAME fields show it while the
   // document has no path of its own. Empty for a new document.
   std::string source_file_name;
+  // The DOCX file the document was read from (a Word file opened): Ctrl+S
+  // writes the document back to it as DOCX while the document is still
+  // that file's Word block alone. None for every other document.
+  std::optional<std::string> word_file_path;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;

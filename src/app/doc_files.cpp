@@ -10,6 +10,7 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
+#include "src/export/docx.h"
 #include "word/formats/formats.h"
 
 namespace tavix {
@@ -114,6 +115,27 @@ bool save_document_file(Application& app) {
     return false;
   }
   if (auto written = write_file_replacing(path, std::string_view(*text)); !written) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
+    return false;
+  }
+  app.modified = false;
+  add_recent_file(app.settings, path);
+  app.write_settings();
+  app.status_text = format_ui_text("Salvato in {path}", {path});
+  return true;
+}
+
+bool save_word_file(Application& app) {
+  const doc::WordBlock* block = exports::lone_word_block(app.document);
+  if (block == nullptr || !app.word_file_path) return app.save_as();
+  const std::string path = *app.word_file_path;
+  std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(*block);
+  if (!bytes) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error().text()});
+    return false;
+  }
+  const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (auto written = write_file_replacing(path, data); !written) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
     return false;
   }

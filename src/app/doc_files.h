@@ -42,4 +42,10 @@ std::string_view word_password_wrong();
 // nothing else. False when nothing was saved.
 bool save_document_file(Application& app);
 
+// Ctrl+S on a Word file opened (`word_file_path`) whose document is still
+// that file's Word block alone: writes the block as DOCX over the file, the
+// same way (a temporary file renamed over it). A block never edited writes
+// the file's own bytes. Success and failure as `save_document_file`.
+bool save_word_file(Application& app);
+
 }  // namespace tavix

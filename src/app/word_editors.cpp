@@ -64,6 +64,9 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   if (!block.document) return nullptr;
   auto slot = std::make_shared<WordBlockEditor>();
   slot->editor = new_word_editor(*block.document, block.page, host);
+  // The block that holds the focus already (a Word file just opened) has
+  // the keyboard at once.
+  slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
   slot->written_change = slot->editor->session->change_counter;
   word::ui::Editor* editor = slot->editor.get();
   app.word_editors[block.id] = std::move(slot);

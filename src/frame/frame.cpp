@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
@@ -49,7 +50,7 @@ void begin_frame(Application& app, const FrameInput& input, WindowCommands& comm
   }
 
   // 3. Unsaved changes hold the close behind the save prompt.
-  if (vp.close_requested && app.modified && !app.close_confirmed) {
+  if (vp.close_requested && (app.modified || word_edits_pending(app)) && !app.close_confirmed) {
     commands.cancel_close = true;
     app.pending_action = PendingAction{PendingKind::Close};
   } else if (vp.close_requested) {

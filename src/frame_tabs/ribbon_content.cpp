@@ -583,6 +583,7 @@ void ribbon_tab_content(Application& app) {
       group("Grafici", [&] { insert_charts_group(app); });
       group("Simboli", [&] { insert_symbols_group(app); });
       group("Testo", [&] { insert_text_group(app); });
+      group("Documento Word", [&] { insert_word_group(app); });
       break;
     case Tab::Layout:
       layout_page_group(app);
