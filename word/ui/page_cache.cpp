@@ -65,6 +65,20 @@ std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint
   return h.h;
 }
 
+namespace {
+
+// A page's picture as the window's textures take it: the renderer's
+// premultiplied pixels turned to straight alpha in place, off the main
+// thread when the worker renders.
+render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t page, float scale) {
+  render::PagePixmap pixmap =
+      render::render_page_scaled(*source.document, source.layout->pages[page], source.options, scale);
+  render::unpremultiply(pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
 struct PageTextureCache::Job {
   std::uint64_t owner = 0, page = 0, key = 0;
   float scale = 1;
@@ -98,9 +112,7 @@ struct PageTextureCache::Worker {
         }
         Done out{job.owner, job.page, job.key, {}};
         const auto& layout = *job.source.layout;
-        if (job.page < layout.pages.size())
-          out.pixmap = render::render_page_scaled(*job.source.document, layout.pages[job.page], job.source.options,
-                                                  job.scale);
+        if (job.page < layout.pages.size()) out.pixmap = render_for_upload(job.source, job.page, job.scale);
         {
           std::lock_guard lock(mutex);
           done.push_back(std::move(out));
@@ -138,11 +150,9 @@ void PageTextureCache::upload(std::uint64_t owner, std::uint64_t page, std::uint
                               const render::PagePixmap& pixmap) {
   ++renders_;
   auto& slot = pictures_[{owner, page}];
-  // The pixels arrive premultiplied; the window's textures take straight alpha.
-  std::vector<std::uint8_t> rgba = render::unpremultiplied_rgba(pixmap);
   ImTextureID texture = nullptr;
   if (textures_)
-    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) texture = *made;
+    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), pixmap.data)) texture = *made;
   if (slot.texture && textures_) textures_->free_texture(slot.texture);
   bytes_ -= slot.bytes;
   slot = CachedPicture{texture, pixmap.width, pixmap.height, key, std::uint64_t(pixmap.data.size())};
@@ -156,7 +166,7 @@ const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_
   if (!worker_) {
     RenderSource s = source();
     if (s.layout && page < s.layout->pages.size())
-      upload(owner, page, key, render::render_page_scaled(*s.document, s.layout->pages[page], s.options, scale));
+      upload(owner, page, key, render_for_upload(s, page, scale));
     found = pictures_.find({owner, page});
     return found == pictures_.end() ? nullptr : &found->second;
   }
