@@ -186,6 +186,9 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
       EXPECT_EQ(app.active_word_block, id);
       key(kGlfwEscape, input);
     } else {
+      // The editor's ribbon took the strip: the page settles a frame later.
+      run();
+      run();
       const ImGuiWindow* block = block_window();
       ASSERT_NE(block, nullptr);
       test::click(ImVec2(block->Pos.x + 20, block->Pos.y - 12), [&] { run(); });  // on the paragraph above
