@@ -33,6 +33,9 @@ using word::ui::word_view_point_at;
 using word::ui::word_view_scale;
 using word::ui::word_view_zoom_scroll;
 
+// The first Word block of the active page, or null.
+const doc::WordBlock* first_word_block(const Application& app);
+
 // The status line's words for a key typed into the read-only pages.
 std::string_view word_view_read_only_text();
 
