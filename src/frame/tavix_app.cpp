@@ -114,6 +114,7 @@ class TavixApp final : public App {
     ui_.word_pictures = std::make_unique<word::ui::PageTextureCache>(textures_, ui_.editor_host.wake);
     ui_.page_view.word_pages.shared_pictures = ui_.word_pictures.get();
     ui_.page_view.word_blocks.pictures = ui_.word_pictures.get();
+    ui_.page_view.word_canvas.shared_pictures = ui_.word_pictures.get();
     app_.sheet_picture_texture = [this](const Image& picture) {
       return reinterpret_cast<uintptr_t>(sheet_picture_texture(ui_.page_view.figures.textures, picture));
     };

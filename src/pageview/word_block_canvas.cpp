@@ -46,6 +46,7 @@ void fit_view(word::Session& session, float avail, float base, bool page) {
 }  // namespace
 
 word::ui::PageTextureCache& WordCanvasState::cache() {
+  if (shared_pictures != nullptr) return *shared_pictures;
   if (!pictures) {
     word::ui::Textures* textures = host != nullptr ? host->textures : nullptr;
     std::function<void()> wake = host != nullptr ? host->wake : std::function<void()>();
@@ -57,7 +58,8 @@ word::ui::PageTextureCache& WordCanvasState::cache() {
 }
 
 void WordCanvasState::collect() {
-  if (pictures && pictures->collect() > 0) repaint_after = 0.0;
+  word::ui::PageTextureCache* in_use = shared_pictures != nullptr ? shared_pictures : pictures.get();
+  if (in_use != nullptr && in_use->collect() > 0) repaint_after = 0.0;
 }
 
 float word_block_scale(float page_width, float avail, float base, bool page) {

@@ -39,7 +39,10 @@ namespace tavix {
 struct WordCanvasState {
   // The window's side of the editors; none in a test without a window.
   const word::ui::Host* host = nullptr;
-  std::unique_ptr<word::ui::PageTextureCache> pictures;  // made on first use
+  // The window's one cache of page pictures, shared with the Word pages
+  // view; without it (tests) the canvases' own, made on first use.
+  word::ui::PageTextureCache* shared_pictures = nullptr;
+  std::unique_ptr<word::ui::PageTextureCache> pictures;
   std::unordered_map<uint64_t, word::ui::ImGuiInputState> inputs;
   // When the canvases want the next frame (seconds from now), set while
   // drawing and taken by the frame; none while they are at rest.
