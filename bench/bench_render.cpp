@@ -102,7 +102,7 @@ void BM_PagePartsOneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_PagePartsOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
 
-// A page of text and a page filled by one large photograph (2,400 x 3,400
+// A page of text and a page filled by one large photograph (1,200 x 1,700
 // pixels, scaled onto the whole page) in 1, 2, 4 and 8 bands: whether the
 // bands pay for each kind of page.
 const Fixture& photo_fixture() {
@@ -110,8 +110,8 @@ const Fixture& photo_fixture() {
     Fixture f;
     f.page = fixture().page;
     render::PagePixmap picture;
-    picture.width = 2400;
-    picture.height = 3400;
+    picture.width = 1200;
+    picture.height = 1700;
     picture.data.resize(std::size_t(picture.width) * picture.height * 4);
     std::uint64_t seed = 5;
     for (std::size_t i = 0; i < picture.data.size(); i += 4) {
