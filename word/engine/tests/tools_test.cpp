@@ -22,6 +22,7 @@ TEST(ToolsFamily, RecordsInOrderWithTheirTexts) {
       {"tools.customizeKeyboard", "Customize Keyboard", "File › Options", "", false},
       {"tools.customizeRibbon", "Customize Ribbon", "File › Options", "", false},
       {"tools.search", "Search", "Title Bar", "Alt+Q", false},
+      {"file.accessibility", "Check Accessibility", "Review › Accessibility", "", false},
       {"file.protect", "Protect Document", "File › Info", "", true},
       {"file.versions", "Version History", "File › Info", "", false},
       {"file.recover", "Recover Unsaved Documents", "File › Info", "", false},
