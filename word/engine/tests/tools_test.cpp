@@ -46,6 +46,7 @@ TEST(ToolsFamily, RecordsInOrderWithTheirTexts) {
       {"para.setNumberingValue", "Set Numbering Value", "Home › Paragraph › Numbering", "", true},
       {"para.defineBullet", "Define New Bullet", "Home › Paragraph › Bullets", "", true},
       {"para.defineNumber", "Define New Number Format", "Home › Paragraph › Numbering", "", true},
+      {"review.language", "Language", "Review › Language", "", true},
       {"review.showMarkup", "Show Markup", "Review › Tracking", "", false},
       {"review.editor", "Editor", "Home › Editor", "", false},
       {"select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", false},
