@@ -252,6 +252,7 @@ public:
 
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
   bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
+  bool detect_language = false;       // review.language's `detect` preference
   MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
   SpeechControl speech = SpeechControl::make();
 

@@ -4,6 +4,8 @@
 // handlers live with this family. Every record is always available; the
 // order below is the order of the command table (command search lists
 // its matches in it).
+#include "word/engine/detail/accessibility.h"
+#include "word/engine/detail/review_commands.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/tools_commands.h"
 #include "word/engine/detail/tools_front.h"
@@ -35,7 +37,8 @@ void register_tools_commands(std::vector<CommandSpec>& out) {
        R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)~",
        nullptr, tools_search, false},
       // review.compare, review.combine: here, with document comparison
-      // file.accessibility: here, with the accessibility checker
+      {"file.accessibility", "Check Accessibility", "Review › Accessibility", "", "{}", nullptr, file_accessibility,
+       false},
       // file.inspect: here, with the document inspector
       {"file.protect", "Protect Document", "File › Info", "",
        R"~({"mode": "none|readOnly|comments|trackedChanges"})~",
@@ -106,7 +109,9 @@ void register_tools_commands(std::vector<CommandSpec>& out) {
       {"para.defineNumber", "Define New Number Format", "Home › Paragraph › Numbering", "",
        R"~({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})~",
        nullptr, t::para_define_number, true},
-      // review.language: here, with the proofing language command
+      {"review.language", "Language", "Review › Language", "",
+       R"~({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: bool, "detect"?: bool (detect language automatically, a preference), "default"?: bool (also the document's default language)})~",
+       nullptr, review_language, true},
       {"review.showMarkup", "Show Markup", "Review › Tracking", "",
        R"~({})~",
        nullptr, t::review_show_markup, false},

@@ -25,6 +25,8 @@ CommandResult review_tracking(Session& s, const JsonValue& args);
 CommandResult review_changes(Session& s, const JsonValue& args);
 CommandResult review_word_count(Session& s, const JsonValue& args);
 CommandResult review_thesaurus(Session& s, const JsonValue& args);
+// review.language, a record of the tools family.
+CommandResult review_language(Session& s, const JsonValue& args);
 // The comment object of the comments list.
 JsonValue comment_entry(const Document& doc, std::uint32_t id, const Comment& c, const std::optional<Pos>& anchor);
 

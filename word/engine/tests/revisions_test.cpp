@@ -295,3 +295,32 @@ TEST(WordCount, CountsTheDocumentOrTheSelection) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Thesaurus, HeadwordFromTheArgumentOrTheCaret) {
+  Session s(Document::from_plain_text("Big house"));
+  struct Case {
+    std::string_view args;
+    std::string word;
+    std::vector<std::string> synonyms;
+  };
+  const Case cases[] = {
+      {R"({"word":"Happy"})", "happy", {"glad", "cheerful", "content", "joyful", "pleased"}},
+      {R"({"word":" happy"})", " happy", {}},
+      {R"({"word":"zebra"})", "zebra", {}},
+      {"{}", "big", {"large", "huge", "sizable", "vast", "major"}},
+  };
+  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto r = s.execute("review.thesaurus", JsonValue::parse(c.args));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ((*r)["word"], c.word);
+    EXPECT_EQ((*r)["synonyms"], JsonValue(c.synonyms));
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word
