@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/layout/fields.h"

@@ -48,7 +48,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"

@@ -1,7 +1,7 @@
 // The table of contents: collecting headings, building the entries with
 // their page numbers, the "_Toc" bookmarks of hyperlinked entries, and
 // taking over a TOC that a file brought as a complex field.
-#include "word/engine/toc.h"
+#include "word/engine/detail/toc.h"
 
 #include <algorithm>
 #include <charconv>

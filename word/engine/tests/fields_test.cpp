@@ -2,7 +2,7 @@
 // field update.
 #include <gtest/gtest.h>
 
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 
