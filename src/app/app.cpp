@@ -21,6 +21,8 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
+#include "src/export/docx.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/formats.h"
 
@@ -252,7 +254,7 @@ void Application::add_sheet_to_block(std::size_t block) {
 // --- file actions
 
 void Application::request_file_action(PendingAction action) {
-  if (modified) {
+  if (modified || word_edits_pending(*this)) {
     pending_action = action;
     return;
   }
@@ -281,10 +283,14 @@ void Application::run_file_action(PendingAction action) {
       file_path.reset();
       return;
     }
-    case PendingKind::Open: {
+    case PendingKind::Open:
+    case PendingKind::OpenAsDocument: {
       if (!services_.choose_open_path) return;
       if (std::optional<std::string> path = services_.choose_open_path()) {
-        open_path(*path);
+        if (action.kind == PendingKind::Open)
+          open_path(*path);
+        else
+          open_path_as_document(*path);
       } else {
         tell_if_dialog_failed();
       }
@@ -309,6 +315,7 @@ void Application::reset_document_state() {
   follow_active_cell = 0;
   word_view_visible = false;
   source_file_name.clear();
+  word_file_path.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
@@ -321,6 +328,8 @@ void Application::reset_document_state() {
   typing_undo.reset();
   text_focus.reset();
   active_word_block.reset();
+  word_editors.clear();
+  word_canvas_focus = false;
   word_block_texts.clear();
   find_match.reset();
   text_selection.reset();
@@ -346,6 +355,38 @@ void Application::reset_document_state() {
   new_sheet_name = doc::next_free_sheet_name(document);
 }
 
+void Application::adopt_opened_document(OpenedDocument opened, const std::string& path, bool own, bool word) {
+  document = std::move(opened.document);
+  reset_document_state();
+  word_view_visible = word && opened.word_pages;
+  if (own)
+    file_path = path;
+  else
+    file_path.reset();
+  // A Word file opened is ready for typing: its block holds the focus. A
+  // DOCX read as it is (not protected) is saved back to its file.
+  if (word)
+    for (const doc::DocBlock& block : document.blocks)
+      if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
+        active_word_block = word_block->id;
+        if (word_block->original) word_file_path = path;
+        break;
+      }
+  source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
+  add_recent_file(settings, path);
+  if (services_.save_settings) services_.save_settings(settings);
+  status_text = format_ui_text("Aperto {p}", {path});
+}
+
+void Application::open_path_as_document(const std::string& path) {
+  std::expected<OpenedDocument, OpenFailure> opened = read_sheets_as_document_file(path);
+  if (!opened) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, opened.error().text});
+    return;
+  }
+  adopt_opened_document(std::move(*opened), path, false, true);
+}
+
 void Application::open_path(const std::string& path) {
   const ReaderKind kind = reader_for(path);
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
@@ -366,17 +407,7 @@ void Application::open_path(const std::string& path) {
   }
   word_password.reset();
   if (opened) {
-    document = std::move(opened->document);
-    reset_document_state();
-    word_view_visible = kind == ReaderKind::Word && opened->word_pages;
-    if (kind == ReaderKind::Own)
-      file_path = path;
-    else
-      file_path.reset();
-    source_file_name = kind == ReaderKind::Own ? std::string() : std::filesystem::path(path).filename().string();
-    add_recent_file(settings, path);
-    if (services_.save_settings) services_.save_settings(settings);
-    status_text = format_ui_text("Aperto {p}", {path});
+    adopt_opened_document(std::move(*opened), path, kind == ReaderKind::Own, kind == ReaderKind::Word);
     return;
   }
   if (services_.path_exists && !services_.path_exists(path)) {
@@ -391,6 +422,11 @@ void Application::open_path(const std::string& path) {
 }
 
 bool Application::save() {
+  commit_cell_edit();
+  // What the Word blocks' editors changed goes into the blocks first.
+  write_back_word_blocks(*this);
+  if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
+    return save_word_file(*this);
   if (!file_path) return save_as();
   return services_.save_document ? services_.save_document(*this) : false;
 }

@@ -17,6 +17,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +45,13 @@
 
 namespace tavix {
 
+struct WordBlockEditor;  // src/app/word_editors.h
+
 // A file action that throws the current document away; parked behind the
 // save prompt while the document has unsaved changes.
-enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close };
+// OpenAsDocument: a workbook file chosen to open as a document, its sheets
+// as tables in a Word block.
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument };
 
 struct PendingAction {
   PendingKind kind = PendingKind::New;
@@ -236,6 +241,10 @@ class Application {
   // document (a Word file opened); FILENAME fields show it while the
   // document has no path of its own. Empty for a new document.
   std::string source_file_name;
+  // The DOCX file the document was read from (a Word file opened): Ctrl+S
+  // writes the document back to it as DOCX while the document is still
+  // that file's Word block alone. None for every other document.
+  std::optional<std::string> word_file_path;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
@@ -338,7 +347,13 @@ class Application {
   AppSettings settings;
   FormulaLang formula_lang = FormulaLang::It;
   std::string status_text;
+  // The Word block whose editor receives commands and keys (it holds the
+  // focus); the live editor of every Word block made so far, by block id,
+  // for the life of the document (src/app/word_editors.h); whether the
+  // active block's canvas held the keyboard in the last frame.
   std::optional<uint64_t> active_word_block;
+  std::unordered_map<uint64_t, std::shared_ptr<WordBlockEditor>> word_editors;
+  bool word_canvas_focus = false;
   // The text each Word block shows until the layout gives it pages, read
   // from its bytes once, by block id: the body's lines, or the reader's
   // error. A block's bytes change only with a new id.
@@ -549,6 +564,11 @@ class Application {
   void run_file_action(PendingAction action);
   void reset_document_state();
   void open_path(const std::string& path);
+  // A spreadsheet file (XLSX, ODS, XLS) opened as a document: its sheets
+  // become tables of one Word block, shown and edited as a Word file is. A
+  // file that does not read says why in the status line and changes
+  // nothing.
+  void open_path_as_document(const std::string& path);
   // Saves as Ctrl+S does; false when the document was not saved. A
   // document that has no file yet asks for one first (save_as).
   bool save();
@@ -598,6 +618,10 @@ class Application {
   std::optional<ShownSheet> block_showing(std::string_view sheet) const;
 
  private:
+  // A document a reader made from `path` becomes the open one: `own` for
+  // the own file (saved back to `path`), `word` for a Word block shown
+  // alone.
+  void adopt_opened_document(OpenedDocument opened, const std::string& path, bool own, bool word);
   AppServices services_;
 };
 

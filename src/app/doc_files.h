@@ -31,6 +31,10 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
 std::expected<OpenedDocument, OpenFailure> read_word_document_file(const std::string& path);
 std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password(const std::string& path,
                                                                                  const std::string& password);
+// A spreadsheet file read as a document (its sheets as tables, by the
+// document door's sheet reader) into a Word block shown as pages; a file
+// that does not read says why in the user's words.
+std::expected<OpenedDocument, OpenFailure> read_sheets_as_document_file(const std::string& path);
 std::string_view word_password_request();
 std::string_view word_password_wrong();
 
@@ -41,5 +45,11 @@ std::string_view word_password_wrong();
 // in {path}"; a failure says "Salvataggio non riuscito: {e}" and changes
 // nothing else. False when nothing was saved.
 bool save_document_file(Application& app);
+
+// Ctrl+S on a Word file opened (`word_file_path`) whose document is still
+// that file's Word block alone: writes the block as DOCX over the file, the
+// same way (a temporary file renamed over it). A block never edited writes
+// the file's own bytes. Success and failure as `save_document_file`.
+bool save_word_file(Application& app);
 
 }  // namespace tavix

@@ -16,6 +16,7 @@
 #include "src/app/app.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
@@ -147,6 +148,7 @@ std::optional<std::string> choose_export_path_with_dialog(const filedialog::File
 
 void Application::export_document(std::string_view kind) {
   commit_cell_edit();
+  write_back_word_blocks(*this);
   // The dialog runs to its end before anything else can change the document.
   const doc::WordBlock* word = exports::lone_word_block(document);
   const ExportKind row = export_kind(kind, word != nullptr);
@@ -225,6 +227,7 @@ void Application::export_document(std::string_view kind) {
 
 void Application::print_document() {
   commit_cell_edit();
+  write_back_word_blocks(*this);
   const std::string html =
       with_print_script(exports::export_html(document, export_page_setup(page_setup), document_file_name(*this)));
   auto path = write_print_page(html, english());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
@@ -49,7 +50,7 @@ void begin_frame(Application& app, const FrameInput& input, WindowCommands& comm
   }
 
   // 3. Unsaved changes hold the close behind the save prompt.
-  if (vp.close_requested && app.modified && !app.close_confirmed) {
+  if (vp.close_requested && (app.modified || word_edits_pending(app)) && !app.close_confirmed) {
     commands.cancel_close = true;
     app.pending_action = PendingAction{PendingKind::Close};
   } else if (vp.close_requested) {
@@ -97,6 +98,7 @@ SavePromptTexts save_prompt_texts(const Application& app) {
       case PendingKind::New: reason = "prima di creare un nuovo documento"; break;
       case PendingKind::Example: reason = "prima di aprire il documento di esempio"; break;
       case PendingKind::Open:
+      case PendingKind::OpenAsDocument:
       case PendingKind::OpenRecent: reason = "prima di aprire un altro documento"; break;
       case PendingKind::Close: reason = "prima di chiudere Tavix"; break;
     }

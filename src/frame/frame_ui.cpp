@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <imgui_internal.h>
 
@@ -28,6 +29,7 @@
 #include "src/frame_windows/page_setup_window.h"
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/app/translate.h"
 #include "src/frame_tabs/ribbon_content.h"
 
@@ -213,8 +215,14 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
                        ImGuiWindowFlags_HorizontalScrollbar)) {
     if (word_pages_view_shown(app)) {
-      std::vector<std::size_t> drawn;
-      draw_word_pages(app, page_view.word_pages, word_view_scale(document_zoom()), drawn);
+      // A Word file shown alone: its editor's canvas fills the area; one
+      // that did not open says why.
+      const doc::WordBlock* block = first_word_block(app);
+      const ImVec2 room = ImGui::GetContentRegionAvail();
+      if (block == nullptr || !word_block_canvas(app, page_view.word_canvas, *block, room.x, room.y, true)) {
+        std::vector<std::size_t> drawn;
+        draw_word_pages(app, page_view.word_pages, word_view_scale(document_zoom()), drawn);
+      }
     } else {
       paged_view(app, page_view);
     }
@@ -447,7 +455,11 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.
+  ui.page_view.word_canvas.host = &ui.editor_host;
+  ui.page_view.word_canvas.collect();
   central_area(app, ui.page_view, top, bottom, width);
+  if (std::optional<double> after = std::exchange(ui.page_view.word_canvas.repaint_after, std::nullopt))
+    commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;
 
   // 9, 10, 14: help key, About, shortcuts. Jobs, document dialogs, find,
   // page setup, wizard and filter windows take their places here as they

@@ -20,6 +20,7 @@
 #include "src/oggetti/picture.h"
 #include "sheet/formula/print.h"
 #include "src/paint/imgui_painter.h"
+#include "src/pageview/insert_blocks.h"
 #include "src/pivot/layout.h"
 #include "src/ribbon/thumbnails.h"
 #include "src/ribbon/widgets.h"
@@ -556,6 +557,16 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
         app.tell_if_dialog_failed();
       }
     }
+  }
+}
+
+void insert_word_group(Application& app, const std::function<std::optional<std::string>()>& choose) {
+  if (ribbon::ribbon_button(tr("Documento Word ⏷"), false,
+                            tr("Un documento Word (Pennavelo) nel punto del cursore, fra paragrafi e fogli")))
+    open_below("word_menu");
+  if (ImGui::BeginPopup("word_menu")) {
+    draw_insert_word_menu(app, choose);
+    ImGui::EndPopup();
   }
 }
 

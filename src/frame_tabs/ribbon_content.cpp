@@ -27,6 +27,12 @@
 #include "src/frame_windows/new_workbook.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/ribbon/widgets.h"
+#include "src/app/word_editors.h"
+#include "src/paint/draw_list_painter.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/menus.h"
+#include "word/ui/ribbon_view.h"
 
 namespace tavix {
 
@@ -577,6 +583,7 @@ void ribbon_tab_content(Application& app) {
       group("Grafici", [&] { insert_charts_group(app); });
       group("Simboli", [&] { insert_symbols_group(app); });
       group("Testo", [&] { insert_text_group(app); });
+      group("Documento Word", [&] { insert_word_group(app); });
       break;
     case Tab::Layout:
       layout_page_group(app);
@@ -647,7 +654,87 @@ void ribbon_groups_area(Application& app) {
   ImGui::EndChild();
 }
 
+namespace {
+
+word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
+  ImGuiIO& io = ImGui::GetIO();
+  word::ui::UiInput in;
+  in.pointer = io.MousePos;
+  in.pointer_known = ImGui::IsMousePosValid(&io.MousePos);
+  in.primary_down = io.MouseDown[0];
+  in.primary_pressed = io.MouseClicked[0];
+  in.primary_released = io.MouseReleased[0];
+  in.secondary_released = io.MouseReleased[1];
+  in.time = ImGui::GetTime();
+  in.frame = std::uint64_t(ImGui::GetFrameCount());
+  auto pressed = [](ImGuiKey key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && ImGui::IsKeyPressed(index, false);
+  };
+  in.escape = pressed(ImGuiKey_Escape);
+  in.enter = pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
+  in.backspace = pressed(ImGuiKey_Backspace);
+  in.tab = pressed(ImGuiKey_Tab);
+  // Alt pressed and let go with no other key between: key tips on or off.
+  bool other = io.KeyCtrl || io.KeyShift || !io.InputQueueCharacters.empty() || io.MouseDown[0] || io.MouseDown[1];
+  if (!other)
+    for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k) other = other || (io.KeysDown[k] && io.KeysDownDuration[k] == 0.f);
+  if (io.KeyAlt && !memory.alt_alone && ImGui::GetIO().KeyMods == ImGuiKeyModFlags_Alt) memory.alt_alone = true;
+  else if (other) memory.alt_alone = false;
+  if (!io.KeyAlt && memory.alt_alone) {
+    in.alt_tapped = true;
+    memory.alt_alone = false;
+  }
+  for (ImWchar c : io.InputQueueCharacters)
+    if (c >= 0x20 && c != 0x7F) word::append_utf8(in.typed, char32_t(c));
+  return in;
+}
+
+// A window the toolkit sees over `r`, so the pointer over one of the
+// editor's menus or dialogs reaches nothing beneath it.
+void block_pointer(const char* id, const word::ui::Rect& r) {
+  ImGui::SetNextWindowPos(r.min);
+  ImGui::SetNextWindowSize(ImVec2(r.max.x - r.min.x, r.max.y - r.min.y));
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+  ImGui::End();
+}
+
+// The editor's ribbon in the ribbon strip while its Word block holds the
+// focus; its menus, hints and dialog above everything else of the window.
+void draw_word_ribbon(word::ui::Editor& editor) {
+  word::ui::UiMemory& memory = editor.chrome;
+  const word::ui::UiInput input = word_chrome_input(memory);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);
+  const float height =
+      word::ui::kRibbonStripHeight + (editor.ribbon_collapsed || editor.backstage_open ? 0 : word::ui::kRibbonBodyHeight);
+  ImGui::Dummy(ImVec2(width, height));
+  if (memory.last_menu) block_pointer("##word-menu", *memory.last_menu);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
+  if (editor.dialog || editor.backstage_open)
+    block_pointer("##word-dialog", {{screen.min.x, at.y + height}, screen.max});
+  paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
+  word::ui::Ui ui(painter, input, memory);
+  word::ui::draw_editor_ribbon(ui, editor, {at, {at.x + width, at.y + height}});
+  if (editor.backstage_open) word::ui::draw_backstage(ui, editor, {{screen.min.x, at.y + height}, screen.max});
+  word::ui::draw_canvas_context_menu(ui, editor);
+  if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);
+  ui.end_frame();
+  memory.last_menu = ui.menu_rect;
+  // Letters typed for key tips or into a dialog's field go nowhere else.
+  if (memory.keytip_phase != 0 || editor.dialog) ImGui::GetIO().InputQueueCharacters.resize(0);
+}
+
+}  // namespace
+
 void draw_ribbon(Application& app) {
+  if (word::ui::Editor* editor = active_word_editor(app)) {
+    draw_word_ribbon(*editor);
+    return;
+  }
   const UiFonts& fonts = ui_fonts();
   ribbon::TabStripStyle style;
   style.regular = fonts.body;

@@ -6,6 +6,7 @@
 #include "src/grid/navigation.h"
 #include "src/textpage/text_actions.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
@@ -35,21 +36,27 @@ bool pressed(const ShortcutInput& in, Key key, bool* shift = nullptr, bool* ctrl
   return false;
 }
 
-void global_shortcuts(Application& app, ShortcutInput& in) {
-  if (take(in, Key::Z)) app.undo();
-  if (take(in, Key::Y))
-    app.redo();
-  else if (take(in, Key::Z, true))
-    app.redo();
+// The chords of the document's file: save, open, new, print. They stay the
+// application's while a Word block has the keys.
+void file_shortcuts(Application& app, ShortcutInput& in) {
   if (take(in, Key::S)) {
     app.commit_cell_edit();
     app.save();
   }
   if (take(in, Key::O)) app.request_file_action(PendingAction{PendingKind::Open});
   if (take(in, Key::N)) app.request_file_action(PendingAction{PendingKind::New});
+  if (take(in, Key::P)) app.print_document();
+}
+
+void global_shortcuts(Application& app, ShortcutInput& in) {
+  if (take(in, Key::Z)) app.undo();
+  if (take(in, Key::Y))
+    app.redo();
+  else if (take(in, Key::Z, true))
+    app.redo();
+  file_shortcuts(app, in);
   if (take(in, Key::F)) open_find(app, false);
   if (take(in, Key::H)) open_find(app, true);
-  if (take(in, Key::P)) app.print_document();
   // The column filter acts on the selected cells; with the text as the
   // target the chord is left to the text.
   if (app.sheet_active && app.sheet_selection && take(in, Key::L, true)) app.toggle_filter();
@@ -190,6 +197,13 @@ void grid_keys(Application& app, ShortcutInput& in) {
 }  // namespace
 
 void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) {
+  // A Word block's canvas with the keyboard takes every other chord, key
+  // and typed text itself (undo in its own history, bold on its selection):
+  // nothing here may act on them as well.
+  if (word_block_has_keys(app)) {
+    file_shortcuts(app, in);
+    return;
+  }
   global_shortcuts(app, in);
   format_shortcuts(app, in);
   // The keys of a selected sheet object: Delete or Backspace removes it,

@@ -13,6 +13,11 @@
 #include "src/pageview/cell_controls.h"
 #include "src/pageview/figure_view.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
+#include "src/doc/word_blocks.h"
+#include "src/filedialog/file_dialog.h"
+#include "src/wizard/wizard_ui.h"
+#include "sheet/engine/file_access.h"
 
 namespace tavix {
 
@@ -124,6 +129,72 @@ doc::DocBlock company_letterhead() {
   return block;
 }
 
+namespace {
+
+// The Word block just inserted holds the focus.
+void focus_inserted_word_block(Application& app, uint64_t id) {
+  app.pending_cursor.reset();
+  enter_word_block(app, id);
+  app.modified = true;
+}
+
+void word_submenu(Application& app) {
+  const std::string label(translate_ui_text("Documento Word"));
+  if (ImGui::BeginMenu(label.c_str())) {
+    draw_insert_word_menu(app);
+    ImGui::EndMenu();
+  }
+}
+
+}  // namespace
+
+void insert_new_word_block(Application& app, bool page) {
+  doc::WordBlock block = doc::word_block_of(new_word_page_document(app.page_setup), page);
+  const uint64_t id = block.id;
+  ensure_word_editor(app, block);
+  insert_block(app, doc::DocBlock{std::move(block)});
+  focus_inserted_word_block(app, id);
+}
+
+bool insert_word_file(Application& app, const std::string& path) {
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  std::optional<doc::WordBlock> block;
+  if (bytes) block = word_block_from_docx(app, std::move(*bytes));
+  if (!block) {
+    app.status_text = std::string(translate_ui_text("Il file non è un documento Word (.docx) valido."));
+    return false;
+  }
+  const uint64_t id = block->id;
+  insert_block(app, doc::DocBlock{std::move(*block)});
+  focus_inserted_word_block(app, id);
+  return true;
+}
+
+void draw_insert_word_menu(Application& app, const std::function<std::optional<std::string>()>& choose) {
+  ImGui::Dummy(ImVec2(300, 0));
+  if (wizard::menu_entry_with_description("word_page", translate_ui_text("Pagina Word"),
+                                  translate_ui_text("Impaginato come Word: pagine, margini, intestazioni"))) {
+    insert_new_word_block(app, true);
+    ImGui::CloseCurrentPopup();
+  }
+  if (wizard::menu_entry_with_description("word_text", translate_ui_text("Testo Word"),
+                                  translate_ui_text("Testo di Word che scorre senza pagine, fra paragrafi e fogli"))) {
+    insert_new_word_block(app, false);
+    ImGui::CloseCurrentPopup();
+  }
+  if (wizard::menu_entry_with_description("word_file", translate_ui_text("Da file Word…"),
+                                  translate_ui_text("Un .docx esistente, identico all'originale e modificabile"))) {
+    ImGui::CloseCurrentPopup();
+    const std::optional<std::string> path =
+        choose ? choose()
+               : filedialog::open_file(translate_ui_text("Da file Word…"), {{"Word", {"docx", "docm"}}});
+    if (path)
+      insert_word_file(app, *path);
+    else
+      app.tell_if_dialog_failed();
+  }
+}
+
 void draw_page_insert_menu(Application& app) {
   if (menu_entry("▦ Cartella di Excel")) {
     insert_workbook_with_free_name(app);
@@ -137,6 +208,7 @@ void draw_page_insert_menu(Application& app) {
     insert_block(app, doc::DocBlock{doc::PageBreak{}});
     ImGui::CloseCurrentPopup();
   }
+  word_submenu(app);
 }
 
 void draw_paragraph_insert_menu(Application& app) {
@@ -152,6 +224,7 @@ void draw_paragraph_insert_menu(Application& app) {
     insert_text(app, date_text(local_now().date));
     ImGui::CloseCurrentPopup();
   }
+  word_submenu(app);
 }
 
 }  // namespace tavix

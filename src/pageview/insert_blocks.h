@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,11 +53,25 @@ bool block_handle_menu(Application& app, std::size_t index);
 std::string date_text(const grid::CivilDate& date);
 
 // The insert-here submenus' entries, each closing the menu after its
-// action: the page's (workbook, picture, page break) and the paragraph's
-// (workbook, page break, today's date). The Word entries come with the
-// word-processing blocks.
+// action: the page's (workbook, picture, page break, Word document) and the
+// paragraph's (workbook, page break, today's date, Word document).
 void draw_page_insert_menu(Application& app);
 void draw_paragraph_insert_menu(Application& app);
+
+// A new empty Word block at the insertion point (one undo step), laid out
+// as pages on the page setup's paper (`page`) or as text flowing between
+// the paragraphs and sheets; its editor takes the focus.
+void insert_new_word_block(Application& app, bool page);
+// The Word file at `path` as a block at the insertion point, its bytes kept
+// as they are, its editor taking the focus. A file that cannot be read or
+// is no Word package inserts nothing: the status line says "Il file non è
+// un documento Word (.docx) valido.". False then.
+bool insert_word_file(Application& app, const std::string& path);
+
+// The Word document menu: "Pagina Word", "Testo Word" and "Da file Word…",
+// each with its description; the last asks for the file with `choose`
+// (the desktop's open dialog when none is given), after the menu closed.
+void draw_insert_word_menu(Application& app, const std::function<std::optional<std::string>()>& choose = {});
 
 // The workbook entry of both menus: the next free sheet name, then
 // insert_workbook_block.

@@ -108,6 +108,13 @@ void paper_frame(const char* id, WindowSize size, const PageGeometry& page, floa
   ImGui::PopStyleColor(2);
 }
 
+// The most height a Word block takes on a sheet of paper: the paper's
+// height inside its margins, less the gaps around the block.
+float word_block_room(const PageGeometry& page, float zoom) {
+  const float paper = (page.landscape ? page.width : page.height) - page.margin_top - page.margin_bottom;
+  return paper * zoom - 16;
+}
+
 }  // namespace
 
 float content_width(const PageGeometry& page, float zoom) {
@@ -175,18 +182,15 @@ std::size_t draw_page_blocks(Application& app, PageViewState& state, std::size_t
         space(6);
         break;
       case doc::DocBlock::Kind::Word:
-        // The live editor comes with the word-processing blocks; until then
-        // the block keeps its place and its handle.
         numbering.clear();
         space(4);
         if (!block_handle_menu(app, i)) {
           ImGui::SameLine();
           const float width = std::min(ImGui::GetContentRegionAvail().x, content_w);
-          // A block shown as pages shows their pictures; one that flows as
-          // text, or whose bytes do not open, its paragraphs.
+          // The block's editor canvas; a block whose bytes do not open shows
+          // why in its place.
           const auto& word = std::get<doc::WordBlock>(app.document.blocks[i].data);
-          state.word_blocks.file_name = open_file_name(app);
-          if (!word.page || !word_block_pages(state.word_blocks, word, width, word_view_scale(zoom)))
+          if (!word_block_canvas(app, state.word_canvas, word, width, word_block_room(app.page_setup, zoom)))
             word_block_view(app, i, width);
         }
         space(8);

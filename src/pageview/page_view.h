@@ -20,6 +20,7 @@
 #include "src/app/app.h"
 #include "src/pageview/figure_view.h"
 #include "src/pageview/detail/word_pages_view.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/paint/painter.h"
 
 namespace tavix {
@@ -29,6 +30,7 @@ struct PageViewState {
   FigureViewState figures;
   WordPagesState word_pages;  // the Word pages view of an opened Word file
   WordBlockPages word_blocks;  // the page pictures of Word blocks shown as pages
+  WordCanvasState word_canvas;  // the Word blocks' editor canvases
   // The paper whose bare area took the secondary press now held: its menu
   // opens on the release. The press decides, so a press on a cell that is
   // held while the cell menu opens never turns into the page's menu.

@@ -23,13 +23,13 @@ constexpr float kMinLeft = 16;
 // thread only).
 bool refocus_password = false;
 
+}  // namespace
+
 const doc::WordBlock* first_word_block(const Application& app) {
   for (const doc::DocBlock& block : app.document.blocks)
     if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) return word;
   return nullptr;
 }
-
-}  // namespace
 
 std::string_view word_view_read_only_text() {
   return translate_ui_text("Le pagine di Word si possono solo leggere: Tavix non le modifica ancora.");
@@ -61,6 +61,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   if (!slot) slot = std::make_unique<WordPagesState>();
   WordPagesState& state = *slot;
   state.uploader = pages.uploader;
+  state.shared_pictures = pages.pictures;
   bind_word_pages(state, block, pages.file_name);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   return word::ui::draw_page_column(state, painter, width, zoom);

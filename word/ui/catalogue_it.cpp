@@ -7,6 +7,159 @@ namespace tavix::word::ui {
 
 std::string_view italian_catalogue_text() {
   static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
+# The ribbon, its menus, the colour menus, the dialogs' frame and the canvas context menu.
+	Text Effects and Typography	Effetti di testo e tipografia
+	Multilevel List	Elenco a più livelli
+	Decrease Indent	Riduci rientro
+	Increase Indent	Aumenta rientro
+	Sort	Ordina
+	Select	Seleziona
+	Dictate	Detta
+	Editor	Editor
+	Cover Page	Frontespizio
+	Blank Page	Pagina vuota
+	Shapes	Forme
+	Icons	Icone
+	SmartArt	SmartArt
+	Chart	Grafico
+	Link	Collegamento
+	Cross-reference	Riferimento incrociato
+	Text Box	Casella di testo
+	Quick Parts	Parti rapide
+	WordArt	WordArt
+	Drop Cap	Capolettera
+	Signature Line	Riga della firma
+	Date & Time	Data e ora
+	Object	Oggetto
+	Equation	Equazione
+	Lasso	Selezione a mano libera
+	Eraser	Gomma
+	Pen	Penna
+	Pencil	Matita
+	Highlighter	Evidenziatore
+	Add Pen	Aggiungi penna
+	Ink to Shape	Da input penna a forma
+	Ink to Math	Da input penna a formula matematica
+	Drawing Canvas	Area di disegno
+	Ink Replay	Riproduzione input penna
+	Themes	Temi
+	Theme Colors	Colori del tema
+	Theme Fonts	Tipi di carattere del tema
+	Paragraph Spacing	Spaziatura paragrafo
+	Effects	Effetti
+	Set as Default	Imposta come predefinito
+	Watermark	Filigrana
+	Page Color	Colore pagina
+	Page Borders	Bordi pagina
+	Text Direction	Direzione testo
+	Position	Posizione
+	Wrap Text	Disposizione testo
+	Bring Forward	Porta avanti
+	Send Backward	Porta indietro
+	Selection Pane	Riquadro di selezione
+	Align	Allinea
+	Group	Raggruppa
+	Rotate	Ruota
+	Table of Contents	Sommario
+	Add Text	Aggiungi testo
+	Update Table	Aggiorna tabella
+	Insert Footnote	Inserisci nota a piè di pagina
+	Insert Endnote	Inserisci nota di chiusura
+	Next Footnote	Nota successiva
+	Show Notes	Mostra note
+	Researcher	Ricercatore
+	Insert Citation	Inserisci citazione
+	Manage Sources	Gestisci fonti
+	Citation Style	Stile citazione
+	Bibliography	Bibliografia
+	Insert Caption	Inserisci didascalia
+	Insert Table of Figures	Inserisci indice delle figure
+	Mark Entry	Segna voce
+	Insert Index	Inserisci indice
+	Update Index	Aggiorna indice
+	Mark Citation	Segna citazione
+	Insert Table of Authorities	Inserisci indice delle autorità
+	Envelopes	Buste
+	Labels	Etichette
+	Start Mail Merge	Inizia stampa unione
+	Select Recipients	Seleziona destinatari
+	Edit Recipient List	Modifica elenco destinatari
+	Highlight Merge Fields	Evidenzia campi unione
+	Address Block	Blocco di indirizzi
+	Greeting Line	Formula di apertura
+	Insert Merge Field	Inserisci campo unione
+	Rules	Regole
+	Match Fields	Corrispondenza campi
+	Preview Results	Anteprima risultati
+	Previous Record	Record precedente
+	Next Record	Record successivo
+	Find Recipient	Trova destinatario
+	Check for Errors	Controlla errori
+	Finish & Merge	Completa e unisci
+	Thesaurus	Thesaurus
+	Read Aloud	Leggi ad alta voce
+	Check Accessibility	Verifica accessibilità
+	Translate	Traduci
+	Language	Lingua
+	New Comment	Nuovo commento
+	Previous	Precedente
+	Next	Successivo
+	Show Comments	Mostra commenti
+	Display for Review	Visualizza per revisione
+	Reviewing Pane	Riquadro revisioni
+	Compare	Confronta
+	Block Authors	Blocca autori
+	Restrict Editing	Limita modifica
+	Hide Ink	Nascondi input penna
+	Focus	Concentrazione
+	100%	100%
+	Switch Modes	Cambia modalità
+	New Window	Nuova finestra
+	Arrange All	Disponi tutto
+	Split	Dividi
+	Full Screen	Schermo intero
+	Macros	Macro
+	Community Discord	Comunità su Discord
+	Commands	Comandi
+	Border Painter	Copia bordi
+	View Gridlines	Visualizza griglia
+	Properties	Proprietà
+	Draw Table	Disegna tabella
+	Insert Above	Inserisci sopra
+	Insert Below	Inserisci sotto
+	Insert Left	Inserisci a sinistra
+	Insert Right	Inserisci a destra
+	Merge Cells	Unisci celle
+	Split Cells	Dividi celle
+	Split Table	Dividi tabella
+	AutoFit	Adatta
+	Distribute Rows	Distribuisci righe
+	Distribute Columns	Distribuisci colonne
+	Repeat Header Rows	Ripeti righe di intestazione
+	Convert to Text	Converti in testo
+	Formula	Formula
+	Draw	Disegno
+	Developer	Sviluppo
+	Save Changes	Salva modifiche
+	Font…	Carattere…
+	Paragraph…	Paragrafo…
+	Standard Colors	Colori standard
+	Automatic	Automatico
+	No Color	Nessun colore
+	Not available right now	Non disponibile ora
+	Open a document first	Apri prima un documento
+	{name} options	Opzioni di {name}
+	Show Quick Access Toolbar	Mostra barra di accesso rapido
+	Customize the Ribbon…	Personalizza barra multifunzione…
+	Customize Quick Access Toolbar…	Personalizza barra di accesso rapido…
+	Add to Quick Access Toolbar	Aggiungi alla barra di accesso rapido
+	Remove from Quick Access Toolbar	Rimuovi dalla barra di accesso rapido
+	items	elementi
+	(No Spelling Suggestions)	(Nessun suggerimento ortografico)
+	Export as PDF	Esporta in PDF
+	Info	Informazioni
+	{field} must be a number from {min} to {max}.	{field} deve essere un numero da {min} a {max}.
+	Percent	Percentuale
 	No document is open. Create a document or open one first.	Nessun documento aperto. Creane uno nuovo o aprine uno.
 	All system fonts are already available.	Tutti i tipi di carattere del sistema sono già disponibili.
 	Document1	Documento1

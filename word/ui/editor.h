@@ -44,6 +44,7 @@
 #include "word/ui/detail/dialog.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
+#include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
 
@@ -112,6 +113,9 @@ class Editor {
   bool start_screen = true;
   InterfaceSize interface_size;
   std::string language = "auto";
+
+  // What the editor's ribbon, menus and dialogs remember between frames.
+  UiMemory chrome;
 
   // The canvas and the keyboard.
   Canvas canvas;

@@ -122,6 +122,9 @@ void insert_charts_group(Application& app);
 void insert_symbols_group(Application& app);
 // `choose` replaces the file dialog (tests); none: the desktop's dialog.
 void insert_text_group(Application& app, const std::function<std::optional<std::string>()>& choose = {});
+// "Documento Word ⏷": the Word document menu (a Word page, flowing Word
+// text, a Word file) under the button.
+void insert_word_group(Application& app, const std::function<std::optional<std::string>()>& choose = {});
 
 // The picture dialog of "Immagini" on a sheet; none when cancelled.
 std::optional<std::string> choose_picture_path();

@@ -11,9 +11,13 @@
 #include <ctime>
 #include <set>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "src/app/tests/quiet_app.h"
+#include "src/app/word_editors.h"
+#include "src/doc/word_blocks.h"
 #include "src/app/translate.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -383,6 +387,69 @@ TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
   EXPECT_EQ(imported->value_at(1, 1).as_number(), 3);
   EXPECT_EQ(imported->tables.size(), 1u);
   EXPECT_EQ(app.status_text, "Importato nel foglio insert_tab_import.");
+}
+
+// The Word document menu under "Documento Word ⏷": each of its three
+// entries, clicked in the open menu, inserts (or refuses) a Word block.
+TEST_F(InsertFrames, TheWordMenuInsertsAPageFlowingTextOrAWordFile) {
+  const std::string not_word = ::testing::TempDir() + "insert_tab_not_word.docx";
+  std::ofstream(not_word) << "un testo, non un pacchetto Word";
+  const std::string fixture = TAVIX_WORD_FIXTURES "/writer-features.docx";
+  std::ifstream in(fixture, std::ios::binary);
+  const std::vector<uint8_t> fixture_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  enum class Made { Page, Flow, Nothing, File };
+  struct Case {
+    int entry;
+    std::string chosen;
+    Made made;
+  };
+  const Case cases[] = {{0, "", Made::Page}, {1, "", Made::Flow}, {2, not_word, Made::Nothing}, {2, fixture, Made::File}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    app.sheet_active = false;
+    const std::size_t blocks = app.document.blocks.size();
+    const std::size_t steps = app.undo_stack.size();
+    app.status_text.clear();
+    auto draw = [&] { insert_word_group(app, [&] { return std::optional<std::string>(c.chosen); }); };
+    frame(draw);
+    click(ImVec2(20, 14), draw);
+    ASSERT_NE(open_popup(), nullptr) << "no Word menu opened";
+    frame(draw);
+    frame(draw);
+    ImGuiWindow* popup = open_popup();
+    EXPECT_GE(popup->Size.x, 300.0f);
+    const float row = popup->ContentSize.y / 3;
+    click(ImVec2(popup->Pos.x + 60, popup->Pos.y + popup->WindowPadding.y + row * (float(c.entry) + 0.5f)), draw);
+    EXPECT_EQ(open_popup(), nullptr) << "the menu closes after a choice";
+    if (c.made == Made::Nothing) {
+      EXPECT_EQ(app.status_text, "Il file non è un documento Word (.docx) valido.");
+      EXPECT_EQ(app.document.blocks.size(), blocks);
+      EXPECT_EQ(app.undo_stack.size(), steps);
+      continue;
+    }
+    ASSERT_TRUE(app.active_word_block.has_value());
+    const doc::WordBlock* block = nullptr;
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const auto* w = std::get_if<doc::WordBlock>(&b.data); w && w->id == *app.active_word_block) block = w;
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(app.undo_stack.size(), steps + 1) << "one undo step";
+    EXPECT_TRUE(app.modified);
+    EXPECT_FALSE(app.sheet_active);
+    word::ui::Editor* editor = word_editor(app, block->id);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->canvas.focus_request) << "the new block's canvas takes the keys";
+    EXPECT_EQ(block->page, c.made != Made::Flow);
+    EXPECT_EQ(editor->session->view.mode == word::ViewMode::Web, c.made == Made::Flow);
+    if (c.made == Made::File) {
+      ASSERT_TRUE(block->original);
+      EXPECT_TRUE(*block->original == fixture_bytes) << "the file's bytes, unchanged";
+    } else {
+      // A4 on the page setup, less its 72-pixel (54-point) margins.
+      EXPECT_NEAR(block->document->last_section.page_w, 595.3, 0.1);
+      EXPECT_FLOAT_EQ(block->document->last_section.margin_left, 54);
+    }
+  }
+  std::remove(not_word.c_str());
 }
 
 }  // namespace

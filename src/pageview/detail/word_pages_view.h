@@ -33,6 +33,9 @@ using word::ui::word_view_point_at;
 using word::ui::word_view_scale;
 using word::ui::word_view_zoom_scroll;
 
+// The first Word block of the active page, or null.
+const doc::WordBlock* first_word_block(const Application& app);
+
 // The status line's words for a key typed into the read-only pages.
 std::string_view word_view_read_only_text();
 
@@ -54,6 +57,8 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::st
 struct WordBlockPages {
   std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
   Textures* uploader = nullptr;
+  // The window's picture cache; none: each state keeps its own.
+  word::ui::PageTextureCache* pictures = nullptr;
   std::string file_name;  // of the open file, for the blocks' FILENAME fields
 };
 

@@ -1,0 +1,240 @@
+// The Word blocks' live editors: commands reach the active block, what the
+// sessions changed goes back into the blocks (and only that), a Word file
+// opened is saved back to its file as DOCX, and unsaved Word edits hold a
+// file action behind the save prompt.
+#include "src/app/word_editors.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "src/app/doc_files.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
+
+namespace tavix {
+namespace {
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string body_text(const word::Document& document) { return document.story_text(word::StoryRef::body()); }
+
+class WordEditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tavix-word-editors-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  AppServices services() {
+    AppServices s = AppServices::standard();
+    s.load_settings = [] { return AppSettings{}; };
+    s.save_settings = [](const AppSettings&) {};
+    s.choose_save_path = [this](std::string_view proposed) {
+      proposed_names.emplace_back(proposed);
+      return std::optional<std::string>();
+    };
+    return s;
+  }
+
+  // A page of two Word blocks read from the same bytes, a paragraph between.
+  void two_blocks(const std::vector<uint8_t>& bytes) {
+    app.document.blocks.clear();
+    app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(bytes, true)});
+    app.document.blocks.push_back(doc::DocBlock::paragraph("fra i due"));
+    app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(bytes, true)});
+  }
+  const doc::WordBlock& word_at(std::size_t i) const { return std::get<doc::WordBlock>(app.document.blocks[i].data); }
+
+  std::filesystem::path dir_;
+  std::vector<std::string> proposed_names;
+  Application app = Application::create(services(), std::nullopt);
+};
+
+TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenBackAndAnUneditedOneKeepsItsBytes) {
+  const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_FALSE(bytes.empty());
+  two_blocks(bytes);
+  const uint64_t kept = word_at(0).id, edited = word_at(2).id;
+  ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
+  EXPECT_FALSE(word_edits_pending(app)) << "an editor alone changes nothing";
+  ASSERT_TRUE(run_word_command(app, edited, "text.insert", JsonValue{{"text", "Aggiunto in Tavix "}}));
+  EXPECT_TRUE(word_edits_pending(app));
+
+  write_back_word_blocks(app);
+  EXPECT_FALSE(word_edits_pending(app));
+  // The unedited block: its document and bytes as read, byte for byte.
+  ASSERT_EQ(word_at(0).id, kept);
+  auto kept_bytes = doc::word_block_docx(word_at(0));
+  ASSERT_TRUE(kept_bytes.has_value());
+  EXPECT_TRUE(*kept_bytes == bytes);
+  // The edited one: a new document, written anew.
+  ASSERT_EQ(word_at(2).id, edited);
+  EXPECT_EQ(word_at(2).original, nullptr);
+  auto written = doc::word_block_docx(word_at(2));
+  ASSERT_TRUE(written.has_value());
+  const doc::WordBlock reread = doc::word_block_from_docx(*written, true);
+  ASSERT_TRUE(reread.document);
+  EXPECT_TRUE(body_text(*reread.document).starts_with("Aggiunto in Tavix ")) << body_text(*reread.document);
+
+  // A second write-back with nothing new leaves the block's document alone.
+  const auto document = word_at(2).document;
+  write_back_word_blocks(app);
+  EXPECT_EQ(word_at(2).document, document);
+}
+
+TEST_F(WordEditorsTest, AnEditOnAnotherPageIsWrittenBackToThatPage) {
+  two_blocks(doc::testing::docx_of({"Prima"}));
+  const uint64_t id = word_at(0).id;
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Nuovo "}}));
+  // The block's page is no longer the active one.
+  app.document.pages.push_back(doc::Page{"Altra", {}});
+  std::swap(app.document.pages.back().blocks, app.document.blocks);
+  write_back_word_blocks(app);
+  const auto& block = std::get<doc::WordBlock>(app.document.pages.back().blocks[0].data);
+  ASSERT_TRUE(block.document);
+  EXPECT_EQ(body_text(*block.document), "Nuovo Prima");
+}
+
+TEST_F(WordEditorsTest, CommandsReachOnlyTheActiveBlockOffTheSheet) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  const uint64_t id = word_at(0).id;
+  ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
+  const JsonValue text{{"text", "X"}};
+
+  EXPECT_FALSE(run_word_command(app, "text.insert", text)) << "no Word block is active";
+  EXPECT_EQ(active_word_editor(app), nullptr);
+
+  enter_word_block(app, id);
+  app.sheet_active = true;
+  EXPECT_FALSE(run_word_command(app, "text.insert", text)) << "the keyboard is on a sheet";
+  EXPECT_EQ(active_word_editor(app), nullptr);
+
+  app.sheet_active = false;
+  ASSERT_EQ(active_word_editor(app), word_editor(app, id));
+  EXPECT_TRUE(run_word_command(app, "text.insert", text));
+  EXPECT_EQ(body_text(word_editor(app, id)->session->document), "XTesto");
+  EXPECT_TRUE(word_editor(app, id)->canvas.focus_request) << "the canvas takes the keys back";
+
+  // A failing command: taken, its error in the status line, nothing changed.
+  app.status_text.clear();
+  EXPECT_TRUE(run_word_command(app, "text.insert", JsonValue::object()));
+  EXPECT_FALSE(app.status_text.empty());
+  EXPECT_EQ(body_text(word_editor(app, id)->session->document), "XTesto");
+
+  leave_word_block(app);
+  EXPECT_EQ(active_word_editor(app), nullptr);
+  EXPECT_FALSE(run_word_command(app, 987654321u, "text.insert", text)) << "no such block";
+}
+
+TEST_F(WordEditorsTest, ANewWordPageTakesThePageSetup) {
+  struct Case {
+    bool landscape;
+    float width, height;
+  };
+  for (const Case& c : {Case{false, 595.3f, 841.9f}, Case{true, 841.9f, 595.3f}}) {
+    SCOPED_TRACE(c.landscape);
+    PageGeometry page;  // A4 with 72-pixel margins
+    page.landscape = c.landscape;
+    const word::Document document = new_word_page_document(page);
+    EXPECT_NEAR(document.last_section.page_w, c.width, 0.1);
+    EXPECT_NEAR(document.last_section.page_h, c.height, 0.1);
+    EXPECT_FLOAT_EQ(document.last_section.margin_left, 54);
+    EXPECT_FLOAT_EQ(document.last_section.margin_top, 54);
+  }
+}
+
+TEST_F(WordEditorsTest, AFileThatIsNoWordPackageGivesNoBlock) {
+  const std::string text = "solo testo, non un pacchetto";
+  EXPECT_FALSE(word_block_from_docx(app, std::vector<uint8_t>(text.begin(), text.end())).has_value());
+  EXPECT_TRUE(app.word_editors.empty());
+  const std::optional<doc::WordBlock> block = word_block_from_docx(app, doc::testing::docx_of({"Uno"}));
+  ASSERT_TRUE(block.has_value());
+  EXPECT_NE(word_editor(app, block->id), nullptr);
+}
+
+TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) {
+  const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  const std::string file = path("lettera.docx");
+  write_bytes(file, bytes);
+  app.open_path(file);
+  ASSERT_EQ(app.word_file_path, file);
+  ASSERT_TRUE(app.active_word_block.has_value());
+
+  // Saved without an edit: the file's own bytes.
+  ASSERT_TRUE(app.save());
+  EXPECT_TRUE(read_bytes(file) == bytes);
+
+  ASSERT_TRUE(run_word_command(app, *app.active_word_block, "text.insert", JsonValue{{"text", "Modificato "}}));
+  // The save prompt covers the Word edit: a new document waits for it.
+  app.request_file_action(PendingAction{PendingKind::New});
+  EXPECT_TRUE(app.pending_action.has_value());
+  app.pending_action.reset();
+
+  ASSERT_TRUE(app.save());
+  EXPECT_TRUE(proposed_names.empty()) << "saved to its own file, no dialog";
+  EXPECT_FALSE(app.modified);
+  EXPECT_FALSE(word_edits_pending(app));
+
+  Application again = Application::create(services(), std::nullopt);
+  again.open_path(file);
+  ASSERT_EQ(again.document.blocks.size(), 2u);
+  const auto& block = std::get<doc::WordBlock>(again.document.blocks[0].data);
+  ASSERT_TRUE(block.document);
+  EXPECT_TRUE(body_text(*block.document).starts_with("Modificato ")) << body_text(*block.document);
+}
+
+TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordBlock) {
+  const std::string workbook = TAVIX_XLSX_FIXTURES "/libreoffice.xlsx";
+  app.open_path_as_document(workbook);
+  ASSERT_EQ(app.status_text, "Aperto " + workbook);
+  ASSERT_FALSE(app.document.blocks.empty());
+  const auto* block = std::get_if<doc::WordBlock>(&app.document.blocks[0].data);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(block->document);
+  EXPECT_NE(body_text(*block->document).find("Label"), std::string::npos) << body_text(*block->document);
+  EXPECT_TRUE(app.word_view_visible);
+  EXPECT_EQ(app.active_word_block, block->id);
+  EXPECT_FALSE(app.word_file_path.has_value()) << "no DOCX to save back to";
+  EXPECT_FALSE(app.file_path.has_value());
+
+  // A damaged workbook opens nothing and says so.
+  const std::string text = path("rotto.xlsx");
+  std::ofstream(text, std::ios::binary) << std::string("PK\x03\x04", 4) << "non un pacchetto intero";
+  const auto kept = app.document.blocks.size();
+  app.open_path_as_document(text);
+  EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire " + text)) << app.status_text;
+  EXPECT_EQ(app.document.blocks.size(), kept);
+}
+
+TEST_F(WordEditorsTest, ReplacingTheDocumentDropsItsEditors) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  ASSERT_TRUE(run_word_command(app, word_at(0).id, "text.insert", JsonValue{{"text", "X"}}));
+  enter_word_block(app, word_at(0).id);
+  app.run_file_action(PendingAction{PendingKind::New});
+  EXPECT_TRUE(app.word_editors.empty());
+  EXPECT_FALSE(app.active_word_block.has_value());
+  EXPECT_FALSE(word_edits_pending(app));
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,165 @@
+#include "src/app/word_editors.h"
+
+#include <string_view>
+#include <utility>
+
+#include "src/app/translate.h"
+#include "src/doc/word_blocks.h"
+#include "word/engine/session.h"
+#include "word/render/render.h"
+
+namespace tavix {
+
+namespace {
+
+// The Word block `id` of any page of the document: the active page's blocks
+// are in `document.blocks`, the others' in their pages.
+doc::WordBlock* find_word_block(doc::CompositeDocument& document, uint64_t id) {
+  auto in = [id](std::vector<doc::DocBlock>& blocks) -> doc::WordBlock* {
+    for (doc::DocBlock& block : blocks)
+      if (auto* word = std::get_if<doc::WordBlock>(&block.data); word != nullptr && word->id == id) return word;
+    return nullptr;
+  };
+  if (doc::WordBlock* found = in(document.blocks)) return found;
+  for (doc::Page& page : document.pages)
+    if (doc::WordBlock* found = in(page.blocks)) return found;
+  return nullptr;
+}
+
+void run_on(Application& app, word::ui::Editor& editor, std::string_view id, JsonValue args) {
+  word::ui::CommandAnswer answer = editor.run_command(id, std::move(args));
+  editor.canvas.focus_request = true;
+  if (!answer) app.status_text = std::move(answer.error());
+}
+
+}  // namespace
+
+bool WordBlockEditor::changed() const {
+  return editor && editor->session && editor->session->change_counter != written_change;
+}
+
+std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page, word::ui::Host host) {
+  auto session = std::make_unique<word::Session>(document);
+  if (!page) session->set_view_mode(word::ViewMode::Web, false);
+  // The session starts on the block's document: nothing to save yet.
+  session->modified = false;
+  auto editor = std::make_unique<word::ui::Editor>(std::move(session), std::move(host));
+  // A block's canvas takes the focus only when the user clicks into it.
+  editor->canvas.focus_request = false;
+  return editor;
+}
+
+WordBlockEditor* word_block_editor(Application& app, uint64_t id) {
+  auto found = app.word_editors.find(id);
+  return found == app.word_editors.end() ? nullptr : found->second.get();
+}
+
+word::ui::Editor* word_editor(Application& app, uint64_t id) {
+  WordBlockEditor* slot = word_block_editor(app, id);
+  return slot == nullptr ? nullptr : slot->editor.get();
+}
+
+word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& block, const word::ui::Host& host) {
+  if (word::ui::Editor* editor = word_editor(app, block.id)) return editor;
+  if (!block.document) return nullptr;
+  auto slot = std::make_shared<WordBlockEditor>();
+  slot->editor = new_word_editor(*block.document, block.page, host);
+  // The block that holds the focus already (a Word file just opened) has
+  // the keyboard at once.
+  slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
+  slot->written_change = slot->editor->session->change_counter;
+  word::ui::Editor* editor = slot->editor.get();
+  app.word_editors[block.id] = std::move(slot);
+  return editor;
+}
+
+word::ui::Editor* active_word_editor(Application& app) {
+  if (app.sheet_active || !app.active_word_block) return nullptr;
+  return word_editor(app, *app.active_word_block);
+}
+
+void enter_word_block(Application& app, uint64_t id) {
+  app.commit_cell_edit();
+  app.active_word_block = id;
+  app.sheet_active = false;
+  app.text_focus.reset();
+  app.editor_selection.reset();
+  if (word::ui::Editor* editor = word_editor(app, id)) editor->canvas.focus_request = true;
+}
+
+void leave_word_block(Application& app) {
+  if (app.active_word_block)
+    if (word::ui::Editor* editor = word_editor(app, *app.active_word_block)) {
+      editor->canvas.has_focus = false;
+      editor->canvas.focus_request = false;
+      editor->canvas.menu_open = false;
+    }
+  app.active_word_block.reset();
+  app.word_canvas_focus = false;
+}
+
+bool word_block_has_keys(const Application& app) {
+  return app.word_canvas_focus && app.active_word_block.has_value() && !app.sheet_active;
+}
+
+bool run_word_command(Application& app, std::string_view id, JsonValue args) {
+  word::ui::Editor* editor = active_word_editor(app);
+  if (editor == nullptr) return false;
+  run_on(app, *editor, id, std::move(args));
+  return true;
+}
+
+bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args) {
+  word::ui::Editor* editor = word_editor(app, block);
+  if (editor == nullptr) {
+    const doc::WordBlock* word = find_word_block(app.document, block);
+    if (word == nullptr) return false;
+    editor = ensure_word_editor(app, *word);
+    if (editor == nullptr) return false;
+  }
+  run_on(app, *editor, id, std::move(args));
+  return true;
+}
+
+bool word_edits_pending(const Application& app) {
+  for (const auto& [id, slot] : app.word_editors)
+    if (slot && slot->changed()) return true;
+  return false;
+}
+
+void write_back_word_blocks(Application& app) {
+  for (auto& [id, slot] : app.word_editors) {
+    if (!slot || !slot->changed()) continue;
+    doc::WordBlock* block = find_word_block(app.document, id);
+    if (block == nullptr) continue;  // deleted; an undo may bring it back
+    block->replace_document(slot->editor->session->document);
+    slot->written_change = slot->editor->session->change_counter;
+    app.word_block_texts.erase(id);
+  }
+}
+
+std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes) {
+  doc::WordBlock block = doc::word_block_from_docx(std::move(bytes), true);
+  if (!block.document) return std::nullopt;
+  word::render::register_document_fonts(*block.document);
+  app.word_editors.erase(block.id);
+  ensure_word_editor(app, block);
+  return block;
+}
+
+word::Document new_word_page_document(const PageGeometry& page) {
+  word::Document document;
+  constexpr float kPointsPerPixel = 0.75f;  // 72 points in 96 pixels
+  word::SectionProps& section = document.last_section;
+  section.page_w = (page.landscape ? page.height : page.width) * kPointsPerPixel;
+  section.page_h = (page.landscape ? page.width : page.height) * kPointsPerPixel;
+  section.landscape = page.landscape;
+  section.margin_left = page.margin_left * kPointsPerPixel;
+  section.margin_right = page.margin_right * kPointsPerPixel;
+  section.margin_top = page.margin_top * kPointsPerPixel;
+  section.margin_bottom = page.margin_bottom * kPointsPerPixel;
+  document.ensure_trailing_paragraph();
+  return document;
+}
+
+}  // namespace tavix

@@ -1,0 +1,95 @@
+// The live editors of the Word blocks: one `word::ui::Editor` per Word block
+// that has been clicked into (or that came from a Word file opened or
+// inserted), its session over the block's document. The block keeps the
+// document it was read with; the editor's session owns the edited copy, and
+// `write_back_word_blocks` brings what changed into the blocks before the
+// document is saved, printed or exported. A block whose session never
+// changed keeps its document and its original bytes, so it is saved byte
+// for byte.
+//
+// The rest of the window reaches a Word block's editor through two doors:
+//   active_word_editor(app)      the editor of the Word block that holds the
+//                                focus (the ribbon shows its commands), or
+//                                null while none does;
+//   run_word_command(app, ...)   runs one engine or editor command on the
+//                                active Word block (or a given one).
+//
+// Main thread only; nothing here needs a window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/app/app.h"
+#include "word/ui/editor.h"
+
+namespace tavix {
+
+// One Word block's editor and what its save needs to know.
+struct WordBlockEditor {
+  std::unique_ptr<word::ui::Editor> editor;
+  // The session's change counter when its document last matched the
+  // block's: at creation and after each write-back.
+  uint64_t written_change = 0;
+
+  // Whether the session changed the document since the block last took it.
+  bool changed() const;
+};
+
+// An editor over `document`: a new session holding a copy of it. A block
+// that flows as text (`page` false) is shown in the engine's web layout,
+// continuous text without page frames.
+std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page,
+                                                  word::ui::Host host = {});
+
+// The editor of block `id`, or null when it has none yet.
+word::ui::Editor* word_editor(Application& app, uint64_t id);
+WordBlockEditor* word_block_editor(Application& app, uint64_t id);
+
+// The editor of `block`, made (and kept in `app.word_editors`) the first
+// time; null when the block's bytes did not open. A new editor gets `host`.
+word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& block, const word::ui::Host& host = {});
+
+// The editor of the Word block holding the focus (`app.active_word_block`,
+// while the keyboard is not on a sheet), or null.
+word::ui::Editor* active_word_editor(Application& app);
+
+// Makes block `id` the active Word block: the pending cell text is
+// committed, the keyboard leaves the sheet and the paragraphs, and the
+// block's canvas takes the focus on its next frame.
+void enter_word_block(Application& app, uint64_t id);
+// The Word block gives the focus back (Escape, a click outside it).
+void leave_word_block(Application& app);
+// Whether the keys belong to a Word block's canvas: a block is active and
+// its canvas held the focus in the last frame.
+bool word_block_has_keys(const Application& app);
+
+// Runs command `id` on the active Word block's editor through its command
+// entry, and asks its canvas to take the focus back. A failure's text goes
+// to the status line. False (the arguments dropped) when no Word block is
+// active, or the keyboard is on a sheet.
+bool run_word_command(Application& app, std::string_view id, JsonValue args = JsonValue::object());
+// The same on block `block`, whether active or not (an editor is made for
+// it when it has none). False when the page holds no such Word block.
+bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args = JsonValue::object());
+
+// Whether any Word block's session holds edits the blocks do not have yet.
+bool word_edits_pending(const Application& app);
+
+// Writes the changed sessions' documents into their blocks, on every page
+// of the document; unchanged blocks keep their document and bytes.
+void write_back_word_blocks(Application& app);
+
+// A Word block read from a .docx file's bytes (the bytes kept unchanged),
+// with its editor made, shown as pages; none when the bytes are no Word
+// package.
+std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes);
+
+// A new empty Word document laid out on the application's page setup
+// (pixels at 96 per inch turned into points; swapped in landscape).
+word::Document new_word_page_document(const PageGeometry& page);
+
+}  // namespace tavix

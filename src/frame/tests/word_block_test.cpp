@@ -1,0 +1,282 @@
+// A Word block on the page in whole frames without a window: the click
+// into it gives its canvas the focus with the caret where the click was,
+// the keys then belong to it alone (a chord acts once, in the block's own
+// history), and Escape or a click outside gives the focus back.
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/app/word_editors.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
+#include "src/frame/frame_ui.h"
+#include "src/pageview/word_block_canvas.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/shell/zoom.h"
+
+namespace tavix {
+namespace {
+
+constexpr int kGlfwA = 65, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256;
+
+AppServices quiet_services() {
+  AppServices s = AppServices::standard();
+  s.load_settings = [] { return AppSettings{}; };
+  s.save_settings = [](const AppSettings&) {};
+  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };
+  return s;
+}
+
+std::string body_text(const word::Session& session) { return session.document.story_text(word::StoryRef::body()); }
+
+class WordBlockFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_document_zoom(1.0f);
+    app.document.blocks.clear();
+    app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+    app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of(lines), true)});
+    app.document.blocks.push_back(doc::DocBlock::paragraph("Sotto"));
+    id = std::get<doc::WordBlock>(app.document.blocks[1].data).id;
+    run();
+    run();
+  }
+
+  WindowCommands run(FrameInput input = {}) {
+    WindowCommands commands;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+    return commands;
+  }
+
+  // The block's region as drawn in the last frame.
+  ImGuiWindow* block_window() const {
+    const std::string name = "blocco_word" + std::to_string(id);
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find(name) != std::string_view::npos && w->WasActive) return w;
+    return nullptr;
+  }
+  word::ui::Editor* editor() { return word_editor(app, id); }
+
+  // A chord pressed for one frame, as the window reads it: the toolkit's
+  // key state (what the canvas reads) and the shortcut press (what the
+  // application reads).
+  void chord(int glfw_code, std::optional<Key> key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[glfw_code] = true;
+    FrameInput input;
+    if (key) input.shortcuts.presses.push_back({*key, true, false, false, false, glfw_code});
+    run(input);
+    io.KeysDown[glfw_code] = false;
+    io.KeyCtrl = false;
+    run();
+  }
+  void key(int glfw_code, FrameInput input = {}) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[glfw_code] = true;
+    run(input);
+    io.KeysDown[glfw_code] = false;
+    run();
+  }
+  void type(char32_t c) {
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    run();
+  }
+
+  // Clicks at a point `x` and `y` points into the text area of the first
+  // page (its margins are the document's).
+  void click_into_text(float x, float y) {
+    ASSERT_NE(editor(), nullptr) << "the block's editor is made when it is first shown";
+    ASSERT_FALSE(editor()->canvas.page_rects.empty());
+    const word::ui::Box page = editor()->canvas.page_rects[0];
+    const float scale = editor()->canvas.scale;
+    const auto& section = editor()->session->document.last_section;
+    test::click(ImVec2(page.x0 + (section.margin_left + x) * scale, page.y0 + (section.margin_top + y) * scale),
+                [&] { run(); });
+  }
+
+  std::vector<std::string> lines{"Alfa beta gamma delta"};
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  uint64_t id = 0;
+};
+
+TEST_F(WordBlockFrameTest, AClickIntoTheBlockGivesItTheFocusWithTheCaretWhereTheClickWas) {
+  ASSERT_NE(block_window(), nullptr);
+  EXPECT_FALSE(app.active_word_block.has_value());
+  EXPECT_FALSE(editor()->canvas.has_focus);
+
+  click_into_text(40, 6);  // a few letters into the first line
+  ASSERT_EQ(app.active_word_block, id);
+  EXPECT_TRUE(editor()->canvas.has_focus);
+  EXPECT_TRUE(app.word_canvas_focus);
+  EXPECT_FALSE(app.text_focus.has_value()) << "no paragraph keeps the caret";
+  const uint64_t at = editor()->session->selection.focus.off;
+  EXPECT_GT(at, 0u) << "not the start the new editor began at";
+  EXPECT_LT(at, 21u);
+
+  type(U'X');
+  const std::string text = body_text(*editor()->session);
+  EXPECT_EQ(text.find('X'), at) << text;
+  EXPECT_EQ(app.document.blocks[0].text()->text, "Sopra") << "the paragraphs keep their text";
+  EXPECT_EQ(app.document.blocks[2].text()->text, "Sotto");
+  EXPECT_TRUE(app.modified) << "the title and the save prompt know of the edit";
+}
+
+// Ctrl+Z and Ctrl+Y act in the Word block's history only: with a snapshot
+// on each of the application's stacks, the application's undo or redo
+// would have taken one.
+TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApplications) {
+  app.push_undo(app.document_snapshot());
+  app.redo_stack.push_back(app.document_snapshot());
+  click_into_text(0, 6);
+  ASSERT_TRUE(app.word_canvas_focus);
+  type(U'X');
+  ASSERT_EQ(body_text(*editor()->session).find('X'), 0u);
+
+  struct Case {
+    int code;
+    Key key;
+    bool x_after;
+  };
+  for (const Case& c : {Case{kGlfwZ, Key::Z, false}, Case{kGlfwY, Key::Y, true}}) {
+    SCOPED_TRACE(c.code);
+    chord(c.code, c.key);
+    EXPECT_EQ(body_text(*editor()->session).starts_with('X'), c.x_after) << body_text(*editor()->session);
+    EXPECT_EQ(app.undo_stack.size(), 1u);
+    EXPECT_EQ(app.redo_stack.size(), 1u);
+    EXPECT_EQ(app.active_word_block, id);
+  }
+
+  // Ctrl+A then Ctrl+B: the Word selection turns bold.
+  chord(kGlfwA, std::nullopt);  // not among the application's chords
+  chord(66, Key::B);
+  EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
+  enum class Way { Escape, ClickAbove };
+  for (Way way : {Way::Escape, Way::ClickAbove}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    for (int i = 0; i < 40; ++i) run();  // past the double-click time
+    click_into_text(0, 6);
+    ASSERT_EQ(app.active_word_block, id);
+    if (way == Way::Escape) {
+      FrameInput input;
+      input.keys.escape = true;
+      // A right click opens the editor's menu: the first Escape closes it,
+      // the block keeps the focus; the second gives the focus back.
+      ImGui::GetIO().MouseDown[1] = true;
+      run();
+      ImGui::GetIO().MouseDown[1] = false;
+      run();
+      ASSERT_TRUE(editor()->canvas.menu_open);
+      key(kGlfwEscape, input);
+      EXPECT_FALSE(editor()->canvas.menu_open);
+      EXPECT_EQ(app.active_word_block, id);
+      key(kGlfwEscape, input);
+    } else {
+      const ImGuiWindow* block = block_window();
+      ASSERT_NE(block, nullptr);
+      test::click(ImVec2(block->Pos.x + 20, block->Pos.y - 12), [&] { run(); });  // on the paragraph above
+    }
+    EXPECT_FALSE(app.active_word_block.has_value());
+    EXPECT_FALSE(app.word_canvas_focus);
+    EXPECT_FALSE(editor()->canvas.has_focus);
+    // The keys are the application's again.
+    const std::string before = body_text(*editor()->session);
+    type(U'Q');
+    EXPECT_EQ(body_text(*editor()->session), before);
+  }
+}
+
+// A block of many pages is no taller than the paper holds it, and scrolls
+// inside: its last page can be reached.
+TEST(WordBlockRoom, ALongPagedBlockScrollsInsideItsRoom) {
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  set_document_zoom(1.0f);
+  std::vector<std::string> lines(400, "Una riga del documento lungo, che riempie le pagine una dopo l'altra.");
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of(lines), true)});
+  app.document.blocks.push_back(doc::DocBlock::paragraph(""));
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+  FrameInput input;
+  WindowCommands commands;
+  for (int i = 0; i < 3; ++i) ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  word::ui::Editor* editor = word_editor(app, id);
+  ASSERT_NE(editor, nullptr);
+  const auto layout = editor->session->layout();
+  ASSERT_GT(layout->pages.size(), 3u);
+  ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
+  const float height = editor->canvas.canvas_rect->y1 - editor->canvas.canvas_rect->y0;
+  const PageGeometry& page = app.page_setup;
+  EXPECT_LE(height, page.height - page.margin_top - page.margin_bottom);
+  float content = 0;
+  for (const auto& p : layout->pages) content += p.height * editor->canvas.scale;
+  EXPECT_GE(editor->canvas.max_scroll.second + height, content) << "every page can be scrolled into view";
+}
+
+// Pages rendered off the main thread reach the window: the frame uploads
+// what the worker finished, and the canvas then draws the pictures.
+TEST(WordBlockPictures, RenderedPagesAreUploadedByTheFrame) {
+  struct Counting : word::ui::Textures {
+    std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
+      return reinterpret_cast<ImTextureID>(std::uintptr_t(++uploads));
+    }
+    void free_texture(ImTextureID) override {}
+    int uploads = 0;
+  } textures;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  ui.editor_host.textures = &textures;
+  set_document_zoom(1.0f);
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Una pagina"}), true)});
+  app.document.blocks.push_back(doc::DocBlock::paragraph(""));
+  FrameInput input;
+  WindowCommands commands;
+  ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  ASSERT_NE(ui.page_view.word_canvas.pictures, nullptr);
+  ui.page_view.word_canvas.pictures->wait_idle();
+  for (int i = 0; i < 2; ++i) ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  EXPECT_GT(textures.uploads, 0);
+}
+
+TEST(WordBlockScale, FollowsThePartsSteps) {
+  struct Case {
+    float page_width, avail, base;
+    bool page;
+    float scale;
+  };
+  const Case cases[] = {
+      {595, 10000, 4.0f / 3.0f, true, 4.0f / 3.0f},  // a wide region never enlarges past the base
+      {595, 619, 4.0f / 3.0f, true, 1.0f},           // fitted to the region less 24
+      {595, 30, 4.0f / 3.0f, true, 0.2f},            // never below 0.2
+      {595, 30, 4.0f / 3.0f, false, 4.0f / 3.0f},    // flowing text keeps the base
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.avail);
+    EXPECT_FLOAT_EQ(word_block_scale(c.page_width, c.avail, c.base, c.page), c.scale);
+  }
+  // No pages: the 16 points of the frame (the block's least height is 40).
+  EXPECT_FLOAT_EQ(word_block_content_height({}, 1.0f, true), 16);
+  const float two[] = {100, 50};
+  EXPECT_FLOAT_EQ(word_block_content_height(two, 2.0f, true), 16 + 216 + 116);
+  EXPECT_FLOAT_EQ(word_block_content_height(two, 2.0f, false), 16 + 300);
+}
+
+}  // namespace
+}  // namespace tavix

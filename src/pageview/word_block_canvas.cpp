@@ -1,0 +1,176 @@
+#include "src/pageview/word_block_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <variant>
+
+#include "src/app/word_editors.h"
+#include "src/paint/draw_list_painter.h"
+#include "src/shell/zoom.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr float kMinHeight = 40;
+constexpr float kMaxHeight = 60000;
+
+bool contains(const word::ui::Box& box, ImVec2 p) {
+  return p.x >= box.x0 && p.x < box.x1 && p.y >= box.y0 && p.y < box.y1;
+}
+
+bool escape_pressed(const word::ui::CanvasFrame& frame) {
+  for (const word::ui::KeyEvent& e : frame.keys)
+    if (const auto* k = std::get_if<word::ui::KeyPress>(&e);
+        k != nullptr && k->pressed && k->key == word::ui::Key::Escape && !k->mods.ctrl && !k->mods.alt)
+      return true;
+  return false;
+}
+
+// The block's zoom and flow width follow the block's place on the page.
+void fit_view(word::Session& session, float avail, float base, bool page) {
+  auto layout = session.layout();
+  const float pw = layout->pages.empty() ? 595.0f : std::max(layout->pages.front().width, 1.0f);
+  const float scale = word_block_scale(pw, avail, base, page);
+  if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
+    session.view.zoom = scale * 0.75f;
+    session.view.fit.clear();
+  }
+  if (!page) {
+    const float width = std::max((avail - 24) / scale, 72.0f);
+    if (std::fabs(session.view.web_layout_width - width) > 0.5f) session.view.web_layout_width = width;
+  }
+}
+
+}  // namespace
+
+word::ui::PageTextureCache& WordCanvasState::cache() {
+  if (!pictures) {
+    word::ui::Textures* textures = host != nullptr ? host->textures : nullptr;
+    std::function<void()> wake = host != nullptr ? host->wake : std::function<void()>();
+    // Without a window (tests) every picture renders at once.
+    pictures = std::make_unique<word::ui::PageTextureCache>(textures, wake, word::render::VIEW_PICTURE_BYTES,
+                                                            textures != nullptr);
+  }
+  return *pictures;
+}
+
+void WordCanvasState::collect() {
+  if (pictures && pictures->collect() > 0) repaint_after = 0.0;
+}
+
+float word_block_scale(float page_width, float avail, float base, bool page) {
+  float scale = base;
+  if (page) {
+    const float fit = (avail - 24) / page_width;
+    if (!std::isnan(fit)) scale = std::min(base, fit);
+  }
+  return std::max(scale, 0.2f);
+}
+
+float word_block_content_height(std::span<const float> page_heights, float scale, bool page) {
+  float height = 16;
+  for (float h : page_heights) height += h * scale + (page ? 16.0f : 0.0f);
+  return height;
+}
+
+bool application_chord(const word::ui::KeyPress& press) {
+  using word::ui::Key;
+  if (!press.mods.ctrl || press.mods.alt) return false;
+  return press.key == Key::S || press.key == Key::O || press.key == Key::N || press.key == Key::P;
+}
+
+bool word_block_canvas(Application& app, WordCanvasState& state, const doc::WordBlock& block, float width,
+                       float max_height, bool fill) {
+  const word::ui::Host no_host;
+  word::ui::Editor* editor = ensure_word_editor(app, block, state.host != nullptr ? *state.host : no_host);
+  if (editor == nullptr) return false;
+  word::Session& session = *editor->session;
+  const bool active = app.active_word_block == block.id && !app.sheet_active;
+
+  fit_view(session, width, 4.0f / 3.0f * document_zoom(), block.page);
+  const float scale = session.view.zoom / 0.75f;
+  auto layout = session.layout();
+  std::vector<float> heights;
+  heights.reserve(layout->pages.size());
+  for (const auto& page : layout->pages) heights.push_back(page.height);
+  const float content = word_block_content_height(heights, scale, block.page);
+  const float room = std::clamp(max_height, kMinHeight, kMaxHeight);
+  const float height = fill ? room : std::clamp(content, kMinHeight, room);
+
+  // The block's own region: while it holds the focus it takes the wheel
+  // (its content is a point taller than the region, so the toolkit sends
+  // the wheel here and not to the page), otherwise the page scrolls.
+  const std::string id = "blocco_word" + std::to_string(block.id);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNav;
+  if (!active) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::BeginChild(id.c_str(), ImVec2(width, height), false, flags);
+  ImGui::SetScrollY(0);
+  const ImVec2 min = ImGui::GetWindowPos();
+  const word::ui::Box rect{min.x, min.y, min.x + width, min.y + height};
+  const bool hovered = ImGui::IsWindowHovered();
+
+  word::ui::CanvasFrame frame =
+      word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr);
+  if (!hovered) {
+    frame.pointer.hovered = false;
+    frame.pointer.pressed = false;
+  }
+  bool leave = false;
+  if (active) {
+    // Escape closes the editor's menu or dialog first (the window does not
+    // show them yet, so they would hold the block for good), then leaves.
+    const bool escape = escape_pressed(frame);
+    if (escape && (editor->dialog || editor->canvas.menu_open)) {
+      editor->dialog.reset();
+      editor->canvas.menu_open = false;
+    } else {
+      leave = escape;
+    }
+    std::erase_if(frame.keys, [&](const word::ui::KeyEvent& e) {
+      const auto* k = std::get_if<word::ui::KeyPress>(&e);
+      return k != nullptr && (application_chord(*k) || (escape && k->key == word::ui::Key::Escape));
+    });
+    // A click in the page area outside the block.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseClicked[0] && !contains(rect, io.MousePos) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+      leave = true;
+  } else {
+    frame.keys.clear();
+    frame.wheel.events.clear();
+    editor->canvas.has_focus = false;
+  }
+
+  paint::DrawListPainter painter(ImGui::GetWindowDrawList());
+  const word::ui::CanvasFrameResult result = word::ui::show_canvas(*editor, painter, state.cache(), frame);
+  ImGui::Dummy(ImVec2(width, height + (active ? 1.0f : 0.0f)));
+  ImGui::EndChild();
+
+  if (hovered && result.pointer_shape == word::ui::PointerShape::text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (!active && editor->canvas.has_focus) {
+    // Clicked into: the block takes the focus; the caret is where the click was.
+    enter_word_block(app, block.id);
+    editor->canvas.focus_request = false;
+    editor->canvas.has_focus = true;
+    for (std::size_t i = 0; i < app.document.blocks.size(); ++i)
+      if (app.document.blocks[i].id() == block.id) app.current_block = i;
+  } else if (active && leave) {
+    leave_word_block(app);
+  }
+  if (WordBlockEditor* slot = word_block_editor(app, block.id); slot != nullptr && slot->changed())
+    app.modified = true;
+  if (app.active_word_block == block.id) app.word_canvas_focus = editor->canvas.has_focus;
+  // Another frame at once while something moves or renders; while the
+  // caret blinks, at its next change.
+  if (result.repaint) state.repaint_after = 0.0;
+  else if (editor->canvas.has_focus && !state.repaint_after) state.repaint_after = 0.5;
+  if (editor->status) {
+    app.status_text = std::move(editor->status->text);
+    editor->status.reset();
+  }
+  return true;
+}
+
+}  // namespace tavix

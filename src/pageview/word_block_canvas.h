@@ -1,0 +1,74 @@
+// A Word block as the user works in it: the block's editor canvas
+// (word/ui/canvas_view.h) in a region of the page, its pages painted from
+// the window's one page-picture cache, only those in view and under the
+// cache's byte budget. The block's editor is made when the block is first
+// shown; until the block is clicked into its canvas shows the pages without
+// a caret, and the click gives it the focus with the caret where the click
+// was.
+//
+// The focus: a click into the canvas gives it the keyboard (the block
+// becomes the active Word block); Escape, or a click elsewhere in the page
+// area, gives it back. While the canvas holds the keyboard the keys are
+// its own: the application's shortcuts leave every chord to it but the
+// file ones (Ctrl+S, Ctrl+O, Ctrl+N, Ctrl+P), which the canvas never sees.
+//
+// Height: a paged block is as tall as its pages (each page's height at the
+// block's scale plus 16 points, plus 16), a flowing one as its text plus 16,
+// at least 40 points and at most the room it is given; a taller document
+// scrolls inside the block, so every page can be reached.
+//
+// Main thread, inside an ImGui frame and window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+
+#include <imgui.h>
+
+#include "src/app/app.h"
+#include "word/ui/canvas_view.h"
+#include "word/ui/imgui_input.h"
+#include "word/ui/page_cache.h"
+
+namespace tavix {
+
+// What the Word blocks' canvases keep between frames.
+struct WordCanvasState {
+  // The window's side of the editors; none in a test without a window.
+  const word::ui::Host* host = nullptr;
+  std::unique_ptr<word::ui::PageTextureCache> pictures;  // made on first use
+  std::unordered_map<uint64_t, word::ui::ImGuiInputState> inputs;
+  // When the canvases want the next frame (seconds from now), set while
+  // drawing and taken by the frame; none while they are at rest.
+  std::optional<double> repaint_after;
+  word::ui::PageTextureCache& cache();
+  // Uploads the pictures the worker finished; once a frame, before the
+  // canvases draw.
+  void collect();
+};
+
+// The block's scale on screen (screen units per point): with `page` the
+// smaller of `base` (4/3 times the view zoom) and (`avail` - 24) over the
+// page width, `base` when that ratio is no number; without it `base`;
+// never below 0.2.
+float word_block_scale(float page_width, float avail, float base, bool page);
+
+// The height the block's content needs at `scale`, from its page heights
+// in points.
+float word_block_content_height(std::span<const float> page_heights, float scale, bool page);
+
+// Whether a key press belongs to the application even while a Word canvas
+// holds the keyboard: the file chords.
+bool application_chord(const word::ui::KeyPress& press);
+
+// Draws the Word block `block` at the cursor, `width` wide and at most
+// `max_height` tall (the region the page gives it); `fill` makes it take
+// the whole `max_height` (a Word file shown alone). False, drawing
+// nothing, when the block's bytes did not open.
+bool word_block_canvas(Application& app, WordCanvasState& state, const doc::WordBlock& block, float width,
+                       float max_height, bool fill = false);
+
+}  // namespace tavix

@@ -1,0 +1,123 @@
+#include "word/ui/colour_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+using tavix::word::Rgb;
+
+Rgb apply_tint(Rgb colour, float t) {
+  auto channel = [t](std::uint8_t c) {
+    const double v = t >= 0 ? (255.0 - c) * double(t) + c : c * (1.0 + double(t));
+    return static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0));
+  };
+  return {channel(colour.r), channel(colour.g), channel(colour.b)};
+}
+
+ImU32 to_imgui(Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
+
+std::vector<Rgb> theme_row(std::span<const Rgb> theme, float tint) {
+  std::vector<Rgb> out;
+  const std::size_t n = std::min<std::size_t>(theme.size(), 10);
+  for (std::size_t slot : kThemeColumnOrder)
+    if (slot < n) out.push_back(apply_tint(theme[slot], tint));
+  return out;
+}
+
+bool color_swatch(Ui& ui, Rgb colour) {
+  const std::string hex = colour.to_hex();
+  Response r = ui.item("swatch:" + hex + ":" + std::to_string(int(ui.cursor.y)), {15, 15});
+  ui.painter.fill_rect(r.rect, to_imgui(colour), 0);
+  if (r.hovered) ui.painter.stroke_rect(r.rect, ui.palette.accent, 1.5f, 0);
+  else ui.painter.stroke_rect(r.rect, ui.palette.popup_border, 0.5f, 0);
+  ui.offer_hint(r, {"#" + hex, {}});
+  return r.clicked;
+}
+
+namespace {
+void heading(Ui& ui, std::string_view text) {
+  ui.painter.text(ui.cursor, text, ui.palette.text_disabled);
+  ui.row_height = ui.painter.text_size(text).y;
+  ui.next_row(2);
+}
+}  // namespace
+
+std::optional<std::string> color_palette_grid(Ui& ui, std::span<const Rgb> theme) {
+  std::optional<std::string> picked;
+  const float gap = ui.gap;
+  heading(ui, tr("Theme Colors"));
+  for (float tint : kThemeTints) {
+    ui.gap = 3;
+    for (const Rgb& c : theme_row(theme, tint))
+      if (color_swatch(ui, c)) picked = c.to_hex();
+    ui.gap = tint == 0 ? 6 : 0;
+    ui.next_row();
+  }
+  ui.cursor.y += 4;
+  heading(ui, tr("Standard Colors"));
+  ui.gap = 3;
+  for (std::size_t i = 0; i + 6 <= kStandardColours.size(); i += 6) {
+    const std::string_view text = kStandardColours.substr(i, 6);
+    const auto c = Rgb::parse_hex(text);
+    if (!c) continue;
+    if (color_swatch(ui, *c)) picked = std::string(text);
+  }
+  ui.next_row();
+  ui.gap = gap;
+  return picked;
+}
+
+std::vector<Rgb> theme_colours(const Editor& editor) { return editor.session->document.settings.theme_colors; }
+
+namespace {
+struct Highlight {
+  std::string_view name;
+  Rgb rgb;
+};
+constexpr Highlight kHighlights[] = {
+    {"yellow", {255, 255, 0}},   {"brightGreen", {0, 255, 0}}, {"turquoise", {0, 255, 255}},
+    {"pink", {255, 0, 255}},     {"blue", {0, 0, 255}},        {"red", {255, 0, 0}},
+    {"darkBlue", {0, 0, 128}},   {"teal", {0, 128, 128}},      {"green", {0, 128, 0}},
+    {"violet", {128, 0, 128}},   {"darkRed", {128, 0, 0}},     {"darkYellow", {128, 128, 0}},
+    {"gray50", {128, 128, 128}}, {"gray25", {192, 192, 192}},  {"black", {0, 0, 0}}};
+}  // namespace
+
+void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor, std::span<const Rgb> theme) {
+  const ImVec2 saved = ui.cursor, saved_origin = ui.origin;
+  const float saved_row = ui.row_height;
+  const Rect panel{{anchor.min.x, anchor.max.y + 2}, {anchor.min.x + 196, anchor.max.y + 2 + 236}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  ui.origin = ui.cursor = {panel.min.x + 8, panel.min.y + 6};
+  ui.row_height = 0;
+  std::optional<std::string> arg;
+  if (kind == ColourMenuKind::font) {
+    if (menu_item(ui, "auto", tr("Automatic"), {}, true, 180)) arg = "auto";
+    if (auto c = color_palette_grid(ui, theme)) arg = *c;
+  } else {
+    ui.gap = 3;
+    int n = 0;
+    for (const Highlight& h : kHighlights) {
+      if (color_swatch(ui, h.rgb)) arg = std::string(h.name);
+      if (++n % 5 == 0) ui.next_row(3);
+    }
+    ui.next_row(6);
+    if (menu_item(ui, "none", tr("No Color"), {}, true, 180)) arg = "none";
+  }
+  ui.cursor = saved;
+  ui.origin = saved_origin;
+  ui.row_height = saved_row;
+  ui.gap = 2;
+  if (!arg) return;
+  (void)editor.run_command(kind == ColourMenuKind::font ? "format.color" : "format.highlight",
+                           JsonValue{{"color", *arg}});
+  editor.canvas.focus_request = true;
+  ui.memory.open_menu.clear();
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,352 @@
+#include "word/ui/dialogs_view.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+constexpr DialogCommand kDialogs[] = {
+    {"renameDocument", "file.rename"},  {"font", "format.font"},
+    {"paragraph", "para.indents"},      {"asianTypography", "para.indents"},
+    {"tabs", "para.tabs"},              {"borders", "para.borders"},
+    {"pageBorders", "design.pageBorders"}, {"shading", "para.shading"},
+    {"find", "edit.find"},              {"replace", "edit.replace"},
+    {"goto", "edit.goto"},              {"insertTable", "insert.table"},
+    {"pageSetup", "layout.pageSetup"},  {"link", "insert.link"},
+    {"bookmark", "insert.bookmark"},    {"wordCount", ""},
+    {"zoom", "view.zoom"},              {"watermark", "design.watermark"},
+    {"phonetic", "format.phonetic"},    {"newStyle", "styles.create"},
+    {"modifyStyle", "styles.modify"},   {"manageStyles", "styles.manage"},
+    {"newTableStyle", "table.newStyle"}, {"modifyTableStyle", "table.modifyStyle"},
+    {"commands", ""},                   {"symbol", "insert.symbol"},
+    {"field", "insert.field"},          {"insertSmartArt", "insert.smartArt"},
+    {"insertChart", "insert.chart"},    {"changeChartType", "chart.type"},
+    {"chartData", "chart.editData"},    {"dropCap", "insert.dropCap"},
+    {"columns", "layout.columns"},      {"captionNumbering", "references.captionNumbering"},
+    {"newLabel", "references.newLabel"}, {"crossReference", "insert.crossReference"},
+    {"index", "references.index"},      {"markEntry", "references.markEntry"},
+    {"toc", "references.toc"},          {"tocOptions", "references.tocOptions"},
+    {"tocStyles", "references.tocStyles"}, {"sourceManager", "references.sources"},
+    {"createSource", "references.citation"}, {"editSource", "references.citation"},
+    {"caption", "references.caption"},  {"icons", "insert.icon"},
+    {"pasteSpecial", "edit.pasteSpecial"}, {"about", ""},
+    {"contributors", ""},               {"models", ""},
+    {"discardRecovery", "file.recover"}, {"saveChanges", "ui.saveChanges"},
+    {"recipientList", "mailings.editRecipients"}, {"newRecipientList", "mailings.editRecipients"},
+    {"selectTable", "mailings.recipients"}, {"insertMergeField", "mailings.insertField"},
+    {"fieldCode", "insert.field"},      {"editFieldCode", "fields.setCode"},
+    {"findRecipient", "mailings.findRecipient"}, {"ruleIf", "mailings.rules"},
+    {"ruleSkipIf", "mailings.rules"},   {"matchFields", "mailings.matchFields"},
+    {"checkErrors", ""},                {"tableProperties", "table.properties"},
+    {"tableCellMargins", "table.cellMargins"}, {"password", "file.open"},
+    {"encryptPassword", "file.encrypt"}, {"defineList", "list.define"},
+    {"trackChangesOptions", "review.trackingOptions"}, {"autoCorrect", "tools.autocorrect"},
+    {"compare", "review.compare"},      {"combine", "review.combine"},
+    {"customizeKeyboard", "tools.customizeKeyboard"}, {"customizeRibbon", "tools.customizeRibbon"},
+    {"customizeQuickAccess", "tools.customizeRibbon"}, {"controlProperties", "developer.properties"},
+    {"enclose", "format.enclose"},      {"noteOptions", "references.noteOptions"},
+    {"templates", "tools.templates"},   {"organizer", "styles.organizer"},
+    {"lineNumbers", "layout.lineNumbers"}, {"hyphenation", "layout.hyphenation"},
+    {"manualHyphenation", "layout.hyphenation"}, {"language", "review.language"},
+    {"envelopes", "mailings.envelopes"}, {"labels", "mailings.labels"},
+    {"tableFormula", "table.formula"},  {"tableSort", "table.sort"},
+    {"splitCells", "table.split"},      {"textToTable", "table.fromText"},
+    {"pictureSize", "picture.size"},
+};
+
+struct Range {
+  std::string_view dialog, field;
+  double min, max;
+};
+// The number fields with a range of their own.
+constexpr Range kRanges[] = {
+    {"zoom", "percent", 10, 500},        {"insertTable", "columns", 1, 63},
+    {"insertTable", "rows", 1, 32767},   {"tableSort", "column", 1, 63},
+    {"splitCells", "columns", 1, 63},    {"splitCells", "rows", 1, 32767},
+    {"lineNumbers", "start", 1, 32767},  {"lineNumbers", "countBy", 1, 100},
+    {"columns", "count", 1, 45},         {"dropCap", "lines", 1, 10},
+};
+
+// Fields whose argument goes by another name.
+struct Rename {
+  std::string_view dialog, field, arg;
+};
+constexpr Rename kRenames[] = {{"zoom", "percent", "value"}};
+
+std::string argument_name(std::string_view dialog, const std::string& field) {
+  for (const Rename& r : kRenames)
+    if (r.dialog == dialog && r.field == field) return std::string(r.arg);
+  return field;
+}
+
+// Fields a state keeps for itself: copies of the values it was opened
+// with, what a prompt waits to run, and its last error.
+bool internal_field(std::string_view key) {
+  return key.starts_with("initial") || key == "args" || key == "generation" || key == "command" || key == "error";
+}
+
+bool masked(std::string_view key) { return key == "password" || key == "confirm"; }
+
+std::string number_text(const JsonValue& v) {
+  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v.get<double>());
+  return std::string(buf, r.ptr);
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void pop_utf8(std::string& s) {
+  while (!s.empty()) {
+    const unsigned char c = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+std::string words_of(std::string_view camel) {
+  std::string out;
+  for (char c : camel) {
+    if (c >= 'A' && c <= 'Z' && !out.empty()) out += ' ';
+    out += out.empty() && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const DialogCommand> dialog_commands() { return kDialogs; }
+
+std::string dialog_title(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+      {"saveChanges", "Save Changes"}, {"goto", "Go To"},   {"toc", "Table of Contents"},
+      {"tocOptions", "Table of Contents Options"}, {"autoCorrect", "AutoCorrect"},
+      {"encryptPassword", "Encrypt with Password"}, {"discardRecovery", "Recovered Documents"},
+      {"customizeQuickAccess", "Customize Quick Access Toolbar"}};
+  for (auto& [n, t] : kTitles)
+    if (n == name) return std::string(t);
+  return words_of(name);
+}
+
+std::vector<std::string> editable_fields(const EditorDialog& dialog) {
+  std::vector<std::string> out;
+  if (!dialog.state.is_object()) return out;
+  for (auto it = dialog.state.begin(); it != dialog.state.end(); ++it) {
+    if (internal_field(it.key())) continue;
+    if (it->is_boolean() || it->is_number() || it->is_string()) out.push_back(it.key());
+  }
+  return out;
+}
+
+std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
+  const std::string name = dialog.name();
+  for (const Range& r : kRanges) {
+    if (r.dialog != name || !dialog.state.is_object()) continue;
+    auto it = dialog.state.find(std::string(r.field));
+    if (it == dialog.state.end()) continue;
+    const std::optional<double> v = it->is_number() ? std::optional<double>(it->get<double>())
+                                    : it->is_string() ? parse_number(it->get<std::string>())
+                                                      : std::nullopt;
+    if (!v || *v < r.min || *v > r.max) {
+      char lo[16], hi[16];
+      const auto a = std::to_chars(lo, lo + sizeof lo, std::int64_t(r.min));
+      const auto b = std::to_chars(hi, hi + sizeof hi, std::int64_t(r.max));
+      return tr_fill(tr("{field} must be a number from {min} to {max}."),
+                     {{"field", tr(words_of(r.field))}, {"min", std::string_view(lo, std::size_t(a.ptr - lo))},
+                      {"max", std::string_view(hi, std::size_t(b.ptr - hi))}});
+    }
+  }
+  return std::nullopt;
+}
+
+void cancel_dialog(Editor& editor) {
+  if (editor.dialog && editor.dialog->kind == "saveChanges") {
+    (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "cancel"}});
+    return;
+  }
+  editor.dialog.reset();
+  editor.chrome.focused_field.clear();
+}
+
+std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
+  if (!editor.dialog) return std::unexpected(std::string("no dialog is open"));
+  if (auto problem = check_dialog_fields(*editor.dialog)) {
+    editor.set_status(*problem);
+    return std::unexpected(*problem);
+  }
+  const std::string name = editor.dialog->name();
+  const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
+                                 [&](const DialogCommand& c) { return c.dialog == name; });
+  if (row == std::end(kDialogs) || row->command.empty()) {
+    editor.dialog.reset();
+    return JsonValue::object();
+  }
+  if (name == "saveChanges") {
+    auto answer = editor.run_command("ui.saveChanges", JsonValue{{"answer", "save"}});
+    if (!answer) return std::unexpected(answer.error());
+    return *answer;
+  }
+  JsonValue args = JsonValue::object();
+  for (const std::string& key : editable_fields(*editor.dialog)) {
+    const JsonValue& v = editor.dialog->state[key];
+    if (v.is_string())
+      if (auto n = parse_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
+        args[argument_name(name, key)] = *n;
+        continue;
+      }
+    args[argument_name(name, key)] = v;
+  }
+  if (name == "password" && editor.dialog->state.contains("args") && editor.dialog->state["args"].is_object()) {
+    JsonValue open = editor.dialog->state["args"];
+    open["password"] = args["password"];
+    args = std::move(open);
+  }
+  const std::string command(row->command);
+  EditorDialog kept = editor.dialog->clone();
+  editor.dialog.reset();
+  editor.chrome.focused_field.clear();
+  auto answer = editor.run_command(command, std::move(args));
+  if (!answer) {
+    // The dialog stays open with what was typed; the status line says why.
+    if (!editor.dialog) editor.dialog = std::move(kept);
+    editor.set_status(answer.error());
+    return std::unexpected(answer.error());
+  }
+  return *answer;
+}
+
+namespace {
+
+bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
+  const ImVec2 size = ui.painter.text_size(text);
+  Response r = ui.item("dlg:" + std::string(id), {std::max(size.x + 24, 76.f), 26});
+  ui.painter.fill_rect(r.rect, primary ? ui.palette.accent : (r.hovered ? ui.palette.hover_fill : ui.palette.window_fill), 4);
+  ui.painter.stroke_rect(r.rect, ui.palette.popup_border, 1, 4);
+  ui.painter.text({(r.rect.min.x + r.rect.max.x - size.x) / 2, r.rect.min.y + (26 - size.y) / 2}, text,
+                  primary ? ui.palette.popup_fill : ui.palette.text);
+  return r.clicked;
+}
+
+void field_row(Ui& ui, EditorDialog& d, const std::string& key, float label_w, float field_w) {
+  JsonValue& v = d.state[key];
+  UiMemory& m = ui.memory;
+  const std::string words = words_of(key);
+  const std::string_view label = tr(words);
+  const float y = ui.cursor.y;
+  ui.painter.text({ui.cursor.x, y + 4}, label, ui.palette.text);
+  const Rect box{{ui.cursor.x + label_w, y}, {ui.cursor.x + label_w + (v.is_boolean() ? 18 : field_w), y + (v.is_boolean() ? 18 : 24)}};
+  Response r = ui.sense("field:" + key, box);
+  if (v.is_boolean()) {
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    if (v.get<bool>()) ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent, 2);
+    if (r.clicked) v = !v.get<bool>();
+  } else {
+    const bool focused = m.focused_field == key;
+    if (r.clicked) m.focused_field = key;
+    ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
+    ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
+    std::string text = v.is_string() ? v.get<std::string>() : number_text(v);
+    if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
+      if (ui.input.backspace) pop_utf8(text);
+      text += ui.input.typed;
+      if (v.is_number() || m.numeric_edit == key) {
+        if (auto n = parse_number(text)) {
+          v = *n;
+          m.numeric_edit.clear();
+        } else {
+          v = text;  // kept as typed; OK reports it
+          m.numeric_edit = key;
+        }
+      } else {
+        v = text;
+      }
+    }
+    const std::string shown = masked(key) ? std::string(text.size(), '*') : text;
+    ui.painter.push_clip(box);
+    ui.painter.text({box.min.x + 5, box.min.y + 5}, shown, ui.palette.text);
+    if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
+      const float x = box.min.x + 5 + ui.painter.text_size(shown).x + 1;
+      ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
+    }
+    ui.painter.pop_clip();
+  }
+  ui.cursor.y += 30;
+}
+
+}  // namespace
+
+void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
+  if (!editor.dialog) return;
+  EditorDialog& d = *editor.dialog;
+  const std::string name = d.name();
+  const std::vector<std::string> fields = editable_fields(d);
+  std::vector<std::string> other;
+  if (d.state.is_object())
+    for (auto it = d.state.begin(); it != d.state.end(); ++it)
+      if (!internal_field(it.key()) && !(it->is_boolean() || it->is_number() || it->is_string())) other.push_back(it.key());
+  const bool prompt = name == "saveChanges";
+  const float width = 440;
+  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56;
+  if (prompt) height = 160;
+  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
+  const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
+  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, tr(dialog_title(name)), ui.palette.text);
+  ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
+  ui.row_height = 0;
+  if (prompt) {
+    const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"),
+                                         {{"name", d.state.value("name", std::string())}});
+    ui.painter.text(ui.cursor, question, ui.palette.text);
+    const std::string error = d.state.value("error", std::string());
+    if (!error.empty()) ui.painter.text({ui.cursor.x, ui.cursor.y + 22}, error, ui.palette.text_disabled);
+    ui.cursor = {panel.max.x - 16 - 3 * 90, panel.max.y - 40};
+    if (button(ui, "save", tr("Save"), true)) {
+      (void)confirm_dialog(editor);
+      return;
+    }
+    if (button(ui, "dontSave", tr("Don't Save"), false)) {
+      (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "dontSave"}});
+      return;
+    }
+    if (button(ui, "cancel", tr("Cancel"), false) || ui.input.escape) cancel_dialog(editor);
+    return;
+  }
+  float label_w = 0;
+  for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);
+  label_w += 12;
+  for (const auto& f : fields) field_row(ui, d, f, label_w, width - 32 - label_w);
+  for (const auto& key : other) {
+    const JsonValue& v = d.state[key];
+    std::string summary = std::string(tr(words_of(key))) + ": " +
+                          (v.is_array() ? std::to_string(v.size()) + " " + std::string(tr("items")) : v.is_null() ? "—" : "…");
+    ui.painter.text(ui.cursor, summary, ui.palette.text_disabled);
+    ui.cursor.y += 20;
+  }
+  // Tab moves between the edit fields.
+  if (ui.input.tab && !fields.empty()) {
+    auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
+    ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
+  }
+  ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
+  const bool ok = button(ui, "ok", tr("OK"), true) || ui.input.enter;
+  const bool cancel = button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;
+  if (ok) (void)confirm_dialog(editor);
+  else if (cancel) cancel_dialog(editor);
+}
+
+}  // namespace tavix::word::ui

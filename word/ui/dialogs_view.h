@@ -1,0 +1,54 @@
+// The editor's dialog windows: the one pending dialog (`Editor::dialog`)
+// drawn as a window whose fields are its state's fields, and what its
+// buttons do.
+//
+// A dialog's state is a JSON object of named fields; the window shows each
+// plain field (a flag as a check box, a number or a text as an edit box)
+// and lists the rest read-only. OK checks the fields (a number outside its
+// range keeps the dialog open with the message, and runs nothing), then
+// runs the dialog's command with the fields as its arguments through the
+// editor's door; the dialog closes when the command succeeds and stays
+// open with the failure in the status line otherwise. Cancel and Escape
+// close it without running anything. The prompts (Save Changes, the
+// password, the recovery prompt) have buttons of their own.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "word/ui/detail/dialog.h"
+#include "word/ui/widgets.h"
+
+namespace tavix::word::ui {
+
+// Every dialog name a window can show, with the command its OK runs (empty
+// for a dialog that only shows something, such as "wordCount").
+struct DialogCommand {
+  std::string_view dialog;
+  std::string_view command;
+};
+std::span<const DialogCommand> dialog_commands();
+
+// The title of a dialog, in English.
+std::string dialog_title(std::string_view name);
+
+// The fields the window lets the user change: the flags, numbers and
+// texts of the state, in the state's order, without the copies of initial
+// values the dialog keeps beside them.
+std::vector<std::string> editable_fields(const EditorDialog& dialog);
+
+// A number field outside its range: the message, else nothing.
+std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
+
+// OK: checks, runs the command, closes on success. Answers what the
+// command answered, or the message of the failed check.
+std::expected<JsonValue, std::string> confirm_dialog(Editor& editor);
+void cancel_dialog(Editor& editor);
+
+// Draws the pending dialog centred on `screen` and acts on its buttons.
+void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
+
+}  // namespace tavix::word::ui

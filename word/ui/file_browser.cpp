@@ -1,0 +1,142 @@
+#include "word/ui/file_browser.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <unicode/unistr.h>
+#include <unicode/locid.h>
+
+namespace tavix::word::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file-system name as display text: bytes that are not UTF-8 become U+FFFD.
+std::string display_text(const std::string& bytes) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(bytes);
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string unicode_lower(const std::string& text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  std::string out;
+  u.toLower(icu::Locale::getRoot()).toUTF8String(out);
+  return out;
+}
+
+bool ascii_equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool valid_utf8(const std::string& s) { return display_text(s) == s; }
+
+}  // namespace
+
+std::vector<FileFilter> file_filters(const FileRequest& request) {
+  if (request.kind == FileRequest::Kind::save) {
+    const fs::path name(request.name);
+    std::string ext = name.has_extension() ? name.extension().string().substr(1) : std::string();
+    if (!ext.empty() && valid_utf8(ext)) return {{"*." + ext, {ext}}, {"All files", {"*"}}};
+    return {{"All files", {"*"}}};
+  }
+  const std::string& p = request.purpose;
+  if (p == "font") return {{"Fonts", {"ttf", "otf", "ttc", "otc", "woff", "woff2"}}};
+  if (p == "recipients")
+    return {{"Recipient lists", {"csv", "tsv", "txt", "xlsx", "xlsm", "xls", "ods"}}, {"All files", {"*"}}};
+  if (p == "picture") return {{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "bmp", "wmf", "emf"}}};
+  if (p == "sources") return {{"Word sources", {"xml"}}, {"All files", {"*"}}};
+  return {{"Documents",
+           {"docx", "docm", "dotx", "dotm", "doc", "dot", "odt", "rtf", "txt", "md", "html", "htm", "tex", "json", "xml"}},
+          {"Word document", {"docx"}},
+          {"All files", {"*"}}};
+}
+
+void file_browser_list_folder(FileBrowser& b, const fs::path& folder) {
+  b.folder = folder;
+  b.folder_text = display_text(folder.string());
+  b.notice.reset();
+  b.pending.reset();
+  std::error_code ec;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) {
+    b.listing = ec.message();
+    return;
+  }
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& extensions =
+      b.selected_filter < b.filters.size() ? b.filters[b.selected_filter].extensions : kNone;
+  const bool all = std::find(extensions.begin(), extensions.end(), "*") != extensions.end();
+  FolderListing out;
+  std::size_t read = 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (read == kMaxEntriesRead) {
+      out.truncated = true;
+      break;
+    }
+    ++read;
+    const fs::directory_entry& entry = *it;
+    const std::string name = display_text(entry.path().filename().string());
+    if (name.starts_with(".")) continue;
+    std::error_code type_ec;
+    const fs::file_status status = entry.symlink_status(type_ec);
+    if (type_ec) continue;
+    bool is_folder = fs::is_directory(status);
+    if (fs::is_symlink(status)) {
+      std::error_code target_ec;
+      is_folder = fs::is_directory(entry.path(), target_ec) && !target_ec;
+    }
+    if (!is_folder) {
+      const fs::path ext = entry.path().extension();
+      const std::string e = ext.empty() ? std::string() : ext.string().substr(1);
+      const bool match = all || (!e.empty() && valid_utf8(e) &&
+                                 std::any_of(extensions.begin(), extensions.end(),
+                                             [&](const std::string& x) { return ascii_equal_nocase(x, e); }));
+      if (!match) continue;
+    }
+    if (out.entries.size() == kMaxEntriesListed) {
+      out.truncated = true;
+      break;
+    }
+    out.entries.push_back({name, entry.path(), is_folder});
+  }
+  if (out.entries.size() >= 2) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(out.entries.size());
+    for (std::size_t i = 0; i < out.entries.size(); ++i) keys.emplace_back(unicode_lower(out.entries[i].name), i);
+    std::vector<std::size_t> order(out.entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      if (out.entries[x].is_folder != out.entries[y].is_folder) return out.entries[x].is_folder;
+      return keys[x].first < keys[y].first;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order) sorted.push_back(std::move(out.entries[i]));
+    out.entries = std::move(sorted);
+  }
+  b.listing = std::move(out);
+}
+
+FileBrowser file_browser_new(FileRequest request, std::string action, const fs::path& start, bool no_system_dialog) {
+  FileBrowser b;
+  b.filters = file_filters(request);
+  if (request.kind == FileRequest::Kind::save) b.file_name = request.name;
+  b.request = std::move(request);
+  b.action = std::move(action);
+  b.no_system_dialog = no_system_dialog;
+  file_browser_list_folder(b, start);
+  return b;
+}
+
+}  // namespace tavix::word::ui

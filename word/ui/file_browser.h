@@ -1,0 +1,65 @@
+// The editor's built-in file browser: its state for one file request, with
+// the filters that suit the request, and the listing of one folder.
+//
+// A listing never fails: an unreadable folder becomes its error text,
+// unreadable entries are skipped, hidden entries (".name") never show, and
+// a folder is read up to its first 100,000 entries and listed up to 5,000
+// matching ones (`truncated` then says so). Folders come first, then files,
+// each by their full Unicode lower-case names, ties in reading order.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "word/ui/host.h"
+
+namespace tavix::word::ui {
+
+struct FileRequest {
+  enum class Kind { open, open_many, save } kind = Kind::open;
+  std::string purpose = "document";  // open and open_many
+  std::string name;                  // save
+};
+
+struct FolderEntry {
+  std::string name;
+  std::filesystem::path path;
+  bool is_folder = false;
+  friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
+};
+
+struct FolderListing {
+  std::vector<FolderEntry> entries;
+  bool truncated = false;
+};
+
+inline constexpr std::size_t kMaxEntriesRead = 100000;
+inline constexpr std::size_t kMaxEntriesListed = 5000;
+
+struct FileBrowser {
+  FileRequest request;
+  std::optional<std::string> notice;
+  std::filesystem::path folder;
+  std::string folder_text;
+  std::string file_name;
+  std::vector<FileFilter> filters;
+  std::variant<FolderListing, std::string> listing;  // the entries, or why the folder can't be read
+  std::optional<std::string> pending;
+  std::string action;
+  std::size_t selected_filter = 0;
+  bool no_system_dialog = false;
+  bool first_frame = true;
+};
+
+// The filters of a request; the first is selected.
+std::vector<FileFilter> file_filters(const FileRequest& request);
+
+FileBrowser file_browser_new(FileRequest request, std::string action, const std::filesystem::path& start,
+                             bool no_system_dialog);
+void file_browser_list_folder(FileBrowser& browser, const std::filesystem::path& folder);
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,306 @@
+#include "word/ui/ribbon_view.h"
+
+#include <algorithm>
+
+#include "word/engine/ribbon.h"
+#include "word/ui/colour_grid.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
+#include "word/ui/icons.h"
+#include "word/ui/ribbon_catalogue.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+std::string icon_of(std::string_view command) {
+  const auto dot = command.rfind('.');
+  return std::string(dot == std::string_view::npos ? command : command.substr(dot + 1));
+}
+
+bool caret_in_table(const Editor& editor) {
+  const auto* spec = editor.session->commands->find("table.properties");
+  return spec && (!spec->available || !spec->available(*editor.session));
+}
+
+// The formatting at the selection, read once a frame for the checked looks.
+bool checked_in(const JsonValue& state, std::string_view command) {
+  static constexpr std::pair<std::string_view, std::string_view> kChecks[] = {
+      {"format.bold", "bold"},           {"format.italic", "italic"},
+      {"format.underline", "underline"}, {"format.strikethrough", "strike"},
+      {"format.subscript", "subscript"}, {"format.superscript", "superscript"}};
+  for (auto& [id, key] : kChecks)
+    if (id == command && state.is_object()) {
+      auto it = state.find(std::string(key));
+      return it != state.end() && it->is_boolean() && it->get<bool>();
+    }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> visible_ribbon_tabs(const Editor& editor) {
+  std::vector<std::string> out;
+  for (const auto& tab : editor.session->ribbon.effective_tabs())
+    if (!tab.hidden) out.push_back(tab.name);
+  if (caret_in_table(editor)) {
+    out.emplace_back("Table Design");
+    out.emplace_back("Table Layout");
+  }
+  return out;
+}
+
+std::string tab_keytip(std::string_view tab) {
+  static constexpr std::pair<std::string_view, std::string_view> kTips[] = {
+      {"File", "F"},       {"Home", "H"},    {"Insert", "N"},     {"Draw", "JI"},    {"Design", "G"},
+      {"Layout", "P"},     {"References", "S"}, {"Mailings", "M"}, {"Review", "R"},  {"View", "W"},
+      {"Developer", "L"},  {"Zotero", "Z"},  {"Help", "Y"},       {"Table Design", "JT"}, {"Table Layout", "JL"}};
+  for (auto& [name, tip] : kTips)
+    if (name == tab) return std::string(tip);
+  return {};
+}
+
+std::string slot_keytip(std::size_t slot) {
+  // One letter for the first 26 slots, then a letter pair.
+  if (slot < 26) return std::string(1, char('A' + slot));
+  slot -= 26;
+  return std::string{char('A' + (slot / 26) % 26), char('A' + slot % 26)} + "2";
+}
+
+std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_view tab) {
+  std::vector<RibbonGroupView> out;
+  const auto entries = ribbon_catalogue(tab);
+  for (std::size_t slot = 0; slot < entries.size(); ++slot) {
+    const RibbonEntry& e = entries[slot];
+    auto [command, args] = ribbon_entry_command(e);
+    std::string group;
+    if (e.action == RibbonAction::command)
+      if (const auto* spec = editor.session->commands->find(command)) group = std::string(location_group(spec->location));
+    if (group.empty()) group = out.empty() ? std::string(tab) : out.back().name;
+    if (out.empty() || out.back().name != group) out.push_back({group, {}});
+    RibbonControl c;
+    c.command = command;
+    c.args = std::move(args);
+    c.label = std::string(e.label);
+    c.icon = e.action == RibbonAction::command ? icon_of(e.target) : std::string(e.target);
+    c.keytip = slot_keytip(slot);
+    out.back().controls.push_back(std::move(c));
+  }
+  // The user's groups of this tab.
+  for (const auto& t : editor.session->ribbon.effective_tabs()) {
+    if (t.name != tab) continue;
+    for (const auto& g : t.groups) {
+      RibbonGroupView view{g.name, {}};
+      for (const auto& id : g.commands) {
+        RibbonControl c;
+        c.command = id;
+        const auto* spec = editor.session->commands->find(id);
+        c.label = spec ? std::string(spec->label) : id;
+        c.icon = icon_of(id);
+        view.controls.push_back(std::move(c));
+      }
+      out.push_back(std::move(view));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void keytip_badge(Ui& ui, const Rect& over, const std::string& letters, const std::string& command, int phase) {
+  if (ui.memory.keytip_phase != phase || letters.empty()) return;
+  const ImVec2 size = ui.painter.text_size(letters);
+  const Rect badge{{over.min.x + 2, over.max.y - size.y - 2}, {over.min.x + size.x + 8, over.max.y + 2}};
+  ui.painter.fill_rect(badge, ui.palette.text, 2);
+  ui.painter.text({badge.min.x + 3, badge.min.y + 1}, letters, ui.palette.popup_fill);
+  ui.keytips.push_back({over, letters, command});
+}
+
+// A key tip typed whole runs what it names; a letter that begins no tip
+// clears what was typed.
+void take_keytips(Ui& ui, Editor& editor) {
+  if (ui.memory.keytip_phase == 0 || ui.input.typed.empty()) return;
+  for (char ch : ui.input.typed) {
+    char c = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+    ui.memory.keytip_typed += c;
+    const KeyTip* exact = nullptr;
+    bool prefix = false;
+    for (const KeyTip& t : ui.keytips) {
+      if (t.letters == ui.memory.keytip_typed) exact = &t;
+      else if (t.letters.starts_with(ui.memory.keytip_typed)) prefix = true;
+    }
+    if (exact) {
+      const std::string command = exact->command;
+      ui.memory.keytip_typed.clear();
+      if (command.starts_with("tab:")) {
+        (void)editor.run_command("ui.tab", JsonValue{{"tab", command.substr(4)}});
+        // The tab's own tips show from the next frame; File has none.
+        ui.memory.keytip_phase = command == "tab:File" ? 0 : 2;
+        return;
+      }
+      ui.memory.keytip_phase = 0;
+      for (const auto& g : ribbon_groups(editor, editor.ribbon_tab))
+        for (const auto& control : g.controls)
+          if (control.command == command) {
+            (void)editor.run_command(control.command, control.args);
+            if (!command.starts_with("ui.")) editor.canvas.focus_request = true;
+            return;
+          }
+      (void)editor.run_command(command, JsonValue::object());
+      return;
+    }
+    if (!prefix) ui.memory.keytip_typed.clear();
+  }
+}
+
+// A control of the ribbon, with its split menu for the two colours.
+void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const JsonValue& state, bool labelled) {
+  if (c.command == "format.color" || c.command == "format.highlight") {
+    const bool font = c.command == "format.color";
+    auto answer = split_color_button(ui, editor, font ? "fontcolor" : "highlight", c.label, c.command,
+                                     JsonValue{{"color", font ? "C00000" : "yellow"}}, false,
+                                     font ? IM_COL32(192, 0, 0, 255) : IM_COL32(255, 255, 0, 255));
+    keytip_badge(ui, answer.main.rect, c.keytip, c.command, 2);
+    if (answer.menu_open)
+      colour_menu(ui, editor, font ? ColourMenuKind::font : ColourMenuKind::highlight, answer.menu_anchor,
+                  theme_colours(editor));
+    return;
+  }
+  const bool has_icon = has_command_icon(c.icon);
+  Response r = command_button(ui, editor, c.icon, labelled || !has_icon ? std::string_view(c.label) : std::string_view(),
+                              c.label, c.command, c.args, checked_in(state, c.command));
+  keytip_badge(ui, r.rect, c.keytip, c.command, 2);
+}
+
+// The menu a secondary click opened on a command: add to or remove from
+// the toolbar, then the customisation items.
+void command_menu(Ui& ui, Editor& editor) {
+  if (!ui.memory.open_menu.starts_with("cmdmenu:")) return;
+  const std::string command = ui.memory.open_menu.substr(8);
+  const Rect& a = ui.memory.open_menu_anchor;
+  const auto qat = editor.session->ribbon.effective_qat();
+  const bool on_qat = std::find(qat.begin(), qat.end(), command) != qat.end();
+  const std::size_t rows = 1 + ribbon_customize_menu_labels(editor).size();
+  const Rect panel{{a.min.x, a.max.y + 2}, {a.min.x + 240, a.max.y + 2 + 22 * float(rows) + 8}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {panel.min.x + 4, panel.min.y + 4};
+  const std::string_view label = on_qat ? "Remove from Quick Access Toolbar" : "Add to Quick Access Toolbar";
+  if (menu_item(ui, label, tr(label), {}, true, 232)) {
+    (void)editor.run_command("tools.customizeRibbon", JsonValue{{on_qat ? "qatRemove" : "qatAdd", command}});
+    ui.memory.open_menu.clear();
+  } else {
+    ribbon_customize_menu_items(ui, editor);
+  }
+  ui.cursor = saved;
+}
+
+}  // namespace
+
+float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
+  ui.painter.fill_rect(area, ui.palette.window_fill, 0);
+  ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
+  ui.row_height = 0;
+  // The toolbar, then the tabs.
+  if (editor.quick_access_toolbar) {
+    std::size_t n = 0;
+    for (const std::string& id : editor.session->ribbon.effective_qat()) {
+      const auto* spec = editor.session->commands->find(id);
+      Response r = command_button(ui, editor, icon_of(id), {}, spec ? spec->label : std::string_view(id), id,
+                                  JsonValue::object(), false);
+      if (++n <= 9) keytip_badge(ui, r.rect, std::string(1, char('0' + n)), id, 1);
+    }
+    ui.space(12);
+  }
+  std::vector<std::string> tabs = visible_ribbon_tabs(editor);
+  if (std::find(tabs.begin(), tabs.end(), editor.ribbon_tab) == tabs.end() && !tabs.empty())
+    editor.ribbon_tab = tabs.front();
+  tabs.insert(tabs.begin(), "File");
+  for (const std::string& tab : tabs) {
+    const std::string_view shown = tr(tab);
+    const ImVec2 size = ui.painter.text_size(shown);
+    Response r = ui.item("tab:" + tab, {size.x + 16, 22});
+    const bool selected = tab == "File" ? editor.backstage_open : (!editor.backstage_open && tab == editor.ribbon_tab);
+    if (r.hovered) ui.painter.fill_rect(r.rect, ui.palette.hover_fill, 3);
+    ui.painter.text({r.rect.min.x + 8, r.rect.min.y + (22 - size.y) / 2}, shown,
+                    selected ? ui.palette.accent : ui.palette.text);
+    if (selected) ui.painter.fill_rect({{r.rect.min.x + 6, r.rect.max.y - 3}, {r.rect.max.x - 6, r.rect.max.y - 1}},
+                                       ui.palette.accent, 1);
+    if (r.clicked) (void)editor.run_command("ui.tab", JsonValue{{"tab", tab}});
+    keytip_badge(ui, r.rect, tab_keytip(tab), "tab:" + tab, 1);
+  }
+  ui.cursor = {area.min.x, area.min.y + kRibbonStripHeight};
+  ui.painter.line({area.min.x, ui.cursor.y - 1}, {area.max.x, ui.cursor.y - 1}, ui.palette.separator);
+  float height = kRibbonStripHeight;
+  if (!editor.ribbon_collapsed && !editor.backstage_open) {
+    height += kRibbonBodyHeight;
+    const JsonValue state = [&] {
+      auto answer = editor.session->execute("format.state", JsonValue::object());
+      return answer ? *answer : JsonValue();
+    }();
+    const float top = area.min.y + kRibbonStripHeight + 4;
+    float x = area.min.x + 6;
+    const Rect body{{area.min.x, area.min.y + kRibbonStripHeight}, {area.max.x, area.min.y + height}};
+    ui.painter.push_clip(body);
+    for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
+      // Three rows of controls a column; a column as wide as its widest.
+      float col_x = x, col_w = 0;
+      int row = 0;
+      for (const RibbonControl& c : g.controls) {
+        ui.origin = ui.cursor = {col_x, top + float(row) * 24};
+        ui.row_height = 0;
+        const float before = ui.cursor.x;
+        ribbon_control(ui, editor, c, state, true);
+        col_w = std::max(col_w, ui.cursor.x - before);
+        if (++row == 3) {
+          row = 0;
+          col_x += col_w + 2;
+          col_w = 0;
+        }
+      }
+      const float group_end = std::max(col_x + col_w, x + ui.painter.text_size(tr(g.name)).x);
+      const std::string_view name = tr(g.name);
+      const float name_w = ui.painter.text_size(name).x;
+      ui.painter.text({(x + group_end - name_w) / 2, top + 72}, name, ui.palette.text_disabled);
+      x = group_end + 6;
+      ui.painter.line({x, top}, {x, top + 84}, ui.palette.separator);
+      x += 6;
+    }
+    ui.painter.pop_clip();
+  }
+  ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
+  if (ui.input.alt_tapped) {
+    ui.memory.keytip_phase = ui.memory.keytip_phase == 0 ? 1 : 0;
+    ui.memory.keytip_typed.clear();
+  }
+  if (ui.input.escape) ui.memory.keytip_phase = 0;
+  take_keytips(ui, editor);
+  command_menu(ui, editor);
+  return height;
+}
+
+std::vector<std::pair<std::string, std::string>> backstage_items() {
+  return {{"New", "file.new"},         {"Open", "file.open"},         {"Save", "file.save"},
+          {"Save As", "file.saveAs"},  {"Print", "ui.dialog:print"}, {"Info", "ui.dialog:info"},
+          {"Export as PDF", "file.exportPdf"}, {"Close", "file.close"}, {"Options", "file.options"}};
+}
+
+void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
+  ui.painter.fill_rect(area, ui.palette.popup_fill, 0);
+  const Rect list{area.min, {area.min.x + 200, area.max.y}};
+  ui.painter.fill_rect(list, ui.palette.accent, 0);
+  ui.cursor = {area.min.x, area.min.y + 40};
+  if (menu_item(ui, "back", "←", {}, true, 200)) editor.backstage_open = false;
+  for (const auto& [label, command] : backstage_items()) {
+    if (!menu_item(ui, "bs:" + label, tr(label), {}, true, 200)) continue;
+    editor.backstage_open = false;
+    if (command.starts_with("ui.dialog:"))
+      (void)editor.run_command("ui.dialog", JsonValue{{"name", command.substr(10)}});
+    else
+      (void)editor.run_command(command, JsonValue::object());
+  }
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,60 @@
+// The editor's own ribbon: the Quick Access Toolbar and the tab strip on
+// the first row, the selected tab's groups of command buttons below, key
+// tips over both while they are switched on (Alt), and the File tab's
+// backstage list.
+//
+// What it shows comes from the session's ribbon arrangement (the order and
+// visibility of the tabs, the user's groups and toolbar) and the ribbon
+// catalogue (the built-in controls of each tab); the group a control sits
+// in is its command's ribbon location. Each control runs its command through
+// the editor's one door, so a command that lacks its arguments opens its
+// dialog there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "word/ui/widgets.h"
+
+namespace tavix::word::ui {
+
+// One control as the ribbon lays it out.
+struct RibbonControl {
+  std::string command;   // what the click runs
+  JsonValue args = JsonValue::object();
+  std::string label;     // English
+  std::string icon;
+  std::string keytip;
+};
+struct RibbonGroupView {
+  std::string name;  // English
+  std::vector<RibbonControl> controls;
+};
+
+// The tabs the strip shows after "File": the visible tabs of the
+// arrangement, then the contextual table tabs while the caret is in a table.
+std::vector<std::string> visible_ribbon_tabs(const Editor& editor);
+// The groups of one tab: the catalogue's controls grouped by their
+// command's ribbon group (a dialog entry joins the group before it), then
+// the user's own groups of that tab.
+std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_view tab);
+
+// The key tip of a tab ("File" F, "Home" H, ...) and of a control slot.
+std::string tab_keytip(std::string_view tab);
+std::string slot_keytip(std::size_t slot);
+
+// Heights of the two parts.
+inline constexpr float kRibbonStripHeight = 26.f;
+inline constexpr float kRibbonBodyHeight = 92.f;
+
+// Draws the ribbon into `area` (the window's ribbon strip) and acts on
+// clicks and key tips. Answers the height used.
+float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area);
+
+// The File tab's backstage: its pages as (label, command) rows; drawn over
+// the canvas while `Editor::backstage_open`.
+std::vector<std::pair<std::string, std::string>> backstage_items();
+void draw_backstage(Ui& ui, Editor& editor, const Rect& area);
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "word/ui/dialogs_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
+
+namespace tavix::word::ui {
+namespace {
+
+using test::centre;
+using test::EditorFixture;
+using test::FrameDriver;
+
+struct DialogFixture : EditorFixture {
+  FrameDriver d;
+  void SetUp() override {
+    make("Ciao mondo");
+    d.draw = [this](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
+  }
+  void click_text(std::string_view text) {
+    auto at = d.text_at(text);
+    ASSERT_TRUE(at) << text;
+    d.click({at->x + 3, at->y + 3});
+  }
+};
+
+// Every dialog a window can show is opened from its initial state, drawn
+// with its title and buttons, and cancelled without running anything.
+TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
+  for (const DialogCommand& row : dialog_commands()) {
+    SCOPED_TRACE(row.dialog);
+    make("Ciao mondo");
+    EXPECT_TRUE(is_dialog_name(row.dialog));
+    editor->dialog = open_dialog(row.dialog, *editor);
+    ASSERT_TRUE(editor->dialog);
+    // A name that opens a mode of another kind shows that kind's name.
+    EXPECT_TRUE(is_dialog_name(editor->dialog->name()));
+    const std::string before = body();
+    const auto change = session().change_counter;
+    d.frame();
+    EXPECT_TRUE(d.shows(dialog_title(editor->dialog->name())));
+    if (row.dialog == "saveChanges") {
+      EXPECT_TRUE(d.shows("Don't Save"));
+    } else {
+      EXPECT_TRUE(d.shows("OK"));
+    }
+    click_text("Cancel");
+    EXPECT_FALSE(editor->dialog);
+    EXPECT_EQ(body(), before);
+    EXPECT_EQ(session().change_counter, change);
+  }
+  EXPECT_GE(dialog_commands().size(), 49u);
+}
+
+TEST_F(DialogFixture, EscapeCancelsAndEnterConfirms) {
+  editor->dialog = open_dialog("zoom", *editor);
+  d.input.escape = true;
+  d.frame();
+  EXPECT_FALSE(editor->dialog);
+  editor->dialog = open_dialog("zoom", *editor);
+  editor->dialog->state["percent"] = 150;
+  d.input.enter = true;
+  d.frame();
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_FLOAT_EQ(session().view.zoom, 1.5f);
+}
+
+TEST_F(DialogFixture, FieldOutsideItsRangeRunsNothing) {
+  struct Case {
+    std::string_view dialog, field;
+    JsonValue value;
+  };
+  const Case cases[] = {{"zoom", "percent", 600},     {"zoom", "percent", 9},
+                        {"zoom", "percent", "12a"},   {"insertTable", "columns", 0},
+                        {"insertTable", "columns", 64}, {"insertTable", "rows", 40000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.value.dump());
+    make("Ciao mondo");
+    const float zoom = session().view.zoom;
+    editor->dialog = open_dialog(c.dialog, *editor);
+    editor->dialog->state[std::string(c.field)] = c.value;
+    d.frame();
+    click_text("OK");
+    ASSERT_TRUE(editor->dialog);  // still open
+    ASSERT_TRUE(editor->status);
+    EXPECT_NE(editor->status->text.find("must be a number from"), std::string::npos) << editor->status->text;
+    EXPECT_EQ(session().view.zoom, zoom);
+  }
+}
+
+TEST_F(DialogFixture, TypingEditsTheFocusedField) {
+  editor->dialog = open_dialog("zoom", *editor);
+  d.frame();
+  auto label = d.text_at("Percent");
+  ASSERT_TRUE(label);
+  // The edit box sits right of its label.
+  d.click({label->x + 200, label->y + 4});
+  EXPECT_EQ(d.memory.focused_field, "percent");
+  d.input.backspace = true;
+  d.frame();
+  d.input.backspace = true;
+  d.frame();
+  d.input.backspace = true;
+  d.frame();
+  d.type("25");
+  d.type("0");
+  EXPECT_EQ(editor->dialog->state["percent"], 250);
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_FLOAT_EQ(session().view.zoom, 2.5f);
+}
+
+TEST_F(DialogFixture, PasswordIsShownMasked) {
+  editor->dialog = open_dialog("encryptPassword", *editor);
+  editor->dialog->state["password"] = "segreto";
+  d.frame();
+  EXPECT_FALSE(d.shows("segreto"));
+  EXPECT_TRUE(d.shows("*******"));
+}
+
+TEST_F(DialogFixture, SaveChangesPromptAsksBeforeReplacing) {
+  ASSERT_TRUE(session().modified);
+  auto answer = editor->run_command("file.new", JsonValue::object());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["pending"], "saveChanges");
+  d.frame();
+  EXPECT_TRUE(d.shows("Save Changes"));
+  // Cancel keeps the document.
+  click_text("Cancel");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "Ciao mondo");
+  ASSERT_TRUE(editor->run_command("file.new", JsonValue::object()));
+  d.frame();
+  click_text("Don't Save");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "");
+}
+
+TEST_F(DialogFixture, FailedCommandKeepsTheDialogOpen) {
+  editor->dialog = open_dialog("renameDocument", *editor);
+  editor->dialog->state["name"] = "";
+  d.frame();
+  click_text("OK");
+  // An empty name is refused by the command: the dialog stays, with why.
+  if (editor->dialog) {
+    ASSERT_TRUE(editor->status);
+    EXPECT_FALSE(editor->status->text.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui

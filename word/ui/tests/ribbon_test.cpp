@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "word/ui/ribbon_catalogue.h"
+#include "word/ui/ribbon_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
+
+namespace tavix::word::ui {
+namespace {
+
+using test::centre;
+using test::EditorFixture;
+using test::FrameDriver;
+
+TEST(RibbonCatalogue, TabsByExactNameInSlotOrder) {
+  struct Case {
+    std::string_view tab;
+    std::size_t entries;
+  };
+  const Case cases[] = {{"Home", 32},       {"Insert", 25},     {"Draw", 11},    {"Design", 9},
+                        {"Layout", 16},     {"References", 21}, {"Mailings", 17}, {"Review", 23},
+                        {"View", 20},       {"Help", 3},        {"Table Design", 3}, {"Table Layout", 20},
+                        {"File", 0},        {"home", 0},        {"Home ", 0},    {"Inserisci", 0}};
+  std::size_t total = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    EXPECT_EQ(ribbon_catalogue(c.tab).size(), c.entries);
+    total += c.entries;
+  }
+  EXPECT_EQ(total, 200u);
+  auto home = ribbon_catalogue("Home");
+  EXPECT_EQ(home[0].target, "edit.paste");
+  EXPECT_EQ(home[28].action, RibbonAction::dialog);
+  EXPECT_EQ(home[28].target, "replace");
+  EXPECT_EQ(ribbon_entry_command(home[28]).first, "ui.dialog");
+  EXPECT_EQ(ribbon_entry_command(home[28]).second["name"], "replace");
+}
+
+TEST(RibbonCatalogue, SlotsByIdThenLabelThenPrefix) {
+  struct Case {
+    std::string_view tab, command, label;
+    std::optional<std::size_t> slot;
+  };
+  const Case cases[] = {
+      {"Home", "format.bold", "Grassetto", 4},          // by id in any language
+      {"Home", "ui.dialog", "Replace", 28},             // a dialog entry only by its label
+      {"Home", "ui.dialog", "Edit", std::nullopt},
+      {"Home", "combo", "Bold…", 4},                    // a catalogue label as the leading part
+      {"Home", "review.spelling", "", 31},
+      {"Review", "review.spelling", "", 0},
+      {"File", "file.save", "Save", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tab) + " " + std::string(c.command) + " " + std::string(c.label));
+    EXPECT_EQ(ribbon_slot(c.tab, c.command, c.label), c.slot);
+  }
+}
+
+TEST(RibbonLocation, TabAndGroupSegments) {
+  EXPECT_EQ(location_tab("Table Layout › Table › Select"), "Table Layout");
+  EXPECT_EQ(location_group("Table Layout › Table › Select"), "Table");
+  EXPECT_EQ(location_tab("File"), "File");
+  EXPECT_EQ(location_group("File"), "");
+  EXPECT_EQ(location_tab(""), "");
+}
+
+TEST_F(EditorFixture, TabNamesBuiltInsFirstThenOthersByBytes) {
+  auto names = ribbon_tab_names(*editor);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "File");
+  // The built-ins present keep their fixed order.
+  std::vector<std::string> builtins;
+  for (auto n : tavix::word::kBuiltinTabs) builtins.emplace_back(n);
+  std::size_t last = 0;
+  bool others = false;
+  std::string previous_other;
+  for (const auto& n : names) {
+    auto it = std::find(builtins.begin(), builtins.end(), n);
+    if (it != builtins.end()) {
+      EXPECT_FALSE(others) << n << " after a non-built-in tab";
+      EXPECT_GE(std::size_t(it - builtins.begin()), last);
+      last = std::size_t(it - builtins.begin());
+    } else {
+      others = true;
+      EXPECT_LT(previous_other, n);
+      previous_other = n;
+    }
+  }
+  // The commands of one tab are sorted by their lower-cased labels.
+  auto home = ribbon_tab_commands(*editor, "Home");
+  ASSERT_GT(home.size(), 5u);
+  for (std::size_t i = 1; i < home.size(); ++i) {
+    std::string a = home[i - 1].second, b = home[i].second;
+    for (auto* s : {&a, &b})
+      for (char& ch : *s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(a < b || (a == b && home[i - 1].first < home[i].first)) << a << " / " << b;
+  }
+  EXPECT_TRUE(ribbon_tab_commands(*editor, "").empty());
+}
+
+TEST(RibbonKeytips, EverySlotOfATabHasItsOwnLetters) {
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < 60; ++i) EXPECT_TRUE(seen.insert(slot_keytip(i)).second) << i;
+  EXPECT_EQ(slot_keytip(0), "A");
+  EXPECT_EQ(tab_keytip("Home"), "H");
+}
+
+struct RibbonFixture : EditorFixture {
+  FrameDriver d;
+  void SetUp() override {
+    make("Ciao mondo");
+    d.draw = [this](Ui& ui) { draw_editor_ribbon(ui, *editor, {{0, 0}, {1600, 140}}); };
+    d.frame();
+  }
+  std::optional<Rect> keytip(std::string_view letters) {
+    for (const auto& k : d.keytips)
+      if (k.letters == letters) return k.rect;
+    return std::nullopt;
+  }
+};
+
+TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
+  EXPECT_TRUE(d.shows("File"));
+  EXPECT_TRUE(d.shows("Home"));
+  EXPECT_TRUE(d.shows("Review"));
+  EXPECT_TRUE(d.shows("Font"));       // a group name
+  EXPECT_TRUE(d.shows("Paragraph"));
+  EXPECT_FALSE(d.shows("Table Layout"));  // contextual tabs only inside a table
+  // Clicking a tab switches the groups shown.
+  d.click(*d.text_at("Review"));
+  EXPECT_EQ(editor->ribbon_tab, "Review");
+  d.frame();
+  EXPECT_FALSE(d.shows("Paragraph"));
+  // File opens the backstage and hides the groups.
+  d.click(*d.text_at("File"));
+  EXPECT_TRUE(editor->backstage_open);
+  d.frame();
+  EXPECT_FALSE(d.shows("Review › Proofing"));
+}
+
+TEST_F(RibbonFixture, KeyTipsRunTheirControls) {
+  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+  EXPECT_TRUE(d.keytips.empty());
+  d.alt();
+  d.frame();
+  ASSERT_TRUE(keytip("H"));
+  ASSERT_TRUE(keytip("1"));        // the toolbar's first command
+  EXPECT_FALSE(keytip("E"));       // the controls wait for their tab
+  d.type("h");
+  d.frame();
+  for (const auto& k : d.keytips) EXPECT_FALSE(k.command.starts_with("tab:")) << k.letters;
+  ASSERT_TRUE(keytip("E"));  // Home slot 4, Bold
+  d.type("e");
+  auto st = editor->session->execute("format.state", JsonValue::object());
+  ASSERT_TRUE(st);
+  EXPECT_TRUE((*st)["bold"].get<bool>());
+  d.frame();
+  EXPECT_TRUE(d.keytips.empty());  // a control's tip ends the key tips
+  // A tab's tip switches the tab and keeps the tips on.
+  d.alt();
+  d.type("R");
+  EXPECT_EQ(editor->ribbon_tab, "Review");
+  d.frame();
+  EXPECT_FALSE(d.keytips.empty());
+  d.input.escape = true;
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(d.keytips.empty());
+}
+
+TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
+  const auto before = editor->session->ribbon.effective_qat();
+  d.alt();
+  d.type("H");
+  d.frame();
+  const Rect bold = *keytip("E");
+  d.input.escape = true;
+  d.frame();
+  d.right_click(centre(bold));
+  d.frame();
+  ASSERT_TRUE(d.text_at("Add to Quick Access Toolbar"));
+  d.click(*d.text_at("Add to Quick Access Toolbar"));
+  const auto after = editor->session->ribbon.effective_qat();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back(), "format.bold");
+}
+
+// Every control of every tab, clicked once: it runs its command or opens
+// its dialog; none may end in a failure other than a family not yet
+// registered ("unknown command") or the command's own refusal.
+TEST_F(EditorFixture, EveryRibbonControlRunsOrOpensItsDialog) {
+  for (std::string_view tab : {"Home", "Insert", "Draw", "Design", "Layout", "References", "Mailings", "Review",
+                               "View", "Help", "Table Design", "Table Layout"}) {
+    for (const auto& group : ribbon_groups(*editor, tab)) {
+      for (const auto& c : group.controls) {
+        SCOPED_TRACE(std::string(tab) + " " + c.command + " " + c.label);
+        make("Ciao mondo");
+        auto answer = editor->run_command(c.command, c.args);
+        if (c.command == "ui.dialog") {
+          ASSERT_TRUE(answer) << answer.error();
+        }
+        if (answer && answer->is_object() && answer->contains("pending"))
+          EXPECT_TRUE(is_dialog_name((*answer)["pending"].get<std::string>()));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui

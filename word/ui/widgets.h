@@ -1,0 +1,196 @@
+// The editor's command controls and the small immediate-mode layer they
+// are drawn with: one `Ui` a frame over the window's painter and the
+// frame's pointer input, with the little memory the controls keep between
+// frames (the control held down, the open menu, hover and focus times).
+//
+// A control reports what the user did and runs its command through the
+// editor's one door (`Editor::run_command`); drawing never edits the
+// document. Every control draws through `Painter`, so the headless frame
+// tests record exactly what a frame shows.
+//
+// A control is clicked when the primary button goes up over it after it
+// went down over it (the toolkit's click-release rule): a press that slides
+// off the control and is released elsewhere runs nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/json/doc_json_value.h"
+#include "word/ui/host.h"
+
+namespace tavix::word::ui {
+
+class Editor;
+
+// The chrome's colours, one set for the light and one for the dark look.
+struct UiPalette {
+  ImU32 window_fill, hover_fill, pressed_fill, checked_fill, accent, icon, text, text_disabled, popup_fill,
+      popup_border, separator;
+  static UiPalette light();
+  static UiPalette dark();
+};
+
+// The pointer and keys as the window saw them for this frame.
+struct UiInput {
+  ImVec2 pointer{-1e9f, -1e9f};
+  bool pointer_known = false;
+  bool primary_down = false;      // held now
+  bool primary_pressed = false;   // went down this frame
+  bool primary_released = false;  // went up this frame
+  bool secondary_released = false;
+  bool escape = false;
+  bool enter = false;
+  bool backspace = false;
+  bool tab = false;
+  bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
+  std::string typed;        // text typed this frame (key-tip letters)
+  double time = 0;          // seconds
+  std::uint64_t frame = 0;
+};
+
+// What the controls remember between frames (one per window, never saved).
+struct UiMemory {
+  std::string active;            // the control the primary button went down on
+  std::string open_menu;         // the control whose menu is open
+  Rect open_menu_anchor{};
+  std::string hover_id;          // the control under the pointer, and since when
+  double hover_since = 0;
+  ImVec2 last_pointer{-1e9f, -1e9f};
+  double pointer_still_since = 0;
+  // Key tips: 0 off, 1 the tabs' and the toolbar's, 2 the selected tab's controls.
+  std::uint8_t keytip_phase = 0;
+  std::string keytip_typed;      // letters typed so far while they show
+  bool alt_alone = false;        // Alt is down and no other key went with it
+  std::optional<Rect> last_menu; // the menu drawn in the last frame
+  std::string focused_field;     // the text field that takes typing
+  std::string numeric_edit;      // a number field whose text does not read as one yet
+};
+
+struct Response {
+  Rect rect{};
+  bool hovered = false;
+  bool held = false;
+  bool clicked = false;
+  bool secondary_clicked = false;
+};
+
+// A hint: the title line and at most two body lines (ribbon place, reason).
+struct HintLines {
+  std::string title;
+  std::vector<std::string> body;
+  friend bool operator==(const HintLines&, const HintLines&) = default;
+};
+
+// A key-tip badge the frame drew: the letters and what they run.
+struct KeyTip {
+  Rect rect{};
+  std::string letters;
+  std::string command;  // the control's command id
+};
+
+// The tooltip delay of the toolkit's style, in seconds.
+inline constexpr double kTooltipDelay = 0.5;
+// The widest hint panel.
+inline constexpr float kHintWidth = 260.f;
+
+// One frame of controls. Controls are placed left to right from `cursor`;
+// `next_row` moves down.
+class Ui {
+ public:
+  Ui(Painter& painter, const UiInput& input, UiMemory& memory, UiPalette palette = UiPalette::light());
+
+  Painter& painter;
+  const UiInput& input;
+  UiMemory& memory;
+  UiPalette palette;
+  ImVec2 origin{0, 0};
+  ImVec2 cursor{0, 0};
+  float row_height = 0;
+  float gap = 2;
+
+  // Reserves `size` at the cursor and senses the pointer on it.
+  Response item(std::string_view id, ImVec2 size);
+  // Senses the pointer on a rectangle placed by the caller.
+  Response sense(std::string_view id, const Rect& r);
+  void next_row(float extra = 0);
+  void space(float width) { cursor.x += width; }
+
+  // The hint to show at the end of the frame (the last one offered wins).
+  void offer_hint(const Response& r, HintLines hint);
+  const std::optional<std::pair<Rect, HintLines>>& hint() const { return hint_; }
+  // Paints the offered hint panel, when its delay has passed.
+  void paint_hint();
+
+  // Key tips drawn this frame.
+  std::vector<KeyTip> keytips;
+  // Whether a menu is open (hints of the ribbon stay hidden under it).
+  bool menu_open() const { return !memory.open_menu.empty(); }
+  // Ends the frame: a press outside every open menu closes it.
+  void end_frame();
+  // The menu's rectangle when the frame drew one.
+  std::optional<Rect> menu_rect;
+
+ private:
+  std::optional<std::pair<Rect, HintLines>> hint_;
+  bool pointer_on_item_ = false;
+};
+
+bool contains(const Rect& r, ImVec2 p);
+
+// "Mod+" written "Ctrl+" throughout.
+std::string platform_shortcut(std::string_view text);
+// The command's first key binding as this platform writes it; empty when
+// it has none.
+std::string shortcut_text(const Editor& editor, std::string_view id);
+// The title line and body lines of a hint.
+HintLines hint_content(std::string_view title, std::string_view shortcut, std::string_view description,
+                       const std::optional<std::string>& reason);
+// The hint of a command control: its title (translated), shortcut, ribbon
+// place and, when it cannot run now, why.
+HintLines command_hint_lines(const Editor& editor, std::string_view title, std::string_view id);
+
+// Hover, pressed and checked looks of a button.
+void button_background(Ui& ui, const Rect& r, const Response& response, bool checked);
+
+// An icon button with an optional short label that runs one command.
+Response command_button(Ui& ui, Editor& editor, std::string_view icon, std::string_view label,
+                        std::string_view hint_title, std::string_view command, const JsonValue& args, bool checked);
+
+// A split button: the main part runs the command, the narrow part opens the
+// menu `menu_id` below it. Answers whether that menu is open this frame,
+// and its anchor rectangle.
+struct SplitAnswer {
+  Response main;
+  bool menu_open = false;
+  Rect menu_anchor{};
+};
+SplitAnswer split_color_button(Ui& ui, Editor& editor, std::string_view icon, std::string_view hint_title,
+                               std::string_view command, const JsonValue& args, bool checked,
+                               std::optional<ImU32> bar);
+
+// A plain icon button of the editor's panels; the caller acts on its click.
+Response icon_button(Ui& ui, std::string_view icon, std::string_view tooltip);
+
+// One plain item of a menu: a full-width row with its text and, beside it,
+// a shortcut. Answers whether it was chosen.
+bool menu_item(Ui& ui, std::string_view id, std::string_view text, std::string_view shortcut = {},
+               bool enabled = true, float width = 220);
+
+// The items that end every ribbon command menu: "Show Quick Access
+// Toolbar" while it is hidden, then the two ways into the customisation
+// dialog. Answers whether one was chosen (the menu then closes).
+std::vector<std::string> ribbon_customize_menu_labels(const Editor& editor);
+bool ribbon_customize_menu_items(Ui& ui, Editor& editor);
+// The action of those items by position in the list above.
+void run_ribbon_customize_item(Editor& editor, std::string_view label);
+
+// Opens the customisation dialog on its ribbon page (0) or its Quick
+// Access Toolbar page (1), replacing any pending dialog.
+void open_customize_dialog(Editor& editor, int tab);
+
+}  // namespace tavix::word::ui
