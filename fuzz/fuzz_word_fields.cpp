@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 
 namespace {
 

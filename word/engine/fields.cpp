@@ -1,6 +1,6 @@
 // Field instructions, the fields of a story and of the selection, and the
 // date and time pictures that DATE and TIME fields show.
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 
 #include <algorithm>
 #include <charconv>

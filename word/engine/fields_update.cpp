@@ -8,8 +8,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
+#include "word/engine/table_formula.h"
 #include "word/engine/text_helpers.h"
 #include "word/layout/fields.h"
 
@@ -99,10 +100,27 @@ struct FieldUpdateContext {
   const BookmarkPageMap& bookmark_pages;
 };
 
+// A formula field in a table cell: the evaluator's text, or "!" and its
+// error; none outside a table.
+std::optional<std::string> fields_formula_result(const Session& s, StoryRef story, const IndexPath& path,
+                                                 std::string_view instr) {
+  const auto cell = path_enclosing_cell(path);
+  if (!cell) return std::nullopt;
+  const Table* table = s.document.table_at_path(story, cell->table);
+  if (!table) return std::nullopt;
+  std::optional<std::string_view> language;
+  if (const auto& lang = s.document.styles->default_chr.lang) language = *lang;
+  else if (s.default_language) language = *s.default_language;
+  auto result = formula_field_result(*table, &s.document, language, cell->row, cell->cell, instr);
+  if (!result) return "!" + result.error().display();
+  return std::move(*result);
+}
+
 // The new result of one simple field, or none when no rule applies.
-std::optional<std::string> fields_new_result(FieldUpdateContext& ctx, const InlineObject::Field& field) {
+std::optional<std::string> fields_new_result(FieldUpdateContext& ctx, StoryRef story, const IndexPath& path,
+                                             const InlineObject::Field& field) {
   const std::string_view instr = field.instr;
-  if (trim_unicode_space(instr).starts_with("=")) return std::nullopt;  // table formulas: the table family's
+  if (trim_unicode_space(instr).starts_with("=")) return fields_formula_result(ctx.session, story, path, instr);
   const std::string type = layout::field_keyword(instr);
   const Document& doc = ctx.session.document;
   if (type == "REF") {
@@ -193,7 +211,7 @@ std::expected<void, SessionError> Session::update_fields(bool all) {
       for (std::size_t k = 0; k < p->objects.size(); ++k) {
         const auto* f = p->objects[k].as<InlineObject::Field>();
         if (!f || f->locked) continue;
-        if (auto result = fields_new_result(ctx, *f)) updates.emplace_back(k, std::move(*result));
+        if (auto result = fields_new_result(ctx, story, path, *f)) updates.emplace_back(k, std::move(*result));
       }
       if (auto w = fields_write_updates(document, story, path, updates); !w) return w;
     }

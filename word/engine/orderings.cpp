@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "word/engine/detail/fields.h"
+#include "word/engine/detail/toc.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -93,6 +95,25 @@ std::vector<std::pair<std::string, std::uint32_t>> toc_style_levels(std::span<co
     const auto r = std::from_chars(level.data(), level.data() + level.size(), value);
     if (r.ec != std::errc() || value > 255) continue;
     out.emplace_back(pieces[i], value == 0 ? 1u : std::min(value, 9u));
+  }
+  return out;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> find_table_of_contents(std::span<const FieldRange> fields) {
+  for (const FieldRange& f : fields) {
+    const FieldInstruction parsed = parse_field_instruction(f.instr);
+    if (parsed.field_type != "TOC" || parsed.has_switch("c") || f.level != 0 || f.locked) continue;
+    if (f.start.path.empty() || f.end.path.empty() || f.start.path.size() > 3 || f.end.path.size() > 3) continue;
+    return std::pair{f.start.path.back(), f.end.path.back()};
+  }
+  return std::nullopt;
+}
+
+std::vector<LinkTargetEntry> link_target_entries(std::span<const TocEntry> entries) {
+  std::vector<LinkTargetEntry> out;
+  for (const TocEntry& e : entries) {
+    if (e.path.empty() || e.path.size() > 3) continue;
+    out.push_back({e.text, e.path.back(), static_cast<std::uint8_t>(e.level + 1)});
   }
   return out;
 }

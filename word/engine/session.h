@@ -52,7 +52,7 @@
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/objects.h"
 #include "word/engine/ribbon.h"

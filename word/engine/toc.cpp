@@ -1,12 +1,13 @@
 // The table of contents: collecting headings, building the entries with
 // their page numbers, the "_Toc" bookmarks of hyperlinked entries, and
 // taking over a TOC that a file brought as a complex field.
-#include "word/engine/toc.h"
+#include "word/engine/detail/toc.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "word/engine/detail/orderings.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -138,18 +139,17 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
     for (char& c : *tc_id)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  std::vector<std::pair<std::string, std::uint8_t>> style_levels;
+  std::vector<std::pair<std::string, std::uint32_t>> style_levels;
   if (const auto t = instruction.switch_arg("t")) {
-    std::vector<std::string_view> pieces;
+    std::vector<std::string> pieces;
     std::string_view rest = *t;
     for (;;) {
       const std::size_t cut = rest.find_first_of(",;");
-      pieces.push_back(trim_unicode_space(rest.substr(0, cut)));
+      pieces.emplace_back(trim_unicode_space(rest.substr(0, cut)));
       if (cut == std::string_view::npos) break;
       rest.remove_prefix(cut + 1);
     }
-    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2)
-      if (const auto level = toc_read_u8(pieces[i + 1])) style_levels.emplace_back(pieces[i], toc_clamp_level(*level));
+    style_levels = toc_style_levels(pieces);
   }
 
   std::vector<TocEntry> out;
@@ -174,7 +174,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
                                return low(a) == low(b);
                              });
         if (by_name || name == style) {
-          level = lv;
+          level = static_cast<std::uint8_t>(lv);
           break;
         }
       }
@@ -287,10 +287,8 @@ TocStyleTabs collect_toc_style_tabs(const Session& s) {
 }
 
 bool is_toc_complex_field(const Session& s, const FieldRange& field) {
-  if (find_toc_range(s.document.body)) return false;
-  if (!is_toc_instruction(field.instr) || field.level != 0 || field.locked) return false;
-  return field.start.story.is_body() && !field.start.path.empty() && !field.end.path.empty() &&
-         field.start.path.size() <= 3 && field.end.path.size() <= 3;
+  if (find_toc_range(s.document.body) || !field.start.story.is_body()) return false;
+  return find_table_of_contents(std::span<const FieldRange>(&field, 1)).has_value();
 }
 
 std::expected<void, SessionError> adopt_complex_toc(Session& s) {

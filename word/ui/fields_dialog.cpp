@@ -1,5 +1,5 @@
 // The field dialog's state and the field code it builds.
-#include "word/ui/fields_dialog.h"
+#include "word/ui/detail/fields_dialog.h"
 
 #include <algorithm>
 

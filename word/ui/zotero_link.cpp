@@ -1,5 +1,5 @@
 // The `ui.zotero.*` commands and the worker thread of one Zotero operation.
-#include "word/ui/zotero_link.h"
+#include "word/ui/detail/zotero_link.h"
 
 #include <array>
 #include <cmath>

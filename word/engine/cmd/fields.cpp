@@ -6,7 +6,7 @@
 
 #include "word/engine/command.h"
 #include "word/engine/detail/content_controls.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"

@@ -7,12 +7,12 @@
 #include "common/text/ascii.h"
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
+#include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/tables.h"
 #include "word/engine/text_helpers.h"
-#include "word/engine/toc.h"
 #include "word/formats/formats.h"
 
 namespace tavix::word {

@@ -7,7 +7,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
-#include "word/engine/toc.h"
+#include "word/engine/detail/toc.h"
 
 namespace tavix::word {
 

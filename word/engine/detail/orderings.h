@@ -2,9 +2,11 @@
 // a page range, the first paragraph of a set of table cells, whether a
 // revision id is in use, a content control by name, the circle snap of a
 // recognised ellipse, the entries of a list content control, the style and
-// level pairs of a table of contents' \t switch, and the selected part of
-// one paragraph's text. (The sort orders of AutoCorrect entries, table
-// rows, recipients and accessibility issues are in command_orderings.h.)
+// level pairs of a table of contents' \t switch, the selected part of one
+// paragraph's text, the table of contents among complex fields and the
+// headings hyperlinks may target. (The sort orders of AutoCorrect entries,
+// table rows, recipients and accessibility issues are in
+// command_orderings.h.)
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,23 @@ JsonValue list_item_entries(std::span<const ListItem> items);
 // (style name, level 1..9) pairs of a \t switch's pieces, taken two at a
 // time; a pair whose level does not read gives nothing.
 std::vector<std::pair<std::string, std::uint32_t>> toc_style_levels(std::span<const std::string> pieces);
+
+// The block indexes (start, end) of the first complex field of the list
+// that is a table of contents: type TOC without \c, not nested, not
+// locked, both ends in paragraphs outside tables.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> find_table_of_contents(std::span<const FieldRange> fields);
+
+// The headings a hyperlink may target: the entries of a TOC over levels
+// 1-9 and outline levels, outside tables, each with its text, block index
+// and level 1..9.
+struct LinkTargetEntry {
+  std::string text;
+  std::uint32_t block = 0;
+  std::optional<std::uint8_t> level;
+  friend bool operator==(const LinkTargetEntry&, const LinkTargetEntry&) = default;
+};
+struct TocEntry;
+std::vector<LinkTargetEntry> link_target_entries(std::span<const TocEntry> entries);
 
 // The part of the paragraph at `path` between `start` and `end` (whole
 // where the path is neither end's), leaving out deleted runs; none when

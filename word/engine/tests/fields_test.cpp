@@ -2,7 +2,7 @@
 // field update.
 #include <gtest/gtest.h>
 
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 
@@ -431,6 +431,39 @@ TEST(FieldUpdate, UpdateClearsSelectedCodesAndRefreshOnOpen) {
   EXPECT_EQ(objects[1].as<InlineObject::Field>()->result.size(), 2u);
   EXPECT_EQ(objects[2].as<InlineObject::Field>()->result, "old");  // SAVEDATE is not refreshed on open
   EXPECT_EQ(objects[3].as<InlineObject::Field>()->result, "old");
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(FieldUpdate, FormulaFieldsInTables) {
+  Session s;
+  s.load_document(Document::from_plain_text("after"));
+  Table t = Table::new_grid(2, 1, 200);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("4", CharProps{}))};
+  Paragraph sum;
+  InlineObject::Field good;
+  good.instr = "=SUM(ABOVE)";
+  InlineObject::Field bad;
+  bad.instr = "=NOSUCH(1)";
+  bad.result = "old";
+  ASSERT_TRUE(sum.insert_object(0, good, CharProps{}));
+  ASSERT_TRUE(sum.insert_object(3, bad, CharProps{}));
+  t.rows[1].cells[0].blocks = BlockList{Block::shared(std::move(sum))};
+  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
+  InlineObject::Field outside;
+  outside.instr = "= 2+3";
+  outside.result = "kept";
+  ASSERT_TRUE(s.document.insert_object(Pos{StoryRef::body(), {1}, 0}, outside, CharProps{}));
+  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {1}, 0});
+  ASSERT_TRUE(s.execute("references.updateFields", JsonValue::parse("{}")));
+  const Paragraph* cell = s.document.paragraph_at(Pos{StoryRef::body(), {0, 1, 0, 0}, 0});
+  EXPECT_EQ(cell->objects[0].as<InlineObject::Field>()->result, "4");
+  EXPECT_TRUE(cell->objects[1].as<InlineObject::Field>()->result.starts_with("!"));
+  EXPECT_EQ(s.document.paragraph_at(Pos{StoryRef::body(), {1}, 0})->objects[0].as<InlineObject::Field>()->result, "kept");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "word/docx/docx_writer.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
 
 namespace tavix::word {

@@ -2,9 +2,10 @@
 // entries with page numbers, tab stops and links, rebuilding and removal.
 #include <gtest/gtest.h>
 
+#include "word/engine/detail/orderings.h"
+#include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
-#include "word/engine/toc.h"
 
 namespace tavix::word {
 namespace {
@@ -219,6 +220,33 @@ TEST(TocCommands, AdoptsAComplexTocField) {
   ASSERT_TRUE(find_toc_range(s.document.body));
   EXPECT_TRUE(s.document.field_ranges(StoryRef::body()).empty());
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC1", "Chapter\t1"}}));
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(TocOrderings, FindTableOfContentsAndLinkTargets) {
+  const auto range = [](std::string instr, IndexPath start, IndexPath end, std::uint32_t level = 0, bool locked = false) {
+    return FieldRange{std::move(instr), locked, Pos{StoryRef::body(), std::move(start), 0},
+                      Pos{StoryRef::body(), std::move(end), 0}, level};
+  };
+  const std::vector<FieldRange> fields = {
+      range(R"(TOC \c "Figure")", {0}, {1}),
+      range(R"(TOC \o "1-3")", {1}, {2}, 1),
+      range(R"(TOC \o "1-3")", {1}, {2}, 0, true),
+      range(R"(TOC \o "1-3")", {3, 0, 0, 0}, {3, 0, 0, 1}),
+      range("REF x", {2}, {2}),
+      range(R"(toc \o "1-3")", {4}, {6}),
+  };
+  EXPECT_EQ(find_table_of_contents(fields), (std::pair<std::uint32_t, std::uint32_t>{4, 6}));
+  EXPECT_EQ(find_table_of_contents(std::span(fields).first(5)), std::nullopt);
+
+  const std::vector<TocEntry> entries = {{{2}, "Intro", 0, 0}, {{3, 0, 0, 1}, "In a cell", 0, 1}, {{5}, "Deep", 1, 8}};
+  EXPECT_EQ(link_target_entries(entries),
+            (std::vector<LinkTargetEntry>{{"Intro", 2, 1}, {"Deep", 5, 9}}));
 }
 
 }  // namespace

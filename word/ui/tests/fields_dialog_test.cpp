@@ -2,7 +2,7 @@
 // and the field codes it builds.
 #include <gtest/gtest.h>
 
-#include "word/ui/fields_dialog.h"
+#include "word/ui/detail/fields_dialog.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "word/engine/tests/zotero_peer.h"
-#include "word/ui/zotero_link.h"
+#include "word/ui/detail/zotero_link.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
-#include "word/engine/fields.h"
+#include "word/engine/detail/fields.h"
 
 namespace tavix::word {
 
