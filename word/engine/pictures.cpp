@@ -1,5 +1,5 @@
 // Picture pixels: decoding, the pixel operations and the PNG encoder.
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 
 #include <png.h>
 

@@ -50,7 +50,7 @@
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/keyboard.h"
-#include "word/engine/objects.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/view_state.h"
 #include "word/geom/paper.h"
