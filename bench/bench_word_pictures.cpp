@@ -13,7 +13,7 @@
 
 #include "bench/bench_clock.h"
 #include "bench/smoke.h"
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 #include "word/engine/session.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The object selection and the object edit shared by the object commands.
 #include "word/doc/drawing.h"
-#include "word/engine/objects.h"
+#include "word/engine/detail/objects.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // Picture pixels: decoding, the pixel operations and the PNG encoder.
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 
 #include <png.h>
 
@@ -51,6 +51,29 @@ void px_box_pass(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t len, 
     const std::uint8_t* out = at(i - rr);
     const std::uint8_t* in = at(i + rr + 1);
     for (int c = 0; c < 4; ++c) sum[c] = sum[c] + in[c] - out[c];
+  }
+}
+
+// The vertical box pass of radius r, a row at a time: one running sum per
+// channel of every column, so that memory is read in order.
+void px_box_pass_vertical(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t w, std::uint32_t h, std::uint32_t r) {
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  const std::int64_t n = h, rr = r;
+  const float scale = 1.0f / static_cast<float>(2 * r + 1);
+  std::vector<std::uint32_t> sum(row, 0);
+  const auto at = [&](std::int64_t y) { return src + static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, n - 1)) * row; };
+  for (std::int64_t y = -rr; y <= rr; ++y) {
+    const std::uint8_t* q = at(y);
+    for (std::size_t i = 0; i < row; ++i) sum[i] += q[i];
+  }
+  for (std::int64_t y = 0; y < n; ++y) {
+    std::uint8_t* d = dst + static_cast<std::size_t>(y) * row;
+    const std::uint8_t* out = at(y - rr);
+    const std::uint8_t* in = at(y + rr + 1);
+    for (std::size_t i = 0; i < row; ++i) {
+      d[i] = static_cast<std::uint8_t>(static_cast<float>(sum[i]) * scale + 0.5f);
+      sum[i] = sum[i] + in[i] - out[i];
+    }
   }
 }
 
@@ -241,6 +264,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_picture_png(const P
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Fast settings: editing a large photo must stay interactive.
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, 3);  // run-length matches only (Z_RLE)
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_write_rows(png, const_cast<png_bytepp>(rows.data()), image.height);
@@ -344,10 +368,7 @@ void blur_picture(PictureImage& image, float sigma) {
       const std::size_t off = static_cast<std::size_t>(y) * w * 4;
       px_box_pass(image.rgba.data() + off, tmp.data() + off, w, 4, r);
     }
-    for (std::uint32_t x = 0; x < w; ++x) {
-      px_box_pass(tmp.data() + static_cast<std::size_t>(x) * 4, image.rgba.data() + static_cast<std::size_t>(x) * 4, h,
-                  static_cast<std::size_t>(w) * 4, r);
-    }
+    px_box_pass_vertical(tmp.data(), image.rgba.data(), w, h, r);
   }
 }
 

@@ -273,6 +273,12 @@ void register_object_commands(std::vector<CommandSpec>& out) {
   out.push_back({"shape.alignText", "Align Text", "Shape Format › Text", "",
                  R"({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the side its lines start on))",
                  needs_text_box, shape_align_text, true});
+  out.push_back({"shape.link", "Create Link", "Shape Format › Text", "",
+                 R"({"target": Pos | n}  (the empty text box the selected box's text continues in: its position, or its Selection Pane index))",
+                 needs_unlinked_text_box, shape_link, true});
+  out.push_back({"shape.breakLink", "Break Link", "Shape Format › Text", "",
+                 R"({}  (the text stops at the end of the selected box; the boxes after it go back to their own text))",
+                 needs_linked_text_box, shape_break_link, true});
 }
 
 }  // namespace tavix::word

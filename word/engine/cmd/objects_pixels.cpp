@@ -10,7 +10,7 @@
 
 #include "word/engine/detail/objects_commands.h"
 #include "word/engine/params.h"
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 
 namespace tavix::word::objects_cmd {
 

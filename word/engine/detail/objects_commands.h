@@ -19,6 +19,8 @@ std::optional<std::string_view> needs_floating_object(const Session& s);
 std::optional<std::string_view> needs_text_box(const Session& s);
 std::optional<std::string_view> needs_shape(const Session& s);
 std::optional<std::string_view> needs_shape_or_canvas(const Session& s);
+std::optional<std::string_view> needs_unlinked_text_box(const Session& s);
+std::optional<std::string_view> needs_linked_text_box(const Session& s);
 
 // An enumeration value by name or in its one-key object form; otherwise the
 // JSON reader's message as bad parameters.
@@ -68,5 +70,7 @@ CommandResult shape_effects(Session& s, const JsonValue& args);
 CommandResult shape_change(Session& s, const JsonValue& args);
 CommandResult shape_text_direction(Session& s, const JsonValue& args);
 CommandResult shape_align_text(Session& s, const JsonValue& args);
+CommandResult shape_link(Session& s, const JsonValue& args);
+CommandResult shape_break_link(Session& s, const JsonValue& args);
 
 }  // namespace tavix::word::objects_cmd

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/engine/pictures.h"
+#include "word/engine/detail/pictures.h"
 #include "word/engine/tests/objects_fixture.h"
 
 namespace tavix::word {

@@ -235,3 +235,63 @@ TEST(ShapeTextBox, DirectionAndAlignmentOfTheSelectedBoxOrTheOneWithTheCaret) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+// Four text boxes A, B, C, D in the body, with the texts given.
+struct Chained : test::ObjectDoc {
+  std::vector<Pos> shapes;
+  std::vector<std::uint32_t> parts;
+  explicit Chained(std::vector<std::string> texts) : ObjectDoc("abcd") {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      parts.push_back(s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text(texts[i]).body)));
+      auto sh = test::shape_object(ShapeKind::TextBox, 60, 40);
+      sh.as<InlineObject::Shape>()->story = parts.back();
+      shapes.push_back(add(at(0, 4 * i), std::move(sh)));
+    }
+  }
+  std::optional<std::uint32_t> next(std::size_t i) const { return std::as_const(s.document.parts).at(parts[i]).body.next; }
+  std::string link(std::size_t from, std::size_t to) {
+    select(shapes[from]);
+    auto r = run("shape.link", R"({"target": )" + std::to_string(to) + "}");
+    return r ? std::string("ok") : r.error().display();
+  }
+};
+
+TEST(ShapeLink, ChainsAndTheirRules) {
+  Chained c({"Testo di A", "", " \n ", ""});
+  EXPECT_EQ(c.link(0, 1), "ok");
+  EXPECT_EQ(c.link(1, 2), "ok");  // blanks and line breaks count as empty
+  EXPECT_EQ(c.next(0), c.parts[1]);
+  EXPECT_EQ(c.next(1), c.parts[2]);
+  EXPECT_EQ(c.link(2, 0), "a text box can't link to itself or to a box its text already runs through");
+  EXPECT_EQ(c.link(3, 3), "a text box can't link to itself or to a box its text already runs through");
+  EXPECT_EQ(c.link(3, 1), "another text box already links to that one");
+  EXPECT_EQ(c.link(3, 0), "the text box to link to must be empty");
+  EXPECT_EQ(c.link(0, 3), "not available: shape.link: this text box is already linked: break the link first");
+  EXPECT_FALSE(c.next(3));
+
+  c.select(c.shapes[0]);
+  EXPECT_EQ(c.fails("shape.link", R"({"target": 9})"), "not available: shape.link: this text box is already linked: break the link first");
+  c.select(c.shapes[3]);
+  EXPECT_EQ(c.fails("shape.link"), "bad parameters: `target`: the text box to link to");
+  EXPECT_EQ(c.fails("shape.link", R"({"target": 9})"), "bad parameters: no object there");
+  EXPECT_EQ(c.fails("shape.link", R"({"target": {"block": 0, "off": 1}})"), "bad parameters: the target isn't a text box");
+}
+
+TEST(ShapeLink, BreakingSplitsTheChainAfterTheBox) {
+  Chained c({"A", "", ""});
+  ASSERT_EQ(c.link(0, 1), "ok");
+  ASSERT_EQ(c.link(1, 2), "ok");
+  // The caret inside B makes B the text box in question.
+  c.caret(Pos{StoryRef::of_part(c.parts[1]), IndexPath{0}, 0});
+  const JsonValue v = c.ok("shape.breakLink");
+  EXPECT_EQ(v["textBox"], c.parts[1]);
+  EXPECT_EQ(c.next(0), c.parts[1]);
+  EXPECT_FALSE(c.next(1));
+  EXPECT_EQ(c.fails("shape.breakLink"), "not available: shape.breakLink: select a text box linked to another first");
+}
+
+}  // namespace
+}  // namespace tavix::word

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "word/ui/object_guides.h"
+#include "word/ui/detail/object_guides.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -38,8 +38,9 @@ TEST(SnapToGuides, NearestEdgeWinsAndTheFirstOfATie) {
       {{{106.01f, V}}, 6, {{}, 0, 0}},
       // Both edges land on guides after the shift.
       {{{152, V}, {102, V}}, 6, {{{152, V}, {102, V}}, 2, 0}},
-      // The closest of several edges, on both axes.
-      {{{124, V}, {241, H}, {199, H}}, 6, {{{124, V}, {241, H}, {199, H}}, -1, 1}},
+      // The closest of several edges, on both axes; the tie 1 below the top
+      // loses to the guide 1 past the bottom, listed first.
+      {{{124, V}, {241, H}, {199, H}}, 6, {{{124, V}, {241, H}}, -1, 1}},
       // Threshold 0 keeps only coinciding guides.
       {{{150, V}, {151, V}}, 0, {{{150, V}}, 0, 0}},
       {{{150, V}}, -1, {}},
