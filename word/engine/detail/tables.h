@@ -19,6 +19,7 @@
 namespace tavix::word {
 
 class Session;
+struct Selection;
 
 namespace tables_cmd {
 
@@ -102,6 +103,13 @@ CommandResult select_table(Session& s, const JsonValue& args);
 CommandResult select_row(Session& s, const JsonValue& args);
 CommandResult select_column(Session& s, const JsonValue& args);
 CommandResult select_cell(Session& s, const JsonValue& args);
+
+// An extension's requested selection, widened to whole cells or rows where
+// its ends lie in different cells or tables.
+void apply_extended_selection(Session& s, const Selection& requested);
+// Shift+Right out of the cell that holds both ends selects that cell.
+bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_focus,
+                          const std::optional<CellRectSelection>& rect_before);
 
 // Backspace over a rectangle of whole rows or whole columns deletes them;
 // none lets the ordinary Backspace run.
