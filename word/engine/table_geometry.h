@@ -107,6 +107,12 @@ std::expected<void, SessionError> regrid_after_row_moves(
     Table& t, const std::vector<float>& edges, const std::vector<std::pair<std::uint64_t, std::vector<float>>>& rows);
 std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit);
 
+// The rightmost x a column fitted to its contents may reach: the text
+// area's right side, or inside an outer table's cell that cell's right
+// side less its margin.
+float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const Document& doc, std::uint64_t page,
+                             const TablePageGeometry& g);
+
 // The change a drag from the hit by (dx, dy) makes.
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);
 

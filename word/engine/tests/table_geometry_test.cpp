@@ -172,6 +172,24 @@ TEST(TableBorderDrag, RowBorderSetsAHeightThatFitsTheText) {
   EXPECT_EQ(table(f.s).rows[0].props.height_rule, HeightRule::AtLeast);
 }
 
+TEST(TableFitColumn, ColumnTakesItsWidestContent) {
+  LaidOutTable f;
+  set_cell_text(f.s, 1, 0, "a rather longer text in the first column");
+  auto layout = f.s.layout();
+  const TablePageGeometry g = tables_on_page(*layout, f.s.document, 0).front();
+  const float y = (g.rows[0].top + g.rows[0].bottom) / 2;
+  const auto widths = g.column_widths();
+  ASSERT_TRUE(f.s.execute("table.fitColumn", JsonValue{{"page", 0}, {"x", g.edges[2]}, {"y", y}}));
+  const auto& grid = table(f.s).grid;
+  EXPECT_LT(grid[1], widths[1]);  // "r0c1" is narrower than the 150 pt column
+  EXPECT_NEAR(grid[0], widths[0], 0.1f);
+  EXPECT_NEAR(grid[2], widths[2], 0.1f);
+  EXPECT_EQ(error_of(f.s.execute("table.fitColumn", JsonValue{{"page", 0}, {"x", g.edges[0]}, {"y", y}})),
+            "there's no column left of that border");
+  EXPECT_EQ(error_of(f.s.execute("table.fitColumn", JsonValue{{"page", 5}, {"x", g.edges[1]}, {"y", y}})),
+            "there's no column border there");
+}
+
 TEST(TableBorderDrag, BadArguments) {
   LaidOutTable f;
   struct Case {
