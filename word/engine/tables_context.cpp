@@ -5,6 +5,7 @@
 
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/tables.h"
+#include "word/engine/params.h"
 #include "word/engine/session.h"
 
 namespace tavix::word::tables_cmd {
@@ -29,6 +30,21 @@ std::optional<EnclosingCell> caret_cell(const Session& s) { return path_enclosin
 std::optional<std::string_view> table_command_availability(const Session& s) {
   if (caret_cell(s)) return std::nullopt;
   return kNotInTable;
+}
+
+std::expected<std::uint64_t, SessionError> pointer_page_arg(const JsonValue& args) {
+  const JsonValue& v = arg(args, "page");
+  const auto n = v.is_number() ? count_value(v) : std::nullopt;
+  if (!n) return std::unexpected(SessionError::bad_params("`page` (number) is required"));
+  return *n;
+}
+
+std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std::string_view key) {
+  const auto v = arg_points(args, key);
+  if (!v || !arg(args, key).is_number()) {
+    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (number) is required"));
+  }
+  return *v;
 }
 
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at) {

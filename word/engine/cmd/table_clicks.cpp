@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "word/engine/command.h"
+#include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/table_geometry.h"
@@ -34,27 +35,12 @@ float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const
 
 namespace {
 
-std::expected<std::uint64_t, SessionError> clicks_page_arg(const JsonValue& args) {
-  const JsonValue& v = arg(args, "page");
-  const auto n = v.is_number() ? count_value(v) : std::nullopt;
-  if (!n) return std::unexpected(SessionError::bad_params("`page` (number) is required"));
-  return *n;
-}
-
-std::expected<float, SessionError> clicks_point_arg(const JsonValue& args, std::string_view key) {
-  const auto v = arg_points(args, key);
-  if (!v || !arg(args, key).is_number()) {
-    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (number) is required"));
-  }
-  return *v;
-}
-
 CommandResult table_fit_column(Session& s, const JsonValue& args) {
-  auto page = clicks_page_arg(args);
+  auto page = tables_cmd::pointer_page_arg(args);
   if (!page) return std::unexpected(page.error());
-  auto x = clicks_point_arg(args, "x");
+  auto x = tables_cmd::pointer_point_arg(args, "x");
   if (!x) return std::unexpected(x.error());
-  auto y = clicks_point_arg(args, "y");
+  auto y = tables_cmd::pointer_point_arg(args, "y");
   if (!y) return std::unexpected(y.error());
   const float reach = arg_points(args, "reach").value_or(3.0f);
   auto layout = s.layout();

@@ -64,6 +64,12 @@ std::optional<std::pair<Pos, Pos>> row_text_range(const Document& doc, StoryRef 
                                                   std::uint64_t row);
 JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t row, std::size_t cell);
 
+// The pointer commands' arguments: "page" (a number not below zero, cut to
+// a whole number) and a point coordinate finite as a 32-bit float, each
+// "`{key}` (number) is required" otherwise.
+std::expected<std::uint64_t, SessionError> pointer_page_arg(const JsonValue& args);
+std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std::string_view key);
+
 // The table at the caret for editing, as a session error when it fails.
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at);
 
