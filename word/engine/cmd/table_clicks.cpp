@@ -167,6 +167,81 @@ CommandResult table_insert_at(Session& s, const JsonValue& args) {
   return tables_cmd::select_cell_rectangle(s, g.story, g.path, 0, rows ? rows - 1 : 0, k, k);
 }
 
+// Where the table's top-left corner lands when its move handle is dragged:
+// on the page across, above the bottom margin down.
+std::pair<float, float> table_drag_target(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
+                                          const TablePageGeometry& g, float dx, float dy) {
+  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+  dx = clean(dx);
+  dy = clean(dy);
+  const float left = g.edges.empty() ? 0 : g.edges.front();
+  const float w = g.edges.empty() ? 0 : g.edges.back() - left;
+  const float h = g.rows.empty() ? 0 : g.bottom() - g.top();
+  const float page_w = page < pages.size() ? pages[page].width : 0;
+  const float text_bottom = page < pages.size() ? pages[page].body.y + pages[page].body.height : 0;
+  const float x = std::min(std::max(page_w - w, 0.0f), std::max(left + dx, 0.0f));
+  const float y = std::min(std::max(text_bottom - h, 0.0f), std::max(g.top() + dy, 0.0f));
+  return {x, y};
+}
+
+CommandResult table_move_drag(Session& s, const JsonValue& args) {
+  auto p = read_table_click_args(args);
+  if (!p) return std::unexpected(p.error());
+  auto to_x = tables_cmd::pointer_point_arg(args, "toX");
+  if (!to_x) return std::unexpected(to_x.error());
+  auto to_y = tables_cmd::pointer_point_arg(args, "toY");
+  if (!to_y) return std::unexpected(to_y.error());
+  auto click = table_click_at(s, p->page, p->x, p->y, p->reach);
+  if (!click) return std::unexpected(click.error());
+  if (click->kind != TableClickKind::MoveHandle) {
+    return std::unexpected(SessionError::failed("there's no table move handle there"));
+  }
+  const TablePageGeometry& g = click->geometry;
+  if (!g.story.is_body() || g.path.size() != 1) {
+    return std::unexpected(SessionError::failed("only a table in the main text can be moved"));
+  }
+  auto layout = s.layout();
+  const auto [tx, ty] = table_drag_target(layout->pages, p->page, g, *to_x - p->x, *to_y - p->y);
+  const float left = g.edges.empty() ? 0 : g.edges.front();
+  if (std::fabs(tx - left) < 0.01f && std::fabs(ty - g.top()) < 0.01f) return s.selection_value();
+  auto t = s.document.table_at_or_err(g.story, g.path);
+  if (!t) return std::unexpected(SessionError::from_edit(t.error()));
+  if (!(*t)->props.float_) {
+    TableFloat f;
+    f.h_rel = RelativeFrom::Column;
+    f.v_rel = RelativeFrom::Paragraph;
+    f.dist = {9, 0, 9, 0};
+    f.overlap = true;
+    (*t)->props.float_ = f;
+  } else {
+    (*t)->props.float_->h_align.reset();
+    (*t)->props.float_->v_align.reset();
+  }
+  const TableBorderHit as_hit{TableHitKind::ResizeHandle, 0, g};
+  if (auto r = touch_table_at_hit(s, as_hit); !r) return std::unexpected(r.error());
+  layout = s.layout();
+  std::optional<std::pair<float, float>> placed;
+  if (p->page < layout->pages.size()) {
+    for (const TablePageGeometry& other : tables_on_page(*layout, s.document, p->page)) {
+      if (other.story == g.story && other.path == g.path && !other.edges.empty()) {
+        placed = std::pair{other.edges.front(), other.top()};
+        break;
+      }
+    }
+  }
+  if (placed) {
+    auto again = s.document.table_at_or_err(g.story, g.path);
+    if (!again) return std::unexpected(SessionError::from_edit(again.error()));
+    if (TableFloat* f = (*again)->props.float_ ? &*(*again)->props.float_ : nullptr) {
+      auto shift = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+      f->x = shift(f->x + tx - placed->first);
+      f->y = shift(f->y + ty - placed->second);
+      if (auto r = touch_table_at_hit(s, as_hit); !r) return std::unexpected(r.error());
+    }
+  }
+  return s.selection_value();
+}
+
 CommandResult table_fit_column(Session& s, const JsonValue& args) {
   auto page = tables_cmd::pointer_page_arg(args);
   if (!page) return std::unexpected(page.error());
@@ -211,6 +286,9 @@ void register_table_click_commands(std::vector<CommandSpec>& out) {
   out.push_back({"table.insertAt", "Insert Row or Column by Clicking", "Table Layout › Rows & Columns", "",
                  R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: left of a row border adds a row there, above a column border a column; the new row or column is selected, as in Word))~",
                  nullptr, table_insert_at, true});
+  out.push_back({"table.moveDrag", "Move Table by Dragging", "Table Layout › Table", "",
+                 R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from the move handle past a table's top-left corner: the table floats where it's dropped, the text wrapping around it; tables in the main text only))~",
+                 nullptr, table_move_drag, true});
   out.push_back(
       {"table.fitColumn", "AutoFit Column by Double-Clicking", "Table Layout › Cell Size", "",
        R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a double-click on a column border: the column left of it fits its contents and the columns right of it keep their widths, moving with the border, so the table narrows or widens (up to the right margin), as in Word))~",

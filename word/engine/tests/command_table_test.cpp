@@ -211,7 +211,7 @@ const std::set<std::string> kNotBuilt = {
     "equation.move", "equation.backspace", "equation.delete", "equation.enter", "equation.convert",
     "equation.inputFormat", "equation.normalText", "equation.display", "equation.justify", "equation.number",
     "equation.set", "equation.get", "equation.gallery", "equation.structureActions", "equation.structure",
-    "table.draw", "table.eraser", "table.moveDrag",
+    "table.draw", "table.eraser",
     "review.newComment", "review.reply", "review.editComment", "review.deleteComment",
     "review.resolveComment", "review.nextComment", "review.previousComment", "review.comments",
     "review.trackChanges", "review.acceptAll", "review.rejectAll", "review.accept", "review.reject",

@@ -284,5 +284,26 @@ TEST(TableClicks, InsertButtons) {
             "there's a selection area there, not an insert button");
 }
 
+TEST(TableClicks, MoveHandleFloatsTheTable) {
+  ClickTable f;
+  const float hx = f.g.edges[0] - 6, hy = f.g.top() - 6;
+  JsonValue none = f.at(hx, hy);
+  none["toX"] = hx;
+  none["toY"] = hy;
+  ASSERT_TRUE(f.s.execute("table.moveDrag", none));
+  EXPECT_FALSE(table(f.s).props.float_.has_value());  // dropped where it was
+  JsonValue drag = f.at(hx, hy);
+  drag["toX"] = hx + 40;
+  drag["toY"] = hy + 100;
+  const auto r = f.s.execute("table.moveDrag", drag);
+  ASSERT_TRUE(r) << error_of(r);
+  ASSERT_TRUE(table(f.s).props.float_.has_value());
+  const TablePageGeometry moved = tables_on_page(*f.s.layout(), f.s.document, 0).front();
+  EXPECT_NEAR(moved.edges.front(), f.g.edges.front() + 40, 0.5f);
+  EXPECT_NEAR(moved.top(), f.g.top() + 100, 0.5f);
+  JsonValue missing = f.at(hx, hy);
+  EXPECT_EQ(error_of(f.s.execute("table.moveDrag", missing)), "bad parameters: `toX` (number) is required");
+}
+
 }  // namespace
 }  // namespace tavix::word
