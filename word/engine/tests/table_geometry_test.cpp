@@ -217,14 +217,7 @@ namespace {
 
 using namespace tabletest;
 
-struct ClickTable {
-  Session s;
-  TablePageGeometry g;
-  ClickTable() {
-    load_table(s, 3, 3, 450);
-    caret(s, 0, 0);
-    g = tables_on_page(*s.layout(), s.document, 0).front();
-  }
+struct ClickTable : LaidOutTable {
   JsonValue at(float x, float y) const { return JsonValue{{"page", 0}, {"x", x}, {"y", y}}; }
 };
 
