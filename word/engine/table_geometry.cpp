@@ -1,6 +1,6 @@
 // Tables on laid-out pages: geometry from the placed cells, hit tests, the
 // column width rule and the edits a border drag makes.
-#include "word/engine/detail/table_geometry.h"
+#include "word/engine/table_geometry.h"
 
 #include <algorithm>
 #include <cmath>

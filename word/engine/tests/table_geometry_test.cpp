@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "word/engine/session.h"
-#include "word/engine/detail/table_geometry.h"
+#include "word/engine/table_geometry.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/tests/table_fixture.h"
 
