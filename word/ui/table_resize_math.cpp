@@ -1,4 +1,4 @@
-#include "word/ui/table_resize_math.h"
+#include "word/ui/detail/table_resize_math.h"
 
 #include <algorithm>
 #include <cmath>
