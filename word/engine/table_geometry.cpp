@@ -440,6 +440,12 @@ std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBord
   return {};
 }
 
+std::optional<float> corner_drag_factor(float size, float delta) {
+  const float f = size > 1 ? std::clamp((size + delta) / size, 0.01f, 100.0f) : 1.0f;
+  if (!(std::fabs(f - 1) > 0.001f)) return std::nullopt;
+  return f;
+}
+
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
   auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
   dx = clean(dx);
@@ -499,18 +505,14 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
       return plan;
     }
     case TableHitKind::ResizeHandle: {
-      const float w = g.edges.empty() ? 0 : g.edges.back() - g.edges.front();
-      const float h = g.bottom() - g.top();
-      const float fx = w > 1 ? std::clamp((w + dx) / w, 0.01f, 100.0f) : 1.0f;
-      const float fy = h > 1 ? std::clamp((h + dy) / h, 0.01f, 100.0f) : 1.0f;
-      if (std::fabs(fx - 1) > 0.001f) {
-        for (float& c : widths) c = std::clamp(c * fx, 6.0f, 1584.0f);
+      const auto fx = corner_drag_factor(g.edges.empty() ? 0 : g.edges.back() - g.edges.front(), dx);
+      const auto fy = corner_drag_factor(g.bottom() - g.top(), dy);
+      if (fx) {
+        for (float& c : widths) c = std::clamp(c * *fx, 6.0f, 1584.0f);
         plan.grid_widths = std::move(widths);
       }
-      if (std::fabs(fy - 1) > 0.001f) {
-        for (const RowBand& b : g.rows) {
-          plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * fy, 4.0f, 1584.0f));
-        }
+      for (const RowBand& b : g.rows) {
+        if (fy) plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * *fy, 4.0f, 1584.0f));
       }
       return plan;
     }

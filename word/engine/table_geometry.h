@@ -130,6 +130,11 @@ std::optional<TableClick> find_table_click(const layout::DocumentLayout& layout,
 float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const Document& doc, std::uint64_t page,
                              const TablePageGeometry& g);
 
+// The factor a corner drag scales one direction of a table by:
+// (size + delta) / size within 0.01..100; none when the size is at most
+// 1 pt or the factor is within 0.001 of 1.
+std::optional<float> corner_drag_factor(float size, float delta);
+
 // The change a drag from the hit by (dx, dy) makes.
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);
 

@@ -78,19 +78,15 @@ TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, fl
       return out;
     }
     case TableDragGeometry::Part::Corner: {
-      const float w = g.borders.empty() ? 0 : g.borders.back() - g.borders.front();
-      const float h = g.rows.empty() ? 0 : g.rows.back().bottom - g.rows.front().top;
-      const float fx = w > 1 ? std::clamp((w + dx) / w, 0.01f, 100.0f) : 1.0f;
-      const float fy = h > 1 ? std::clamp((h + dy) / h, 0.01f, 100.0f) : 1.0f;
-      if (std::fabs(fx - 1) > 0.001f) {
+      const auto fx = corner_drag_factor(g.borders.empty() ? 0 : g.borders.back() - g.borders.front(), dx);
+      const auto fy = corner_drag_factor(g.rows.empty() ? 0 : g.rows.back().bottom - g.rows.front().top, dy);
+      if (fx) {
         std::vector<float> widths = table_resize_widths(g.borders);
-        for (float& c : widths) c = std::clamp(c * fx, 6.0f, 1584.0f);
+        for (float& c : widths) c = std::clamp(c * *fx, 6.0f, 1584.0f);
         out.column_widths = std::move(widths);
       }
-      if (std::fabs(fy - 1) > 0.001f) {
-        for (const TableDragRow& r : g.rows) {
-          out.row_heights.emplace_back(r.id, std::clamp((r.bottom - r.top) * fy, 4.0f, 1584.0f));
-        }
+      for (const TableDragRow& r : g.rows) {
+        if (fy) out.row_heights.emplace_back(r.id, std::clamp((r.bottom - r.top) * *fy, 4.0f, 1584.0f));
       }
       return out;
     }
