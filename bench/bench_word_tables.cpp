@@ -107,6 +107,7 @@ void BM_FiveHundredRowEditUndoSteps(benchmark::State& state) {
     Session s(tables_bench_document(rows));
     for (int i = 0; i < static_cast<int>(Session::kMaxUndo) && i < rows; ++i) {
       s.selection = tables_bench_caret(i, 2);
+      s.typing_run = false;  // each edit its own undo step
       if (!s.execute("text.insert", JsonValue{{"text", "x"}})) std::abort();
     }
     std::unordered_set<const void*> seen;

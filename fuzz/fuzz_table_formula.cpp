@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/engine/table_formula.h"
+#include "word/engine/detail/table_formula.h"
 
 using namespace tavix;
 

@@ -182,6 +182,8 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
   } else if (spec.modifies && !id_starts_with(id, "format.") && !id_starts_with(id, "para.")) {
     column_mode = false;
   }
+  // 5, 6: table cells
+  if (auto table_step = run_table_selection_step(id, spec, args)) return std::move(*table_step);
   // 7
   const BlockSelection* block = rect_selection();
   if (!block) return spec.run(*this, args);

@@ -233,6 +233,9 @@ public:
 
   // Tables
   std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
+  // After an extension widened to whole cells or rows: (the selection made,
+  // the selection asked for); the next extension starts from the second.
+  std::optional<std::pair<Selection, Selection>> cell_extension;
 
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
   std::vector<Pos> added_objects;  // selected besides the selected object, no duplicates
@@ -397,6 +400,11 @@ public:
   CommandResult run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args);
 
   // Tables (word/engine/cmd/tables*.cpp)
+  // Steps 5 and 6 of the block-selection step: an extending caret command
+  // widened across table cells, and Backspace on whole rows or columns;
+  // none when the step does not apply.
+  std::optional<CommandResult> run_table_selection_step(std::string_view id, const CommandSpec& spec,
+                                                        const JsonValue& args);
 
   // Objects (word/engine/objects.h, objects*.cpp, cmd/objects*.cpp and the object families)
   // The drawing objects the selection covers, in document order, at most

@@ -1,6 +1,6 @@
 // The table formula language: tokens, a recursive-descent parser with a
 // depth bound, and an evaluator that counts its cell readings.
-#include "word/engine/table_formula.h"
+#include "word/engine/detail/table_formula.h"
 
 #include <algorithm>
 #include <charconv>

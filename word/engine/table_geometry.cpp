@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
@@ -439,6 +440,12 @@ std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBord
   return {};
 }
 
+std::optional<float> corner_drag_factor(float size, float delta) {
+  const float f = size > 1 ? std::clamp((size + delta) / size, 0.01f, 100.0f) : 1.0f;
+  if (!(std::fabs(f - 1) > 0.001f)) return std::nullopt;
+  return f;
+}
+
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
   auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
   dx = clean(dx);
@@ -498,23 +505,108 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
       return plan;
     }
     case TableHitKind::ResizeHandle: {
-      const float w = g.edges.empty() ? 0 : g.edges.back() - g.edges.front();
-      const float h = g.bottom() - g.top();
-      const float fx = w > 1 ? std::clamp((w + dx) / w, 0.01f, 100.0f) : 1.0f;
-      const float fy = h > 1 ? std::clamp((h + dy) / h, 0.01f, 100.0f) : 1.0f;
-      if (std::fabs(fx - 1) > 0.001f) {
-        for (float& c : widths) c = std::clamp(c * fx, 6.0f, 1584.0f);
+      const auto fx = corner_drag_factor(g.edges.empty() ? 0 : g.edges.back() - g.edges.front(), dx);
+      const auto fy = corner_drag_factor(g.bottom() - g.top(), dy);
+      if (fx) {
+        for (float& c : widths) c = std::clamp(c * *fx, 6.0f, 1584.0f);
         plan.grid_widths = std::move(widths);
       }
-      if (std::fabs(fy - 1) > 0.001f) {
-        for (const RowBand& b : g.rows) {
-          plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * fy, 4.0f, 1584.0f));
-        }
+      for (const RowBand& b : g.rows) {
+        if (fy) plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * *fy, 4.0f, 1584.0f));
       }
       return plan;
     }
   }
   return plan;
+}
+
+float normalise_reach(float reach) { return geometry_reach(reach); }
+
+namespace {
+
+std::optional<std::tuple<TableClickKind, std::uint64_t, std::uint64_t>> classify_table_click(
+    float x, float y, float r, const TablePageGeometry& g, const std::vector<TableCellBox>& boxes) {
+  const float left = g.edges.empty() ? 0 : g.edges.front();
+  const float right = g.edges.empty() ? 0 : g.edges.back();
+  const float top = g.rows.empty() ? 0 : g.rows.front().top;
+  const float bottom = (g.rows.empty() ? 0 : g.rows.back().bottom) + 3.5f;
+  if (!g.rows.empty() && g.rows.front().row == 0) {
+    float hx = g.edges.empty() ? -10 : left - 10, hy = g.rows.empty() ? -10 : top - 10;
+    if (!std::isfinite(hx)) hx = 0;
+    if (!std::isfinite(hy)) hy = 0;
+    if (x >= hx - r / 2 && x <= hx + 8 + r / 2 && y >= hy - r / 2 && y <= hy + 8 + r / 2) {
+      return std::tuple{TableClickKind::MoveHandle, std::uint64_t{0}, std::uint64_t{0}};
+    }
+  }
+  if (y >= top - 14 && y <= top + 1.5f && x >= left - 3.5f && x <= right + 3.5f) {
+    if (y < top) {
+      std::optional<std::uint64_t> best;
+      float best_d = 0;
+      for (std::uint64_t i = 0; i < g.edges.size(); ++i) {
+        const bool used = std::any_of(g.rows.begin(), g.rows.end(), [i](const RowBand& b) {
+          return std::find(b.boundaries.begin(), b.boundaries.end(), i) != b.boundaries.end();
+        });
+        const float d = std::fabs(x - g.edges[i]);
+        if (!used || !(d <= 3.5f)) continue;
+        if (!best || d < best_d) {
+          best = i;
+          best_d = d;
+        }
+      }
+      if (best) return std::tuple{TableClickKind::ColumnInsertButton, *best, std::uint64_t{0}};
+    }
+    if (y >= top - 6 && x >= left && x <= right) {
+      std::uint64_t column = 0;
+      for (std::size_t i = 1; i < g.edges.size() && g.edges[i] <= x; ++i) ++column;
+      column = std::min<std::uint64_t>(column, g.edges.size() >= 2 ? g.edges.size() - 2 : 0);
+      return std::tuple{TableClickKind::ColumnArea, column, std::uint64_t{0}};
+    }
+  }
+  if (x >= left - 24 && x < left && y >= top - 3.5f && y <= bottom) {
+    std::optional<std::uint64_t> best;
+    float best_d = 0;
+    for (const RowBand& b : g.rows) {
+      const std::pair<std::uint64_t, float> borders[2] = {{b.row, b.top}, {b.row + 1, b.bottom}};
+      for (const auto& [k, by] : borders) {
+        const float d = std::fabs(y - by);
+        if (!(d <= 3.5f)) continue;
+        if (!best || d < best_d) {
+          best = k;
+          best_d = d;
+        }
+      }
+    }
+    if (best) return std::tuple{TableClickKind::RowInsertButton, *best, std::uint64_t{0}};
+    for (const RowBand& b : g.rows) {
+      if (b.top <= y && y <= b.bottom) return std::tuple{TableClickKind::RowArea, b.row, std::uint64_t{0}};
+    }
+  }
+  for (const TableCellBox& box : boxes) {
+    if (!(box.story == g.story) || box.table != g.path) continue;
+    if (x >= box.x && x <= box.x + std::max(r + 2.5f, 5.5f) && y >= box.y && y <= box.y + box.height) {
+      return std::tuple{TableClickKind::CellArea, std::uint64_t{box.row}, std::uint64_t{box.cell}};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TableClick> find_table_click(const layout::DocumentLayout& layout, const Document& doc, StoryRef story,
+                                           std::uint64_t page, float x, float y, float reach) {
+  if (!std::isfinite(x) || !std::isfinite(y) || page >= layout.pages.size()) return std::nullopt;
+  const float r = normalise_reach(reach);
+  if (table_border_hit(layout, doc, page, x, y, r)) return std::nullopt;
+  const std::vector<TableCellBox> boxes = geometry_page_cells(layout.pages[page], doc);
+  std::optional<TableClick> best;
+  for (TablePageGeometry& g : tables_on_page(layout, doc, page)) {
+    if (!(g.story == story)) continue;
+    const auto hit = classify_table_click(x, y, r, g, boxes);
+    if (!hit) continue;
+    if (best && g.path.size() < best->geometry.path.size()) continue;
+    best = TableClick{std::move(g), std::get<0>(*hit), std::get<1>(*hit), std::get<2>(*hit)};
+  }
+  return best;
 }
 
 }  // namespace tavix::word

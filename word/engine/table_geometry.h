@@ -15,6 +15,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/table_grid.h"
 #include "word/layout/pages.h"
 
 namespace tavix::word {
@@ -106,6 +107,33 @@ std::optional<float> move_table_left_edge(TableProps& props, float shift);
 std::expected<void, SessionError> regrid_after_row_moves(
     Table& t, const std::vector<float>& edges, const std::vector<std::pair<std::uint64_t, std::vector<float>>>& rows);
 std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit);
+
+// The table click targets: the move handle, the insert buttons above the
+// column borders and left of the row borders, the areas above columns and
+// left of rows, and the strip along each cell's left edge.
+enum class TableClickKind { MoveHandle, RowInsertButton, ColumnInsertButton, ColumnArea, RowArea, CellArea };
+struct TableClick {
+  TablePageGeometry geometry;
+  TableClickKind kind = TableClickKind::CellArea;
+  std::uint64_t index = 0;
+  std::uint64_t cell = 0;
+};
+float normalise_reach(float reach);
+// The target under a point among the tables of `story` (none where a
+// border or the resize handle is within reach).
+std::optional<TableClick> find_table_click(const layout::DocumentLayout& layout, const Document& doc, StoryRef story,
+                                           std::uint64_t page, float x, float y, float reach);
+
+// The rightmost x a column fitted to its contents may reach: the text
+// area's right side, or inside an outer table's cell that cell's right
+// side less its margin.
+float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const Document& doc, std::uint64_t page,
+                             const TablePageGeometry& g);
+
+// The factor a corner drag scales one direction of a table by:
+// (size + delta) / size within 0.01..100; none when the size is at most
+// 1 pt or the factor is within 0.001 of 1.
+std::optional<float> corner_drag_factor(float size, float delta);
 
 // The change a drag from the hit by (dx, dy) makes.
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);

@@ -5,6 +5,7 @@
 
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/tables.h"
+#include "word/engine/params.h"
 #include "word/engine/session.h"
 
 namespace tavix::word::tables_cmd {
@@ -29,6 +30,21 @@ std::optional<EnclosingCell> caret_cell(const Session& s) { return path_enclosin
 std::optional<std::string_view> table_command_availability(const Session& s) {
   if (caret_cell(s)) return std::nullopt;
   return kNotInTable;
+}
+
+std::expected<std::uint64_t, SessionError> pointer_page_arg(const JsonValue& args) {
+  const JsonValue& v = arg(args, "page");
+  const auto n = v.is_number() ? count_value(v) : std::nullopt;
+  if (!n) return std::unexpected(SessionError::bad_params("`page` (number) is required"));
+  return *n;
+}
+
+std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std::string_view key) {
+  const auto v = arg_points(args, key);
+  if (!v || !arg(args, key).is_number()) {
+    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (number) is required"));
+  }
+  return *v;
 }
 
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at) {
@@ -264,3 +280,137 @@ JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t ro
 }
 
 }  // namespace tavix::word::tables_cmd
+
+namespace tavix::word::tables_cmd {
+
+namespace {
+
+// The end moves to the start or end of its row's text.
+void tables_extend_end_to_row(const Document& doc, Pos& end, std::size_t level, bool to_start) {
+  if (end.path.size() < level + 3) return;
+  const IndexPath table(end.path.begin(), end.path.begin() + static_cast<std::ptrdiff_t>(level + 1));
+  const auto range = row_text_range(doc, end.story, table, end.path[level + 1]);
+  if (!range) return;
+  end = to_start ? range->first : range->second;
+}
+
+}  // namespace
+
+void apply_extended_selection(Session& s, const Selection& requested) {
+  const std::optional<float> goal = s.goal_x;
+  s.selection = requested;
+  s.cell_rect.reset();
+  Pos anchor = requested.anchor, focus = requested.focus;
+  if (anchor.story == focus.story) {
+    for (std::size_t i = 0;; i += 3) {
+      const bool a_cell = anchor.path.size() >= i + 4;
+      const bool f_cell = focus.path.size() >= i + 4;
+      if (a_cell && f_cell && anchor.path[i] == focus.path[i]) {
+        if (anchor.path[i + 1] == focus.path[i + 1] && anchor.path[i + 2] == focus.path[i + 2]) continue;
+        const IndexPath table(anchor.path.begin(), anchor.path.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        if (const Table* t = s.document.table_at_path(anchor.story, table)) {
+          const std::size_t ar = anchor.path[i + 1], ac = anchor.path[i + 2];
+          const std::size_t fr = focus.path[i + 1], fc = focus.path[i + 2];
+          const std::uint64_t sa = t->cell_grid_start(ar, ac), sf = t->cell_grid_start(fr, fc);
+          auto span = [t](std::size_t r, std::size_t k) -> std::uint64_t {
+            return r < t->rows.size() && k < t->rows[r].cells.size() ? t->rows[r].cells[k].span() : 1;
+          };
+          const std::uint64_t left = std::min(sa, sf);
+          const std::uint64_t right = std::max(sa + span(ar, ac), sf + span(fr, fc)) - 1;
+          (void)select_cell_rectangle(s, anchor.story, table, ar, fr, left, right);
+          anchor = s.selection.anchor;
+          focus = s.selection.focus;
+        }
+        break;
+      }
+      const bool forward = !a_cell || !f_cell || anchor.path[i] < focus.path[i];
+      if (a_cell && f_cell) {
+        tables_extend_end_to_row(s.document, anchor, i, forward);
+        tables_extend_end_to_row(s.document, focus, i, !forward);
+        s.selection = Selection{anchor, focus};
+        break;
+      }
+      if (a_cell != f_cell) {
+        Pos& end = a_cell ? anchor : focus;
+        const Pos& other = a_cell ? focus : anchor;
+        if (other.path.size() > i && other.path[i] == end.path[i]) break;
+        const bool fwd = other.path.size() > i && anchor.path.size() > i && focus.path.size() > i
+                             ? anchor.path[i] < focus.path[i]
+                             : compare_pos(anchor, focus) <= 0;
+        tables_extend_end_to_row(s.document, end, i, a_cell ? fwd : !fwd);
+        s.selection = Selection{anchor, focus};
+      }
+      break;
+    }
+  }
+  if (s.selection == requested) s.cell_extension.reset();
+  else s.cell_extension = std::pair{s.selection, requested};
+  s.goal_x = goal;
+}
+
+bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_focus,
+                          const std::optional<CellRectSelection>& rect_before) {
+  const Pos& anchor = before.anchor;
+  if (!(anchor.story == before.focus.story) || !(anchor.story == new_focus.story)) return false;
+  if (compare_pos(new_focus, before.focus) <= 0) return false;
+  std::optional<EnclosingCell> shared;
+  for (std::size_t i = 0; anchor.path.size() >= i + 4 && before.focus.path.size() >= i + 4; i += 3) {
+    if (!std::equal(anchor.path.begin() + static_cast<std::ptrdiff_t>(i),
+                    anchor.path.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                    before.focus.path.begin() + static_cast<std::ptrdiff_t>(i))) {
+      break;
+    }
+    shared = EnclosingCell{IndexPath(anchor.path.begin(), anchor.path.begin() + static_cast<std::ptrdiff_t>(i + 1)),
+                           anchor.path[i + 1], anchor.path[i + 2]};
+  }
+  if (!shared) return false;
+  const std::size_t n = shared->table.size();
+  if (new_focus.path.size() >= n + 3 && tables_starts_with(new_focus.path, shared->table) &&
+      new_focus.path[n] == shared->row && new_focus.path[n + 1] == shared->cell) {
+    return false;
+  }
+  const Table* t = s.document.table_at_path(anchor.story, shared->table);
+  if (!t) return false;
+  const std::uint32_t start = t->cell_grid_start(shared->row, shared->cell);
+  std::uint32_t span = 1;
+  if (shared->row < t->rows.size() && shared->cell < t->rows[shared->row].cells.size()) {
+    span = t->rows[shared->row].cells[shared->cell].span();
+  }
+  if (rect_before && rect_before->story == anchor.story && rect_before->table_path == shared->table &&
+      rect_before->top_row == shared->row && rect_before->bottom_row == shared->row &&
+      rect_before->left_column == start && rect_before->right_column == start + span - 1) {
+    return false;
+  }
+  return select_cell_rectangle(s, anchor.story, shared->table, shared->row, shared->row, start, start + span - 1)
+      .has_value();
+}
+
+}  // namespace tavix::word::tables_cmd
+
+namespace tavix::word {
+
+std::optional<CommandResult> Session::run_table_selection_step(std::string_view id, const CommandSpec& spec,
+                                                               const JsonValue& args) {
+  if (id.substr(0, 6) == "caret." && args.is_object() && args.contains("extend") && args["extend"] == true) {
+    const Selection kept = selection;
+    std::optional<CellRectSelection> kept_rect;
+    if (const CellRectSelection* r = tables_cmd::live_rect(*this)) kept_rect = *r;
+    if (cell_extension && cell_extension->first == selection) selection = cell_extension->second;
+    const Selection origin = selection;
+    auto r = spec.run(*this, args);
+    if (!r) {
+      selection = kept;
+      return r;
+    }
+    if ((id == "caret.left" || id == "caret.right") &&
+        tables_cmd::extend_to_whole_cell(*this, origin, selection.focus, kept_rect)) {
+      return CommandResult(selection_value());
+    }
+    tables_cmd::apply_extended_selection(*this, selection);
+    return CommandResult(selection_value());
+  }
+  if (id == "text.backspace") return tables_cmd::backspace_whole_rows_or_columns(*this);
+  return std::nullopt;
+}
+
+}  // namespace tavix::word

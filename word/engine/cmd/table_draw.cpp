@@ -13,29 +13,13 @@ namespace tavix::word {
 
 namespace {
 
-std::expected<std::uint64_t, SessionError> draw_page_arg(const JsonValue& args) {
-  const JsonValue& v = arg(args, "page");
-  if (!v.is_number()) return std::unexpected(SessionError::bad_params("`page` (number) is required"));
-  const auto n = count_value(v);
-  if (!n) return std::unexpected(SessionError::bad_params("`page` (number) is required"));
-  return *n;
-}
-
-std::expected<float, SessionError> draw_point_arg(const JsonValue& args, std::string_view key) {
-  const auto v = arg_points(args, key);
-  if (!v || !arg(args, key).is_number()) {
-    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (number) is required"));
-  }
-  return *v;
-}
-
 CommandResult table_resize_drag(Session& s, const JsonValue& args) {
-  auto page = draw_page_arg(args);
+  auto page = tables_cmd::pointer_page_arg(args);
   if (!page) return std::unexpected(page.error());
   float pt[4];
   const std::string_view keys[4] = {"x", "y", "toX", "toY"};
   for (int i = 0; i < 4; ++i) {
-    auto v = draw_point_arg(args, keys[i]);
+    auto v = tables_cmd::pointer_point_arg(args, keys[i]);
     if (!v) return std::unexpected(v.error());
     pt[i] = *v;
   }

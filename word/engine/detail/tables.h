@@ -19,6 +19,7 @@
 namespace tavix::word {
 
 class Session;
+struct Selection;
 
 namespace tables_cmd {
 
@@ -63,6 +64,12 @@ std::optional<std::pair<Pos, Pos>> row_text_range(const Document& doc, StoryRef 
                                                   std::uint64_t row);
 JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t row, std::size_t cell);
 
+// The pointer commands' arguments: "page" (a number not below zero, cut to
+// a whole number) and a point coordinate finite as a 32-bit float, each
+// "`{key}` (number) is required" otherwise.
+std::expected<std::uint64_t, SessionError> pointer_page_arg(const JsonValue& args);
+std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std::string_view key);
+
 // The table at the caret for editing, as a session error when it fails.
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at);
 
@@ -102,6 +109,13 @@ CommandResult select_table(Session& s, const JsonValue& args);
 CommandResult select_row(Session& s, const JsonValue& args);
 CommandResult select_column(Session& s, const JsonValue& args);
 CommandResult select_cell(Session& s, const JsonValue& args);
+
+// An extension's requested selection, widened to whole cells or rows where
+// its ends lie in different cells or tables.
+void apply_extended_selection(Session& s, const Selection& requested);
+// Shift+Right out of the cell that holds both ends selects that cell.
+bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_focus,
+                          const std::optional<CellRectSelection>& rect_before);
 
 // Backspace over a rectangle of whole rows or whole columns deletes them;
 // none lets the ordinary Backspace run.

@@ -4,6 +4,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/table_geometry.h"
+#include "word/engine/detail/tables.h"
 #include "word/engine/tests/table_fixture.h"
 
 namespace tavix::word {
@@ -172,6 +173,24 @@ TEST(TableBorderDrag, RowBorderSetsAHeightThatFitsTheText) {
   EXPECT_EQ(table(f.s).rows[0].props.height_rule, HeightRule::AtLeast);
 }
 
+TEST(TableFitColumn, ColumnTakesItsWidestContent) {
+  LaidOutTable f;
+  set_cell_text(f.s, 1, 0, "a rather longer text in the first column");
+  auto layout = f.s.layout();
+  const TablePageGeometry g = tables_on_page(*layout, f.s.document, 0).front();
+  const float y = (g.rows[0].top + g.rows[0].bottom) / 2;
+  const auto widths = g.column_widths();
+  ASSERT_TRUE(f.s.execute("table.fitColumn", JsonValue{{"page", 0}, {"x", g.edges[2]}, {"y", y}}));
+  const auto& grid = table(f.s).grid;
+  EXPECT_LT(grid[1], widths[1]);  // "r0c1" is narrower than the 150 pt column
+  EXPECT_NEAR(grid[0], widths[0], 0.1f);
+  EXPECT_NEAR(grid[2], widths[2], 0.1f);
+  EXPECT_EQ(error_of(f.s.execute("table.fitColumn", JsonValue{{"page", 0}, {"x", g.edges[0]}, {"y", y}})),
+            "there's no column left of that border");
+  EXPECT_EQ(error_of(f.s.execute("table.fitColumn", JsonValue{{"page", 5}, {"x", g.edges[1]}, {"y", y}})),
+            "there's no column border there");
+}
+
 TEST(TableBorderDrag, BadArguments) {
   LaidOutTable f;
   struct Case {
@@ -188,6 +207,95 @@ TEST(TableBorderDrag, BadArguments) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(error_of(f.s.execute("table.resizeDrag", J(c.args))), c.error);
   }
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+using namespace tabletest;
+
+struct ClickTable : LaidOutTable {
+  JsonValue at(float x, float y) const { return JsonValue{{"page", 0}, {"x", x}, {"y", y}}; }
+};
+
+TEST(TableClicks, AreasSelect) {
+  ClickTable f;
+  const float mid_x = (f.g.edges[1] + f.g.edges[2]) / 2;
+  const float row1_y = (f.g.rows[1].top + f.g.rows[1].bottom) / 2;
+  struct Case {
+    float x, y;
+    std::uint32_t top, bottom, left, right;
+  };
+  const std::vector<Case> cases = {
+      {mid_x, f.g.top() - 4, 0, 2, 1, 1},                    // above column 1
+      {f.g.edges[0] - 12, row1_y, 1, 1, 0, 2},               // left of row 1
+      {f.g.edges[1] + 4.5f, row1_y, 1, 1, 1, 1},             // the strip inside cell (1, 1)
+      {f.g.edges[0] - 6, f.g.top() - 6, 0, 2, 0, 2},         // the move handle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y);
+    const auto r = f.s.execute("table.selectAt", f.at(c.x, c.y));
+    ASSERT_TRUE(r) << error_of(r);
+    ASSERT_NE(tables_cmd::live_rect(f.s), nullptr);
+    EXPECT_EQ(f.s.cell_rect->top_row, c.top);
+    EXPECT_EQ(f.s.cell_rect->bottom_row, c.bottom);
+    EXPECT_EQ(f.s.cell_rect->left_column, c.left);
+    EXPECT_EQ(f.s.cell_rect->right_column, c.right);
+  }
+  // A drag from column 2's area back to column 0.
+  JsonValue drag = f.at((f.g.edges[2] + f.g.edges[3]) / 2, f.g.top() - 4);
+  drag["toX"] = f.g.edges[0] + 2;
+  drag["toY"] = f.g.top() + 2;
+  ASSERT_TRUE(f.s.execute("table.selectAt", drag));
+  EXPECT_EQ(f.s.cell_rect->left_column, 0u);
+  EXPECT_EQ(f.s.cell_rect->right_column, 2u);
+  // A border is resizing's, not a click target.
+  EXPECT_EQ(error_of(f.s.execute("table.selectAt", f.at(f.g.edges[1], row1_y))),
+            "there's no table selection area or button there");
+}
+
+TEST(TableClicks, InsertButtons) {
+  ClickTable f;
+  EXPECT_EQ(error_of(f.s.execute("table.selectAt", f.at(f.g.edges[1], f.g.top() - 4))),
+            "there's an insert button there, not a selection area");
+  ASSERT_TRUE(f.s.execute("table.insertAt", f.at(f.g.edges[1], f.g.top() - 4)));
+  EXPECT_EQ(table(f.s).grid.size(), 4u);
+  EXPECT_EQ(rows_of(table(f.s))[0], "r0c0,,r0c1,r0c2");
+  EXPECT_EQ(f.s.cell_rect->left_column, 1u);
+  EXPECT_EQ(f.s.cell_rect->right_column, 1u);
+  // The top border inserts above row 0, which is then selected.
+  ClickTable g;
+  ASSERT_TRUE(g.s.execute("table.insertAt", g.at(g.g.edges[0] - 10, g.g.top())));
+  EXPECT_EQ(rows_of(table(g.s)).front(), ",,");
+  EXPECT_EQ(g.s.cell_rect->top_row, 0u);
+  EXPECT_EQ(g.s.cell_rect->bottom_row, 0u);
+  const float mid_x = (g.g.edges[1] + g.g.edges[2]) / 2;
+  EXPECT_EQ(error_of(g.s.execute("table.insertAt", g.at(mid_x, g.g.top() - 4))),
+            "there's a selection area there, not an insert button");
+}
+
+TEST(TableClicks, MoveHandleFloatsTheTable) {
+  ClickTable f;
+  const float hx = f.g.edges[0] - 6, hy = f.g.top() - 6;
+  JsonValue none = f.at(hx, hy);
+  none["toX"] = hx;
+  none["toY"] = hy;
+  ASSERT_TRUE(f.s.execute("table.moveDrag", none));
+  EXPECT_FALSE(table(f.s).props.float_.has_value());  // dropped where it was
+  JsonValue drag = f.at(hx, hy);
+  drag["toX"] = hx + 40;
+  drag["toY"] = hy + 100;
+  const auto r = f.s.execute("table.moveDrag", drag);
+  ASSERT_TRUE(r) << error_of(r);
+  ASSERT_TRUE(table(f.s).props.float_.has_value());
+  const TablePageGeometry moved = tables_on_page(*f.s.layout(), f.s.document, 0).front();
+  EXPECT_NEAR(moved.edges.front(), f.g.edges.front() + 40, 0.5f);
+  EXPECT_NEAR(moved.top(), f.g.top() + 100, 0.5f);
+  JsonValue missing = f.at(hx, hy);
+  EXPECT_EQ(error_of(f.s.execute("table.moveDrag", missing)), "bad parameters: `toX` (number) is required");
 }
 
 }  // namespace

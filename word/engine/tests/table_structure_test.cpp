@@ -402,3 +402,48 @@ TEST(TableInsert, UnknownStyleAndRightToLeftParagraph) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+using namespace tabletest;
+
+TEST(TableExtendedSelection, ShiftRightOutOfACellSelectsItThenTheNext) {
+  Session s;
+  load_table(s, 2, 3);
+  s.selection = Selection::collapsed_at(in_cell(0, 0, 4));  // end of "r0c0"
+  ASSERT_TRUE(s.execute("caret.right", J(R"({"extend": true})")));
+  ASSERT_NE(tables_cmd::live_rect(s), nullptr);
+  EXPECT_EQ(tables_cmd::selected_cells(s), (std::vector<tables_cmd::CellRef>{{0, 0}}));
+  ASSERT_TRUE(s.execute("caret.right", J(R"({"extend": true})")));
+  EXPECT_EQ(tables_cmd::selected_cells(s), (std::vector<tables_cmd::CellRef>{{0, 0}, {0, 1}}));
+}
+
+TEST(TableExtendedSelection, RectanglesOverGridColumnsAndWholeRows) {
+  Session s;
+  load_table(s, 3, 3);
+  table_mut(s).merge_row_cells(0, 1, 2);  // row 0: c0, [c1 c2]
+  tables_cmd::apply_extended_selection(s, Selection{in_cell(0, 1), in_cell(2, 0)});
+  ASSERT_NE(tables_cmd::live_rect(s), nullptr);
+  EXPECT_EQ(s.cell_rect->left_column, 0u);
+  EXPECT_EQ(s.cell_rect->right_column, 2u);
+  EXPECT_EQ(s.cell_rect->bottom_row, 2u);
+  // From the paragraph before the table into a cell: the focus takes its whole row.
+  tables_cmd::apply_extended_selection(s, Selection{Pos{StoryRef::body(), {0}, 2}, in_cell(1, 0)});
+  EXPECT_EQ(s.selection.anchor, (Pos{StoryRef::body(), {0}, 2}));
+  EXPECT_EQ(s.selection.focus, in_cell(1, 2, 4));
+  ASSERT_TRUE(s.cell_extension.has_value());
+  EXPECT_EQ(s.cell_extension->second.focus, in_cell(1, 0));
+}
+
+TEST(TableExtendedSelection, BackspaceOnWholeRowsThroughTheDispatcher) {
+  Session s;
+  load_table(s, 3, 2);
+  caret(s, 1, 0);
+  ASSERT_TRUE(s.execute("table.selectRow", J("{}")));
+  ASSERT_TRUE(s.execute("text.backspace", J("{}")));
+  EXPECT_EQ(rows_of(table(s)), (std::vector<std::string>{"r0c0,r0c1", "r2c0,r2c1"}));
+}
+
+}  // namespace
+}  // namespace tavix::word
