@@ -206,7 +206,7 @@ const std::set<std::string> kNotBuilt = {
     "insert.editHeader", "insert.editFooter", "insert.createHeader", "insert.createFooter",
     "insert.closeHeader", "insert.removeEmptyHeaders", "insert.removeHeader", "insert.removeFooter",
     
-    "insert.dropCap", "table.newStyle",
+    "table.newStyle",
     "table.modifyStyle", "table.deleteStyle", "table.draw", "table.eraser", "table.resizeDrag",
     "table.selectAt", "table.insertAt", "table.moveDrag", "table.fitColumn", "review.newComment",
     "review.reply", "review.editComment", "review.deleteComment", "review.resolveComment",
