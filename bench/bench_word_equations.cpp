@@ -6,6 +6,7 @@
 // TAVIX_BENCH_SMOKE=1 uses 10 fractions so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -30,18 +31,31 @@ std::string eq_bench_fractions(int n) {
   return text;
 }
 
+// The node count of the edited equation's top-level list.
+std::size_t eq_bench_top_nodes(const Session& s) {
+  const Paragraph* p = s.equation_edit ? s.document.paragraph_at(*s.equation_edit) : nullptr;
+  const InlineObject* obj = p ? p->object_at(s.equation_edit->off) : nullptr;
+  const auto* eq = obj ? obj->as<InlineObject::Equation>() : nullptr;
+  return eq ? eq->math.size() : 0;
+}
+
 void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
   const int n = smoke() ? 10 : 500;
   Session s;
   if (!s.execute("insert.equation", JsonValue::object())) std::abort();
   if (!s.execute("equation.type", JsonValue{{"text", eq_bench_fractions(n)}})) std::abort();
   const MathPos caret = s.equation_caret;
+  s.typing_run = false;  // the timed space is an undo step of its own
   double ms = 0;
   for (auto _ : state) {
     const auto t0 = BenchClock::now();
     if (!s.execute("equation.type", JsonValue{{"text", " "}})) std::abort();
     ms += ms_since(t0);
     state.PauseTiming();
+    if (eq_bench_top_nodes(s) != static_cast<std::size_t>(2 * n - 1)) {
+      std::fprintf(stderr, "not built up: %zu nodes\n", eq_bench_top_nodes(s));
+      std::abort();
+    }
     s.undo_step();
     s.redo.clear();
     s.equation_caret = caret;

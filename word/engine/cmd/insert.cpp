@@ -2,6 +2,7 @@
 // tables, text from another file, dates, times, fields, symbols, the
 // horizontal line and bookmarks.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "common/text/ascii.h"
@@ -85,6 +86,47 @@ Result insert_cover_page(Session& s, const JsonValue& args) {
 }
 
 Result insert_table_command(Session& s, const JsonValue& args) { return insert_table(s, read_table_insert_params(args)); }
+
+constexpr float kInsertMaxDropCapDistance = 1584.0f;
+constexpr std::size_t kInsertMaxDropCapFontChars = 64;
+
+std::optional<std::string_view> drop_cap_availability(const Session& s) {
+  const Pos& focus = s.selection.focus;
+  if (path_enclosing_cell(focus.path)) return "drop caps can't go in a table";
+  const Paragraph* p = s.document.paragraph_at(focus);
+  if (!p || p->text.empty()) return "the paragraph is empty";
+  if (is_unicode_space(utf8_at(p->text, 0).first)) return "the paragraph starts with a space";
+  return std::nullopt;
+}
+
+Result insert_drop_cap(Session& s, const JsonValue& args) {
+  const JsonValue& lines_arg = arg(args, "lines");
+  const bool lines_given = lines_arg.is_number() && std::isfinite(lines_arg.get<double>());
+  std::uint8_t lines = 3;
+  if (lines_given) lines = static_cast<std::uint8_t>(std::clamp(std::round(lines_arg.get<double>()), 1.0, 10.0));
+  const std::optional<std::string> position = optional_text(args, "position");
+  const bool remove = position == "none" || (lines_given && lines_arg.get<double>() == 0.0);
+  const bool margin = position == "margin";
+  const float distance = std::clamp(arg_points(args, "distance").value_or(0.0f), 0.0f, kInsertMaxDropCapDistance);
+  std::optional<std::string> font;
+  if (auto given = optional_text(args, "font")) {
+    const std::string_view trimmed = trim_unicode_space(*given);
+    if (!trimmed.empty()) font = std::string(utf8_prefix(trimmed, kInsertMaxDropCapFontChars));
+  }
+  return s.for_each_selected_paragraph([&](ParaProps& p) {
+    if (remove) {
+      p.drop_cap.reset();
+      p.drop_cap_margin.reset();
+      p.drop_cap_distance.reset();
+      p.drop_cap_font.reset();
+      return;
+    }
+    p.drop_cap = lines;
+    p.drop_cap_margin = margin ? std::optional<bool>(true) : std::nullopt;
+    p.drop_cap_distance = distance > 0 ? std::optional<float>(distance) : std::nullopt;
+    p.drop_cap_font = font;
+  });
+}
 
 Result insert_horizontal_line(Session& s, const JsonValue&) {
   return s.for_each_selected_paragraph([](ParaProps& p) {
@@ -394,6 +436,9 @@ void register_insert_commands(std::vector<CommandSpec>& out) {
                  insert_time_field, true});
   out.push_back({"insert.pageField", "Insert Page Field", "Insert › Text › Quick Parts", "Alt+Shift+P", "{}", nullptr,
                  insert_page_field, true});
+  out.push_back({"insert.dropCap", "Drop Cap", "Insert › Text", "",
+                 R"({"position"?: "none"|"dropped"|"margin" (default dropped), "lines"?: 1..10 (default 3; 0 = none), "distance"?: pt from the text (0..1584, default 0), "font"?: family (omit for the text's font)})",
+                 drop_cap_availability, insert_drop_cap, true});
   out.push_back({"insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", "", "{}", nullptr,
                  insert_horizontal_line, true});
   out.push_back({"insert.textFromFile", "Text from File", "Insert › Text › Object", "", R"({"path": string})", nullptr,

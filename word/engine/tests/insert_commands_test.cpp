@@ -285,5 +285,44 @@ TEST(InsertLink, TargetsTextsAndRemoval) {
   EXPECT_EQ(f.s.ui_requests.back(), J(R"({"open": "link"})"));
 }
 
+TEST(InsertDropCap, SettingsAndAvailability) {
+  struct Case {
+    const char* args;
+    std::optional<std::uint8_t> lines;
+    std::optional<bool> margin;
+    std::optional<float> distance;
+  };
+  for (const Case& c : {Case{"{}", 3, std::nullopt, std::nullopt}, Case{R"({"lines": 12})", 10, std::nullopt, std::nullopt},
+                        Case{R"({"lines": 2.5})", 3, std::nullopt, std::nullopt},
+                        Case{R"({"lines": -4})", 1, std::nullopt, std::nullopt},
+                        Case{R"({"lines": 0.4, "position": "margin"})", 1, true, std::nullopt},
+                        Case{R"({"distance": 5000, "position": "inside"})", 3, std::nullopt, 1584.0f},
+                        Case{R"({"lines": 0})", std::nullopt, std::nullopt, std::nullopt},
+                        Case{R"({"position": "none"})", std::nullopt, std::nullopt, std::nullopt}}) {
+    SCOPED_TRACE(c.args);
+    InsertFixture f("one\ntwo\nthree");
+    f.s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 1)};
+    f.ok("insert.dropCap", R"({"font": "Old"})");
+    f.ok("insert.dropCap", c.args);
+    for (std::uint32_t b = 0; b < 3; ++b) {
+      const ParaProps& p = *f.para(b).props;
+      EXPECT_EQ(p.drop_cap, c.lines);
+      EXPECT_EQ(p.drop_cap_margin, c.margin);
+      EXPECT_EQ(p.drop_cap_distance, c.distance);
+      EXPECT_FALSE(p.drop_cap_font) << "a font set earlier is cleared";
+    }
+  }
+  for (const auto& [text, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"", "the paragraph is empty"}, {"\tx", "the paragraph starts with a space"},
+           {"\u00A0x", "the paragraph starts with a space"}}) {
+    SCOPED_TRACE(reason);
+    InsertFixture f(text);
+    EXPECT_EQ(f.fails("insert.dropCap"), "not available: insert.dropCap: " + reason);
+  }
+  InsertFixture t("ab", 1);
+  t.ok("insert.table", R"({"rows": 1, "cols": 1})");
+  EXPECT_EQ(t.fails("insert.dropCap"), "not available: insert.dropCap: drop caps can't go in a table");
+}
+
 }  // namespace
 }  // namespace tavix::word
