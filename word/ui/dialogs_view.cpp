@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/icons/icon_catalogue.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -296,8 +297,9 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     for (auto it = d.state.begin(); it != d.state.end(); ++it)
       if (!internal_field(it.key()) && !(it->is_boolean() || it->is_number() || it->is_string())) other.push_back(it.key());
   const bool prompt = name == "saveChanges";
+  const bool icon_grid = name == "icons";
   const float width = 440;
-  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56;
+  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + (icon_grid ? 4 * 34 + 8 : 0);
   if (prompt) height = 160;
   const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
   const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
@@ -325,6 +327,22 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     }
     if (button(ui, "cancel", tr("Cancel"), false) || ui.input.escape) cancel_dialog(editor);
     return;
+  }
+  if (icon_grid) {
+    // The program's one icon catalogue, four rows of ten; a click picks one.
+    const std::string picked = d.state.value("name", std::string());
+    int n = 0;
+    for (const auto& icon : tavix::icons::icon_catalogue()) {
+      Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
+      const bool chosen = picked == icon.name;
+      if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
+      const ImVec2 g = ui.painter.text_size(icon.glyph);
+      ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
+      ui.offer_hint(r, {std::string(icon.label), {}});
+      if (r.clicked) d.state["name"] = std::string(icon.name);
+      if (++n % 10 == 0) ui.next_row(2);
+    }
+    ui.cursor.y += 8;
   }
   float label_w = 0;
   for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);

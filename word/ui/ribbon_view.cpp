@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "word/engine/ribbon.h"
-#include "word/ui/colour_grid.h"
+#include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/icons.h"
-#include "word/ui/ribbon_catalogue.h"
+#include "word/ui/detail/icons.h"
+#include "word/ui/detail/ribbon_catalogue.h"
 
 namespace tavix::word::ui {
 

@@ -226,7 +226,7 @@ const std::set<std::string> kNotBuilt = {
     "review.nextChange", "review.previousChange", "review.markup", "review.trackingOptions",
     "review.wordCount", "review.changes", "review.spelling", "review.issues", "review.suggestions",
     "review.addToDictionary", "review.ignoreAll", "review.applySuggestion", "review.proofing",
-    "review.thesaurus", "file.exportPdf", "file.exportPng", "file.printMarkup", "file.printPdf", "file.print",
+    "review.thesaurus", "file.exportPng",
     "file.properties", "file.info", "file.setAuthor", "references.toc", "references.updateToc",
     "references.removeToc", "references.addText", "references.footnote", "references.endnote",
     "references.convertNotes", "references.nextFootnote", "references.notes", "references.caption",

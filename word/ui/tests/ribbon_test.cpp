@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "word/ui/ribbon_catalogue.h"
+#include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
