@@ -239,8 +239,10 @@ bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
   return r.clicked;
 }
 
-void field_row(Ui& ui, EditorDialog& d, const std::string& key, float label_w, float field_w) {
-  JsonValue& v = d.state[key];
+}  // namespace
+
+void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
+  JsonValue& v = state[key];
   UiMemory& m = ui.memory;
   const std::string words = words_of(key);
   const std::string_view label = tr(words);
@@ -285,7 +287,6 @@ void field_row(Ui& ui, EditorDialog& d, const std::string& key, float label_w, f
   ui.cursor.y += 30;
 }
 
-}  // namespace
 
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   if (!editor.dialog) return;
@@ -347,7 +348,7 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   float label_w = 0;
   for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);
   label_w += 12;
-  for (const auto& f : fields) field_row(ui, d, f, label_w, width - 32 - label_w);
+  for (const auto& f : fields) state_field(ui, d.state, f, label_w, width - 32 - label_w);
   for (const auto& key : other) {
     const JsonValue& v = d.state[key];
     std::string summary = std::string(tr(words_of(key))) + ": " +
