@@ -204,7 +204,21 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   ui.painter.fill_rect(area, ui.palette.window_fill, 0);
   ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
   ui.row_height = 0;
-  // The toolbar, then the tabs.
+  // The AutoSave switch, the toolbar, then the tabs.
+  {
+    const bool on = editor.session->autosave;
+    const std::string_view label = tr("AutoSave");
+    const float lw = ui.painter.text_size(label).x;
+    Response r = ui.item("autosave", {lw + 40, 22});
+    if (r.hovered) ui.painter.fill_rect(r.rect, ui.palette.hover_fill, 3);
+    ui.painter.text({r.rect.min.x + 4, r.rect.min.y + 4}, label, ui.palette.text);
+    const Rect pill{{r.rect.min.x + lw + 10, r.rect.min.y + 5}, {r.rect.min.x + lw + 36, r.rect.min.y + 17}};
+    ui.painter.fill_rect(pill, on ? ui.palette.accent : ui.palette.separator, 6);
+    const float knob = on ? pill.max.x - 11 : pill.min.x + 1;
+    ui.painter.fill_rect({{knob, pill.min.y + 1}, {knob + 10, pill.max.y - 1}}, ui.palette.popup_fill, 5);
+    ui.offer_hint(r, {std::string(on ? tr("AutoSave is on") : tr("AutoSave is off")), {}});
+    if (r.clicked) (void)editor.run_command("file.autosave", JsonValue{{"value", !on}});
+  }
   if (editor.quick_access_toolbar) {
     std::size_t n = 0;
     for (const std::string& id : editor.session->ribbon.effective_qat()) {

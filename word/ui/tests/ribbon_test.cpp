@@ -140,6 +140,16 @@ TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
   EXPECT_FALSE(d.shows("Review › Proofing"));
 }
 
+TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
+  const bool before = editor->session->autosave;
+  ASSERT_TRUE(d.text_at("AutoSave"));
+  d.click(*d.text_at("AutoSave"));
+  EXPECT_EQ(editor->session->autosave, !before);
+  d.frame();
+  d.click(*d.text_at("AutoSave"));
+  EXPECT_EQ(editor->session->autosave, before);
+}
+
 TEST_F(RibbonFixture, KeyTipsRunTheirControls) {
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
   EXPECT_TRUE(d.keytips.empty());
