@@ -102,6 +102,48 @@ void BM_PagePartsOneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_PagePartsOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
 
+// A page of text and a page filled by one large photograph (2,400 x 3,400
+// pixels, scaled onto the whole page) in 1, 2, 4 and 8 bands: whether the
+// bands pay for each kind of page.
+const Fixture& photo_fixture() {
+  static const Fixture f = [] {
+    Fixture f;
+    f.page = fixture().page;
+    render::PagePixmap picture;
+    picture.width = 2400;
+    picture.height = 3400;
+    picture.data.resize(std::size_t(picture.width) * picture.height * 4);
+    std::uint64_t seed = 5;
+    for (std::size_t i = 0; i < picture.data.size(); i += 4) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      picture.data[i] = std::uint8_t(seed >> 56), picture.data[i + 1] = std::uint8_t(i >> 9);
+      picture.data[i + 2] = std::uint8_t(i >> 13), picture.data[i + 3] = 255;
+    }
+    f.doc.media["photo.png"] = std::make_shared<const std::vector<std::uint8_t>>(render::pixmap_to_png(picture));
+    layout::display::Image im;
+    im.media = "photo.png";
+    im.rect = {0, 0, f.page.width, f.page.height};
+    f.items.push_back(im);
+    return f;
+  }();
+  return f;
+}
+
+void BM_PageBands(benchmark::State& state) {
+  const Fixture& f = state.range(0) == 0 ? fixture() : photo_fixture();
+  const std::uint32_t w = render::pixel_side(f.page.width * kScale), h = render::pixel_side(f.page.height * kScale);
+  for (auto _ : state) {
+    auto pm = render::render_display_list(f.doc, &f.page, f.items, {}, w, h, render::Transform::scale(kScale, kScale),
+                                          f.page.width, f.page.height, unsigned(state.range(1)));
+    benchmark::DoNotOptimize(pm);
+  }
+  state.SetLabel(state.range(0) == 0 ? "text" : "photograph");
+}
+BENCHMARK(BM_PageBands)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(smoke() ? 0.01 : 1.0);
+
 void BM_PageAllWorkers(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {

@@ -1,7 +1,8 @@
 // The Word editor on the 300-page fixture: opening it for editing (the
-// session and its first layout), and a keystroke on page 150 at 100 % up
-// to the finished frame (the canvas frame in the headless harness, the
-// caret page's picture rendered and taken in).
+// session and its first layout), a keystroke on page 150 at 100 % up to
+// the finished frame (the canvas frame in the headless harness, the caret
+// page's picture rendered and taken in), and a frame of scrolling one page
+// a frame (the main thread's part: the pictures render between frames).
 #include <benchmark/benchmark.h>
 
 #include "bench/long_docx_fixture.h"
@@ -34,6 +35,25 @@ void BM_KeystrokeToFrame(benchmark::State& state) {
   for (auto _ : state) canvas.run(editor, {ui::TextInput{std::string(1, char('a' + i++ % 26))}});
 }
 BENCHMARK(BM_KeystrokeToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollFrame(benchmark::State& state) {
+  auto session = std::make_unique<tavix::word::Session>(tavix_bench::long_document());
+  ui::Editor editor(std::move(session));
+  tavix_bench::HeadlessCanvas canvas;
+  canvas.run(editor);
+  const std::size_t pages = editor.session->layout()->pages.size();
+  std::size_t next = 1;
+  for (auto _ : state) {
+    const ui::Canvas& view = editor.canvas;
+    if (next >= pages || next >= view.page_rects.size()) next = 0;
+    const float top = view.page_rects[next].y0 - canvas.frame.rect.y0 + view.scroll_offset.second;
+    editor.canvas.pending_scroll = std::pair{view.scroll_offset.first, top};
+    canvas.run(editor);
+    state.SetIterationTime((canvas.last.canvas + canvas.last.upload) / 1000);
+    ++next;
+  }
+}
+BENCHMARK(BM_ScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

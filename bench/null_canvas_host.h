@@ -3,6 +3,7 @@
 // frame's own work is what is timed; and the canvas run frame by frame.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -50,24 +51,48 @@ inline void caret_to_page(tavix::word::Session& session, std::uint64_t page) {
 }
 
 // An editor's canvas in a 1280 x 900 headless window at 60 frames a second:
-// one frame ends when the page pictures it asked for are in.
+// one frame ends when the page pictures it asked for are in. `last` holds
+// where the last frame's time went, in milliseconds.
 struct HeadlessCanvas {
+  struct Phases {
+    double canvas = 0;  // the canvas frame: input, relayout, placement, queuing renders
+    double wait = 0;    // waiting for the worker's pictures
+    double upload = 0;  // taking them in
+    tavix::word::ui::CanvasFrameResult result;
+  };
   NullTextures textures;
   NullPainter painter;
-  tavix::word::ui::PageTextureCache cache{&textures};
+  tavix::word::ui::PageTextureCache cache;
   tavix::word::ui::CanvasFrame frame;
   double time = 1;
+  Phases last;
 
-  HeadlessCanvas() { frame.rect = {0, 0, 1280, 900}; }
+  // The pictures go to `kept` when given, else nowhere.
+  explicit HeadlessCanvas(tavix::word::ui::Textures* kept = nullptr,
+                          std::uint64_t budget = tavix::word::render::VIEW_PICTURE_BYTES)
+      : cache(kept ? kept : &textures, {}, budget) {
+    frame.rect = {0, 0, 1280, 900};
+  }
   void run(tavix::word::ui::Editor& editor, std::vector<tavix::word::ui::KeyEvent> keys = {}) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+      return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     frame.keys = std::move(keys);
     frame.time = time;
     ++frame.frame;
     frame.wheel.since_previous = 1.0f / 60;
     time += 1.0 / 60;
-    tavix::word::ui::show_canvas(editor, painter, cache, frame);
+    const auto t0 = Clock::now();
+    last.result = tavix::word::ui::show_canvas(editor, painter, cache, frame);
+    const auto t1 = Clock::now();
     cache.wait_idle();
+    const auto t2 = Clock::now();
     cache.collect();
+    const auto t3 = Clock::now();
+    last.canvas = ms(t0, t1);
+    last.wait = ms(t1, t2);
+    last.upload = ms(t2, t3);
   }
 };
 

@@ -75,13 +75,9 @@
 //       {"ms" (layout and rendering), "peak_rss_kb", "pages", "width",
 //        "height", "bytes" (of the PNG file)}
 //   tavix-bench doc-scroll FILE [--keep-all]
-//       what the Word pages view does while a user scrolls through a file
-//       from its first page to its last at 100 % in a 1,000-unit-high view:
-//       the file read and laid out once, each page rendered as it comes
-//       into view and kept as its texture's pixels, the pictures far from
-//       the view let go as the view lets them go (--keep-all: none).
-//       {"ms", "peak_rss_kb", "pages", "renders", "kept_kb_peak" (the most
-//        texture pixels held at once)}
+//       (builds with the window) the Word editor's canvas scrolled through
+//       a file one page a frame at 100 %, its page pictures kept under the
+//       view's budget (--keep-all: all); see tavix_bench_doc_frame.h.
 //   tavix-bench invoices-import PATH...
 //       read received invoices (XML, P7M, ZIP, the portal's CSV list) as
 //       "Importa ricevute" does into the register of a new document.
@@ -1123,70 +1119,6 @@ int doc_pdf_command(const std::vector<std::string>& args) {
 
 // ---- doc-scroll: the Word pages view scrolled through a file ----
 
-int doc_scroll_command(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--keep-all")) return -1;
-  const bool keep_all = args.size() == 2;
-  const Clock::time_point start = Clock::now();
-  DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
-  }
-  // The view's layout: markup shown, FILENAME fields with the file's name.
-  word::layout::LayoutOptions options;
-  options.file_name = std::filesystem::path(args[0]).filename().string();
-  word::layout::LayoutCache cache;
-  const auto layout = word::layout::layout_document(*doc, cache, options);
-  // The column of pages at 100 %: window units per point, a 12-unit gap
-  // above each page and a 17-unit label line under it.
-  const float zoom = 96.0f / 72.0f;
-  const float view_height = 1000;
-  std::vector<float> tops;
-  float y = 0;
-  for (const auto& page : layout.pages) {
-    y += 12;
-    tops.push_back(y);
-    y += page.height * zoom + 17;
-  }
-  // The pages' textures: their pixels, as uploaded (straight alpha).
-  std::unordered_map<std::size_t, std::vector<std::uint8_t>> textures;
-  std::uint64_t held = 0, held_peak = 0, renders = 0;
-  for (float scroll = 0;; scroll += view_height / 4) {
-    std::size_t first = layout.pages.size(), last = 0;
-    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
-      if (tops[i] + layout.pages[i].height * zoom <= scroll || tops[i] >= scroll + view_height) continue;
-      first = std::min(first, i);
-      last = i;
-      if (textures.contains(i)) continue;
-      const auto pixmap = word::render::render_page_scaled(*doc, layout.pages[i], {}, zoom);
-      ++renders;
-      auto& texture = textures[i] = word::render::unpremultiplied_rgba(pixmap);
-      held += texture.size();
-    }
-    held_peak = std::max(held_peak, held);
-    if (first == layout.pages.size()) break;
-    if (!keep_all) {
-      std::vector<word::render::KeptPicture> kept;
-      for (const auto& [page, pixels] : textures) kept.push_back({page, pixels.size()});
-      for (std::size_t page : word::render::pictures_to_drop(kept, first, last)) {
-        held -= textures[page].size();
-        textures.erase(page);
-      }
-    }
-    if (last + 1 == layout.pages.size() && tops[last] + layout.pages[last].height * zoom <= scroll + view_height)
-      break;
-  }
-  ResultLine result;
-  result.millis("ms", ms_since(start));
-  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
-  result.integer("pages", layout.pages.size());
-  result.integer("renders", renders);
-  result.integer("kept_kb_peak", held_peak / 1024);
-  result.print();
-  return 0;
-}
-
 int doc_open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -1354,7 +1286,6 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-pages") return doc_pages_command(args);
   if (command == "doc-png") return doc_png_command(args);
   if (command == "doc-pdf") return doc_pdf_command(args);
-  if (command == "doc-scroll") return doc_scroll_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-commands") return bench::doc_commands_command(args);
   if (command == "doc-edit") return bench::doc_edit_command(args);
@@ -1362,6 +1293,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-undo") return bench::doc_undo_command(args);
 #ifdef TAVIX_BENCH_DOC_FRAME
   if (command == "doc-frame") return bench::doc_frame_command(args);
+  if (command == "doc-scroll") return bench::doc_scroll_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);

@@ -62,7 +62,10 @@ JsonValue random_value(Input& in) {
                                       "^p", "<(*)>", "[!a]", "\\2\\1", "e{1,}", "main", "selection",
                                       // styles, design and templates
                                       "Heading1", "heading 1", "Normal", "Quote", "TableGrid", "Studio",
-                                      "shaded", "open", "document", "characterFormatting", "t.dotx"};
+                                      "shaded", "open", "document", "characterFormatting", "t.dotx",
+                                      // objects
+                                      "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
+                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -90,7 +93,14 @@ JsonValue random_args(Input& in) {
                                      "with",   "wildcards", "regex", "highlight",
                                      "chr",    "para",   "next",    "basedOn", "fromSelection", "sort",
                                      "gallery", "hidden", "heading", "body",   "remove", "diagonal",
-                                     "sides",  "applyTo", "level",  "styles",  "linkStyles", "update"};
+                                     "sides",  "applyTo", "level",  "styles",  "linkStyles", "update",
+                                     "rows",   "columns", "cols",   "column",  "descending", "formula",
+                                     "separator", "toX",  "toY",    "reach",   "ctrl",  "shift", "mergeFirst",
+                                     // objects
+                                     "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
+                                     "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
+                                     "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -107,7 +117,7 @@ bool may_run(const std::string& id) {
   bool allowed_file = false;
   for (const char* f : file_tools) allowed_file = allowed_file || id == f;
   return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||
-           id == "edit.redo");
+           id == "edit.redo" || id == "insert.textFromFile");
 }
 
 std::string pick_command(Input& in, const std::vector<CommandSpec>& commands) {
@@ -126,12 +136,87 @@ JsonValue random_definition(Input& in, const std::vector<CommandSpec>& commands)
   return JsonValue{{"name", in.byte() % 2 ? "m" : "n"}, {"steps", steps}};
 }
 
+// The seed document: three paragraphs and, after the first, a 3 x 3 table
+// with numbers, a merged pair and a nested table, for the table families.
+Document seed_document_with_table() {
+  Document doc = Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine");
+  Table t = Table::new_grid(3, 3, 300);
+  const char* texts[] = {"Voce", "2", "3,5", "b", "10", "", "a", "(4)", "x"};
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      t.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text(texts[r * 3 + c], CharProps{}))};
+    }
+  }
+  t.rows[0].props.header = true;
+  t.merge_row_cells(2, 1, 2);
+  Cell& host = t.rows[1].cells[2];
+  host.blocks.push_back(Block::shared(Table::new_grid(1, 2, 80)));
+  host.blocks.push_back(Block::shared(Paragraph()));
+  (void)doc.insert_block(StoryRef::body(), {1}, Block(std::move(t)));
+  return doc;
+}
+
+// Objects in the seed document: a picture with real PNG bytes, a shape, a
+// text box with its story and a drawing canvas holding a shape, so that the
+// object commands find something to act on.
+void add_seed_objects(Session& s) {
+  static const std::uint8_t kPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x7f, 0xa8, 0x7d, 0x63, 0x00, 0x00, 0x00,
+      0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0xa0, 0x0b, 0x00,
+      0x00, 0x0f, 0x21, 0x0f, 0xf1, 0x04, 0x37, 0xc6, 0x9f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae,
+      0x42, 0x60, 0x82};
+  Document& doc = s.document;
+  InlineObject::Image img;
+  img.media = doc.add_media(std::vector<std::uint8_t>(std::begin(kPng), std::end(kPng)), "png");
+  img.w = 40;
+  img.h = 20;
+  InlineObject::Shape rect;
+  rect.w = 30;
+  rect.h = 30;
+  InlineObject::Shape box;
+  box.kind = ShapeKind::TextBox;
+  box.w = 80;
+  box.h = 40;
+  box.story = doc.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("Casella").body));
+  InlineObject::Group canvas;
+  canvas.w = canvas.h = canvas.ch_w = canvas.ch_h = 100;
+  canvas.canvas = CanvasStyle{};
+  canvas.children.push_back(GroupChild{10, 10, InlineObject(rect)});
+  const CharProps plain;
+  (void)doc.insert_object(Pos::body_start_of_block(0, 4), InlineObject(std::move(img)), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(2, 0), InlineObject(rect), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(2, 8), InlineObject(std::move(box)), plain);
+  (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   Input in{data, size};
-  Session s(Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine"));
+  Session s(seed_document_with_table());
+  add_seed_objects(s);
+  s.speech.disabled = true;  // reading aloud runs its states without a speech program
+  // Some inputs run with tracking on, or under protection (with an
+  // editable region for everyone over "due tre").
+  switch (in.byte() % 8) {
+    case 1: s.document.settings.track_changes = true; break;
+    case 2: s.document.settings.protection = "readOnly"; break;
+    case 3: s.document.settings.protection = "comments"; break;
+    case 4: s.document.settings.protection = "trackedChanges"; break;
+    case 5:
+      s.document.settings.protect_formatting = true;
+      s.document.settings.protection = "none";
+      break;
+    case 6:
+      s.selection = Selection{Pos{StoryRef::body(), {0}, 4}, Pos{StoryRef::body(), {0}, 11}};
+      (void)s.execute("review.restrict", JsonValue{{"exception", "add"}});
+      (void)s.execute("review.restrict", JsonValue{{"mode", "readOnly"}});
+      s.clear_history();
+      break;
+    default: break;
+  }
   const std::vector<CommandSpec>& commands = s.commands->commands();
   std::vector<std::string> seen{json_text(s.document)};
   int steps = 0;

@@ -69,8 +69,16 @@ CellKey current_reader(const RecalcRun& run, const CellKey& fallback) {
 Value circular_read(RecalcRun& run, const CellKey& key) {
   ++run.cycle_events;
   if (!run.iterative) {
+    const CellKey reader = current_reader(run, key);
+    if (!run.met_before.empty()) {
+      auto it = run.met_before.find(reader);
+      if (it != run.met_before.end() && it->second.left > 0) {
+        --it->second.left;  // listed when it was met the first time
+        return Value::error(CellError::Circ);
+      }
+    }
     run.circular.push_back(key);
-    run.circular_readers.push_back(current_reader(run, key));
+    run.circular_readers.push_back(reader);
     return Value::error(CellError::Circ);
   }
   run.touched_cycle = true;
@@ -347,6 +355,14 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.touched_cycle = false;
   run.chain.push_back(key);
   const size_t circular_mark = run.circular.size();
+  RecalcRun::MetBefore* met = nullptr;
+  if (!run.met_before.empty()) {
+    auto it = run.met_before.find(key);
+    if (it != run.met_before.end()) {
+      met = &it->second;
+      met->left = met->listed;
+    }
+  }
 
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
                                : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
@@ -359,19 +375,24 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   --run.depth;
   run.chain.pop_back();
   if (run.unwinding) {
-    // Abandoned: it will run again, and meet its re-entries again.
+    // Abandoned: it will run again and meet its re-entries again; the ones
+    // it met so far stay listed where they were met.
     pc->state = PassState::Waiting;
-    size_t out = circular_mark;
-    for (size_t i = circular_mark; i < run.circular.size(); ++i) {
-      if (run.circular_readers[i] == key) continue;
-      run.circular[out] = run.circular[i];
-      run.circular_readers[out] = run.circular_readers[i];
-      ++out;
+    uint64_t mine = 0;
+    for (size_t i = circular_mark; i < run.circular.size(); ++i) mine += run.circular_readers[i] == key;
+    const bool itself = reentered(run, key, circular_mark);
+    if (mine > 0 || itself) {
+      RecalcRun::MetBefore& m = met ? *met : run.met_before[key];
+      m.listed += mine;
+      m.itself = m.itself || itself;
     }
-    run.circular.resize(out);
-    run.circular_readers.resize(out);
     run.touched_cycle = saved_touch;
     return dropped();
+  }
+  bool met_itself = false;
+  if (met) {
+    met_itself = met->itself;
+    run.met_before.erase(key);
   }
   if (run.iterative) {
     if (run.touched_cycle) {
@@ -382,7 +403,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   run.touched_cycle = run.touched_cycle || saved_touch;
 
-  if (v.is_array() && !run.iterative && reentered(run, key, circular_mark)) {
+  if (v.is_array() && !run.iterative && (met_itself || reentered(run, key, circular_mark))) {
     // An array that holds the formula's own value (=A1:A3 in A2) is a
     // circular reference as a whole, as a single value reading itself is:
     // spilling the rest would feed the next calculation its own output.

@@ -149,7 +149,8 @@ bool is_aggregate(std::string_view name) noexcept {
     }
     return true;
   };
-  return same("SUM") || same("COUNT") || same("AVERAGE");
+  return same("SUM") || same("COUNT") || same("AVERAGE") || same("MIN") || same("MAX") || same("SUMPRODUCT") ||
+         same("COUNTIF") || same("SUMIF") || same("AVERAGEIF");
 }
 
 bool value_operator(const FormulaExpr& e) noexcept {

@@ -413,9 +413,21 @@ public:
   // it nested evaluations may go.
   uintptr_t stack_base = 0;
   size_t stack_budget = 0;
-  // For each entry of `circular`, the evaluation that read the open cell:
-  // an abandoned reader takes its entries back (it will meet them again).
+  // For each entry of `circular`, the evaluation that read the open cell.
   std::vector<CellKey> circular_readers;
+  // An abandoned evaluation keeps the re-entries it met in their places, so
+  // the list is the one evaluating every cell in place gives, wherever the
+  // stack budget cut a chain. Taken up again it meets the same re-entries
+  // first (the same cells are open), and those are not listed twice:
+  // `listed` counts its entries in `circular`, `left` those of them the
+  // running evaluation has yet to meet again; `itself` is whether it had
+  // met itself open.
+  struct MetBefore {
+    uint64_t listed = 0;
+    uint64_t left = 0;
+    bool itself = false;
+  };
+  std::map<CellKey, MetBefore> met_before;
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;

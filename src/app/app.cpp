@@ -283,10 +283,14 @@ void Application::run_file_action(PendingAction action) {
       file_path.reset();
       return;
     }
-    case PendingKind::Open: {
+    case PendingKind::Open:
+    case PendingKind::OpenAsDocument: {
       if (!services_.choose_open_path) return;
       if (std::optional<std::string> path = services_.choose_open_path()) {
-        open_path(*path);
+        if (action.kind == PendingKind::Open)
+          open_path(*path);
+        else
+          open_path_as_document(*path);
       } else {
         tell_if_dialog_failed();
       }
@@ -351,6 +355,38 @@ void Application::reset_document_state() {
   new_sheet_name = doc::next_free_sheet_name(document);
 }
 
+void Application::adopt_opened_document(OpenedDocument opened, const std::string& path, bool own, bool word) {
+  document = std::move(opened.document);
+  reset_document_state();
+  word_view_visible = word && opened.word_pages;
+  if (own)
+    file_path = path;
+  else
+    file_path.reset();
+  // A Word file opened is ready for typing: its block holds the focus. A
+  // DOCX read as it is (not protected) is saved back to its file.
+  if (word)
+    for (const doc::DocBlock& block : document.blocks)
+      if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
+        active_word_block = word_block->id;
+        if (word_block->original) word_file_path = path;
+        break;
+      }
+  source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
+  add_recent_file(settings, path);
+  if (services_.save_settings) services_.save_settings(settings);
+  status_text = format_ui_text("Aperto {p}", {path});
+}
+
+void Application::open_path_as_document(const std::string& path) {
+  std::expected<OpenedDocument, OpenFailure> opened = read_sheets_as_document_file(path);
+  if (!opened) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, opened.error().text});
+    return;
+  }
+  adopt_opened_document(std::move(*opened), path, false, true);
+}
+
 void Application::open_path(const std::string& path) {
   const ReaderKind kind = reader_for(path);
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
@@ -371,26 +407,7 @@ void Application::open_path(const std::string& path) {
   }
   word_password.reset();
   if (opened) {
-    document = std::move(opened->document);
-    reset_document_state();
-    word_view_visible = kind == ReaderKind::Word && opened->word_pages;
-    // A Word file opened is ready for typing: its block holds the focus. A
-    // DOCX read as it is (not protected) is saved back to its file.
-    if (kind == ReaderKind::Word)
-      for (const doc::DocBlock& block : document.blocks)
-        if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) {
-          active_word_block = word->id;
-          if (word->original) word_file_path = path;
-          break;
-        }
-    if (kind == ReaderKind::Own)
-      file_path = path;
-    else
-      file_path.reset();
-    source_file_name = kind == ReaderKind::Own ? std::string() : std::filesystem::path(path).filename().string();
-    add_recent_file(settings, path);
-    if (services_.save_settings) services_.save_settings(settings);
-    status_text = format_ui_text("Aperto {p}", {path});
+    adopt_opened_document(std::move(*opened), path, kind == ReaderKind::Own, kind == ReaderKind::Word);
     return;
   }
   if (services_.path_exists && !services_.path_exists(path)) {

@@ -49,7 +49,9 @@ struct WordBlockEditor;  // src/app/word_editors.h
 
 // A file action that throws the current document away; parked behind the
 // save prompt while the document has unsaved changes.
-enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close };
+// OpenAsDocument: a workbook file chosen to open as a document, its sheets
+// as tables in a Word block.
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument };
 
 struct PendingAction {
   PendingKind kind = PendingKind::New;
@@ -562,6 +564,11 @@ class Application {
   void run_file_action(PendingAction action);
   void reset_document_state();
   void open_path(const std::string& path);
+  // A spreadsheet file (XLSX, ODS, XLS) opened as a document: its sheets
+  // become tables of one Word block, shown and edited as a Word file is. A
+  // file that does not read says why in the status line and changes
+  // nothing.
+  void open_path_as_document(const std::string& path);
   // Saves as Ctrl+S does; false when the document was not saved. A
   // document that has no file yet asks for one first (save_as).
   bool save();
@@ -611,6 +618,10 @@ class Application {
   std::optional<ShownSheet> block_showing(std::string_view sheet) const;
 
  private:
+  // A document a reader made from `path` becomes the open one: `own` for
+  // the own file (saved back to `path`), `word` for a Word block shown
+  // alone.
+  void adopt_opened_document(OpenedDocument opened, const std::string& path, bool own, bool word);
   AppServices services_;
 };
 

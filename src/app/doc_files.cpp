@@ -92,6 +92,16 @@ std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& pat
 
 }  // namespace
 
+std::expected<OpenedDocument, OpenFailure> read_sheets_as_document_file(const std::string& path) {
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  std::expected<FormatRead, ReadError> read = document_format(FormatId::SheetTables).read(path, view, ReadOptions{});
+  if (!read) return std::unexpected(word_failure(read.error()));
+  return OpenedDocument{doc::word_file_document(std::move(read->document), nullptr), true};
+}
+
 std::string_view word_password_request() { return translate_ui_text("il documento è protetto da una password."); }
 
 std::string_view word_password_wrong() { return translate_ui_text("la password non è corretta."); }
@@ -105,6 +115,24 @@ std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password
   return read_word_file(path, password);
 }
 
+namespace {
+
+// The saved document's bytes over its file, by a temporary file renamed
+// over it; then the document counts as saved.
+bool write_saved_file(Application& app, const std::string& path, std::string_view data) {
+  if (auto written = write_file_replacing(path, data); !written) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
+    return false;
+  }
+  app.modified = false;
+  add_recent_file(app.settings, path);
+  app.write_settings();
+  app.status_text = format_ui_text("Salvato in {path}", {path});
+  return true;
+}
+
+}  // namespace
+
 bool save_document_file(Application& app) {
   app.commit_cell_edit();
   if (!app.file_path) return app.save_as();
@@ -114,15 +142,7 @@ bool save_document_file(Application& app) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {text.error()});
     return false;
   }
-  if (auto written = write_file_replacing(path, std::string_view(*text)); !written) {
-    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
-    return false;
-  }
-  app.modified = false;
-  add_recent_file(app.settings, path);
-  app.write_settings();
-  app.status_text = format_ui_text("Salvato in {path}", {path});
-  return true;
+  return write_saved_file(app, path, *text);
 }
 
 bool save_word_file(Application& app) {
@@ -134,16 +154,7 @@ bool save_word_file(Application& app) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error().text()});
     return false;
   }
-  const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (auto written = write_file_replacing(path, data); !written) {
-    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
-    return false;
-  }
-  app.modified = false;
-  add_recent_file(app.settings, path);
-  app.write_settings();
-  app.status_text = format_ui_text("Salvato in {path}", {path});
-  return true;
+  return write_saved_file(app, path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace tavix

@@ -31,6 +31,10 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
 std::expected<OpenedDocument, OpenFailure> read_word_document_file(const std::string& path);
 std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password(const std::string& path,
                                                                                  const std::string& password);
+// A spreadsheet file read as a document (its sheets as tables, by the
+// document door's sheet reader) into a Word block shown as pages; a file
+// that does not read says why in the user's words.
+std::expected<OpenedDocument, OpenFailure> read_sheets_as_document_file(const std::string& path);
 std::string_view word_password_request();
 std::string_view word_password_wrong();
 

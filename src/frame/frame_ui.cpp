@@ -29,6 +29,7 @@
 #include "src/frame_windows/page_setup_window.h"
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/app/translate.h"
 #include "src/frame_tabs/ribbon_content.h"
 
@@ -455,6 +456,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
 
   // 8. The central area.
   ui.page_view.word_canvas.host = &ui.editor_host;
+  ui.page_view.word_canvas.collect();
   central_area(app, ui.page_view, top, bottom, width);
   if (std::optional<double> after = std::exchange(ui.page_view.word_canvas.repaint_after, std::nullopt))
     commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
 #include "word/ui/host.h"
+#include "word/ui/page_cache.h"
 
 namespace tavix {
 
@@ -46,6 +48,9 @@ struct FrameUi {
   std::vector<SizedTexture> maker_icons;  // ascending size
   std::optional<SavePromptLayout> save_prompt;  // none while no prompt shows
   PageStripView page_strip;
+  // The window's one cache of Word page pictures, for every view of Word
+  // pages (made with the window's textures; it outlives the views below).
+  std::unique_ptr<word::ui::PageTextureCache> word_pictures;
   PageViewState page_view;
   // What the Word editors ask of the window (its renderer, language,
   // clipboard and file dialogs); empty members without a window.

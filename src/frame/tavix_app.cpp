@@ -109,9 +109,11 @@ class TavixApp final : public App {
   void load_pictures() {
     if (textures_ == nullptr) return;
     ui_.page_view.figures.textures.uploader = textures_;
-    ui_.page_view.word_pages.uploader = textures_;
-    ui_.page_view.word_pages.render_in_background = true;  // scrolling onto a page does not wait for it
-    ui_.page_view.word_blocks.uploader = textures_;
+    // One cache of Word page pictures, rendered in the background:
+    // scrolling onto a page does not wait for it.
+    ui_.word_pictures = std::make_unique<word::ui::PageTextureCache>(textures_, ui_.editor_host.wake);
+    ui_.page_view.word_pages.shared_pictures = ui_.word_pictures.get();
+    ui_.page_view.word_blocks.pictures = ui_.word_pictures.get();
     app_.sheet_picture_texture = [this](const Image& picture) {
       return reinterpret_cast<uintptr_t>(sheet_picture_texture(ui_.page_view.figures.textures, picture));
     };

@@ -177,6 +177,9 @@ void draw_file_tab(Application& app) {
   if (group_button("Apri", "Apri un documento, un file di Word o di Excel (Ctrl+O)"))
     app.request_file_action(PendingAction{PendingKind::Open});
   ImGui::SameLine();
+  if (group_button("Apri come documento", "Una cartella di Excel o di Calc aperta come documento: i fogli come tabelle"))
+    app.request_file_action(PendingAction{PendingKind::OpenAsDocument});
+  ImGui::SameLine();
   if (group_button("Recenti ⏷", "File recenti")) ImGui::OpenPopup("file_area");
   if (ImGui::BeginPopup("file_area")) {
     file_area(app);

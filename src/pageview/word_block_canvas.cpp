@@ -56,6 +56,10 @@ word::ui::PageTextureCache& WordCanvasState::cache() {
   return *pictures;
 }
 
+void WordCanvasState::collect() {
+  if (pictures && pictures->collect() > 0) repaint_after = 0.0;
+}
+
 float word_block_scale(float page_width, float avail, float base, bool page) {
   float scale = base;
   if (page) {
@@ -115,10 +119,18 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   }
   bool leave = false;
   if (active) {
-    leave = escape_pressed(frame) && !editor->dialog && !editor->canvas.menu_open;
+    // Escape closes the editor's menu or dialog first (the window does not
+    // show them yet, so they would hold the block for good), then leaves.
+    const bool escape = escape_pressed(frame);
+    if (escape && (editor->dialog || editor->canvas.menu_open)) {
+      editor->dialog.reset();
+      editor->canvas.menu_open = false;
+    } else {
+      leave = escape;
+    }
     std::erase_if(frame.keys, [&](const word::ui::KeyEvent& e) {
       const auto* k = std::get_if<word::ui::KeyPress>(&e);
-      return k != nullptr && (application_chord(*k) || (leave && k->key == word::ui::Key::Escape));
+      return k != nullptr && (application_chord(*k) || (escape && k->key == word::ui::Key::Escape));
     });
     // A click in the page area outside the block.
     const ImGuiIO& io = ImGui::GetIO();

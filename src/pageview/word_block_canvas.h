@@ -45,6 +45,9 @@ struct WordCanvasState {
   // drawing and taken by the frame; none while they are at rest.
   std::optional<double> repaint_after;
   word::ui::PageTextureCache& cache();
+  // Uploads the pictures the worker finished; once a frame, before the
+  // canvases draw.
+  void collect();
 };
 
 // The block's scale on screen (screen units per point): with `page` the

@@ -61,6 +61,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   if (!slot) slot = std::make_unique<WordPagesState>();
   WordPagesState& state = *slot;
   state.uploader = pages.uploader;
+  state.shared_pictures = pages.pictures;
   bind_word_pages(state, block, pages.file_name);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   return word::ui::draw_page_column(state, painter, width, zoom);

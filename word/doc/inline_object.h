@@ -221,6 +221,8 @@ struct InlineObject {
     std::string linear;
     bool display = false;
     MList math;
+    MathJc jc = MathJc::centerGroup;  // a display equation's justification
+    bool linear_form = false;         // shown as its linear text: `math` is one literal run
     friend bool operator==(const Equation&, const Equation&) = default;
   };
   struct Ruby {

@@ -75,7 +75,9 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
     repeat_slot = MacroStep{std::string(id), args};
   }
   // 8
+  std::optional<std::pair<Pos, Selection>> left_equation;  // put back when the command fails
   if (equation_edit && ends_equation_edit(id)) {
+    left_equation.emplace(*equation_edit, selection);
     Pos after = *equation_edit;
     after.off += 3;
     equation_edit.reset();
@@ -103,8 +105,8 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   // 13
   CommandResult result = run_command_step(id, *spec, args);
   // 14
-  if (result && restricted && hooks.editable_regions_postcheck &&
-      !hooks.editable_regions_postcheck(document, user_name)) {
+  if (result && restricted && rollback && hooks.editable_regions_postcheck &&
+      !hooks.editable_regions_postcheck(rollback->document, document, user_name)) {
     result = std::unexpected(
         SessionError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
   }
@@ -121,6 +123,10 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
       block_selection = std::move(rollback->block_selection);
     }
     if (autotext_copy) autotext = std::move(*autotext_copy);
+    if (left_equation) {
+      equation_edit = left_equation->first;
+      selection = left_equation->second;
+    }
     notice = result.error().display();
     return result;
   }
@@ -155,7 +161,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   if (hooks.outline_upkeep) hooks.outline_upkeep(*this, before);
   // 20
   if (id != "arrange.ungroup" && id != "select.addObject" && (spec->modifies || selection_moved)) {
-    selected_objects.clear();
+    added_objects.clear();
   }
   // 21
   bool rebuilt = false;

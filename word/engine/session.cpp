@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "word/doc/math_linear.h"
+#include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -38,6 +40,7 @@ Session::Session(Document doc) : document(std::move(doc)) {
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
+  install_review_hooks(*this);
 }
 
 void Session::load_document(Document doc) {
@@ -50,7 +53,7 @@ void Session::load_document(Document doc) {
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   typing_format.reset();
   typing_word.reset();
-  selected_objects.clear();
+  added_objects.clear();
   block_selection.reset();
   column_mode = false;
   go_back_list.clear();
@@ -76,7 +79,13 @@ void Session::revalidate() {
   if (equation_edit) {
     const Paragraph* p = document.paragraph_at(*equation_edit);
     const InlineObject* obj = p ? p->object_at(equation_edit->off) : nullptr;
-    if (!obj || obj->kind() != InlineObject::Kind::Equation) equation_edit.reset();
+    const auto* eq = obj ? obj->as<InlineObject::Equation>() : nullptr;
+    if (!eq) {
+      equation_edit.reset();
+    } else {
+      const bool unparsed = eq->math.empty() && !eq->linear.empty() && !eq->linear_form;
+      equation_caret = math_resolve_pos(unparsed ? math_parse_linear(eq->linear) : eq->math, equation_caret);
+    }
   }
 }
 

@@ -38,18 +38,25 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/math_edit.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/detail/read_aloud.h"
+#include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
+#include "word/engine/fields.h"
 #include "word/engine/keyboard.h"
+#include "word/engine/objects.h"
 #include "word/engine/ribbon.h"
+#include "word/engine/tables.h"
 #include "word/engine/view_state.h"
 #include "word/geom/paper.h"
 #include "word/json/doc_json_value.h"
@@ -127,7 +134,8 @@ struct ProtectionVerdict {
 struct DispatchHooks {
   std::function<std::expected<ProtectionVerdict, SessionError>(Session&, std::string_view, const JsonValue&)>
       protection_precheck;
-  std::function<bool(const Document&, std::string_view user)> editable_regions_postcheck;
+  std::function<bool(const Document& before, const Document& after, std::string_view user)>
+      editable_regions_postcheck;
   std::function<void(Session&, std::string_view, const Document& before)> record_format_revisions;
   std::function<void(Session&, const Selection& before)> outline_upkeep;
   std::function<bool(Session&)> reroute_connectors;
@@ -169,7 +177,6 @@ public:
   std::optional<TypingWord> typing_word;
   std::vector<Pos> go_back_list;
   std::uint64_t go_back_cursor = 0;
-  std::vector<std::uint64_t> selected_objects;
   std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
   std::optional<AutoCorrectUndo> autocorrect_undo;
 
@@ -227,16 +234,28 @@ public:
   // Page layout, sections, views, the outline and the column selection
 
   // Tables
+  std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
 
   // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
+  std::vector<Pos> added_objects;  // selected besides the selected object, no duplicates
+  // Media made by a pixel command -> the media it was first made from; an
+  // entry once stored is never overwritten.
+  std::unordered_map<std::string, std::string> picture_originals;
+  std::unordered_map<std::string, PictureLook> picture_looks;  // by the media they made
 
   // Insert, equations, drawing and ink, content controls
+  MathPos equation_caret;             // the caret inside the equation at `equation_edit`
+  bool equation_latex_input = false;  // typed equation input is LaTeX, not the linear format
+  bool equation_normal_text = false;  // typed equation input is normal text
 
   // References: notes, captions, fields, citations, indexes
 
   // Mailings and the Zotero link
 
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
+  bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
+  MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
+  SpeechControl speech = SpeechControl::make();
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
@@ -380,15 +399,72 @@ public:
 
   // Tables (word/engine/cmd/tables*.cpp)
 
-  // Objects (word/engine/cmd/objects*.cpp and the object families)
+  // Objects (word/engine/objects.h, objects*.cpp, cmd/objects*.cpp and the object families)
+  // The drawing objects the selection covers, in document order, at most
+  // `limit`; a caret counts the object just before it, else the one after.
+  std::vector<ObjectRecord> objects_in_selection(std::size_t limit) const;
+  std::optional<ObjectRecord> primary_selected_object() const;
+  // The object whose one marker is exactly what the selection covers.
+  std::optional<ObjectRecord> selected_object() const;
+  // The selected object, then the still valid added objects.
+  std::vector<Pos> selected_objects() const;
+  // The body's drawing objects in reading order (table cells included).
+  std::vector<ObjectRecord> selection_pane_objects() const;
+  // The selected text box, or the one whose text holds the focus:
+  // (position of its shape, its text-box part).
+  std::optional<std::pair<Pos, std::uint32_t>> selected_text_box() const;
+  std::optional<std::pair<float, float>> media_natural_size(std::string_view media) const;
+  // A picture's natural size less its crop.
+  std::optional<std::pair<float, float>> picture_original_size(const InlineObject& obj) const;
+  // The object edit: finds the primary object again, changes it in its
+  // paragraph, renews the paragraph's revision and answers {"object"}.
+  CommandResult edit_primary_object(const std::function<void(InlineObject&)>& change);
+  // The same for the object at `pos`.
+  CommandResult edit_object_at(const Pos& pos, const std::function<void(InlineObject&)>& change);
+  // Turns the primary object's alignments into offsets from its anchor, as
+  // laid out, so that changing its offsets does not make it jump.
+  std::expected<void, SessionError> pin_object_alignment();
 
   // Insert, equations, drawing and ink, content controls
 
   // References: notes, captions, fields, citations, indexes
+  // (word/engine/fields*.cpp, word/engine/references*.cpp, cmd/fields.cpp).
+  // Every simple and complex field of a story, by start position.
+  std::vector<FieldRef> story_fields(StoryRef story) const;
+  // The fields the selection designates: those starting inside it, else
+  // the one at or just before the caret, else the innermost complex field
+  // around it.
+  std::vector<FieldRef> selected_fields() const;
+  std::expected<void, SessionError> clear_selected_field_codes();
+  // The field update of F9: SEQ numbering, the simple fields of the caret's
+  // story (every story with `all`), then the generated references.
+  std::expected<void, SessionError> update_fields(bool all);
+  // Citations, generated lists and the table of contents of the body.
+  std::expected<void, SessionError> update_generated_references();
+  CommandResult set_selected_fields_locked(bool locked);
+  // The text a simple field shows, as the page that holds it shows it.
+  std::string simple_field_display_text(const FieldRef& field);
+  CommandResult goto_adjacent_field(bool next);
 
   // Mailings and the Zotero link
 
   // Review: tracked changes, comments, protection, reading aloud
+  // (word/engine/comments.cpp, cmd/review*.cpp, cmd/restrict.cpp).
+  // The body's comment start markers in reading order as (id, path, offset),
+  // then every other comment of the map, in id order, without a place.
+  struct CommentAnchor {
+    std::uint32_t id = 0;
+    std::optional<std::pair<IndexPath, std::uint64_t>> at;
+  };
+  std::vector<CommentAnchor> comment_anchors() const;
+  // The innermost comment open at the caret, within the caret's paragraph.
+  std::optional<std::uint32_t> open_comment_at_caret() const;
+  // The open comment, else the first comment marker of the caret's paragraph.
+  std::optional<std::uint32_t> comment_at_caret() const;
+  std::expected<std::uint32_t, SessionError> next_comment_id() const;
+  // Moves the caret to the next (+1) or previous (-1) anchored comment,
+  // wrapping round; answers the selection.
+  JsonValue go_to_comment(int direction);
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "word/fonts/detail/platform.h"
 #include FT_COLOR_H
@@ -322,7 +324,9 @@ std::optional<BitmapImage> bitmap_glyph_image(const EmbeddedBitmap& b, double U)
   return img;
 }
 
-bool has_color_glyphs(const FontFace& face) {
+namespace {
+
+bool read_color_tables(const FontFace& face) {
   auto bytes = face.data.bytes();
   if (!detail::open_ft(bytes, face.index)) return false;
   detail::HbBlob blob(bytes);
@@ -330,6 +334,25 @@ bool has_color_glyphs(const FontFace& face) {
   return detail::table_length(f.p, make_tag('C', 'O', 'L', 'R')) > 0 ||
          detail::table_length(f.p, make_tag('s', 'b', 'i', 'x')) > 0 ||
          detail::table_length(f.p, make_tag('C', 'B', 'D', 'T')) > 0;
+}
+
+}  // namespace
+
+bool has_color_glyphs(const FontFace& face) {
+  // Every glyph run drawn asks, and opening the face to look costs far more
+  // than the run; a face's bytes never change and its id is never reused,
+  // so the answer is kept by id (0: a face not built by the database).
+  if (face.id == 0) return read_color_tables(face);
+  static std::shared_mutex mutex;
+  static std::unordered_map<std::uint32_t, bool> known;
+  {
+    std::shared_lock lock(mutex);
+    if (const auto it = known.find(face.id); it != known.end()) return it->second;
+  }
+  const bool colour = read_color_tables(face);
+  std::unique_lock lock(mutex);
+  known.emplace(face.id, colour);
+  return colour;
 }
 
 std::optional<GlyphImage> color_glyph(const FontFace& face, std::uint32_t glyph, float pixel_size) {

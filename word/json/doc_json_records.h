@@ -1378,6 +1378,8 @@ template <> struct DocRecord<InlineObject::Equation> {
     v("linear", r.linear, Keep::Always, Need::Required);
     v("display", r.display, Keep::Always, Need::Own);
     v("math", r.math, Keep::OmitEmpty, Need::Own);
+    v("jc", r.jc, Keep::OmitDefault, Need::Own);
+    v("linear_form", r.linear_form, Keep::OmitFalse, Need::Own);
   }
 };
 

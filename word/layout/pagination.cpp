@@ -1640,6 +1640,25 @@ bool same_item(const LayoutBlock& a, const LayoutBlock& b, std::int64_t shift) {
   return same;
 }
 
+// Whether a paragraph of revision `rev` stands in the blocks of the body or
+// of a part, table cells included.
+bool holds_paragraph_rev(const BlockList& body, const PartMap& parts, std::uint64_t rev) {
+  bool found = false;
+  const auto look = [&](const BlockList& blocks) {
+    for (const SharedBlock& b : blocks) {
+      if (found) return;
+      if (const Paragraph* p = b->para()) {
+        found = p->rev == rev;
+        continue;
+      }
+      Block::for_each_paragraph(*b, [&](const Paragraph& p) { found = found || p.rev == rev; });
+    }
+  };
+  look(body);
+  for (const auto& [id, part] : parts) look(part.blocks);
+  return found;
+}
+
 }  // namespace
 
 // Whether the previous pagination's pages may be taken over at all: the
@@ -1655,7 +1674,15 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
       old.check_spelling != o.check_spelling || old.show_field_codes != o.show_field_codes ||
       old.revision_balloons != o.revision_balloons || old.numeral_mode != o.numeral_mode)
     return false;
-  if (o.check_spelling && old.focus != o.focus) return false;
+  // The word being typed is left unmarked: a page may be taken over only
+  // when no paragraph it can hold was laid out for one focus and is due
+  // for another, that is when neither focused paragraph stands unchanged on
+  // both sides (typing renews the paragraph's revision, so the paragraph
+  // typed into is among the changed blocks).
+  if (o.check_spelling && old.focus != o.focus &&
+      ((old.focus && holds_paragraph_rev(doc_.body, doc_.parts, old.focus->rev)) ||
+       (o.focus && holds_paragraph_rev(old.body, old.parts, o.focus->rev))))
+    return false;
   if (old.note_numbers != ctx_.note_numbers_fingerprint || old.title != doc_.core.title ||
       old.author != doc_.core.creator || old.file_name != o.file_name)
     return false;

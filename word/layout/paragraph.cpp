@@ -620,7 +620,7 @@ void ClusterBuilder::object(const Run& run, std::uint64_t run_start, std::size_t
     state.clusters[k].adv = laid->width;
     state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
     state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
-    if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
+    if (eq->display) out.displays.emplace_back(k, std::uint8_t(eq->jc));
     out.maths.emplace_back(index, std::move(laid));
   } else if (auto* field = obj->as<InlineObject::Field>()) {
     field_object(field, index, run_start, i, n, rc, run_style);

@@ -22,14 +22,23 @@ ProofLanguage language_at(const std::vector<LanguageSpan>& spans, ProofLanguage 
 struct AddressToken {
   std::uint64_t start = 0, end = 0;
   bool is_address = false;
+  // How far the scan for the last space before a word has come, and the
+  // end of the last space it met: words come in order, so each scan goes
+  // on from where the one before stopped.
+  std::size_t scanned = 0;
+  std::uint64_t after_space = 0;
 };
 
 void refresh_token(std::string_view t, std::uint64_t s, std::uint64_t e, AddressToken& token) {
-  std::uint64_t b = 0;
-  for (std::size_t i = 0; i < s;) {
+  if (token.scanned > s) token.scanned = 0, token.after_space = 0;
+  std::size_t i = token.scanned;
+  std::uint64_t b = token.after_space;
+  while (i < s) {
     const char32_t c = text::next(t, i);
     if (text::is_space(c)) b = i;
   }
+  token.scanned = i;
+  token.after_space = b;
   std::uint64_t end = t.size();
   for (std::size_t i = e; i < t.size();) {
     const std::size_t at = i;

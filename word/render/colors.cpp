@@ -3,6 +3,7 @@
 #include "word/render/render.h"
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 
 namespace tavix::word::render {
@@ -108,14 +109,36 @@ std::vector<ColorStop> paint_stops_to_color_stops(const std::vector<PaintStop>& 
   return out;
 }
 
+namespace {
+
+void unpremultiply_bytes(std::span<std::uint8_t> px) {
+  const std::size_t n = px.size() / 4;
+  std::size_t i = 0;
+  while (i < n) {
+    // Pages are mostly opaque: skip runs of opaque pixels eight at a time.
+    if (i + 8 <= n) {
+      std::uint64_t all = ~std::uint64_t(0);
+      for (std::size_t k = 0; k < 8; ++k) all &= px[4 * (i + k) + 3];
+      if (all == 255) {
+        i += 8;
+        continue;
+      }
+    }
+    std::uint8_t* p = px.data() + 4 * i++;
+    const unsigned a = p[3];
+    if (a == 0 || a == 255) continue;
+    for (int k = 0; k < 3; ++k) p[k] = std::uint8_t(std::min((p[k] * 255u + a / 2) / a, 255u));
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> unpremultiplied_rgba(const PagePixmap& pixmap) {
   std::vector<std::uint8_t> out = pixmap.data;
-  for (std::size_t i = 0; i + 4 <= out.size(); i += 4) {
-    const unsigned a = out[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (int k = 0; k < 3; ++k) out[i + k] = std::uint8_t(std::min((out[i + k] * 255u + a / 2) / a, 255u));
-  }
+  unpremultiply_bytes(out);
   return out;
 }
+
+void unpremultiply(PagePixmap& pixmap) { unpremultiply_bytes(pixmap.data); }
 
 }  // namespace tavix::word::render

@@ -231,11 +231,22 @@ PagePixmap render_display_list(const Document& doc, const LayoutPage* page, cons
   return out;
 }
 
+bool worth_bands(const Document& doc, const DisplayList& items, float page_width, float page_height) {
+  if (doc.settings.page_picture) return true;
+  const double page_area = double(page_width) * double(page_height);
+  if (!(page_area > 0)) return false;
+  double pictures = 0;
+  for (const DisplayItem& item : items)
+    if (const auto* image = std::get_if<layout::display::Image>(&item.v))
+      pictures += double(std::max(image->rect.width, 0.0f)) * double(std::max(image->rect.height, 0.0f));
+  return pictures >= page_area / 4;
+}
+
 PagePixmap render_page_pixmap(const Document& doc, const LayoutPage& page, const RenderOptions& options,
                               std::uint32_t width, std::uint32_t height, const Transform& t) {
   const DisplayList items = layout::build_page_display_list(doc, page, options);
   return render_display_list(doc, &page, items, options, width, height, t, page.width, page.height,
-                             render_threads());
+                             worth_bands(doc, items, page.width, page.height) ? render_threads() : 1);
 }
 
 PagePixmap render_page_scaled(const Document& doc, const LayoutPage& page, const RenderOptions& options,

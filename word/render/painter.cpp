@@ -12,6 +12,7 @@
 #include "word/render/render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <bit>
 #include <mutex>
@@ -88,8 +89,12 @@ void append_mapped(GeoPath& out, const GeoPath& path, const Transform& g) {
 }
 
 // Glyph coverage masks, process-wide: one a (face, glyph, pixel scale,
-// quarter-pixel phase in x and y). Emptied whole when full; masks are never
-// changed once made, so painters hold them without the lock.
+// quarter-pixel phase in x and y). The bands of a page look masks up glyph
+// by glyph at the same time, so the cache is split in shards by key, each
+// with its own lock and its share of the limits, and a shard is emptied
+// whole when full; masks are never changed once made, so painters hold
+// them without the lock.
+constexpr std::size_t MASK_SHARDS = 16;
 constexpr std::size_t MAX_GLYPH_MASKS = 50'000;
 constexpr std::uint64_t MAX_GLYPH_MASK_BYTES = 64ull << 20;
 constexpr double MAX_MASK_PPEM = 200;
@@ -107,14 +112,15 @@ struct MaskKeyHash {
     return std::size_t(h ^ (k.phase_x << 3 | k.phase_y));
   }
 };
-struct MaskCache {
+struct MaskShard {
   std::mutex mutex;
   std::unordered_map<MaskKey, std::shared_ptr<const GlyphMask>, MaskKeyHash> masks;
   std::uint64_t bytes = 0;
 };
-MaskCache& mask_cache() {
-  static MaskCache cache;
-  return cache;
+MaskShard& mask_shard(const MaskKey& key) {
+  static std::array<MaskShard, MASK_SHARDS> shards;
+  // The glyph id varies most between neighbouring lookups.
+  return shards[(std::size_t(key.glyph) * 31 + key.phase_x * 4 + key.phase_y) % MASK_SHARDS];
 }
 
 std::shared_ptr<const GlyphMask> build_mask(const GeoPath& path, double scale, double ox, double oy) {
@@ -174,7 +180,7 @@ std::shared_ptr<const GlyphMask> glyph_mask(fonts::FontDb& db, const fonts::Font
                                             double scale, int phase_x, int phase_y) {
   const MaskKey key{face.id, glyph, std::bit_cast<std::uint64_t>(scale), std::uint8_t(phase_x),
                     std::uint8_t(phase_y)};
-  MaskCache& cache = mask_cache();
+  MaskShard& cache = mask_shard(key);
   {
     std::lock_guard lock(cache.mutex);
     if (const auto it = cache.masks.find(key); it != cache.masks.end()) return it->second;
@@ -184,7 +190,7 @@ std::shared_ptr<const GlyphMask> glyph_mask(fonts::FontDb& db, const fonts::Font
   if (path && !path->empty()) mask = build_mask(*path, scale, phase_x / 4.0, phase_y / 4.0);
   const std::uint64_t cost = 64 + (mask ? mask->alpha.size() : 0);
   std::lock_guard lock(cache.mutex);
-  if (cache.masks.size() >= MAX_GLYPH_MASKS || cache.bytes + cost > MAX_GLYPH_MASK_BYTES) {
+  if (cache.masks.size() >= MAX_GLYPH_MASKS / MASK_SHARDS || cache.bytes + cost > MAX_GLYPH_MASK_BYTES / MASK_SHARDS) {
     cache.masks.clear();
     cache.bytes = 0;
   }

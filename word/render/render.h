@@ -6,9 +6,9 @@
 // clamps the size (16,000 pixels a side, 100,000,000 pixels, so at most
 // 400,000,000 bytes) before anything is allocated, builds the display list
 // once, and cuts the pixmap into horizontal bands painted on a private pool
-// of 1 to 8 worker threads. Each band paints the page colour, the page
-// picture, the watermark and then every display item through
-// `paint_display_item`, in list order.
+// of 1 to 8 worker threads when the page is worth it (`worth_bands`). Each
+// band paints the page colour, the page picture, the watermark and then
+// every display item through `paint_display_item`, in list order.
 //
 // Pixels are premultiplied RGBA, 8 bits a channel, everywhere inside the
 // renderer; straight alpha exists only in `unpremultiplied_rgba` and the PNG
@@ -108,6 +108,9 @@ std::size_t register_document_fonts(const Document& doc);
 // ---- PNG and straight alpha ----
 
 std::vector<std::uint8_t> unpremultiplied_rgba(const PagePixmap& pixmap);
+// The same in place: what the window's textures take, without a copy of
+// the page.
+void unpremultiply(PagePixmap& pixmap);
 // A complete 8-bit RGBA PNG file, or empty (the reason is logged).
 std::vector<std::uint8_t> pixmap_to_png(const PagePixmap& pixmap);
 
@@ -215,6 +218,11 @@ std::uint32_t pixel_side(double v);
 // The worker count of a rendering: the cores the process may use - 1,
 // clamped to 1..8.
 unsigned render_threads();
+// Whether a page is painted in bands: each band walks every display item
+// and the bands share the glyph masks, so a page of text paints faster in
+// one; a page picture, or pictures covering a quarter of the page or more,
+// have enough pixels of their own to share out.
+bool worth_bands(const Document& doc, const DisplayList& items, float page_width, float page_height);
 
 // The pixel size a pixmap really gets, and the transform scaled to match:
 // both sides clamped to 1..16,000, then shrunk in proportion into

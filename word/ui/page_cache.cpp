@@ -1,5 +1,6 @@
 #include "word/ui/page_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <condition_variable>
 #include <deque>
@@ -65,15 +66,29 @@ std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint
   return h.h;
 }
 
+namespace {
+
+// A page's picture as the window's textures take it: the renderer's
+// premultiplied pixels turned to straight alpha in place, off the main
+// thread when the worker renders.
+render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t page, float scale) {
+  render::PagePixmap pixmap =
+      render::render_page_scaled(*source.document, source.layout->pages[page], source.options, scale);
+  render::unpremultiply(pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
 struct PageTextureCache::Job {
-  std::uint64_t owner = 0, page = 0, key = 0;
+  std::uint64_t owner = 0, page = 0, key = 0, epoch = 0;
   float scale = 1;
   RenderSource source;
 };
 
 struct PageTextureCache::Worker {
   struct Done {
-    std::uint64_t owner = 0, page = 0, key = 0;
+    std::uint64_t owner = 0, page = 0, key = 0, epoch = 0;
     render::PagePixmap pixmap;
   };
   std::mutex mutex;
@@ -81,6 +96,7 @@ struct PageTextureCache::Worker {
   std::deque<Job> jobs;
   std::vector<Done> done;
   bool busy = false;
+  Job running_job;  // what the render under way is for (no source kept)
   bool stop = false;
   std::thread thread;
 
@@ -95,12 +111,11 @@ struct PageTextureCache::Worker {
           job = std::move(jobs.front());
           jobs.pop_front();
           busy = true;
+          running_job = Job{job.owner, job.page, job.key, job.epoch, job.scale, {}};
         }
-        Done out{job.owner, job.page, job.key, {}};
+        Done out{job.owner, job.page, job.key, job.epoch, {}};
         const auto& layout = *job.source.layout;
-        if (job.page < layout.pages.size())
-          out.pixmap = render::render_page_scaled(*job.source.document, layout.pages[job.page], job.source.options,
-                                                  job.scale);
+        if (job.page < layout.pages.size()) out.pixmap = render_for_upload(job.source, job.page, job.scale);
         {
           std::lock_guard lock(mutex);
           done.push_back(std::move(out));
@@ -137,12 +152,11 @@ PageTextureCache::~PageTextureCache() {
 void PageTextureCache::upload(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
                               const render::PagePixmap& pixmap) {
   ++renders_;
+  ++owner_renders_[owner];
   auto& slot = pictures_[{owner, page}];
-  // The pixels arrive premultiplied; the window's textures take straight alpha.
-  std::vector<std::uint8_t> rgba = render::unpremultiplied_rgba(pixmap);
   ImTextureID texture = nullptr;
   if (textures_)
-    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) texture = *made;
+    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), pixmap.data)) texture = *made;
   if (slot.texture && textures_) textures_->free_texture(slot.texture);
   bytes_ -= slot.bytes;
   slot = CachedPicture{texture, pixmap.width, pixmap.height, key, std::uint64_t(pixmap.data.size())};
@@ -156,7 +170,7 @@ const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_
   if (!worker_) {
     RenderSource s = source();
     if (s.layout && page < s.layout->pages.size())
-      upload(owner, page, key, render::render_page_scaled(*s.document, s.layout->pages[page], s.options, scale));
+      upload(owner, page, key, render_for_upload(s, page, scale));
     found = pictures_.find({owner, page});
     return found == pictures_.end() ? nullptr : &found->second;
   }
@@ -164,8 +178,19 @@ const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_
     std::lock_guard lock(worker_->mutex);
     auto queued = std::find_if(worker_->jobs.begin(), worker_->jobs.end(),
                                [&](const Job& j) { return j.owner == owner && j.page == page; });
-    if (queued == worker_->jobs.end() || queued->key != key) {
-      Job job{owner, page, key, scale, source()};
+    const auto epoch = epochs_.find(owner);
+    const std::uint64_t now = epoch == epochs_.end() ? 0 : epoch->second;
+    // A picture under way or finished and not yet taken in is not asked
+    // for again, unless a newer request for the page waits behind it.
+    const Job& r = worker_->running_job;
+    const bool underway =
+        queued == worker_->jobs.end() &&
+        ((worker_->busy && r.owner == owner && r.page == page && r.key == key && r.epoch == now) ||
+         std::any_of(worker_->done.begin(), worker_->done.end(), [&](const Worker::Done& d) {
+           return d.owner == owner && d.page == page && d.key == key && d.epoch == now;
+         }));
+    if (!underway && (queued == worker_->jobs.end() || queued->key != key)) {
+      Job job{owner, page, key, now, scale, source()};
       if (queued != worker_->jobs.end()) *queued = std::move(job);
       else worker_->jobs.push_back(std::move(job));
     }
@@ -181,8 +206,14 @@ std::size_t PageTextureCache::collect() {
     std::lock_guard lock(worker_->mutex);
     done.swap(worker_->done);
   }
-  for (const auto& d : done) upload(d.owner, d.page, d.key, d.pixmap);
-  return done.size();
+  std::size_t taken = 0;
+  for (const auto& d : done) {
+    const auto epoch = epochs_.find(d.owner);
+    if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;  // asked before `forget`
+    upload(d.owner, d.page, d.key, d.pixmap);
+    ++taken;
+  }
+  return taken;
 }
 
 void PageTextureCache::trim(std::uint64_t owner, std::size_t first, std::size_t last) {
@@ -200,6 +231,13 @@ void PageTextureCache::trim(std::uint64_t owner, std::size_t first, std::size_t 
 }
 
 void PageTextureCache::forget(std::uint64_t owner) {
+  if (worker_) {
+    std::lock_guard lock(worker_->mutex);
+    std::erase_if(worker_->jobs, [&](const Job& j) { return j.owner == owner; });
+    std::erase_if(worker_->done, [&](const Worker::Done& d) { return d.owner == owner; });
+    ++epochs_[owner];  // the render running now, if it is the owner's
+  }
+  owner_renders_.erase(owner);
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     if (it->first.first != owner) {
       ++it;
@@ -209,6 +247,22 @@ void PageTextureCache::forget(std::uint64_t owner) {
     bytes_ -= it->second.bytes;
     it = pictures_.erase(it);
   }
+}
+
+std::size_t PageTextureCache::renders(std::uint64_t owner) const {
+  const auto it = owner_renders_.find(owner);
+  return it == owner_renders_.end() ? 0 : it->second;
+}
+
+std::size_t PageTextureCache::size(std::uint64_t owner) const {
+  std::size_t n = 0;
+  for (auto it = pictures_.lower_bound({owner, 0}); it != pictures_.end() && it->first.first == owner; ++it) ++n;
+  return n;
+}
+
+const CachedPicture* PageTextureCache::held(std::uint64_t owner, std::uint64_t page) const {
+  const auto it = pictures_.find({owner, page});
+  return it == pictures_.end() ? nullptr : &it->second;
 }
 
 std::size_t PageTextureCache::pending() const {

@@ -1,6 +1,7 @@
 // One cache of rendered page pictures for the views of Word pages in a
-// window (every editor's canvas; the read-only pages view can share it),
-// under one byte budget, rendered off the main thread.
+// window (every editor's canvas, the read-only pages view and the pages of
+// Word blocks), under one byte budget, rendered off the main thread by one
+// worker.
 //
 // A picture is asked for by (owner, page, key): the owner tells the views
 // apart, the key says what the picture must show (the page's fingerprint,
@@ -12,7 +13,9 @@
 // job, so a quickly typed paragraph renders once, at its latest state.
 // `collect` (main thread, every frame) uploads what the worker finished;
 // `trim` frees the pictures farthest from the view while the cache holds
-// more than its budget, never those in view.
+// more than its budget, never those in view. `forget` drops an owner's
+// pictures and its renders not yet taken in: a render that was running
+// for it is thrown away when it finishes.
 //
 // Threads: the worker only renders; textures are created, replaced and
 // freed on the main thread.
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,8 +73,14 @@ class PageTextureCache {
 
   std::uint64_t bytes() const { return bytes_; }
   std::uint64_t budget() const { return budget_; }
+  void set_budget(std::uint64_t budget) { budget_ = budget; }
   std::size_t size() const { return pictures_.size(); }
   std::size_t renders() const { return renders_; }
+  // The owner's: pictures taken in since it was last forgotten, pictures
+  // held, and the one held for a page (maybe stale), if any.
+  std::size_t renders(std::uint64_t owner) const;
+  std::size_t size(std::uint64_t owner) const;
+  const CachedPicture* held(std::uint64_t owner, std::uint64_t page) const;
   // Jobs queued or running.
   std::size_t pending() const;
   // Waits until the worker is idle (tests and the benchmark).
@@ -87,6 +97,10 @@ class PageTextureCache {
   std::map<std::pair<std::uint64_t, std::uint64_t>, CachedPicture> pictures_;
   std::uint64_t bytes_ = 0;
   std::size_t renders_ = 0;
+  // Per owner: renders taken in, and how many times it was forgotten (a
+  // render asked before that lands nowhere).
+  std::map<std::uint64_t, std::size_t> owner_renders_;
+  std::map<std::uint64_t, std::uint64_t> epochs_;
   std::unique_ptr<Worker> worker_;
 };
 

@@ -2,84 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <imgui_internal.h>
 
 namespace tavix::word::ui {
-
-// The state's page renderer: one thread taking page requests in order and
-// handing back the pixels. It reads the state's document and layout, which
-// stay put until `reset` has stopped the thread.
-struct WordPagesState::Worker {
-  struct Job {
-    std::size_t page = 0;
-    float zoom = 0;
-    float scale = 0;  // pixels per point
-  };
-  struct Done {
-    std::size_t page = 0;
-    float zoom = 0;
-    word::render::PagePixmap pixmap;
-  };
-  std::mutex mutex;
-  std::condition_variable wanted;
-  std::deque<Job> jobs;
-  std::vector<Done> done;
-  bool stop = false;
-  std::thread thread;
-
-  Worker(const word::Document& doc, const word::layout::DocumentLayout& layout, std::function<void()> wake) {
-    thread = std::thread([this, &doc, &layout, wake = std::move(wake)] {
-      for (;;) {
-        Job job;
-        {
-          std::unique_lock lock(mutex);
-          wanted.wait(lock, [&] { return stop || !jobs.empty(); });
-          if (stop) return;
-          job = jobs.front();
-          jobs.pop_front();
-        }
-        Done out{job.page, job.zoom, {}};
-        if (job.page < layout.pages.size())
-          out.pixmap = word::render::render_page_scaled(doc, layout.pages[job.page], {}, job.scale);
-        {
-          std::lock_guard lock(mutex);
-          if (stop) return;
-          done.push_back(std::move(out));
-        }
-        if (wake) wake();
-      }
-    });
-  }
-  ~Worker() {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    wanted.notify_all();
-    thread.join();
-  }
-  void ask(const Job& job) {
-    {
-      std::lock_guard lock(mutex);
-      // A newer request for the same page replaces one not started yet.
-      std::erase_if(jobs, [&](const Job& j) { return j.page == job.page; });
-      jobs.push_back(job);
-    }
-    wanted.notify_one();
-  }
-  std::vector<Done> take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(done, {});
-  }
-};
 
 namespace {
 
@@ -113,51 +42,27 @@ std::string page_label(const Texts* texts, std::size_t page, std::size_t count) 
   return out;
 }
 
-// Uploads a rendered page as page i's texture at `zoom`, freeing the one
-// it replaces.
-ImTextureID store_page_texture(WordPagesState& state, std::size_t i, float zoom,
-                               const word::render::PagePixmap& pixmap) {
-  ++state.renders;
-  WordPagesState::Texture entry{nullptr, zoom};
-  if (state.uploader != nullptr && pixmap.width > 0 && pixmap.height > 0) {
-    const std::vector<uint8_t> rgba = word::render::unpremultiplied_rgba(pixmap);
-    if (auto uploaded = state.uploader->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) {
-      entry.id = *uploaded;
-      entry.bytes = rgba.size();
-    }
-  }
-  if (auto it = state.textures.find(i); it != state.textures.end() && it->second.id != nullptr && state.uploader)
-    state.uploader->free_texture(it->second.id);
-  state.textures[i] = entry;
-  return entry.id;
-}
-
-// The texture of page i at `zoom`, rendered and uploaded when the cache has
-// none that fits; null when nothing uploads or the upload fails. Rendering
-// in the background, a page without a fitting texture is asked of the
-// worker and shows its older texture, if any, meanwhile.
+// The texture of page i at `zoom`: the cache's picture when it has one
+// asked at a zoom that serves, else a render is asked for. Rendering in the
+// background, a page without a fitting picture shows its older picture, if
+// any, meanwhile; null when there is none or nothing uploads.
 ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
-  const auto it = state.textures.find(i);
-  if (it != state.textures.end() && word_texture_fits(it->second.zoom, zoom)) return it->second.id;
   if (!state.layout) {
     word::layout::LayoutCache cache;
-    state.layout = word::layout::layout_document(*state.document, cache, state.options);
+    state.layout = std::make_shared<const word::layout::DocumentLayout>(
+        word::layout::layout_document(*state.document, cache, state.options));
     ++state.layouts;
   }
   if (i >= state.layout->pages.size()) return nullptr;
-  const float pixels_per_unit = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
-  if (state.render_in_background) {
-    const auto asked = state.pending.find(i);
-    if (asked == state.pending.end() || !word_texture_fits(asked->second, zoom)) {
-      if (!state.worker) state.worker = std::make_unique<WordPagesState::Worker>(*state.document, *state.layout, state.wake);
-      state.worker->ask({i, zoom, zoom * pixels_per_unit});
-      state.pending[i] = zoom;
-    }
-    return it != state.textures.end() ? it->second.id : nullptr;
-  }
-  return store_page_texture(state, i, zoom,
-                            word::render::render_page_scaled(*state.document, state.layout->pages[i], {},
-                                                             zoom * pixels_per_unit));
+  const auto asked = state.zooms.find(i);
+  const float at = asked != state.zooms.end() && word_texture_fits(asked->second, zoom) ? asked->second : zoom;
+  state.zooms[i] = at;
+  const float scale = at * std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
+  const CachedPicture* picture =
+      state.pictures().request(state.owner(), i, picture_key(0, scale, 0), scale, [&] {
+        return RenderSource{state.document, state.layout, {}};
+      });
+  return picture != nullptr ? picture->texture : nullptr;
 }
 
 }  // namespace
@@ -253,27 +158,46 @@ float word_view_scale(float document_zoom) { return document_zoom * 96.0f / 72.0
 WordPagesState::WordPagesState() = default;
 WordPagesState::~WordPagesState() { reset(); }
 
+PageTextureCache& WordPagesState::pictures() {
+  if (shared_pictures != nullptr) return *shared_pictures;
+  if (!own_pictures)
+    own_pictures = std::make_unique<PageTextureCache>(uploader, wake, texture_budget, render_in_background);
+  own_pictures->set_budget(texture_budget);
+  return *own_pictures;
+}
+
 bool WordPagesState::collect_rendered() {
-  if (!worker) return false;
-  std::vector<Worker::Done> finished = worker->take();
-  for (Worker::Done& d : finished) {
-    // Only the picture of the latest request for a page is kept.
-    const auto asked = pending.find(d.page);
-    if (asked == pending.end() || asked->second != d.zoom) continue;
-    pending.erase(asked);
-    store_page_texture(*this, d.page, d.zoom, d.pixmap);
-  }
-  return !finished.empty();
+  if (shared_pictures == nullptr && !own_pictures) return false;
+  return pictures().collect() > 0;
+}
+
+namespace {
+
+// The cache in use, if one was made.
+const PageTextureCache* made_cache(const WordPagesState& state) {
+  return state.shared_pictures != nullptr ? state.shared_pictures : state.own_pictures.get();
+}
+
+}  // namespace
+
+const CachedPicture* WordPagesState::picture(std::size_t page) const {
+  const PageTextureCache* cache = made_cache(*this);
+  return cache != nullptr ? cache->held(owner(), page) : nullptr;
+}
+std::size_t WordPagesState::pictures_held() const {
+  const PageTextureCache* cache = made_cache(*this);
+  return cache != nullptr ? cache->size(owner()) : 0;
+}
+std::size_t WordPagesState::renders() const {
+  const PageTextureCache* cache = made_cache(*this);
+  return cache != nullptr ? cache->renders(owner()) : 0;
 }
 
 void WordPagesState::reset() {
-  // The worker reads the document and the layout: it stops first.
-  worker.reset();
-  pending.clear();
-  if (uploader != nullptr)
-    for (auto& [page, texture] : textures)
-      if (texture.id != nullptr) uploader->free_texture(texture.id);
-  textures.clear();
+  // The renders asked for the old document land nowhere; those running
+  // hold the document and layout they draw.
+  if (shared_pictures != nullptr || own_pictures) pictures().forget(owner());
+  zooms.clear();
   layout.reset();
   document.reset();
   page_sizes.clear();
@@ -284,14 +208,7 @@ void WordPagesState::reset() {
 }
 
 void WordPagesState::let_go_far_textures(std::size_t first, std::size_t last) {
-  std::vector<word::render::KeptPicture> kept;
-  kept.reserve(textures.size());
-  for (const auto& [page, texture] : textures) kept.push_back({page, texture.bytes});
-  for (std::size_t page : word::render::pictures_to_drop(kept, first, last, texture_budget)) {
-    const auto it = textures.find(page);
-    if (it->second.id != nullptr && uploader != nullptr) uploader->free_texture(it->second.id);
-    textures.erase(it);
-  }
+  pictures().trim(owner(), first, last);
 }
 
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name,
@@ -318,7 +235,8 @@ void bind_pages(WordPagesState& state, const WordPagesState::Source& source,
   word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
   word::layout::LayoutCache cache;
-  state.layout = word::layout::layout_document(*state.document, cache, state.options);
+  state.layout = std::make_shared<const word::layout::DocumentLayout>(
+      word::layout::layout_document(*state.document, cache, state.options));
   ++state.layouts;
   for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
 }
@@ -330,6 +248,7 @@ float word_block_page_scale(float page_width, float width, float zoom) {
 
 bool draw_page_column(WordPagesState& state, Painter& painter, float width, float zoom) {
   if (!state.document) return false;
+  state.collect_rendered();
   ImGui::BeginGroup();
   std::optional<std::pair<std::size_t, std::size_t>> shown;  // the first and last page in view
   for (std::size_t i = 0; i < state.page_sizes.size(); ++i) {

@@ -6,16 +6,17 @@
 //
 // Rendering is costly, so it is lazy: the document is laid out once, when
 // it is bound; a page is rendered only while its place is in view, and its
-// texture is kept until it is needed at another zoom or, to bound the
-// memory of a long document, the textures of the pages nearer the view
-// fill the view's budget (`word::render::pictures_to_drop`). A frame at
-// rest renders nothing.
+// picture is kept in a `PageTextureCache` (the window's, shared with the
+// editors' canvases) until it is needed at another zoom or, to bound the
+// memory of a long document, the pictures of the pages nearer the view
+// fill the budget (`word::render::pictures_to_drop`). A frame at rest
+// renders nothing.
 //
 // Main thread, inside an ImGui frame and window (the placement functions
-// need none). With `render_in_background` set, a page coming into view is
-// rendered on a worker thread of its state instead: until its picture is
-// ready the page shows the texture it had (at another zoom) or white, and
-// the finished picture wakes the window.
+// need none). With a cache that renders in the background (the window's,
+// or `render_in_background`), a page coming into view is rendered on the
+// cache's worker: until its picture is ready the page shows the one it had
+// (at another zoom) or white, and the finished picture wakes the window.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,7 @@
 #include "word/layout/pages.h"
 #include "word/render/render.h"
 #include "word/ui/host.h"
+#include "word/ui/page_cache.h"
 
 namespace tavix::word::ui {
 
@@ -115,36 +117,38 @@ struct WordPagesState {
   };
   std::optional<Source> source;
   std::shared_ptr<const word::Document> document;  // none: the holder's bytes did not open
-  std::optional<word::layout::DocumentLayout> layout;
+  std::shared_ptr<const word::layout::DocumentLayout> layout;
   word::layout::LayoutOptions options;  // what the layout was made with
   std::string file_name;                // what the document's FILENAME fields show
   std::vector<std::pair<float, float>> page_sizes;  // points, zoom 1
-  struct Texture {
-    ImTextureID id = nullptr;
-    float zoom = 0;
-    std::uint64_t bytes = 0;  // of the pixels uploaded
-  };
-  std::unordered_map<std::size_t, Texture> textures;  // by page index
-  // The most bytes of textures the state holds, unless the pages in view
-  // alone need more.
+  // The page pictures: the window's cache when `shared_pictures` is set
+  // (one cache, one budget and one worker for every view of Word pages),
+  // else the state's own, made on first use from `uploader`,
+  // `texture_budget`, `render_in_background` and `wake`.
+  PageTextureCache* shared_pictures = nullptr;
+  std::unique_ptr<PageTextureCache> own_pictures;
+  PageTextureCache& pictures();
+  // The most bytes of pictures the state's own cache holds, unless the
+  // pages in view alone need more.
   std::uint64_t texture_budget = word::render::VIEW_PICTURE_BYTES;
   Textures* uploader = nullptr;  // none: nothing is uploaded
-  // Counters for tests: layouts made, pages rendered (in the background:
-  // pictures taken in).
-  std::size_t layouts = 0;
-  std::size_t renders = 0;
-
   // Rendering off the main thread (the window sets it; tests may). `wake`
   // is called from the worker when a picture is ready.
   bool render_in_background = false;
   std::function<void()> wake;
-  struct Worker;
-  std::unique_ptr<Worker> worker;  // started on the first page it renders
+  // The zoom each page's picture was last asked at: a picture serves the
+  // zooms that differ from it by less than 0.01 (`word_texture_fits`).
+  std::unordered_map<std::size_t, float> zooms;
   // Takes in the pictures the worker finished (uploading them); true when
   // there was one. The view calls it every frame.
   bool collect_rendered();
-  // Pages asked of the worker and not yet taken in, with their zoom.
-  std::unordered_map<std::size_t, float> pending;
+  // The picture held for a page (maybe at another zoom), if any; how many
+  // the state holds; how many it took in since it was bound. Layouts made,
+  // for tests.
+  const CachedPicture* picture(std::size_t page) const;
+  std::size_t pictures_held() const;
+  std::size_t renders() const;
+  std::size_t layouts = 0;
 
   // Where the view was: the zoom of the frame that last showed it (0: not
   // shown since the document was bound), that frame's number, and the point
@@ -161,11 +165,13 @@ struct WordPagesState {
   WordPagesState(const WordPagesState&) = delete;
   WordPagesState& operator=(const WordPagesState&) = delete;
   ~WordPagesState();
-  // Frees the textures and forgets the document.
+  // Frees the pictures and forgets the document.
   void reset();
-  // Frees the textures of the pages far from the pages first..last in view
-  // that the view's budget has no room for.
+  // Frees the pictures of the pages far from the pages first..last in view
+  // that the budget has no room for.
   void let_go_far_textures(std::size_t first, std::size_t last);
+  // The state's name in the cache.
+  std::uint64_t owner() const { return reinterpret_cast<std::uintptr_t>(this); }
 };
 
 // The layout options of the view: FILENAME fields show `file_name`,

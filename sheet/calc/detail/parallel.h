@@ -12,10 +12,10 @@
 // always, on the calling thread.
 //
 // Which formulas may run on a worker: values, value operators, references
-// to single cells, and SUM, COUNT and AVERAGE over cells and areas of one
-// sheet. Such a formula draws no random number, spills nothing and makes no
-// reference at run time, and one that reads only finished cells meets no
-// circular reference, so its value is the one the sequential order gives,
+// to single cells, and SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTIF,
+// SUMIF and AVERAGEIF over cells and areas of one sheet. Such a formula
+// draws no random number, spills nothing and makes no reference at run
+// time, and one that reads only finished cells meets no circular reference, so its value is the one the sequential order gives,
 // bit for bit. A pass takes the parallel way only when every formula of it
 // is of that kind (no formula of the pass can then spill over a cell
 // another one reads), outside iterative calculation, and when it is large

@@ -10,6 +10,7 @@
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/calls.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 
@@ -105,6 +106,9 @@ TEST_F(CircularFill, LargeFillsGiveTheCircularResult) {
   const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 2000, false);
   EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(2000, "2001")));
   EXPECT_EQ(counta.circular.size(), 2001000u);
+  // In the order evaluating each cell in place meets them, though the chain
+  // of two thousand nested evaluations is cut on the way.
+  EXPECT_TRUE(rows_of(counta.circular) == triangle(2000));
   const Outcome sum = fill_and_recalculate("=SUM(A:A)", 2000, false);
   EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(2000, "#CIRC!")));
   EXPECT_EQ(sum.circular.size(), 2003000u);
@@ -131,6 +135,31 @@ TEST_F(CircularFill, WholeColumnReadsWithoutACycle) {
   for (uint32_t i = 0; i < 6; ++i) got.push_back(show(wb.sheet(0)->value_at(i, 1)));
   EXPECT_EQ(joined(got), "51 1275 1048576 54 102 1 ");
   EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+// A recalculation started deeper in the caller's stack cuts its deep chains
+// at the same cells, so it lists the circular cells in the same order: the
+// direct range reads and the array reads alike.
+TEST_F(CircularFill, TheOrderMetDoesNotDependOnTheCallersStack) {
+  for (const char* f : {"=COUNTA(A:A)", "=COUNTIF(A:A,\">1\")"}) {
+    SCOPED_TRACE(f);
+    const Outcome shallow = fill_and_recalculate(f, 1100, false);
+    Outcome deep;
+    const auto deeper = [&](auto& self, int n) -> void {
+      volatile char pad[4096];
+      pad[0] = char(n);
+      if (n == 0) {
+        deep = fill_and_recalculate(f, 1100, false);
+        return;
+      }
+      self(self, n - 1);
+      pad[1] = pad[0];
+    };
+    deeper(deeper, 100);
+    EXPECT_EQ(joined(shallow.values), joined(deep.values));
+    ASSERT_EQ(shallow.circular.size(), deep.circular.size());
+    EXPECT_TRUE(shallow.circular == deep.circular);
+  }
 }
 
 }  // namespace

@@ -145,8 +145,8 @@ TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {
   for (uint32_t round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     fresh();
-    // Rounds with the whole-range formulas (COUNTA, array operands) and
-    // the spill take other ways than the windows.
+    // Rounds without the whole-range formulas and the spill take the
+    // workers' way; the others (COUNTA, array operands, spills) do not.
     const bool with_spill = round % 3 == 2;
     const bool whole_ranges = round % 2 == 1;
     fill_data(rng, with_spill);
@@ -161,8 +161,12 @@ TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {
       put(r, 11, "=COUNTIF(B" + top + ":C" + bottom + ",\">" + std::to_string(r % 7) + "\")");
       put(r, 12, "=SUMIF(D" + top + ":D" + bottom + ",\"<>" + std::to_string(r % 3) + "\")");
     }
+    const uint64_t before = parallel_cells_finished();
     recalculate_all("full recalculation");
     if (HasFatalFailure()) return;
+    if (!with_spill && !whole_ranges) {
+      EXPECT_GT(parallel_cells_finished(), before) << "the workers' way was not taken";
+    }
     for (int e = 0; e < 6; ++e) {
       const uint32_t r = uint32_t(rng() % kDataRows), c = uint32_t(rng() % kDataCols);
       const std::string text = e % 3 == 0 ? "" : e % 3 == 1 ? "=NA()" : std::to_string(int(rng() % 100) - 50);

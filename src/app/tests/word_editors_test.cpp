@@ -203,6 +203,29 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   EXPECT_TRUE(body_text(*block.document).starts_with("Modificato ")) << body_text(*block.document);
 }
 
+TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordBlock) {
+  const std::string workbook = TAVIX_XLSX_FIXTURES "/libreoffice.xlsx";
+  app.open_path_as_document(workbook);
+  ASSERT_EQ(app.status_text, "Aperto " + workbook);
+  ASSERT_FALSE(app.document.blocks.empty());
+  const auto* block = std::get_if<doc::WordBlock>(&app.document.blocks[0].data);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(block->document);
+  EXPECT_NE(body_text(*block->document).find("Label"), std::string::npos) << body_text(*block->document);
+  EXPECT_TRUE(app.word_view_visible);
+  EXPECT_EQ(app.active_word_block, block->id);
+  EXPECT_FALSE(app.word_file_path.has_value()) << "no DOCX to save back to";
+  EXPECT_FALSE(app.file_path.has_value());
+
+  // A damaged workbook opens nothing and says so.
+  const std::string text = path("rotto.xlsx");
+  std::ofstream(text, std::ios::binary) << std::string("PK\x03\x04", 4) << "non un pacchetto intero";
+  const auto kept = app.document.blocks.size();
+  app.open_path_as_document(text);
+  EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire " + text)) << app.status_text;
+  EXPECT_EQ(app.document.blocks.size(), kept);
+}
+
 TEST_F(WordEditorsTest, ReplacingTheDocumentDropsItsEditors) {
   two_blocks(doc::testing::docx_of({"Testo"}));
   ASSERT_TRUE(run_word_command(app, word_at(0).id, "text.insert", JsonValue{{"text", "X"}}));

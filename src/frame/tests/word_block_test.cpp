@@ -7,6 +7,8 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <expected>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "src/frame/frame_ui.h"
+#include "src/pageview/word_block_canvas.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 
@@ -171,6 +174,16 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
     if (way == Way::Escape) {
       FrameInput input;
       input.keys.escape = true;
+      // A right click opens the editor's menu: the first Escape closes it,
+      // the block keeps the focus; the second gives the focus back.
+      ImGui::GetIO().MouseDown[1] = true;
+      run();
+      ImGui::GetIO().MouseDown[1] = false;
+      run();
+      ASSERT_TRUE(editor()->canvas.menu_open);
+      key(kGlfwEscape, input);
+      EXPECT_FALSE(editor()->canvas.menu_open);
+      EXPECT_EQ(app.active_word_block, id);
       key(kGlfwEscape, input);
     } else {
       const ImGuiWindow* block = block_window();
@@ -213,6 +226,33 @@ TEST(WordBlockRoom, ALongPagedBlockScrollsInsideItsRoom) {
   float content = 0;
   for (const auto& p : layout->pages) content += p.height * editor->canvas.scale;
   EXPECT_GE(editor->canvas.max_scroll.second + height, content) << "every page can be scrolled into view";
+}
+
+// Pages rendered off the main thread reach the window: the frame uploads
+// what the worker finished, and the canvas then draws the pictures.
+TEST(WordBlockPictures, RenderedPagesAreUploadedByTheFrame) {
+  struct Counting : word::ui::Textures {
+    std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
+      return reinterpret_cast<ImTextureID>(std::uintptr_t(++uploads));
+    }
+    void free_texture(ImTextureID) override {}
+    int uploads = 0;
+  } textures;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+  ui.editor_host.textures = &textures;
+  set_document_zoom(1.0f);
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Una pagina"}), true)});
+  app.document.blocks.push_back(doc::DocBlock::paragraph(""));
+  FrameInput input;
+  WindowCommands commands;
+  ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  ASSERT_NE(ui.page_view.word_canvas.pictures, nullptr);
+  ui.page_view.word_canvas.pictures->wait_idle();
+  for (int i = 0; i < 2; ++i) ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  EXPECT_GT(textures.uploads, 0);
 }
 
 TEST(WordBlockScale, FollowsThePartsSteps) {

@@ -57,6 +57,8 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::st
 struct WordBlockPages {
   std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
   Textures* uploader = nullptr;
+  // The window's picture cache; none: each state keeps its own.
+  word::ui::PageTextureCache* pictures = nullptr;
   std::string file_name;  // of the open file, for the blocks' FILENAME fields
 };
 

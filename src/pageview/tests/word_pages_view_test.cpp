@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -76,12 +77,12 @@ TEST(WordPagesView, RendersOnlyVisiblePagesOnceAndAgainOnZoom) {
   EXPECT_EQ(first.front(), 0u);
   EXPECT_LT(first.size(), run.state.page_sizes.size());
   EXPECT_EQ(run.state.layouts, 1u);
-  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.state.renders(), first.size());
   EXPECT_EQ(run.textures.uploads, int(first.size()));
 
   // At rest: nothing is laid out or rendered again.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run.frame(zoom), first);
-  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.state.renders(), first.size());
   EXPECT_EQ(run.state.layouts, 1u);
 
   // Scrolling to the last page renders it once.
@@ -89,20 +90,20 @@ TEST(WordPagesView, RendersOnlyVisiblePagesOnceAndAgainOnZoom) {
   const std::vector<std::size_t> end = run.frame(zoom, 1e7f);
   ASSERT_FALSE(end.empty());
   EXPECT_EQ(end.back(), last);
-  const std::size_t after_scroll = run.state.renders;
+  const std::size_t after_scroll = run.state.renders();
   EXPECT_GT(after_scroll, first.size());
   run.frame(zoom);
-  EXPECT_EQ(run.state.renders, after_scroll);
+  EXPECT_EQ(run.state.renders(), after_scroll);
 
   // Back at the top at 125 %: the visible pages once more, each replacing
   // its old texture; back at 100 % again.
   const std::vector<std::size_t> zoomed = run.frame(zoom * 1.25f, 0.0f);
-  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size());
+  EXPECT_EQ(run.state.renders(), after_scroll + zoomed.size());
   run.frame(zoom * 1.25f + 0.001f);
-  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size());
+  EXPECT_EQ(run.state.renders(), after_scroll + zoomed.size());
   const std::vector<std::size_t> back = run.frame(zoom, 0.0f);
-  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size() + back.size());
-  EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
+  EXPECT_EQ(run.state.renders(), after_scroll + zoomed.size() + back.size());
+  EXPECT_EQ(run.textures.alive, int(run.state.pictures_held()));
   EXPECT_EQ(run.state.layouts, 1u);
 }
 
@@ -111,10 +112,10 @@ TEST(WordPagesView, TexturesFarFromTheViewGoPastTheBudget) {
   const float zoom = word_view_scale(1);
   const std::vector<std::size_t> first = run.frame(zoom);
   ASSERT_FALSE(first.empty());
-  ASSERT_TRUE(run.state.textures.contains(0));
+  ASSERT_TRUE((run.state.picture(0) != nullptr));
   // Room for one page's texture: what the view keeps stays about the pages
   // in view, however far it scrolls.
-  run.state.texture_budget = run.state.textures[0].bytes;
+  run.state.texture_budget = run.state.picture(0)->bytes;
   ASSERT_GT(run.state.texture_budget, 0u);
   const std::size_t count = run.state.page_sizes.size();
   ASSERT_GE(count, 3u) << "the fixture should lay out on three pages or more";
@@ -122,22 +123,22 @@ TEST(WordPagesView, TexturesFarFromTheViewGoPastTheBudget) {
     SCOPED_TRACE("scrolled to " + std::to_string(scroll));
     const std::vector<std::size_t> drawn = run.frame(zoom, scroll);
     ASSERT_FALSE(drawn.empty());
-    for (std::size_t i : drawn) EXPECT_TRUE(run.state.textures.contains(i)) << "page " << i << " in view";
-    EXPECT_LE(run.state.textures.size(), drawn.size() + 1);
-    EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
+    for (std::size_t i : drawn) EXPECT_TRUE(run.state.picture(i)) << "page " << i << " in view";
+    EXPECT_LE(run.state.pictures_held(), drawn.size() + 1);
+    EXPECT_EQ(run.textures.alive, int(run.state.pictures_held()));
   }
   // The first page's texture went; back at the top the pages without one
   // are rendered again.
-  EXPECT_FALSE(run.state.textures.contains(0));
-  const std::size_t renders = run.state.renders;
-  const auto missing = std::count_if(first.begin(), first.end(), [&](std::size_t i) { return !run.state.textures.contains(i); });
+  EXPECT_FALSE((run.state.picture(0) != nullptr));
+  const std::size_t renders = run.state.renders();
+  const auto missing = std::count_if(first.begin(), first.end(), [&](std::size_t i) { return !run.state.picture(i); });
   EXPECT_EQ(run.frame(zoom, 0.0f), first);
-  EXPECT_EQ(run.state.renders, renders + std::size_t(missing));
+  EXPECT_EQ(run.state.renders(), renders + std::size_t(missing));
   // With the default budget nothing of a short document goes.
   run.state.texture_budget = word::render::VIEW_PICTURE_BYTES;
   for (float scroll = 0; scroll < 1200.0f * float(count); scroll += 350) run.frame(zoom, scroll);
   run.frame(zoom, 0.0f);
-  EXPECT_EQ(run.state.textures.size(), count);
+  EXPECT_EQ(run.state.pictures_held(), count);
   EXPECT_EQ(run.textures.alive, int(count));
 }
 
@@ -158,21 +159,21 @@ TEST(WordPagesView, BackgroundRenderingTakesPagesInWhenReady) {
   ASSERT_FALSE(first.empty());
   // The frame itself renders nothing: the visible pages are asked of the
   // worker, each once.
-  EXPECT_EQ(run.state.renders, 0u);
+  EXPECT_EQ(run.state.renders(), 0u);
   EXPECT_EQ(run.textures.uploads, 0);
-  EXPECT_EQ(run.state.pending.size(), first.size());
+  EXPECT_EQ(run.state.pictures().pending(), first.size());
   run.frame(zoom);
-  EXPECT_EQ(run.state.pending.size(), first.size());
+  EXPECT_EQ(run.state.pictures().pending(), first.size());
   // Every finished page wakes the window; a frame takes them in.
   ASSERT_TRUE(eventually([&] { return wakes.load() >= first.size(); }));
   run.frame(zoom);
-  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.state.renders(), first.size());
   EXPECT_EQ(run.textures.uploads, int(first.size()));
-  EXPECT_TRUE(run.state.pending.empty());
+  EXPECT_EQ(run.state.pictures().pending(), 0u);
   // At rest nothing more is asked or rendered.
   run.frame(zoom);
   run.frame(zoom);
-  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.state.renders(), first.size());
   EXPECT_EQ(wakes.load(), first.size());
 
   // Another zoom: the old textures stay on screen until the new pictures
@@ -181,27 +182,69 @@ TEST(WordPagesView, BackgroundRenderingTakesPagesInWhenReady) {
   EXPECT_EQ(run.textures.alive, int(first.size()));
   ASSERT_TRUE(eventually([&] { return wakes.load() >= first.size() + zoomed.size(); }));
   run.frame(zoom * 1.25f);
-  EXPECT_EQ(run.state.renders, first.size() + zoomed.size());
-  EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
-  for (const auto& [page, texture] : run.state.textures) EXPECT_TRUE(word_texture_fits(texture.zoom, zoom * 1.25f));
+  EXPECT_EQ(run.state.renders(), first.size() + zoomed.size());
+  EXPECT_EQ(run.textures.alive, int(run.state.pictures_held()));
+  for (std::size_t page : zoomed) {
+    const auto* picture = run.state.picture(page);
+    ASSERT_TRUE(picture);
+    EXPECT_NEAR(double(picture->width), std::ceil(run.state.page_sizes[page].first * zoom * 1.25f), 1.0) << page;
+  }
 
   // Another file while pages are still being rendered: the worker stops
   // before the old document goes, and no old picture lands.
   run.frame(zoom * 2);
   auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
   block = doc::word_block_from_docx({'n', 'o', 't'}, true);
-  const std::size_t renders = run.state.renders;
+  const int uploads = run.textures.uploads;
   EXPECT_TRUE(run.frame(zoom * 2).empty());
-  EXPECT_FALSE(run.state.worker);
   EXPECT_EQ(run.textures.alive, 0);
-  EXPECT_EQ(run.state.renders, renders);
+  run.state.pictures().wait_idle();
+  EXPECT_TRUE(run.frame(zoom * 2).empty());
+  EXPECT_EQ(run.textures.alive, 0);
+  EXPECT_EQ(run.textures.uploads, uploads);
+  EXPECT_EQ(run.state.renders(), 0u);
+}
+
+// The window's one cache: the view draws from it and keeps none of its
+// own, the budget is the cache's, and a new document lets go of the view's
+// pictures only.
+TEST(WordPagesView, ThePicturesLiveInTheWindowsCache) {
+  CountingTextures textures;  // the window's, outliving the cache and the view
+  word::ui::PageTextureCache shared(&textures, {}, word::render::VIEW_PICTURE_BYTES, false);
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  run.state.shared_pictures = &shared;
+  const float zoom = word_view_scale(1);
+  const std::vector<std::size_t> first = run.frame(zoom);
+  ASSERT_FALSE(first.empty());
+  EXPECT_FALSE(run.state.own_pictures);
+  EXPECT_EQ(shared.size(run.state.owner()), first.size());
+  EXPECT_EQ(textures.uploads, int(first.size()));
+  // Another view's picture in the same cache.
+  const std::uint64_t other = run.state.owner() + 1;
+  ASSERT_TRUE(shared.request(other, 0, 1, 1, [&] {
+    return word::ui::RenderSource{run.state.document, run.state.layout, {}};
+  }));
+  // A budget of one page: the view keeps the pages in view only.
+  shared.set_budget(shared.held(other, 0)->bytes);
+  for (float scroll = 0; scroll < 3000; scroll += 350) {
+    const std::vector<std::size_t> drawn = run.frame(zoom, scroll);
+    EXPECT_LE(shared.size(run.state.owner()), drawn.size() + 1);
+  }
+  EXPECT_TRUE(shared.held(other, 0));
+  // Another document: the view's pictures go, the other view's stay.
+  auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  block = doc::word_block_from_docx({'n', 'o', 't'}, true);
+  run.frame(zoom);
+  EXPECT_EQ(shared.size(run.state.owner()), 0u);
+  EXPECT_TRUE(shared.held(other, 0));
+  EXPECT_EQ(textures.alive, 1);
 }
 
 TEST(WordPagesView, UnreadableBytesShowNoPagesAndAnotherFileStartsAfresh) {
   ViewRun run(std::vector<uint8_t>{'n', 'o', 't'});
   EXPECT_TRUE(run.frame(1).empty());
   EXPECT_FALSE(run.state.document);
-  EXPECT_EQ(run.state.renders, 0u);
+  EXPECT_EQ(run.state.renders(), 0u);
 
   // Another document in its place: its pages, laid out afresh.
   auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
@@ -586,11 +629,11 @@ TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
   EXPECT_TRUE(fell_back);
   const WordPagesState& state = *pages.by_block.at(block.id);
   ASSERT_GE(state.page_sizes.size(), 2u);
-  EXPECT_GE(state.renders, 1u);
-  EXPECT_LT(state.renders, state.page_sizes.size());
-  const std::size_t renders = state.renders;
+  EXPECT_GE(state.renders(), 1u);
+  EXPECT_LT(state.renders(), state.page_sizes.size());
+  const std::size_t renders = state.renders();
   frame();
-  EXPECT_EQ(state.renders, renders);
+  EXPECT_EQ(state.renders(), renders);
 
   // The block gone from the page: its state and textures go too.
   const int alive = textures.alive;

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "src/app/tests/quiet_app.h"
+#include "src/app/word_editors.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "src/pageview/page_view.h"
@@ -98,9 +99,9 @@ TEST_F(WordBlockView, OtherBlocksDrawNothing) {
 }
 
 // The page view draws the block among the paragraphs: the Word block's
-// text is read, and the paragraph after it starts below its frame.
-// A block that flows as text shows its paragraphs; one shown as pages, its
-// page pictures, each a page's height.
+// editor is made for it, and the paragraph after it starts below its
+// canvas. A block that flows as text is as tall as its text; one shown as
+// pages, as its pages (at most the paper's height).
 TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
   auto paragraph_top = [&](Application& app) {
     PageViewState state;
@@ -124,9 +125,10 @@ TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
   const float after_short = paragraph_top(short_doc);
   const float after_long = paragraph_top(long_doc);
   const uint64_t id = std::get<doc::WordBlock>(long_doc.document.blocks[0].data).id;
-  ASSERT_TRUE(long_doc.word_block_texts.contains(id));
-  ASSERT_TRUE(long_doc.word_block_texts.at(id).has_value());
-  EXPECT_EQ(long_doc.word_block_texts.at(id)->size(), 5u);
+  const word::ui::Editor* editor = word_editor(long_doc, id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->session->document.story_text(word::StoryRef::body()), "Titolo\nUno\nDue\nTre\nQuattro");
+  EXPECT_EQ(editor->session->view.mode, word::ViewMode::Web) << "flowing text, no page frames";
   EXPECT_GT(after_long - after_short, 4 * 14);
 
   // As pages: one page (US Letter by default, 612 x 792 points) fitted to

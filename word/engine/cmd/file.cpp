@@ -68,6 +68,7 @@ Result file_open(Session& s, const JsonValue& args) {
     doc = std::move(read->document);
     encrypted = read->encrypted;
   }
+  refresh_date_time_fields(doc);
   s.load_document(std::move(doc));
   if (const auto& zoom = s.document.settings.zoom; zoom && zoom->fit) {
     s.view.zoom = static_cast<float>(std::clamp<std::uint32_t>(zoom->percent, 10, 500)) / 100.0f;

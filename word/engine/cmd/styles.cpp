@@ -13,6 +13,7 @@
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
+#include "word/engine/tables.h"
 #include "word/engine/session.h"
 #include "word/engine/styles.h"
 #include "word/engine/text_helpers.h"
@@ -282,24 +283,6 @@ Result styles_modify(Session& s, const JsonValue& args) {
   return s.selection_value();
 }
 
-// Every table of the blocks (nested ones too) whose style is `id` loses it;
-// answers how many did.
-std::size_t style_cmd_clear_table_style(BlockList& blocks, std::string_view id, std::uint32_t depth) {
-  if (depth > TABLE_MAX_NESTING) return 0;
-  std::size_t n = 0;
-  for (auto& handle : blocks) {
-    if (!handle || !handle->is_table()) continue;
-    Table* t = Block::make_private(handle).table();
-    if (t->props.style && *t->props.style == id) {
-      t->props.style.reset();
-      ++n;
-    }
-    for (auto& row : t->rows)
-      for (auto& cell : row.cells) n += style_cmd_clear_table_style(cell.blocks, id, depth + 1);
-  }
-  return n;
-}
-
 Result styles_delete(Session& s, const JsonValue& args) {
   auto found = style_cmd_required_style(s, args);
   if (!found) return std::unexpected(found.error());
@@ -307,14 +290,9 @@ Result styles_delete(Session& s, const JsonValue& args) {
   if (!again) return std::unexpected(style_cmd_no_style((*found)->id));
   const Style copy = *again;
   if (copy.kind == StyleKind::Table) {
-    if (style_cmd_is_builtin_table_style(copy)) {
-      return std::unexpected(SessionError::failed("`" + copy.id + "` is a built-in table style and can't be deleted"));
-    }
-    auto& list = s.document.styles.mut().styles;
-    std::erase_if(list, [&](const Style& x) { return x.id == copy.id; });
-    std::size_t tables = style_cmd_clear_table_style(s.document.body, copy.id, 0);
-    for (auto& [pid, part] : s.document.parts.mut()) tables += style_cmd_clear_table_style(part.blocks, copy.id, 0);
-    s.modified = true;
+    auto r = delete_table_style(s, copy.id);
+    if (!r) return std::unexpected(r.error());
+    const std::uint64_t tables = r->is_object() && (*r)["tables"].is_number_unsigned() ? (*r)["tables"].get<std::uint64_t>() : 0;
     return JsonValue{{"deleted", JsonValue::array({copy.id})}, {"restyled", tables}};
   }
   if (copy.builtin) {

@@ -415,7 +415,8 @@ TEST(UndoTo, StopsAtTheStepThatTurnedProtectionOn) {
   run(s, "text.newParagraph");
   run(s, "text.newParagraph");
   s.push_undo("Protect");
-  s.document.settings.protection = "readOnly";
+  // A protection that still lets the paragraphs below be typed (tracked).
+  s.document.settings.protection = "trackedChanges";
   run(s, "text.newParagraph");
   run(s, "text.newParagraph");
   JsonValue r = run(s, "edit.undoTo", R"({"count": 5})");

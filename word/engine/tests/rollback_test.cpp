@@ -74,7 +74,7 @@ TEST(Rollback, EveryModifyingCommandRefusedAfterItsWork) {
     const Snapshot before = snapshot(s);
     s.hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&)
         -> std::expected<ProtectionVerdict, SessionError> { return ProtectionVerdict{true}; };
-    s.hooks.editable_regions_postcheck = [](const Document&, std::string_view) { return false; };
+    s.hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
     auto r = s.execute(spec.name, working_args(spec.name));
     ASSERT_FALSE(r);
     expect_unchanged(s, before);

@@ -105,7 +105,7 @@ TEST(Dispatcher, HooksAreCalledAtTheirSteps) {
     calls.push_back("pre:" + std::string(id));
     return ProtectionVerdict{true};
   };
-  s.hooks.editable_regions_postcheck = [&](const Document&, std::string_view user) {
+  s.hooks.editable_regions_postcheck = [&](const Document&, const Document&, std::string_view user) {
     calls.push_back("post:" + std::string(user));
     return true;
   };
@@ -128,7 +128,7 @@ TEST(Dispatcher, HooksAreCalledAtTheirSteps) {
   s.hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
     return ProtectionVerdict{true};
   };
-  s.hooks.editable_regions_postcheck = [](const Document&, std::string_view) { return false; };
+  s.hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
   auto v = s.execute("text.insert", J(R"({"text":"b"})"));
   ASSERT_FALSE(v);
   EXPECT_EQ(v.error().display(), "not available: text.insert: only the editable regions of this protected document can change");

@@ -2008,6 +2008,70 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   }
 }
 
+TEST(Relayout, TypingWithSpellingCheckedTakesOverThePagesAroundTheWord) {
+  // The word being typed is not marked as misspelt. Typing renews the
+  // paragraph, so the pages away from it are taken over; when the caret
+  // leaves the word, or rests in a paragraph nobody edited, the paragraph
+  // that was laid out for the other focus is laid out again. Each step
+  // equals a layout from scratch, marks included.
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 120; ++i) ps.push_back(para(words(4 + i % 7) + " xqzv"));
+  Document doc = small_pages(std::move(ps));
+  const auto same_marks = [](const DocumentLayout& a, const DocumentLayout& b) {
+    ASSERT_EQ(a.pages.size(), b.pages.size());
+    for (std::size_t pi = 0; pi < a.pages.size(); ++pi) {
+      ASSERT_EQ(a.pages[pi].items.size(), b.pages[pi].items.size());
+      for (std::size_t i = 0; i < a.pages[pi].items.size(); ++i)
+        if (const auto* l = a.pages[pi].items[i].as<LinesItem>(); l && l->para)
+          EXPECT_EQ(l->para->issues, b.pages[pi].items[i].as<LinesItem>()->para->issues) << pi << " " << i;
+    }
+  };
+  const auto typed_word = [&](std::uint32_t block) {
+    const Paragraph& p = *doc.body[block]->para();
+    return LayoutFocus{p.rev, 0, p.text.find(' ')};
+  };
+  LayoutOptions options;
+  options.check_spelling = true;
+  LayoutCache cache;
+  (void)layout_document(doc, cache, options);
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    bool cheaper;
+  } steps[] = {
+      {"type into a paragraph",
+       [&] {
+         (void)doc.insert_text(Pos::body_start_of_block(60, 0), "qz", serif());
+         options.focus = typed_word(60);
+       },
+       true},
+      {"go on typing",
+       [&] {
+         (void)doc.insert_text(Pos::body_start_of_block(60, 2), "k", serif());
+         options.focus = typed_word(60);
+       },
+       true},
+      {"the caret leaves the word", [&] { options.focus.reset(); }, false},
+      {"a focus on a paragraph nobody edited", [&] { options.focus = typed_word(20); }, false},
+      {"type somewhere else",
+       [&] {
+         (void)doc.insert_text(Pos::body_start_of_block(90, 0), "zz", serif());
+         options.focus = typed_word(90);
+       },
+       false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.apply();
+    const auto again = layout_document(doc, cache, options);
+    LayoutCache fresh;
+    const auto scratch = layout_document(doc, fresh, options);
+    expect_same_layout(again, scratch);
+    same_marks(again, scratch);
+    if (step.cheaper) EXPECT_LT(again.work_count * 4, scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
+}
+
 // The body lines of a page that reach into the band [top, bottom).
 int body_lines_in_band(const LayoutPage& page, float top, float bottom) {
   int n = 0;

@@ -6,6 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +102,60 @@ TEST(PixelConversions, PremultiplyAndBack) {
   const auto px = pixmap_from_rgba8(1, 1, std::vector<std::uint8_t>{255, 128, 0, 128});
   ASSERT_TRUE(px);
   EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{128, 64, 0, 128}));
+}
+
+// A page is mostly opaque, and opaque pixels are passed over eight at a
+// time: a translucent pixel at either end of such a run, or alone between
+// runs, or in the short tail is still converted.
+TEST(PixelConversions, UnpremultiplyInPlaceAroundOpaqueRuns) {
+  for (std::size_t where : {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(15), std::size_t(16),
+                            std::size_t(23), std::size_t(35), std::size_t(36)}) {
+    SCOPED_TRACE(where);
+    PagePixmap pm;
+    pm.width = 37;
+    pm.height = 1;
+    for (std::size_t i = 0; i < 37; ++i) pm.data.insert(pm.data.end(), {50, 60, 70, 255});
+    std::copy_n(std::array<std::uint8_t, 4>{64, 32, 0, 128}.begin(), 4, pm.data.begin() + 4 * where);
+    const auto copied = unpremultiplied_rgba(pm);
+    unpremultiply(pm);
+    EXPECT_EQ(pm.data, copied);
+    for (std::size_t i = 0; i < 37; ++i) {
+      const std::array<std::uint8_t, 4> want =
+          i == where ? std::array<std::uint8_t, 4>{128, 64, 0, 128} : std::array<std::uint8_t, 4>{50, 60, 70, 255};
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), pm.data.begin() + 4 * i)) << i;
+    }
+  }
+}
+
+// Bands pay only where the pixels cost more than walking the items again:
+// text pages paint in one, pages mostly covered by pictures in several.
+TEST(PageRendering, WhichPagesArePaintedInBands) {
+  Document doc;
+  Image small;
+  small.media = "a.png";
+  small.rect = {0, 0, 40, 40};
+  Image large = small;
+  large.rect = {0, 0, 100, 100};
+  const Line rule{};
+  struct Case {
+    const char* name;
+    DisplayList items;
+    bool page_picture;
+    bool bands;
+  } cases[] = {
+      {"text and rules", {rule, rule}, false, false},
+      {"a small picture", {rule, small}, false, false},
+      {"small pictures covering a quarter", {small, small, Image{small}, Image{small}}, false, true},
+      {"a picture over most of the page", {large}, false, true},
+      {"a page picture", {rule}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document d;
+    if (c.page_picture) d.settings.page_picture = PagePicture{"bg.png", "frame", ""};
+    EXPECT_EQ(worth_bands(d, c.items, 160, 160), c.bands);
+  }
+  EXPECT_FALSE(worth_bands(doc, {large}, 0, 0));
 }
 
 TEST(PixelConversions, GradientStopsAndOpacities) {

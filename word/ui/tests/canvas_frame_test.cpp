@@ -136,6 +136,37 @@ TEST_F(CanvasFrameFixture, TheBudgetBoundsThePictures) {
   EXPECT_EQ(textures.bytes(), cache->bytes());
 }
 
+TEST_F(CanvasFrameFixture, APictureUnderWayIsNotAskedForAgain) {
+  // Frames go on while the worker renders: each asks for the same pictures,
+  // which are rendered once.
+  test::RecordingPainter p;
+  const auto first = frame(p);
+  const std::size_t in_view = first.pages_waiting;
+  ASSERT_GT(in_view, 0u);
+  for (int i = 0; i < 20; ++i) frame(p);
+  cache->wait_idle();
+  for (int i = 0; i < 5; ++i) frame(p);  // finished, not yet taken in
+  cache->wait_idle();
+  EXPECT_EQ(cache->collect(), in_view);
+  EXPECT_EQ(textures.uploads, in_view);
+  EXPECT_EQ(cache->renders(reinterpret_cast<std::uintptr_t>(editor.get())), in_view);
+}
+
+TEST_F(CanvasFrameFixture, AForgottenOwnersRendersLandNowhere) {
+  test::RecordingPainter p;
+  frame(p);
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  cache->forget(owner);  // renders queued and under way
+  cache->wait_idle();
+  EXPECT_EQ(cache->collect(), 0u);
+  EXPECT_EQ(cache->size(owner), 0u);
+  EXPECT_EQ(textures.uploads, 0u);
+  // Asked again, they come.
+  settle();
+  EXPECT_GT(cache->size(owner), 0u);
+  EXPECT_EQ(cache->size(owner), cache->renders(owner));
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
 

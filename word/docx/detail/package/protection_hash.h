@@ -14,16 +14,11 @@
 
 #include "common/crypto/crypto.h"
 #include "word/docx/docx_error.h"
+#include "word/docx/protection.h"
 
 namespace tavix {
 
-enum class ProtectionCheck : uint8_t { NotProtected, Correct, Incorrect, Unsupported };
-
-using ProtectionAttrs = std::vector<std::pair<std::string, std::string>>;
-
-// w:algorithmName, w:hashValue, w:saltValue, w:spinCount.
-std::expected<ProtectionAttrs, DocxError> make_protection_hash(std::string_view password, uint32_t spin_count);
-ProtectionCheck verify_protection_password(const ProtectionAttrs& attrs, std::string_view password);
+// make_protection_hash and verify_protection_password: word/docx/protection.h.
 // H0 = hash(salt, UTF-16LE password); H(i+1) = hash(H(i), i).
 SecretBytes protection_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,
                                      uint32_t spin_count);

@@ -1,0 +1,83 @@
+// Fields as the engine's commands see them: the parsed form of a field
+// instruction, the fields of a story and of the selection, and the field
+// update (SEQ numbering, the simple fields' results, DATE and TIME on open).
+//
+// A simple field is one `Field` object carrying instruction and result; a
+// complex field is a `FieldStart` marker, its shown content and the matching
+// `FieldEnd` (matched per block list by `Document::field_ranges`).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/engine/command.h"
+
+namespace tavix::word {
+
+class Session;
+
+struct FieldSwitch {
+  std::string letter;  // one character (UTF-8); ASCII capitals lowered
+  std::optional<std::string> arg;
+  friend bool operator==(const FieldSwitch&, const FieldSwitch&) = default;
+};
+
+struct FieldInstruction {
+  std::string field_type;         // first word, leading "=" gone, ASCII upper case
+  std::vector<std::string> args;  // later words that are no switch or switch argument
+  std::vector<FieldSwitch> switches;
+
+  // The argument of the first switch with this letter (none when that
+  // first one has no argument).
+  std::optional<std::string> switch_arg(std::string_view letter) const;
+  bool has_switch(std::string_view letter) const;
+  friend bool operator==(const FieldInstruction&, const FieldInstruction&) = default;
+};
+
+// Never fails: unbalanced quotes and stray backslashes still parse.
+FieldInstruction parse_field_instruction(std::string_view instruction);
+
+// One field of a story. `start` is the marker of the simple field or of
+// the complex field's start; `end` the complex field's end marker.
+struct FieldRef {
+  Pos start;
+  std::string instr;
+  std::optional<Pos> end;
+  bool locked = false;
+  bool code = false;
+  friend bool operator==(const FieldRef&, const FieldRef&) = default;
+};
+
+// The picture of the first "\@" in the instruction (quoted or one word);
+// none when there is none or it is empty.
+std::optional<std::string> date_picture_switch(std::string_view instruction);
+// The trimmed text of the first bookmark of that name up to its end marker
+// in the same paragraph (or the paragraph's end).
+std::optional<std::string> bookmark_text(const Document& doc, std::string_view name);
+// Whether a "\p" switch stands in the instruction (p or P not followed by a
+// letter or digit).
+bool has_p_switch(std::string_view instruction);
+// The heading level 1..9 of a paragraph's own style id ("Heading1",
+// "Heading 1", "Heading 01"); none for anything else.
+std::optional<std::uint8_t> heading_level(const Paragraph& paragraph);
+
+// The SEQ and STYLEREF pass over the body.
+std::expected<void, SessionError> update_sequence_fields(Session& s);
+
+// The date and time picture formatter (tokens y, M, d, H, h, m, s, A/a and
+// "am/pm"; everything else copied). `day_number` counts days from
+// 1970-01-01 and names the weekday.
+std::string format_date_time(std::string_view picture, std::int64_t year, std::uint32_t month, std::uint32_t day,
+                             std::uint32_t hour, std::uint32_t minute, std::uint32_t second,
+                             std::int64_t day_number);
+// The current UTC date and time in a picture.
+std::string format_current_date_time(std::string_view picture);
+// DATE and TIME fields of every story show the current time (run on open).
+void refresh_date_time_fields(Document& doc);
+
+}  // namespace tavix::word

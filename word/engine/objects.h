@@ -1,0 +1,65 @@
+// The object selection: which drawing objects (pictures, charts and
+// diagrams, shapes and text boxes, groups and drawing canvases) the object
+// commands act on, the Selection Pane list of the body's objects, and the
+// natural size of a picture's media.
+//
+// A drawing object stands in its paragraph as one U+FFFC marker (three
+// bytes); its position is the `Pos` of that marker. An object record hands
+// out the position with a copy of the object: commands change the document
+// through the position, never through the copy.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "word/doc/document.h"
+
+namespace tavix::word {
+
+struct ObjectRecord {
+  Pos pos;
+  InlineObject object;
+};
+
+// A border drawn around a picture's pixels.
+struct PictureBorder {
+  Rgb color;
+  std::uint32_t width = 4;  // pixels, 1..200
+  friend bool operator==(const PictureBorder&, const PictureBorder&) = default;
+};
+
+// How a picture made by an artistic effect, a style or a border was made:
+// from `base`, with these three applied. It counts only while the media
+// store still holds the very bytes `source` under its name.
+struct PictureLook {
+  std::string base;
+  std::optional<std::string> effect;
+  std::optional<std::string> style;
+  std::optional<PictureBorder> border;
+  MediaBytes source;
+};
+
+// The four kinds the object commands act on.
+bool is_drawing_object(const InlineObject& obj);
+// A group with a canvas style.
+bool is_drawing_canvas(const InlineObject& obj);
+// The object's own width and height in points (0, 0 for other kinds).
+std::pair<float, float> drawing_object_size(const InlineObject& obj);
+// Positions compare as positions: story kind, part id for parts, path, offset.
+bool same_object_pos(const Pos& a, const Pos& b);
+
+// The Selection Pane entry of one object: {"index", "kind", "name", "pos",
+// "size", "hidden"}.
+JsonValue selection_pane_entry(std::size_t index, const InlineObject& obj, const Pos& pos);
+
+// Width and height in points of a picture file's pixels at 96 ppi; none for
+// bytes whose header gives no size.
+std::optional<std::pair<float, float>> picture_bytes_natural_size(std::span<const std::uint8_t> bytes);
+
+// The file extension the first bytes of a picture call for ("png" when none
+// is recognised).
+std::string_view picture_extension_for_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavix::word

@@ -1,0 +1,520 @@
+// Tables on laid-out pages: geometry from the placed cells, hit tests, the
+// column width rule and the edits a border drag makes.
+#include "word/engine/table_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "word/engine/detail/tables.h"
+#include "word/engine/session.h"
+#include "word/engine/table_grid.h"
+
+namespace tavix::word {
+
+namespace {
+
+float geometry_reach(float reach) { return std::isfinite(reach) ? std::clamp(reach, 0.5f, 24.0f) : 3.0f; }
+
+bool geometry_prefix(const IndexPath& path, const IndexPath& prefix) {
+  return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+// The placed cells of one page's item list, nested clips included.
+void geometry_collect_cells(const Document& doc, const std::vector<layout::LayoutBlock>& items,
+                            std::vector<TableCellBox>& out) {
+  for (const layout::LayoutBlock& b : items) {
+    if (const auto* clip = b.as<layout::ClipItem>()) {
+      geometry_collect_cells(doc, clip->items, out);
+      continue;
+    }
+    const auto* cell = b.as<layout::CellItem>();
+    if (!cell || cell->path.size() < 3) continue;
+    IndexPath table(cell->path.begin(), cell->path.end() - 2);
+    if (!doc.table_at_path(cell->story, table)) continue;  // a table's own box
+    TableCellBox box;
+    box.story = cell->story;
+    box.table = std::move(table);
+    box.row = cell->path[cell->path.size() - 2];
+    box.cell = cell->path.back();
+    box.x = cell->rect.x;
+    box.y = cell->rect.y;
+    box.width = cell->rect.width;
+    box.height = cell->rect.height;
+    out.push_back(std::move(box));
+  }
+}
+
+std::vector<TableCellBox> geometry_page_cells(const layout::LayoutPage& page, const Document& doc) {
+  std::vector<TableCellBox> out;
+  geometry_collect_cells(doc, page.header_items, out);
+  geometry_collect_cells(doc, page.items, out);
+  geometry_collect_cells(doc, page.footer_items, out);
+  return out;
+}
+
+TablePageGeometry geometry_from_grid(const TableGrid& g) {
+  TablePageGeometry out;
+  out.path = g.table;
+  out.story = g.story;
+  out.edges = g.lines;
+  for (const TableGridRow& r : g.rows) {
+    RowBand band;
+    band.row = r.row;
+    band.top = r.top;
+    band.bottom = r.bottom;
+    for (const auto& [a, b] : r.cells) {
+      band.boundaries.push_back(a);
+      band.boundaries.push_back(b);
+    }
+    out.rows.push_back(std::move(band));
+  }
+  out.ends_here = g.complete;
+  return out;
+}
+
+bool geometry_on_handle(const TablePageGeometry& g, float x, float y, float reach) {
+  const TableRect h = g.resize_handle_rect();
+  const float r = reach / 2;
+  return x >= h.x - r && x <= h.x + 6 + r && y >= h.y - r && y <= h.y + 6 + r;
+}
+
+struct GeometryBest {
+  std::size_t depth = 0;
+  float distance = 0;
+  TableHitKind kind = TableHitKind::ColumnBorder;
+  std::uint64_t index = 0;
+  TablePageGeometry geometry;
+};
+
+void offer_table_hit(std::optional<GeometryBest>& best, float reach, std::size_t depth, TableHitKind kind,
+                     std::uint64_t index, float distance, const TablePageGeometry& g) {
+  if (std::isnan(distance) || distance > reach) return;
+  if (best) {
+    const float d = best->distance;
+    const bool nearer = distance < d - 0.01f;
+    const bool deeper_tie = distance <= d + 0.01f && best->depth < depth;
+    if (!nearer && !deeper_tie) return;
+  }
+  best = GeometryBest{depth, distance, kind, index, g};
+}
+
+std::uint64_t geometry_span(const Table& t, std::size_t r, std::size_t k) {
+  if (r < t.rows.size() && k < t.rows[r].cells.size()) return t.rows[r].cells[k].span();
+  return 1;
+}
+
+}  // namespace
+
+std::vector<float> TablePageGeometry::column_widths() const {
+  std::vector<float> out;
+  for (std::size_t i = 1; i < edges.size(); ++i) out.push_back(std::max(edges[i] - edges[i - 1], 0.0f));
+  return out;
+}
+
+TableRect TablePageGeometry::resize_handle_rect() const {
+  float x = edges.empty() ? 1 : edges.back() + 1;
+  float y = rows.empty() ? 1 : rows.back().bottom + 1;
+  if (!std::isfinite(x)) x = 0;
+  if (!std::isfinite(y)) y = 0;
+  return {x, y, 6, 6};
+}
+
+std::vector<TablePageGeometry> tables_on_page(const layout::DocumentLayout& layout, const Document& doc,
+                                              std::uint64_t page) {
+  if (page >= layout.pages.size()) return {};
+  const std::vector<TableCellBox> cells = geometry_page_cells(layout.pages[page], doc);
+  std::vector<std::pair<StoryRef, IndexPath>> tables;
+  for (const TableCellBox& c : cells) {
+    const bool seen = std::any_of(tables.begin(), tables.end(), [&c](const auto& t) {
+      return t.first == c.story && t.second == c.table;
+    });
+    if (!seen) tables.emplace_back(c.story, c.table);
+  }
+  std::vector<TablePageGeometry> out;
+  for (const auto& [story, path] : tables) {
+    if (auto g = table_grid(doc, story, path, cells)) out.push_back(geometry_from_grid(*g));
+  }
+  return out;
+}
+
+std::optional<TablePageGeometry> table_at_point(const layout::DocumentLayout& layout, const Document& doc,
+                                                std::uint64_t page, float x, float y, float reach) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  reach = geometry_reach(reach);
+  std::optional<TablePageGeometry> best;
+  for (TablePageGeometry& g : tables_on_page(layout, doc, page)) {
+    if (!g.ends_here) continue;
+    const float left = g.edges.empty() ? 0 : g.edges.front();
+    const float right = g.edges.empty() ? 0 : g.edges.back();
+    const bool inside = x >= left && x <= right && y >= g.top() && y <= g.bottom();
+    if (!inside && !geometry_on_handle(g, x, y, reach)) continue;
+    if (!best || g.path.size() >= best->path.size()) best = std::move(g);
+  }
+  return best;
+}
+
+float border_x_in_row(const TablePageGeometry& g, const TableDragPlan& plan, bool limited, std::uint64_t row,
+                      std::uint64_t boundary) {
+  const float base = (g.edges.empty() ? 0 : g.edges.front()) + plan.left_shift.value_or(0);
+  if (limited) {
+    const auto widths = std::find_if(plan.row_widths.begin(), plan.row_widths.end(),
+                                     [row](const auto& e) { return e.first == row; });
+    const auto lr = std::find_if(g.limited_rows.begin(), g.limited_rows.end(),
+                                 [row](const LimitedRow& l) { return l.row == row; });
+    if (widths != plan.row_widths.end() && lr != g.limited_rows.end()) {
+      const auto at = std::find(lr->boundaries.begin(), lr->boundaries.end(), boundary);
+      if (at != lr->boundaries.end()) {
+        const std::size_t k = static_cast<std::size_t>(at - lr->boundaries.begin());
+        float x = base;
+        for (std::size_t i = 0; i < k && i < widths->second.size(); ++i) x += widths->second[i];
+        return x;
+      }
+    }
+  }
+  if (plan.grid_widths) {
+    float x = base;
+    for (std::size_t i = 0; i < boundary && i < plan.grid_widths->size(); ++i) x += (*plan.grid_widths)[i];
+    return x;
+  }
+  return boundary < g.edges.size() ? g.edges[boundary] : base;
+}
+
+std::vector<std::pair<std::uint64_t, float>> row_heights_on_page(const layout::DocumentLayout& layout,
+                                                                 const Document& doc, std::uint64_t page,
+                                                                 const TablePageGeometry& g) {
+  for (const TablePageGeometry& other : tables_on_page(layout, doc, page)) {
+    if (!(other.story == g.story) || other.path != g.path) continue;
+    std::vector<std::pair<std::uint64_t, float>> out;
+    for (const RowBand& b : other.rows) out.emplace_back(b.row, b.bottom - b.top);
+    return out;
+  }
+  return {};
+}
+
+std::optional<float> table_left_on_page(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
+                                        const TablePageGeometry& g) {
+  if (page >= pages.size()) return std::nullopt;
+  std::optional<float> left;
+  auto walk = [&](const std::vector<layout::LayoutBlock>& items, auto&& self) -> void {
+    for (const layout::LayoutBlock& b : items) {
+      if (const auto* clip = b.as<layout::ClipItem>()) {
+        self(clip->items, self);
+        continue;
+      }
+      const auto* cell = b.as<layout::CellItem>();
+      if (!cell || !(cell->story == g.story) || cell->path.size() != g.path.size() + 2) continue;
+      if (!std::equal(g.path.begin(), g.path.end(), cell->path.begin())) continue;
+      if (!left || std::isnan(*left) || cell->rect.x < *left) left = cell->rect.x;
+    }
+  };
+  walk(pages[page].header_items, walk);
+  walk(pages[page].items, walk);
+  walk(pages[page].footer_items, walk);
+  return left;
+}
+
+std::optional<TableBorderHit> table_border_hit(const layout::DocumentLayout& layout, const Document& doc,
+                                               std::uint64_t page, float x, float y, float reach) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  reach = geometry_reach(reach);
+  std::optional<GeometryBest> best;
+  for (const TablePageGeometry& g : tables_on_page(layout, doc, page)) {
+    const std::size_t depth = g.path.size();
+    if (g.ends_here && geometry_on_handle(g, x, y, reach)) {
+      offer_table_hit(best, reach, depth, TableHitKind::ResizeHandle, 0, 0, g);
+    }
+    const float left = g.edges.empty() ? 0 : g.edges.front();
+    const float right = g.edges.empty() ? 0 : g.edges.back();
+    if (!(y >= g.top() - reach && y <= g.bottom() + reach && x >= left - reach && x <= right + reach)) continue;
+    const auto band = std::find_if(g.rows.begin(), g.rows.end(),
+                                   [y](const RowBand& b) { return b.top <= y && y <= b.bottom; });
+    if (band != g.rows.end()) {
+      for (std::uint64_t i = 0; i < g.edges.size(); ++i) {
+        if (std::find(band->boundaries.begin(), band->boundaries.end(), i) == band->boundaries.end()) continue;
+        if (i == 0 && x > left + 1) continue;
+        offer_table_hit(best, reach, depth, TableHitKind::ColumnBorder, i, std::fabs(x - g.edges[i]), g);
+      }
+    }
+    if (x >= left && x <= right) {
+      for (const RowBand& b : g.rows) {
+        offer_table_hit(best, reach, depth, TableHitKind::RowBorder, b.row, std::fabs(y - b.bottom), g);
+      }
+    }
+  }
+  if (!best) return std::nullopt;
+  return TableBorderHit{best->kind, best->index, std::move(best->geometry)};
+}
+
+std::pair<std::uint64_t, std::uint64_t> cells_column_range(const Table& t, std::pair<std::size_t, std::size_t> a,
+                                                           std::pair<std::size_t, std::size_t> b) {
+  const std::uint64_t sa = t.cell_grid_start(a.first, a.second), sb = t.cell_grid_start(b.first, b.second);
+  const std::uint64_t ea = sa + geometry_span(t, a.first, a.second), eb = sb + geometry_span(t, b.first, b.second);
+  return {std::min(sa, sb), std::max(ea, eb)};
+}
+
+void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y) {
+  TablePageGeometry& g = hit.geometry;
+  g.limited_rows.clear();
+  if (hit.kind != TableHitKind::ColumnBorder || hit.index == 0) return;
+  const Table* t = s.document.table_at_path(g.story, g.path);
+  if (!t) return;
+  std::uint64_t first_col = 0, end_col = 0, top = 0, bottom = 0;
+  const CellRectSelection* rect = tables_cmd::live_rect(s);
+  if (rect && rect->story == g.story && rect->table_path == g.path) {
+    const auto cells =
+        tables_cmd::rect_table_cells(*t, rect->top_row, rect->bottom_row, rect->left_column, rect->right_column);
+    if (cells.empty()) return;
+    first_col = std::numeric_limits<std::uint64_t>::max();
+    for (const auto& [r, k] : cells) {
+      first_col = std::min<std::uint64_t>(first_col, t->cell_grid_start(r, k));
+      end_col = std::max<std::uint64_t>(end_col, t->cell_grid_start(r, k) + geometry_span(*t, r, k));
+    }
+    top = rect->top_row;
+    bottom = rect->bottom_row;
+  } else {
+    const auto [start, end] = s.selection.ordered();
+    if (start == end || !(start.story == g.story) || !(end.story == g.story)) return;
+    if (start.path.size() < g.path.size() + 3 || end.path.size() < g.path.size() + 3) return;
+    if (!geometry_prefix(start.path, g.path) || !geometry_prefix(end.path, g.path)) return;
+    const std::pair<std::size_t, std::size_t> a{start.path[g.path.size()], start.path[g.path.size() + 1]};
+    const std::pair<std::size_t, std::size_t> b{end.path[g.path.size()], end.path[g.path.size() + 1]};
+    if (a == b) return;
+    std::tie(first_col, end_col) = cells_column_range(*t, a, b);
+    top = std::min(a.first, b.first);
+    bottom = std::max(a.first, b.first);
+  }
+  const auto band = std::find_if(g.rows.begin(), g.rows.end(),
+                                 [y](const RowBand& b) { return b.top <= y && y <= b.bottom; });
+  if (band == g.rows.end() || hit.index < first_col || hit.index > end_col || band->row < top || band->row > bottom) {
+    return;
+  }
+  std::vector<LimitedRow> rows;
+  for (std::uint64_t r = top; r <= bottom && r < t->rows.size(); ++r) {
+    LimitedRow lr;
+    lr.row = r;
+    lr.boundaries.push_back(0);
+    std::uint64_t sum = 0;
+    const auto& cells = t->rows[r].cells;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const std::uint64_t start = sum;
+      sum += cells[k].span();
+      lr.boundaries.push_back(sum);
+      if (start != hit.index && sum != hit.index) continue;
+      const VMerge m = cells[k].props->vmerge;
+      if (r == top && m == VMerge::Continue) return;
+      if (r == bottom && m != VMerge::None) {
+        const auto below = t->cell_covering(r + 1, static_cast<std::uint32_t>(start));
+        if (below && t->rows[r + 1].cells[below->first].props->vmerge == VMerge::Continue) return;
+      }
+    }
+    rows.push_back(std::move(lr));
+  }
+  g.limited_rows = std::move(rows);
+}
+
+ColumnResize resize_column_width(std::vector<float>& widths, std::size_t column, ResizeMode mode, float delta) {
+  if (column >= widths.size()) return {};
+  const float w = widths[column];
+  const float lo = 6 - w;
+  const bool has_next = column + 1 < widths.size();
+  if (mode == ResizeMode::NextColumn && has_next) {
+    const float m = widths[column + 1];
+    const float d = std::clamp(delta, lo, std::max(lo, m - 6));
+    widths[column] = w + d;
+    widths[column + 1] = m - d;
+    return {true, d};
+  }
+  float sum = 0, smallest = std::numeric_limits<float>::infinity();
+  for (std::size_t i = column + 1; i < widths.size(); ++i) {
+    sum += widths[i];
+    smallest = std::min(smallest, widths[i]);
+  }
+  if (mode != ResizeMode::Proportional || !has_next || !(sum > 0) || !(smallest > 0)) {
+    const float c = std::clamp(w + delta, 6.0f, 1584.0f);
+    widths[column] = w + (c - w);
+    return {true, c - w};
+  }
+  const float give = (1 - std::min(6 / smallest, 1.0f)) * sum;
+  const float d = std::clamp(delta, lo, std::max(lo, give));
+  widths[column] = w + d;
+  for (std::size_t i = column + 1; i < widths.size(); ++i) widths[i] *= (sum - d) / sum;
+  return {true, d};
+}
+
+void set_column_widths(Table& t, const std::vector<float>& widths) {
+  if (widths.size() != t.grid_columns()) return;
+  t.grid = widths;
+  t.props.width.reset();
+  t.props.width_pct.reset();
+  tables_cmd::sync_cell_widths_to_grid(t);
+}
+
+std::optional<float> move_table_left_edge(TableProps& props, float shift) {
+  if (!props.float_) {
+    if (props.align == Align::Center || props.align == Align::Right) return std::nullopt;
+    const float v = std::clamp(props.indent.value_or(0) + shift, -1584.0f, 1584.0f);
+    props.indent = v;
+    return v;
+  }
+  props.float_->h_align.reset();
+  props.float_->x = std::clamp(props.float_->x + shift, -1584.0f, 1584.0f);
+  return props.float_->x;
+}
+
+std::expected<void, SessionError> regrid_after_row_moves(
+    Table& t, const std::vector<float>& edges, const std::vector<std::pair<std::uint64_t, std::vector<float>>>& rows) {
+  const float left = edges.empty() ? 0 : edges.front();
+  auto edge_at = [&](std::uint64_t i) {
+    if (edges.empty()) return 0.0f;
+    return edges[std::min<std::uint64_t>(i, edges.size() - 1)] - left;
+  };
+  std::vector<std::vector<float>> per_row;
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    const auto& cells = t.rows[r].cells;
+    const auto given = std::find_if(rows.begin(), rows.end(), [r](const auto& e) { return e.first == r; });
+    std::vector<float> b{0};
+    if (given != rows.end() && given->second.size() == cells.size()) {
+      float x = 0;
+      for (const float w : given->second) b.push_back(x += w);
+    } else {
+      b = {edge_at(0)};
+      std::uint64_t sum = 0;
+      for (const Cell& c : cells) b.push_back(edge_at(sum += c.span()));
+    }
+    per_row.push_back(std::move(b));
+  }
+  std::vector<float> all;
+  for (const auto& b : per_row) all.insert(all.end(), b.begin(), b.end());
+  std::sort(all.begin(), all.end());
+  std::vector<float> kept;
+  for (const float v : all) {
+    if (kept.empty() || std::fabs(v - kept.back()) > 0.01f) kept.push_back(v);
+  }
+  if (kept.size() > TABLE_MAX_COLUMNS + 1) {
+    return std::unexpected(SessionError::failed("a table can't have more than 63 columns"));
+  }
+  auto nearest = [&kept](float v) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+      if (std::fabs(kept[i] - v) < std::fabs(kept[best] - v)) best = i;
+    }
+    return best;
+  };
+  std::vector<std::vector<std::uint32_t>> spans;
+  for (const auto& b : per_row) {
+    std::vector<std::uint32_t> s;
+    for (std::size_t i = 1; i < b.size(); ++i) {
+      const std::size_t a = nearest(b[i - 1]), c = nearest(b[i]);
+      const std::size_t span = c > a ? c - a : 0;
+      if (span == 0) return std::unexpected(SessionError::failed("the cells there are too narrow to move that border"));
+      s.push_back(static_cast<std::uint32_t>(span));
+    }
+    spans.push_back(std::move(s));
+  }
+  std::vector<float> grid;
+  for (std::size_t i = 1; i < kept.size(); ++i) grid.push_back(kept[i] - kept[i - 1]);
+  t.grid = std::move(grid);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    for (std::size_t k = 0; k < t.rows[r].cells.size() && k < spans[r].size(); ++k) {
+      if (t.rows[r].cells[k].props->span != spans[r][k]) t.rows[r].cells[k].props.mut().span = spans[r][k];
+    }
+  }
+  t.props.width.reset();
+  t.props.width_pct.reset();
+  tables_cmd::sync_cell_widths_to_grid(t);
+  return {};
+}
+
+std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit) {
+  const IndexPath& table = hit.geometry.path;
+  for (const IndexPath& p : s.document.paragraph_paths(hit.geometry.story)) {
+    if (p.size() <= table.size() || !geometry_prefix(p, table)) continue;
+    auto para = s.document.paragraph_at_or_err(hit.geometry.story, p);
+    if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+    (*para)->renew_rev();
+  }
+  ++s.generation;
+  s.invalidate_layout();
+  return {};
+}
+
+TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
+  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+  dx = clean(dx);
+  dy = clean(dy);
+  const TablePageGeometry& g = hit.geometry;
+  TableDragPlan plan;
+  std::vector<float> widths = g.column_widths();
+  switch (hit.kind) {
+    case TableHitKind::ColumnBorder: {
+      if (hit.index == 0) {
+        if (widths.empty()) return plan;
+        const float w = widths[0];
+        const float s = std::clamp(dx, w - 1584, std::max(w - 1584, w - 6));
+        widths[0] -= s;
+        plan.grid_widths = widths;
+        plan.left_shift = s;
+        return plan;
+      }
+      if (!g.limited_rows.empty()) {
+        std::vector<std::pair<std::uint64_t, std::vector<float>>> rows;
+        std::optional<float> smallest;
+        for (const LimitedRow& lr : g.limited_rows) {
+          const auto at = std::find(lr.boundaries.begin(), lr.boundaries.end(), hit.index);
+          if (at == lr.boundaries.begin() || at == lr.boundaries.end()) continue;
+          std::vector<float> cells;
+          for (std::size_t i = 1; i < lr.boundaries.size(); ++i) {
+            const auto edge = [&g](std::uint64_t b) { return g.edges[std::min<std::uint64_t>(b, g.edges.size() - 1)]; };
+            cells.push_back(std::max(edge(lr.boundaries[i]) - edge(lr.boundaries[i - 1]), 0.0f));
+          }
+          std::vector<float> trial = cells;
+          const std::size_t column = static_cast<std::size_t>(at - lr.boundaries.begin()) - 1;
+          const ColumnResize r = resize_column_width(trial, column, mode, dx);
+          if (!smallest || std::fabs(r.applied) < std::fabs(*smallest)) smallest = r.applied;
+          rows.emplace_back(lr.row, std::move(cells));
+        }
+        for (auto& [row, cells] : rows) {
+          const LimitedRow& lr = *std::find_if(g.limited_rows.begin(), g.limited_rows.end(),
+                                               [row](const LimitedRow& l) { return l.row == row; });
+          const auto at = std::find(lr.boundaries.begin(), lr.boundaries.end(), hit.index);
+          resize_column_width(cells, static_cast<std::size_t>(at - lr.boundaries.begin()) - 1, mode,
+                              smallest.value_or(0));
+        }
+        plan.row_widths = std::move(rows);
+        return plan;
+      }
+      if (resize_column_width(widths, static_cast<std::size_t>(hit.index - 1), mode, dx).changed) {
+        plan.grid_widths = std::move(widths);
+      }
+      return plan;
+    }
+    case TableHitKind::RowBorder: {
+      for (const RowBand& b : g.rows) {
+        if (b.row != hit.index) continue;
+        plan.row_heights.emplace_back(b.row, std::clamp(b.bottom - b.top + dy, 4.0f, 1584.0f));
+        break;
+      }
+      return plan;
+    }
+    case TableHitKind::ResizeHandle: {
+      const float w = g.edges.empty() ? 0 : g.edges.back() - g.edges.front();
+      const float h = g.bottom() - g.top();
+      const float fx = w > 1 ? std::clamp((w + dx) / w, 0.01f, 100.0f) : 1.0f;
+      const float fy = h > 1 ? std::clamp((h + dy) / h, 0.01f, 100.0f) : 1.0f;
+      if (std::fabs(fx - 1) > 0.001f) {
+        for (float& c : widths) c = std::clamp(c * fx, 6.0f, 1584.0f);
+        plan.grid_widths = std::move(widths);
+      }
+      if (std::fabs(fy - 1) > 0.001f) {
+        for (const RowBand& b : g.rows) {
+          plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * fy, 4.0f, 1584.0f));
+        }
+      }
+      return plan;
+    }
+  }
+  return plan;
+}
+
+}  // namespace tavix::word

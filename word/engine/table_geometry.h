@@ -1,0 +1,113 @@
+// Tables as laid out on a page, for the pointer: each table's grid
+// boundaries and row bands on one page (`tables_on_page`), the table under
+// a point, the border near a point (`table_border_hit`), the one rule by
+// which a column border moves (`resize_column_width`), the model edits that
+// apply a drag, and the drag plan the editor previews while a border moves.
+//
+// Lengths are page points as 32-bit floats; x grows right and y down.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/engine/command.h"
+#include "word/layout/pages.h"
+
+namespace tavix::word {
+
+class Session;
+
+struct RowBand {
+  std::vector<std::uint64_t> boundaries;  // start and end boundary of every placed cell
+  std::uint64_t row = 0;
+  float top = 0, bottom = 0;
+  friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+
+struct LimitedRow {
+  std::uint64_t row = 0;
+  std::vector<std::uint64_t> boundaries;  // 0, then the running sum of the cells' spans
+  friend bool operator==(const LimitedRow&, const LimitedRow&) = default;
+};
+
+struct TableRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const TableRect&, const TableRect&) = default;
+};
+
+// One table on one page.
+struct TablePageGeometry {
+  IndexPath path;
+  StoryRef story;
+  std::vector<float> edges;  // grid columns + 1, never decreasing
+  std::vector<RowBand> rows;
+  std::vector<LimitedRow> limited_rows;
+  bool ends_here = false;  // the table's last row is on this page
+  friend bool operator==(const TablePageGeometry&, const TablePageGeometry&) = default;
+
+  float top() const { return rows.empty() ? 0 : rows.front().top; }
+  float bottom() const { return rows.empty() ? 0 : rows.back().bottom; }
+  std::vector<float> column_widths() const;
+  // The 6 pt corner handle 1 pt right of and below the bottom-right corner.
+  TableRect resize_handle_rect() const;
+};
+
+struct TableDragPlan {
+  std::vector<std::pair<std::uint64_t, float>> row_heights;
+  std::vector<std::pair<std::uint64_t, std::vector<float>>> row_widths;
+  std::optional<std::vector<float>> grid_widths;
+  std::optional<float> left_shift;
+  friend bool operator==(const TableDragPlan&, const TableDragPlan&) = default;
+};
+
+enum class TableHitKind { ColumnBorder, RowBorder, ResizeHandle };
+
+struct TableBorderHit {
+  TableHitKind kind = TableHitKind::ColumnBorder;
+  std::uint64_t index = 0;  // grid boundary (column border) or row (row border)
+  TablePageGeometry geometry;
+};
+
+enum class ResizeMode { NextColumn, ThisColumn, Proportional };
+
+std::vector<TablePageGeometry> tables_on_page(const layout::DocumentLayout& layout, const Document& doc,
+                                              std::uint64_t page);
+std::optional<TablePageGeometry> table_at_point(const layout::DocumentLayout& layout, const Document& doc,
+                                                std::uint64_t page, float x, float y, float reach);
+float border_x_in_row(const TablePageGeometry& g, const TableDragPlan& plan, bool limited, std::uint64_t row,
+                      std::uint64_t boundary);
+std::vector<std::pair<std::uint64_t, float>> row_heights_on_page(const layout::DocumentLayout& layout,
+                                                                 const Document& doc, std::uint64_t page,
+                                                                 const TablePageGeometry& g);
+std::optional<float> table_left_on_page(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
+                                        const TablePageGeometry& g);
+
+std::optional<TableBorderHit> table_border_hit(const layout::DocumentLayout& layout, const Document& doc,
+                                               std::uint64_t page, float x, float y, float reach);
+void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y);
+
+// The grid columns two cells cover together: [first, end).
+std::pair<std::uint64_t, std::uint64_t> cells_column_range(const Table& t, std::pair<std::size_t, std::size_t> a,
+                                                           std::pair<std::size_t, std::size_t> b);
+
+struct ColumnResize {
+  bool changed = false;
+  float applied = 0;
+};
+ColumnResize resize_column_width(std::vector<float>& widths, std::size_t column, ResizeMode mode, float delta);
+void set_column_widths(Table& t, const std::vector<float>& widths);
+// A left-aligned table's indent, or a floating table's x, moves; centred
+// and right-aligned tables keep theirs (none).
+std::optional<float> move_table_left_edge(TableProps& props, float shift);
+std::expected<void, SessionError> regrid_after_row_moves(
+    Table& t, const std::vector<float>& edges, const std::vector<std::pair<std::uint64_t, std::vector<float>>>& rows);
+std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit);
+
+// The change a drag from the hit by (dx, dy) makes.
+TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);
+
+}  // namespace tavix::word

@@ -1,0 +1,92 @@
+// A session whose body holds drawing objects, for the object command tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/engine/session.h"
+
+namespace tavix::word::test {
+
+inline JsonValue objects_json(std::string_view text) { return JsonValue::parse(text); }
+
+// The first 24 bytes of a PNG file of w x h pixels: enough for its size.
+inline std::vector<std::uint8_t> png_header_bytes(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {w, h}) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  for (std::uint8_t extra : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(extra);
+  return b;
+}
+
+inline InlineObject picture_object(std::string media, float w, float h) {
+  InlineObject::Image img;
+  img.media = std::move(media);
+  img.w = w;
+  img.h = h;
+  return InlineObject(std::move(img));
+}
+
+inline InlineObject shape_object(ShapeKind kind, float w, float h) {
+  InlineObject::Shape sh;
+  sh.kind = kind;
+  sh.w = w;
+  sh.h = h;
+  return InlineObject(std::move(sh));
+}
+
+// A session over paragraphs of plain text; objects are put in with `add`.
+struct ObjectDoc {
+  Session s;
+
+  explicit ObjectDoc(std::string_view text = "ab\ncd") { s.load_document(Document::from_plain_text(text)); }
+
+  static Pos at(std::uint32_t block, std::uint64_t off) { return Pos::body_start_of_block(block, off); }
+
+  // Inserts the object at the position; answers its position.
+  Pos add(const Pos& pos, InlineObject obj) {
+    auto done = s.document.insert_object(pos, std::move(obj), CharProps{});
+    EXPECT_TRUE(done);
+    return pos;
+  }
+  // A picture with media of w x h pixels.
+  Pos add_picture(const Pos& pos, std::uint32_t px_w, std::uint32_t px_h, float w, float h) {
+    const std::string media = s.document.add_media(png_header_bytes(px_w, px_h), "png");
+    return add(pos, picture_object(media, w, h));
+  }
+
+  void select(const Pos& obj) {
+    Pos end = obj;
+    end.off += 3;
+    s.selection = Selection{obj, end};
+  }
+  void caret(const Pos& p) { s.selection = Selection::collapsed_at(p); }
+
+  const InlineObject* object(const Pos& p) const {
+    const Paragraph* para = s.document.paragraph_at(p);
+    return para ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
+  }
+  const Float& float_of(const Pos& p) const { return *object(p)->float_anchor(); }
+  template <class T>
+  const T& as(const Pos& p) const {
+    return *object(p)->as<T>();
+  }
+
+  CommandResult run(std::string_view id, std::string_view args = "{}") { return s.execute(id, objects_json(args)); }
+  JsonValue ok(std::string_view id, std::string_view args = "{}") {
+    auto r = run(id, args);
+    EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().display());
+    return r ? *r : JsonValue();
+  }
+  std::string fails(std::string_view id, std::string_view args = "{}") {
+    auto r = run(id, args);
+    return r ? std::string("(succeeded)") : r.error().display();
+  }
+};
+
+}  // namespace tavix::word::test

@@ -1,0 +1,162 @@
+// The field dialog's state and the field code it builds.
+#include "word/ui/fields_dialog.h"
+
+#include <algorithm>
+
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+std::string field_dialog_lower(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    out += full_case_map(c, false);
+    i += len;
+  }
+  return out;
+}
+
+// The words of a text (split at runs of white space) joined by "_".
+std::string field_dialog_joined_words(std::string_view text) {
+  std::string out, word;
+  const auto flush = [&] {
+    if (word.empty()) return;
+    if (!out.empty()) out += '_';
+    out += word;
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    if (is_unicode_space(c)) flush();
+    else word.append(text.substr(i, len));
+    i += len;
+  }
+  flush();
+  return out;
+}
+
+std::string field_dialog_without(std::string_view text, std::string_view drop) {
+  std::string out;
+  for (char c : text)
+    if (drop.find(c) == std::string_view::npos) out += c;
+  return out;
+}
+
+bool field_dialog_has_space(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    if (is_unicode_space(c)) return true;
+    i += len;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<StyleRefSwitch> kStyleRefSwitches = {
+    {'l', "Take the last match on the page"},       {'n', "Show its list number"},
+    {'r', "Show its number relative to this field"}, {'w', "Show its number with all higher levels"},
+    {'t', "Number only, without the label's words"}, {'p', "Add whether it is above or below"},
+};
+
+FieldKind field_kind(std::string_view name) {
+  for (std::string_view n : {"DATE", "TIME", "SAVEDATE", "PRINTDATE", "CREATEDATE"})
+    if (name == n) return FieldKind::DateTime;
+  for (std::string_view n : {"PAGE", "SECTION", "NUMPAGES", "NUMWORDS", "SECTIONPAGES"})
+    if (name == n) return FieldKind::Number;
+  if (name == "REF" || name == "PAGEREF") return FieldKind::Reference;
+  if (name == "SEQ") return FieldKind::Sequence;
+  if (name == "MERGEFIELD") return FieldKind::MergeField;
+  if (name == "TOC") return FieldKind::TableOfContents;
+  if (name == "STYLEREF") return FieldKind::StyleReference;
+  return FieldKind::Other;
+}
+
+FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::string>& merge_fields) {
+  FieldDialogState state;
+  for (const Bookmark& b : doc.bookmarks())
+    if (!b.name.starts_with("_")) state.bookmarks.push_back(b.name);
+  std::sort(state.bookmarks.begin(), state.bookmarks.end());
+  state.bookmarks.erase(std::unique(state.bookmarks.begin(), state.bookmarks.end()), state.bookmarks.end());
+  state.merge_fields = merge_fields;
+  for (const Style& st : doc.styles->styles)
+    if ((st.kind == StyleKind::Paragraph || st.kind == StyleKind::Character) && !st.hidden) state.styles.push_back(st.name);
+  std::vector<std::pair<std::string, std::string>> keyed;
+  for (std::string& name : state.styles) keyed.emplace_back(field_dialog_lower(name), std::move(name));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  state.styles.clear();
+  for (auto& [key, name] : keyed)
+    if (state.styles.empty() || state.styles.back() != name) state.styles.push_back(std::move(name));
+  set_field_name(state, "DATE");
+  return state;
+}
+
+void set_field_name(FieldDialogState& state, std::string_view name) {
+  state.name = std::string(name);
+  state.number_format.clear();
+  const FieldKind kind = field_kind(name);
+  switch (kind) {
+    case FieldKind::Reference: state.argument = state.bookmarks.empty() ? "" : state.bookmarks.front(); break;
+    case FieldKind::Sequence: state.argument = "Figure"; break;
+    case FieldKind::MergeField: state.argument = state.merge_fields.empty() ? "" : state.merge_fields.front(); break;
+    case FieldKind::StyleReference: {
+      state.argument = state.styles.empty() ? "Heading 1" : state.styles.front();
+      for (const std::string& s : state.styles) {
+        std::string low = s;
+        for (char& c : low)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (low == "heading 1") {
+          state.argument = s;
+          break;
+        }
+      }
+      break;
+    }
+    default: state.argument.clear();
+  }
+  state.switches.clear();
+  if (kind == FieldKind::DateTime) state.date_format = name == "TIME" ? "h:mm am/pm" : "M/d/yyyy";
+  state.code = build_field_code(state);
+}
+
+std::string build_field_code(const FieldDialogState& state) {
+  std::string code = state.name;
+  const FieldKind kind = field_kind(state.name);
+  const std::string argument(trim_unicode_space(state.argument));
+  switch (kind) {
+    case FieldKind::DateTime: {
+      const std::string picture(trim_unicode_space(state.date_format));
+      if (!picture.empty()) code += " \\@ \"" + field_dialog_without(picture, "\"") + "\"";
+      break;
+    }
+    case FieldKind::Reference:
+      if (!argument.empty()) code += " " + field_dialog_joined_words(argument) + " \\h";
+      break;
+    case FieldKind::Sequence:
+      code += " " + (argument.empty() ? std::string("Figure") : field_dialog_joined_words(argument));
+      break;
+    case FieldKind::MergeField:
+      if (!argument.empty())
+        code += field_dialog_has_space(argument) ? " \"" + field_dialog_without(argument, "\"") + "\"" : " " + argument;
+      break;
+    case FieldKind::TableOfContents: code += " \\o \"1-3\" \\h \\z \\u"; break;
+    case FieldKind::StyleReference:
+      if (!argument.empty()) {
+        code += " \"" + field_dialog_without(argument, "\"\\") + "\"";
+        for (const StyleRefSwitch& sw : kStyleRefSwitches)
+          if (state.switches.find(sw.letter) != std::string::npos) code += std::string(" \\") + sw.letter;
+      }
+      break;
+    case FieldKind::Number:
+    case FieldKind::Other: break;
+  }
+  if ((kind == FieldKind::Number || kind == FieldKind::Sequence) && !state.number_format.empty())
+    code += " \\* " + state.number_format;
+  if (state.preserve_formatting && kind != FieldKind::TableOfContents) code += " \\* MERGEFORMAT";
+  return code;
+}
+
+}  // namespace tavix::word::ui
