@@ -211,8 +211,11 @@ TEST_F(EditorFixture, EveryRibbonControlRunsOrOpensItsDialog) {
         if (c.command == "ui.dialog") {
           ASSERT_TRUE(answer) << answer.error();
         }
-        if (answer && answer->is_object() && answer->contains("pending"))
-          EXPECT_TRUE(is_dialog_name((*answer)["pending"].get<std::string>()));
+        // "restrictEditing" opens the restrict-editing pane, not a dialog.
+        if (answer && answer->is_object() && answer->contains("pending")) {
+          const std::string pending = (*answer)["pending"].get<std::string>();
+          EXPECT_TRUE(is_dialog_name(pending) || pending == "restrictEditing") << pending;
+        }
       }
     }
   }
