@@ -15,6 +15,7 @@
 #include "src/export/picture_png.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
+#include "common/icons/icon_catalogue.h"
 
 namespace tavix::exports {
 
@@ -25,23 +26,6 @@ constexpr std::string_view kSeparator = "<w:p/>";
 
 constexpr std::array<std::string_view, 7> kFontNames{"Calibri", "Arial",    "Times New Roman", "Georgia",
                                                      "Verdana", "Segoe UI", "Courier New"};
-
-struct IconEntry {
-  std::string_view key;
-  std::string_view symbol;
-};
-constexpr std::array<IconEntry, 40> kIcons{{
-    {"check", "\u2714"},      {"cross", "\u2716"},     {"star", "\u2605"},       {"heart", "\u2665"},
-    {"warning", "\u26A0"},    {"info", "\u2139"},      {"phone", "\u260E"},      {"mail", "\u2709"},
-    {"home", "\u2302"},       {"settings", "\u2699"},  {"sun", "\u2600"},        {"cloud", "\u2601"},
-    {"umbrella", "\u2602"},   {"flag", "\u2691"},      {"plane", "\u2708"},      {"bolt", "\u26A1"},
-    {"recycle", "\u267B"},    {"smile", "\u263A"},     {"scissors", "\u2702"},   {"pencil", "\u270E"},
-    {"clock", "\u231A"},      {"music", "\u266B"},     {"arrowRight", "\u279C"}, {"arrowUp", "\u2B06"},
-    {"arrowDown", "\u2B07"},  {"euro", "\u20AC"},      {"percent", "%"},         {"sum", "\u03A3"},
-    {"person", "\U0001F464"}, {"lock", "\U0001F512"},  {"search", "\U0001F50D"}, {"folder", "\U0001F4C1"},
-    {"chart", "\U0001F4CA"},  {"trend", "\U0001F4C8"}, {"idea", "\U0001F4A1"},   {"cart", "\U0001F6D2"},
-    {"truck", "\U0001F69A"},  {"calendar", "\U0001F4C5"}, {"comment", "\U0001F4AC"}, {"pin", "\U0001F4CC"},
-}};
 
 doc::DocError word_block_error() {
   return {"il documento contiene un documento Word incorporato, che questa versione non sa ancora esportare in DOCX",
@@ -312,11 +296,7 @@ class BodyWriter {
 
 }  // namespace
 
-std::string_view icon_symbol(std::string_view key) noexcept {
-  for (const IconEntry& e : kIcons)
-    if (e.key == key) return e.symbol;
-  return "\u25A0";
-}
+std::string_view icon_symbol(std::string_view key) noexcept { return icons::icon_glyph(key); }
 
 void append_run_content_xml(std::string& out, std::string_view text) {
   std::size_t line_start = 0;

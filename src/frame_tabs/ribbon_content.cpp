@@ -31,6 +31,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/widgets.h"
 #include "word/ui/menus.h"
 #include "word/ui/ribbon_view.h"
 

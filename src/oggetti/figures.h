@@ -10,21 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/icons/icon_catalogue.h"
 #include "src/doc/document.h"
 #include "src/paint/painter.h"
 
 namespace tavix::oggetti {
 
-struct IconEntry {
-  std::string_view name;   // stored in documents and sent to the engine
-  std::string_view glyph;
-  std::string_view label;  // Italian; the tooltip, shown translated
-};
-// The 40 icons, in four rows of ten.
-std::span<const IconEntry> icon_catalogue() noexcept;
-
-// The glyph of the icon named exactly `name`; "■" for no such icon.
-std::string_view icon_glyph(std::string_view name) noexcept;
+// The icons come from the program's one catalogue.
+using icons::IconEntry;
+using icons::icon_catalogue;
+using icons::icon_glyph;
 
 struct ShapeKind {
   std::string_view kind;

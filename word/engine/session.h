@@ -191,6 +191,8 @@ public:
   std::string citation_style = "APA";
   std::optional<std::string> default_language;
   std::optional<std::string> file_path;
+  // Whether prints and PDF copies show the markup by default (file.printMarkup).
+  bool print_markup = false;
   std::optional<std::string> document_name;
   std::optional<std::string> save_password;  // later saves of Word files encrypt with it
   bool autosave = true;

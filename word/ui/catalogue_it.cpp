@@ -8,6 +8,16 @@ namespace tavix::word::ui {
 std::string_view italian_catalogue_text() {
   static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
 # The ribbon, its menus, the colour menus, the dialogs' frame and the canvas context menu.
+	AutoSave is on	Salvataggio automatico attivo
+	AutoSave is off	Salvataggio automatico disattivato
+	Print to PDF	Stampa in PDF
+	Print to PDF…	Stampa in PDF…
+	Printed {count} pages to {path}	Stampate {count} pagine in {path}
+	Pages like 1-3, 5; empty for all	Pagine come 1-3, 5; vuoto per tutte
+	PDF	PDF
+	Pages	Pagine
+	Copies	Copie
+	Collate	Fascicola
 	Text Effects and Typography	Effetti di testo e tipografia
 	Multilevel List	Elenco a più livelli
 	Decrease Indent	Riduci rientro

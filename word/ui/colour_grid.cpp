@@ -1,4 +1,4 @@
-#include "word/ui/colour_grid.h"
+#include "word/ui/detail/colour_grid.h"
 
 #include <algorithm>
 #include <cmath>

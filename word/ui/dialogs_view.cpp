@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/icons/icon_catalogue.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -238,8 +239,10 @@ bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
   return r.clicked;
 }
 
-void field_row(Ui& ui, EditorDialog& d, const std::string& key, float label_w, float field_w) {
-  JsonValue& v = d.state[key];
+}  // namespace
+
+void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
+  JsonValue& v = state[key];
   UiMemory& m = ui.memory;
   const std::string words = words_of(key);
   const std::string_view label = tr(words);
@@ -284,7 +287,6 @@ void field_row(Ui& ui, EditorDialog& d, const std::string& key, float label_w, f
   ui.cursor.y += 30;
 }
 
-}  // namespace
 
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   if (!editor.dialog) return;
@@ -296,8 +298,9 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     for (auto it = d.state.begin(); it != d.state.end(); ++it)
       if (!internal_field(it.key()) && !(it->is_boolean() || it->is_number() || it->is_string())) other.push_back(it.key());
   const bool prompt = name == "saveChanges";
+  const bool icon_grid = name == "icons";
   const float width = 440;
-  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56;
+  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + (icon_grid ? 4 * 34 + 8 : 0);
   if (prompt) height = 160;
   const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
   const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
@@ -326,10 +329,26 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     if (button(ui, "cancel", tr("Cancel"), false) || ui.input.escape) cancel_dialog(editor);
     return;
   }
+  if (icon_grid) {
+    // The program's one icon catalogue, four rows of ten; a click picks one.
+    const std::string picked = d.state.value("name", std::string());
+    int n = 0;
+    for (const auto& icon : tavix::icons::icon_catalogue()) {
+      Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
+      const bool chosen = picked == icon.name;
+      if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
+      const ImVec2 g = ui.painter.text_size(icon.glyph);
+      ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
+      ui.offer_hint(r, {std::string(icon.label), {}});
+      if (r.clicked) d.state["name"] = std::string(icon.name);
+      if (++n % 10 == 0) ui.next_row(2);
+    }
+    ui.cursor.y += 8;
+  }
   float label_w = 0;
   for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);
   label_w += 12;
-  for (const auto& f : fields) field_row(ui, d, f, label_w, width - 32 - label_w);
+  for (const auto& f : fields) state_field(ui, d.state, f, label_w, width - 32 - label_w);
   for (const auto& key : other) {
     const JsonValue& v = d.state[key];
     std::string summary = std::string(tr(words_of(key))) + ": " +

@@ -48,6 +48,11 @@ std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
 std::expected<JsonValue, std::string> confirm_dialog(Editor& editor);
 void cancel_dialog(Editor& editor);
 
+// One labelled field of a state object at the cursor: a flag as a check
+// box, a number or a text as an edit box that takes the typing while it
+// has the focus. Moves the cursor one row down.
+void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w);
+
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
 

@@ -1,4 +1,4 @@
-#include "word/ui/icons.h"
+#include "word/ui/detail/icons.h"
 
 #include <algorithm>
 #include <array>

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "word/engine/ribbon.h"
-#include "word/ui/colour_grid.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/icons.h"
-#include "word/ui/ribbon_catalogue.h"
+#include "word/ui/detail/icons.h"
+#include "word/ui/detail/ribbon_catalogue.h"
 
 namespace tavix::word::ui {
 
@@ -203,7 +204,21 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   ui.painter.fill_rect(area, ui.palette.window_fill, 0);
   ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
   ui.row_height = 0;
-  // The toolbar, then the tabs.
+  // The AutoSave switch, the toolbar, then the tabs.
+  {
+    const bool on = editor.session->autosave;
+    const std::string_view label = tr("AutoSave");
+    const float lw = ui.painter.text_size(label).x;
+    Response r = ui.item("autosave", {lw + 40, 22});
+    if (r.hovered) ui.painter.fill_rect(r.rect, ui.palette.hover_fill, 3);
+    ui.painter.text({r.rect.min.x + 4, r.rect.min.y + 4}, label, ui.palette.text);
+    const Rect pill{{r.rect.min.x + lw + 10, r.rect.min.y + 5}, {r.rect.min.x + lw + 36, r.rect.min.y + 17}};
+    ui.painter.fill_rect(pill, on ? ui.palette.accent : ui.palette.separator, 6);
+    const float knob = on ? pill.max.x - 11 : pill.min.x + 1;
+    ui.painter.fill_rect({{knob, pill.min.y + 1}, {knob + 10, pill.max.y - 1}}, ui.palette.popup_fill, 5);
+    ui.offer_hint(r, {std::string(on ? tr("AutoSave is on") : tr("AutoSave is off")), {}});
+    if (r.clicked) (void)editor.run_command("file.autosave", JsonValue{{"value", !on}});
+  }
   if (editor.quick_access_toolbar) {
     std::size_t n = 0;
     for (const std::string& id : editor.session->ribbon.effective_qat()) {
@@ -283,8 +298,45 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
 
 std::vector<std::pair<std::string, std::string>> backstage_items() {
   return {{"New", "file.new"},         {"Open", "file.open"},         {"Save", "file.save"},
-          {"Save As", "file.saveAs"},  {"Print", "ui.dialog:print"}, {"Info", "ui.dialog:info"},
+          {"Save As", "file.saveAs"},  {"Print", "file.print"},
           {"Export as PDF", "file.exportPdf"}, {"Close", "file.close"}, {"Options", "file.options"}};
+}
+
+void print_to_pdf(Editor& editor, const JsonValue& settings) {
+  std::optional<std::string> path;
+  if (editor.host.dialogs) {
+    const std::vector<FileFilter> filters = {{std::string(tr("PDF")), {"pdf"}}};
+    path = editor.host.dialogs->save_file(tr("Print to PDF"), filters, editor.document_base_name() + ".pdf");
+  }
+  if (!path) return;
+  JsonValue args = settings;
+  args["path"] = *path;
+  auto answer = editor.run_command("file.printPdf", std::move(args));
+  if (answer) {
+    editor.backstage_open = false;
+    editor.set_status(tr_fill(tr("Printed {count} pages to {path}"),
+                              {{"count", std::to_string((*answer)["pages"].get<std::uint64_t>())},
+                               {"path", (*answer)["path"].get<std::string>()}}));
+  } else {
+    editor.set_status(answer.error());
+  }
+}
+
+// The Print page: which pages, how many copies, collated or not; printing
+// goes to a PDF file.
+void print_page(Ui& ui, Editor& editor, const Rect& pane) {
+  ui.origin = ui.cursor = {pane.min.x + 24, pane.min.y + 24};
+  ui.painter.text(ui.cursor, tr("Print"), ui.palette.text);
+  ui.cursor.y += 36;
+  for (const std::string key : {"pages", "copies", "collate"}) state_field(ui, ui.memory.print_settings, key, 90, 220);
+  ui.painter.text(ui.cursor, tr("Pages like 1-3, 5; empty for all"), ui.palette.text_disabled);
+  ui.cursor.y += 30;
+  ui.row_height = 0;
+  const std::string_view label = tr("Print to PDF…");
+  Response r = ui.item("print:pdf", {ui.painter.text_size(label).x + 28, 28});
+  ui.painter.fill_rect(r.rect, r.hovered ? ui.palette.accent : scale_colour(ui.palette.accent, 0.85f), 4);
+  ui.painter.text({r.rect.min.x + 14, r.rect.min.y + 7}, label, ui.palette.popup_fill);
+  if (r.clicked) print_to_pdf(editor, ui.memory.print_settings);
 }
 
 void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
@@ -295,12 +347,18 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
   if (menu_item(ui, "back", "←", {}, true, 200)) editor.backstage_open = false;
   for (const auto& [label, command] : backstage_items()) {
     if (!menu_item(ui, "bs:" + label, tr(label), {}, true, 200)) continue;
+    if (command == "file.print") {
+      (void)editor.run_command(command, JsonValue::object());
+      continue;
+    }
     editor.backstage_open = false;
     if (command.starts_with("ui.dialog:"))
       (void)editor.run_command("ui.dialog", JsonValue{{"name", command.substr(10)}});
     else
       (void)editor.run_command(command, JsonValue::object());
   }
+  if (editor.backstage_open && editor.backstage_page == "print")
+    print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
 }
 
 }  // namespace tavix::word::ui

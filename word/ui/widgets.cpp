@@ -8,7 +8,7 @@
 
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/icons.h"
+#include "word/ui/detail/icons.h"
 
 namespace tavix::word::ui {
 

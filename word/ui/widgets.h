@@ -69,6 +69,8 @@ struct UiMemory {
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing
   std::string numeric_edit;      // a number field whose text does not read as one yet
+  // The print settings of the File tab's Print page.
+  JsonValue print_settings = JsonValue{{"pages", ""}, {"copies", 1}, {"collate", true}};
 };
 
 struct Response {

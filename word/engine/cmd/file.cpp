@@ -1,6 +1,7 @@
 // The file commands: open, save, save as, new, rename and encrypt. Reading
 // and writing go through the format door (word/formats); nothing here
 // sniffs a format or chooses a writer.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "word/formats/file_access.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
+#include "word/engine/detail/print.h"
 
 namespace tavix::word {
 
@@ -315,7 +317,12 @@ void register_file_commands(std::vector<CommandSpec>& out) {
       {"document.setText", "Replace Document Text", kAgents, "", R"({"text": string})", nullptr, d::document_set_text,
        true},
   }};
-  out.insert(out.end(), records.begin(), records.end());
+  // The print and PDF commands sit between file.encrypt and file.close.
+  const auto close = std::find_if(records.begin(), records.end(),
+                                  [](const CommandSpec& c) { return c.name == "file.close"; });
+  out.insert(out.end(), records.begin(), close);
+  register_print_commands(out);
+  out.insert(out.end(), close, records.end());
 }
 
 }  // namespace tavix::word

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/colour_grid.h"
+#include "word/ui/detail/colour_grid.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/icons.h"
+#include "word/ui/detail/icons.h"
 #include "word/ui/tests/harness.h"
 
 namespace tavix::word::ui {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "word/ui/ribbon_catalogue.h"
+#include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -140,6 +140,16 @@ TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
   EXPECT_FALSE(d.shows("Review › Proofing"));
 }
 
+TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
+  const bool before = editor->session->autosave;
+  ASSERT_TRUE(d.text_at("AutoSave"));
+  d.click(*d.text_at("AutoSave"));
+  EXPECT_EQ(editor->session->autosave, !before);
+  d.frame();
+  d.click(*d.text_at("AutoSave"));
+  EXPECT_EQ(editor->session->autosave, before);
+}
+
 TEST_F(RibbonFixture, KeyTipsRunTheirControls) {
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
   EXPECT_TRUE(d.keytips.empty());
@@ -201,8 +211,11 @@ TEST_F(EditorFixture, EveryRibbonControlRunsOrOpensItsDialog) {
         if (c.command == "ui.dialog") {
           ASSERT_TRUE(answer) << answer.error();
         }
-        if (answer && answer->is_object() && answer->contains("pending"))
-          EXPECT_TRUE(is_dialog_name((*answer)["pending"].get<std::string>()));
+        // "restrictEditing" opens the restrict-editing pane, not a dialog.
+        if (answer && answer->is_object() && answer->contains("pending")) {
+          const std::string pending = (*answer)["pending"].get<std::string>();
+          EXPECT_TRUE(is_dialog_name(pending) || pending == "restrictEditing") << pending;
+        }
       }
     }
   }

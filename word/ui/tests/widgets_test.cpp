@@ -2,7 +2,7 @@
 
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
-#include "word/ui/icons.h"
+#include "word/ui/detail/icons.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

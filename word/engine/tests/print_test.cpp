@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "word/engine/detail/print.h"
+#include "word/engine/session.h"
+#include "word/formats/document_reading.h"
+
+namespace tavix::word {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PageRanges, ChosenPagesOrMessage) {
+  struct Case {
+    std::string text;
+    std::uint64_t pages;
+    std::vector<std::uint64_t> chosen;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"1-3, 5", 10, {0, 1, 2, 4}, ""},
+      {"5, 1-3, 2", 10, {0, 1, 2, 4}, ""},
+      {"2-4;7", 10, {1, 2, 3, 6}, ""},
+      {"1 - 3", 10, {0, 1, 2}, ""},
+      {"1 3", 20, {12}, ""},  // no separator: page 13
+      {"+2", 10, {1}, ""},
+      {"-2", 10, {0, 1}, ""},
+      {"9-", 10, {8, 9}, ""},
+      {"3-1", 10, {}, "`3-1` runs backwards"},
+      {"0", 10, {}, "page 0 doesn't exist; the document has 10 pages"},
+      {"2", 1, {}, "page 2 doesn't exist; the document has 1 page"},
+      {" , ; ", 10, {}, "type the pages to print, like 1-3, 5"},
+      {"-", 10, {}, "`-` isn't a page or a range like 2-4"},
+      {"1-2-3", 10, {}, "`1-2-3` isn't a page or a range like 2-4"},
+      {"a", 10, {}, "`a` isn't a page or a range like 2-4"},
+      {"99999999999999999999999", 10, {}, "`99999999999999999999999` isn't a page or a range like 2-4"},
+      {"1", 0, {}, "the document has no pages"},
+      {std::string(501, '1').replace(0, 1, "1,"), 10, {}, "the page range is too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    auto got = parse_page_ranges(c.text, c.pages);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(*got, c.chosen);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), c.error);
+    }
+  }
+  // 500 characters are accepted, 501 (valid or not) refused; characters, not bytes.
+  std::string five_hundred(498, ' ');
+  five_hundred = "1," + five_hundred;
+  EXPECT_TRUE(parse_page_ranges(five_hundred, 10));
+  EXPECT_FALSE(parse_page_ranges(five_hundred + " ", 10));
+  std::string accented = "1,";
+  for (int i = 0; i < 249; ++i) accented += "\u00a0";  // two bytes, one character each
+  EXPECT_TRUE(parse_page_ranges(accented, 10));
+}
+
+TEST(PrintSelection, RangesParityCopiesAndCollation) {
+  struct Case {
+    JsonValue args;
+    std::vector<std::uint64_t> order;
+    std::uint32_t copies;
+    std::string error;
+  };
+  const Case cases[] = {
+      {JsonValue::object(), {0, 1, 2, 3, 4}, 1, ""},
+      {{{"range", "current"}}, {2}, 1, ""},
+      {{{"range", "selection"}}, {2, 3}, 1, ""},
+      {{{"pages", "1-4"}, {"parity", "even"}}, {1, 3}, 1, ""},
+      {{{"pages", "1-4"}, {"parity", "odd"}}, {0, 2}, 1, ""},
+      {{{"pages", "1-2"}, {"copies", 2}}, {0, 1, 0, 1}, 2, ""},
+      {{{"pages", "1-2"}, {"copies", 2}, {"collate", false}}, {0, 0, 1, 1}, 2, ""},
+      {{{"pages", "1"}, {"copies", 0}}, {0}, 1, ""},
+      {{{"pages", "1"}, {"copies", -3}}, {0}, 1, ""},
+      {{{"pages", "1"}, {"copies", "2"}}, {0}, 1, ""},
+      {{{"pages", "1"}, {"copies", 0.5}}, {0}, 1, ""},
+      {{{"pages", "1"}, {"copies", 2.9}}, {0, 0}, 2, ""},
+      {{{"pages", "   "}}, {0, 1, 2, 3, 4}, 1, ""},  // blank pages: all
+      {{{"range", "Custom"}}, {}, 1, "bad parameters: unknown range `Custom`; use all, current, selection or custom"},
+      {{{"parity", "pari"}}, {}, 1, "bad parameters: unknown parity `pari`; use all, odd or even"},
+      {{{"pages", "1"}, {"parity", "even"}}, {}, 1, "bad parameters: no pages to print with these settings"},
+      {{{"pages", "9"}}, {}, 1, "bad parameters: page 9 doesn't exist; the document has 5 pages"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    auto got = resolve_print_pages(c.args, 5, 2, 3);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got) << got.error().display();
+      EXPECT_EQ(got->order, c.order);
+      EXPECT_EQ(got->copies, c.copies);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().display(), c.error);
+    }
+  }
+  // 1000 copies are 999; the job is bounded at 5000 printed pages.
+  auto many = resolve_print_pages({{"pages", "1"}, {"copies", 1000}}, 5, 0, 0);
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->copies, 999u);
+  // Copies are clamped to 999 first, so the bound is met by pages: 5 x 999
+  // printed pages fit, 6 x 999 do not.
+  EXPECT_TRUE(resolve_print_pages({{"pages", "1-5"}, {"copies", 2500}}, 10, 0, 0));
+  auto over = resolve_print_pages({{"pages", "1-6"}, {"copies", 999}}, 10, 0, 0);
+  ASSERT_FALSE(over);
+  EXPECT_NE(over.error().display().find("6 pages × 999 copies is more than the 5000 pages"), std::string::npos);
+  // A selection whose end lies before its start prints its first page.
+  auto back = resolve_print_pages({{"range", "selection"}}, 5, 3, 1);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->order, (std::vector<std::uint64_t>{3}));
+}
+
+TEST(PrintPaper, NamesNoneAndErrors) {
+  auto a4 = parse_paper_option({{"paper", "  a4 "}});
+  ASSERT_TRUE(a4);
+  ASSERT_TRUE(*a4);
+  EXPECT_EQ((*a4)->name, "A4");
+  for (const JsonValue& none : {JsonValue{{"paper", "DOCUMENT"}}, JsonValue{{"paper", nullptr}}, JsonValue::object(),
+                                JsonValue{{"paper", "None"}}, JsonValue{{"paper", " "}}}) {
+    auto got = parse_paper_option(none);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got);
+  }
+  auto number = parse_paper_option({{"paper", 4}});
+  ASSERT_FALSE(number);
+  EXPECT_EQ(number.error().display(), "bad parameters: paper must be a paper size name or none");
+  auto unknown = parse_paper_option({{"paper", "A9"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_NE(unknown.error().display().find("unknown paper `A9`; use none or one of Letter, Legal"), std::string::npos);
+  EXPECT_EQ(pdf_path("out"), "out.pdf");
+  EXPECT_EQ(pdf_path("OUT.PDF"), "OUT.PDF");
+}
+
+struct PrintFixture : ::testing::Test {
+  fs::path folder;
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("tavix-print-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+};
+
+TEST_F(PrintFixture, PrintsTheChosenPagesOfTheLongDocument) {
+  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/long-300-pages.docx", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  Session s;
+  auto opened = s.execute("file.open", JsonValue{{"path", std::string(TAVIX_DOCX_FIXTURES) + "/long-300-pages.docx"}});
+  ASSERT_TRUE(opened) << opened.error().display();
+  const fs::path out = folder / "pages";
+  auto printed = s.execute("file.printPdf", JsonValue{{"path", out.string()}, {"pages", "2-4,7"}});
+  ASSERT_TRUE(printed) << printed.error().display();
+  EXPECT_EQ((*printed)["path"], out.string() + ".pdf");
+  EXPECT_EQ((*printed)["pages"], 4);
+  EXPECT_EQ((*printed)["chosen"], 4);
+  ASSERT_TRUE(fs::exists(out.string() + ".pdf"));
+  EXPECT_EQ(fs::file_size(out.string() + ".pdf"), (*printed)["bytes"].get<std::uint64_t>());
+  if (std::system("command -v qpdf >/dev/null 2>&1") == 0) {
+    const std::string pdf = out.string() + ".pdf";
+    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
+    const std::string count = (folder / "count.txt").string();
+    ASSERT_EQ(std::system(("qpdf --show-npages '" + pdf + "' > '" + count + "'").c_str()), 0);
+    std::ifstream n(count);
+    int pages = 0;
+    n >> pages;
+    EXPECT_EQ(pages, 4);
+  }
+  // Bad input writes nothing.
+  const fs::path bad = folder / "bad.pdf";
+  auto refused = s.execute("file.printPdf", JsonValue{{"path", bad.string()}, {"pages", "2-4,700"}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), SessionError::Kind::bad_params);
+  EXPECT_FALSE(fs::exists(bad));
+  auto no_path = s.execute("file.printPdf", JsonValue{{"pages", "1"}});
+  ASSERT_FALSE(no_path);
+  EXPECT_EQ(no_path.error().display(), "bad parameters: `path` (string) is required");
+}
+
+TEST(PrintCommands, MarkupFlagAndHostRequests) {
+  Session s;
+  auto on = s.execute("file.printMarkup", JsonValue::object());
+  ASSERT_TRUE(on);
+  EXPECT_EQ((*on)["value"], true);
+  auto off = s.execute("file.printMarkup", JsonValue{{"value", false}});
+  ASSERT_TRUE(off);
+  EXPECT_EQ((*off)["value"], false);
+  s.ui_requests.clear();
+  auto exported = s.execute("file.exportPdf", JsonValue::object());
+  ASSERT_TRUE(exported);
+  EXPECT_EQ((*exported)["exported"], false);
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  EXPECT_EQ(s.ui_requests[0]["open"], "exportPdf");
+  ASSERT_TRUE(s.execute("file.print", JsonValue::object()));
+  EXPECT_EQ(s.ui_requests.back()["open"], "print");
+}
+
+}  // namespace
+}  // namespace tavix::word

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "word/ui/ribbon_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
+
+namespace tavix::word::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EditorFixture;
+using test::FrameDriver;
+
+TEST_F(EditorFixture, PrintPagePrintsTheChosenPagesToPdf) {
+  make("Ciao mondo");
+  const fs::path out = fs::temp_directory_path() / ("tavix-print-page-" + std::to_string(::getpid()) + ".pdf");
+  dialogs.answer = out.string();
+  ASSERT_TRUE(editor->run_command("file.print", JsonValue::object()));
+  ASSERT_TRUE(editor->backstage_open);
+  ASSERT_EQ(editor->backstage_page, "print");
+  FrameDriver d;
+  d.draw = [&](Ui& ui) { draw_backstage(ui, *editor, {{0, 0}, {1200, 800}}); };
+  d.frame();
+  ASSERT_TRUE(d.text_at("Print to PDF…"));
+  // A page past the end: the command's message, nothing written.
+  d.memory.print_settings["pages"] = "2";
+  d.click(*d.text_at("Print to PDF…"));
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_TRUE(editor->status);
+  EXPECT_NE(editor->status->text.find("page 2 doesn't exist"), std::string::npos) << editor->status->text;
+  d.memory.print_settings["pages"] = "1";
+  d.frame();
+  d.click(*d.text_at("Print to PDF…"));
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_FALSE(editor->backstage_open);
+  fs::remove(out);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
