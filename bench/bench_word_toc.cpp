@@ -50,7 +50,8 @@ std::string toc_bench_entry(const Session& s, std::uint32_t heading_block) {
   std::string want = heading->visible_text();
   for (std::uint32_t i = range->first + 1; i <= range->second; ++i) {
     const std::string& text = s.document.body[i]->para()->text;
-    if (text.starts_with(want.substr(0, want.find('\t')))) return text;
+    // A numbered heading's entry starts with its label.
+    if (text.find(want.substr(0, want.find('\t'))) != std::string::npos) return text;
   }
   std::abort();
 }
