@@ -183,4 +183,22 @@ std::string full_case_map(char32_t c, bool upper) {
   return out;
 }
 
+std::string words_joined_by_underscores(std::string_view text) {
+  std::string out, word;
+  const auto flush = [&] {
+    if (word.empty()) return;
+    if (!out.empty()) out += '_';
+    out += word;
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    if (is_unicode_space(c)) flush();
+    else word.append(text.substr(i, len));
+    i += len;
+  }
+  flush();
+  return out;
+}
+
 }  // namespace tavix::word

@@ -36,6 +36,8 @@ std::string full_case_map(char32_t c, bool upper);
 bool is_unicode_space(char32_t c);
 // The text without Unicode white space at either end.
 std::string_view trim_unicode_space(std::string_view text);
+// The words of a text (split at runs of Unicode white space) joined by "_".
+std::string words_joined_by_underscores(std::string_view text);
 
 // 1 to 6 hexadecimal digits of either case naming a character: at least
 // U+0020, not U+007F-U+009F, not U+FFFC, not a surrogate, at most U+10FFFF.

@@ -19,24 +19,6 @@ std::string field_dialog_lower(std::string_view text) {
   return out;
 }
 
-// The words of a text (split at runs of white space) joined by "_".
-std::string field_dialog_joined_words(std::string_view text) {
-  std::string out, word;
-  const auto flush = [&] {
-    if (word.empty()) return;
-    if (!out.empty()) out += '_';
-    out += word;
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [c, len] = utf8_at(text, i);
-    if (is_unicode_space(c)) flush();
-    else word.append(text.substr(i, len));
-    i += len;
-  }
-  flush();
-  return out;
-}
 
 std::string field_dialog_without(std::string_view text, std::string_view drop) {
   std::string out;
@@ -133,10 +115,10 @@ std::string build_field_code(const FieldDialogState& state) {
       break;
     }
     case FieldKind::Reference:
-      if (!argument.empty()) code += " " + field_dialog_joined_words(argument) + " \\h";
+      if (!argument.empty()) code += " " + words_joined_by_underscores(argument) + " \\h";
       break;
     case FieldKind::Sequence:
-      code += " " + (argument.empty() ? std::string("Figure") : field_dialog_joined_words(argument));
+      code += " " + (argument.empty() ? std::string("Figure") : words_joined_by_underscores(argument));
       break;
     case FieldKind::MergeField:
       if (!argument.empty())

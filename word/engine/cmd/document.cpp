@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "word/engine/detail/format_commands.h"
+#include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
@@ -23,20 +24,6 @@ constexpr std::size_t kMaxRuns = 50;
 std::string without_final_newline(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
-}
-
-// The text of a cell: its own paragraphs' visible texts, nested tables left out.
-std::string cell_text(const Cell& cell) {
-  std::string out;
-  bool first = true;
-  for (const auto& b : cell.blocks) {
-    const Paragraph* p = b->para();
-    if (!p) continue;
-    if (!first) out += '\n';
-    out += p->visible_text();
-    first = false;
-  }
-  return out;
 }
 
 JsonValue object_values(const Paragraph& p) {

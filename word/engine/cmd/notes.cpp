@@ -216,23 +216,7 @@ std::string caption_label(const JsonValue& value) {
 }
 
 // The identifier of a label: its words joined by "_".
-std::string caption_identifier(std::string_view label) {
-  std::string out, word;
-  const auto flush = [&] {
-    if (word.empty()) return;
-    if (!out.empty()) out += '_';
-    out += word;
-    word.clear();
-  };
-  for (std::size_t i = 0; i < label.size();) {
-    const auto [c, len] = utf8_at(label, i);
-    if (is_unicode_space(c)) flush();
-    else word.append(label.substr(i, len));
-    i += len;
-  }
-  flush();
-  return out;
-}
+std::string caption_identifier(std::string_view label) { return words_joined_by_underscores(label); }
 
 // The paragraph path of the one drawn object the selection covers.
 std::optional<IndexPath> caption_selected_object(const Session& s) {
