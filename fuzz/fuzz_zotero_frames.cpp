@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto call = zotero_parse_call(f.frame.payload);
     if (call && call->method.empty() && f.frame.payload.find("\"\"") == std::string_view::npos)
       fail("a call without its method name");
-    const std::string reply = call ? zotero_reply_body(JsonValue(call->args)) : zotero_reply_body(std::unexpected(call.error()));
+    const std::string reply = call ? zotero_reply_body(tavix::JsonValue(call->args)) : zotero_reply_body(std::unexpected(call.error()));
     if (reply.empty()) fail("an empty reply body");
     bytes.remove_prefix(f.used);
   }
