@@ -1,6 +1,6 @@
 // Table formulas: any text evaluates to a finite number or fails with a
 // message, within the formula limits, against a small table of numbers and
-// words; a picture switch always gives some text.
+// words; a picture switch never fails.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = word::evaluate_table_formula(table, nullptr, std::nullopt, row, 1, text);
   if (value) fuzz::check(std::isfinite(*value), "a formula gave a number that is not finite", text);
   else fuzz::check(!value.error().message().empty(), "a formula failed without a message", text);
-  const auto shown = word::formula_field_result(table, nullptr, "it-IT", row, 2, text);
-  if (shown) fuzz::check(!shown->empty(), "a field result is empty", text);
+  // A result may be empty: a picture whose chosen section is empty (";x"
+  // for a positive value) shows that section's text, nothing.
+  (void)word::formula_field_result(table, nullptr, "it-IT", row, 2, text);
   (void)word::format_number_picture(size ? static_cast<double>(data[0]) - 100.5 : 0, text);
   return 0;
 }

@@ -204,7 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: s.document.settings.track_changes = true; break;
     case 2: s.document.settings.protection = "readOnly"; break;
     case 3: s.document.settings.protection = "comments"; break;
-    case 4: s.document.settings.protection = "trackedChanges"; break;
+    case 4:
+      // Under this protection the dispatcher turns tracking on before any
+      // command runs, even one that then fails: start with it on, as the
+      // document is after its first command.
+      s.document.settings.protection = "trackedChanges";
+      s.document.settings.track_changes = true;
+      break;
     case 5:
       s.document.settings.protect_formatting = true;
       s.document.settings.protection = "none";
@@ -256,12 +262,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Walk back and forth.
   const std::size_t depth = s.undo.size();
   for (std::size_t i = depth; i-- > 0;) {
-    if (!s.execute("edit.undo", JsonValue::object())) fail("undo failed");
+    if (auto u = s.execute("edit.undo", JsonValue::object()); !u) {
+      // Undo never takes protection away: a step that set it stays.
+      if (u.error().display().find("use Stop Protection") != std::string::npos) return 0;
+      fail("undo failed: " + u.error().display());
+    }
     if (json_text(s.document) != seen[i]) fail("undo did not give back step " + std::to_string(i));
     if (auto broken = check_document(s.document)) fail("undo broke the document: " + *broken);
   }
   for (std::size_t i = 1; i <= depth; ++i) {
-    if (!s.execute("edit.redo", JsonValue::object())) fail("redo failed");
+    if (auto u = s.execute("edit.redo", JsonValue::object()); !u) fail("redo failed: " + u.error().display());
     if (json_text(s.document) != seen[i]) fail("redo did not give back step " + std::to_string(i));
   }
   return 0;
