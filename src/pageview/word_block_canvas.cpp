@@ -135,6 +135,9 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     frame.pointer.hovered = false;
     frame.pointer.pressed = false;
   }
+  // While the save prompt waits, the keys are the prompt's: its Return
+  // must not also break the paragraph it is about to save.
+  if (app.pending_action) frame.keys.clear();
   bool leave = false;
   if (active) {
     // Escape closes the editor's menu or dialog first (the window does not

@@ -25,7 +25,7 @@
 namespace tavix {
 namespace {
 
-constexpr int kGlfwA = 65, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256;
+constexpr int kGlfwA = 65, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256, kGlfwEnter = 257;
 
 AppServices quiet_services() {
   AppServices s = AppServices::standard();
@@ -162,6 +162,22 @@ TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApp
   chord(66, Key::B);
   EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
   EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+// With the save prompt up, the keys are the prompt's: Return answers it and
+// does not also break the block's paragraph that is about to be saved.
+TEST_F(WordBlockFrameTest, TheSavePromptsKeysDoNotReachTheBlock) {
+  click_into_text(0, 6);
+  ASSERT_TRUE(app.word_canvas_focus);
+  type(U'X');
+  const std::string before = body_text(*editor()->session);
+  const std::size_t paragraphs = editor()->session->document.body.size();
+  app.pending_action = PendingAction{PendingKind::New};
+  run();
+  key(kGlfwEnter);
+  type(U'Y');
+  EXPECT_EQ(editor()->session->document.body.size(), paragraphs);
+  EXPECT_EQ(body_text(*editor()->session), before);
 }
 
 TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
