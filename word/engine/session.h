@@ -246,12 +246,24 @@ public:
   std::unordered_map<std::string, std::string> picture_originals;
   std::unordered_map<std::string, PictureLook> picture_looks;  // by the media they made
 
+  // SmartArt and charts
+
+  // WordArt, connectors, groups and drawing canvases
+
   // Insert, equations, drawing and ink, content controls
   MathPos equation_caret;             // the caret inside the equation at `equation_edit`
   bool equation_latex_input = false;  // typed equation input is LaTeX, not the linear format
   bool equation_normal_text = false;  // typed equation input is normal text
 
+  // Headers, footers, inserted pictures, shapes and text boxes, file properties
+
+  // Drawing and ink, the table pen and eraser
+
+  // Content controls and forms
+
   // References: notes, captions, fields, citations, indexes
+
+  // Citations, the bibliography, tables of figures and authorities, indexes
 
   // Mailings and the Zotero link
 
@@ -260,6 +272,8 @@ public:
   bool detect_language = false;       // review.language's `detect` preference
   MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
   SpeechControl speech = SpeechControl::make();
+
+  // Proofing, compare and combine, the document inspector
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
@@ -434,7 +448,17 @@ public:
   // laid out, so that changing its offsets does not make it jump.
   std::expected<void, SessionError> pin_object_alignment();
 
+  // SmartArt and charts
+
+  // WordArt, connectors, groups and drawing canvases
+
   // Insert, equations, drawing and ink, content controls
+
+  // Headers, footers, inserted pictures, shapes and text boxes, file properties
+
+  // Drawing and ink, the table pen and eraser
+
+  // Content controls and forms
 
   // References: notes, captions, fields, citations, indexes
   // (word/engine/fields*.cpp, word/engine/references*.cpp, cmd/fields.cpp).
@@ -455,6 +479,8 @@ public:
   std::string simple_field_display_text(const FieldRef& field);
   CommandResult goto_adjacent_field(bool next);
 
+  // Citations, the bibliography, tables of figures and authorities, indexes
+
   // Mailings and the Zotero link
 
   // Review: tracked changes, comments, protection, reading aloud
@@ -474,6 +500,8 @@ public:
   // Moves the caret to the next (+1) or previous (-1) anchored comment,
   // wrapping round; answers the selection.
   JsonValue go_to_comment(int direction);
+
+  // Proofing, compare and combine, the document inspector
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
