@@ -31,6 +31,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
 #include "word/ui/menus.h"
 #include "word/ui/ribbon_view.h"
@@ -676,6 +677,11 @@ word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
   in.enter = pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
   in.backspace = pressed(ImGuiKey_Backspace);
   in.tab = pressed(ImGuiKey_Tab);
+  in.wheel = io.MouseWheel;
+  if (!io.KeyCtrl && !io.KeyShift && !io.KeyAlt) {
+    in.arrow_up = pressed(ImGuiKey_UpArrow) ? 1 : 0;
+    in.arrow_down = pressed(ImGuiKey_DownArrow) ? 1 : 0;
+  }
   // Alt pressed and let go with no other key between: key tips on or off.
   bool other = io.KeyCtrl || io.KeyShift || !io.InputQueueCharacters.empty() || io.MouseDown[0] || io.MouseDown[1];
   if (!other)
@@ -713,20 +719,42 @@ void draw_word_ribbon(word::ui::Editor& editor) {
       word::ui::kRibbonStripHeight + (editor.ribbon_collapsed || editor.backstage_open ? 0 : word::ui::kRibbonBodyHeight);
   ImGui::Dummy(ImVec2(width, height));
   if (memory.last_menu) block_pointer("##word-menu", *memory.last_menu);
+  if (editor.mini_toolbar.last_rect) block_pointer("##word-mini", *editor.mini_toolbar.last_rect);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
   if (editor.dialog || editor.backstage_open)
     block_pointer("##word-dialog", {{screen.min.x, at.y + height}, screen.max});
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
+  ui.occluder = memory.last_menu;
   word::ui::draw_editor_ribbon(ui, editor, {at, {at.x + width, at.y + height}});
   if (editor.backstage_open) word::ui::draw_backstage(ui, editor, {{screen.min.x, at.y + height}, screen.max});
+  // The mini toolbar beside a selection, over the canvas it belongs to.
+  if (editor.canvas.canvas_rect) {
+    const word::ui::Box& c = *editor.canvas.canvas_rect;
+    const word::ui::Rect canvas{{c.x0, c.y0}, {c.x1, c.y1}};
+    word::ui::ToolbarPress press;
+    press.pressed = input.primary_pressed;
+    if (input.pointer_known) press.at = input.pointer;
+    press.on_background = !(memory.last_menu && word::ui::contains(*memory.last_menu, input.pointer)) &&
+                          !(editor.mini_toolbar.last_rect && word::ui::contains(*editor.mini_toolbar.last_rect, input.pointer)) &&
+                          !editor.dialog;
+    word::ui::update_mini_toolbar_dismissal(editor, press, canvas);
+    word::ui::show_mini_toolbar(ui, editor, canvas);
+  }
   word::ui::draw_canvas_context_menu(ui, editor);
   if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);
   ui.end_frame();
   memory.last_menu = ui.menu_rect;
   // Letters typed for key tips or into a dialog's field go nowhere else.
-  if (memory.keytip_phase != 0 || editor.dialog) ImGui::GetIO().InputQueueCharacters.resize(0);
+  if (memory.keytip_phase != 0 || editor.dialog || !memory.focused_field.empty())
+    ImGui::GetIO().InputQueueCharacters.resize(0);
+  // A preview waiting for the next frame's budget, or a list laid out
+  // again at its new size, asks for that frame.
+  if (editor.font_previews.wants_frame) {
+    editor.font_previews.wants_frame = false;
+    if (editor.host.wake) editor.host.wake();
+  }
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
 
   word::ui::CanvasFrame frame =
       word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr);
+  // Under one of the editor's menus or lists (the window sees the blocker
+  // laid over it) the block takes neither presses nor the wheel.
   if (!hovered) {
     frame.pointer.hovered = false;
     frame.pointer.pressed = false;
+    frame.wheel.events.clear();
   }
   // While the save prompt waits, the keys are the prompt's: its Return
   // must not also break the paragraph it is about to save.

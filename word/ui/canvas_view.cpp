@@ -152,21 +152,32 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (cache.pending() > 0) result.repaint = true;
 
   // Find highlights and the selection over the pages.
+  std::vector<Rect> painted;
   auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
+    painted.clear();
     for (const auto& sr : layout->selection_rects(session.document, a, b)) {
       if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
       const Box& page = canvas.page_rects[sr.page];
-      painter.fill_rect(screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
-                                    page.x0 + (sr.rect.x + sr.rect.width) * g.scale,
-                                    page.y0 + (sr.rect.y + sr.rect.height) * g.scale),
-                        colour);
+      const Rect r = screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
+                                 page.x0 + (sr.rect.x + sr.rect.width) * g.scale,
+                                 page.y0 + (sr.rect.y + sr.rect.height) * g.scale);
+      painter.fill_rect(r, colour);
+      painted.push_back(r);
     }
   };
   if (session.find.highlight)
     for (const auto& match : session.find_highlights()) paint_range(match.start, match.end, palette.find_highlight);
+  editor.mini_toolbar.anchor_rect.reset();
   if (!session.selection.collapsed()) {
     auto [a, b] = session.selection.ordered();
     paint_range(a, b, palette.selection);
+    // The mini toolbar sits by the selection's top-most visible line.
+    editor.mini_toolbar.anchor_rect =
+        mini_toolbar_anchor(painted, screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
+  }
+  if (editor.mini_toolbar.refocus_canvas) {
+    editor.mini_toolbar.refocus_canvas = false;
+    canvas.focus_request = true;
   }
 
   // The caret, gliding and blinking.

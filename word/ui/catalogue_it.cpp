@@ -396,6 +396,9 @@ std::string_view italian_catalogue_text() {
 	Don't Save	Non salvare
 	Do you want to save the changes to {name}?	Salvare le modifiche a {name}?
 	Password	Password
+# The font lists.
+	Recently Used Fonts	Tipi di carattere usati di recente
+	All Fonts	Tutti i tipi di carattere
 )CAT";
   return text;
 }

@@ -7,6 +7,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
+#include "word/fonts/fontdb.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
@@ -537,8 +538,7 @@ void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<
 void remember_recent_font(std::vector<std::string>& fonts, std::string_view name) {
   std::string trimmed(tavix::word::trim_unicode_space(name));
   if (trimmed.empty() || trimmed.size() > 128) return;
-  std::string key = lower_case(trimmed);
-  std::erase_if(fonts, [&](const std::string& f) { return lower_case(f) == key; });
+  remove_name_ignoring_case(fonts, tavix::word::fonts::unicode_lower(trimmed));
   fonts.insert(fonts.begin(), std::move(trimmed));
   if (fonts.size() > 10) fonts.resize(10);
 }

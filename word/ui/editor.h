@@ -42,6 +42,8 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/font_list.h"
+#include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/widgets.h"
@@ -116,6 +118,12 @@ class Editor {
 
   // What the editor's ribbon, menus and dialogs remember between frames.
   UiMemory chrome;
+  // The font pickers: the family list, the previews they uploaded and the
+  // state of each font box; the mini toolbar beside a selection.
+  FontListCache font_list;
+  FontPreviews font_previews;
+  std::map<std::string, FontComboState, std::less<>> font_combos;
+  MiniToolbar mini_toolbar;
 
   // The canvas and the keyboard.
   Canvas canvas;

@@ -122,6 +122,16 @@ const Entry kIcons[] = {
        polyline(c, {{6, 13}, {12, 4}, {15, 6}, {9, 15}}, c.ink, true);
        fill_rect(c, kYellow, 3, 15.5f, 17, 18);
      }},
+    {"grow",
+     [](IconCanvas& c, std::string_view) {
+       text(c, "A", c.ink, 8, 10);
+       fill_polygon(c, {{13.5f, 7}, {18.5f, 7}, {16, 3}}, c.accent);
+     }},
+    {"shrink",
+     [](IconCanvas& c, std::string_view) {
+       text(c, "A", c.ink, 8, 11);
+       fill_polygon(c, {{13.5f, 3}, {18.5f, 3}, {16, 7}}, c.accent);
+     }},
     {"clear",
      [](IconCanvas& c, std::string_view) {
        letter(c, "A", c.ink);

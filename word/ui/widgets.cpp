@@ -35,10 +35,16 @@ Ui::Ui(Painter& p, const UiInput& in, UiMemory& mem, UiPalette pal) : painter(p)
   }
 }
 
-Response Ui::sense(std::string_view id, const Rect& r) {
+Response Ui::sense(std::string_view raw_id, const Rect& r) {
+  const std::string key = scoped(raw_id);
+  const std::string_view id = key;
   Response out;
   out.rect = r;
   out.hovered = input.pointer_known && contains(r, input.pointer);
+  if (out.hovered && occluder && contains(*occluder, input.pointer) &&
+      !(r.min.x >= occluder->min.x && r.max.x <= occluder->max.x && r.min.y >= occluder->min.y &&
+        r.max.y <= occluder->max.y))
+    out.hovered = false;
   if (out.hovered) pointer_on_item_ = true;
   if (out.hovered && input.primary_pressed) memory.active = std::string(id);
   const bool active = !memory.active.empty() && memory.active == id;
@@ -250,6 +256,7 @@ SplitAnswer split_color_button(Ui& ui, Editor& editor, std::string_view icon, st
   SplitAnswer out;
   const std::string_view title = tr(hint_title);
   const std::string id = "split:" + std::string(command);
+  const std::string menu_id = ui.scoped(id);
   const float gap = ui.gap;
   ui.gap = 0;
   out.main = ui.item(id, {24, 22});
@@ -274,13 +281,13 @@ SplitAnswer split_color_button(Ui& ui, Editor& editor, std::string_view icon, st
   open_command_menu(ui, out.main, command);
   if (out.main.clicked && enabled) run_from_control(editor, command, args);
   if (drop.clicked && enabled) {
-    if (ui.memory.open_menu == id) ui.memory.open_menu.clear();
+    if (ui.memory.open_menu == menu_id) ui.memory.open_menu.clear();
     else {
-      ui.memory.open_menu = id;
+      ui.memory.open_menu = menu_id;
       ui.memory.open_menu_anchor = drop.rect;
     }
   }
-  out.menu_open = enabled && ui.memory.open_menu == id;
+  out.menu_open = enabled && ui.memory.open_menu == menu_id;
   out.menu_anchor = {{m.min.x, m.max.y}, {drop.rect.max.x, drop.rect.max.y}};
   return out;
 }

@@ -48,6 +48,8 @@ struct UiInput {
   bool backspace = false;
   bool tab = false;
   bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
+  int arrow_up = 0, arrow_down = 0;  // presses this frame, without modifiers
+  float wheel = 0;                    // wheel steps this frame, positive away from the user
   std::string typed;        // text typed this frame (key-tip letters)
   double time = 0;          // seconds
   std::uint64_t frame = 0;
@@ -114,6 +116,14 @@ class Ui {
   ImVec2 cursor{0, 0};
   float row_height = 0;
   float gap = 2;
+  // Put before every control id of the frame's part that sets it, so a
+  // control drawn twice (the ribbon's and the mini toolbar's Bold) keeps
+  // its own press, hover and menu.
+  std::string scope;
+  // The menu or list the last frame drew over the controls: a control not
+  // wholly inside it does not feel the pointer while the pointer is on it.
+  std::optional<Rect> occluder;
+  std::string scoped(std::string_view id) const { return scope + std::string(id); }
 
   // Reserves `size` at the cursor and senses the pointer on it.
   Response item(std::string_view id, ImVec2 size);

@@ -180,6 +180,22 @@ TEST_F(WordBlockFrameTest, TheSavePromptsKeysDoNotReachTheBlock) {
   EXPECT_EQ(body_text(*editor()->session), before);
 }
 
+// A selection brings the mini toolbar; a click on it formats the selection
+// and does not reach the canvas underneath (which would collapse it).
+TEST_F(WordBlockFrameTest, TheMiniToolbarFormatsTheSelectionUnderIt) {
+  click_into_text(0, 6);
+  chord(kGlfwA, std::nullopt);
+  run();
+  run();
+  ASSERT_TRUE(editor()->mini_toolbar.last_rect);
+  const word::ui::Rect bar = *editor()->mini_toolbar.last_rect;
+  const word::Selection before = editor()->session->selection;
+  test::click(ImVec2(bar.min.x + 4 + 12, bar.min.y + 3 + 26 + 11), [&] { run(); });
+  EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
+  EXPECT_TRUE(editor()->session->selection == before);
+  EXPECT_TRUE(editor()->mini_toolbar.last_rect);
+}
+
 TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
   enum class Way { Escape, ClickAbove };
   for (Way way : {Way::Escape, Way::ClickAbove}) {

@@ -32,6 +32,7 @@ struct FrameDriver {
     input.primary_pressed = input.primary_released = input.secondary_released = false;
     input.escape = input.enter = input.alt_tapped = input.backspace = input.tab = false;
     input.typed.clear();
+    input.arrow_up = input.arrow_down = 0;
   }
   void move(ImVec2 p) {
     input.pointer = p;
