@@ -2,11 +2,15 @@
 // tabs (toolbar, tab strip, the selected tab's groups of command buttons
 // with their availability, hints and checked looks) in the headless frame
 // harness, on the 300-page fixture, with the pointer resting on a button.
+// And the font box's drop-down over a thousand fonts: a frame that scrolls
+// it with every preview already made, and the first frames of a list whose
+// previews are all new (at most twelve rendered a frame).
 #include <benchmark/benchmark.h>
 
 #include "bench/long_docx_fixture.h"
 #include "bench/null_canvas_host.h"
 #include "word/ui/editor.h"
+#include "word/ui/font_list.h"
 #include "word/ui/ribbon_view.h"
 
 namespace {
@@ -41,6 +45,67 @@ void BM_RibbonFrameHome(benchmark::State& state) { ribbon_frames(state, "Home");
 void BM_RibbonFrameReview(benchmark::State& state) { ribbon_frames(state, "Review"); }
 BENCHMARK(BM_RibbonFrameHome)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RibbonFrameReview)->Unit(benchmark::kMillisecond);
+
+// A thousand names: the installed families over and over, each copy a name
+// of its own (the copies fall back to the fallback face, as a font that is
+// not installed does).
+std::vector<std::string> thousand_fonts() {
+  ui::FontListCache cache;
+  const std::vector<std::string> installed = ui::font_family_list(cache, *tavix::word::fonts::font_database(), "en");
+  std::vector<std::string> out;
+  for (std::size_t i = 0; out.size() < 1000; ++i)
+    out.push_back(installed[i % installed.size()] + (i < installed.size() ? "" : " " + std::to_string(i)));
+  return out;
+}
+
+struct FontMenuFrames {
+  MeasuringPainter painter;
+  tavix_bench::NullTextures textures;
+  ui::Editor editor{std::make_unique<tavix::word::Session>(), ui::Host{&textures}};
+  ui::UiMemory memory;
+  ui::UiInput input;
+  std::vector<std::string> fonts = thousand_fonts();
+  std::vector<std::string> recent = {"Arial", "Calibri"};
+  FontMenuFrames() {
+    memory.open_menu = "combo:bench_font:menu";
+    input.pointer = {100, 300};
+    input.pointer_known = true;
+  }
+  void frame(float wheel) {
+    input.time += 1.0 / 60;
+    ++input.frame;
+    input.wheel = wheel;
+    ui::Ui ui(painter, input, memory);
+    ui.cursor = {10, 10};
+    benchmark::DoNotOptimize(ui::font_combo(ui, editor, "bench_font", 187, "Calibri", fonts, recent, {}, true, true));
+    ui.end_frame();
+  }
+};
+
+// Scrolling three rows a frame through the whole list and back, every
+// preview of the list made beforehand.
+void BM_FontMenuScrollFrame(benchmark::State& state) {
+  FontMenuFrames f;
+  for (int i = 0; i < 400; ++i) f.frame(-1);  // down to the end: every preview made, twelve a frame
+  float direction = 1;
+  int steps = 0;
+  for (auto _ : state) {
+    f.frame(direction);
+    if (++steps % 330 == 0) direction = -direction;
+  }
+}
+BENCHMARK(BM_FontMenuScrollFrame)->Unit(benchmark::kMillisecond);
+
+// The first frame of the drop-down: its visible previews all new.
+void BM_FontMenuFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    FontMenuFrames f;
+    state.ResumeTiming();
+    f.frame(0);
+  }
+}
+BENCHMARK(BM_FontMenuFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
