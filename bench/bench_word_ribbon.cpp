@@ -10,7 +10,7 @@
 #include "bench/long_docx_fixture.h"
 #include "bench/null_canvas_host.h"
 #include "word/ui/editor.h"
-#include "word/ui/font_list.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/ribbon_view.h"
 
 namespace {

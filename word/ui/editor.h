@@ -42,7 +42,7 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/dialog.h"
-#include "word/ui/font_list.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"

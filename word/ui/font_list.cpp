@@ -1,4 +1,4 @@
-#include "word/ui/font_list.h"
+#include "word/ui/detail/font_list.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/colour_grid.h"
-#include "word/ui/font_list.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 

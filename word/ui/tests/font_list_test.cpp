@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/fonts/fontdb.h"
-#include "word/ui/font_list.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
