@@ -30,6 +30,7 @@
 #include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/canvas_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
@@ -720,6 +721,10 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   ImGui::Dummy(ImVec2(width, height));
   if (memory.last_menu) block_pointer("##word-menu", *memory.last_menu);
   if (editor.mini_toolbar.last_rect) block_pointer("##word-mini", *editor.mini_toolbar.last_rect);
+  if (editor.session->view.read_mode && editor.canvas.canvas_rect) {
+    const word::ui::Box& c = *editor.canvas.canvas_rect;
+    block_pointer("##word-read-bar", {{c.x1 - 260, c.y1 - 38}, {c.x1 - 10, c.y1 - 6}});
+  }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
   if (editor.dialog || editor.backstage_open)
@@ -741,6 +746,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
                           !editor.dialog;
     word::ui::update_mini_toolbar_dismissal(editor, press, canvas);
     word::ui::show_mini_toolbar(ui, editor, canvas);
+    if (editor.session->view.read_mode) word::ui::read_mode_page_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);
   if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 
@@ -98,6 +101,22 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     auto step = autoscroll_step(canvas.autoscroll, frame.autoscroll, frame.rect, frame.rect);
     sy -= step.delta.second;
     result.repaint = result.repaint || step.repaint;
+  }
+  // Read mode: the strip glides towards the page a turn asked for.
+  canvas.page_count = g.boxes.size();
+  canvas.read_pitch = session.view.read_mode && !g.boxes.empty() ? g.boxes[0].x1 - g.boxes[0].x0 + kPageGap : 0;
+  if (!session.view.read_mode) canvas.pending_read_page.reset();
+  if (canvas.pending_read_page) {
+    const float target =
+        std::min(float(*canvas.pending_read_page) * canvas.read_pitch, canvas.max_scroll.first);
+    const bool animated = editor.animations_mode != AnimationsMode::off;
+    if (!animated || std::fabs(target - sx) < 0.5f) {
+      sx = target;
+      canvas.pending_read_page.reset();
+    } else {
+      sx += (target - sx) * 0.35f;
+      result.repaint = true;
+    }
   }
   sx = std::clamp(sx, 0.f, canvas.max_scroll.first);
   sy = std::clamp(sy, 0.f, canvas.max_scroll.second);
@@ -256,6 +275,76 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   if (first_seen) cache.trim(owner, result.first_page, result.last_page);
   return result;
+}
+
+namespace {
+
+// The page index under the strip's scroll position: halves away from zero,
+// never negative, saturating.
+std::uint64_t read_page_at(float x, float pitch) {
+  const double q = std::round(double(x) / double(pitch));
+  if (!(q > 0)) return 0;
+  if (q >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return std::uint64_t(q);
+}
+
+}  // namespace
+
+void turn_read_page(Editor& editor, int step) {
+  Canvas& c = editor.canvas;
+  const float pitch = c.read_pitch;
+  if (!(pitch > 0) || !std::isfinite(pitch)) return;
+  const std::uint64_t current = c.pending_read_page.value_or(read_page_at(c.scroll_offset.first, pitch));
+  const std::uint64_t last = c.page_count == 0 ? 0 : c.page_count - 1;
+  std::uint64_t target = 0;
+  if (step < 0) target = current == 0 ? 0 : current - 1;
+  else target = current == std::numeric_limits<std::uint64_t>::max() ? current : current + 1;
+  c.pending_read_page = std::min(last, target);
+}
+
+std::uint64_t shown_read_page(const Editor& editor) {
+  const float pitch = editor.canvas.read_pitch;
+  if (!(pitch > 0) || !std::isfinite(pitch)) return 1;
+  const double q = std::round(double(editor.canvas.scroll_offset.first) / double(pitch));
+  return q < 0 || !std::isfinite(q) ? 1 : std::uint64_t(q) + 1;
+}
+
+void read_mode_page_bar(Ui& ui, Editor& editor, const Rect& canvas) {
+  const Rect area{{canvas.max.x - 260, canvas.max.y - 38}, {canvas.max.x - 10, canvas.max.y - 6}};
+  ui.painter.fill_rect(area, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(area, ui.palette.popup_border, 1, 4);
+  const Canvas& c = editor.canvas;
+  const std::uint64_t count = c.page_count;
+  const std::uint64_t shown = std::max<std::uint64_t>(1, std::min(shown_read_page(editor), std::max<std::uint64_t>(count, 1)));
+  const ImVec2 saved = ui.cursor;
+  const float saved_row = ui.row_height;
+  ui.cursor = {area.min.x + 6, area.min.y + 5};
+  ui.row_height = 0;
+  auto arrow = [&](std::string_view id, std::string_view label, bool enabled, std::string_view tip) {
+    Response r = ui.item(id, {24, 22});
+    if (enabled) button_background(ui, r.rect, r, false);
+    const ImVec2 size = ui.painter.text_size(label);
+    ui.painter.text({(r.rect.min.x + r.rect.max.x - size.x) / 2, (r.rect.min.y + r.rect.max.y - size.y) / 2}, label,
+                    enabled ? ui.palette.text : ui.palette.text_disabled);
+    ui.offer_hint(r, {std::string(tr(tip)), {}});
+    return enabled && r.clicked;
+  };
+  const bool back = c.scroll_offset.first > 0.5f;
+  const bool forward = c.max_scroll.first > c.scroll_offset.first + 0.5f;
+  if (arrow("read:previous", "\u2039", back, "Previous Page")) turn_read_page(editor, -1);
+  const std::string counter = std::to_string(shown) + " / " + std::to_string(count);
+  const ImVec2 size = ui.painter.text_size(counter);
+  ui.painter.text({ui.cursor.x + 4, area.min.y + (32 - size.y) / 2}, counter, ui.palette.text);
+  ui.space(size.x + 8);
+  if (arrow("read:next", "\u203A", forward, "Next Page")) turn_read_page(editor, +1);
+  const std::string_view edit = tr("Edit Document");
+  Response r = ui.item("read:edit", {ui.painter.text_size(edit).x + 14, 22});
+  button_background(ui, r.rect, r, false);
+  const ImVec2 es = ui.painter.text_size(edit);
+  ui.painter.text({r.rect.min.x + 7, (r.rect.min.y + r.rect.max.y - es.y) / 2}, edit, ui.palette.text);
+  if (r.clicked) (void)editor.run_command("view.printLayout", JsonValue::object());
+  ui.cursor = saved;
+  ui.row_height = saved_row;
 }
 
 }  // namespace tavix::word::ui

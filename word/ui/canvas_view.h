@@ -57,4 +57,14 @@ struct CanvasPalette {
 CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
                               const CanvasPalette& palette = {});
 
+// Read mode: one page back (step < 0) or forward; counts from the page a
+// turn under way heads for, so quick turns advance a page each. Nothing
+// happens while the page pitch is unusable.
+void turn_read_page(Editor& editor, int step);
+// The 1-based page the read-mode strip shows (1 while the pitch is unusable).
+std::uint64_t shown_read_page(const Editor& editor);
+// The bar over the strip's bottom-right corner: "‹", "3 / 12", "›" and
+// "Edit Document". Drawn by the window while read mode is on.
+void read_mode_page_bar(Ui& ui, Editor& editor, const Rect& canvas);
+
 }  // namespace tavix::word::ui

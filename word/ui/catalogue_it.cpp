@@ -399,6 +399,71 @@ std::string_view italian_catalogue_text() {
 # The font lists.
 	Recently Used Fonts	Tipi di carattere usati di recente
 	All Fonts	Tutti i tipi di carattere
+# The read-mode page bar.
+	Previous Page	Pagina precedente
+	Next Page	Pagina successiva
+	Edit Document	Modifica documento
+# The ribbon's groups and the places the hints name.
+	Accessibility	Accessibilità
+	Adjust	Regola
+	Advanced	Avanzate
+	Agents	Agenti
+	Alignment	Allineamento
+	Arrange	Disponi
+	Asian Typography	Tipografia asiatica
+	Captions	Didascalie
+	Cell Size	Dimensioni cella
+	Changes	Modifiche
+	Citations	Citazioni
+	Comments	Commenti
+	Conversions	Conversioni
+	Dark Mode	Modalità scura
+	Data	Dati
+	Document Formatting	Formattazione documento
+	Document Grid	Griglia del documento
+	Footnotes	Note a piè di pagina
+	Header & Footer	Intestazione e piè di pagina
+	Immersive	Immersiva
+	Insert Shapes	Inserisci forme
+	Line Spacing	Interlinea
+	Line and Page Breaks	Distribuzione testo
+	Links	Collegamenti
+	Merge	Unisci
+	Organizer	Organizzatore
+	Outline Tools	Strumenti struttura
+	Outlining	Struttura
+	Page Background	Sfondo pagina
+	Page Movement	Spostamento pagina
+	Page Setup	Imposta pagina
+	Picture Format	Formato immagine
+	Picture Styles	Stili immagine
+	Proofing	Strumenti di correzione
+	Protect	Proteggi
+	Quick Access Toolbar	Barra di accesso rapido
+	Reading	Lettura
+	Rows & Columns	Righe e colonne
+	Selection	Selezione
+	Shape Format	Formato forma
+	Shape Styles	Stili forma
+	Show	Mostra
+	Speech	Voce
+	Structures	Strutture
+	Style Inspector	Controllo stile
+	Symbols	Simboli
+	Table Design	Progettazione tabella
+	Table Layout	Layout tabella
+	Table Style Options	Opzioni stile tabella
+	Table Styles	Stili tabella
+	Tables	Tabelle
+	Templates	Modelli
+	Templates and Add-ins	Modelli e componenti aggiuntivi
+	Text	Testo
+	Text Effects	Effetti di testo
+	Title Bar	Barra del titolo
+	Tools	Strumenti
+	Tracking	Rilevamento
+	Views	Visualizzazioni
+	Window	Finestra
 )CAT";
   return text;
 }

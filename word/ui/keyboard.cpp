@@ -4,6 +4,7 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
+#include "word/ui/canvas_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -157,7 +158,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
           (void)editor.run_command("view.printLayout", JsonValue::object());
           return;
         }
-        // Page turns belong to the read view, which pages by the wheel and the page bar.
+        if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
+        else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
       }
     }
     return;

@@ -100,6 +100,12 @@ struct Canvas {
   std::optional<std::pair<float, float>> menu_pos;
   bool menu_open = false;
 
+  // Read mode: the page a page turn heads for, and the distance from one
+  // page's left edge to the next in the strip (pixels, the last frame's).
+  std::optional<std::uint64_t> pending_read_page;
+  float read_pitch = 0;
+  std::uint64_t page_count = 0;
+
   // Motion.
   WheelState wheel;
   Autoscroll autoscroll;

@@ -4,6 +4,7 @@
 
 #include "word/ui/canvas_view.h"
 #include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
 #include "word/ui/tests/harness.h"
 
 namespace tavix::word::ui {
@@ -238,6 +239,76 @@ TEST(GapDoubleClick, BetweenPagesOnly) {
   std::vector<std::pair<float, float>> hidden = {{0, 80}, {20, 100}};
   EXPECT_TRUE(gap_double_click(*editor, joined, hidden, 50, 98 + 2));
   EXPECT_FALSE(gap_double_click(*editor, joined, hidden, 50, 120));
+}
+
+TEST(ReadPageTurns, TargetsCountFromATurnUnderWayAndStayInTheStrip) {
+  struct Case {
+    const char* name;
+    float pitch, x;
+    std::optional<std::uint64_t> pending;
+    std::uint64_t pages;
+    int step;
+    std::optional<std::uint64_t> target;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"back on the first page", 100, 0, std::nullopt, 12, -1, 0},
+      {"forward on the last page", 100, 1100, std::nullopt, 12, +1, 11},
+      {"from the turn under way", 100, 200, 4, 12, +1, 5},
+      {"halves away from zero", 100, 250, std::nullopt, 12, -1, 2},
+      {"no pages", 100, 0, std::nullopt, 0, +1, 0},
+      {"no pitch", 0, 0, std::nullopt, 12, +1, std::nullopt},
+      {"pitch not a number", nan, 0, std::nullopt, 12, +1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor editor(std::make_unique<Session>());
+    editor.canvas.read_pitch = c.pitch;
+    editor.canvas.scroll_offset = {c.x, 0};
+    editor.canvas.pending_read_page = c.pending;
+    editor.canvas.page_count = c.pages;
+    turn_read_page(editor, c.step);
+    EXPECT_EQ(editor.canvas.pending_read_page, c.target);
+  }
+  // Three quick turns from page 1 ask for page 4.
+  Editor editor(std::make_unique<Session>());
+  editor.canvas.read_pitch = 100;
+  editor.canvas.page_count = 12;
+  for (int i = 0; i < 3; ++i) turn_read_page(editor, +1);
+  EXPECT_EQ(editor.canvas.pending_read_page, std::optional<std::uint64_t>(3));
+}
+
+TEST_F(CanvasFrameFixture, ReadModeTurnsPagesByKeysAndTheBarAndTheBarLeadsBackToEditing) {
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  ASSERT_TRUE(session().view.read_mode);
+  settle();
+  ASSERT_GT(editor->canvas.page_count, 1u);
+  ASSERT_GT(editor->canvas.read_pitch, 0.f);
+  // Right arrow: the strip glides to the next page.
+  test::RecordingPainter p;
+  CanvasFrame keys;
+  keys.keys.push_back(KeyPress{Key::Right});
+  editor->canvas.has_focus = true;
+  frame(p, keys);
+  for (int i = 0; i < 60 && editor->canvas.pending_read_page; ++i) frame(p);
+  EXPECT_FALSE(editor->canvas.pending_read_page);
+  const float expected = std::min(editor->canvas.read_pitch, editor->canvas.max_scroll.first);
+  EXPECT_NEAR(editor->canvas.scroll_offset.first, expected, 0.5f);
+  EXPECT_EQ(shown_read_page(*editor), expected == editor->canvas.read_pitch ? 2u : 1u);
+
+  // The bar: "‹" enabled away from the first page, the counter, "Edit Document".
+  test::FrameDriver d;
+  const Rect canvas{{0, 0}, {1000, 700}};
+  d.draw = [&](Ui& ui) { read_mode_page_bar(ui, *editor, canvas); };
+  d.frame();
+  const std::string counter = std::to_string(shown_read_page(*editor)) + " / " + std::to_string(editor->canvas.page_count);
+  EXPECT_TRUE(d.shows(counter));
+  d.click({740 + 6 + 12, 662 + 5 + 11});  // "‹"
+  EXPECT_EQ(editor->canvas.pending_read_page, std::optional<std::uint64_t>(0));
+  ASSERT_TRUE(d.text_at("Edit Document"));
+  const ImVec2 edit = *d.text_at("Edit Document");
+  d.click({edit.x + 5, edit.y + 5});
+  EXPECT_FALSE(session().view.read_mode);
 }
 
 }  // namespace

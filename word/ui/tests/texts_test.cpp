@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "word/ui/detail/orders.h"
+#include "word/engine/command.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -162,6 +164,33 @@ TEST(Orders, IgnoringCaseAndFileBrowser) {
   EXPECT_EQ(files[1].number, 5u);
   EXPECT_EQ(files[2].name, "Zeta");
   EXPECT_EQ(files[3].name, "alpha");
+}
+
+// Every place a ribbon command names in its hint ("View › Page Movement")
+// and every group the ribbon shows reads in Italian: the ribbon groups are
+// made from these places.
+TEST(Catalogue, EveryRibbonPlaceIsTranslated) {
+  const ParsedCatalogue parsed = parse_catalogue(italian_catalogue_text());
+  // Names that read the same in Italian.
+  const std::set<std::string, std::less<>> same = {"Zoom", "Macro", "Editor", "PDF", "Zotero", "SmartArt",
+                                                   "WordArt", "Web", "Developer"};
+  std::set<std::string> missing;
+  const CommandTable table = build_command_table();
+  for (const CommandSpec& spec : table.commands()) {
+    std::string_view location = spec.location;
+    static constexpr std::string_view sep = " \xE2\x80\xBA ";
+    while (!location.empty()) {
+      const std::size_t next = location.find(sep);
+      const std::string_view piece = location.substr(0, next);
+      if (!piece.empty() && !parsed.catalogue.plain.contains(std::string(piece)) && !same.contains(piece))
+        missing.insert(std::string(piece));
+      if (next == std::string_view::npos) break;
+      location.remove_prefix(next + sep.size());
+    }
+  }
+  std::string list;
+  for (const std::string& m : missing) list += "\n" + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " places without Italian:" << list;
 }
 
 }  // namespace
