@@ -727,7 +727,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
-  if (editor.dialog || editor.backstage_open)
+  if (editor.dialog || editor.backstage_open || editor.more_colors)
     block_pointer("##word-dialog", {{screen.min.x, at.y + height}, screen.max});
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
@@ -750,10 +750,11 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   }
   word::ui::draw_canvas_context_menu(ui, editor);
   if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);
+  if (editor.more_colors) word::ui::draw_more_colors(ui, editor, screen);
   ui.end_frame();
   memory.last_menu = ui.menu_rect;
   // Letters typed for key tips or into a dialog's field go nowhere else.
-  if (memory.keytip_phase != 0 || editor.dialog || !memory.focused_field.empty())
+  if (memory.keytip_phase != 0 || editor.dialog || editor.more_colors || !memory.focused_field.empty())
     ImGui::GetIO().InputQueueCharacters.resize(0);
   // A preview waiting for the next frame's budget, or a list laid out
   // again at its new size, asks for that frame.

@@ -464,6 +464,14 @@ std::string_view italian_catalogue_text() {
 	Tracking	Rilevamento
 	Views	Visualizzazioni
 	Window	Finestra
+# The colour menus and More Colors.
+	More Colors…	Altri colori…
+	More Colors	Altri colori
+	Recent Colors	Colori recenti
+	Hex	Esadecimale
+	Hue	Tonalità
+	Saturation	Saturazione
+	Lightness	Luminosità
 )CAT";
   return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/ui/detail/more_colors.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -89,16 +90,49 @@ constexpr Highlight kHighlights[] = {
 void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor, std::span<const Rgb> theme) {
   const ImVec2 saved = ui.cursor, saved_origin = ui.origin;
   const float saved_row = ui.row_height;
-  const Rect panel{{anchor.min.x, anchor.max.y + 2}, {anchor.min.x + 196, anchor.max.y + 2 + 236}};
+  const std::vector<Rgb> recent = kind == ColourMenuKind::font ? recent_swatches(editor.recent_colors) : std::vector<Rgb>();
+  const float extra = kind == ColourMenuKind::font ? 30.f + (recent.empty() ? 0.f : 38.f) : 0.f;
+  const Rect panel{{anchor.min.x, anchor.max.y + 2}, {anchor.min.x + 196, anchor.max.y + 2 + 236 + extra}};
   ui.menu_rect = panel;
   ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
   ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
   ui.origin = ui.cursor = {panel.min.x + 8, panel.min.y + 6};
   ui.row_height = 0;
   std::optional<std::string> arg;
+  bool more = false;
   if (kind == ColourMenuKind::font) {
     if (menu_item(ui, "auto", tr("Automatic"), {}, true, 180)) arg = "auto";
     if (auto c = color_palette_grid(ui, theme)) arg = *c;
+    // The colours chosen in More Colors, then the way there.
+    if (!recent.empty()) {
+      ui.cursor.y += 4;
+      heading(ui, tr("Recent Colors"));
+      ui.gap = 3;
+      for (const Rgb& c : recent)
+        if (color_swatch(ui, c)) arg = c.to_hex();
+      ui.next_row();
+    }
+    ui.cursor.y += 2;
+    ui.painter.line({panel.min.x + 4, ui.cursor.y}, {panel.max.x - 4, ui.cursor.y}, ui.palette.separator);
+    ui.cursor.y += 3;
+    Response row = ui.item("more_colors", {180, 22});
+    if (row.hovered) ui.painter.fill_rect(row.rect, ui.palette.hover_fill, 2);
+    const ImVec2 centre{row.rect.min.x + 10, (row.rect.min.y + row.rect.max.y) / 2};
+    for (int i = 0; i < 12; ++i) {
+      const float a = float(i) * 2 * 3.14159265f / 12, b = a + 3.14159265f / 6;
+      const ImVec2 tri[3] = {centre, {centre.x + 6.5f * std::cos(a), centre.y + 6.5f * std::sin(a)},
+                             {centre.x + 6.5f * std::cos(b), centre.y + 6.5f * std::sin(b)}};
+      ui.painter.fill_polygon(tri, to_imgui(hsl_to_rgb(float(i) * 30, 1.f, 0.5f)));
+    }
+    ui.painter.stroke_rect({{centre.x - 6.5f, centre.y - 6.5f}, {centre.x + 6.5f, centre.y + 6.5f}},
+                           ui.palette.popup_border, 0.5f, 6.5f);
+    const std::string_view label = tr("More Colors…");
+    ui.painter.text({row.rect.min.x + 22, centre.y - ui.painter.text_size(label).y / 2}, label, ui.palette.text);
+    if (row.clicked) {
+      more = true;
+      arg.reset();
+    }
+    ui.next_row();
   } else {
     ui.gap = 3;
     int n = 0;
@@ -113,9 +147,28 @@ void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor
   ui.origin = saved_origin;
   ui.row_height = saved_row;
   ui.gap = 2;
+  if (more) {
+    // The dialog opens on the colour at the selection.
+    std::optional<Rgb> current;
+    if (auto state = editor.session->execute("format.state", JsonValue::object());
+        state && state->is_object() && state->contains("color") && (*state)["color"].is_string())
+      current = parse_color_text((*state)["color"].get<std::string>());
+    ColorTarget target = ColorTarget::for_command("format.color");
+    target.remember_slot = 1;
+    editor.more_colors = MoreColorsDialog::make(current, std::move(target));
+    editor.canvas.has_focus = false;  // the dialog takes the keys
+    ui.memory.open_menu.clear();
+    return;
+  }
   if (!arg) return;
-  (void)editor.run_command(kind == ColourMenuKind::font ? "format.color" : "format.highlight",
-                           JsonValue{{"color", *arg}});
+  if (kind == ColourMenuKind::font) {
+    ColorTarget target = ColorTarget::for_command("format.color");
+    target.remember_slot = 1;
+    if (*arg == "auto") (void)editor.run_command("format.color", JsonValue{{"color", "auto"}});
+    else apply_menu_color(editor, target, *arg);
+  } else {
+    (void)editor.run_command("format.highlight", JsonValue{{"color", *arg}});
+  }
   editor.canvas.focus_request = true;
   ui.memory.open_menu.clear();
 }

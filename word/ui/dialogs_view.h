@@ -56,4 +56,9 @@ void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
 
+// The More Colors dialog while it is open: the new and current colours,
+// the hex text, hue, saturation and lightness with their steps, OK and
+// Cancel; OK applies the colour to what the menu was for.
+void draw_more_colors(Ui& ui, Editor& editor, const Rect& screen);
+
 }  // namespace tavix::word::ui

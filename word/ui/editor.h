@@ -43,6 +43,7 @@
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/font_list.h"
+#include "word/ui/detail/more_colors.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
@@ -124,6 +125,14 @@ class Editor {
   FontPreviews font_previews;
   std::map<std::string, FontComboState, std::less<>> font_combos;
   MiniToolbar mini_toolbar;
+  // The colour menus: the More Colors dialog, the colours two buttons
+  // remember, the colours chosen in the dialog (most recent first) and the
+  // colours picked for controls that keep a value.
+  std::optional<MoreColorsDialog> more_colors;
+  std::string color_slot_1 = "C00000";
+  std::string color_slot_2 = "FFF2CC";
+  std::vector<std::string> recent_colors;
+  std::map<std::string, std::string, std::less<>> picked_colors;
 
   // The canvas and the keyboard.
   Canvas canvas;

@@ -159,9 +159,9 @@ void format_row(Ui& ui, Editor& editor, const JsonValue& state, int align, const
                                       JsonValue{{"color", mini.last_highlight_color}}, false, std::nullopt);
   if (hl.main.clicked) mini.refocus_canvas = true;
   std::optional<ImU32> bar;
-  if (auto rgb = tavix::word::Rgb::parse_hex(mini.last_font_color)) bar = to_imgui(*rgb);
+  if (auto rgb = tavix::word::Rgb::parse_hex(editor.color_slot_1)) bar = to_imgui(*rgb);
   SplitAnswer fc = split_color_button(ui, editor, "fontcolor", "Font Color", "format.color",
-                                      JsonValue{{"color", mini.last_font_color}}, false, bar);
+                                      JsonValue{{"color", editor.color_slot_1}}, false, bar);
   if (fc.main.clicked) mini.refocus_canvas = true;
   divider(ui, colours.divider);
   struct Alignment {
@@ -220,7 +220,7 @@ void update_mini_toolbar_dismissal(Editor& editor, const ToolbarPress& press, co
 bool mini_toolbar_allowed(const Editor& editor) {
   const Session& s = *editor.session;
   if (s.view.read_mode) return false;  // the immersive reader
-  if (editor.dialog || editor.backstage_open) return false;
+  if (editor.dialog || editor.backstage_open || editor.more_colors) return false;
   if (editor.canvas.menu_open || editor.canvas.selecting || editor.canvas.table_drag_active) return false;
   if (s.rect_selection()) return false;
   if (editor.mini_toolbar.dismissed_selection && *editor.mini_toolbar.dismissed_selection == s.selection) return false;

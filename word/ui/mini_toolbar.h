@@ -22,8 +22,7 @@ class Editor;
 struct MiniToolbar {
   std::optional<Rect> anchor_rect;                     // written by the canvas while it paints the pages
   std::optional<tavix::word::Selection> dismissed_selection;  // hidden for this selection
-  std::string last_highlight_color = "yellow";
-  std::string last_font_color = "C00000";
+  std::string last_highlight_color = "yellow";  // the font colour's is the editor's first remembered colour
   bool refocus_canvas = false;  // a toolbar command ran: the canvas takes the keys back
   std::optional<Rect> last_rect;  // where the toolbar was in the last frame
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/detail/colour_grid.h"
+#include "word/ui/detail/more_colors.h"
+#include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 
@@ -90,6 +92,103 @@ TEST_F(EditorFixture, ColourMenuRunsTheColourCommand) {
   auto st = editor->session->execute("format.state", JsonValue::object());
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)["color"], "auto");
+}
+
+TEST(ColourTexts, HexShortHexAndRgbForms) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::string_view> hex;
+  };
+  const Case cases[] = {{"C00000", "C00000"},       {"  ##c00000 ", "C00000"}, {"0xC00000", "C00000"},
+                        {"#abc", "AABBCC"},         {"rgb(192, 0, 0)", "C00000"}, {"RGB 1 2 3", "010203"},
+                        {"rgb((+10,20,30))", "0A141E"}, {"rgb(256,0,0)", std::nullopt}, {"rgb(1,2)", std::nullopt},
+                        {"C0000", std::nullopt},    {"red", std::nullopt},       {"", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto rgb = parse_color_text(c.text);
+    ASSERT_EQ(rgb.has_value(), c.hex.has_value());
+    if (rgb) EXPECT_EQ(rgb->to_hex(), *c.hex);
+  }
+  // Recent colours: readable ones, each once, at most ten.
+  std::vector<std::string> texts = {"C00000", "nonsense", "#c00000", "00B050"};
+  for (int i = 0; i < 20; ++i) texts.push_back(Rgb{std::uint8_t(i), 0, 0}.to_hex());
+  const auto swatches = recent_swatches(texts);
+  ASSERT_EQ(swatches.size(), 10u);
+  EXPECT_EQ(swatches[0].to_hex(), "C00000");
+  EXPECT_EQ(swatches[1].to_hex(), "00B050");
+}
+
+TEST(MoreColors, HueSaturationLightnessBothWays) {
+  EXPECT_EQ(hsl_to_rgb(0, 1, 0.5f).to_hex(), "FF0000");
+  EXPECT_EQ(hsl_to_rgb(120, 1, 0.5f).to_hex(), "00FF00");
+  EXPECT_EQ(hsl_to_rgb(240, 1, 0.5f).to_hex(), "0000FF");
+  EXPECT_EQ(hsl_to_rgb(33, 0.4f, 1).to_hex(), "FFFFFF");
+  MoreColorsDialog d = MoreColorsDialog::make(Rgb{0, 176, 80}, ColorTarget::for_command("format.color"));
+  EXPECT_EQ(d.hex, "00B050");
+  EXPECT_NEAR(d.hue, 147.3f, 0.1f);
+  EXPECT_NEAR(d.saturation, 1, 1e-5);
+  EXPECT_NEAR(d.lightness, 0.345f, 1e-3);
+  // A grey keeps the hue it had.
+  d.set_color({128, 128, 128});
+  EXPECT_NEAR(d.hue, 147.3f, 0.1f);
+  EXPECT_EQ(d.saturation, 0);
+  const MoreColorsDialog black = MoreColorsDialog::make(std::nullopt, ColorTarget::for_command("format.color"));
+  EXPECT_EQ(black.hex, "000000");
+  EXPECT_FALSE(black.initial);
+  // The command a target runs.
+  auto [command, args] = color_command_call(ColorTarget::for_command("format.color"), "C00000");
+  EXPECT_EQ(command, "format.color");
+  EXPECT_EQ(args, (JsonValue{{"color", "C00000"}}));
+  ColorTarget nested;
+  nested.command = "para.shading";
+  nested.pointer = "/shading/fill";
+  nested.args = JsonValue{{"shading", {{"fill", nullptr}}}};
+  EXPECT_EQ(color_command_call(nested, "FFF2CC").second, (JsonValue{{"shading", {{"fill", "FFF2CC"}}}}));
+}
+
+TEST_F(EditorFixture, MoreColorsOpensOnTheSelectionsColourAndItsChoiceBecomesRecent) {
+  make("Ciao");
+  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+  ASSERT_TRUE(editor->run_command("format.color", JsonValue{{"color", "0070C0"}}));
+  FrameDriver d;
+  d.memory.open_menu = "split:format.color";
+  d.draw = [&](Ui& ui) {
+    if (!ui.memory.open_menu.empty())
+      colour_menu(ui, *editor, ColourMenuKind::font, {{0, 0}, {30, 20}}, theme_colours(*editor));
+    draw_more_colors(ui, *editor, {{0, 0}, {800, 600}});
+  };
+  d.frame();
+  EXPECT_FALSE(d.shows("Recent Colors"));
+  ASSERT_TRUE(d.text_at("More Colors…"));
+  d.click({d.text_at("More Colors…")->x + 2, d.text_at("More Colors…")->y + 2});
+  ASSERT_TRUE(editor->more_colors);
+  ASSERT_TRUE(editor->more_colors->initial);
+  EXPECT_EQ(editor->more_colors->initial->to_hex(), "0070C0");
+  EXPECT_TRUE(d.memory.open_menu.empty());
+  // Type a colour into the hex text and press OK.
+  d.click({400 - 160 + 120, 300 - 118 + 52});
+  for (int i = 0; i < 6; ++i) {
+    d.input.backspace = true;
+    d.frame();
+  }
+  d.type("00b050");
+  EXPECT_EQ(editor->more_colors->rgb.to_hex(), "00B050");
+  ASSERT_TRUE(d.text_at("OK"));
+  d.click({d.text_at("OK")->x + 2, d.text_at("OK")->y + 2});
+  EXPECT_FALSE(editor->more_colors);
+  EXPECT_EQ((*editor->session->execute("format.state", JsonValue::object()))["color"], "00B050");
+  EXPECT_EQ(editor->color_slot_1, "00B050");
+  EXPECT_EQ(editor->recent_colors, std::vector<std::string>{"00B050"});
+  // The next menu shows it under "Recent Colors".
+  d.memory.open_menu = "split:format.color";
+  d.frame();
+  EXPECT_TRUE(d.shows("Recent Colors"));
+  // Cancel and Escape leave everything as it was.
+  editor->more_colors = MoreColorsDialog::make(std::nullopt, ColorTarget::for_command("format.color"));
+  d.input.escape = true;
+  d.frame();
+  EXPECT_FALSE(editor->more_colors);
+  EXPECT_EQ((*editor->session->execute("format.state", JsonValue::object()))["color"], "00B050");
 }
 
 }  // namespace
