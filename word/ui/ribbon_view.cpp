@@ -155,16 +155,24 @@ void take_keytips(Ui& ui, Editor& editor) {
 }
 
 // A control of the ribbon, with its split menu for the two colours.
-void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const JsonValue& state, bool labelled) {
+// The colour menu a split button opened: drawn after the ribbon's body, whose
+// clip would cut it at the ribbon's lower edge.
+struct PendingColourMenu {
+  ColourMenuKind kind;
+  Rect anchor;
+};
+
+void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const JsonValue& state, bool labelled,
+                    std::optional<PendingColourMenu>* menu = nullptr) {
   if (c.command == "format.color" || c.command == "format.highlight") {
     const bool font = c.command == "format.color";
     auto answer = split_color_button(ui, editor, font ? "fontcolor" : "highlight", c.label, c.command,
                                      JsonValue{{"color", font ? "C00000" : "yellow"}}, false,
                                      font ? IM_COL32(192, 0, 0, 255) : IM_COL32(255, 255, 0, 255));
     keytip_badge(ui, answer.main.rect, c.keytip, c.command, 2);
-    if (answer.menu_open)
-      colour_menu(ui, editor, font ? ColourMenuKind::font : ColourMenuKind::highlight, answer.menu_anchor,
-                  theme_colours(editor));
+    const ColourMenuKind kind = font ? ColourMenuKind::font : ColourMenuKind::highlight;
+    if (answer.menu_open && menu) *menu = PendingColourMenu{kind, answer.menu_anchor};
+    else if (answer.menu_open) colour_menu(ui, editor, kind, answer.menu_anchor, theme_colours(editor));
     return;
   }
   const bool has_icon = has_command_icon(c.icon);
@@ -259,6 +267,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     float x = area.min.x + 6;
     const Rect body{{area.min.x, area.min.y + kRibbonStripHeight}, {area.max.x, area.min.y + height}};
     ui.painter.push_clip(body);
+    std::optional<PendingColourMenu> menu;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
@@ -267,7 +276,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         ui.origin = ui.cursor = {col_x, top + float(row) * 24};
         ui.row_height = 0;
         const float before = ui.cursor.x;
-        ribbon_control(ui, editor, c, state, true);
+        ribbon_control(ui, editor, c, state, true, &menu);
         col_w = std::max(col_w, ui.cursor.x - before);
         if (++row == 3) {
           row = 0;
@@ -284,6 +293,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       x += 6;
     }
     ui.painter.pop_clip();
+    if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   if (ui.input.alt_tapped) {

@@ -18,6 +18,7 @@ struct RecordingPainter : Painter {
     ImU32 colour = 0;
     ImTextureID texture = nullptr;
     std::string text;
+    int clips = 0;  // clips pushed when it was drawn
   };
   std::vector<Call> calls;
   int clips = 0;
@@ -29,7 +30,7 @@ struct RecordingPainter : Painter {
   void fill_polygon(std::span<const ImVec2>, ImU32 c) override { calls.push_back({"polygon", {}, c, nullptr, {}}); }
   void image(const Rect& r, ImTextureID t) override { calls.push_back({"image", r, 0, t, {}}); }
   void text(ImVec2 at, std::string_view t, ImU32 c) override {
-    calls.push_back({"text", {at, at}, c, nullptr, std::string(t)});
+    calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips});
   }
   ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
   std::size_t count(std::string_view kind) const {

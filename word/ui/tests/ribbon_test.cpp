@@ -140,6 +140,20 @@ TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
   EXPECT_FALSE(d.shows("Review › Proofing"));
 }
 
+// The colour menu of a split button drops below the ribbon, outside the
+// clip of the ribbon's body.
+TEST_F(RibbonFixture, AColourMenuIsNotCutAtTheRibbonsEdge) {
+  d.memory.open_menu = "split:format.color";
+  d.frame();
+  bool found = false;
+  for (const auto& call : d.painter.calls)
+    if (call.kind == "text" && call.text == "Automatic") {
+      found = true;
+      EXPECT_EQ(call.clips, 0);
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
   const bool before = editor->session->autosave;
   ASSERT_TRUE(d.text_at("AutoSave"));
