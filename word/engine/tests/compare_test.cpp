@@ -3,9 +3,14 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "word/engine/detail/compare.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
 
 namespace tavix::word {
 namespace {
@@ -48,6 +53,30 @@ TEST(CompareKeys, NormalisedTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(normalize_compare_text({c.case_changes, c.white_space}, c.in), c.out);
+  }
+}
+
+// The clipboard pane's one-line preview shares the white-space rule of the keys.
+TEST(CompareKeys, ClipboardPreview) {
+  const std::string w120(120, 'w'), w121(121, 'w');
+  const std::string w60(60, 'a'), w59(59, 'b');
+  struct Case {
+    const char* name;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"separators only", " \t\uFFFC\u3000\uFFFC ", ""},
+      {"white space collapses", "  a\tb\n\u00A0c\u3000d  ", "a b c d"},
+      {"U+FFFC separates and vanishes at the ends", "\uFFFCx\uFFFCy\uFFFC", "x y"},
+      {"U+200B is ordinary", "a\u200Bb", "a\u200Bb"},
+      {"a word of 120 characters whole", w120, w120},
+      {"a word of 121 characters cut", w121, w120 + "\u2026"},
+      {"exactly 120 and a further word", w60 + " " + w59 + " more", w60 + " " + w59 + " \u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(clipboard_item_preview(c.in), c.out);
   }
 }
 
@@ -232,6 +261,27 @@ TEST(CompareCommand, ArgumentsAndErrors) {
   ASSERT_TRUE(s.execute("review.compare", compare_J(R"({"text": "Keep me.", "showIn": "new", "author": " "})")));
   EXPECT_FALSE(s.file_path);
   EXPECT_EQ(s.document.revisions.back().author, "Pennavelo User");
+}
+
+TEST(CompareCommand, FilesForTheOriginalAndTheRevisedVersion) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tavix_compare_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  const std::string original = write("original.txt", "alpha beta\ngamma\n");
+  const std::string revised = write("revised.txt", "alpha delta\ngamma\n");
+  Session s(Document::from_plain_text("the session's own text"));
+  s.file_path = "/tmp/mine.docx";
+  auto r = s.execute("review.compare", JsonValue{{"path", revised}, {"original", original}});
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ((*r)["changes"], 1);
+  EXPECT_EQ(compare_runs(s.document, 0), (RunMarks{{"alpha ", ""}, {"beta", "-"}, {"delta", "+"}}));
+  EXPECT_FALSE(s.file_path);  // an original file makes the result untitled
+  ASSERT_TRUE(s.undo_step());
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "the session's own text");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CompareCommand, OneUndoStepTakesItBack) {
