@@ -6,8 +6,10 @@
 //
 // Byte 0: bit 0 case changes, bit 1 white space, bit 2 formatting, bit 3
 // character level, bit 4 both documents as plain text; bits 5-7 pick the
-// file name for the format door. The rest: the original, a NUL byte, the
-// revised version.
+// file name for the format door. Bytes 1-3: the original's length (little
+// endian, cut to what there is). The rest: the original, then the revised
+// version.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,14 +68,14 @@ bool compare_fuzz_simple(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 1 || size > 200'000) return 0;
+  if (size < 4 || size > 200'000) return 0;
   static constexpr std::array<std::string_view, 8> kNames = {"a.docx", "a.txt", "a.html", "a.md",
                                                              "a.rtf",  "a.odt", "a.xml",  "a"};
   const std::uint8_t flags = data[0];
-  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t cut = rest.find('\0');
-  const std::string_view left = rest.substr(0, cut);
-  const std::string_view right = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  const std::size_t length = data[1] | std::size_t(data[2]) << 8 | std::size_t(data[3]) << 16;
+  const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
+  const std::string_view left = rest.substr(0, std::min(length, rest.size()));
+  const std::string_view right = rest.substr(left.size());
   const bool plain = (flags & 0x10) != 0;
   const std::string_view name = kNames[(flags >> 5) & 7];
 
