@@ -100,7 +100,9 @@ JsonValue random_args(Input& in) {
                                      "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
                                      "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
                                      "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
-                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom",
+                                     // proofing and comparison
+                                     "word", "showIn", "caseChanges", "whiteSpace", "formatting"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -113,7 +115,7 @@ JsonValue random_args(Input& in) {
 bool may_run(const std::string& id) {
   static const char* const file_tools[] = {"file.privacy", "file.privacyOptions", "file.close", "file.protect",
                                            "file.versions", "file.recover", "file.autosave", "file.compatibility",
-                                           "file.share"};
+                                           "file.share", "file.inspect"};
   bool allowed_file = false;
   for (const char* f : file_tools) allowed_file = allowed_file || id == f;
   return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||

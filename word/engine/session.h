@@ -48,6 +48,7 @@
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/detail/proofing_issues.h"
 #include "word/engine/detail/read_aloud.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
@@ -502,6 +503,17 @@ public:
   JsonValue go_to_comment(int direction);
 
   // Proofing, compare and combine, the document inspector
+  // (word/engine/proofing_issues.cpp, cmd/review_proofing.cpp, cmd/review_compare.cpp, inspector.cpp).
+  // The spelling and grammar issues of the paragraph at (story, path), in
+  // the proofing library's order; none when the path names no paragraph.
+  std::vector<PositionedIssue> paragraph_issues(StoryRef story, const IndexPath& path) const;
+  // The first issue of the position's paragraph whose range holds the
+  // offset, both ends included.
+  std::optional<PositionedIssue> issue_at(const Pos& pos) const;
+  // {"start", "end", "text", "kind", "message", "suggestions", "lang"}.
+  JsonValue issue_value(const PositionedIssue& issue) const;
+  // The issue's text in its paragraph; "" when its range does not fit.
+  std::string issue_text(const PositionedIssue& issue) const;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

@@ -1,5 +1,7 @@
 #include "word/engine/text_helpers.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -198,6 +200,38 @@ std::string words_joined_by_underscores(std::string_view text) {
     i += len;
   }
   flush();
+  return out;
+}
+
+}  // namespace tavix::word
+
+namespace tavix::word {
+
+std::string clipboard_item_preview(std::string_view text) {
+  constexpr std::size_t kLimit = 120;
+  std::string out;
+  std::size_t count = 0;
+  bool in_word = false, pending_space = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    const std::size_t step = std::max<std::size_t>(len, 1);
+    if (is_unicode_space(c) || c == 0xFFFC) {
+      in_word = false;
+      i += step;
+      continue;
+    }
+    if (!in_word) {
+      in_word = true;
+      pending_space = !out.empty();
+      if (pending_space) {
+        out.push_back(' ');
+        ++count;
+      }
+    }
+    if (++count > kLimit) return out + "\u2026";
+    out.append(text.substr(i, step));
+    i += step;
+  }
   return out;
 }
 

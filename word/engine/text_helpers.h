@@ -39,6 +39,11 @@ std::string_view trim_unicode_space(std::string_view text);
 // The words of a text (split at runs of Unicode white space) joined by "_".
 std::string words_joined_by_underscores(std::string_view text);
 
+// The one-line preview of a clipboard item: its words (split at white
+// space and U+FFFC) joined by single spaces, at most 120 characters, then
+// "…" when something was cut.
+std::string clipboard_item_preview(std::string_view text);
+
 // 1 to 6 hexadecimal digits of either case naming a character: at least
 // U+0020, not U+007F-U+009F, not U+FFFC, not a surrogate, at most U+10FFFF.
 std::optional<char32_t> parse_hex_code_point(std::string_view text);

@@ -202,13 +202,9 @@ JsonValue clipboard_items_value(const Session& s) {
   JsonValue out = JsonValue::array();
   for (std::size_t i = 0; i < s.clipboard.items.size(); ++i) {
     const ClipboardItem& item = s.clipboard.items[i];
-    std::string preview(utf8_prefix(item.text, 80));
-    for (char& c : preview) {
-      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    }
     JsonValue v = JsonValue::object();
     v["index"] = static_cast<std::uint64_t>(i);
-    v["preview"] = preview;
+    v["preview"] = clipboard_item_preview(item.text);
     v["chars"] = static_cast<std::uint64_t>(utf8_count(item.text));
     v["objects"] = fragment_objects(item.fragment);
     out.push_back(std::move(v));

@@ -2,6 +2,7 @@
 // word count and the thesaurus, in their fixed order.
 #include <array>
 
+#include "word/engine/detail/proofing_issues.h"
 #include "word/engine/detail/review_commands.h"
 #include "word/engine/params.h"
 
@@ -59,6 +60,18 @@ void register_review_commands(std::vector<CommandSpec>& out) {
       CommandSpec{"review.wordCount", "Word Count", kProofing, "Mod+Shift+G", R"~({"includeTextBoxes"?: bool})~",
                   nullptr, review_word_count, false},
       CommandSpec{"review.changes", "Reviewing Pane", kTracking, "", "{}", nullptr, review_changes, false},
+      CommandSpec{"review.spelling", "Spelling & Grammar", kProofing, "F7 / Alt+F7", "{}", nullptr, review_spelling,
+                  false},
+      CommandSpec{"review.issues", "Proofing Issues", kProofing, "", "{}", nullptr, review_issues, false},
+      CommandSpec{"review.suggestions", "Spelling Suggestions", kProofing, "", R"~({"pos"?: Pos})~", nullptr,
+                  review_suggestions, false},
+      CommandSpec{"review.addToDictionary", "Add to Dictionary", kProofing, "", R"~({"word"?: string})~", nullptr,
+                  review_add_to_dictionary, false},
+      CommandSpec{"review.ignoreAll", "Ignore All", kProofing, "", "{}", nullptr, review_ignore_all, false},
+      CommandSpec{"review.applySuggestion", "Change", kProofing, "", R"~({"text": string})~", nullptr,
+                  review_apply_suggestion, true},
+      CommandSpec{"review.proofing", "Check Spelling as You Type", "File › Options › Proofing", "", "{}", nullptr,
+                  review_proofing, false},
       CommandSpec{"review.thesaurus", "Thesaurus", kProofing, "Shift+F7", "{}", nullptr, review_thesaurus, false},
   };
   out.insert(out.end(), records.begin(), records.end());

@@ -5,6 +5,8 @@
 // order below is the order of the command table (command search lists
 // its matches in it).
 #include "word/engine/detail/accessibility.h"
+#include "word/engine/detail/compare.h"
+#include "word/engine/detail/inspector.h"
 #include "word/engine/detail/review_commands.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/tools_commands.h"
@@ -36,10 +38,17 @@ void register_tools_commands(std::vector<CommandSpec>& out) {
       {"tools.search", "Search", "Title Bar", "Alt+Q",
        R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)~",
        nullptr, tools_search, false},
-      // review.compare, review.combine: here, with document comparison
+      {"review.compare", "Compare", "Review › Compare", "",
+       R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
+       nullptr, review_compare, true},
+      {"review.combine", "Combine", "Review › Compare", "",
+       R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
+       nullptr, review_compare, true},
       {"file.accessibility", "Check Accessibility", "Review › Accessibility", "", "{}", nullptr, file_accessibility,
        false},
-      // file.inspect: here, with the document inspector
+      {"file.inspect", "Inspect Document", "File › Info", "",
+       R"~({"remove"?: ["comments", "revisions", "properties", "hidden", "headers"]} → {found: {comments, revisions, properties, hiddenText, hiddenCount, hidden: [{story: "body|header|footer|footnote|endnote|comment|textBox", part?, text}] (at most 1000), truncated, unsupported: [{story, object: "table|opaque", ..}] (hidden text not inspected: table styles, verbatim objects), headers}, removed, residual: [..] (hidden text a removal couldn't reach), removedNotes: [{kind, part, text}] (notes whose hidden reference was removed)}; whole hidden paragraphs go with their marks)~",
+       nullptr, file_inspect, true},
       {"file.protect", "Protect Document", "File › Info", "",
        R"~({"mode": "none|readOnly|comments|trackedChanges"})~",
        nullptr, t::file_protect, true},
