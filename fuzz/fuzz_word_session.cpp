@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "word/engine/detail/charts.h"
+#include "word/engine/detail/smart_art.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json_records.h"
@@ -65,7 +67,9 @@ JsonValue random_value(Input& in) {
                                       "shaded", "open", "document", "characterFormatting", "t.dotx",
                                       // objects
                                       "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
-                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse"};
+                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse",
+                                      // charts and SmartArt
+                                      "pie", "scatter", "hierarchy", "radial", "accent3", "colorful", "\t\tsub"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -102,7 +106,10 @@ JsonValue random_args(Input& in) {
                                      "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
                                      "lockAspect", "decorative", "title", "side", "right", "bottom",
                                      // proofing and comparison
-                                     "word", "showIn", "caseChanges", "whiteSpace", "formatting"};
+                                     "word", "showIn", "caseChanges", "whiteSpace", "formatting",
+                                     // charts and SmartArt
+                                     "type", "data", "items", "after", "below", "variant", "colors", "legend",
+                                     "on", "position", "categories", "series"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -192,6 +199,24 @@ void add_seed_objects(Session& s) {
   (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
 }
 
+// A chart and a SmartArt diagram made as the commands make them, so that
+// the chart and SmartArt commands find one to change.
+void add_seed_graphics(Session& s) {
+  Document& doc = s.document;
+  const auto& theme = doc.settings.theme_colors;
+  InlineObject::Graphic chart;
+  chart.w = 120;
+  chart.h = 80;
+  chart.graphic = SharedBox<Graphic>::make(build_chart_graphic(ChartSpec::sample(ChartKind::Column), theme, 120, 80));
+  InlineObject::Graphic diagram;
+  diagram.w = 120;
+  diagram.h = 90;
+  diagram.graphic = SharedBox<Graphic>::make(
+      build_smart_art_graphic(SmartArtSpec::sample(SmartArtLayout::Hierarchy), theme, 120, 90));
+  (void)doc.insert_object(Pos::body_start_of_block(3, 0), InlineObject(std::move(chart)), CharProps{});
+  (void)doc.insert_object(Pos::body_start_of_block(4, 3), InlineObject(std::move(diagram)), CharProps{});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -199,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   Session s(seed_document_with_table());
   add_seed_objects(s);
+  add_seed_graphics(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

@@ -44,6 +44,7 @@
 
 #include "word/doc/document.h"
 #include "word/doc/math_edit.h"
+#include "word/doc/smart_art.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
@@ -450,6 +451,10 @@ public:
   std::expected<void, SessionError> pin_object_alignment();
 
   // SmartArt and charts
+  // (word/engine/smart_art.cpp, charts.cpp, cmd/smart_art.cpp, cmd/charts.cpp).
+  // The record of the first selected object when it is a graphic holding
+  // one, else empty; for the editor's frame button and Text Pane.
+  SharedBox<SmartArtSpec> selected_smart_art() const;
 
   // WordArt, connectors, groups and drawing canvases
 

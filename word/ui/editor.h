@@ -47,6 +47,7 @@
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
+#include "word/ui/detail/object_smart_art.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -137,6 +138,7 @@ class Editor {
   // The canvas and the keyboard.
   Canvas canvas;
   KeyboardState keys;
+  SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
 
   // The window's side; any member may be missing.
   Host host;

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/engine/detail/charts.h"
 #include "word/engine/detail/objects_commands.h"
+#include "word/engine/detail/smart_art.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/data_uri.h"
@@ -84,7 +86,12 @@ CommandResult picture_size(Session& s, const JsonValue& args) {
   const auto [nw, nh] = picture_fit_limits(W, H, keep);
   return s.edit_primary_object([&](InlineObject& obj) {
     if (auto* o = obj.as<InlineObject::Image>()) o->w = nw, o->h = nh;
-    if (auto* o = obj.as<InlineObject::Graphic>()) o->w = nw, o->h = nh;
+    if (auto* o = obj.as<InlineObject::Graphic>()) {
+      o->w = nw, o->h = nh;
+      // A chart or diagram is drawn anew at its new size.
+      refresh_chart_graphic(obj, s.document.settings.theme_colors);
+      refresh_smart_art_graphic(obj, s.document.settings.theme_colors);
+    }
     if (auto* o = obj.as<InlineObject::Shape>()) o->w = nw, o->h = nh;
     if (auto* o = obj.as<InlineObject::Group>()) {
       o->w = nw, o->h = nh;

@@ -1,0 +1,51 @@
+#include "word/engine/detail/chart_graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+
+namespace tavix::word {
+
+float graphic_column_width(const Document& doc) {
+  const std::vector<SectionBreak> breaks = doc.section_breaks();
+  if (breaks.empty()) return 468;
+  const SectionProps& p = breaks.front().props;
+  const float w = p.page_w - p.margin_left - p.margin_right - p.gutter;
+  return std::isfinite(w) ? std::max(kGraphicMinSide, w) : kGraphicMinSide;
+}
+
+float graphic_side_arg(const JsonValue& args, std::string_view key, float fallback) {
+  return std::clamp(arg_points(args, key).value_or(fallback), kGraphicMinSide, kGraphicMaxSide);
+}
+
+bool graphic_has_key(const JsonValue& args, std::string_view key) {
+  return args.is_object() && args.contains(key);
+}
+
+std::expected<void, SessionError> insert_graphic_at_selection(Session& s, SharedBox<Graphic> graphic, float w,
+                                                              float h) {
+  const CharProps props = s.caret_char_props();
+  auto at = s.delete_selection();
+  if (!at) return std::unexpected(at.error());
+  InlineObject::Graphic object;
+  object.w = w;
+  object.h = h;
+  object.graphic = std::move(graphic);
+  auto after = s.document.insert_object(*at, InlineObject(std::move(object)), props);
+  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  s.selection = Selection{*at, *after};
+  return {};
+}
+
+std::expected<void, SessionError> swap_object_graphic(Session& s, const Pos& pos, SharedBox<Graphic> graphic) {
+  auto para = s.document.paragraph_at_or_err(pos);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  InlineObject* obj = pos.off <= (*para)->text.size() ? (*para)->object_at_mut(static_cast<std::size_t>(pos.off)) : nullptr;
+  if (auto* g = obj ? obj->as<InlineObject::Graphic>() : nullptr) g->graphic = std::move(graphic);
+  (*para)->renew_rev();
+  return {};
+}
+
+}  // namespace tavix::word

@@ -1,0 +1,135 @@
+#include "word/engine/detail/smart_art.h"
+
+#include <algorithm>
+
+#include "word/doc/links.h"
+#include "word/docx/graphic_drawing.h"
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+
+namespace tavix::word {
+
+namespace {
+
+std::uint8_t smart_art_level_value(const JsonValue& v) {
+  const std::optional<std::uint64_t> n = count_value(v);
+  return static_cast<std::uint8_t>(std::min<std::uint64_t>(n.value_or(0), SMART_ART_MAX_LEVEL));
+}
+
+std::string smart_art_json_text(const JsonValue& v) {
+  if (v.is_null()) return {};
+  if (v.is_string()) return clean_smart_art_text(v.get_ref<const std::string&>());
+  return clean_smart_art_text(v.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+}
+
+SessionError smart_art_items_error() {
+  return SessionError::bad_params("`items`: " + std::string(kSmartArtItemsShape));
+}
+
+}  // namespace
+
+std::expected<std::vector<SmartArtItem>, std::string> smartart_items_from_json(const JsonValue& elements,
+                                                                               std::size_t most) {
+  std::vector<SmartArtItem> out;
+  if (!elements.is_array()) return out;
+  const std::size_t count = std::min(most, elements.size());
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const JsonValue& e = elements[i];
+    SmartArtItem item;
+    if (e.is_string()) {
+      const std::string& text = e.get_ref<const std::string&>();
+      const std::size_t tabs = std::min(text.find_first_not_of('\t'), text.size());
+      item.level = static_cast<std::uint8_t>(std::min<std::size_t>(tabs, SMART_ART_MAX_LEVEL));
+      item.text = clean_smart_art_text(text);
+    } else if (e.is_object()) {
+      if (auto it = e.find("text"); it != e.end()) item.text = smart_art_json_text(*it);
+      if (auto it = e.find("level"); it != e.end()) item.level = smart_art_level_value(*it);
+    } else {
+      return std::unexpected("`items`: " + std::string(kSmartArtItemsShape));
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+std::expected<std::vector<SmartArtItem>, SessionError> parse_smart_art_items_arg(const JsonValue& value) {
+  if (!value.is_array()) return std::unexpected(smart_art_items_error());
+  auto items = smartart_items_from_json(value, SMART_ART_MAX_ITEMS);
+  if (!items) return std::unexpected(SessionError::bad_params(items.error()));
+  if (items->empty()) return std::unexpected(SessionError::bad_params("`items` needs at least one item"));
+  return std::move(*items);
+}
+
+std::expected<std::optional<SmartArtLayout>, SessionError> parse_smart_art_layout_arg(const JsonValue& args) {
+  const JsonValue& v = arg(args, "layout");
+  if (v.is_null()) return std::optional<SmartArtLayout>();
+  if (!v.is_string()) {
+    return std::unexpected(SessionError::bad_params("`layout`: " + std::string(kSmartArtLayoutList)));
+  }
+  const std::string& text = v.get_ref<const std::string&>();
+  if (auto layout = parse_smart_art_layout(text)) return std::optional<SmartArtLayout>(*layout);
+  return std::unexpected(SessionError::bad_params("unknown layout `" + clean_smart_art_text(text) +
+                                                  "`: " + std::string(kSmartArtLayoutList)));
+}
+
+std::expected<std::optional<SmartArtColors>, SessionError> parse_smart_art_colors_arg(const JsonValue& args) {
+  const bool has_variant = args.is_object() && args.contains("variant");
+  const JsonValue& v = arg(args, has_variant ? "variant" : "colors");
+  if (v.is_null()) return std::optional<SmartArtColors>();
+  if (!v.is_string()) {
+    return std::unexpected(SessionError::bad_params("`variant`: " + std::string(kSmartArtColorList)));
+  }
+  const std::string& text = v.get_ref<const std::string&>();
+  if (auto colors = parse_smart_art_colors(text)) return std::optional<SmartArtColors>(*colors);
+  return std::unexpected(SessionError::bad_params("unknown colours `" + clean_smart_art_text(text) +
+                                                  "`: " + std::string(kSmartArtColorList)));
+}
+
+std::expected<std::optional<std::size_t>, SessionError> parse_smart_art_index_arg(const JsonValue& args,
+                                                                                  std::string_view key) {
+  const JsonValue& v = arg(args, key);
+  if (v.is_null()) return std::optional<std::size_t>();
+  const std::optional<std::uint64_t> n = count_value(v);
+  if (!n) {
+    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "`: an item index (0 is the first)"));
+  }
+  return std::optional<std::size_t>(static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX)));
+}
+
+Graphic build_smart_art_graphic(SmartArtSpec spec, std::span<const Rgb> theme_colors, float w, float h) {
+  Graphic g;
+  g.kind = GraphicKind::Diagram;
+  g.w = w;
+  g.h = h;
+  g.items = smart_art_drawing(spec, theme_colors, w, h);
+  g.smart_art = SharedBox<SmartArtSpec>::make(std::move(spec));
+  return g;
+}
+
+void refresh_smart_art_graphic(InlineObject& object, std::span<const Rgb> theme_colors) {
+  auto* g = object.as<InlineObject::Graphic>();
+  if (!g || !g->graphic || !g->graphic->smart_art) return;
+  g->graphic = SharedBox<Graphic>::make(build_smart_art_graphic(*g->graphic->smart_art, theme_colors, g->w, g->h));
+}
+
+std::optional<std::string_view> smart_art_selection_available(const Session& s) {
+  constexpr std::string_view kSelectSmartArt = "select a SmartArt graphic first";
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  if (!g || !g->graphic) return kSelectSmartArt;
+  if (g->graphic->smart_art) return std::nullopt;
+  if (g->graphic->kind == GraphicKind::Diagram) {
+    return "this SmartArt was made in another program: Pennavelo shows it but can't edit it";
+  }
+  return kSelectSmartArt;
+}
+
+SharedBox<SmartArtSpec> Session::selected_smart_art() const {
+  const auto primary = primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  if (!g || !g->graphic) return {};
+  return g->graphic->smart_art;
+}
+
+}  // namespace tavix::word
