@@ -472,6 +472,16 @@ std::string_view italian_catalogue_text() {
 	Hue	Tonalità
 	Saturation	Saturazione
 	Lightness	Luminosità
+	Add Chart Element	Aggiungi elemento grafico
+	Chart Design	Progettazione grafico
+	Chart Layouts	Layout grafici
+	Create Graphic	Crea elemento grafico
+	Illustrations	Illustrazioni
+	Layouts	Layout
+	Reset	Reimposta
+	SmartArt Design	Progettazione SmartArt
+	SmartArt Styles	Stili SmartArt
+	Type	Tipo
 )CAT";
   return text;
 }
