@@ -193,17 +193,23 @@ std::vector<ReferenceTarget> reference_targets(const Session& s, std::string_vie
   return out;
 }
 
+std::vector<std::string> Session::cross_reference_target_texts(std::string_view kind) const {
+  std::vector<std::string> out;
+  for (ReferenceTarget& t : reference_targets(*this, kind)) out.push_back(std::move(t.text));
+  return out;
+}
+
 CommandResult insert_cross_reference(Session& s, const JsonValue& args) {
   const std::optional<std::string> to = optional_text(args, "to");
   const std::string kind = to.value_or("heading");
-  const std::vector<ReferenceTarget> targets = reference_targets(s, kind);
   const JsonValue& wanted_arg = arg(args, "target");
   if (!wanted_arg.is_string()) {
     JsonValue list = JsonValue::array();
-    for (const ReferenceTarget& t : targets) list.push_back(t.text);
+    for (std::string& t : s.cross_reference_target_texts(kind)) list.push_back(std::move(t));
     return list;
   }
   const std::string wanted = wanted_arg.get<std::string>();
+  const std::vector<ReferenceTarget> targets = reference_targets(s, kind);
   const auto missing = [&] { return SessionError::bad_params("no " + kind + " `" + wanted + "`"); };
   const ReferenceTarget* target = cross_ref_match(targets, wanted);
   if (!target) return std::unexpected(missing());

@@ -490,6 +490,9 @@ public:
   // Rewrites the entries of every bibliography, table of figures, table of
   // authorities and index of the body.
   std::expected<void, SessionError> regenerate_lists();
+  // The display texts of the cross-reference targets of a kind, as
+  // `insert.crossReference` with {"to": kind} lists them.
+  std::vector<std::string> cross_reference_target_texts(std::string_view kind) const;
 
   // Mailings and the Zotero link
 

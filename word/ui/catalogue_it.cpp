@@ -396,6 +396,8 @@ std::string_view italian_catalogue_text() {
 	Don't Save	Non salvare
 	Do you want to save the changes to {name}?	Salvare le modifiche a {name}?
 	Password	Password
+# The reference dialogs.
+	See	Vedi
 )CAT";
   return text;
 }

@@ -252,6 +252,27 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
   }
 }
 
+TEST(GeneratedLists, FieldUpdateRefreshesCitationsAndLists) {
+  Session s;
+  s.load_document(Document::from_plain_text("cite \n"));
+  add_source(s, "A", "Alpha, A", "T");
+  s.selection = Selection::collapsed_at(at(0, 5));
+  ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "A"})")));
+  s.selection = Selection::collapsed_at(at(1));
+  ASSERT_TRUE(s.execute("references.bibliography", J("{}")));
+  // The model changes behind the commands' back; F9 catches up.
+  s.document.sources.mut()[0].author = "Omega, O";
+  add_field(s, 0, 8, "CITATION B");
+  add_source(s, "B", "Beta, B", "U");
+  s.selection = Selection::collapsed_at(at(0, 0));
+  ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
+  const Paragraph* cite = s.document.body[0]->para();
+  EXPECT_EQ(cite->objects[0].as<InlineObject::Field>()->result, "(Omega, 2000)");
+  EXPECT_EQ(cite->objects[1].as<InlineObject::Field>()->result, "(Beta, 2000)");
+  EXPECT_EQ(body(s)[2].second, "Beta, B. (2000). U.");
+  EXPECT_EQ(body(s)[3].second, "Omega, O. (2000). T.");
+}
+
 TEST(Researcher, AnswersUnavailableAndChangesNothing) {
   Session s;
   s.load_document(Document::from_plain_text("x"));
