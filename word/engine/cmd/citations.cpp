@@ -152,10 +152,18 @@ bool citations_tag_used(const Document& doc, std::string_view tag) {
 
 std::expected<Source, SessionError> citations_read_source(const JsonValue& value) {
   if (!value.is_object()) return std::unexpected(SessionError::bad_params("`add` must be a Source object"));
-  for (const auto& [key, field] : value.items())
-    if (!field.is_string() && !field.is_null())
-      return std::unexpected(SessionError::bad_params("`" + key + "` of a source must be a string"));
-  auto read = record_from_json_value<Source>(value);
+  static constexpr std::string_view kSourceKeys[] = {"tag",    "kind",  "author", "title", "year",    "publisher",
+                                                     "city",   "journal", "volume", "pages", "url",   "editor",
+                                                     "edition", "issue", "month",  "day",   "accessed", "doi"};
+  JsonValue known = JsonValue::object();
+  for (const std::string_view key : kSourceKeys) {
+    const auto it = value.find(std::string(key));
+    if (it == value.end()) continue;
+    if (!it->is_string())
+      return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` of a source must be a string"));
+    known[std::string(key)] = *it;
+  }
+  auto read = record_from_json_value<Source>(std::move(known));
   if (!read) return std::unexpected(SessionError::bad_params(read.error()));
   return std::move(*read);
 }

@@ -225,7 +225,7 @@ TEST(SourcesCommand, AddMakesTagsReplacesAndRemoves) {
     EXPECT_EQ(r->back()["tag"], want);
     EXPECT_EQ(r->back().size(), 18u);
   }
-  const CommandResult anon = s.execute("references.sources", J(R"({"add": {"title": "Untitled"}})"));
+  const CommandResult anon = s.execute("references.sources", J(R"({"add": {"title": "Untitled", "rating": 5}})"));
   ASSERT_TRUE(anon);
   EXPECT_EQ(anon->back()["tag"], "Src");
   // A tag given again replaces that source in place.
