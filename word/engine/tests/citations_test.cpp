@@ -8,13 +8,15 @@
 #include "word/engine/detail/citations.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/references_fixture.h"
 
 namespace tavix::word::citations_tests {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
-std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
-Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
+using references_fixture::J;
+using references_fixture::error_of;
+using references_fixture::at;
+using references_fixture::para;
 
 Source book(std::string author, std::string year, std::string title, std::string publisher = "") {
   Source s;

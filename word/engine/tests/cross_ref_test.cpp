@@ -5,24 +5,16 @@
 #include "word/engine/detail/cross_ref.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/references_fixture.h"
 
 namespace tavix::word::cross_ref_tests {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
-std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
-Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
-
-Paragraph* para(Session& s, std::uint32_t block) {
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{block});
-  return m ? *m : nullptr;
-}
-
-void add_field(Session& s, std::uint32_t block, std::uint64_t off, std::string instr) {
-  InlineObject::Field f;
-  f.instr = std::move(instr);
-  ASSERT_TRUE(s.document.insert_object(at(block, off), InlineObject(std::move(f)), CharProps{}));
-}
+using references_fixture::J;
+using references_fixture::error_of;
+using references_fixture::at;
+using references_fixture::para;
+using references_fixture::add_field;
 
 // Heading "Intro", a caption "Figure 2: Results" on page 2, a body
 // paragraph "See " with the caret at its end.

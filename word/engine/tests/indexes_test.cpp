@@ -5,25 +5,16 @@
 #include "word/engine/detail/indexes.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/references_fixture.h"
 
 namespace tavix::word::indexes_tests {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
-std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
-Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
-
-Paragraph* para(Session& s, std::uint32_t block) {
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{block});
-  return m ? *m : nullptr;
-}
-
-void add_field(Session& s, std::uint32_t block, std::string instr) {
-  InlineObject::Field f;
-  f.instr = std::move(instr);
-  const std::uint64_t end = s.document.body[block]->para()->text.size();
-  ASSERT_TRUE(s.document.insert_object(at(block, end), InlineObject(std::move(f)), CharProps{}));
-}
+using references_fixture::J;
+using references_fixture::error_of;
+using references_fixture::at;
+using references_fixture::para;
+using references_fixture::append_field;
 
 // A document of `pages` one-paragraph pages ("p1" ...), then an empty
 // paragraph for the index.
@@ -159,9 +150,9 @@ TEST(IndexBuilder, IndentedAndRunInLayouts) {
     SCOPED_TRACE(c.args);
     Session s;
     paged(s, 9);
-    add_field(s, 1, "XE \"Fruit:Apple\"");
-    add_field(s, 4, "XE \"Fruit:Pear\"");
-    add_field(s, 8, "XE \"fruit\"");
+    append_field(s, 1, "XE \"Fruit:Apple\"");
+    append_field(s, 4, "XE \"Fruit:Pear\"");
+    append_field(s, 8, "XE \"fruit\"");
     const std::uint32_t block = insert_index(s, c.args);
     EXPECT_EQ(s.document.body[block]->para()->props->style, "Heading1");
     EXPECT_EQ(lines_after(s, block), c.want);
@@ -193,7 +184,7 @@ TEST(IndexBuilder, EntryCases) {
     SCOPED_TRACE(c.name);
     Session s;
     paged(s, 5);
-    for (const auto& [block, instr] : c.fields) add_field(s, block, instr);
+    for (const auto& [block, instr] : c.fields) append_field(s, block, instr);
     const std::uint32_t block = insert_index(s, c.args);
     std::vector<std::string> got;
     for (const Line& l : lines_after(s, block)) got.push_back(l.text);
@@ -204,10 +195,10 @@ TEST(IndexBuilder, EntryCases) {
 TEST(IndexBuilder, RunFormattingAndSwitchesOfTheField) {
   Session s;
     paged(s, 4);
-  add_field(s, 1, "XE \"T\" \\b");
-  add_field(s, 2, "XE \"T\" \\t \"See U\"");
-  add_field(s, 3, "XE \"blank\"");
-  add_field(s, 3, "INDEX \\e \"\" \\h \"\" \\c \"x\"");
+  append_field(s, 1, "XE \"T\" \\b");
+  append_field(s, 2, "XE \"T\" \\t \"See U\"");
+  append_field(s, 3, "XE \"blank\"");
+  append_field(s, 3, "INDEX \\e \"\" \\h \"\" \\c \"x\"");
   s.selection = Selection::collapsed_at(at(0));
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
   const std::vector<Line> lines = lines_after(s, 3);
@@ -226,8 +217,8 @@ TEST(IndexBuilder, RunFormattingAndSwitchesOfTheField) {
 TEST(IndexBuilder, RightAlignedPagesAndLeaders) {
   Session s;
     paged(s, 3);
-  add_field(s, 1, "XE \"Alpha\"");
-  add_field(s, 2, "XE \"Beta:Sub\"");
+  append_field(s, 1, "XE \"Alpha\"");
+  append_field(s, 2, "XE \"Beta:Sub\"");
   const std::uint32_t block = insert_index(s, R"({"headings": false, "rightAlign": true, "tabLeader": "middleDot"})");
   std::vector<const Paragraph*> entries;
   for (std::size_t i = block + 1; i < block + 4; ++i) entries.push_back(s.document.body[i]->para());
@@ -250,10 +241,10 @@ TEST(IndexBuilder, RightAlignedPagesAndLeaders) {
 TEST(IndexBuilder, TwoColumnsAtTheEndOfTheBody) {
   Session s;
     paged(s, 2);
-  add_field(s, 0, "XE \"One\"");
-  add_field(s, 1, "XE \"Two\"");
+  append_field(s, 0, "XE \"One\"");
+  append_field(s, 1, "XE \"Two\"");
   // The index paragraph is the body's last block.
-  add_field(s, 2, "INDEX \\c \"2\"");
+  append_field(s, 2, "INDEX \\c \"2\"");
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
   ASSERT_EQ(s.document.body.size(), 6u);
   const Paragraph* index = s.document.body[2]->para();
@@ -280,8 +271,8 @@ TEST(IndexBuilder, TwoColumnsAtTheEndOfTheBody) {
 TEST(IndexBuilder, RebuildRemovesExactlyItsOwnEntries) {
   Session s;
     paged(s, 3);
-  add_field(s, 1, "XE \"B\"");
-  add_field(s, 2, "XE \"A\"");
+  append_field(s, 1, "XE \"B\"");
+  append_field(s, 2, "XE \"A\"");
   const std::uint32_t block = insert_index(s, R"({"headings": false})");
   std::vector<std::string> before;
   for (const SharedBlock& b : s.document.body) before.push_back(b->para()->visible_text());
