@@ -109,7 +109,11 @@ JsonValue random_args(Input& in) {
                                      "word", "showIn", "caseChanges", "whiteSpace", "formatting",
                                      // charts and SmartArt
                                      "type", "data", "items", "after", "below", "variant", "colors", "legend",
-                                     "on", "position", "categories", "series"};
+                                     "on", "position", "categories", "series",
+                                     // citations and indexes
+                                     "tag", "source", "pages", "add", "entry", "subentry", "crossReference",
+                                     "bookmark", "all", "to", "target", "show", "label", "headings", "rightAlign",
+                                     "tabLeader", "type", "bold", "italic"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -217,6 +221,29 @@ void add_seed_graphics(Session& s) {
   (void)doc.insert_object(Pos::body_start_of_block(4, 3), InlineObject(std::move(diagram)), CharProps{});
 }
 
+// Two bibliography sources, a citation of the first and an index entry, so
+// that the citation and index commands find something to number and list.
+void add_seed_citations(Session& s) {
+  Source first;
+  first.tag = "Ros20";
+  first.author = "Rossi, Mario; Bianchi, Anna";
+  first.title = "Uno";
+  first.year = "2020";
+  Source second;
+  second.tag = "Ver19";
+  second.author = "Verdi, Luca";
+  second.title = "Due";
+  second.journal = "Rivista";
+  s.document.sources.mut().push_back(first);
+  s.document.sources.mut().push_back(second);
+  InlineObject::Field cite;
+  cite.instr = "CITATION Ros20 \\p 4";
+  InlineObject::Field entry;
+  entry.instr = "XE \"Voce:Sotto\"";
+  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(cite)), CharProps{});
+  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(entry)), CharProps{});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -225,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session s(seed_document_with_table());
   add_seed_objects(s);
   add_seed_graphics(s);
+  add_seed_citations(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

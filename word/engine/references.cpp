@@ -6,6 +6,8 @@
 namespace tavix::word {
 
 std::expected<void, SessionError> Session::update_generated_references() {
+  if (auto r = refresh_citations(); !r) return r;
+  if (auto r = regenerate_lists(); !r) return r;
   return refresh_toc(*this);
 }
 

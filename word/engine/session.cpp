@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "word/doc/math_linear.h"
+#include "word/engine/detail/citations.h"
 #include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
@@ -14,21 +15,10 @@ namespace tavix::word {
 
 namespace {
 
-// The citation styles the citation commands know, by canonical name.
-constexpr std::string_view kCitationStyles[] = {"APA",     "MLA",     "Chicago", "Harvard", "IEEE",
-                                                "GB7714",  "GOST",    "ISO690",  "SIST02",  "Turabian"};
-
+// The display name of the built-in style a stored style name names.
 std::optional<std::string> known_citation_style(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
-  for (std::string_view s : kCitationStyles) {
-    if (s.size() != name->size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < s.size() && same; ++i) {
-      auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-      same = lower(s[i]) == lower((*name)[i]);
-    }
-    if (same) return std::string(s);
-  }
+  if (const CitationStyle* style = find_citation_style(*name)) return std::string(style->display_name);
   return std::nullopt;
 }
 

@@ -486,6 +486,19 @@ public:
   CommandResult goto_adjacent_field(bool next);
 
   // Citations, the bibliography, tables of figures and authorities, indexes
+  // (word/engine/citations*.cpp, bibliography*.cpp, indexes*.cpp,
+  // cross_ref*.cpp, cmd/citations*.cpp, cmd/indexes*.cpp).
+  // The language bibliographies and indexes collate in: the document's
+  // default language, else the session's.
+  std::optional<std::string> citation_language() const;
+  // Every CITATION field of the body shows its source in the current style.
+  std::expected<void, SessionError> refresh_citations();
+  // Rewrites the entries of every bibliography, table of figures, table of
+  // authorities and index of the body.
+  std::expected<void, SessionError> regenerate_lists();
+  // The display texts of the cross-reference targets of a kind, as
+  // `insert.crossReference` with {"to": kind} lists them.
+  std::vector<std::string> cross_reference_target_texts(std::string_view kind) const;
 
   // Mailings and the Zotero link
 

@@ -482,6 +482,8 @@ std::string_view italian_catalogue_text() {
 	SmartArt Design	Progettazione SmartArt
 	SmartArt Styles	Stili SmartArt
 	Type	Tipo
+# The reference dialogs.
+	See	Vedi
 )CAT";
   return text;
 }
