@@ -190,6 +190,18 @@ void add_seed_objects(Session& s) {
   (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
 }
 
+// Ink in the seed document: a pen line and a highlighter stroke drawn with
+// the drawing commands, and a lasso around both, so that the eraser, the
+// lasso edits, replay and ink to shapes find something to work on.
+void add_seed_ink(Session& s) {
+  (void)s.execute("draw.stroke", JsonValue::parse(R"({"page": 0, "points": [[100, 90], [200, 92], [300, 90]]})"));
+  (void)s.execute("draw.stroke", JsonValue::parse(
+                                     R"({"page": 0, "points": [[100, 120], [110, 110], [120, 130]], "tool": "highlighter"})"));
+  (void)s.execute("draw.lasso", JsonValue::parse(R"({"page": 0, "points": [[50, 50], [400, 50], [400, 200], [50, 200]]})"));
+  s.undo.clear();
+  s.modified = false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -197,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   Session s(seed_document_with_table());
   add_seed_objects(s);
+  add_seed_ink(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").
