@@ -7,6 +7,8 @@
 
 #include "word/engine/ink.h"
 
+#include "word/engine/detail/ink.h"
+
 namespace tavix::word {
 
 namespace {
@@ -16,13 +18,7 @@ constexpr float kInkDeg = 57.29578f;
 
 float ink_dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-float ink_segment_dist(Point p, Point a, Point b) {
-  const float abx = b.x - a.x, aby = b.y - a.y;
-  const float len2 = abx * abx + aby * aby;
-  if (!(len2 > 0)) return ink_dist(p, a);
-  const float t = std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0f, 1.0f);
-  return std::hypot(p.x - (a.x + t * abx), p.y - (a.y + t * aby));
-}
+float ink_segment_dist(Point p, Point a, Point b) { return ink_segment_distance(p, a, b); }
 
 float ink_polygon_dist(std::span<const Point> v, Point p) {
   float best = kInkInf;
@@ -187,6 +183,14 @@ float ink_turn_angle(Point prev, Point at, Point next) {
 }
 
 }  // namespace
+
+float ink_segment_distance(Point p, Point a, Point b) {
+  const float abx = b.x - a.x, aby = b.y - a.y;
+  const float len2 = abx * abx + aby * aby;
+  if (!(len2 > 0)) return ink_dist(p, a);
+  const float t = std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0f, 1.0f);
+  return std::hypot(p.x - (a.x + t * abx), p.y - (a.y + t * aby));
+}
 
 std::vector<Point> clean_ink_points(std::span<const Point> points) {
   std::vector<Point> out;

@@ -61,19 +61,7 @@ std::expected<float, SessionError> ink_number_arg(const JsonValue& args, std::st
   return *v;
 }
 
-JsonValue ink_state_json(const Session& s) {
-  const DrawState& d = s.view.draw;
-  JsonValue o = JsonValue::object();
-  o["mode"] = draw_mode_value(d.mode);
-  o["pen"] = ink_settings_value(d.pen);
-  o["pencil"] = ink_settings_value(d.pencil);
-  o["highlighter"] = ink_settings_value(d.highlighter);
-  JsonValue pens = JsonValue::array();
-  for (const InkPen& p : d.pens) pens.push_back(pen_to_json(p));
-  o["pens"] = std::move(pens);
-  o["inkToShape"] = d.ink_to_shape;
-  return o;
-}
+JsonValue ink_state_json(const Session& s) { return draw_state_value(s.view.draw); }
 
 std::shared_ptr<const layout::DocumentLayout> relayout(Session& s) {
   ++s.change_counter;

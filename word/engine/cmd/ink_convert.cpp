@@ -48,13 +48,7 @@ struct InkArrowPart {
 
 float ink_pt_dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-float ink_seg_dist(Point p, Point a, Point b) {
-  const float abx = b.x - a.x, aby = b.y - a.y;
-  const float len2 = abx * abx + aby * aby;
-  if (!(len2 > 0)) return ink_pt_dist(p, a);
-  const float t = std::clamp(((p.x - a.x) * abx + (p.y - a.y) * aby) / len2, 0.0f, 1.0f);
-  return std::hypot(p.x - (a.x + t * abx), p.y - (a.y + t * aby));
-}
+float ink_seg_dist(Point p, Point a, Point b) { return ink_segment_distance(p, a, b); }
 
 InkArrowPart ink_pairing_info(const Pos& pos, const layout::ObjectItem& item, const InlineObject::Shape& sh) {
   InkArrowPart part;

@@ -19,6 +19,9 @@ namespace tavix::word {
 
 class Session;
 
+// From a point to the segment a-b (to `a` when the segment has no length).
+float ink_segment_distance(Point p, Point a, Point b);
+
 namespace ink_cmd {
 
 // "page": a number not below zero, cut to a whole number, on a laid-out
