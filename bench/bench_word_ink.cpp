@@ -1,9 +1,9 @@
 // Ink drawn with the pen, one point a frame: each frame is the canvas frame
 // of the headless harness plus the ink layer's part (the pointer step and
 // the overlay of the stroke so far), up to a stroke of 5,000 points; then
-// the release frame, where `draw.stroke` stores the stroke and the page is
-// laid out again. The counters give the slowest and the mean frame in
-// milliseconds (the goal: every frame within 16.7 ms).
+// the release frame, where `draw.stroke` stores the stroke, and the frame
+// after it, which lays the page out again and shows the stored stroke. The
+// counters are milliseconds (the goal: every frame within 16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ ui::InkPoint ink_bench_point(int i) {
 
 void BM_InkStrokeFrames(benchmark::State& state) {
   const int points = tavix_bench::smoke() ? 50 : static_cast<int>(state.range(0));
-  double worst = 0, total = 0, release = 0;
+  double worst = 0, total = 0, release = 0, shown = 0, shown_wait = 0;
   std::int64_t frames = 0;
   for (auto _ : state) {
     ui::Editor editor(ink_bench_session());
@@ -62,10 +62,13 @@ void BM_InkStrokeFrames(benchmark::State& state) {
       ui::ink_pointer(layer, *editor.session, pointer, frame, run);
       const ui::InkOverlay overlay = ui::ink_overlay(layer, *editor.session, frame, 0);
       benchmark::DoNotOptimize(overlay.lines.size());
-      if (last) canvas.run(editor);  // the frame that shows the stored stroke
       const double ms = ink_bench_ms(t0, Clock::now());
       if (last) {
         release = std::max(release, ms);
+        const auto t1 = Clock::now();
+        canvas.run(editor);  // the next frame shows the stored stroke
+        shown = std::max(shown, ink_bench_ms(t1, Clock::now()));
+        shown_wait = std::max(shown_wait, canvas.last.wait);
       } else {
         worst = std::max(worst, ms);
         total += ms;
@@ -76,6 +79,8 @@ void BM_InkStrokeFrames(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["release_frame_ms"] = release;
+  state.counters["shown_frame_ms"] = shown;
+  state.counters["shown_wait_ms"] = shown_wait;  // of it, waiting for the page picture
 }
 BENCHMARK(BM_InkStrokeFrames)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
