@@ -244,6 +244,37 @@ void add_seed_citations(Session& s) {
   (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(entry)), CharProps{});
 }
 
+// Ink in the seed document: a pen line and a highlighter stroke at the
+// start of the last paragraph, and a lasso selection of both, so that the
+// eraser, the lasso edits, replay and ink to shapes find something to work on.
+void add_seed_ink(Session& s) {
+  const auto stroke = [](InkTool tool, std::vector<Point> pts, std::uint32_t order) {
+    InlineObject::Shape sh;
+    sh.kind = ShapeKind::Freeform;
+    sh.w = 200;
+    sh.h = 20;
+    sh.stroke = Rgb{0, 0, 0};
+    sh.stroke_width = 1.5f;
+    sh.float_.wrap = tool == InkTool::Highlighter ? WrapKind::BehindText : WrapKind::InFrontOfText;
+    sh.float_.h_rel = sh.float_.v_rel = RelativeFrom::Page;
+    sh.float_.x = 100;
+    sh.float_.y = 90;
+    Freeform f = Freeform::from_stroke(tool, std::move(pts), 200, 20);
+    f.order = order;
+    sh.freeform = SharedBox<Freeform>::make(std::move(f));
+    return InlineObject(std::move(sh));
+  };
+  const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
+  const Pos at = Pos::body_start_of_block(last, 0);
+  if (!s.document.paragraph_at(at)) return;
+  (void)s.document.insert_object(at, stroke(InkTool::Pen, {{0, 2}, {100, 4}, {200, 2}}, 1), CharProps{});
+  (void)s.document.insert_object(at, stroke(InkTool::Highlighter, {{0, 10}, {10, 0}, {20, 20}}, 2), CharProps{});
+  Pos second = at;
+  second.off = 3;
+  s.ink.lasso_selection = std::vector<Pos>{at, second};
+  s.ink.lasso_stamp = s.change_counter;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -253,6 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_seed_objects(s);
   add_seed_graphics(s);
   add_seed_citations(s);
+  add_seed_ink(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

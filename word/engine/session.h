@@ -54,6 +54,7 @@
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/tools_state.h"
 #include "word/engine/editor_options.h"
+#include "word/engine/ink.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/detail/objects.h"
@@ -260,6 +261,9 @@ public:
   // Headers, footers, inserted pictures, shapes and text boxes, file properties
 
   // Drawing and ink, the table pen and eraser
+  // (word/engine/ink*.cpp, cmd/ink*.cpp, cmd/table_draw.cpp). The pens, the
+  // mode and Ink to Shape are `view.draw`; hiding ink is `view.hide_ink`.
+  InkState ink;
 
   // Content controls and forms
 

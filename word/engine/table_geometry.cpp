@@ -10,6 +10,7 @@
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
 #include "word/engine/table_grid.h"
+#include "word/engine/table_pen.h"
 
 namespace tavix::word {
 
@@ -106,6 +107,12 @@ std::uint64_t geometry_span(const Table& t, std::size_t r, std::size_t k) {
 }
 
 }  // namespace
+
+std::vector<TableCellBox> page_table_cells(const layout::DocumentLayout& layout, const Document& doc,
+                                           std::uint64_t page) {
+  if (page >= layout.pages.size()) return {};
+  return geometry_page_cells(layout.pages[page], doc);
+}
 
 std::vector<float> TablePageGeometry::column_widths() const {
   std::vector<float> out;

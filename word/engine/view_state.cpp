@@ -28,6 +28,23 @@ JsonValue ink_settings_value(const InkSettings& ink) {
   return o;
 }
 
+InkSettings default_ink_settings(InkTool tool) {
+  switch (tool) {
+    case InkTool::Pen: return {{0, 0, 0}, 1.5f};
+    case InkTool::Pencil: return {{0x59, 0x59, 0x59}, 1.0f};
+    case InkTool::Highlighter: return {{0xFF, 0xFF, 0x00}, 12.0f};
+  }
+  return {};
+}
+
+JsonValue pen_to_json(const InkPen& pen) {
+  JsonValue o = JsonValue::object();
+  o["kind"] = std::string(enum_name(pen.kind));
+  o["color"] = pen.color.to_hex();
+  o["width"] = float_json(pen.width);
+  return o;
+}
+
 JsonValue draw_state_value(const DrawState& draw) {
   JsonValue o = JsonValue::object();
   o["mode"] = draw_mode_value(draw.mode);
@@ -35,7 +52,7 @@ JsonValue draw_state_value(const DrawState& draw) {
   o["pencil"] = ink_settings_value(draw.pencil);
   o["highlighter"] = ink_settings_value(draw.highlighter);
   JsonValue pens = JsonValue::array();
-  for (const InkSettings& p : draw.pens) pens.push_back(ink_settings_value(p));
+  for (const InkPen& p : draw.pens) pens.push_back(pen_to_json(p));
   o["pens"] = std::move(pens);
   o["inkToShape"] = draw.ink_to_shape;
   return o;

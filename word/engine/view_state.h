@@ -40,14 +40,25 @@ struct InkSettings {
   friend bool operator==(const InkSettings&, const InkSettings&) = default;
 };
 
-// The drawing tools' state. The editing engine fills it; until then a
-// session holds the defaults.
+// One pen of the gallery: its tool with a colour and width.
+struct InkPen {
+  InkTool kind = InkTool::Pen;
+  Rgb color;
+  float width = 1.5f;  // points
+  friend bool operator==(const InkPen&, const InkPen&) = default;
+};
+
+// A tool's defaults: pen 000000 1.5 pt, pencil 595959 1 pt, highlighter
+// FFFF00 12 pt.
+InkSettings default_ink_settings(InkTool tool);
+
+// The drawing tools' state, kept by the drawing commands.
 struct DrawState {
   DrawMode mode;
-  InkSettings pen;
-  InkSettings pencil;
-  InkSettings highlighter;
-  std::vector<InkSettings> pens;  // the pens offered in the gallery, in order
+  InkSettings pen = default_ink_settings(InkTool::Pen);
+  InkSettings pencil = default_ink_settings(InkTool::Pencil);
+  InkSettings highlighter = default_ink_settings(InkTool::Highlighter);
+  std::vector<InkPen> pens;  // the pens offered in the gallery, in order, at most 24
   bool ink_to_shape = false;
   friend bool operator==(const DrawState&, const DrawState&) = default;
 };
@@ -67,6 +78,8 @@ struct OutlineState {
 JsonValue draw_mode_value(const DrawMode& mode);
 // {"color": [r, g, b], "width": <number>}.
 JsonValue ink_settings_value(const InkSettings& ink);
+// {"kind": <tool>, "color": "RRGGBB", "width": <number>}.
+JsonValue pen_to_json(const InkPen& pen);
 // {"highlighter", "inkToShape", "mode", "pen", "pencil", "pens"}.
 JsonValue draw_state_value(const DrawState& draw);
 // {"collapsed", "firstLineOnly", "hideFormatting", "showLevel"}.

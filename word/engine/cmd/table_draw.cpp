@@ -8,6 +8,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/table_geometry.h"
+#include "word/engine/table_pen.h"
 
 namespace tavix::word {
 
@@ -104,6 +105,14 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
 }  // namespace
 
 void register_table_drawing_commands(std::vector<CommandSpec>& out) {
+  out.push_back(
+      {"table.draw", "Draw Table", "Insert › Tables", "",
+       R"~({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen stroke in page points, 0-based page: a rectangle at least 12 pt each way outside any table inserts a one-cell table of that size at the paragraph under its start; a straight vertical or horizontal line inside a table splits the cells it crosses there. In the app the button turns the pen on.))~",
+       nullptr, table_pen_draw, true});
+  out.push_back(
+      {"table.eraser", "Eraser", "Table Layout › Draw", "",
+       R"~({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt of the point: cells that make one rectangle merge, including cells merged down the same rows; otherwise the border is hidden along the whole edge. In the app the button turns the eraser on.))~",
+       nullptr, table_pen_erase, true});
   out.push_back(
       {"table.resizeDrag", "Resize Table by Dragging", "Table Layout › Cell Size", "",
        R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a table border or the resize handle: a column border moves (the column to its right gives or takes the difference, so the table keeps its width; with ctrl the columns right of it share it in proportion; with shift, or on the table's right edge, only the column left of it changes); the table's left edge moves a left-aligned table's indent, the first column making up the difference (a centred or right-aligned table keeps its alignment: only the first column changes); with cells of the table selected, a border of theirs moves only in their rows; a row's bottom border sets that row's height; the handle just outside the bottom-right corner scales every column and the rows on that page. `reach` (default 3) is how near the start has to be.))~",

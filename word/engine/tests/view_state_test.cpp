@@ -64,12 +64,12 @@ TEST(ViewStateValue, DrawingToolAndOutlineStates) {
   d.mode = {DrawTool::Pen, InkTool::Highlighter};
   d.pen = {{255, 0, 0}, 0.5f};
   d.highlighter = {{255, 255, 0}, 1.1f};
-  d.pens = {{{0, 0, 255}, 2.0f}};
+  d.pens = {{InkTool::Highlighter, {0, 0, 255}, 2.0f}};
   d.ink_to_shape = true;
   EXPECT_EQ(draw_state_value(d).dump(),
             R"({"highlighter":{"color":[255,255,0],"width":1.1},"inkToShape":true,"mode":{"pen":"highlighter"},)"
-            R"("pen":{"color":[255,0,0],"width":0.5},"pencil":{"color":[0,0,0],"width":1.0},)"
-            R"("pens":[{"color":[0,0,255],"width":2.0}]})");
+            R"("pen":{"color":[255,0,0],"width":0.5},"pencil":{"color":[89,89,89],"width":1.0},)"
+            R"("pens":[{"color":"0000FF","kind":"highlighter","width":2.0}]})");
   d.pen.width = std::numeric_limits<float>::infinity();
   EXPECT_TRUE(draw_state_value(d)["pen"]["width"].is_null());
 
