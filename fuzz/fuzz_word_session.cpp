@@ -100,7 +100,9 @@ JsonValue random_args(Input& in) {
                                      "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
                                      "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
                                      "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
-                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom",
+                                     // mail merge
+                                     "field", "fields", "rules", "rule", "delivery", "product", "single", "from", "to"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -190,6 +192,21 @@ void add_seed_objects(Session& s) {
   (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
 }
 
+// A mail merge: a merge field and a NEXT rule at the end of the last
+// paragraph, and a recipient list of three records loaded into the session.
+void add_seed_mail_merge(Session& s) {
+  Document& doc = s.document;
+  const std::uint32_t last = static_cast<std::uint32_t>(doc.body.size() - 1);
+  const Pos end = doc.clamp_position(Pos::body_start_of_block(last, 1000));
+  InlineObject::Field name;
+  name.instr = "MERGEFIELD Name";
+  InlineObject::Field next;
+  next.instr = "NEXT";
+  (void)doc.insert_object(end, InlineObject(std::move(name)), CharProps{});
+  (void)doc.insert_object(Pos{end.story, end.path, end.off + 3}, InlineObject(std::move(next)), CharProps{});
+  (void)s.execute("mailings.recipients", JsonValue{{"csv", "Name,City\nAda,Rome\nBo,Oslo\n,Pisa"}});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -197,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   Session s(seed_document_with_table());
   add_seed_objects(s);
+  add_seed_mail_merge(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").
@@ -231,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string id = in.byte() == 255 ? std::string("no.such") : pick_command(in, commands);
     if (!may_run(id)) continue;
     JsonValue args = random_args(in);
+    if (id == "mailings.finish") args.erase("path");  // the merged document is never saved
     if (id == "tools.macros" && in.byte() % 2) args["define"] = random_definition(in, commands);
     // A recording made while a macro runs holds its steps, so recording and
     // running by turns doubles a macro each time; a run stops at 10,000

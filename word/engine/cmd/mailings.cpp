@@ -257,6 +257,16 @@ CommandResult mailings_check_errors(Session& s, const JsonValue&) {
 }  // namespace
 
 void mailings_replace_document(Session& s, Document doc) {
+  // The editing restriction of the main document stays in force over the
+  // document made from it, so a protected document is never traded for an
+  // unprotected one by a merge, an envelope or a label sheet.
+  const Settings& from = s.document.settings;
+  if (from.protection) {
+    doc.settings.protection = from.protection;
+    doc.settings.protect_formatting = from.protect_formatting;
+    doc.settings.protect_hash = from.protect_hash;
+    doc.settings.track_changes = from.track_changes;
+  }
   std::vector<UndoHandle> undo = std::move(s.undo);
   std::vector<UndoHandle> redo = std::move(s.redo);
   const std::uint64_t trimmed = s.trimmed_steps;
