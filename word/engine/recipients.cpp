@@ -9,7 +9,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/file_access.h"
-#include "word/formats/sheet_table/sheet_table.h"
+#include "word/formats/spreadsheet_tables.h"
 #include "word/formats/text_decoding.h"
 
 namespace tavix::word {

@@ -54,7 +54,7 @@
 #include "word/engine/editor_options.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
-#include "word/engine/mailings.h"
+#include "word/engine/detail/mailings_state.h"
 #include "word/engine/detail/objects.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"

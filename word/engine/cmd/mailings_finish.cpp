@@ -3,6 +3,7 @@
 // or by sections with their own copies of the headers and footers that hold
 // merge fields.
 #include <algorithm>
+#include <utility>
 
 #include "word/engine/detail/mailings_commands.h"
 #include "word/engine/detail/merge_fields.h"
@@ -77,7 +78,7 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
       for (const std::uint32_t id : merge_headers) {
         if (next_id >= kNoPartId)
           return std::unexpected(SessionError::failed("too many headers and footers to merge"));
-        Part part = s.document.parts.at(id);
+        Part part = std::as_const(s.document.parts).at(id);
         std::size_t record = start;
         (void)fill_blocks_for_record(m, part.blocks, record, end, 0);
         const auto new_id = static_cast<std::uint32_t>(next_id++);
