@@ -59,6 +59,7 @@ TEST(MailingCommands, FilterRules) {
       {R"({})", {"A", "B", "C", "D", "E"}},
       {R"({"rules":[{"field":"city","op":"eq","value":"ROME"}]})", {"A", "B"}},
       {R"({"rules":[{"field":" Age ","value":5}]})", {"D", "E"}},  // numbers by value
+      {R"({"rules":[{"field":"Age","value":"+5"}]})", {"D", "E"}},  // a plus sign still makes a number
       {R"({"rules":[{"field":"Age","op":"less","value":"abc"}]})", {"A", "B", "D", "E"}},
       {R"({"rules":[{"field":"City","op":"blank"}]})", {"D"}},
       {R"({"rules":[{"field":"City","op":"contains"}]})", {"A", "B", "C", "D", "E"}},
