@@ -48,7 +48,7 @@ void mailings_bench_ok(Session& s, std::string_view id, const JsonValue& args) {
   std::abort();
 }
 
-// A one-page letter: address block, greeting, eleven paragraphs of text
+// A one-page letter: address block, greeting, seven paragraphs of text
 // holding two more merge fields, and a closing.
 void mailings_bench_letter(Session& s) {
   mailings_bench_ok(s, "mailings.addressBlock", JsonValue::object());
@@ -57,11 +57,11 @@ void mailings_bench_letter(Session& s) {
   const std::string filler =
       "We are writing to let you know about the changes to your account that take effect next month. "
       "Please read the enclosed notes carefully and keep them with your records for future reference. ";
-  for (int p = 0; p < 11; ++p) {
+  for (int p = 0; p < 7; ++p) {
     (void)s.execute("text.newParagraph", JsonValue::object());
     (void)s.insert_text(filler + "Your balance is ", false);
     mailings_bench_ok(s, "mailings.insertField", JsonValue{{"field", "Amount"}});
-    (void)s.insert_text(" euro, " + filler, false);
+    (void)s.insert_text(" euro.", false);
   }
   (void)s.execute("text.newParagraph", JsonValue::object());
   (void)s.insert_text("Kind regards, for ", false);
