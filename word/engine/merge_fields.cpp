@@ -2,6 +2,8 @@
 // refresh of the shown results (word/engine/detail/merge_fields.h).
 #include "word/engine/detail/merge_fields.h"
 
+#include "common/text/ascii.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,15 +15,6 @@
 namespace tavix::word {
 
 namespace {
-
-char merge_ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool merge_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (merge_ascii_lower(a[i]) != merge_ascii_lower(b[i])) return false;
-  return true;
-}
 
 std::string merge_ascii_upper(std::string_view s) {
   std::string out(s);
@@ -164,7 +157,7 @@ bool merge_number_grammar(std::string_view t) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   const std::string_view rest = t.substr(i);
-  if (merge_iequal(rest, "inf") || merge_iequal(rest, "infinity") || merge_iequal(rest, "nan")) return true;
+  if (ascii::iequal(rest, "inf") || ascii::iequal(rest, "infinity") || ascii::iequal(rest, "nan")) return true;
   std::size_t digits = 0;
   while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
@@ -235,7 +228,7 @@ std::optional<std::string> find_alias_field(const std::vector<std::string>& fiel
     for (char c : field)
       if (c != ' ' && c != '_') squeezed += c;
     for (std::string_view alias : aliases)
-      if (merge_iequal(squeezed, alias)) return field;
+      if (ascii::iequal(squeezed, alias)) return field;
   }
   return std::nullopt;
 }
@@ -249,7 +242,7 @@ std::optional<std::string> address_field_mapping(const std::vector<std::string>&
 std::string record_field_value(const MergeState& m, std::size_t record, std::string_view name) {
   if (record >= m.records.size()) return {};
   for (std::size_t i = 0; i < m.fields.size(); ++i) {
-    if (!merge_iequal(m.fields[i], name)) continue;
+    if (!ascii::iequal(m.fields[i], name)) continue;
     const MergeRecord& r = m.records[record];
     return i < r.size() ? r[i] : std::string();
   }
@@ -276,8 +269,8 @@ std::optional<double> merge_number(std::string_view text) {
   const bool negative = t.starts_with('-');
   if (t.starts_with('+') || negative) t.remove_prefix(1);
   const double sign = negative ? -1.0 : 1.0;
-  if (merge_iequal(t, "inf") || merge_iequal(t, "infinity")) return sign * std::numeric_limits<double>::infinity();
-  if (merge_iequal(t, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (ascii::iequal(t, "inf") || ascii::iequal(t, "infinity")) return sign * std::numeric_limits<double>::infinity();
+  if (ascii::iequal(t, "nan")) return std::numeric_limits<double>::quiet_NaN();
   double value = 0;
   const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {

@@ -1,6 +1,8 @@
 // Reading the recipient list of a mail merge (word/engine/detail/recipients.h).
 #include "word/engine/detail/recipients.h"
 
+#include "common/text/ascii.h"
+
 #include <algorithm>
 
 #include "word/engine/detail/merge_fields.h"
@@ -30,20 +32,8 @@ std::string recipients_extension(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
   std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : ext) c = ascii::lower(c);
   return ext;
-}
-
-bool recipients_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void recipients_fit(MergeRecord& record, std::size_t fields) { record.resize(fields); }
@@ -95,7 +85,7 @@ std::expected<RecipientRead, SessionError> recipients_from_workbook(std::string_
     if (!chosen) {
       const std::string_view trimmed = trim_unicode_space(*selector.name);
       for (const std::string& n : names)
-        if (recipients_iequal(n, trimmed)) {
+        if (ascii::iequal(n, trimmed)) {
           chosen = n;
           break;
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/merge_fields.h"
 #include "word/engine/detail/recipients.h"
 #include "word/engine/detail/ribbon_text.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr std::array<std::string_view, 10> kFilterOpNames{
     "equal", "notEqual", "less", "greater", "lessOrEqual", "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
 
-bool filter_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string filter_op_list() {
   std::string out;
   for (std::string_view n : kFilterOpNames) {
@@ -43,7 +33,7 @@ std::string filter_op_list() {
 std::optional<std::size_t> filter_field_position(const std::vector<std::string>& fields, std::string_view name) {
   const std::string_view t = trim_unicode_space(name);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (filter_iequal(fields[i], t)) return i;
+    if (ascii::iequal(fields[i], t)) return i;
   return std::nullopt;
 }
 
@@ -79,7 +69,7 @@ std::optional<FilterOp> parse_filter_op(std::string_view text) {
   std::string key;
   for (char c : trim_unicode_space(text)) {
     if (c == ' ' || c == '-' || c == '_') continue;
-    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    key += ascii::lower(c);
   }
   struct Spelling {
     std::string_view text;
@@ -198,8 +188,7 @@ std::expected<std::vector<FilterRule>, SessionError> parse_filter_rules(const Js
     rule.op = *op;
     if (const JsonValue& join = arg(entry, "join"); join.is_string()) {
       std::string j = join.get<std::string>();
-      for (char& c : j)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      for (char& c : j) c = ascii::lower(c);
       if (j == "or") rule.join_or = true;
       else if (j != "and") return std::unexpected(SessionError::bad_params("`join` must be \"and\" or \"or\""));
     }

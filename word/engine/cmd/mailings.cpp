@@ -3,6 +3,7 @@
 // error check; finish, envelopes and labels live in mailings_*.cpp.
 #include <algorithm>
 
+#include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/mailings_commands.h"
 #include "word/engine/detail/merge_fields.h"
@@ -38,8 +39,7 @@ JsonValue mailings_strings(const std::vector<std::string>& texts) {
 CommandResult mailings_start(Session& s, const JsonValue& args) {
   static constexpr std::string_view kKinds[] = {"letters", "emails", "envelopes", "labels", "directory", "normal"};
   std::string kind = optional_text(args, "kind").value_or("letters");
-  for (char& c : kind)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : kind) c = ascii::lower(c);
   if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
     return std::unexpected(SessionError::bad_params(
         "`kind` must be one of letters, emails, envelopes, labels, directory, normal"));
@@ -243,12 +243,8 @@ CommandResult mailings_check_errors(Session& s, const JsonValue&) {
     if (part.kind == PartKind::header || part.kind == PartKind::footer) mailings_collect_names(part.blocks, names);
   std::vector<std::string> unknown;
   for (const std::string& n : names) {
-    const bool known = std::any_of(s.merge.fields.begin(), s.merge.fields.end(), [&n](const std::string& f) {
-      return f.size() == n.size() && std::equal(f.begin(), f.end(), n.begin(), [](char a, char b) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(a) == lower(b);
-             });
-    });
+    const bool known = std::any_of(s.merge.fields.begin(), s.merge.fields.end(),
+                                   [&n](const std::string& f) { return ascii::iequal(f, n); });
     if (!known) unknown.push_back(n);
   }
   return JsonValue{{"ok", unknown.empty()}, {"unknownFields", mailings_strings(unknown)}, {"records", s.merge.records.size()}};

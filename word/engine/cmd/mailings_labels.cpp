@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/label_presets.h"
 #include "word/engine/detail/mailings_commands.h"
 #include "word/engine/detail/merge_fields.h"
@@ -32,21 +33,10 @@ constexpr std::array<EnvelopeSize, 8> kEnvelopeSizes{{
     {"Envelope B5", 708.7f, 498.9f},
 }};
 
-bool labels_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const EnvelopeSize* find_envelope_size(std::string_view name) {
   constexpr std::string_view kPrefix = "Envelope ";
   for (const EnvelopeSize& e : kEnvelopeSizes)
-    if (labels_iequal(name, e.name) || labels_iequal(name, e.name.substr(kPrefix.size()))) return &e;
+    if (ascii::iequal(name, e.name) || ascii::iequal(name, e.name.substr(kPrefix.size()))) return &e;
   return nullptr;
 }
 
