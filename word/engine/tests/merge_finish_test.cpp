@@ -82,14 +82,20 @@ TEST(MergeFinish, OutputEndingInATableGetsNoPageBreak) {
   EXPECT_EQ(body_texts(s.document), (std::vector<std::string>{"x", "<table>", "x", "<table>", ""}));
 }
 
-TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
-  Session s;
+// The text "Body" and a header part `id` holding a MERGEFIELD Name.
+Document document_with_merge_header(std::uint32_t id) {
   Document doc = Document::from_plain_text("Body");
   Paragraph header;
   InlineObject::Field f;
   f.instr = "MERGEFIELD Name";
-  ASSERT_TRUE(header.insert_object(0, InlineObject(f), CharProps{}));
-  doc.parts.insert_or_assign(1u, Part{PartKind::header, BlockList{Block::shared(std::move(header))}, {}});
+  EXPECT_TRUE(header.insert_object(0, InlineObject(f), CharProps{}));
+  doc.parts.insert_or_assign(id, Part{PartKind::header, BlockList{Block::shared(std::move(header))}, {}});
+  return doc;
+}
+
+TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
+  Session s;
+  Document doc = document_with_merge_header(1);
   doc.parts.insert_or_assign(2u, Part{PartKind::footer, BlockList{Block::shared(Paragraph::from_text("plain", CharProps{}))}, {}});
   doc.last_section.headers.default_ = 1;
   doc.last_section.footers.default_ = 2;
@@ -123,12 +129,7 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
 
 TEST(MergeFinish, RunsOutOfPartIds) {
   Session s;
-  Document doc = Document::from_plain_text("Body");
-  Paragraph header;
-  InlineObject::Field f;
-  f.instr = "MERGEFIELD Name";
-  ASSERT_TRUE(header.insert_object(0, InlineObject(f), CharProps{}));
-  doc.parts.insert_or_assign(4294967294u, Part{PartKind::header, BlockList{Block::shared(std::move(header))}, {}});
+  Document doc = document_with_merge_header(4294967294u);
   s.load_document(std::move(doc));
   load_csv(s, "Name\nAda");
   EXPECT_EQ(fails(s, "mailings.finish").display(), "too many headers and footers to merge");
