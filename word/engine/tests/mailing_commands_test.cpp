@@ -62,6 +62,9 @@ TEST(MailingCommands, FilterRules) {
       {R"({"rules":[{"field":"Age","value":"+5"}]})", {"D", "E"}},  // a plus sign still makes a number
       {R"({"rules":[{"field":"Age","op":"less","value":"abc"}]})", {"A", "B", "D", "E"}},
       {R"({"rules":[{"field":"City","op":"blank"}]})", {"D"}},
+      // Operator spellings: spaces, hyphens and underscores go, case goes; texts sort after numbers.
+      {R"({"rules":[{"field":"Age","op":" Greater Than Or Equal ","value":10}]})", {"B", "C"}},
+      {R"({"rules":[{"field":"Age","op":"greater_than-or_equal","value":10}]})", {"B", "C"}},
       {R"({"rules":[{"field":"City","op":"contains"}]})", {"A", "B", "C", "D", "E"}},
       {R"({"rules":[{"field":"City","op":"not contains"}]})", {}},
       {R"({"rules":[{"field":"City","comparison":"does-not-contain","value":" OM "}]})", {"C", "D", "E"}},
