@@ -113,7 +113,9 @@ JsonValue random_args(Input& in) {
                                      // citations and indexes
                                      "tag", "source", "pages", "add", "entry", "subentry", "crossReference",
                                      "bookmark", "all", "to", "target", "show", "label", "headings", "rightAlign",
-                                     "tabLeader", "type", "bold", "italic"};
+                                     "tabLeader", "type", "bold", "italic",
+                                     // mail merge
+                                     "field", "fields", "rules", "rule", "delivery", "product", "single", "from", "to"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -275,6 +277,21 @@ void add_seed_ink(Session& s) {
   s.ink.lasso_stamp = s.change_counter;
 }
 
+// A mail merge: a merge field and a NEXT rule at the end of the last
+// paragraph, and a recipient list of three records loaded into the session.
+void add_seed_mail_merge(Session& s) {
+  Document& doc = s.document;
+  const std::uint32_t last = static_cast<std::uint32_t>(doc.body.size() - 1);
+  const Pos end = doc.clamp_position(Pos::body_start_of_block(last, 1000));
+  InlineObject::Field name;
+  name.instr = "MERGEFIELD Name";
+  InlineObject::Field next;
+  next.instr = "NEXT";
+  (void)doc.insert_object(end, InlineObject(std::move(name)), CharProps{});
+  (void)doc.insert_object(Pos{end.story, end.path, end.off + 3}, InlineObject(std::move(next)), CharProps{});
+  (void)s.execute("mailings.recipients", JsonValue{{"csv", "Name,City\nAda,Rome\nBo,Oslo\n,Pisa"}});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -285,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_seed_graphics(s);
   add_seed_citations(s);
   add_seed_ink(s);
+  add_seed_mail_merge(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").
@@ -319,6 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string id = in.byte() == 255 ? std::string("no.such") : pick_command(in, commands);
     if (!may_run(id)) continue;
     JsonValue args = random_args(in);
+    if (id == "mailings.finish") args.erase("path");  // the merged document is never saved
     if (id == "tools.macros" && in.byte() % 2) args["define"] = random_definition(in, commands);
     // A recording made while a macro runs holds its steps, so recording and
     // running by turns doubles a macro each time; a run stops at 10,000

@@ -57,6 +57,7 @@
 #include "word/engine/ink.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
+#include "word/engine/detail/mailings_state.h"
 #include "word/engine/detail/objects.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
@@ -272,6 +273,7 @@ public:
   // Citations, the bibliography, tables of figures and authorities, indexes
 
   // Mailings and the Zotero link
+  MergeState merge;  // the mail merge: recipient list, filter, preview
 
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
   bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`

@@ -46,6 +46,8 @@ int compare_sort_values(const TableSortValue& a, const TableSortValue& b) {
 }
 
 std::optional<double> finite_number(std::string_view t) {
+  // A leading plus sign is allowed; the number reader takes only minus.
+  if (t.size() > 1 && t[0] == '+' && t[1] != '+' && t[1] != '-') t.remove_prefix(1);
   double d = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
   if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -152,6 +153,8 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = {{"tab", 2}};
   } else if (kind == "compare") {
     s = {{"revised", "new"}, {"combine", mode == 1}};
+  } else if (kind == "envelopes") {
+    s = envelope_dialog_json(envelopes_dialog_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   }

@@ -1,0 +1,31 @@
+// The Envelopes dialog's opening state (word/ui/detail/mailing_dialogs.h).
+#include "word/ui/detail/mailing_dialogs.h"
+
+#include "word/engine/text_helpers.h"
+
+namespace tavix::word::ui {
+
+EnvelopeDialog envelopes_dialog_state(const Session& session) {
+  EnvelopeDialog d;
+  const bool collapsed = session.selection.anchor == session.selection.focus;
+  if (collapsed && !session.rect_selection()) return d;
+  const std::string selected = session.selection_text();
+  const std::string_view text = trim_unicode_space(selected);
+  // Carriage-return line-feed pairs and lone carriage returns become line feeds.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      d.delivery += text[i];
+      continue;
+    }
+    d.delivery += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return d;
+}
+
+JsonValue envelope_dialog_json(const EnvelopeDialog& dialog) {
+  return JsonValue{{"delivery", dialog.delivery}, {"return", dialog.return_address}, {"size", dialog.size},
+                   {"add", dialog.add}};
+}
+
+}  // namespace tavix::word::ui
