@@ -43,9 +43,12 @@ ConnectorFrame connector_frame(float sx, float sy, float ex, float ey) {
   return ConnectorFrame{std::min(sx, ex), std::min(sy, ey), std::fabs(sx - ex), std::fabs(sy - ey), sx > ex, sy > ey};
 }
 
-std::pair<Point, Point> connector_end_points(const layout::Rect& box, bool flip_h, bool flip_v) {
-  const Point start{flip_h ? box.x + box.width : box.x, flip_v ? box.y + box.height : box.y};
-  const Point end{flip_h ? box.x : box.x + box.width, flip_v ? box.y : box.y + box.height};
+std::pair<Point, Point> connector_end_points(const layout::Rect& box, const InlineObject::Shape& connector) {
+  const bool flip_h = connector.float_.flip_h, flip_v = connector.float_.flip_v;
+  const float w = std::clamp(connector_finite(connector.w), 0.0f, kConnectorMaxSide);
+  const float h = std::clamp(connector_finite(connector.h), 0.0f, kConnectorMaxSide);
+  const Point start{flip_h ? box.x + w : box.x, flip_v ? box.y + h : box.y};
+  const Point end{flip_h ? box.x : box.x + w, flip_v ? box.y : box.y + h};
   return {start, end};
 }
 
@@ -158,7 +161,7 @@ bool reroute_glued_connectors(Session& s) {
     const InlineObject* obj = p ? p->object_at(static_cast<std::size_t>(at.off)) : nullptr;
     const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
     if (!sh) continue;
-    auto [start, end] = connector_end_points(placed->item.rect, sh->float_.flip_h, sh->float_.flip_v);
+    auto [start, end] = connector_end_points(placed->item.rect, *sh);
     const ShapeExtra& extra = connector_extra(*sh);
     if (auto p0 = glued_end_point(ids, s.document, *laid, extra.start, placed->page)) start = *p0;
     if (auto p1 = glued_end_point(ids, s.document, *laid, extra.end, placed->page)) end = *p1;

@@ -29,8 +29,9 @@ struct ConnectorFrame {
 ConnectorFrame connector_frame(float start_x, float start_y, float end_x, float end_y);
 
 // The ends of a connector laid out at `box` with its stored flips: the start
-// at the corner the flips name, the end at the opposite one.
-std::pair<Point, Point> connector_end_points(const layout::Rect& box, bool flip_h, bool flip_v);
+// at the corner the flips name, the end at the opposite one. The extent is
+// the connector's own (layout gives a flat line a box one point high).
+std::pair<Point, Point> connector_end_points(const layout::Rect& box, const InlineObject::Shape& connector);
 
 // Writes the frame into the floating connector at `pos`; (placed_x,
 // placed_y) is where it is laid out now and (ref_x, ref_y) where its anchor

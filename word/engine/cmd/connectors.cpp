@@ -138,7 +138,7 @@ CommandResult shape_connect(Session& s, const JsonValue& args) {
   const auto laid = s.layout();
   auto placed = laid ? laid->find_object(pos, s.pointer_page) : std::nullopt;
   if (!placed) return std::unexpected(SessionError::failed("the connector isn't laid out"));
-  const auto [start_now, end_now] = connector_end_points(placed->item.rect, seen->float_.flip_h, seen->float_.flip_v);
+  const auto [start_now, end_now] = connector_end_points(placed->item.rect, *seen);
   auto start = read_connect_end(s, args, "start", pos, placed->page, start_now, *laid);
   if (!start) return std::unexpected(start.error());
   auto end = read_connect_end(s, args, "end", pos, placed->page, end_now, *laid);
