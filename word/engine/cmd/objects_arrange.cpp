@@ -20,8 +20,6 @@ namespace {
 constexpr float kArrangeFloatGap = 9;
 constexpr float kArrangeMinFree = 18;
 constexpr float kArrangeMaxOffset = 4000;
-constexpr float kArrangeMinSide = 4;
-constexpr float kArrangeMinTextBoxSide = 18;
 constexpr float kArrangeMaxSide = 4000;
 constexpr std::uint64_t kArrangeMarker = 3;
 constexpr std::size_t kArrangeMaxGroupPath = 3;
@@ -47,13 +45,6 @@ CommandResult arrange_set_layer(Session& s, WrapKind layer) {
     if (Float* f = obj.float_anchor()) arrange_set_wrap(*f, layer);
   });
 }
-
-bool arrange_is_text_box(const InlineObject& obj) {
-  const auto* sh = obj.as<InlineObject::Shape>();
-  return sh && sh->story.has_value();
-}
-
-float arrange_min_side(const InlineObject& obj) { return arrange_is_text_box(obj) ? kArrangeMinTextBoxSide : kArrangeMinSide; }
 
 bool arrange_header_or_footer(const Session& s, StoryRef story) {
   if (story.is_body()) return true;
@@ -238,20 +229,13 @@ CommandResult arrange_bounds(Session& s, const JsonValue& args) {
   if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
   const auto x = arg_points(args, "x"), y = arg_points(args, "y");
   if (x.has_value() != y.has_value()) return std::unexpected(SessionError::bad_params("`x` and `y` go together"));
-  const float least = arrange_min_side(primary->object);
+  const float least = drawing_min_side(primary->object);
   const auto [w0, h0] = drawing_object_size(primary->object);
   const float w = std::min(std::max(arg_points(args, "width").value_or(w0), least), kArrangeMaxSide);
   const float h = std::min(std::max(arg_points(args, "height").value_or(h0), least), kArrangeMaxSide);
   Pos pos = primary->pos;
   if (w != w0 || h != h0) {
-    auto sized = s.edit_object_at(pos, [&](InlineObject& obj) {
-      if (auto* g = obj.as<InlineObject::Group>(); g && !g->canvas) {
-        g->w = w;
-        g->h = h;
-      } else {
-        canvas_set_member_size(obj, w, h);
-      }
-    });
+    auto sized = s.edit_object_at(pos, [&](InlineObject& obj) { canvas_set_member_size(obj, w, h); });
     if (!sized) return std::unexpected(sized.error());
     ++s.change_counter;
   }
@@ -361,20 +345,7 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
     extent = {std::min(extent[0], e[0]), std::min(extent[1], e[1]), std::max(extent[2], e[2]), std::max(extent[3], e[3])};
   }
   InlineObject::Group group;
-  for (const GroupChildBox& b : boxes) {
-    GroupChild child;
-    child.x = b.x - extent[0];
-    child.y = b.y - extent[1];
-    child.obj = *b.child;
-    canvas_set_member_size(child.obj, b.w, b.h);
-    if (Float* f = child.obj.float_anchor()) {
-      AltText alt = f->alt;
-      *f = Float{};
-      f->alt = std::move(alt);
-      f->set_rotation(b.rotation);
-    }
-    group.children.push_back(std::move(child));
-  }
+  group.children = group_child_from_object(boxes, extent[0], extent[1]);
   group.w = std::clamp(extent[2] - extent[0], 1.0f, kArrangeMaxSide);
   group.h = std::clamp(extent[3] - extent[1], 1.0f, kArrangeMaxSide);
   group.ch_w = group.w;
@@ -430,23 +401,7 @@ CommandResult arrange_ungroup(Session& s, const JsonValue&) {
   if (!g) return std::unexpected(SessionError::failed("object vanished"));
   const InlineObject group = *obj;
   const Float gf = g->float_;
-  std::vector<InlineObject> freed;
-  for (const GroupChildBox& b : group_child_page_boxes(group, 0, 0, g->w, g->h)) {
-    InlineObject child = *b.child;
-    const float least = arrange_min_side(child);
-    const auto raise = [least](float v) { return std::isnan(v) ? least : std::max(v, least); };
-    const float w = raise(b.w), h = raise(b.h);
-    canvas_set_member_size(child, w, h);
-    if (Float* f = child.float_anchor()) {
-      AltText alt = f->alt;
-      *f = gf;
-      f->alt = std::move(alt);
-      f->set_rotation(b.rotation);
-      f->x = std::clamp(gf.x + b.x - (w - b.w) / 2, -kArrangeMaxOffset, kArrangeMaxOffset);
-      f->y = std::clamp(gf.y + b.y - (h - b.h) / 2, -kArrangeMaxOffset, kArrangeMaxOffset);
-    }
-    freed.push_back(std::move(child));
-  }
+  std::vector<InlineObject> freed = object_from_group_child(group_child_page_boxes(group, 0, 0, g->w, g->h), gf);
   if (freed.empty()) return std::unexpected(SessionError::failed("the group is empty"));
   Pos end = pos;
   end.off += kArrangeMarker;
