@@ -175,8 +175,8 @@ std::expected<TextEffectsArgs, SessionError> read_text_effects_args(const JsonVa
   return out;
 }
 
-std::optional<TextEffects> apply_text_effects(const TextEffectsArgs& change, const TextEffects* old) {
-  TextEffects fx = !change.clear && old ? *old : TextEffects{};
+void merge_text_effects(CharProps& run, const TextEffectsArgs& change) {
+  TextEffects fx = !change.clear && run.text_effects ? *run.text_effects : TextEffects{};
   if (change.style) fx = *change.style;
   word_art_put(fx.fill, change.fill);
   word_art_put(fx.outline, change.outline);
@@ -184,8 +184,11 @@ std::optional<TextEffects> apply_text_effects(const TextEffectsArgs& change, con
   word_art_put(fx.glow, change.glow);
   word_art_put(fx.reflection, change.reflection);
   fx = fx.resolve();
-  if (fx.is_empty()) return std::nullopt;
-  return fx;
+  if (fx.is_empty()) {
+    run.text_effects.reset();
+  } else {
+    run.text_effects = Boxed<TextEffects>::make(std::move(fx));
+  }
 }
 
 }  // namespace tavix::word

@@ -156,14 +156,7 @@ CommandResult format_text_effects(Session& s, const JsonValue& args) {
   auto read = read_text_effects_args(args, s.document.settings.theme_colors);
   if (!read) return std::unexpected(read.error());
   const TextEffectsArgs change = std::move(*read);
-  const CharChange update = [&change](CharProps& c) {
-    auto fx = apply_text_effects(change, c.text_effects.get());
-    if (fx) {
-      c.text_effects = Boxed<TextEffects>::make(std::move(*fx));
-    } else {
-      c.text_effects.reset();
-    }
-  };
+  const CharChange update = [&change](CharProps& c) { merge_text_effects(c, change); };
   if (auto part = word_art_whole_box(s)) {
     const StoryRef story = StoryRef::of_part(*part);
     if (auto done = s.document.format_range(s.document.story_start(story), s.document.story_end(story), update); !done) {

@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 
+#include "word/doc/char_props.h"
 #include "word/doc/text_effects.h"
 #include "word/engine/command.h"
 #include "word/json/doc_json_value.h"
@@ -28,7 +29,9 @@ struct TextEffectsArgs {
 
 // Reads the arguments in their order; the first bad one is the error.
 std::expected<TextEffectsArgs, SessionError> read_text_effects_args(const JsonValue& args, std::span<const Rgb> theme);
-// The new effects of a run that had `old`; none when nothing is left.
-std::optional<TextEffects> apply_text_effects(const TextEffectsArgs& change, const TextEffects* old);
+// The change applied to one run: from its effects (none when the change
+// clears first), a style replacing them all, then each effect the change
+// sets or removes; normalised, and no effects when nothing is left.
+void merge_text_effects(CharProps& run, const TextEffectsArgs& change);
 
 }  // namespace tavix::word

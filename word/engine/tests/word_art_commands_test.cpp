@@ -169,6 +169,20 @@ TEST(FormatTextEffects, ArgumentReading) {
   EXPECT_FALSE(d.s.document.paragraph_at(ObjectDoc::at(0, 0))->char_props_at(5).text_effects);
 }
 
+TEST(FormatTextEffects, AnEffectLeftOutStaysAsItWas) {
+  Effected d;
+  d.ok("format.textEffects", R"({"style": "glowing"})");
+  const TextEffects before = *d.fx();
+  d.ok("format.textEffects", R"({"glow": {"size": 9, "color": "00FF00"}})");
+  EXPECT_EQ(d.fx()->fill, before.fill);
+  EXPECT_EQ(d.fx()->outline, before.outline);
+  EXPECT_EQ(d.fx()->glow, (Glow{Rgb{0, 255, 0}, 9, 60}));
+  d.ok("format.textEffects", R"({"glow": "NONE", "reflection": {"size": 500}})");
+  EXPECT_FALSE(d.fx()->glow);
+  EXPECT_FLOAT_EQ(d.fx()->reflection->size, 100);
+  EXPECT_EQ(d.fx()->fill, before.fill);
+}
+
 TEST(FormatTextEffects, BadArgumentsChangeNothing) {
   struct Case {
     const char* args;
