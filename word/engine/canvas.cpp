@@ -1,7 +1,7 @@
 // Drawing canvases: the selected canvas, the frame rules every canvas edit
 // ends with, and the insertion of a new picture, shape or text box into the
 // selected canvas.
-#include "word/engine/canvas.h"
+#include "word/engine/detail/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Connectors glued to shapes: frames, glued end points and re-routing.
-#include "word/engine/connectors.h"
+#include "word/engine/detail/connectors.h"
 
 #include <algorithm>
 #include <cmath>

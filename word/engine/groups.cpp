@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "word/engine/canvas.h"
+#include "word/engine/detail/canvas.h"
 
 namespace tavix::word {
 

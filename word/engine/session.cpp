@@ -2,7 +2,7 @@
 // cached layout.
 #include "word/engine/session.h"
 
-#include "word/engine/connectors.h"
+#include "word/engine/detail/connectors.h"
 
 #include <cmath>
 #include <ctime>

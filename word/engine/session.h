@@ -45,7 +45,7 @@
 #include "word/doc/document.h"
 #include "word/doc/math_edit.h"
 #include "word/engine/autocorrect.h"
-#include "word/engine/canvas.h"
+#include "word/engine/detail/canvas.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"

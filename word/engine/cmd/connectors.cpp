@@ -7,7 +7,7 @@
 #include "word/doc/connector.h"
 #include "word/doc/drawing.h"
 #include "word/engine/command.h"
-#include "word/engine/connectors.h"
+#include "word/engine/detail/connectors.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json.h"

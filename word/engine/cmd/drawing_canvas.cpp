@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "word/engine/canvas.h"
+#include "word/engine/detail/canvas.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/objects.h"
 #include "word/engine/params.h"

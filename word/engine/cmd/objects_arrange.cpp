@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "word/engine/canvas.h"
+#include "word/engine/detail/canvas.h"
 #include "word/engine/detail/groups.h"
 #include "word/engine/detail/objects.h"
 #include "word/engine/detail/objects_commands.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "word/doc/drawing.h"
-#include "word/engine/connectors.h"
+#include "word/engine/detail/connectors.h"
 #include "word/engine/params.h"
 #include "word/engine/tests/objects_fixture.h"
 
