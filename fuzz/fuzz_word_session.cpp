@@ -13,6 +13,7 @@
 
 #include "word/engine/detail/charts.h"
 #include "word/engine/detail/smart_art.h"
+#include "word/doc/drawing.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json_records.h"
@@ -292,6 +293,35 @@ void add_seed_mail_merge(Session& s) {
   (void)s.execute("mailings.recipients", JsonValue{{"csv", "Name,City\nAda,Rome\nBo,Oslo\n,Pisa"}});
 }
 
+// Floating objects for grouping, moving and connectors: two shapes with
+// ids and a straight connector glued to both.
+void add_seed_connected_shapes(Session& s) {
+  const auto floating = [](ShapeKind kind, float w, float h, float x, float y) {
+    InlineObject::Shape sh;
+    sh.kind = kind;
+    sh.w = w;
+    sh.h = h;
+    sh.float_.wrap = WrapKind::InFrontOfText;
+    sh.float_.x = x;
+    sh.float_.y = y;
+    return sh;
+  };
+  InlineObject::Shape a = floating(ShapeKind::Ellipse, 40, 30, 10, 0);
+  a.extra = Boxed<ShapeExtra>::make();
+  a.extra->id = 901;
+  InlineObject::Shape b = floating(ShapeKind::Rectangle, 40, 30, 200, 20);
+  b.extra = Boxed<ShapeExtra>::make();
+  b.extra->id = 902;
+  InlineObject::Shape wire = floating(ShapeKind::ElbowConnector, 150, 20, 50, 10);
+  wire.extra = Boxed<ShapeExtra>::make();
+  wire.extra->start = ConnEnd{901, 6};
+  wire.extra->end = ConnEnd{902, 1};
+  const CharProps plain;
+  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(wire)), plain);
+  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(b)), plain);
+  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(a)), plain);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -303,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_seed_citations(s);
   add_seed_ink(s);
   add_seed_mail_merge(s);
+  add_seed_connected_shapes(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

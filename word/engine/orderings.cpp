@@ -136,4 +136,12 @@ std::optional<std::string> selected_paragraph_text(const Document& doc, const In
   return out;
 }
 
+std::vector<FormatChangeEntry> format_change_entries(std::span<const Revision> revisions) {
+  std::vector<FormatChangeEntry> out;
+  for (std::size_t i = 0; i < revisions.size(); ++i) {
+    if (revisions[i].kind == RevisionKind::format) out.push_back({static_cast<std::uint32_t>(i), revisions[i].author});
+  }
+  return out;
+}
+
 }  // namespace tavix::word

@@ -2,6 +2,8 @@
 // cached layout.
 #include "word/engine/session.h"
 
+#include "word/engine/detail/connectors.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -30,6 +32,7 @@ Session::Session(Document doc) : document(std::move(doc)) {
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
+  hooks.reroute_connectors = reroute_glued_connectors;
   install_review_hooks(*this);
 }
 

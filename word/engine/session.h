@@ -46,6 +46,7 @@
 #include "word/doc/math_edit.h"
 #include "word/doc/smart_art.h"
 #include "word/engine/autocorrect.h"
+#include "word/engine/detail/canvas.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/detail/paste.h"
@@ -462,7 +463,22 @@ public:
   // one, else empty; for the editor's frame button and Text Pane.
   SharedBox<SmartArtSpec> selected_smart_art() const;
 
-  // WordArt, connectors, groups and drawing canvases
+  // WordArt, connectors, groups and drawing canvases (word/engine/canvas.cpp,
+  // groups.cpp, connectors.cpp, word_art.cpp and their cmd/ families).
+  // The position of the selected drawing canvas, else not available.
+  std::expected<Pos, SessionError> selected_canvas() const;
+  // The canvas at `pos` in its paragraph: the edit error, "object vanished",
+  // or not available when the object there is no canvas.
+  std::expected<CanvasRef, SessionError> canvas_at(const Pos& pos);
+  // Offers a new picture, shape or text box to the selected canvas: none
+  // when no canvas is selected (the caller inserts into the text), else the
+  // new member's index or why it was refused.
+  std::expected<std::optional<std::size_t>, SessionError> insert_into_selected_canvas(InlineObject obj);
+  // Moves the object at `pos` so that its top-left shows at (x, y) of page
+  // `page` (its own page when none), re-anchoring it in the paragraph there
+  // and floating it; `w` x `h` is its size. Answers its new position.
+  std::expected<Pos, SessionError> place_object_on_page(const Pos& pos, std::optional<std::uint64_t> page, float x,
+                                                        float y, float w, float h);
 
   // Insert, equations, drawing and ink, content controls
 

@@ -249,8 +249,18 @@ void register_object_commands(std::vector<CommandSpec>& out) {
   out.push_back({"arrange.align", "Align", "Layout › Arrange", "", R"({"value": "left|center|right"})", needs_movable_object,
                  arrange_align, true});
   out.push_back({"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", R"({})", nullptr, selection_pane, false});
+  out.push_back({"arrange.bounds", "Move or Resize", "Layout › Arrange", "",
+                 R"({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n}  (x/y: the top-left on page `page` (0-based, default its page); moving an inline object floats it))",
+                 needs_movable_object, arrange_bounds, true});
+  out.push_back({"arrange.copyTo", "Copy to", "Layout › Arrange", "",
+                 R"({"x": pt, "y": pt, "page"?: n}  (Ctrl+drag: a copy of the selected object lands with its top-left there and is selected; the original and the clipboard stay as they were))",
+                 needs_movable_object, arrange_copy_to, true});
   out.push_back({"arrange.nudge", "Nudge", "Layout › Arrange", "", R"({"dx"?: pt, "dy"?: pt})", needs_floating_object,
                  arrange_nudge, true});
+  out.push_back({"arrange.group", "Group", "Layout › Arrange", "",
+                 R"({}  (groups the selected pictures, shapes and text boxes: the selected one plus those added with select.addObject))",
+                 needs_two_objects, arrange_group, true});
+  out.push_back({"arrange.ungroup", "Ungroup", "Layout › Arrange", "", R"({})", needs_group, arrange_ungroup, true});
   out.push_back({"select.addObject", "Add Object to Selection", "Home › Editing › Select", "",
                  R"({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; with no object selected yet, the first one becomes the selection))",
                  nullptr, add_object, false});

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "word/engine/detail/canvas.h"
+#include "word/engine/detail/groups.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/detail/objects_commands.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
@@ -16,6 +20,9 @@ namespace {
 constexpr float kArrangeFloatGap = 9;
 constexpr float kArrangeMinFree = 18;
 constexpr float kArrangeMaxOffset = 4000;
+constexpr float kArrangeMaxSide = 4000;
+constexpr std::uint64_t kArrangeMarker = 3;
+constexpr std::size_t kArrangeMaxGroupPath = 3;
 
 // Sets the wrap; an inline object floated with no side gap gets 9 pt.
 void arrange_set_wrap(Float& f, WrapKind wrap) {
@@ -37,6 +44,31 @@ CommandResult arrange_set_layer(Session& s, WrapKind layer) {
   return s.edit_primary_object([&](InlineObject& obj) {
     if (Float* f = obj.float_anchor()) arrange_set_wrap(*f, layer);
   });
+}
+
+bool arrange_header_or_footer(const Session& s, StoryRef story) {
+  if (story.is_body()) return true;
+  const auto& parts = std::as_const(s.document.parts);
+  auto it = parts.find(story.part);
+  return it != parts.get().end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
+}
+
+void arrange_select_object(Session& s, const Pos& pos) {
+  Pos end = pos;
+  end.off += kArrangeMarker;
+  s.selection = Selection{pos, end};
+}
+
+CommandResult arrange_object_and_pos(Session& s, const Pos& pos) {
+  const Paragraph* p = s.document.paragraph_at(pos);
+  const InlineObject* obj = p && pos.off <= p->text.size() ? p->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
+  if (!obj || !is_drawing_object(*obj)) return std::unexpected(SessionError::failed("object vanished"));
+  auto value = serialize_value(*obj);
+  if (!value) return std::unexpected(SessionError::failed(value.error()));
+  JsonValue out = JsonValue::object();
+  out["object"] = std::move(*value);
+  out["pos"] = pos_to_json(pos);
+  return out;
 }
 
 }  // namespace
@@ -190,6 +222,201 @@ CommandResult arrange_move_with_text(Session& s, const JsonValue& args) {
     a->v_align.reset();
     a->y = y;
   });
+}
+
+CommandResult arrange_bounds(Session& s, const JsonValue& args) {
+  auto primary = s.primary_selected_object();
+  if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
+  const auto x = arg_points(args, "x"), y = arg_points(args, "y");
+  if (x.has_value() != y.has_value()) return std::unexpected(SessionError::bad_params("`x` and `y` go together"));
+  const float least = drawing_min_side(primary->object);
+  const auto [w0, h0] = drawing_object_size(primary->object);
+  const float w = std::min(std::max(arg_points(args, "width").value_or(w0), least), kArrangeMaxSide);
+  const float h = std::min(std::max(arg_points(args, "height").value_or(h0), least), kArrangeMaxSide);
+  Pos pos = primary->pos;
+  if (w != w0 || h != h0) {
+    auto sized = s.edit_object_at(pos, [&](InlineObject& obj) { canvas_set_member_size(obj, w, h); });
+    if (!sized) return std::unexpected(sized.error());
+    ++s.change_counter;
+  }
+  if (x) {
+    std::optional<std::uint64_t> page;
+    if (const JsonValue& p = arg(args, "page"); p.is_number()) page = count_value(p);
+    auto placed = s.place_object_on_page(pos, page, *x, *y, w, h);
+    if (!placed) return std::unexpected(placed.error());
+    pos = *placed;
+  }
+  arrange_select_object(s, pos);
+  return arrange_object_and_pos(s, pos);
+}
+
+CommandResult arrange_copy_to(Session& s, const JsonValue& args) {
+  auto primary = s.primary_selected_object();
+  if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
+  if (!arg_points(args, "x") || !arg_points(args, "y")) {
+    return std::unexpected(SessionError::bad_params("`x` and `y` are required"));
+  }
+  Pos after = primary->pos;
+  after.off += kArrangeMarker;
+  Fragment copy = s.document.copy_range(primary->pos, after);
+  s.selection = Selection::collapsed_at(after);
+  if (auto pasted = insert_fragment_at_selection(s, std::move(copy)); !pasted) return std::unexpected(pasted.error());
+  ++s.change_counter;
+  s.modified = true;
+  Pos copy_end = after;
+  copy_end.off += kArrangeMarker;
+  s.selection = Selection{after, copy_end};
+  return arrange_bounds(s, args);
+}
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+std::optional<std::string_view> needs_two_objects(const Session& s) {
+  if (s.selected_objects().size() < 2) return "select two or more pictures or shapes first (Shift+click)";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> needs_group(const Session& s) {
+  auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Group>() : nullptr;
+  if (!g) return "select a group first";
+  if (g->canvas) return "a drawing canvas can't be ungrouped";
+  for (const GroupChild& c : g->children) {
+    const auto* gr = c.obj.as<InlineObject::Graphic>();
+    if (gr && gr->graphic && gr->graphic->kind == GraphicKind::Ink) return "a group holding Word ink can't be ungrouped yet";
+  }
+  return std::nullopt;
+}
+
+CommandResult arrange_group(Session& s, const JsonValue&) {
+  std::vector<Pos> members = s.selected_objects();
+  if (members.size() < 2) return std::unexpected(SessionError::not_available("select two or more pictures or shapes first"));
+  std::stable_sort(members.begin(), members.end(), [](const Pos& a, const Pos& b) { return compare_pos(a, b) < 0; });
+  for (const Pos& p : members) {
+    if (!(p.story == members.front().story)) {
+      return std::unexpected(SessionError::not_available("objects in different stories (body, header, footer) can't be grouped"));
+    }
+  }
+  const auto laid = s.layout();
+  struct Member {
+    InlineObject object;
+    layout::ObjectPlacement placed;
+  };
+  std::vector<Member> taken;
+  for (const Pos& p : members) {
+    if (p.path.size() > kArrangeMaxGroupPath || !arrange_header_or_footer(s, p.story)) {
+      return std::unexpected(SessionError::not_available(
+          "only objects in the body text, headers and footers (not in tables) can be grouped"));
+    }
+    const Paragraph* para = s.document.paragraph_at(p);
+    const InlineObject* obj = para && p.off <= para->text.size() ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
+    if (!obj) return std::unexpected(SessionError::failed("object vanished"));
+    if (obj->is<InlineObject::Graphic>()) {
+      return std::unexpected(SessionError::not_available("charts and diagrams can't be moved or resized yet"));
+    }
+    if (is_drawing_canvas(*obj)) return std::unexpected(SessionError::not_available("a drawing canvas can't be grouped"));
+    const Float* f = obj->float_anchor();
+    if (!f || f->wrap == WrapKind::Inline) {
+      return std::unexpected(SessionError::not_available(
+          "objects in line with text can't be grouped: choose a text wrapping for them first"));
+    }
+    auto placed = laid ? laid->find_object(p, s.pointer_page) : std::nullopt;
+    if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
+    taken.push_back(Member{*obj, *placed});
+  }
+  const std::uint64_t page = taken.front().placed.page;
+  for (const Member& m : taken) {
+    if (m.placed.page != page) return std::unexpected(SessionError::not_available("objects on different pages can't be grouped"));
+  }
+  std::vector<GroupChildBox> boxes;
+  for (const Member& m : taken) {
+    const auto& r = m.placed.item.rect;
+    if (m.object.is<InlineObject::Group>()) {
+      for (const GroupChildBox& b : group_child_page_boxes(m.object, r.x, r.y, r.width, r.height)) boxes.push_back(b);
+      continue;
+    }
+    boxes.push_back(GroupChildBox{m.placed.item.spin, r.x, r.y, r.width, r.height, &m.object});
+  }
+  if (boxes.empty()) return std::unexpected(SessionError::failed("nothing to group"));
+  std::array<float, 4> extent = group_turned_extent(boxes.front());
+  for (const GroupChildBox& b : boxes) {
+    const auto e = group_turned_extent(b);
+    extent = {std::min(extent[0], e[0]), std::min(extent[1], e[1]), std::max(extent[2], e[2]), std::max(extent[3], e[3])};
+  }
+  InlineObject::Group group;
+  group.children = group_child_from_object(boxes, extent[0], extent[1]);
+  group.w = std::clamp(extent[2] - extent[0], 1.0f, kArrangeMaxSide);
+  group.h = std::clamp(extent[3] - extent[1], 1.0f, kArrangeMaxSide);
+  group.ch_w = group.w;
+  group.ch_h = group.h;
+  group.float_ = *taken.front().object.float_anchor();
+  group.float_.alt = AltText{};
+  group.float_.set_rotation(Rotation{});
+  const float gw = group.w, gh = group.h;
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    Pos end = *it;
+    end.off += kArrangeMarker;
+    if (auto cut = s.document.delete_range(*it, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
+  }
+  const Pos at = s.document.clamp_position(members.front());
+  if (auto put = s.document.insert_object(at, InlineObject(std::move(group)), CharProps{}); !put) {
+    return std::unexpected(SessionError::from_edit(put.error()));
+  }
+  ++s.change_counter;
+  s.modified = true;
+  auto placed = s.place_object_on_page(at, page, extent[0], extent[1], gw, gh);
+  if (!placed) return std::unexpected(placed.error());
+  s.added_objects.clear();
+  arrange_select_object(s, *placed);
+  return arrange_object_and_pos(s, *placed);
+}
+
+CommandResult arrange_ungroup(Session& s, const JsonValue&) {
+  auto primary = s.primary_selected_object();
+  if (!primary || !primary->object.is<InlineObject::Group>()) {
+    return std::unexpected(SessionError::not_available("select a group first"));
+  }
+  if (auto refused = needs_group(s)) return std::unexpected(SessionError::not_available(std::string(*refused)));
+  Pos pos = primary->pos;
+  const Float* f0 = primary->object.float_anchor();
+  if (f0 && f0->wrap != WrapKind::Inline) {
+    if (auto pinned = s.pin_object_alignment(); !pinned) return std::unexpected(pinned.error());
+  } else {
+    if (pos.path.size() > kArrangeMaxGroupPath || !arrange_header_or_footer(s, pos.story)) {
+      return std::unexpected(SessionError::not_available(
+          "only groups in the body text, headers and footers can be ungrouped in line with text"));
+    }
+    const auto laid = s.layout();
+    auto placed = laid ? laid->find_object(pos, s.pointer_page) : std::nullopt;
+    if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
+    const auto& r = placed->item.rect;
+    auto moved = s.place_object_on_page(pos, placed->page, r.x, r.y, r.width, r.height);
+    if (!moved) return std::unexpected(moved.error());
+    pos = *moved;
+  }
+  const Paragraph* para = s.document.paragraph_at(pos);
+  const InlineObject* obj = para && pos.off <= para->text.size() ? para->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
+  const auto* g = obj ? obj->as<InlineObject::Group>() : nullptr;
+  if (!g) return std::unexpected(SessionError::failed("object vanished"));
+  const InlineObject group = *obj;
+  const Float gf = g->float_;
+  std::vector<InlineObject> freed = object_from_group_child(group_child_page_boxes(group, 0, 0, g->w, g->h), gf);
+  if (freed.empty()) return std::unexpected(SessionError::failed("the group is empty"));
+  Pos end = pos;
+  end.off += kArrangeMarker;
+  if (auto cut = s.document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
+  Pos at = s.document.clamp_position(pos);
+  std::vector<Pos> placed;
+  for (InlineObject& child : freed) {
+    auto next = s.document.insert_object(at, std::move(child), CharProps{});
+    if (!next) return std::unexpected(SessionError::from_edit(next.error()));
+    placed.push_back(at);
+    at = *next;
+  }
+  arrange_select_object(s, placed.front());
+  s.added_objects.assign(placed.begin() + 1, placed.end());
+  return s.selection_value();
 }
 
 }  // namespace tavix::word::objects_cmd

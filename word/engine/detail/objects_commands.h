@@ -21,6 +21,8 @@ std::optional<std::string_view> needs_shape(const Session& s);
 std::optional<std::string_view> needs_shape_or_canvas(const Session& s);
 std::optional<std::string_view> needs_unlinked_text_box(const Session& s);
 std::optional<std::string_view> needs_linked_text_box(const Session& s);
+std::optional<std::string_view> needs_two_objects(const Session& s);
+std::optional<std::string_view> needs_group(const Session& s);
 
 // An enumeration value by name or in its one-key object form; otherwise the
 // JSON reader's message as bad parameters.
@@ -62,6 +64,10 @@ CommandResult arrange_send_backward(Session& s, const JsonValue& args);
 CommandResult arrange_align(Session& s, const JsonValue& args);
 CommandResult arrange_nudge(Session& s, const JsonValue& args);
 CommandResult arrange_move_with_text(Session& s, const JsonValue& args);
+CommandResult arrange_bounds(Session& s, const JsonValue& args);
+CommandResult arrange_copy_to(Session& s, const JsonValue& args);
+CommandResult arrange_group(Session& s, const JsonValue& args);
+CommandResult arrange_ungroup(Session& s, const JsonValue& args);
 
 // Shapes
 CommandResult shape_fill(Session& s, const JsonValue& args);

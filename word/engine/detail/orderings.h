@@ -83,4 +83,13 @@ std::vector<LinkTargetEntry> link_target_entries(std::span<const TocEntry> entri
 std::optional<std::string> selected_paragraph_text(const Document& doc, const IndexPath& path, StoryRef story,
                                                    const Pos& start, const Pos& end);
 
+// The formatting changes of a revision list, in list order: each with its
+// index in the list and the name of its author.
+struct FormatChangeEntry {
+  std::uint32_t revision = 0;
+  std::string author;
+  friend bool operator==(const FormatChangeEntry&, const FormatChangeEntry&) = default;
+};
+std::vector<FormatChangeEntry> format_change_entries(std::span<const Revision> revisions);
+
 }  // namespace tavix::word

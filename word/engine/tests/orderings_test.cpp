@@ -70,6 +70,18 @@ TEST(Orderings, ControlByName) {
   EXPECT_EQ(control_by_name(controls, "name").error(), "no content control is called name");
 }
 
+TEST(Orderings, FormatChangeEntries) {
+  const std::vector<Revision> revisions = {
+      {RevisionKind::insert, "Anna", "", std::nullopt},
+      {RevisionKind::format, "Bruno", "", std::nullopt},
+      {RevisionKind::remove, "Carla", "", std::nullopt},
+      {RevisionKind::format, "", "", std::nullopt},
+  };
+  EXPECT_EQ(format_change_entries(revisions),
+            (std::vector<FormatChangeEntry>{{1, "Bruno"}, {3, ""}}));
+  EXPECT_TRUE(format_change_entries({}).empty());
+}
+
 TEST(Orderings, CircleSnap) {
   EXPECT_EQ(snap_near_circle({0, 0, 100, 110}), (EllipseBox{-2.5, 2.5, 105, 105}));
   EXPECT_EQ(snap_near_circle({0, 0, 100, 115}), (EllipseBox{0, 0, 100, 115}));

@@ -1,6 +1,7 @@
 // The read-aloud highlight range.
 #include <gtest/gtest.h>
 
+#include "word/engine/params.h"
 #include "word/ui/detail/review_read_aloud.h"
 
 namespace tavix::word::ui {
