@@ -65,7 +65,9 @@ JsonValue random_value(Input& in) {
                                       "shaded", "open", "document", "characterFormatting", "t.dotx",
                                       // objects
                                       "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
-                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse"};
+                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse",
+                                      // content controls
+                                      "2024-02-29", " 2023-02-29", "d MMMM yyyy", "agree", "X", "Name"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -100,7 +102,10 @@ JsonValue random_args(Input& in) {
                                      "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
                                      "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
                                      "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
-                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom",
+                                     // content controls
+                                     "control", "at", "checked", "items", "date", "lockDelete", "lockEdit",
+                                     "temporary", "multiLine", "placeholder", "checkedSymbol", "uncheckedSymbol"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -190,6 +195,18 @@ void add_seed_objects(Session& s) {
   (void)doc.insert_object(Pos::body_start_of_block(4, 0), InlineObject(std::move(canvas)), plain);
 }
 
+// Content controls in the seed document: a check box tagged "agree" in the
+// first paragraph and a drop-down list around the last one.
+void add_seed_controls(Session& s) {
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  (void)s.execute("developer.checkBox", JsonValue{{"tag", "agree"}});
+  const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(last, 0));
+  (void)s.execute("developer.dropDown", JsonValue{{"title", "Name"}, {"items", JsonValue::array({"A", "B"})}});
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.clear_history();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -197,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   Session s(seed_document_with_table());
   add_seed_objects(s);
+  add_seed_controls(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

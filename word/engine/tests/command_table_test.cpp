@@ -222,10 +222,6 @@ const std::set<std::string> kNotBuilt = {
     "draw.convertInk", "draw.replay", "review.hideInk", "insert.canvas", "canvas.fit", "canvas.expand",
     "canvas.scale", "canvas.member", "insert.wordArt", "format.textEffects", "wordArt.style", "wordArt.textFill",
     "wordArt.textOutline", "wordArt.transform", "shape.connect", "review.compare", "review.combine", "file.inspect",
-    "developer.richText", "developer.plainText", "developer.picture", "developer.buildingBlock",
-    "developer.checkBox", "developer.comboBox", "developer.dropDown", "developer.datePicker",
-    "developer.repeatingSection", "developer.designMode", "developer.properties", "developer.control",
-    "developer.toggleCheckBox", "developer.chooseItem", "developer.setDate", "developer.removeControl",
 };
 
 TEST(CommandTable, AllIdsInRegistrationOrder) {
