@@ -1,4 +1,4 @@
-#include "word/ui/controls_overlay.h"
+#include "word/ui/detail/controls_overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +61,7 @@ std::vector<Rect> control_boxes(const OverlayView& view, const ControlRange& con
   std::vector<std::uint64_t> box_pages;
   if (!view.document || !view.layout) return boxes;
   const Pos inner = control.inner_start();
-  for (const SelectionRect& r : view.layout->selection_rects(*view.document, inner, control.end)) {
+  for (const layout::SelectionRect& r : view.layout->selection_rects(*view.document, inner, control.end)) {
     if (r.page >= view.page_origins.size()) continue;
     const ImVec2 o = view.page_origins[r.page];
     const Rect box{{o.x + r.rect.x * view.scale, o.y + r.rect.y * view.scale},

@@ -50,8 +50,10 @@ TEST(ContentControlUse, CheckBoxFontsFollowTheState) {
   std::get<ControlKind::CheckBox>(c->kind.v).checked_font = "Wingdings";
   ASSERT_TRUE(run(*s, "developer.toggleCheckBox"));
   EXPECT_EQ(s->document.paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
+  // No unchecked font: the symbol keeps the content's font.
   ASSERT_TRUE(run(*s, "developer.toggleCheckBox"));
-  EXPECT_FALSE(s->document.paragraph_at(at(0, 0))->char_props_at(5).font.has_value());
+  EXPECT_EQ(s->document.paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
+  EXPECT_EQ(marked(*s, 0), "x[\u2610]y");
 }
 
 TEST(ContentControlUse, ChooseItem) {

@@ -6,7 +6,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
-#include "word/ui/controls_overlay.h"
+#include "word/ui/detail/controls_overlay.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -15,7 +15,7 @@ Pos body(std::uint64_t off) { return Pos{StoryRef::body(), {0}, off}; }
 
 struct OverlayFixture {
   std::unique_ptr<Session> s = std::make_unique<Session>();
-  std::shared_ptr<const DocumentLayout> layout;
+  std::shared_ptr<const layout::DocumentLayout> layout;
   std::vector<ImVec2> origins;
 
   explicit OverlayFixture(std::string_view text) {

@@ -64,7 +64,7 @@ struct ControlOverlay {
 
 struct OverlayView {
   const Document* document = nullptr;
-  const DocumentLayout* layout = nullptr;
+  const layout::DocumentLayout* layout = nullptr;
   Pos caret;
   bool design_mode = false;
   std::uint64_t page_hint = 0;
