@@ -70,7 +70,9 @@ JsonValue random_value(Input& in) {
                                       "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
                                       "thickFrame", "bottomRight", "vert270", "ctr", "ellipse",
                                       // charts and SmartArt
-                                      "pie", "scatter", "hierarchy", "radial", "accent3", "colorful", "\t\tsub"};
+                                      "pie", "scatter", "hierarchy", "radial", "accent3", "colorful", "\t\tsub",
+                                      // content controls
+                                      "2024-02-29", " 2023-02-29", "d MMMM yyyy", "agree", "X", "Name"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -116,7 +118,10 @@ JsonValue random_args(Input& in) {
                                      "bookmark", "all", "to", "target", "show", "label", "headings", "rightAlign",
                                      "tabLeader", "type", "bold", "italic",
                                      // mail merge
-                                     "field", "fields", "rules", "rule", "delivery", "product", "single", "from", "to"};
+                                     "field", "fields", "rules", "rule", "delivery", "product", "single", "from", "to",
+                                     // content controls
+                                     "control", "at", "checked", "items", "date", "lockDelete", "lockEdit",
+                                     "temporary", "multiLine", "placeholder", "checkedSymbol", "uncheckedSymbol"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -322,6 +327,18 @@ void add_seed_connected_shapes(Session& s) {
   (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(a)), plain);
 }
 
+// Content controls in the seed document: a check box tagged "agree" in the
+// first paragraph and a drop-down list around the last one.
+void add_seed_controls(Session& s) {
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  (void)s.execute("developer.checkBox", JsonValue{{"tag", "agree"}});
+  const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(last, 0));
+  (void)s.execute("developer.dropDown", JsonValue{{"title", "Name"}, {"items", JsonValue::array({"A", "B"})}});
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.clear_history();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -334,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_seed_ink(s);
   add_seed_mail_merge(s);
   add_seed_connected_shapes(s);
+  add_seed_controls(s);
   s.speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").

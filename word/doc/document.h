@@ -559,6 +559,9 @@ struct Document {
   std::uint32_t remove_control_markers(StoryRef story, std::vector<Pos> markers,
                                        std::vector<TableControlEntry> table_entries);
   std::uint64_t editable_control_count() const;
+  // Calls fn with every content control of the story, nested ones and those
+  // around tables, rows and cells included.
+  void visit_controls(StoryRef story, const std::function<void(const ContentControl&)>& fn) const;
 
   // --- bookmarks, text boxes, reachability
   std::vector<Bookmark> bookmarks() const;

@@ -3,6 +3,7 @@ list(APPEND word_doc_sources
   connector.cpp
   code_pages.cpp
   content_control.cpp
+  content_control_visit.cpp
   drawing.cpp
   form_field.cpp
   freeform.cpp

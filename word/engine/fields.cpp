@@ -247,6 +247,17 @@ std::string format_date_time(std::string_view picture, std::int64_t year, std::u
   return out;
 }
 
+std::int64_t civil_day_number(std::int64_t year, std::uint32_t month, std::uint32_t day) {
+  // Proleptic Gregorian.
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t mp = (static_cast<std::int64_t>(month) + 9) % 12;
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 std::string format_current_date_time(std::string_view picture) {
   const std::string now = now_utc_iso8601();  // YYYY-MM-DDTHH:MM:SSZ
   auto num = [&](std::size_t from, std::size_t len) {
@@ -257,14 +268,7 @@ std::string format_current_date_time(std::string_view picture) {
   const std::int64_t year = num(0, 4);
   const auto month = static_cast<std::uint32_t>(num(5, 2));
   const auto day = static_cast<std::uint32_t>(num(8, 2));
-  // Days from the civil date (proleptic Gregorian).
-  const std::int64_t y = month <= 2 ? year - 1 : year;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = (static_cast<std::int64_t>(month) + 9) % 12;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const std::int64_t days = std::max<std::int64_t>(0, era * 146097 + doe - 719468);
+  const std::int64_t days = std::max<std::int64_t>(0, civil_day_number(year, month, day));
   return format_date_time(picture, year, month, day, static_cast<std::uint32_t>(num(11, 2)),
                           static_cast<std::uint32_t>(num(14, 2)), static_cast<std::uint32_t>(num(17, 2)), days);
 }

@@ -799,7 +799,7 @@ std::optional<std::string> locked_control_message(const Document& doc, StoryRef 
       const bool sdt_locked = lock == ControlLock::SdtLocked || lock == ControlLock::SdtContentLocked;
       const bool content_locked = lock == ControlLock::ContentLocked || lock == ControlLock::SdtContentLocked;
       if (swallows && sdt_locked) return std::string("This content control can't be deleted.");
-      if (content_locked && compare_pos(m.start, c.end) < 0 && compare_pos(m.end, c.inner_start()) > 0) {
+      if (!swallows && content_locked && compare_pos(m.start, c.end) < 0 && compare_pos(m.end, c.inner_start()) > 0) {
         return std::string("The contents of this content control can't be edited.");
       }
     }

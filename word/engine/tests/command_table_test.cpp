@@ -203,11 +203,7 @@ const std::set<std::string> kNotBuilt = {
     "insert.picture", "insert.icon", "insert.shape", "insert.textBox", "insert.header", "insert.footer",
     "insert.pageNumber", "insert.editHeader", "insert.editFooter", "insert.createHeader", "insert.createFooter",
     "insert.closeHeader", "insert.removeEmptyHeaders", "insert.removeHeader", "insert.removeFooter",
-    "file.exportPng", "file.properties", "file.info", "file.setAuthor", "developer.richText", "developer.plainText",
-    "developer.picture", "developer.buildingBlock", "developer.checkBox", "developer.comboBox",
-    "developer.dropDown", "developer.datePicker", "developer.repeatingSection", "developer.designMode",
-    "developer.properties", "developer.control", "developer.toggleCheckBox", "developer.chooseItem",
-    "developer.setDate", "developer.removeControl",
+    "file.exportPng", "file.properties", "file.info", "file.setAuthor",
 };
 
 TEST(CommandTable, AllIdsInRegistrationOrder) {

@@ -222,20 +222,40 @@ TEST(FindCommands, ReplaceAllWithTrackedChanges) {
 }
 
 TEST(FindCommands, ReplaceAllRefusesLockedControls) {
-  for (ControlLock lock : {ControlLock::SdtLocked, ControlLock::ContentLocked}) {
+  // "a [b] c": a match over the whole control deletes it, one over "b" edits its contents.
+  struct Case {
+    ControlLock lock;
+    const char* find;
+    const char* error;  // empty: replaced
+  };
+  const Case cases[] = {
+      {ControlLock::SdtLocked, R"({"text": "a ^?*c", "with": "", "wildcards": true})",
+       "This content control can't be deleted."},
+      {ControlLock::SdtLocked, R"({"text": "b", "with": "x"})", ""},
+      {ControlLock::ContentLocked, R"({"text": "b", "with": "x"})",
+       "The contents of this content control can't be edited."},
+      {ControlLock::ContentLocked, R"({"text": "a ^?*c", "with": "", "wildcards": true})", ""},
+      {ControlLock::SdtContentLocked, R"({"text": "a ^?*c", "with": "", "wildcards": true})",
+       "This content control can't be deleted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.find) + " " + std::to_string(static_cast<int>(c.lock)));
     Session s = session_of("a b c");
     ContentControl cc = ContentControl::make(ControlKind{});
-    cc.lock = lock;
+    cc.lock = c.lock;
     ASSERT_TRUE(s.document.insert_object(at(0, 2), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)},
                                          CharProps{}));
     ASSERT_TRUE(s.document.insert_object(at(0, 6), InlineObject::ControlEnd{}, CharProps{}));
     const std::string before = s.document.paragraph_at(at(0, 0))->text;
-    auto r = s.execute("edit.replaceAll", J(R"({"text": "a ^?*c", "with": "", "wildcards": true})"));
+    auto r = s.execute("edit.replaceAll", J(c.find));
+    if (*c.error == '\0') {
+      EXPECT_TRUE(r) << r.error().message();
+      EXPECT_NE(s.document.paragraph_at(at(0, 0))->text, before);
+      continue;
+    }
     ASSERT_FALSE(r);
-    const std::string want = lock == ControlLock::SdtLocked ? "This content control can't be deleted."
-                                                            : "The contents of this content control can't be edited.";
-    EXPECT_EQ(r.error().message(), want);
-    EXPECT_EQ(s.notice, want);
+    EXPECT_EQ(r.error().message(), c.error);
+    EXPECT_EQ(s.notice, c.error);
     EXPECT_EQ(s.document.paragraph_at(at(0, 0))->text, before);
     EXPECT_TRUE(s.undo.empty());
   }
