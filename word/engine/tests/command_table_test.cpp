@@ -200,12 +200,9 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "insert.picture", "insert.icon", "insert.shape", "insert.textBox", "insert.header", "insert.footer",
-    "insert.pageNumber", "insert.editHeader", "insert.editFooter", "insert.createHeader", "insert.createFooter",
-    "insert.closeHeader", "insert.removeEmptyHeaders", "insert.removeHeader", "insert.removeFooter", "table.draw",
+    "table.draw",
     "table.eraser", "review.spelling", "review.issues", "review.suggestions", "review.addToDictionary",
-    "review.ignoreAll", "review.applySuggestion", "review.proofing", "file.exportPng", "file.properties",
-    "file.info", "file.setAuthor", "mailings.start", "mailings.recipients", "mailings.editRecipients",
+    "review.ignoreAll", "review.applySuggestion", "review.proofing", "mailings.start", "mailings.recipients", "mailings.editRecipients",
     "mailings.filterRecipients", "mailings.sortRecipients", "mailings.insertField", "mailings.addressBlock",
     "mailings.greetingLine", "mailings.rules", "mailings.matchFields", "mailings.highlightFields",
     "mailings.preview", "mailings.next", "mailings.previous", "mailings.findRecipient", "mailings.checkErrors",
