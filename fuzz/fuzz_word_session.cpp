@@ -65,7 +65,9 @@ JsonValue random_value(Input& in) {
                                       "shaded", "open", "document", "characterFormatting", "t.dotx",
                                       // objects
                                       "offsetTop", "inFrontOfText", "flipH", "blur", "pixelate", "sepia", "shadow",
-                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse"};
+                                      "thickFrame", "bottomRight", "vert270", "ctr", "ellipse",
+                                      // pictures, icons, headers and footers
+                                      "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAAAAAAA", "arrow-right", "Weather", "both", "x of y", "pageNumber"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -100,7 +102,9 @@ JsonValue random_args(Input& in) {
                                      "wrap", "preset", "direction", "degrees", "flipH", "flipV", "shadow", "glow",
                                      "softEdge", "dir", "index", "objects", "height", "effect", "tolerance",
                                      "brightness", "contrast", "sharpen", "maxPixels", "original", "scale",
-                                     "lockAspect", "decorative", "title", "side", "right", "bottom"};
+                                     "lockAspect", "decorative", "title", "side", "right", "bottom",
+                                     // pictures, icons, shapes, headers and properties
+                                     "data", "id", "category", "fill", "stroke", "arrow", "position", "custom"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -113,7 +117,7 @@ JsonValue random_args(Input& in) {
 bool may_run(const std::string& id) {
   static const char* const file_tools[] = {"file.privacy", "file.privacyOptions", "file.close", "file.protect",
                                            "file.versions", "file.recover", "file.autosave", "file.compatibility",
-                                           "file.share"};
+                                           "file.share", "file.properties", "file.info", "file.setAuthor"};
   bool allowed_file = false;
   for (const char* f : file_tools) allowed_file = allowed_file || id == f;
   return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||
