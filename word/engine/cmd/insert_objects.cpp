@@ -29,15 +29,6 @@ constexpr float kInsertMinTextWidth = 18.0f;
 constexpr Rgb kInsertShapeFill{0x15, 0x60, 0x82};
 constexpr Rgb kInsertShapeStroke{0x0E, 0x40, 0x5A};
 
-int insert_base64_value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+' || c == '-') return 62;
-  if (c == '/' || c == '_') return 63;
-  return -1;
-}
-
 struct InsertNatural {
   float w = 0, h = 0;
   std::string_view ext;
@@ -80,7 +71,9 @@ Result insert_picture(Session& s, const JsonValue& args) {
     if (!decoded) return std::unexpected(SessionError::bad_params("bad base64 data"));
     bytes = std::move(*decoded);
   } else if (const JsonValue& path = arg(args, "path"); path.is_string()) {
-    auto read = read_file_bytes(path.get_ref<const std::string&>());
+    // One byte past the limit is enough to refuse a larger file, so a huge
+    // file is never read whole.
+    auto read = read_file_head(path.get_ref<const std::string&>(), kInsertMaxPictureBytes + 1);
     if (!read) return std::unexpected(SessionError::failed(read.error()));
     bytes.assign(read->begin(), read->end());
   } else {
@@ -204,26 +197,6 @@ Result insert_text_box(Session& s, const JsonValue& args) {
 }
 
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> decode_base64_lenient(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=') continue;
-    const int v = insert_base64_value(c);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
 
 CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, std::optional<float> width,
                                    std::string alt) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "word/engine/command.h"
+#include "word/formats/data_uri.h"
 
 namespace tavix::word {
 
@@ -18,10 +19,8 @@ class Session;
 // Pictures larger than this are refused before anything is decoded.
 inline constexpr std::uint64_t kInsertMaxPictureBytes = 200ull * 1024 * 1024;
 
-// Standard and URL-safe symbols mixed freely; tab, line feed, carriage
-// return, space and "=" skipped wherever they stand; any other byte gives
-// none. Leftover bits at the end are dropped.
-std::optional<std::vector<std::uint8_t>> decode_base64_lenient(std::string_view text);
+// The reader of every base64 "data" argument (word/formats/data_uri.h).
+using formats::decode_base64_lenient;
 
 // Picture bytes as an inline picture at the caret (the selection replaced):
 // {"media", "width", "height"}. `width` scales the natural size evenly;

@@ -174,6 +174,21 @@ TEST(InsertPicture, PastTwoHundredMegabytesNothingIsDecoded) {
   EXPECT_TRUE(insert_picture_bytes(d.s, std::move(limit), std::nullopt, "")) << "exactly 200 MB is taken";
 }
 
+TEST(InsertPicture, AFilePastTwoHundredMegabytesIsRefused) {
+  const std::string path = picture_temp_path("big.png");
+  {
+    const std::vector<std::uint8_t> b = png_header_bytes(10, 10);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  std::filesystem::resize_file(path, kInsertMaxPictureBytes + 1);
+  ObjectDoc d("ab");
+  const std::string before = sections_test::doc_text(d.s.document);
+  EXPECT_EQ(d.fails("insert.picture", JsonValue{{"path", path}}.dump()), "image is larger than 200 MB");
+  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+  EXPECT_TRUE(d.s.document.media.empty());
+  std::filesystem::remove(path);
+}
+
 TEST(InsertPicture, TheSameBytesAreStoredOnce) {
   ObjectDoc d("ab");
   const std::string args = R"({"data": ")" + png_data(10, 10) + R"("})";
