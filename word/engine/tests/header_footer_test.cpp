@@ -276,6 +276,18 @@ TEST(SaveWithoutEmptyHeaders, TheFileLeavesThemOutTheSessionKeepsThem) {
   std::filesystem::remove(path);
 }
 
+TEST(SaveWithoutEmptyHeaders, ATemplateLeavesThemOutToo) {
+  ObjectDoc d(kThreePages);
+  d.ok("insert.editHeader", R"({"page": 0})");
+  const std::string path = header_temp_path("empty.dotx");
+  d.ok("file.saveTemplate", JsonValue{{"path", path}}.dump());
+  Session reopened;
+  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
+  EXPECT_FALSE(reopened.document.last_section.headers.default_);
+  EXPECT_TRUE(reopened.document.parts.empty());
+  std::filesystem::remove(path);
+}
+
 TEST(RemoveHeaders, FootersOfTheLastSectionHeadersOfAll) {
   auto two_sections = [] {
     Session s(sections_test::doc_with_sections({"first", "second"}, {0}));
