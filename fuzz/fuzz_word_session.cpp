@@ -72,7 +72,9 @@ JsonValue random_value(Input& in) {
                                       // charts and SmartArt
                                       "pie", "scatter", "hierarchy", "radial", "accent3", "colorful", "\t\tsub",
                                       // content controls
-                                      "2024-02-29", " 2023-02-29", "d MMMM yyyy", "agree", "X", "Name"};
+                                      "2024-02-29", " 2023-02-29", "d MMMM yyyy", "agree", "X", "Name",
+                                      // pictures, icons, headers and footers
+                                      "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAAAAAAA", "arrow-right", "Weather", "both", "x of y", "pageNumber"};
   switch (in.byte() % 8) {
     case 0: return texts[in.byte() % (sizeof texts / sizeof texts[0])];
     case 1: return in.byte() % 2 == 0;
@@ -121,7 +123,9 @@ JsonValue random_args(Input& in) {
                                      "field", "fields", "rules", "rule", "delivery", "product", "single", "from", "to",
                                      // content controls
                                      "control", "at", "checked", "items", "date", "lockDelete", "lockEdit",
-                                     "temporary", "multiLine", "placeholder", "checkedSymbol", "uncheckedSymbol"};
+                                     "temporary", "multiLine", "placeholder", "checkedSymbol", "uncheckedSymbol",
+                                     // pictures, icons, shapes, headers and properties
+                                     "data", "id", "category", "fill", "stroke", "arrow", "position", "custom"};
   JsonValue args = JsonValue::object();
   const int count = in.byte() % 4;
   for (int i = 0; i < count; ++i) args[keys[in.byte() % (sizeof keys / sizeof keys[0])]] = random_value(in);
@@ -134,7 +138,8 @@ JsonValue random_args(Input& in) {
 bool may_run(const std::string& id) {
   static const char* const file_tools[] = {"file.privacy", "file.privacyOptions", "file.close", "file.protect",
                                            "file.versions", "file.recover", "file.autosave", "file.compatibility",
-                                           "file.share", "file.inspect"};
+                                           "file.share", "file.inspect",
+                                           "file.share", "file.properties", "file.info", "file.setAuthor"};
   bool allowed_file = false;
   for (const char* f : file_tools) allowed_file = allowed_file || id == f;
   return !((id.starts_with("file.") && !allowed_file) || id.starts_with("font.") || id == "edit.undo" ||

@@ -4,6 +4,7 @@ list(APPEND word_doc_sources
   block.cpp
   controls.cpp
   document.cpp
+  header_parts.cpp
   edit.cpp
   position.cpp
   stories.cpp

@@ -585,6 +585,12 @@ struct Document {
   using ObjectUpdate = std::function<void(InlineObject&, std::uint64_t)>;
   void for_each_object_mut(const ObjectSelect& select, const ObjectUpdate& update);
   std::vector<PermissionRange> permission_ranges() const;
+
+  // --- header and footer parts
+  // Removes the listed parts and every section's reference to them (the
+  // final section and the section marks of body paragraphs, table cells
+  // included); true when a part was removed.
+  bool remove_header_parts(std::span<const std::uint32_t> ids);
 };
 
 // The effective numbering of footnotes (endnotes = false) or endnotes.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct HeaderSet {
   std::optional<std::uint32_t> first;
   std::optional<std::uint32_t> even;
   friend bool operator==(const HeaderSet&, const HeaderSet&) = default;
+  // Unsets each entry whose part id is listed.
+  void forget_parts(std::span<const std::uint32_t> ids);
 };
 
 struct LineNumbering {

@@ -1,4 +1,5 @@
 #include "word/engine/detail/print.h"
+#include "word/engine/detail/properties.h"
 
 #include <algorithm>
 #include <charconv>
@@ -283,6 +284,7 @@ void register_print_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kPrint = "File › Print";
   out.push_back({"file.exportPdf", "Export as PDF", "File › Export", "",
                  R"({"path"?: string (".pdf" added when missing), "markup"?: bool})", nullptr, export_pdf, false});
+  register_page_export_command(out);
   out.push_back({"file.printMarkup", "Print Markup", kPrint, "", R"({"value"?: bool (absent: toggle)})", nullptr,
                  print_markup, false});
   out.push_back({"file.printPdf", "Print to PDF", kPrint, "",

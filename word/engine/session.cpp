@@ -52,6 +52,8 @@ void Session::load_document(Document doc) {
   go_back_list.clear();
   go_back_cursor = 0;
   view.outline.collapsed.clear();
+  created_header_parts.clear();
+  header_page = 0;
   clear_history();
   ++change_counter;
   modified = false;

@@ -261,6 +261,11 @@ public:
   bool equation_normal_text = false;  // typed equation input is normal text
 
   // Headers, footers, inserted pictures, shapes and text boxes, file properties
+  // The page on which a caret inside a header or footer story is shown.
+  std::uint64_t header_page = 0;
+  // Header and footer parts that insert.createHeader/createFooter made, in
+  // creation order; never shortened (an empty one is left out of saves).
+  std::vector<std::uint32_t> created_header_parts;
 
   // Drawing and ink, the table pen and eraser
   // (word/engine/ink*.cpp, cmd/ink*.cpp, cmd/table_draw.cpp). The pens, the
@@ -483,6 +488,19 @@ public:
   // Insert, equations, drawing and ink, content controls
 
   // Headers, footers, inserted pictures, shapes and text boxes, file properties
+  // (word/engine/headers.cpp, cmd/insert_headers.cpp, cmd/insert_objects.cpp,
+  // cmd/file_properties.cpp.)
+  // The header (or footer) part of the caret's section for the variant of
+  // the caret's page; made, with one "Header"/"Footer" paragraph, when missing.
+  std::uint32_t header_part_for_caret(bool header);
+  // The existing header (or footer) part that a page shows, if any;
+  // "no page {}" for a page past the last.
+  std::expected<std::optional<std::uint32_t>, SessionError> page_header_part(std::uint64_t page, bool header);
+  // The created parts that are still empty, in creation order.
+  std::vector<std::uint32_t> empty_created_header_parts() const;
+  // For saving: a copy of the document without the empty created parts, or
+  // none when there is nothing to leave out.
+  std::optional<Document> document_without_empty_headers() const;
 
   // Drawing and ink, the table pen and eraser
 

@@ -63,6 +63,25 @@ std::optional<std::vector<std::uint8_t>> decode_base64_payload(std::string_view 
   return out;
 }
 
+std::optional<std::vector<std::uint8_t>> decode_base64_lenient(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (const unsigned char c : text) {
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=') continue;
+    const int v = base64_value(c);
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6 | static_cast<std::uint32_t>(v)) & 0xFFFFFF;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(acc >> bits));
+    }
+  }
+  return out;
+}
+
 std::string encode_base64(const std::uint8_t* data, std::size_t size) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;

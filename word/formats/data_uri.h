@@ -22,6 +22,11 @@ std::optional<std::vector<std::uint8_t>> decode_data_uri(std::string_view text);
 // Standard and URL-safe symbols, white space skipped, the first "=" ends the
 // input; any other byte gives none.
 std::optional<std::vector<std::uint8_t>> decode_base64_payload(std::string_view text);
+// Every base64 "data" argument of the word engine: standard and URL-safe
+// symbols mixed freely; tab, line feed, carriage return, space and "="
+// skipped wherever they stand; any other byte (form feed included) gives
+// none. Leftover bits at the end are dropped.
+std::optional<std::vector<std::uint8_t>> decode_base64_lenient(std::string_view text);
 std::string encode_base64(const std::uint8_t* data, std::size_t size);
 inline std::string encode_base64(const std::vector<std::uint8_t>& bytes) { return encode_base64(bytes.data(), bytes.size()); }
 // "%XX" escapes replaced by their bytes; everything else copied.

@@ -16,6 +16,7 @@
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
 #include "word/engine/detail/print.h"
+#include "word/engine/detail/properties.h"
 
 namespace tavix::word {
 
@@ -126,7 +127,9 @@ Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>
   std::optional<std::string_view> pw;
   if (password) pw = *password;
   if (auto refused = tavix::check_write_access(a.target)) return std::unexpected(SessionError::failed(*refused));
-  auto bytes = tavix::encode_document(a.target, s.document, pw, a.options);
+  // Headers and footers opened for editing and left empty are not written.
+  const std::optional<Document> without_empty = s.document_without_empty_headers();
+  auto bytes = tavix::encode_document(a.target, without_empty ? *without_empty : s.document, pw, a.options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error()));
   if (auto r = safe_write_file(a.target, *bytes); !r) {
     return std::unexpected(SessionError::failed(a.target + ": " + r.error().text));
@@ -320,9 +323,12 @@ void register_file_commands(std::vector<CommandSpec>& out) {
   // The print and PDF commands sit between file.encrypt and file.close.
   const auto close = std::find_if(records.begin(), records.end(),
                                   [](const CommandSpec& c) { return c.name == "file.close"; });
+  // The properties, info and user name commands follow file.close.
   out.insert(out.end(), records.begin(), close);
   register_print_commands(out);
-  out.insert(out.end(), close, records.end());
+  out.push_back(*close);
+  register_properties_commands(out);
+  out.insert(out.end(), close + 1, records.end());
 }
 
 }  // namespace tavix::word

@@ -9,6 +9,8 @@
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/fields.h"
+#include "word/engine/detail/headers.h"
+#include "word/engine/detail/insert_objects.h"
 #include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -415,6 +417,7 @@ void register_insert_commands(std::vector<CommandSpec>& out) {
                  R"({"title"?: string, "subtitle"?: string, "author"?: string})", nullptr, insert_cover_page, true});
   out.push_back({"insert.table", "Table", "Insert › Tables", "", R"({"rows": n, "cols": n, "style"?: string})", nullptr,
                  insert_table_command, true});
+  register_insert_object_commands(out);
   out.push_back({"insert.link", "Link", "Insert › Links", "Mod+K",
                  R"({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | {"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or the top of the document))",
                  nullptr, insert_link, true});
@@ -424,6 +427,7 @@ void register_insert_commands(std::vector<CommandSpec>& out) {
                  insert_bookmark, true});
   out.push_back({"insert.deleteBookmark", "Delete Bookmark", "Insert › Links", "", R"({"name": string})", nullptr,
                  delete_bookmark, true});
+  register_insert_header_commands(out);
   out.push_back({"insert.dateTime", "Date & Time", "Insert › Text", "", R"({"format"?: "M/d/yyyy", "update"?: bool})",
                  nullptr, insert_date_time, true});
   out.push_back({"insert.symbol", "Symbol", "Insert › Symbols", "",

@@ -99,7 +99,10 @@ CommandResult file_save_template(Session& s, const JsonValue& args) {
   if (!path) return std::unexpected(path.error());
   std::string target = *path;
   if (!target.ends_with(".dotx")) target += ".dotx";
-  if (auto saved = tavix::save_document_to_path(target, s.document, std::nullopt, tavix::SaveOptions{}); !saved) {
+  const std::optional<Document> without_empty = s.document_without_empty_headers();
+  if (auto saved = tavix::save_document_to_path(target, without_empty ? *without_empty : s.document, std::nullopt,
+                                                tavix::SaveOptions{});
+      !saved) {
     return std::unexpected(SessionError::failed(saved.error()));
   }
   return JsonValue{{"path", target}};

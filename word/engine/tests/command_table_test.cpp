@@ -200,10 +200,6 @@ const std::vector<std::string> kAllIds = {
 
 // Families not built yet (their ids, in table order).
 const std::set<std::string> kNotBuilt = {
-    "insert.picture", "insert.icon", "insert.shape", "insert.textBox", "insert.header", "insert.footer",
-    "insert.pageNumber", "insert.editHeader", "insert.editFooter", "insert.createHeader", "insert.createFooter",
-    "insert.closeHeader", "insert.removeEmptyHeaders", "insert.removeHeader", "insert.removeFooter",
-    "file.exportPng", "file.properties", "file.info", "file.setAuthor",
 };
 
 TEST(CommandTable, AllIdsInRegistrationOrder) {
