@@ -484,6 +484,24 @@ std::string_view italian_catalogue_text() {
 	Type	Tipo
 # The reference dialogs.
 	See	Vedi
+# Mailings, references, ink and controls.
+	Citations & Bibliography	Citazioni e bibliografia
+	Controls	Controlli
+	Convert	Converti
+	Create	Crea
+	Finish	Fine
+	General	Generale
+	Index	Indice
+	Ink	Input penna
+	Pens	Penne
+	Replay	Riproduzione
+	Research	Ricerca
+	Table of Authorities	Indice delle autorità
+	WordArt Styles	Stili WordArt
+	Write & Insert Fields	Scrivi e inserisci campi
+	Stroke {n} of {total}	Tratto {n} di {total}
+	Click a border between two cells to merge them. Esc stops.	Fai clic su un bordo tra due celle per unirle. Esc per terminare.
+	Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.	Trascina un rettangolo per disegnare una tabella, o una linea attraverso le celle per dividerle. Esc per terminare.
 )CAT";
   return text;
 }

@@ -162,6 +162,10 @@ Result insert_shape(Session& s, const JsonValue& args) {
       shape.extra->arrow_end = end;
     }
   }
+  // A selected drawing canvas takes the shape as a member.
+  auto taken = s.insert_into_selected_canvas(InlineObject(shape));
+  if (!taken) return std::unexpected(taken.error());
+  if (*taken) return s.selection_value();
   const Pos end = s.selection.ordered().second;
   const CharProps props = s.caret_char_props();
   auto after = s.document.insert_object(end, InlineObject(std::move(shape)), props);
@@ -186,11 +190,15 @@ Result insert_text_box(Session& s, const JsonValue& args) {
   shape.stroke = Rgb{0, 0, 0};
   shape.stroke_width = 0.75f;
   shape.story = *part;
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
-  if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
-    return std::unexpected(SessionError::from_edit(put.error()));
+  auto taken = s.insert_into_selected_canvas(InlineObject(shape));
+  if (!taken) return std::unexpected(taken.error());
+  if (!*taken) {
+    const CharProps props = s.caret_char_props();
+    auto at = s.delete_selection();
+    if (!at) return std::unexpected(at.error());
+    if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
+      return std::unexpected(SessionError::from_edit(put.error()));
+    }
   }
   s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(*part)));
   return JsonValue{{"story", *part}};
@@ -219,6 +227,9 @@ CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, 
   image.w = w;
   image.h = h;
   image.alt = std::move(alt);
+  auto taken = s.insert_into_selected_canvas(InlineObject(image));
+  if (!taken) return std::unexpected(taken.error());
+  if (*taken) return JsonValue{{"media", media}, {"canvasMember", **taken}};
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/tests/objects_fixture.h"
+#include "word/formats/data_uri.h"
 
 namespace tavix::word {
 namespace {
@@ -235,6 +236,26 @@ TEST(CanvasCommands, AFailedEditLeavesTheDocument) {
   const Document before = d.s.document;
   EXPECT_NE(d.fails("canvas.member", R"({"index": 5, "delete": true})"), "(succeeded)");
   EXPECT_EQ(d.s.document.body, before.body);
+}
+
+// With a canvas selected, a picture, a shape and a text box inserted from
+// the Insert tab become its members instead of going into the text.
+TEST(CanvasInsertion, InsertedPicturesShapesAndTextBoxesJoinTheSelectedCanvas) {
+  CanvasDoc d;
+  const std::string text_before = d.s.document.story_text(StoryRef::body());
+  const Selection canvas_selected = d.s.selection;
+  d.ok("insert.shape", R"({"kind": "rectangle"})");
+  ASSERT_EQ(d.g().children.size(), 1u);
+  d.s.selection = canvas_selected;
+  d.ok("insert.textBox", R"({"text": "box"})");
+  ASSERT_EQ(d.g().children.size(), 2u);
+  d.s.selection = canvas_selected;
+  const JsonValue r =
+      d.ok("insert.picture", R"({"data": ")" + formats::encode_base64(test::png_header_bytes(40, 20)) + R"("})");
+  EXPECT_EQ(r["canvasMember"], 2);
+  EXPECT_EQ(d.g().children.size(), 3u);
+  // Nothing went into the paragraph's text.
+  EXPECT_EQ(d.s.document.story_text(StoryRef::body()), text_before);
 }
 
 }  // namespace

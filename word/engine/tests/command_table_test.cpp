@@ -199,24 +199,19 @@ const std::vector<std::string> kAllIds = {
 };
 
 // Families not built yet (their ids, in table order).
-const std::set<std::string> kNotBuilt = {
-};
-
 TEST(CommandTable, AllIdsInRegistrationOrder) {
   ASSERT_EQ(kAllIds.size(), 633u);
   ASSERT_EQ(std::set<std::string>(kAllIds.begin(), kAllIds.end()).size(), 633u);
   EXPECT_EQ(kAllIds[45], "select.column");
-  std::vector<std::string> want;
-  for (const std::string& id : kAllIds) {
-    if (!kNotBuilt.contains(id)) want.push_back(id);
-  }
+  // Every command is registered, in this order.
+  const std::vector<std::string> want(kAllIds.begin(), kAllIds.end());
   const CommandTable table = build_command_table();
   std::vector<std::string> got;
   for (const CommandSpec& spec : table.commands()) got.emplace_back(spec.name);
   EXPECT_EQ(got, want);
   for (const std::string& id : kAllIds) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(table.find(id) != nullptr, !kNotBuilt.contains(id));
+    EXPECT_NE(table.find(id), nullptr);
   }
 }
 
