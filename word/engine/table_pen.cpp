@@ -476,17 +476,13 @@ std::optional<CellBorder> find_cell_border(const layout::DocumentLayout& layout,
 }
 
 CommandResult table_pen_erase(Session& s, const JsonValue& args) {
-  auto page = tables_cmd::pointer_page_arg(args);
-  if (!page) return std::unexpected(page.error());
-  auto x = tables_cmd::pointer_point_arg(args, "x");
-  if (!x) return std::unexpected(x.error());
-  auto y = tables_cmd::pointer_point_arg(args, "y");
-  if (!y) return std::unexpected(y.error());
+  auto at = tables_cmd::pointer_page_point_args(args);
+  if (!at) return std::unexpected(at.error());
   const auto layout = s.layout();
-  if (*page >= layout->pages.size()) {
-    return std::unexpected(SessionError::bad_params("no page " + std::to_string(*page)));
+  if (at->page >= layout->pages.size()) {
+    return std::unexpected(SessionError::bad_params("no page " + std::to_string(at->page)));
   }
-  const auto border = find_cell_border(*layout, s.document, *page, *x, *y);
+  const auto border = find_cell_border(*layout, s.document, at->page, at->x, at->y);
   if (!border) return std::unexpected(no_border_error());
   auto t = s.document.table_at_or_err(border->story, border->table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));

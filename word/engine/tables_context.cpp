@@ -47,6 +47,16 @@ std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std:
   return *v;
 }
 
+std::expected<PointerPagePoint, SessionError> pointer_page_point_args(const JsonValue& args) {
+  auto page = pointer_page_arg(args);
+  if (!page) return std::unexpected(page.error());
+  auto x = pointer_point_arg(args, "x");
+  if (!x) return std::unexpected(x.error());
+  auto y = pointer_point_arg(args, "y");
+  if (!y) return std::unexpected(y.error());
+  return PointerPagePoint{*page, *x, *y};
+}
+
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at) {
   auto t = s.document.table_at_or_err(s.selection.focus.story, at.table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));

@@ -50,15 +50,11 @@ struct TableClickPoint {
 
 std::expected<TableClickPoint, SessionError> read_table_click_args(const JsonValue& args) {
   TableClickPoint p;
-  auto page = tables_cmd::pointer_page_arg(args);
-  if (!page) return std::unexpected(page.error());
-  p.page = *page;
-  auto x = tables_cmd::pointer_point_arg(args, "x");
-  if (!x) return std::unexpected(x.error());
-  auto y = tables_cmd::pointer_point_arg(args, "y");
-  if (!y) return std::unexpected(y.error());
-  p.x = *x;
-  p.y = *y;
+  auto at = tables_cmd::pointer_page_point_args(args);
+  if (!at) return std::unexpected(at.error());
+  p.page = at->page;
+  p.x = at->x;
+  p.y = at->y;
   p.reach = arg_points(args, "reach").value_or(3.0f);
   return p;
 }
@@ -243,15 +239,11 @@ CommandResult table_move_drag(Session& s, const JsonValue& args) {
 }
 
 CommandResult table_fit_column(Session& s, const JsonValue& args) {
-  auto page = tables_cmd::pointer_page_arg(args);
-  if (!page) return std::unexpected(page.error());
-  auto x = tables_cmd::pointer_point_arg(args, "x");
-  if (!x) return std::unexpected(x.error());
-  auto y = tables_cmd::pointer_point_arg(args, "y");
-  if (!y) return std::unexpected(y.error());
+  auto at = tables_cmd::pointer_page_point_args(args);
+  if (!at) return std::unexpected(at.error());
   const float reach = arg_points(args, "reach").value_or(3.0f);
   auto layout = s.layout();
-  const auto hit = table_border_hit(*layout, s.document, *page, *x, *y, reach);
+  const auto hit = table_border_hit(*layout, s.document, at->page, at->x, at->y, reach);
   if (!hit || hit->kind != TableHitKind::ColumnBorder) {
     return std::unexpected(SessionError::failed("there's no column border there"));
   }
@@ -263,7 +255,7 @@ CommandResult table_fit_column(Session& s, const JsonValue& args) {
   if (column >= content.size()) return std::unexpected(SessionError::failed("there's no such column"));
   const auto widths = hit->geometry.column_widths();
   const float w = column < widths.size() ? widths[column] : 0;
-  const float limit = column_fit_right_limit(layout->pages, s.document, *page, hit->geometry);
+  const float limit = column_fit_right_limit(layout->pages, s.document, at->page, hit->geometry);
   const float last = hit->geometry.edges.empty() ? 0 : hit->geometry.edges.back();
   const float room = w + std::max(limit - last, 0.0f);
   const float target = std::min(content[column].max, std::max(room, content[column].min));

@@ -69,6 +69,12 @@ JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t ro
 // "`{key}` (number) is required" otherwise.
 std::expected<std::uint64_t, SessionError> pointer_page_arg(const JsonValue& args);
 std::expected<float, SessionError> pointer_point_arg(const JsonValue& args, std::string_view key);
+// "page", "x" and "y" together, read in that order.
+struct PointerPagePoint {
+  std::uint64_t page = 0;
+  float x = 0, y = 0;
+};
+std::expected<PointerPagePoint, SessionError> pointer_page_point_args(const JsonValue& args);
 
 // The table at the caret for editing, as a session error when it fails.
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at);

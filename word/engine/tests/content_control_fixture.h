@@ -59,4 +59,12 @@ inline ContentControl control_no(const Session& s, std::size_t index = 0) {
   return all[index].control;
 }
 
+// "x" + a new control of the command + "y"; the caret inside it.
+inline std::unique_ptr<Session> with_new(std::string_view id, const JsonValue& args = JsonValue::object()) {
+  auto s = session_with({"xy"});
+  s->selection = Selection::collapsed_at(at(0, 1));
+  EXPECT_TRUE(run(*s, id, args));
+  return s;
+}
+
 }  // namespace tavix::word::controls_test

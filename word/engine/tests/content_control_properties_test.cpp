@@ -13,13 +13,7 @@ using controls_test::control_no;
 using controls_test::marked;
 using controls_test::run;
 using controls_test::session_with;
-
-std::unique_ptr<Session> with_new(std::string_view id, const JsonValue& args = JsonValue::object()) {
-  auto s = session_with({"xy"});
-  s->selection = Selection::collapsed_at(at(0, 1));
-  EXPECT_TRUE(run(*s, id, args));
-  return s;
-}
+using controls_test::with_new;
 
 TEST(ContentControlProperties, DesignModeFlipsOrIsSet) {
   auto s = session_with({""});
