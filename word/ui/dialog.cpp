@@ -134,6 +134,11 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = {{"find", session.selection_text()}, {"replace", ""}};
   } else if (kind == "insertTable") {
     s = {{"columns", 2}, {"rows", 5}};
+  } else if (kind == "insertChart") {
+    // A type to start from, so OK inserts a chart instead of asking again.
+    s = {{"type", "column"}};
+  } else if (kind == "insertSmartArt") {
+    s = {{"layout", "basicList"}};
   } else if (kind == "link") {
     s = {{"address", "https://"}, {"text", session.selection_text()}, {"newWindow", true}, {"second", false}};
   } else if (kind == "wordCount") {

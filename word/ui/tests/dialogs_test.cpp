@@ -148,5 +148,22 @@ TEST_F(DialogFixture, FailedCommandKeepsTheDialogOpen) {
   }
 }
 
+// The chart and SmartArt pickers start on a type, so OK inserts one
+// instead of opening the picker again.
+TEST_F(DialogFixture, ThePickersOkInsertsAChartOrADiagram) {
+  for (std::string_view id : {"insert.chart", "insert.smartArt"}) {
+    SCOPED_TRACE(std::string(id));
+    make("Ciao mondo");
+    (void)editor->run_command(id, JsonValue::object());
+    if (!editor->dialog) continue;  // inserted at once, with sample items
+    const std::string name = editor->dialog->name();
+    const auto change = session().change_counter;
+    d.frame();
+    click_text("OK");
+    EXPECT_FALSE(editor->dialog && editor->dialog->name() == name);
+    EXPECT_GT(session().change_counter, change);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
