@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "word/ui/detail/controls_overlay.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -255,7 +256,35 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
   }
-  if (!canvas.autoscroll.input_taken && !gap_click) {
+  // A press on a check-box content control toggles it and goes no further
+  // (the caret stays where it was).
+  bool control_click = false;
+  if (!canvas.autoscroll.input_taken && !gap_click && frame.pointer.pressed && hovered) {
+    std::vector<ImVec2> origins;
+    origins.reserve(canvas.page_rects.size());
+    for (const Box& b : canvas.page_rects) origins.emplace_back(b.x0, b.y0);
+    OverlayView view;
+    view.document = &session.document;
+    view.layout = now_layout.get();
+    view.caret = session.selection.focus;
+    view.design_mode = session.view.design_mode;
+    view.page_hint = canvas.page_hint;
+    view.page_origins = origins;
+    view.scale = g.scale;
+    view.label_width = [&painter](std::string_view t) { return painter.text_size(t).x; };
+    std::optional<OpenDropdown> open;
+    const ControlOverlay plan = plan_content_controls(view, open);
+    const auto [px, py] = *frame.pointer.pos;
+    const double today = std::floor((editor.clock ? editor.clock() : now_ms()) / 86'400'000.0);
+    const OverlayClick click = click_content_controls(session.document, plan, open, {px, py}, std::int64_t(today));
+    if (click.kind == OverlayClick::Kind::toggle_check_box) {
+      canvas.has_focus = true;
+      canvas.menu_open = false;
+      (void)editor.run_command("developer.toggleCheckBox", click.args);
+      control_click = true;
+    }
+  }
+  if (!canvas.autoscroll.input_taken && !gap_click && !control_click) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;
       canvas.menu_open = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/controls_overlay.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/ui/tests/harness.h"
@@ -309,6 +310,39 @@ TEST_F(CanvasFrameFixture, ReadModeTurnsPagesByKeysAndTheBarAndTheBarLeadsBackTo
   const ImVec2 edit = *d.text_at("Edit Document");
   d.click({edit.x + 5, edit.y + 5});
   EXPECT_FALSE(session().view.read_mode);
+}
+
+// A click on a check-box content control in the canvas toggles it, and
+// the caret does not move to where the click was.
+TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
+  ASSERT_TRUE(session().execute("caret.docStart", JsonValue::object()));
+  ASSERT_TRUE(session().execute("developer.checkBox", JsonValue::object()));
+  ASSERT_TRUE(session().execute("caret.down", JsonValue::object()));  // the box stays in view
+  const Selection before = session().selection;
+  settle();
+  std::vector<ImVec2> origins;
+  for (const Box& b : editor->canvas.page_rects) origins.emplace_back(b.x0, b.y0);
+  OverlayView view;
+  view.document = &session().document;
+  auto layout = session().layout();
+  view.layout = layout.get();
+  view.caret = session().selection.focus;
+  view.page_origins = origins;
+  view.scale = editor->canvas.scale;
+  view.label_width = [](std::string_view t) { return 7.f * float(t.size()); };
+  std::optional<OpenDropdown> open;
+  const ControlOverlay plan = plan_content_controls(view, open);
+  ASSERT_EQ(plan.hits.size(), 1u);
+  const Rect& r = plan.hits[0].rect;
+  CanvasFrame press;
+  press.pointer.pos = std::pair{(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2};
+  press.pointer.pressed = press.pointer.down = true;
+  test::RecordingPainter p;
+  frame(p, press);
+  const auto controls = session().document.story_controls(StoryRef::body());
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(session().document.control_text(controls[0]), "\u2612");
+  EXPECT_TRUE(session().selection == before);
 }
 
 }  // namespace
