@@ -19,35 +19,6 @@ using fonts::unicode_lower;
 // U+0085, U+00A0 and the other spaces).
 std::string_view trimmed_query(std::string_view text) { return tavix::word::trim_unicode_space(text); }
 
-bool white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code points of UTF-8 text; a broken byte counts as U+FFFD.
-std::vector<char32_t> code_points(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + std::size_t(len) > s.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      const unsigned char n = static_cast<unsigned char>(s[i + std::size_t(k)]);
-      if ((n & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (n & 0x3F);
-    }
-    out.push_back(ok ? c : 0xFFFD);
-    i += ok ? std::size_t(len) : 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- families
@@ -162,11 +133,14 @@ render::PagePixmap render_font_preview(fonts::FontDb& db, std::string_view famil
   if (face && !*face) face.reset();
   if (face) {
     const fonts::FontFace& f = fonts::FontDb::pin_face(*face);
-    for (char32_t c : code_points(family))
-      if (!white_space(c) && !f.has_glyph(std::uint32_t(c))) {
+    for (std::size_t at = 0; at < family.size();) {
+      const auto [c, length] = tavix::word::utf8_at(family, at);
+      at += std::max<std::size_t>(length, 1);
+      if (!tavix::word::is_unicode_space(c) && !f.has_glyph(std::uint32_t(c))) {
         face.reset();
         break;
       }
+    }
   }
   if (!face) face = db.face_for_style("Source Sans 3", "Regular");
   if (!face || !*face) return {};
@@ -330,9 +304,9 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
                                       const std::vector<std::string>& recent,
                                       const std::vector<FontMenuRow>& extra_rows, bool search, bool previews) {
   const std::string key = "combo:" + std::string(id);
-  FontComboState fresh;
-  FontComboState& state = search ? editor.font_combos[key] : fresh;
-  if (!search) state.typed = editor.font_combos[key].typed;
+  // Without the list search the typing list never opens; only the typed
+  // text is kept.
+  FontComboState& state = editor.font_combos[key];
   UiMemory& m = ui.memory;
   bool focused = m.focused_field == key;
   const std::string before = state.typed.value_or(std::string(current));
@@ -406,7 +380,6 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
     }
   }
   if (m.open_menu == menu_id) {
-    static const std::vector<std::size_t> none;
     std::vector<std::size_t> all(fonts.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     const std::size_t rows = (recent.empty() ? 0 : recent.size() + 2) + fonts.size();
@@ -436,7 +409,6 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
     for (const FontMenuRow& row : extra_rows)
       if (menu_item(ui, row.value, row.label, {}, true, panel_w - 8)) chosen = row.value;
     ui.cursor = saved;
-    (void)none;
     if (chosen) {
       picked = chosen;
       m.open_menu.clear();
@@ -489,10 +461,6 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
 
   // The typed text lives only while the box is in use.
   if (picked || !(state.list_open || m.focused_field == key)) state.typed.reset();
-  if (!search) {
-    editor.font_combos[key].typed = state.typed;
-    editor.font_combos[key].list_open = false;
-  }
   return picked;
 }
 

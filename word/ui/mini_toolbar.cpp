@@ -49,8 +49,7 @@ bool state_true(const JsonValue& state, std::string_view key) {
 }
 
 void divider(Ui& ui, ImU32 colour) {
-  Response cell = ui.item("", {9, 20});
-  (void)cell;
+  const Response cell = ui.item("", {9, 20});
   const float x = std::floor((cell.rect.min.x + cell.rect.max.x) / 2) + 0.5f;
   ui.painter.line({x, cell.rect.min.y + 4}, {x, cell.rect.max.y - 4}, colour);
 }

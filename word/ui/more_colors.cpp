@@ -6,6 +6,7 @@
 
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -14,12 +15,6 @@ namespace tavix::word::ui {
 using tavix::word::Rgb;
 
 namespace {
-
-std::string_view trim_space(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-  return s;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,7 +46,7 @@ ColorTarget ColorTarget::for_command(std::string_view command) {
 }
 
 std::optional<Rgb> parse_color_text(std::string_view text) {
-  std::string_view s = trim_space(text);
+  std::string_view s = detail::trim_ascii(text);
   std::string_view digits = s;
   while (digits.starts_with('#')) digits.remove_prefix(1);
   if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
@@ -60,11 +55,10 @@ std::optional<Rgb> parse_color_text(std::string_view text) {
                std::uint8_t(hex_digit(digits[2]) * 17)};
   if (digits.size() == 6)
     if (auto c = Rgb::parse_hex(digits)) return c;
-  std::string lower(s);
-  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  const std::string lower = detail::ascii_lower(s);
   std::string_view rest = lower;
   if (!rest.starts_with("rgb")) return std::nullopt;
-  rest = trim_space(rest.substr(3));
+  rest = detail::trim_ascii(rest.substr(3));
   while (rest.starts_with('(')) rest.remove_prefix(1);
   while (rest.ends_with(')')) rest.remove_suffix(1);
   const auto pieces = split_color_components(rest);

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "word/docx/docx_reader.h"
-#include "word/docx/docx_writer.h"
 #include "word/engine/detail/charts.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/sections_fixture.h"
@@ -406,15 +404,11 @@ TEST(ChartFile, RecordSurvivesDocx) {
   d.ok("chart.title", R"({"text": "Quarterly"})");
   d.ok("chart.legend", R"({"pos": "right"})");
   const ChartSpec spec = d.chart(d.p);
-  auto bytes = write_docx(d.s.document, DocxKind::Docx);
-  ASSERT_TRUE(bytes);
-  auto back = open_docx(*bytes);
+  const std::optional<Document> back = test::docx_round_trip(d.s.document);
   ASSERT_TRUE(back);
-  const Paragraph* para = back->paragraph_at(d.p);
-  ASSERT_TRUE(para);
-  const InlineObject* obj = para->object_at(static_cast<std::size_t>(d.p.off));
-  ASSERT_TRUE(obj && obj->as<InlineObject::Graphic>());
-  const auto& g = *obj->as<InlineObject::Graphic>();
+  const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
+  ASSERT_TRUE(found);
+  const auto& g = *found;
   ASSERT_TRUE(g.graphic && g.graphic->chart) << "read back as an editable chart";
   EXPECT_EQ(*g.graphic->chart, spec);
   EXPECT_FLOAT_EQ(g.w, 425.19684f);

@@ -7,6 +7,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/command_runner.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -15,21 +16,10 @@ namespace {
 JsonValue J(std::string_view text) { return JsonValue::parse(text); }
 
 // A session over one body paragraph of `text`, the caret at `off`.
-struct EqFixture {
-  Session s;
+struct EqFixture : test::CommandRunner {
   explicit EqFixture(std::string_view text = "", std::uint64_t off = 0) {
     s.load_document(Document::from_plain_text(text));
     s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, off));
-  }
-  CommandResult run(std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
-  JsonValue ok(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().display());
-    return r ? *r : JsonValue();
-  }
-  std::string fails(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    return r ? std::string("(succeeded)") : r.error().display();
   }
   const Paragraph& para(std::uint32_t block = 0) const {
     return *s.document.paragraph_at(Pos::body_start_of_block(block, 0));

@@ -8,30 +8,20 @@
 #include "word/docx/docx_writer.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/command_runner.h"
 
 namespace tavix::word {
 namespace {
 
 JsonValue J(std::string_view text) { return JsonValue::parse(text); }
 
-struct InsertFixture {
-  Session s;
+struct InsertFixture : test::CommandRunner {
   explicit InsertFixture(std::string_view text = "", std::uint64_t from = 0, std::optional<std::uint64_t> to = {}) {
     s.load_document(Document::from_plain_text(text));
     select(from, to.value_or(from));
   }
   void select(std::uint64_t from, std::uint64_t to, std::uint32_t block = 0) {
     s.selection = Selection{Pos::body_start_of_block(block, from), Pos::body_start_of_block(block, to)};
-  }
-  CommandResult run(std::string_view id, std::string_view args = "{}") { return s.execute(id, J(args)); }
-  JsonValue ok(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().display());
-    return r ? *r : JsonValue();
-  }
-  std::string fails(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    return r ? std::string("(succeeded)") : r.error().display();
   }
   const Paragraph& para(std::uint32_t block) const { return *s.document.paragraph_at(Pos::body_start_of_block(block, 0)); }
   std::string text(std::uint32_t block) const { return para(block).text; }

@@ -4,15 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/command_runner.h"
 
 namespace tavix::word::test {
 
 inline JsonValue objects_json(std::string_view text) { return JsonValue::parse(text); }
+
+// The document written as a Word file and read back; none when either fails.
+inline std::optional<Document> docx_round_trip(const Document& doc) {
+  auto bytes = write_docx(doc, DocxKind::Docx);
+  if (!bytes) return std::nullopt;
+  auto back = open_docx(*bytes);
+  if (!back) return std::nullopt;
+  return std::move(*back);
+}
+
+// The graphic object at `p` of a document, or null.
+inline const InlineObject::Graphic* graphic_at(const Document& doc, const Pos& p) {
+  const Paragraph* para = doc.paragraph_at(p);
+  const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
+  return obj ? obj->as<InlineObject::Graphic>() : nullptr;
+}
 
 // The first 24 bytes of a PNG file of w x h pixels: enough for its size.
 inline std::vector<std::uint8_t> png_header_bytes(std::uint32_t w, std::uint32_t h) {
@@ -41,8 +61,7 @@ inline InlineObject shape_object(ShapeKind kind, float w, float h) {
 }
 
 // A session over paragraphs of plain text; objects are put in with `add`.
-struct ObjectDoc {
-  Session s;
+struct ObjectDoc : CommandRunner {
 
   explicit ObjectDoc(std::string_view text = "ab\ncd") { s.load_document(Document::from_plain_text(text)); }
 
@@ -77,16 +96,6 @@ struct ObjectDoc {
     return *object(p)->as<T>();
   }
 
-  CommandResult run(std::string_view id, std::string_view args = "{}") { return s.execute(id, objects_json(args)); }
-  JsonValue ok(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    EXPECT_TRUE(r) << id << " " << args << ": " << (r ? "" : r.error().display());
-    return r ? *r : JsonValue();
-  }
-  std::string fails(std::string_view id, std::string_view args = "{}") {
-    auto r = run(id, args);
-    return r ? std::string("(succeeded)") : r.error().display();
-  }
 };
 
 }  // namespace tavix::word::test

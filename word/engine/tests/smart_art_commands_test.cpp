@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "word/docx/docx_reader.h"
-#include "word/docx/docx_writer.h"
 #include "word/engine/detail/smart_art.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/sections_fixture.h"
@@ -442,15 +440,11 @@ TEST(SmartArtFile, DiagramSurvivesDocx) {
   SelectedDiagram d(R"({"layout": "hierarchy", "colors": "accent2"})");
   d.ok("smartArt.addShape", R"({"after": 0, "below": true, "text": "Ops"})");
   const SmartArtSpec spec = d.spec(d.p);
-  auto bytes = write_docx(d.s.document, DocxKind::Docx);
-  ASSERT_TRUE(bytes);
-  auto back = open_docx(*bytes);
+  const std::optional<Document> back = test::docx_round_trip(d.s.document);
   ASSERT_TRUE(back);
-  const Paragraph* para = back->paragraph_at(d.p);
-  ASSERT_TRUE(para);
-  const InlineObject* obj = para->object_at(static_cast<std::size_t>(d.p.off));
-  ASSERT_TRUE(obj && obj->as<InlineObject::Graphic>());
-  const auto& g = *obj->as<InlineObject::Graphic>();
+  const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
+  ASSERT_TRUE(found);
+  const auto& g = *found;
   ASSERT_TRUE(g.graphic && g.graphic->smart_art) << "read back as an editable diagram";
   EXPECT_EQ(*g.graphic->smart_art, spec);
   EXPECT_FALSE(g.graphic->items.empty());
