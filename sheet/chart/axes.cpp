@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::size_t kMeasuredLabels = 2000;
 
-float widest(const Builder& b, std::span<const std::string> labels, std::size_t limit) {
+float widest(const Builder& b, std::span<const std::string> labels, std::size_t limit, float size = 9) {
   float w = 0;
   const std::size_t n = std::min(labels.size(), limit);
-  for (std::size_t i = 0; i < n; ++i) w = std::max(w, b.measure(labels[i], false, 9));
+  for (std::size_t i = 0; i < n; ++i) w = std::max(w, b.measure(labels[i], false, size));
   return w;
 }
 
@@ -31,15 +31,33 @@ bool usable(const PlotRect& r) {
   return std::isfinite(r.width) && std::isfinite(r.height) && r.width > 4 && r.height > 4;
 }
 
+void set_axis_style(AxisFrame& frame, const Chart& chart, const LayoutData& data) {
+  frame.gridlines = chart.gridlines;
+  if (chart.axis_text_size && std::isfinite(*chart.axis_text_size))
+    frame.label_size = std::clamp(*chart.axis_text_size, 4.0f, 36.0f);
+  if (data.axis_text_color) frame.label_color = *data.axis_text_color;
+  frame.tick_marks = chart.tick_marks.value_or(false);
+  frame.plot_fill = data.plot_fill;
+}
+
 PlotRect draw_axes(const Builder& b, const AxisFrame& f) {
   const AxisScale& vs = f.value.scale;
   const auto ticks = scale_ticks(vs.min, vs.max, vs.step);
   const auto texts = tick_texts(ticks, f.value.format, vs.step);
   const float x = f.rect.x, y = f.rect.y, width = f.rect.width, height = f.rect.height;
+  const float ls = f.label_size;
+  const Rgba tc = f.label_color;
+  auto fill_plot = [&](const PlotRect& r) {
+    if (f.plot_fill) b.out.emplace_back(Rect{std::nullopt, r.x, r.y, r.width, r.height, 0, *f.plot_fill});
+  };
+  // A tick 3 points long outside the plot, on the axis line.
+  auto tick = [&](Point a, Point c) {
+    if (f.tick_marks) b.out.emplace_back(line(a, c, kAxisGrey, 0.75f));
+  };
   auto offset = [](double v, const AxisScale& s, float len) { return float(value_fraction(v, s.min, s.max)) * len; };
 
   if (!f.horizontal) {
-    const float vw = (texts.empty() ? 0 : widest(b, texts, texts.size())) + 6;
+    const float vw = (texts.empty() ? 0 : widest(b, texts, texts.size(), ls)) + 6;
     std::vector<double> sec_ticks;
     std::vector<std::string> sec_texts;
     float pr = 4;
@@ -47,24 +65,26 @@ PlotRect draw_axes(const Builder& b, const AxisFrame& f) {
       const AxisScale& ss = f.secondary->scale;
       sec_ticks = scale_ticks(ss.min, ss.max, ss.step);
       sec_texts = tick_texts(sec_ticks, f.secondary->format, ss.step);
-      pr = std::min(widest(b, sec_texts, sec_texts.size()) + 6, 0.3f * width);
+      pr = std::min(widest(b, sec_texts, sec_texts.size(), ls) + 6, 0.3f * width);
     } else if (f.numeric_x) {
       const AxisScale& xs = f.numeric_x->scale;
-      pr = std::min(0.5f * b.measure(chart_number_text(f.numeric_x->format, xs.step, xs.max), false, 9), 0.2f * width);
+      pr = std::min(0.5f * b.measure(chart_number_text(f.numeric_x->format, xs.step, xs.max), false, ls), 0.2f * width);
     }
     const float c = std::min(vw, 0.4f * width);
-    PlotRect inner{x + c, y + 6.3f, width - c - pr, height - 18.9f - 4};
+    PlotRect inner{x + c, y + 6.3f, width - c - pr, height - 18.9f * (ls / 9) - 4};
     if (!usable(inner)) return inner;
+    fill_plot(inner);
     const float bottom = inner.y + inner.height;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
       const float yt = bottom - offset(ticks[i], vs, inner.height);
       if (f.gridlines) b.out.emplace_back(line({inner.x, yt}, {inner.x + inner.width, yt}, kGridGrey, 0.75f));
-      push_text(b.out, texts[i], kTextGrey, TextAlign::End, TextAlign::Centre, inner.x - 4, yt, 9);
+      tick({inner.x - 3, yt}, {inner.x, yt});
+      push_text(b.out, texts[i], tc, TextAlign::End, TextAlign::Centre, inner.x - 4, yt, ls);
     }
     if (f.secondary) {
       for (std::size_t i = 0; i < sec_ticks.size(); ++i)
-        push_text(b.out, sec_texts[i], kTextGrey, TextAlign::Start, TextAlign::Centre, inner.x + inner.width + 4,
-                  bottom - offset(sec_ticks[i], f.secondary->scale, inner.height), 9);
+        push_text(b.out, sec_texts[i], tc, TextAlign::Start, TextAlign::Centre, inner.x + inner.width + 4,
+                  bottom - offset(sec_ticks[i], f.secondary->scale, inner.height), ls);
     }
     const float yb = bottom - offset(baseline(vs), vs, inner.height);
     b.out.emplace_back(line({inner.x, yb}, {inner.x + inner.width, yb}, kAxisGrey, 0.75f));
@@ -74,10 +94,14 @@ PlotRect draw_axes(const Builder& b, const AxisFrame& f) {
       const auto xtexts = tick_texts(xt, f.numeric_x->format, xs.step);
       const float s = inner.width / float(xt.size());
       const std::size_t k = std::max<std::size_t>(
-          1, std::size_t(std::ceil((widest(b, xtexts, xtexts.size()) + 6) / std::max(s, 0.001f))));
+          1, std::size_t(std::ceil((widest(b, xtexts, xtexts.size(), ls) + 6) / std::max(s, 0.001f))));
+      for (const double v : xt) {
+        const float xv = inner.x + offset(v, xs, inner.width);
+        tick({xv, bottom}, {xv, bottom + 3});
+      }
       for (std::size_t i = 0; i < xt.size(); i += k)
-        push_text(b.out, xtexts[i], kTextGrey, TextAlign::Centre, TextAlign::Start,
-                  inner.x + offset(xt[i], xs, inner.width), bottom + 3, 9);
+        push_text(b.out, xtexts[i], tc, TextAlign::Centre, TextAlign::Start,
+                  inner.x + offset(xt[i], xs, inner.width), bottom + 3, ls);
       if (xs.min <= 0 && 0 <= xs.max) {
         const float x0 = inner.x + offset(0, xs, inner.width);
         b.out.emplace_back(line({x0, inner.y}, {x0, bottom}, kAxisGrey, 0.75f));
@@ -85,42 +109,46 @@ PlotRect draw_axes(const Builder& b, const AxisFrame& f) {
     } else if (!f.labels.empty()) {
       const std::size_t n = f.labels.size();
       const float s = inner.width / float(n);
-      const float w = widest(b, f.labels, kMeasuredLabels);
+      const float w = widest(b, f.labels, kMeasuredLabels, ls);
       double kd = std::ceil((w + 6) / std::max(s, 0.001f));
       std::size_t k = std::isfinite(kd) ? std::size_t(std::min<double>(kd, double(n))) : n;
       if (k == 0) k = 1;
+      for (std::size_t i = 0; i <= n; ++i) tick({inner.x + float(i) * s, bottom}, {inner.x + float(i) * s, bottom + 3});
       for (std::size_t i = 0; i < n; i += k)
-        push_text(b.out, fit_text(b, f.labels[i], 9, float(k) * s - 2), kTextGrey, TextAlign::Centre,
-                  TextAlign::Start, inner.x + (float(i) + 0.5f) * s, bottom + 3, 9);
+        push_text(b.out, fit_text(b, f.labels[i], ls, float(k) * s - 2), tc, TextAlign::Centre,
+                  TextAlign::Start, inner.x + (float(i) + 0.5f) * s, bottom + 3, ls);
     }
     return inner;
   }
 
-  const float vc = f.numeric_x ? 6 : (f.labels.empty() ? 6 : widest(b, f.labels, kMeasuredLabels) + 6);
+  const float vc = f.numeric_x ? 6 : (f.labels.empty() ? 6 : widest(b, f.labels, kMeasuredLabels, ls) + 6);
   const float c = std::min(vc, 0.35f * width);
-  const float last = texts.empty() ? 0 : 0.5f * b.measure(texts.back(), false, 9);
+  const float last = texts.empty() ? 0 : 0.5f * b.measure(texts.back(), false, ls);
   const float pr = std::min(last, 0.2f * width) + 2;
-  PlotRect inner{x + c, y + 2, width - c - pr, height - 12.6f - 6};
+  PlotRect inner{x + c, y + 2, width - c - pr, height - 12.6f * (ls / 9) - 6};
   if (!usable(inner)) return inner;
+  fill_plot(inner);
   const float bottom = inner.y + inner.height;
   const float per_tick = inner.width / float(std::max<std::size_t>(ticks.size(), 1));
-  const double kd = std::ceil((widest(b, texts, texts.size()) + 6) / std::max(per_tick, 0.001f));
+  const double kd = std::ceil((widest(b, texts, texts.size(), ls) + 6) / std::max(per_tick, 0.001f));
   const std::size_t k = std::max<std::size_t>(1, std::isfinite(kd) ? std::size_t(std::min(kd, 1e6)) : 1);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const float xt = inner.x + offset(ticks[i], vs, inner.width);
     if (f.gridlines) b.out.emplace_back(line({xt, inner.y}, {xt, bottom}, kGridGrey, 0.75f));
-    if (i % k == 0) push_text(b.out, texts[i], kTextGrey, TextAlign::Centre, TextAlign::Start, xt, bottom + 3, 9);
+    tick({xt, bottom}, {xt, bottom + 3});
+    if (i % k == 0) push_text(b.out, texts[i], tc, TextAlign::Centre, TextAlign::Start, xt, bottom + 3, ls);
   }
   const float xb = inner.x + offset(baseline(vs), vs, inner.width);
   b.out.emplace_back(line({xb, inner.y}, {xb, bottom}, kAxisGrey, 0.75f));
   if (!f.numeric_x && !f.labels.empty()) {
     const std::size_t n = f.labels.size();
     const float s = inner.height / float(n);
-    const double kd2 = std::ceil(12.6f / std::max(s, 0.001f));
+    const double kd2 = std::ceil(12.6f * (ls / 9) / std::max(s, 0.001f));
     const std::size_t k2 = std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(std::min(kd2, 1e9)), n));
+    for (std::size_t i = 0; i <= n; ++i) tick({inner.x - 3, bottom - float(i) * s}, {inner.x, bottom - float(i) * s});
     for (std::size_t i = 0; i < n; i += k2)
-      push_text(b.out, fit_text(b, f.labels[i], 9, c - 6), kTextGrey, TextAlign::End, TextAlign::Centre,
-                inner.x - 4, bottom - (float(i) + 0.5f) * s, 9);
+      push_text(b.out, fit_text(b, f.labels[i], ls, c - 6), tc, TextAlign::End, TextAlign::Centre,
+                inner.x - 4, bottom - (float(i) + 0.5f) * s, ls);
   }
   return inner;
 }

@@ -188,7 +188,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   frame.value = axes[0];
   frame.secondary = has_second ? &axes[1] : nullptr;
   frame.horizontal = horizontal;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in)) return;
   const float x0 = in.x, y0 = in.y, w = in.width, h = in.height;

@@ -284,6 +284,13 @@ ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Ch
   }
   const std::size_t pal = std::min<std::size_t>(longest, kPaletteLength);
   for (std::size_t j = 0; j < pal; ++j) data.palette.push_back(accent_color(workbook.theme, j));
+  auto resolved = [&](const std::optional<Color>& c) -> std::optional<Rgba> {
+    if (!c) return std::nullopt;
+    const std::optional<Rgb8> rgb = c->to_rgb(workbook.theme);
+    return rgb ? std::optional<Rgba>(to_rgba(*rgb)) : std::nullopt;
+  };
+  data.plot_fill = resolved(chart.plot_fill);
+  data.axis_text_color = resolved(chart.axis_text_color);
   return data;
 }
 

@@ -68,6 +68,9 @@ struct ChartData {
   std::vector<std::string> categories;
   std::vector<SeriesData> series;
   std::vector<Rgba> palette;
+  // The chart's own plot-area fill and axis label colour, when it sets them.
+  std::optional<Rgba> plot_fill;
+  std::optional<Rgba> axis_text_color;
 };
 
 // `sheet` is the index of the sheet holding the chart: texts without a sheet

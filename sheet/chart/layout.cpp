@@ -347,6 +347,8 @@ ChartLayout layout_chart(const Chart& chart, const ChartData& data, const TextMe
                       .first(std::min<std::size_t>(data.categories.size(), kMaxValues));
   ld.series = copy_layout_series(data.series, kMaxSeries);
   ld.palette = std::span<const Rgba>(data.palette).first(std::min<std::size_t>(data.palette.size(), kMaxValues));
+  ld.plot_fill = data.plot_fill;
+  ld.axis_text_color = data.axis_text_color;
   const Builder b{out, measurer};
 
   out.emplace_back(Rect{ChartStroke{kGridGrey, 1}, 0, 0, width, height, 0, kWhite});

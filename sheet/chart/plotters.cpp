@@ -52,7 +52,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   frame.rect = plot;
   frame.numeric_x = &xaxis;
   frame.value = yaxis;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in)) return;
   const AxisScale& xs = xaxis.scale;
@@ -160,7 +160,7 @@ void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data
   frame.rect = plot;
   frame.labels = labels;
   frame.value = axis;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in)) return;
   const float band = in.width / float(k);
@@ -219,7 +219,7 @@ void plot_waterfall(const Builder& b, const Chart& chart, const LayoutData& data
   frame.rect = plot;
   frame.labels = labels;
   frame.value = axis;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in)) return;
   const float band = in.width / float(bars.size());
@@ -268,7 +268,7 @@ void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& 
   frame.rect = plot;
   frame.labels = names;
   frame.value = axis;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in)) return;
   const float band = in.width / float(data.series.size());
@@ -331,7 +331,7 @@ void layout_stock(const Builder& b, const Chart& chart, const LayoutData& data, 
   frame.rect = plot;
   frame.labels = labels;
   frame.value = axis;
-  frame.gridlines = chart.gridlines;
+  set_axis_style(frame, chart, data);
   const PlotRect in = draw_axes(b, frame);
   if (!usable(in) || n == 0) return;
   const std::size_t sc = data.series.size();

@@ -71,6 +71,10 @@ struct JsonRecord<Chart> {
     v("source", r.source, P::Nullable);
     v("by_rows", r.by_rows);
     v("pivot", r.pivot, P::NullableDefaulted);
+    v("plot_fill", r.plot_fill, P::OmitAbsent);
+    v("axis_text_size", r.axis_text_size, P::OmitAbsent);
+    v("axis_text_color", r.axis_text_color, P::OmitAbsent);
+    v("tick_marks", r.tick_marks, P::OmitAbsent);
   }
 };
 

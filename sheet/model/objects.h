@@ -145,6 +145,12 @@ struct Chart {
   std::optional<std::string> source;  // reference text of the source range
   bool by_rows = false;
   std::optional<std::string> pivot;  // name of the pivot table shown
+  // What the file sets for the plot area and the axes; absent ones keep the
+  // drawing's own.
+  std::optional<Color> plot_fill;
+  std::optional<float> axis_text_size;  // points
+  std::optional<Color> axis_text_color;
+  std::optional<bool> tick_marks;  // major tick marks on the axes
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

@@ -17,6 +17,9 @@ using paint::Rect;
 using paint::Vec2;
 
 constexpr std::size_t kChartFamily = 5;  // Segoe UI; Arial stands in when missing
+// Charts are laid out in points on the anchor's size, which the sheet keeps
+// in pixels at 96 per inch.
+constexpr float kPointsPerPixel = 0.75f;
 constexpr float kSectorStep = 0.05f;
 
 paint::Rgba premultiplied(chart::Rgba c) {
@@ -165,7 +168,8 @@ void paint_chart_layout(Painter& painter, const chart::ChartLayout& layout, Vec2
 
 void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart, const Workbook& workbook,
                          std::size_t sheet) {
-  const float sw = std::max(chart.anchor.width, 1.0f), sh = std::max(chart.anchor.height, 1.0f);
+  const float sw = std::max(chart.anchor.width * kPointsPerPixel, 1.0f),
+              sh = std::max(chart.anchor.height * kPointsPerPixel, 1.0f);
   const float s = std::min(rect.width() / sw, rect.height() / sh);
   if (!std::isfinite(s) || !(s > 0)) return;
   const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart);
@@ -178,7 +182,7 @@ void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart,
 
 void paint_chart_object(Painter& painter, const Rect& box, const Workbook& workbook, std::size_t sheet,
                         const Chart& c, float zoom) {
-  const float z = zoom > 0 ? zoom : 1.0f;
+  const float z = (zoom > 0 ? zoom : 1.0f) / kPointsPerPixel;  // screen pixels per chart point
   const float w = box.width() / z, h = box.height() / z;
   if (!(w > 0) || !(h > 0)) return;
   painter.fill_rect({box.left, box.top + 1.5f, box.right, box.bottom + 1.5f}, {0, 0, 0, 18}, 2);

@@ -34,6 +34,8 @@ struct LayoutData {
   std::span<const std::string> categories;
   std::vector<SeriesData> series;
   std::span<const Rgba> palette;
+  std::optional<Rgba> plot_fill;
+  std::optional<Rgba> axis_text_color;
 };
 
 // Appends to the layout being built and measures through the caller.
@@ -98,7 +100,14 @@ struct AxisFrame {
   const ValueAxis* secondary = nullptr;
   bool horizontal = false;
   bool gridlines = false;
+  // The chart's own label text, tick marks and plot-area fill.
+  float label_size = 9;
+  Rgba label_color = kTextGrey;
+  bool tick_marks = false;
+  std::optional<Rgba> plot_fill;
 };
+// The frame's gridlines, label text, tick marks and fill as the chart sets them.
+void set_axis_style(AxisFrame& frame, const Chart& chart, const LayoutData& data);
 PlotRect draw_axes(const Builder& b, const AxisFrame& frame);
 bool usable(const PlotRect& r);
 

@@ -155,5 +155,57 @@ TEST(Legend, BottomRowsLimitedAndRightColumnCapped) {
   EXPECT_TRUE(cut);
 }
 
+// A chart that sets its plot-area fill, axis label text and tick marks is
+// drawn with them; one that sets none keeps the drawing's own (9-point grey
+// labels, no ticks, no fill).
+TEST(LayoutAxes, TheChartsOwnFillLabelTextAndTickMarks) {
+  FixedMeasurer m;
+  ChartData d;
+  d.categories = {"Nord", "Sud", "Est"};
+  d.series.push_back(series("A", {1.0, 2.0, 3.0}));
+  d.series.push_back(series("B", {2.0, 1.0, 4.0}));
+  Chart c = chart_of(ChartType::ColumnClustered);
+  auto count_lines = [](const ChartLayout& l) { return all_of<Polyline>(l).size(); };
+  auto label = [](const ChartLayout& l, std::string_view text) -> std::optional<Text> {
+    for (const Text& t : all_of<Text>(l))
+      if (t.text == text) return t;
+    return std::nullopt;
+  };
+  const ChartLayout plain = layout_chart(c, d, m, 400, 300);
+  ASSERT_TRUE(label(plain, "Nord"));
+  EXPECT_EQ(label(plain, "Nord")->size, 9);
+  EXPECT_EQ(label(plain, "Nord")->color, (Rgba{0x59, 0x59, 0x59, 255}));
+  for (const Rect& r : all_of<Rect>(plain)) EXPECT_NE(r.fill, std::optional<Rgba>(Rgba{0xEE, 0xEE, 0xEE, 255}));
+
+  c.axis_text_size = 12;
+  c.tick_marks = true;
+  d.axis_text_color = Rgba{0, 0, 0, 255};
+  d.plot_fill = Rgba{0xEE, 0xEE, 0xEE, 255};
+  const ChartLayout styled = layout_chart(c, d, m, 400, 300);
+  ASSERT_TRUE(label(styled, "Nord"));
+  EXPECT_EQ(label(styled, "Nord")->size, 12);
+  EXPECT_EQ(label(styled, "Nord")->color, (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(label(styled, "0")->size, 12);  // the value axis too
+  // Four category boundaries and every value tick get a tick mark.
+  EXPECT_GE(count_lines(styled), count_lines(plain) + 4 + 3);
+  bool filled = false;
+  for (const Rect& r : all_of<Rect>(styled))
+    if (r.fill == std::optional<Rgba>(Rgba{0xEE, 0xEE, 0xEE, 255})) {
+      filled = true;
+      EXPECT_GT(r.x, 0);
+      EXPECT_LT(r.x + r.width, 400);
+    }
+  EXPECT_TRUE(filled);
+  // The fill is under the bars, not over them.
+  std::size_t fill_at = 0, first_bar = 0;
+  for (std::size_t i = 0; i < styled.size(); ++i) {
+    const auto* r = std::get_if<Rect>(&styled[i]);
+    if (!r || !r->fill) continue;
+    if (*r->fill == Rgba{0xEE, 0xEE, 0xEE, 255}) fill_at = i;
+    else if (i > 0 && !first_bar && *r->fill == d.series[0].color) first_bar = i;
+  }
+  EXPECT_LT(fill_at, first_bar);
+}
+
 }  // namespace
 }  // namespace tavix::chart

@@ -148,7 +148,18 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   ASSERT_TRUE(chart) << chart.error().text();
   EXPECT_FALSE(chart->pivot);
   EXPECT_EQ(error_of<Chart>(chart13.substr(0, chart13.rfind(',')) + "]"),
-            "invalid length 12, expected struct Chart with 14 elements");
+            "invalid length 12, expected struct Chart with 18 elements");
+  // The plot fill, axis text and tick marks a file sets are kept and left
+  // out of the text when absent, so older files read as before.
+  EXPECT_EQ(flat(*write_json_document(*chart)).find("plot_fill"), std::string::npos);
+  Chart styled = *chart;
+  styled.plot_fill = Color::from_rgb(0xF2F2F2);
+  styled.axis_text_size = 10.5f;
+  styled.axis_text_color = Color::from_rgb(0x202020);
+  styled.tick_marks = false;
+  const auto text = write_json_document(styled);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(read_json_document<Chart>(*text), styled);
   EXPECT_EQ(error_of<Series>("[null, null, \"A1\", null, null]"), "invalid length 5, expected struct Series with 9 elements");
   EXPECT_EQ(error_of<Series>("{\"name\": null}"), "missing field `values`");
   struct Case {

@@ -488,6 +488,25 @@ std::optional<Chart> read_chart_part(const SheetXmlElement& root) {
   if (y_axis) chart.y_title = read_chart_title(y_axis->child("title"));
   chart.gridlines = std::any_of(value_axes.begin(), value_axes.end(),
                                 [](const SheetXmlElement* a) { return a->child("majorGridlines") != nullptr; });
+  // The plot area's own fill, and the axes' label text and major tick
+  // marks (the value axis first, then the category axis).
+  if (const SheetXmlElement* sp = plot_area->child("spPr")) {
+    if (const SheetXmlElement* fill = sp->child("solidFill")) chart.plot_fill = read_fill_color(*fill);
+  }
+  for (const SheetXmlElement* axis : {y_axis, x_axis}) {
+    if (!axis) continue;
+    static constexpr std::string_view kLabelRun[] = {"txPr", "p", "pPr", "defRPr"};
+    if (const SheetXmlElement* run = axis->descendant(kLabelRun)) {
+      const std::optional<uint32_t> size = run->attr_u32("sz");
+      if (!chart.axis_text_size && size && *size >= 100 && *size <= 400000) chart.axis_text_size = float(*size) / 100;
+      const SheetXmlElement* fill = run->child("solidFill");
+      if (!chart.axis_text_color && fill) chart.axis_text_color = read_fill_color(*fill);
+    }
+    if (const SheetXmlElement* ticks = axis->child("majorTickMark"); ticks && !chart.tick_marks) {
+      const auto v = ticks->attr_text("val");
+      chart.tick_marks = !v || trim_xml_space(*v) != "none";
+    }
+  }
 
   if (const SheetXmlElement* legend = chart_element->child("legend")) {
     chart.legend = LegendPosition::Right;

@@ -1,6 +1,10 @@
 // The DrawingML chart part of a classic chart: the plot groups the chart
 // kind gives (a combination chart splits its series by their own kinds),
 // the series, the axes with fixed ids, the titles and the legend.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/writers/package_record.h"
@@ -18,6 +22,8 @@ struct AxisSpec {
   bool deleted = false;
   bool gridlines = false;
   bool crosses_max = false;
+  const Chart* chart = nullptr;  // the label text and tick marks it sets
+  const Theme* theme = nullptr;
 };
 
 // A chart or axis title: one paragraph per line.
@@ -47,8 +53,26 @@ void append_axis(std::string& out, const AxisSpec& axis) {
   append_val(out, "c:axPos", axis.position);
   if (axis.gridlines) out += "<c:majorGridlines/>";
   if (axis.title && axis.title->has_value()) append_title(out, **axis.title);
-  out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
-         "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
+  const bool no_ticks = axis.chart && axis.chart->tick_marks == false;
+  out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+  out += no_ticks ? "<c:majorTickMark val=\"none\"/>" : "<c:majorTickMark val=\"out\"/>";
+  out += "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
+  if (axis.chart && axis.theme && (axis.chart->axis_text_size || axis.chart->axis_text_color)) {
+    out += "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr";
+    if (axis.chart->axis_text_size) {
+      out += " sz=\"";
+      out += std::to_string(std::lround(std::clamp(*axis.chart->axis_text_size * 100.f, 100.f, 400000.f)));
+      out += '"';
+    }
+    out += '>';
+    std::string colour;
+    if (append_srgb_color(colour, axis.chart->axis_text_color, *axis.theme)) {
+      out += "<a:solidFill>";
+      out += colour;
+      out += "</a:solidFill>";
+    }
+    out += "</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+  }
   append_val(out, "c:crossAx", axis.crosses);
   append_val(out, "c:crosses", axis.crosses_max ? "max" : "autoZero");
   if (axis.category) {
@@ -332,15 +356,26 @@ void append_chart_part(std::string& out, std::size_t sheet_index, const Chart& c
     append_group(out, g.group, g.series, g.axis1, g.axis2, chart, workbook, sheet_index, caches);
   }
 
+  const Chart* style = &chart;
+  const Theme* theme = &workbook.theme;
   if (first_type == PlotType::Scatter || first_type == PlotType::Bubble) {
-    append_axis(out, AxisSpec{&chart.x_title, "b", 1, 2, false});
-    append_axis(out, AxisSpec{&chart.y_title, "l", 2, 1, false, false, chart.gridlines});
+    append_axis(out, AxisSpec{&chart.x_title, "b", 1, 2, false, false, false, false, style, theme});
+    append_axis(out, AxisSpec{&chart.y_title, "l", 2, 1, false, false, chart.gridlines, false, style, theme});
   } else if (first_type != PlotType::Pie && first_type != PlotType::Doughnut) {
-    append_axis(out, AxisSpec{&chart.x_title, horizontal ? "l" : "b", 1, 2, true});
-    append_axis(out, AxisSpec{&chart.y_title, horizontal ? "b" : "l", 2, 1, false, false, chart.gridlines});
+    append_axis(out, AxisSpec{&chart.x_title, horizontal ? "l" : "b", 1, 2, true, false, false, false, style, theme});
+    append_axis(out, AxisSpec{&chart.y_title, horizontal ? "b" : "l", 2, 1, false, false, chart.gridlines, false,
+                              style, theme});
     if (secondary_axes) {
       append_axis(out, AxisSpec{nullptr, "b", 3, 4, true, true});
-      append_axis(out, AxisSpec{nullptr, "r", 4, 3, false, false, false, true});
+      append_axis(out, AxisSpec{nullptr, "r", 4, 3, false, false, false, true, style, theme});
+    }
+  }
+  {
+    std::string fill;
+    if (append_srgb_color(fill, chart.plot_fill, workbook.theme)) {
+      out += "<c:spPr><a:solidFill>";
+      out += fill;
+      out += "</a:solidFill></c:spPr>";
     }
   }
   out += "</c:plotArea>";

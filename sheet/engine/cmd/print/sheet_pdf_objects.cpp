@@ -397,10 +397,12 @@ void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, co
       std::optional<chart::ChartLayout>& items = memory.chart_layouts[i];
       if (!items) {
         const chart::ChartData data = chart::build_chart_data(workbook, *sheet_index, c);
-        items = chart::layout_chart(c, data, measurer, static_cast<float>(r.width), static_cast<float>(r.height));
+        // Laid out in points on the anchor's pixel size.
+        items = chart::layout_chart(c, data, measurer, static_cast<float>(r.width) * 0.75f,
+                                    static_cast<float>(r.height) * 0.75f);
       }
       const PageRect at = page_rect(r, band);
-      paint_chart_items(page, *items, at.x, at.y, k, &visible);
+      paint_chart_items(page, *items, at.x, at.y, k / 0.75f, &visible);
     }
   }
   restore_state(page);

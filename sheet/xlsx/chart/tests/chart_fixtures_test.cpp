@@ -134,5 +134,54 @@ TEST(ChartFixtures, AbsentAndEmptyTitlesReadBackAsTheyWere) {
   }
 }
 
+// Issue 69: the plot area's fill, the axes' label text and their tick marks
+// came from the file nowhere. LibreOffice's column chart sets 10-point
+// labels and crossing ticks and leaves the plot unfilled; a chart that
+// fills its plot, colours its labels and hides its ticks reads so, and
+// each survives our writer.
+TEST(ChartFixtures, PlotFillAxisTextAndTickMarksReadAndWriteBack) {
+  {
+    const auto tree = parse_chart_part_tree(fixture("libreoffice_column.xml"));
+    ASSERT_TRUE(tree);
+    const std::optional<Chart> chart = read_chart_part(*tree);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->axis_text_size, 10.0f);
+    EXPECT_EQ(chart->axis_text_color, std::nullopt);
+    EXPECT_EQ(chart->tick_marks, true);
+    EXPECT_EQ(chart->plot_fill, std::nullopt);
+  }
+  const std::string xml =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:barChart>"
+      "<c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/>"
+      "<c:val><c:numRef><c:f>Data!$B$2:$B$6</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/>"
+      "<c:axId val=\"2\"/></c:barChart>"
+      "<c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:majorTickMark val=\"none\"/><c:crossAx val=\"2\"/>"
+      "</c:catAx><c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:majorTickMark val=\"none\"/>"
+      "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1200\"><a:solidFill><a:srgbClr val=\"1F1F1F\"/>"
+      "</a:solidFill></a:defRPr></a:pPr></a:p></c:txPr><c:crossAx val=\"1\"/></c:valAx>"
+      "<c:spPr><a:solidFill><a:srgbClr val=\"F2F2F2\"/></a:solidFill></c:spPr></c:plotArea></c:chart>"
+      "</c:chartSpace>";
+  const auto tree = parse_chart_part_tree(std::string(xml));
+  ASSERT_TRUE(tree);
+  const std::optional<Chart> chart = read_chart_part(*tree);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->plot_fill, Color::from_rgb(0xF2F2F2));
+  EXPECT_EQ(chart->axis_text_size, 12.0f);
+  EXPECT_EQ(chart->axis_text_color, Color::from_rgb(0x1F1F1F));
+  EXPECT_EQ(chart->tick_marks, false);
+
+  Workbook wb;
+  wb.sheet_mut(0)->name = "Data";
+  const auto back_tree = parse_chart_part_tree(write_chart_part(wb, 0, *chart));
+  ASSERT_TRUE(back_tree);
+  const std::optional<Chart> back = read_chart_part(*back_tree);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->plot_fill, chart->plot_fill);
+  EXPECT_EQ(back->axis_text_size, chart->axis_text_size);
+  EXPECT_EQ(back->axis_text_color, chart->axis_text_color);
+  EXPECT_EQ(back->tick_marks, false);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -803,6 +803,11 @@ Chart expected_after_read(Chart c) {
     c.x_title.reset();
     c.y_title.reset();
     c.gridlines = false;
+    c.axis_text_size.reset();
+    c.axis_text_color.reset();
+    c.tick_marks.reset();
+  } else if (!c.tick_marks) {
+    c.tick_marks = true;  // the axes are written with tick marks outside
   }
   if (c.x_title && c.x_title->empty()) c.x_title.reset();
   if (c.y_title && c.y_title->empty()) c.y_title.reset();
