@@ -262,8 +262,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // A press on a check-box content control toggles it and goes no further
   // (the caret stays where it was).
   // A pen, the eraser, the lasso or the table tool takes the pointer from the text.
-  const bool drawing = !canvas.autoscroll.input_taken &&
-                       ink_view_pointer(editor, cache, frame.pointer, canvas.page_rects, *now_layout, g.scale);
+  const bool drawing = ink_view_took_pointer(editor);
   bool control_click = false;
   if (!canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
     std::vector<ImVec2> origins;

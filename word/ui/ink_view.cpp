@@ -170,14 +170,15 @@ std::vector<std::pair<ImVec2, ImVec2>> dash_polyline(std::span<const InkPoint> p
   return out;
 }
 
-bool ink_view_pointer(Editor& editor, const PageTextureCache& cache, const PointerFrame& pointer,
-                      std::span<const Box> pages, const DocumentLayout& layout, float scale) {
+namespace {
+
+// One frame of the pointer for the drawing tools; true when one took it.
+bool ink_view_pointer(Editor& editor, const PageTextureCache& cache, const PointerFrame& pointer, const InkFrame& frame) {
   InkView& v = editor.ink_view;
   Session& s = *editor.session;
   Canvas& canvas = editor.canvas;
-  const InkFrameData data = ink_frame_data(pages, layout, scale);
-  const InkFrame frame = data.frame();
-  const bool over = pointer.hovered && pointer.pos.has_value();
+  const bool over = pointer.hovered && pointer.pos.has_value() &&
+                    (!canvas.canvas_rect || canvas.canvas_rect->contains(pointer.pos->first, pointer.pos->second));
   std::optional<InkPoint> pos;
   if (pointer.pos) pos = InkPoint{pointer.pos->first, pointer.pos->second};
   const auto take_focus = [&] {
@@ -221,6 +222,10 @@ bool ink_view_pointer(Editor& editor, const PageTextureCache& cache, const Point
   return took;
 }
 
+}  // namespace
+
+bool ink_view_took_pointer(const Editor& editor) { return editor.ink_view.took_pointer; }
+
 bool paint_ink_view(Editor& editor, Painter& painter, const PageTextureCache& cache, std::span<const Box> pages,
                     const DocumentLayout& layout, float scale, const PointerFrame& pointer, double time) {
   InkView& v = editor.ink_view;
@@ -231,6 +236,8 @@ bool paint_ink_view(Editor& editor, Painter& painter, const PageTextureCache& ca
 
   const InkFrameData data = ink_frame_data(pages, layout, scale);
   const InkFrame frame = data.frame();
+  // The pointer first, so the shapes show this frame's point.
+  v.took_pointer = !editor.canvas.autoscroll.input_taken && ink_view_pointer(editor, cache, pointer, frame);
   const InkViewColours colours = ink_view_colours(editor);
   drop_caught_up_strokes(v, s, cache, ink_owner(editor));
   if (!v.finished.empty()) {
@@ -276,6 +283,12 @@ bool ink_view_key(Editor& editor, Key key) {
     return true;
   }
   return false;
+}
+
+bool ink_view_holds_escape(const Editor& editor) {
+  const Session& s = *editor.session;
+  return s.ink.replaying || editor.canvas.table_pen != TablePen::off || s.view.draw.mode.tool != DrawTool::Select ||
+         current_lasso_selection(s).has_value();
 }
 
 std::optional<JsonValue> table_tool_switch(Editor& editor, std::string_view id, const JsonValue& args) {

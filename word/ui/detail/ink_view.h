@@ -21,6 +21,7 @@
 #include "word/ui/detail/ink_layer.h"
 #include "word/ui/detail/table_pen.h"
 #include "word/ui/host.h"
+#include "word/ui/ink_view.h"
 
 namespace tavix::word::ui {
 
@@ -43,19 +44,21 @@ struct InkView {
   std::vector<FinishedInk> finished;
   std::uint64_t finished_change = 0;  // the document's change counter right after them
   std::optional<double> last_time;    // the frame time of the last replay tick
+  bool took_pointer = false;          // this frame's pointer went to drawing
 };
 
-// One frame of the pointer; true when drawing (ink or the table tool) took
-// it, so the canvas leaves the text alone.
-bool ink_view_pointer(Editor& editor, const PageTextureCache& cache, const PointerFrame& pointer,
-                      std::span<const Box> pages, const DocumentLayout& layout, float scale);
-
-// Paints the replay, the lasso, the selection box, the stroke being drawn
-// and the finished strokes still waiting for their pictures, then the
-// table tool's preview and pointer icon; advances the replay clock. True
-// when another frame is wanted.
+// One frame over the pages: advances the replay clock, hands the pointer
+// to the drawing tool chosen (ink or the table tool), then paints the
+// finished strokes still waiting for their pictures, the replay, the
+// lasso, the selection box, the stroke being drawn, and the table tool's
+// preview and pointer icon. The pointer is taken here, before the shapes
+// are painted, so a frame shows its own point. True when another frame
+// is wanted.
 bool paint_ink_view(Editor& editor, Painter& painter, const PageTextureCache& cache, std::span<const Box> pages,
                     const DocumentLayout& layout, float scale, const PointerFrame& pointer, double time);
+// Whether drawing took the pointer this frame, so the canvas leaves the
+// text alone.
+bool ink_view_took_pointer(const Editor& editor);
 
 // A key press on the canvas: Escape ends a replay, clears a lasso
 // selection, then leaves the drawing tool or the table tool; Delete and
@@ -66,10 +69,6 @@ bool ink_view_key(Editor& editor, Key key);
 // its status line and the canvas's focus); none for anything else.
 std::optional<JsonValue> table_tool_switch(Editor& editor, std::string_view id, const JsonValue& args);
 
-// The Ink Replay bar under the pages while a replay runs: where it sits
-// (none while no replay is shown), and the bar itself with its actions.
-std::optional<Rect> ink_replay_bar_rect(const Editor& editor, Painter& painter, const Rect& canvas);
-void show_ink_replay_bar(Ui& ui, Editor& editor, const Rect& canvas);
 // The bar's row: rewind, play or pause, forward, the counter, close, 6
 // apart; the action clicked this frame, if any.
 std::optional<std::string_view> replay_bar_contents(Ui& ui, bool playing, std::uint64_t current, std::uint64_t total);
