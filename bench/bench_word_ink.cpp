@@ -8,12 +8,14 @@
 // (where `draw.stroke` stores it), and each frame after it until the new
 // picture has arrived. The counters are milliseconds (the goal: every
 // frame within 16.7 ms); `picture_ms` is how long the picture took to
-// arrive after the release, covered by the overlay meanwhile.
+// arrive after the release, covered by the overlay meanwhile. The `_cpu`
+// counters are the same frames in the main thread's processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "bench/smoke.h"
 #include "word/engine/ink.h"
 #include "word/ui/detail/ink_layer.h"
+#include "word/ui/detail/ink_view.h"
 
 namespace {
 
@@ -43,21 +46,35 @@ ui::InkPoint ink_bench_point(int i) {
   return {400 + (20 + 0.05f * i) * std::cos(t), 400 + (20 + 0.05f * i) * std::sin(t)};
 }
 
+// The main thread's own processor time, ms: on a loaded machine a frame's
+// wall time also counts the time other programs had the processor.
+double ink_bench_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct InkFrameTime {
+  double wall = 0, cpu = 0;
+};
+
 // One window frame: the canvas, then taking in the pictures that are ready.
-double ink_bench_frame(tavix_bench::HeadlessCanvas& canvas, ui::Editor& editor, const ui::PointerFrame& pointer) {
+InkFrameTime ink_bench_frame(tavix_bench::HeadlessCanvas& canvas, ui::Editor& editor, const ui::PointerFrame& pointer) {
   canvas.frame.pointer = pointer;
   canvas.frame.time = canvas.time;
   ++canvas.frame.frame;
   canvas.time += 1.0 / 60;
   const auto t0 = Clock::now();
+  const double c0 = ink_bench_cpu_ms();
   canvas.last.result = ui::show_canvas(editor, canvas.painter, canvas.cache, canvas.frame);
   canvas.cache.collect();
-  return ink_bench_ms(t0, Clock::now());
+  return {ink_bench_ms(t0, Clock::now()), ink_bench_cpu_ms() - c0};
 }
 
 void BM_InkStrokeFrames(benchmark::State& state) {
   const int points = tavix_bench::smoke() ? 50 : static_cast<int>(state.range(0));
   double worst = 0, total = 0, release = 0, after = 0, picture = 0;
+  double worst_cpu = 0, release_cpu = 0, after_cpu = 0;
   std::int64_t frames = 0, after_frames = 0, kept = 0;
   for (auto _ : state) {
     ui::Editor editor(ink_bench_session());
@@ -77,12 +94,15 @@ void BM_InkStrokeFrames(benchmark::State& state) {
       pointer.pressed = i == 0;
       pointer.down = !last;
       pointer.released = last;
-      const double ms = ink_bench_frame(canvas, editor, pointer);
+      const InkFrameTime t = ink_bench_frame(canvas, editor, pointer);
+      const double ms = t.wall;
       if (last) {
         release = std::max(release, ms);
+        release_cpu = std::max(release_cpu, t.cpu);
         kept = static_cast<std::int64_t>(tavix::word::ink_strokes_in_order(*editor.session).size());
       } else {
         worst = std::max(worst, ms);
+        worst_cpu = std::max(worst_cpu, t.cpu);
         total += ms;
         ++frames;
       }
@@ -92,7 +112,9 @@ void BM_InkStrokeFrames(benchmark::State& state) {
     ui::PointerFrame idle;
     idle.pos = screen(points - 1);
     do {
-      after = std::max(after, ink_bench_frame(canvas, editor, idle));
+      const InkFrameTime t = ink_bench_frame(canvas, editor, idle);
+      after = std::max(after, t.wall);
+      after_cpu = std::max(after_cpu, t.cpu);
       ++after_frames;
     } while (!editor.ink_view.finished.empty() && after_frames < 100000);
     picture = std::max(picture, ink_bench_ms(released, Clock::now()));
@@ -101,6 +123,10 @@ void BM_InkStrokeFrames(benchmark::State& state) {
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["release_frame_ms"] = release;
   state.counters["after_release_worst_ms"] = after;
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
+  state.counters["release_frame_cpu_ms"] = release_cpu;
+  state.counters["after_release_worst_cpu_ms"] = after_cpu;
+  // Frames run back to back here, not 60 a second: many pass before the picture.
   state.counters["frames_until_picture"] = static_cast<double>(after_frames);
   state.counters["picture_ms"] = picture;
   state.counters["strokes"] = static_cast<double>(kept);
