@@ -259,10 +259,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
   }
-  // A press on a check-box content control toggles it and goes no further
-  // (the caret stays where it was).
   // A pen, the eraser, the lasso or the table tool takes the pointer from the text.
   const bool drawing = ink_view_took_pointer(editor);
+  // A press on a check-box content control toggles it and goes no further
+  // (the caret stays where it was).
   bool control_click = false;
   if (!canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
     std::vector<ImVec2> origins;
