@@ -31,6 +31,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/ink_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
@@ -725,6 +726,12 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     const word::ui::Box& c = *editor.canvas.canvas_rect;
     block_pointer("##word-read-bar", {{c.x1 - 260, c.y1 - 38}, {c.x1 - 10, c.y1 - 6}});
   }
+  if (editor.canvas.canvas_rect) {
+    const word::ui::Box& c = *editor.canvas.canvas_rect;
+    paint::DrawListPainter measure(ImGui::GetForegroundDrawList());
+    if (auto bar = word::ui::ink_replay_bar_rect(editor, measure, {{c.x0, c.y0}, {c.x1, c.y1}}))
+      block_pointer("##word-ink-replay", *bar);
+  }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
   if (editor.dialog || editor.backstage_open || editor.more_colors)
@@ -747,6 +754,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     word::ui::update_mini_toolbar_dismissal(editor, press, canvas);
     word::ui::show_mini_toolbar(ui, editor, canvas);
     if (editor.session->view.read_mode) word::ui::read_mode_page_bar(ui, editor, canvas);
+    word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);
   if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);

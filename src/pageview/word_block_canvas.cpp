@@ -9,6 +9,7 @@
 #include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
+#include "word/ui/ink_view.h"
 
 namespace tavix {
 
@@ -145,10 +146,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (active) {
     // Escape closes the editor's menu or dialog first (the window does not
     // show them yet, so they would hold the block for good), then leaves.
-    const bool escape = escape_pressed(frame);
+    // While a drawing tool or the ink replay holds the canvas, Escape is
+    // the canvas's: it leaves drawing first.
+    bool escape = escape_pressed(frame);
     if (escape && (editor->dialog || editor->canvas.menu_open)) {
       editor->dialog.reset();
       editor->canvas.menu_open = false;
+    } else if (escape && word::ui::ink_view_holds_escape(*editor)) {
+      escape = false;
     } else {
       leave = escape;
     }

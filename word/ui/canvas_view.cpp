@@ -239,6 +239,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     if (!editor.keys.ime_preedit.empty())
       painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
   }
+  // Ink and the table pen over the pages.
+  if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
+    result.repaint = true;
   painter.pop_clip();
 
   // The pointer, unless middle-button autoscroll holds it: the gap between
@@ -256,10 +259,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
   }
+  // A pen, the eraser, the lasso or the table tool takes the pointer from the text.
+  const bool drawing = ink_view_took_pointer(editor);
   // A press on a check-box content control toggles it and goes no further
   // (the caret stays where it was).
   bool control_click = false;
-  if (!canvas.autoscroll.input_taken && !gap_click && frame.pointer.pressed && hovered) {
+  if (!canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
     std::vector<ImVec2> origins;
     origins.reserve(canvas.page_rects.size());
     for (const Box& b : canvas.page_rects) origins.emplace_back(b.x0, b.y0);
@@ -284,7 +289,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       control_click = true;
     }
   }
-  if (!canvas.autoscroll.input_taken && !gap_click && !control_click) {
+  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;
       canvas.menu_open = false;

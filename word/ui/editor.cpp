@@ -385,6 +385,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
     return std::unexpected(text);
   }
   if (auto answer = run_ui_command(*this, id, args)) return std::move(*answer);
+  if (auto answer = table_tool_switch(*this, id, args)) return std::move(*answer);
   if (id == "file.close") return close_document(args);
 
   // The engine.

@@ -43,6 +43,7 @@
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/font_list.h"
+#include "word/ui/detail/ink_view.h"
 #include "word/ui/detail/more_colors.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
@@ -139,6 +140,7 @@ class Editor {
   Canvas canvas;
   KeyboardState keys;
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  InkView ink_view;                 // ink and the table pen drawn on the canvas
 
   // The window's side; any member may be missing.
   Host host;

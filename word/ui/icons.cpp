@@ -236,6 +236,32 @@ const Entry kIcons[] = {
      }},
     {"minus", [](IconCanvas& c, std::string_view) { polyline(c, {{4, 10}, {16, 10}}, c.ink); }},
     {"file", [](IconCanvas& c, std::string_view) { page(c, 4, 2, 16, 18); }},
+    {"replayRewind",
+     [](IconCanvas& c, std::string_view) {
+       fill_rect(c, c.ink, 4, 5, 6, 15);
+       fill_polygon(c, {{16, 5}, {16, 15}, {7, 10}}, c.ink);
+     }},
+    {"replayPlay", [](IconCanvas& c, std::string_view) { fill_polygon(c, {{6, 4}, {6, 16}, {16, 10}}, c.accent); }},
+    {"replayPause",
+     [](IconCanvas& c, std::string_view) {
+       fill_rect(c, c.ink, 5, 4, 8.5f, 16);
+       fill_rect(c, c.ink, 11.5f, 4, 15, 16);
+     }},
+    {"replayForward",
+     [](IconCanvas& c, std::string_view) {
+       fill_polygon(c, {{4, 5}, {4, 15}, {13, 10}}, c.ink);
+       fill_rect(c, c.ink, 14, 5, 16, 15);
+     }},
+    {"pencil",
+     [](IconCanvas& c, std::string_view) {
+       polyline(c, {{13, 3}, {17, 7}, {7, 17}, {3, 17}, {3, 13}}, c.ink, true);
+       polyline(c, {{11, 5}, {15, 9}}, c.ink);
+     }},
+    {"eraser",
+     [](IconCanvas& c, std::string_view) {
+       polyline(c, {{11, 3}, {18, 10}, {11, 17}, {6, 17}, {2, 13}}, c.ink, true);
+       fill_polygon(c, {{2, 13}, {6, 9}, {11, 14}, {8, 17}, {6, 17}}, c.accent);
+     }},
     {"print",
      [](IconCanvas& c, std::string_view) {
        rect(c, c.ink, 2, 7, 18, 14);

@@ -286,12 +286,13 @@ bool tick_ink_replay(InkLayer& layer, Session& s, float dt, const InkRun& run) {
     r.playing = true;
   }
   const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.1f) : 0.0f;
+  const bool running = r.playing;
   if (r.playing) {
     const float end = replay_end(*r.timeline);
     r.playhead = std::min(r.playhead + step, end);
     if (r.playhead >= end) r.playing = false;
   }
-  return true;
+  return running;
 }
 
 std::size_t replay_strokes_begun(const InkReplay& replay) {
@@ -407,24 +408,25 @@ InkOverlay ink_overlay(const InkLayer& layer, Session& s, const InkFrame& frame,
     const float x0 = a.x - 3, y0 = a.y - 3, x1 = b.x + 3, y1 = b.y + 3;
     out.lines.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, accent, 1, true, false});
   }
-  if (layer.stroke && layer.stroke->page < frame.boxes.size()) {
-    const InkStrokeDraft& d = *layer.stroke;
-    const float z = ink_page_zoom(frame, d.page);
-    if (z > 0 && !d.points.empty()) {
-      const InkSettings& pen = ink_tool_pen(s.view.draw, d.tool);
-      const std::uint32_t color = ink_screen_color(dark, pen.color, ink_draft_alpha(d.tool));
-      const float width = color == 0 ? 0 : std::max(pen.width * z, 1.0f);
-      if (d.points.size() == 1) {
-        out.dots.push_back({ink_to_screen(frame, d.page, d.points[0]), width / 2, color});
-      } else {
-        InkPolyline line{{}, color, width};
-        line.points.reserve(d.points.size());
-        for (const InkPoint& p : d.points) line.points.push_back(ink_to_screen(frame, d.page, p));
-        out.lines.push_back(std::move(line));
-      }
-    }
-  }
+  if (layer.stroke) ink_draft_shapes(*layer.stroke, s, frame, out);
   return out;
+}
+
+void ink_draft_shapes(const InkStrokeDraft& d, Session& s, const InkFrame& frame, InkOverlay& out) {
+  if (d.page >= frame.boxes.size() || d.points.empty()) return;
+  const float z = ink_page_zoom(frame, d.page);
+  if (!(z > 0)) return;
+  const InkSettings& pen = ink_tool_pen(s.view.draw, d.tool);
+  const std::uint32_t color = ink_screen_color(s.view.dark_mode, pen.color, ink_draft_alpha(d.tool));
+  const float width = color == 0 ? 0 : std::max(pen.width * z, 1.0f);
+  if (d.points.size() == 1) {
+    out.dots.push_back({ink_to_screen(frame, d.page, d.points[0]), width / 2, color});
+    return;
+  }
+  InkPolyline line{{}, color, width};
+  line.points.reserve(d.points.size());
+  for (const InkPoint& p : d.points) line.points.push_back(ink_to_screen(frame, d.page, p));
+  out.lines.push_back(std::move(line));
 }
 
 }  // namespace tavix::word::ui

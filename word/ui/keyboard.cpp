@@ -304,6 +304,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       ime_delete_surrounding(editor, surrounding->before, surrounding->after);
     } else if (press && press->pressed) {
       const Modifiers& m = press->mods;
+      if (m == Modifiers{} && ink_view_key(editor, press->key)) continue;
       if (press->key == Key::Escape && session.format_painter.char_props.has_value()) {
         session.format_painter = {};
         continue;

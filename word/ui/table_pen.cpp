@@ -112,7 +112,7 @@ TableToolOverlay table_tool_overlay(const TablePenState& state, Session& s, cons
     const PenStroke k = classify_pen_stroke(*layout, s.document, page, s0.x, s0.y, s1.x, s1.y);
     const auto rect = [&](float x0, float y0, float x1, float y1, std::uint32_t color, float width, bool dashed) {
       const InkPoint a = table_pen_screen(frame, page, {x0, y0}), b = table_pen_screen(frame, page, {x1, y1});
-      out.lines.push_back({{a, {b.x, a.y}, b, {a.x, b.y}, a}, color, width, dashed, true});
+      out.lines.push_back({{a, {b.x, a.y}, b, {a.x, b.y}, a}, color, width, dashed, true, 5});
     };
     switch (k.kind) {
       case PenStroke::Kind::Rectangle: rect(k.x, k.y, k.x + k.width, k.y + k.height, accent_color, 1.5f, false); break;

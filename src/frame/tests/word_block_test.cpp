@@ -235,6 +235,20 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
   }
 }
 
+TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(0, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_TRUE(editor()->run_command("draw.pen"));
+  FrameInput input;
+  input.keys.escape = true;
+  key(kGlfwEscape, input);
+  EXPECT_EQ(editor()->session->view.draw.mode.tool, word::DrawTool::Select);
+  EXPECT_EQ(app.active_word_block, id);
+  key(kGlfwEscape, input);
+  EXPECT_FALSE(app.active_word_block.has_value());
+}
+
 // A Word file opened fills the page area with its canvas; it waits for a
 // click before it takes the keys, then the typing goes into its document.
 TEST(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {

@@ -112,8 +112,9 @@ struct InkPolyline {
   std::vector<InkPoint> points;  // screen points
   std::uint32_t color = 0;
   float width = 1;
-  bool dashed = false;  // 4 on, 3 off
+  bool dashed = false;  // `dash` on, 3 off
   bool closed = false;
+  float dash = 4;
 };
 struct InkDot {
   InkPoint at;
@@ -127,6 +128,9 @@ struct InkOverlay {
 // The replay strokes, the lasso being drawn, the selection box and the
 // stroke being drawn, in painting order. `accent` is the palette's accent.
 InkOverlay ink_overlay(const InkLayer& layer, Session& s, const InkFrame& frame, std::uint32_t accent);
+// The shapes of one pen stroke in its pen's colour, width and opacity: a
+// dot for one point, else a polyline; nothing while its page is gone.
+void ink_draft_shapes(const InkStrokeDraft& stroke, Session& s, const InkFrame& frame, InkOverlay& out);
 
 // --- Ink Replay
 
@@ -134,7 +138,8 @@ InkOverlay ink_overlay(const InkLayer& layer, Session& s, const InkFrame& frame,
 std::vector<ReplayStroke> build_replay_strokes(Session& s);
 float replay_end(const std::vector<ReplayStroke>& timeline);
 // One frame: builds or drops the timeline and advances the clock by the
-// frame's step (clamped to 0..0.1 s); true when another frame is wanted.
+// frame's step (clamped to 0..0.1 s); true when another frame is wanted
+// (the clock ran this frame).
 bool tick_ink_replay(InkLayer& layer, Session& s, float dt, const InkRun& run);
 // Ends the replay: the timeline goes and `draw.replay` stops.
 CommandResult close_ink_replay(InkLayer& layer, const InkRun& run);
