@@ -3,6 +3,10 @@
 // document; and how soon reading aloud stops a speaking program (goal:
 // within 30 ms of the stop command), with a stand-in program that waits.
 //
+// With the window's editor: the balloons of the visible page, 40 comment
+// threads with replies and 40 formatting changes, laid out in the markup
+// column (goal: at most 2 ms a frame).
+//
 // TAVIX_BENCH_SMOKE=1 uses 300 changes so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,10 @@
 #include "bench/smoke.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/session.h"
+#ifdef TAVIX_BENCH_BALLOONS
+#include "word/engine/params.h"
+#include "word/ui/detail/review_view.h"
+#endif
 
 namespace {
 
@@ -109,5 +117,67 @@ void BM_ReadAloudStop(benchmark::State& state) {
 BENCHMARK(BM_ReadAloudStop)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
 
 }  // namespace
+
+#ifdef TAVIX_BENCH_BALLOONS
+// Measures text as the headless harness does: 7 pixels a byte, 14 high.
+struct BalloonBenchPainter : tavix::word::ui::Painter {
+  std::size_t drawn = 0;
+  void push_clip(const tavix::word::ui::Rect&) override {}
+  void pop_clip() override {}
+  void fill_rect(const tavix::word::ui::Rect&, ImU32, float) override { ++drawn; }
+  void stroke_rect(const tavix::word::ui::Rect&, ImU32, float, float) override { ++drawn; }
+  void line(ImVec2, ImVec2, ImU32, float) override { ++drawn; }
+  void fill_polygon(std::span<const ImVec2>, ImU32) override { ++drawn; }
+  void image(const tavix::word::ui::Rect&, ImTextureID) override { ++drawn; }
+  void text(ImVec2, std::string_view, ImU32) override { ++drawn; }
+  ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
+};
+
+void BM_BalloonsOfTheVisiblePage(benchmark::State& state) {
+  namespace ui = tavix::word::ui;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(i) + " holds a remark and a bold word.\n";
+  auto session = std::make_unique<Session>(Document::from_plain_text(text));
+  session->user_name = "Anna";
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    const Pos a = Pos::body_start_of_block(i, 0), b = Pos::body_start_of_block(i, 9);
+    if (!session->execute("select.range", JsonValue{{"anchor", pos_to_json(a)}, {"focus", pos_to_json(b)}})) std::abort();
+    auto id = session->execute("review.newComment", JsonValue{{"text", "A remark on this paragraph that wraps over two lines"}});
+    if (!id) std::abort();
+    if (!session->execute("review.reply", JsonValue{{"id", (*id)["id"]}, {"text", "Agreed, with a reply"}})) std::abort();
+  }
+  if (!session->execute("review.trackChanges", JsonValue{{"value", true}})) std::abort();
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    const Pos a = Pos::body_start_of_block(i, 20), b = Pos::body_start_of_block(i, 24);
+    if (!session->execute("select.range", JsonValue{{"anchor", pos_to_json(a)}, {"focus", pos_to_json(b)}})) std::abort();
+    if (!session->execute("format.bold", JsonValue::object())) std::abort();
+  }
+  session->view.comments_pane = false;
+  ui::Editor editor(std::move(session));
+  auto layout = editor.session->layout();
+  const float scale = 1.3333334f;
+  std::vector<ui::Box> pages;
+  float y = 18;
+  for (const auto& page : layout->pages) {
+    pages.push_back({18, y, 18 + page.width * scale, y + page.height * scale});
+    y += page.height * scale + 18;
+  }
+  const ui::Box clip{0, 0, 1400, pages.empty() ? 900 : pages[0].y1};
+  BalloonBenchPainter painter;
+  std::size_t placed = 0;
+  double total_ms = 0;
+  for (auto _ : state) {
+    auto t = BenchClock::now();
+    const ui::BalloonPlan plan = ui::plan_balloons(editor, painter, pages, *layout, scale, clip);
+    total_ms += ms_since(t);
+    placed = plan.balloons.size();
+    benchmark::DoNotOptimize(plan.balloons.data());
+  }
+  if (placed == 0) std::abort();
+  state.counters["balloons"] = double(placed);
+  state.counters["ms_per_frame"] = total_ms / double(state.iterations());
+}
+BENCHMARK(BM_BalloonsOfTheVisiblePage)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 200);
+#endif
 
 BENCHMARK_MAIN();

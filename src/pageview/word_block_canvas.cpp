@@ -149,17 +149,20 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     // While a drawing tool or the ink replay holds the canvas, Escape is
     // the canvas's: it leaves drawing first.
     bool escape = escape_pressed(frame);
+    // A comment box in a balloon takes its own Escape: it drops what was typed there.
+    const bool box_escape = escape && editor->balloons.focus.has_value();
     if (escape && (editor->dialog || editor->canvas.menu_open)) {
       editor->dialog.reset();
       editor->canvas.menu_open = false;
     } else if (escape && word::ui::ink_view_holds_escape(*editor)) {
       escape = false;
     } else {
-      leave = escape;
+      leave = escape && !box_escape;
     }
     std::erase_if(frame.keys, [&](const word::ui::KeyEvent& e) {
       const auto* k = std::get_if<word::ui::KeyPress>(&e);
-      return k != nullptr && (application_chord(*k) || (escape && k->key == word::ui::Key::Escape));
+      return k != nullptr &&
+             (application_chord(*k) || (escape && !box_escape && k->key == word::ui::Key::Escape));
     });
     // A click in the page area outside the block.
     const ImGuiIO& io = ImGui::GetIO();

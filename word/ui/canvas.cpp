@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/ui/detail/review_balloons.h"
+
 namespace tavix::word::ui {
 
 namespace {
@@ -199,6 +201,7 @@ PlacementView placement_view(const tavix::word::Session& session) {
   out.single_column = v.single_column;
   out.hide_white_space = v.hide_white_space;
   out.caret_in_body = session.selection.focus.story == tavix::word::StoryRef::body();
+  out.markup_width = markup_column_width(session);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -37,7 +38,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.canvas_rect = frame.rect;
 
   // Keys belong to the canvas while it holds the focus.
-  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges"))
+  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor))
     handle_canvas_keys(editor, frame.keys, frame.mods);
   else
     editor.keys.alt_code_digits.clear();
@@ -242,6 +243,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Ink and the table pen over the pages.
   if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
     result.repaint = true;
+  // Comment and revision balloons in the markup column (they take the keys while a box has the focus).
+  paint_review_balloons(editor, painter, canvas.page_rects, *layout, g.scale, frame.rect, frame.keys);
   painter.pop_clip();
 
   // The pointer, unless middle-button autoscroll holds it: the gap between
@@ -263,8 +266,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const bool drawing = ink_view_took_pointer(editor);
   // A press on a check-box content control toggles it and goes no further
   // (the caret stays where it was).
-  bool control_click = false;
-  if (!canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
+  bool control_click = !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered &&
+                       review_balloon_pointer(editor, frame.pointer);
+  if (!control_click && !canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
     std::vector<ImVec2> origins;
     origins.reserve(canvas.page_rects.size());
     for (const Box& b : canvas.page_rects) origins.emplace_back(b.x0, b.y0);

@@ -506,6 +506,58 @@ std::string_view italian_catalogue_text() {
 	Play	Riproduci
 	Pause	Pausa
 	Forward	Avanti
+# Comment and revision balloons beside the pages, and the descriptions of formatting changes.
+	Formatted	Formattato
+	Moved from	Spostato da
+	Moved to	Spostato a
+	Deleted	Eliminato
+	Author	Autore
+	Resolved	Risolto
+	Reply	Rispondi
+	Resolve	Risolvi
+	Reopen	Riapri
+	Write a reply	Scrivi una risposta
+	Add a comment	Aggiungi un commento
+	{n} pt	{n} pt
+	Not {name}	Non {name}
+	{n} lines	{n} righe
+	Level {n}	Livello {n}
+	Body Text	Corpo del testo
+	Centered	Centrato
+	Justified	Giustificato
+	Distributed	Distribuito
+	At least {n}	Almeno {n}
+	Exactly {n}	Esatta {n}
+	All caps	Maiuscole
+	Tabs	Tabulazioni
+	Right-to-left	Da destra a sinistra
+	Font color	Colore carattere
+	Scale	Proporzioni
+	Style	Stile
+	Character spacing	Spaziatura caratteri
+	Drop cap	Capolettera
+	Raised/lowered	Alzato/abbassato
+	Keep with next	Mantieni con il successivo
+	Highlight	Evidenziazione
+	Small caps	Maiuscoletto
+	Keep lines together	Mantieni assieme le righe
+	Left indent	Rientro sinistro
+	Space after	Spaziatura dopo
+	Right indent	Rientro destro
+	First line	Prima riga
+	Space before	Spaziatura prima
+	Line spacing	Interlinea
+	Double strikethrough	Barrato doppio
+	Widow/Orphan control	Controlla righe isolate
+	Outline level	Livello struttura
+	Mirror indents	Rientri speculari
+	In margin	Nel margine
+	Underline color	Colore sottolineatura
+	Page break before	Anteponi interruzione
+	Don't hyphenate	Non sillabare
+	Distance from text	Distanza dal testo
+	Don't add space between paragraphs of the same style	Non aggiungere spazio tra paragrafi dello stesso stile
+	Suppress line numbers	Elimina numeri di riga
 )CAT";
   return text;
 }

@@ -9,6 +9,7 @@
 #include "word/engine/params.h"
 #include "word/fonts/fontdb.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
@@ -266,8 +267,14 @@ std::optional<std::string> dialog_for_command(std::string_view id, const JsonVal
 
 CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   // 1. Comment boxes are committed before a save, a print or a replacement;
-  // this editor opens no comment boxes of its own, so there is no message.
+  // the first failure shows once the command itself succeeded.
   std::optional<std::string> message;
+  static constexpr std::string_view kCommitsComments[] = {
+      "ui.print",      "ui.printSubmit", "file.open",  "file.save",      "file.saveAs",   "file.saveTemplate",
+      "file.print",    "file.printPdf",  "file.share", "file.exportPdf", "file.exportPng"};
+  if (std::find(std::begin(kCommitsComments), std::end(kCommitsComments), id) != std::end(kCommitsComments) ||
+      replaces_document(id, args))
+    message = submit_pending_comments(*this);
   // 2. The recovery page.
   if (id == "file.recover" && !is_object_with_members(args)) {
     backstage_open = true;

@@ -1,6 +1,16 @@
 // The markup column's queries and the gathering of a frame's balloons.
 #include "word/ui/detail/review_balloons.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include <unicode/uchar.h>
+
+#include "common/text/utf8.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
 
@@ -64,7 +74,7 @@ bool deletion_balloons_shown(const Session& s, bool side_to_side) {
 
 std::optional<std::uint32_t> current_balloon_comment(const Session& s, std::optional<std::uint32_t> editing) {
   if (editing) return editing;
-  return s.open_comment_at_caret();
+  return s.comment_at_caret();
 }
 
 std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::optional<std::uint32_t> current,
@@ -92,7 +102,7 @@ std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::
       for (const JsonValue& change : records[i].changes) {
         if (n++ == kMaxDescribedChanges) break;
         if (!joined.empty()) joined += ", ";
-        joined += property_change_label(change);
+        joined += format_change_label(change);
       }
       out.push_back({BalloonKind::formatted, 0, records[i].author, std::move(joined), records[i].at});
     }
@@ -114,19 +124,214 @@ std::string balloon_label(const BalloonEntry& entry, const std::function<std::st
   switch (entry.kind) {
     case BalloonKind::comment: return {};
     case BalloonKind::formatted: {
-      std::string label = translate("Formattato");
+      std::string label = translate("Formatted");
       if (!entry.detail.empty()) label += ": " + entry.detail;
       return label;
     }
-    case BalloonKind::moved_from: return translate("Spostato da");
-    case BalloonKind::moved_to: return translate("Spostato a");
-    case BalloonKind::deleted: return translate("Eliminato") + ": " + entry.detail;
+    case BalloonKind::moved_from: return translate("Moved from");
+    case BalloonKind::moved_to: return translate("Moved to");
+    case BalloonKind::deleted: return translate("Deleted") + ": " + entry.detail;
   }
   return {};
 }
 
 std::string display_author(std::string_view author, const std::function<std::string(std::string_view)>& translate) {
-  return author.empty() ? translate("Autore") : std::string(author);
+  return author.empty() ? translate("Author") : std::string(author);
+}
+
+float markup_column_width(const Session& s) {
+  const auto& v = s.view;
+  const auto& m = s.markup;
+  if (!v.show_markup || v.comments_pane || v.read_mode || v.multi_page || v.mode != ViewMode::Print ||
+      m.balloons == BalloonMode::inline_)
+    return 0;
+  if (m.comments && m.comment_display == CommentDisplay::margin && !s.document.comments.empty()) return 216;
+  if (!m.formatting && !m.insertions_deletions) return 0;
+  for (const ChangeEntry& e : change_list(s.document)) {
+    if (m.formatting && e.kind == "format") return 216;
+    if (m.insertions_deletions && (e.kind == "moveFrom" || e.kind == "moveTo")) return 216;
+    if (m.insertions_deletions && m.balloons == BalloonMode::revisions && e.kind == "delete") return 216;
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kBalloonPropertyLabels[] = {
+    {"font", "Font"},
+    {"size", "Size"},
+    {"bold", "Bold"},
+    {"caps", "All caps"},
+    {"tabs", "Tabs"},
+    {"bidi", "Right-to-left"},
+    {"lang", "Language"},
+    {"color", "Font color"},
+    {"scale", "Scale"},
+    {"align", "Alignment"},
+    {"style", "Style"},
+    {"italic", "Italic"},
+    {"strike", "Strikethrough"},
+    {"hidden", "Hidden"},
+    {"shadow", "Shadow"},
+    {"emboss", "Emboss"},
+    {"shading", "Shading"},
+    {"spacing", "Character spacing"},
+    {"outline", "Outline"},
+    {"engrave", "Engrave"},
+    {"borders", "Borders"},
+    {"dropCap", "Drop cap"},
+    {"position", "Raised/lowered"},
+    {"keepNext", "Keep with next"},
+    {"underline", "Underline"},
+    {"highlight", "Highlight"},
+    {"vertAlign", "Position"},
+    {"smallCaps", "Small caps"},
+    {"keepLines", "Keep lines together"},
+    {"numbering", "Numbering"},
+    {"indentLeft", "Left indent"},
+    {"spaceAfter", "Space after"},
+    {"indentRight", "Right indent"},
+    {"indentFirst", "First line"},
+    {"spaceBefore", "Space before"},
+    {"lineSpacing", "Line spacing"},
+    {"dropCapFont", "Font"},
+    {"doubleStrike", "Double strikethrough"},
+    {"widowControl", "Widow/Orphan control"},
+    {"outlineLevel", "Outline level"},
+    {"mirrorIndents", "Mirror indents"},
+    {"dropCapMargin", "In margin"},
+    {"underlineColor", "Underline color"},
+    {"pageBreakBefore", "Page break before"},
+    {"suppressHyphens", "Don't hyphenate"},
+    {"dropCapDistance", "Distance from text"},
+    {"contextualSpacing", "Don't add space between paragraphs of the same style"},
+    {"suppressLineNumbers", "Suppress line numbers"},
+};
+
+std::string_view balloon_property_label(std::string_view key) {
+  for (const auto& [k, label] : kBalloonPropertyLabels)
+    if (k == key) return label;
+  return key;
+}
+
+// "dotDash" -> "Dot dash": the first character upper-cased, every later
+// upper-case letter a space and its lower case; the first 64 characters.
+std::string balloon_readable_value(std::string_view text) {
+  std::string out;
+  std::size_t i = 0, n = 0;
+  while (i < text.size() && n < 64) {
+    const utf8::Decoded d = utf8::decode_or_replacement(text, i);
+    if (n == 0) {
+      out += full_case_map(d.code, true);
+    } else if (d.valid && ((d.code >= 'A' && d.code <= 'Z') || (d.code >= 0x80 && u_isupper(UChar32(d.code))))) {
+      out += ' ';
+      out += full_case_map(d.code, false);
+    } else {
+      out.append(text.substr(i, d.length));
+    }
+    i += d.length;
+    ++n;
+  }
+  return out;
+}
+
+std::string balloon_json_number(const JsonValue& v) { return v.dump(); }
+
+}  // namespace
+
+std::string format_compact_number(double value) {
+  if (!std::isfinite(value)) value = 0;
+  std::array<char, 64> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 2);
+  std::string text(buf.data(), ec == std::errc() ? end : buf.data());
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (text == "-0" || text.empty()) text = "0";
+  return text;
+}
+
+std::string format_points(double value) {
+  const std::string n = format_compact_number(value);
+  return tr_fill(tr("{n} pt"), {{"n", n}});
+}
+
+std::optional<std::string> format_rgb_hex(const JsonValue& value) {
+  if (!value.is_array()) return std::nullopt;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::uint64_t c = 0;
+    if (i < value.size() && value[i].is_number_unsigned()) c = std::min<std::uint64_t>(value[i].get<std::uint64_t>(), 255);
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+std::string describe_property_change(std::string_view key, const JsonValue& value) {
+  const std::string label(tr(balloon_property_label(key)));
+  std::optional<std::string> text;
+  if (value.is_null()) return label;
+  if (value.is_boolean()) return value.get<bool>() ? label : tr_fill(tr("Not {name}"), {{"name", label}});
+  if (value.is_number()) {
+    const double d = value.get<double>();
+    if (key == "scale") {
+      text = format_compact_number(d) + "%";
+    } else if (key == "dropCap") {
+      text = tr_fill(tr("{n} lines"), {{"n", balloon_json_number(value)}});
+    } else if (key == "outlineLevel") {
+      if (value.is_number_unsigned() && value.get<std::uint64_t>() < 9)
+        text = tr_fill(tr("Level {n}"), {{"n", std::to_string(value.get<std::uint64_t>() + 1)}});
+      else
+        text = std::string(tr("Body Text"));
+    } else {
+      text = format_points(d);
+    }
+  } else if (value.is_string()) {
+    const std::string& str = value.get_ref<const std::string&>();
+    if (key == "align") {
+      std::string_view word = "Left";
+      if (str == "right") word = "Right";
+      else if (str == "center") word = "Centered";
+      else if (str == "justify") word = "Justified";
+      else if (str == "distribute") word = "Distributed";
+      text = std::string(tr(word));
+    } else if (key == "color") {
+      text = std::string(tr("Automatic"));
+    } else if (key == "dropCapFont") {
+      text = str;
+    } else {
+      const std::string readable = balloon_readable_value(str);
+      text = readable.empty() ? std::string() : std::string(tr(readable));
+    }
+  } else if (value.is_array()) {
+    if (key == "tabs") return label;
+    text = format_rgb_hex(value).value_or("#000000");
+  } else if (value.is_object()) {
+    if (key == "color") {
+      const auto rgb = value.find("Rgb");
+      text = rgb != value.end() ? format_rgb_hex(*rgb).value_or("") : "";
+    } else if (key == "lineSpacing") {
+      const auto amount = value.find("value");
+      const double n = amount != value.end() && amount->is_number() ? amount->get<double>() : 1.0;
+      const auto rule = value.find("rule");
+      const std::string r = rule != value.end() && rule->is_string() ? rule->get<std::string>() : "";
+      if (r == "atLeast") text = tr_fill(tr("At least {n}"), {{"n", format_points(n)}});
+      else if (r == "exactly") text = tr_fill(tr("Exactly {n}"), {{"n", format_points(n)}});
+      else text = tr_fill(tr("{n} lines"), {{"n", format_compact_number(n)}});
+    } else {
+      return label;
+    }
+  }
+  return text ? label + ": " + *text : label;
+}
+
+std::string format_change_label(const JsonValue& change) {
+  if (!change.is_object()) return describe_property_change("", JsonValue());
+  const auto prop = change.find("prop");
+  const auto value = change.find("value");
+  return describe_property_change(prop != change.end() && prop->is_string() ? prop->get_ref<const std::string&>() : "",
+                                  value != change.end() ? *value : JsonValue());
 }
 
 }  // namespace tavix::word::ui

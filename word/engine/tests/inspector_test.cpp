@@ -302,5 +302,26 @@ TEST(Inspector, OtherRemovalsRunTheirCommands) {
   }
 }
 
+TEST(Inspector, RemovingHeadersTakesOffTheHeaderAndFooterOfThePages) {
+  Session s(Document::from_plain_text("Body text."));
+  ASSERT_TRUE(s.execute("insert.createHeader", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", inspect_J(R"({"text": "head"})")));
+  ASSERT_TRUE(s.execute("insert.closeHeader", JsonValue::object()));
+  ASSERT_TRUE(s.execute("insert.createFooter", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", inspect_J(R"({"text": "foot"})")));
+  ASSERT_TRUE(s.execute("insert.closeHeader", JsonValue::object()));
+  auto before = s.execute("file.inspect", JsonValue::object());
+  ASSERT_TRUE(before);
+  EXPECT_GE((*before)["found"]["headers"].get<int>(), 2);
+  auto r = s.execute("file.inspect", inspect_J(R"({"remove": ["headers"]})"));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ((*r)["removed"], inspect_J(R"(["headers"])"));
+  auto layout = s.layout();
+  ASSERT_FALSE(layout->pages.empty());
+  EXPECT_FALSE(layout->pages[0].header_part);
+  EXPECT_FALSE(layout->pages[0].footer_part);
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "Body text.");
+}
+
 }  // namespace
 }  // namespace tavix::word
