@@ -48,6 +48,7 @@
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -139,6 +140,7 @@ class Editor {
   Canvas canvas;
   KeyboardState keys;
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
 
   // The window's side; any member may be missing.
   Host host;
