@@ -5,8 +5,11 @@
 #include <cmath>
 #include <utility>
 
+#include "word/doc/connector.h"
 #include "word/engine/params.h"
 #include "word/geom/length.h"
+#include "word/ui/detail/icons.h"
+#include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -22,6 +25,11 @@ constexpr float kRotationRadius = 5.5f, kRotationShadowRadius = 6.5f;
 constexpr float kShadowDrop = 0.75f;
 constexpr float kDash = 4, kDashGap = 3;
 constexpr float kSmallestObject = 4, kSmallestTextShape = 18;  // points
+constexpr float kConnectorEndReach = 7;  // screen points
+constexpr float kConnectorHandleRadius = 4.5f, kConnectorHandleStroke = 1.2f;
+constexpr float kSiteRadius = 3.5f;
+constexpr float kSiteSearch = 48, kSiteSnap = 12;  // points
+constexpr float kPaneButtonIcon = 20, kPaneButtonMargin = 2, kPaneButtonRadius = 4;
 
 float safe_zoom(float zoom) { return std::isfinite(zoom) && zoom > 0.01f ? zoom : 0.01f; }
 
@@ -62,7 +70,69 @@ bool is_movable(const Document& doc, const Pos& pos) {
   return pos.path.size() <= 3 && pointer_story_allows(doc, pos.story);
 }
 
+bool is_connector(ShapeKind kind) {
+  return kind == ShapeKind::StraightConnector || kind == ShapeKind::ElbowConnector ||
+         kind == ShapeKind::CurvedConnector;
+}
+
 ImVec2 at(FramePoint p) { return {p.x, p.y}; }
+
+FramePoint on_screen(const Box& page, FramePoint p, float zoom) { return {page.x0 + zoom * p.x, page.y0 + zoom * p.y}; }
+
+void connector_handle(Painter& painter, const ObjectColours& colours, FramePoint c, bool filled) {
+  const Rect r{{c.x - kConnectorHandleRadius, c.y - kConnectorHandleRadius},
+               {c.x + kConnectorHandleRadius, c.y + kConnectorHandleRadius}};
+  painter.fill_rect(r, filled ? colours.accent : colours.handle_fill, kConnectorHandleRadius);
+  painter.stroke_rect(r, colours.accent, kConnectorHandleStroke, kConnectorHandleRadius);
+}
+
+// A dragged connector end: the sites of the shapes near it drawn, the line
+// from the fixed end to where the moving end goes, and the moving end.
+void paint_connector_drag(Painter& painter, const ObjectColours& colours, const Editor& editor,
+                          const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
+                          const ObjectPointerDrag& drag) {
+  const auto ends = selected_connector_ends(editor, layout);
+  if (!ends || ends->placement.page >= pages.size() || ends->placement.page >= layout.pages.size()) return;
+  const std::uint64_t page_index = ends->placement.page;
+  const Box& box = pages[static_cast<std::size_t>(page_index)];
+  const Document& doc = editor.session->document;
+  const Pos own = ends->placement.position();
+  const FramePoint point = drag.connector_point;
+  std::optional<FramePoint> site;
+  float best = 0;
+  for (const layout::LayoutBlock& block : layout.pages[page_index].items) {
+    const auto* item = block.as<layout::ObjectItem>();
+    if (!item || !item->story.is_body()) continue;
+    const layout::ObjectPlacement other{*item, page_index};
+    const Pos pos = other.position();
+    if (same_object(pos, own)) continue;
+    const InlineObject* obj = object_of(doc, pos);
+    const auto* shape = obj ? obj->as<InlineObject::Shape>() : nullptr;
+    if (!shape || is_connector(shape->kind)) continue;
+    const layout::Rect& r = item->rect;
+    if (!(point.x >= r.x - kSiteSearch && point.x <= r.x + r.width + kSiteSearch && point.y >= r.y - kSiteSearch &&
+          point.y <= r.y + r.height + kSiteSearch))
+      continue;
+    const tavix::word::Rect frame{r.x, r.y, r.width, r.height};
+    const std::size_t count = connection_sites(shape->kind, r.width, r.height).size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto p = connection_site_point(shape->kind, frame, item->spin, k);
+      if (!p) continue;
+      const FramePoint c = on_screen(box, {p->x, p->y}, zoom);
+      const Rect dot{{c.x - kSiteRadius, c.y - kSiteRadius}, {c.x + kSiteRadius, c.y + kSiteRadius}};
+      painter.stroke_rect(dot, colours.accent, 1.0f, kSiteRadius);
+      const float d = std::hypot(p->x - point.x, p->y - point.y);
+      if (d <= kSiteSnap && (!site || d < best)) {
+        site = FramePoint{p->x, p->y};
+        best = d;
+      }
+    }
+  }
+  const FramePoint fixed = drag.connector_end == ConnectorEnd::end ? ends->start : ends->end;
+  const FramePoint moving = site.value_or(point);
+  painter.line(at(on_screen(box, fixed, zoom)), at(on_screen(box, moving, zoom)), colours.accent, 1.5f);
+  connector_handle(painter, colours, on_screen(box, moving, zoom), site.has_value());
+}
 
 void disc(Painter& painter, FramePoint c, float radius, ImU32 fill, std::optional<ImU32> stroke) {
   const Rect r{{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}};
@@ -149,6 +219,15 @@ void snap_move(ObjectPointerDrag& drag, const tavix::word::DocumentLayout& layou
   drag.geometry.preview_rect.x += snap.dx;
   drag.geometry.preview_rect.y += snap.dy;
   drag.guides = snap.matched;
+}
+
+// The text pane button beside a selected SmartArt graphic, on the screen.
+std::optional<Rect> text_pane_button(Editor& editor, std::span<const Box> pages, float zoom) {
+  if (!editor.canvas.canvas_rect) return std::nullopt;
+  const auto corner = smart_art_frame_button(editor, pages, zoom, *editor.canvas.canvas_rect);
+  if (!corner) return std::nullopt;
+  const float side = kPaneButtonIcon + 2 * kPaneButtonMargin;
+  return Rect{{corner->first, corner->second}, {corner->first + side, corner->second + side}};
 }
 
 void finish_drag(Editor& editor, const ObjectPointerDrag& drag) {
@@ -257,6 +336,39 @@ std::optional<layout::ObjectPlacement> selected_object_placement(const Editor& e
   return layout.find_object(selected->pos, session.pointer_page);
 }
 
+std::optional<ConnectorEnds> selected_connector_ends(const Editor& editor, const tavix::word::DocumentLayout& layout) {
+  if (!editor.session) return std::nullopt;
+  const auto selected = editor.session->selected_object();
+  const auto* shape = selected ? selected->object.as<InlineObject::Shape>() : nullptr;
+  if (!shape || !is_connector(shape->kind)) return std::nullopt;
+  auto placed = selected_object_placement(editor, layout);
+  if (!placed) return std::nullopt;
+  // The corners of the connector's own extent (a flat line is laid out one
+  // point high), swapped on a flipped axis.
+  const float x0 = placed->item.rect.x, y0 = placed->item.rect.y;
+  float sx = x0, ex = x0 + std::max(shape->w, 0.f), sy = y0, ey = y0 + std::max(shape->h, 0.f);
+  if (shape->float_.flip_h) std::swap(sx, ex);
+  if (shape->float_.flip_v) std::swap(sy, ey);
+  ConnectorEnds ends{*placed, {sx, sy}, {ex, ey}};
+  ends.start_glued = shape->extra && shape->extra->start.has_value();
+  ends.end_glued = shape->extra && shape->extra->end.has_value();
+  return ends;
+}
+
+ConnectorEnd connector_end_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                              std::span<const Box> pages, float zoom, float px, float py) {
+  const auto ends = selected_connector_ends(editor, layout);
+  if (!ends || ends->placement.page >= pages.size()) return ConnectorEnd::none;
+  const Box& box = pages[static_cast<std::size_t>(ends->placement.page)];
+  const auto near = [&](FramePoint p) {
+    const FramePoint c = on_screen(box, p, zoom);
+    return std::hypot(c.x - px, c.y - py) <= kConnectorEndReach;
+  };
+  if (near(ends->end)) return ConnectorEnd::end;
+  if (near(ends->start)) return ConnectorEnd::start;
+  return ConnectorEnd::none;
+}
+
 std::optional<ObjectHit> object_hit_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                        std::span<const Box> pages, float zoom, float px, float py) {
   if (!editor.session || !std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
@@ -323,6 +435,18 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
   if (!editor.session) return;
   Session& session = *editor.session;
   const ObjectColours colours = colours_for(editor);
+  if (editor.object_drag && editor.object_drag->connector_end != ConnectorEnd::none) {
+    if (editor.object_drag->geometry.started)
+      paint_connector_drag(painter, colours, editor, layout, pages, zoom, *editor.object_drag);
+    return;
+  }
+  if (const auto ends = selected_connector_ends(editor, layout); ends && ends->placement.page < pages.size()) {
+    // A selected connector shows its two ends, nothing else.
+    const Box& box = pages[static_cast<std::size_t>(ends->placement.page)];
+    connector_handle(painter, colours, on_screen(box, ends->start, zoom), ends->start_glued);
+    connector_handle(painter, colours, on_screen(box, ends->end, zoom), ends->end_glued);
+    return;
+  }
   if (editor.object_drag && editor.object_drag->geometry.started) {
     const ObjectPointerDrag& drag = *editor.object_drag;
     const ObjectDrag& g = drag.geometry;
@@ -360,6 +484,14 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
     if (const auto frame = object_screen_frame(pages, placed->page, r.x, r.y, r.width, r.height, zoom))
       paint_object_frame(painter, colours, *frame, false, false, false, placed->item.spin.angle);
   }
+  if (const auto button = text_pane_button(editor, pages, zoom)) {
+    const UiPalette ui = session.view.dark_mode ? UiPalette::dark() : UiPalette::light();
+    painter.fill_rect(*button, ui.popup_fill, kPaneButtonRadius);
+    painter.stroke_rect(*button, ui.popup_border, 1, kPaneButtonRadius);
+    const ImVec2 inset{kPaneButtonMargin, kPaneButtonMargin};
+    paint_command_icon(painter, {{button->min.x + inset.x, button->min.y + inset.y}, {button->max.x - inset.x, button->max.y - inset.y}},
+                       "textPane", ui.icon, ui.accent);
+  }
   const auto placed = selected_object_placement(editor, layout);
   if (!placed) return;
   const layout::Rect& r = placed->item.rect;
@@ -382,6 +514,26 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
       const Pos pos = drag.placement.position();
       const auto selected = editor.session->selected_object();
       if (!selected || !same_object(selected->pos, pos)) (void)editor.run_command("select.range", object_range_args(pos));
+      return true;
+    }
+    if (drag.connector_end != ConnectorEnd::none) {
+      ObjectDrag& g = drag.geometry;
+      if (pointer.down) {
+        // The end follows the pointer while it is over the connector's page.
+        if (pointer.pos && g.page < pages.size() && g.page < layout.pages.size()) {
+          const auto [px, py] = *pointer.pos;
+          if (nearest_box(pages, px, py) == std::optional<std::size_t>(g.page)) {
+            const Box& box = pages[static_cast<std::size_t>(g.page)];
+            drag.connector_point = {(px - box.x0) / safe_zoom(zoom), (py - box.y0) / safe_zoom(zoom)};
+            g.started = true;
+          }
+        }
+        editor.object_drag = std::move(drag);
+      } else if (g.started) {
+        const JsonValue end{{"page", g.page}, {"x", drag.connector_point.x}, {"y", drag.connector_point.y}};
+        (void)editor.run_command("shape.connect",
+                                 JsonValue{{drag.connector_end == ConnectorEnd::start ? "start" : "end", end}});
+      }
       return true;
     }
     if (pointer.down) {
@@ -415,6 +567,22 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     return true;
   }
   if (!pointer.pressed) return false;
+  if (const auto button = text_pane_button(editor, pages, zoom); button && contains(*button, {px, py})) {
+    smart_art_text_pane_clicked(editor);
+    return true;
+  }
+  if (const ConnectorEnd end = connector_end_at(editor, layout, pages, zoom, px, py); end != ConnectorEnd::none) {
+    const auto ends = selected_connector_ends(editor, layout);
+    ObjectPointerDrag drag;
+    drag.placement = ends->placement;
+    const layout::Rect& r = ends->placement.item.rect;
+    drag.geometry.start_rect = drag.geometry.preview_rect = {r.x, r.y, r.width, r.height};
+    drag.geometry.page = drag.geometry.target_page = ends->placement.page;
+    drag.geometry.press = {px, py};
+    drag.connector_end = end;
+    editor.object_drag = std::move(drag);
+    return true;
+  }
   const auto hit = object_hit_at(editor, layout, pages, zoom, px, py);
   if (!hit) return false;
   return press_object(editor, *hit, pointer);
@@ -439,6 +607,7 @@ PointerShape resize_cursor(FrameHandle handle) {
 std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                           std::span<const Box> pages, float zoom, float px, float py) {
   if (const auto& drag = editor.object_drag) {
+    if (drag->connector_end != ConnectorEnd::none) return PointerShape::crosshair;
     const ObjectDrag& g = drag->geometry;
     switch (g.mode) {
       case ObjectDragMode::move: return drag->copy && g.started ? PointerShape::copy : PointerShape::move;
@@ -446,6 +615,7 @@ std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::wor
       case ObjectDragMode::rotate: return PointerShape::crosshair;
     }
   }
+  if (connector_end_at(editor, layout, pages, zoom, px, py) != ConnectorEnd::none) return PointerShape::crosshair;
   const auto hit = object_hit_at(editor, layout, pages, zoom, px, py);
   if (!hit) return std::nullopt;
   if (is_graphic(editor.session->document, hit->placement.position())) return PointerShape::arrow;

@@ -32,16 +32,35 @@ struct ObjectHit {
   FrameHandle handle;  // the resize handle's sides; (0, 0) otherwise
 };
 
+// The end of a connector a drag holds, if it holds one.
+enum class ConnectorEnd : std::uint8_t { none, start, end };
+
 // One pointer drag of an object, kept by the editor from the press to the
 // release (or Escape).
 struct ObjectPointerDrag {
   ObjectDrag geometry;
+  ConnectorEnd connector_end = ConnectorEnd::none;  // dragging that end of the selected connector
+  FramePoint connector_point;                       // where that end is, page points
   layout::ObjectPlacement placement;  // where the object was at the press
   std::vector<Guide> guides;          // the guides the moved frame lies on now
   float min_size = 4;                 // points; 18 for a shape holding text
   bool is_picture = false;            // pictures keep their proportions unless Shift is held
   bool copy = false;                  // a move ends in a copy (Ctrl held)
 };
+
+// The selected connector's ends on its page (page points), and whether each
+// is glued to a shape.
+struct ConnectorEnds {
+  layout::ObjectPlacement placement;
+  FramePoint start, end;
+  bool start_glued = false, end_glued = false;
+};
+std::optional<ConnectorEnds> selected_connector_ends(const Editor& editor, const tavix::word::DocumentLayout& layout);
+
+// The end of the selected connector within 7 screen points of the pointer,
+// the end before the start.
+ConnectorEnd connector_end_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                              std::span<const Box> pages, float zoom, float px, float py);
 
 // The colours of the frame, its handles and the guides.
 struct ObjectColours {

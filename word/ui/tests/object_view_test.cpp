@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "word/engine/params.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/editor.h"
@@ -30,8 +31,9 @@ struct ObjectCanvasFixture : test::EditorFixture {
     cache = std::make_unique<PageTextureCache>(&textures);
   }
   // A shape of 100 x 60 points in the second paragraph, floating when asked.
-  Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle") {
-    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle", std::uint32_t paragraph = 1) {
+    EXPECT_TRUE(
+        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
     auto r = session().execute("insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
     EXPECT_TRUE(r) << (r ? "" : r.error().display());
     auto sel = session().selected_object();
@@ -89,7 +91,16 @@ struct ObjectCanvasFixture : test::EditorFixture {
     return screen(p, p.item.rect.x + p.item.rect.width / 2, p.item.rect.y + p.item.rect.height / 2);
   }
   // The handle discs drawn this frame (filled in the handle colour).
-  std::size_t handle_discs() const { return painter.count_colour(ObjectColours{}.handle_fill); }
+  std::size_t handle_discs() const { return painter.count_colour(ObjectColours{}.handle_shadow); }
+  void select(const Pos& pos) {
+    Pos end = pos;
+    end.off += 3;
+    ASSERT_TRUE(session().execute("select.range", JsonValue{{"anchor", pos_to_json(pos)}, {"focus", pos_to_json(end)}}));
+  }
+  void place(const Pos& pos, float x, float y) {
+    select(pos);
+    ASSERT_TRUE(session().execute("arrange.position", JsonValue{{"x", x}, {"y", y}}));
+  }
   void settle() {
     frame();
     cache->wait_idle();
@@ -381,6 +392,71 @@ TEST_F(ObjectCanvasFixture, CtrlDragCopiesTheObject) {
   const auto c = centre(shape);
   drag(c, {c.first + 60, c.second + 40}, Modifiers::ctrl_key());
   EXPECT_EQ(session().selection_pane_objects().size(), count + 1);
+}
+
+TEST_F(ObjectCanvasFixture, TheTextPaneButtonBesideADiagramOpensThePane) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("insert.smartArt", JsonValue::object()));
+  ASSERT_TRUE(session().selected_smart_art());
+  settle();
+  frame();
+  const auto framed = selected_object_frame(session());
+  ASSERT_TRUE(framed);
+  const Box& page = editor->canvas.page_rects[framed->page];
+  const float s = editor->canvas.scale;
+  const std::pair<float, float> corner{page.x0 + s * framed->x - 28, page.y0 + s * (framed->y + framed->height / 2) - 14};
+  const ImU32 fill = UiPalette::light().popup_fill;
+  bool drawn = false;
+  for (const auto& c : painter.calls)
+    drawn |= c.kind == "fill" && c.colour == fill && std::fabs(c.rect.min.x - corner.first) < 0.01f &&
+             std::fabs(c.rect.min.y - corner.second) < 0.01f;
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(handle_discs(), 0u);  // a diagram's frame has no handles
+  EXPECT_EQ(painter.count_colour(ObjectColours{}.handle_fill), 1u);  // only the button
+  EXPECT_FALSE(session().view.smart_art_pane);
+  click({corner.first + 12, corner.second + 12});
+  EXPECT_TRUE(session().view.smart_art_pane);
+  EXPECT_TRUE(session().selected_smart_art());  // still selected
+}
+
+TEST_F(ObjectCanvasFixture, DraggingAConnectorsEndGluesItToAShapeNearby) {
+  const Pos target = add_shape("inFrontOfText", "rectangle", 1);
+  const Pos wire = add_shape("inFrontOfText", "straightConnector", 3);
+  place(target, 300, 200);
+  place(wire, 60, 200);
+  settle();
+  // The selected connector shows its two ends, free ones hollow.
+  frame();
+  const ImU32 hollow = ObjectColours{}.handle_fill;
+  EXPECT_EQ(painter.count_colour(hollow), 2u);
+  EXPECT_EQ(handle_discs(), 0u);  // no frame handles for a connector
+  const auto t = placement(target);
+  const auto w = placement(wire);
+  const auto end = screen(w, w.item.rect.x + 100, w.item.rect.y + 60);
+  // The left middle of the rectangle, missed by 3 points: the engine glues it there.
+  const auto site = screen(t, t.item.rect.x + 3, t.item.rect.y + t.item.rect.height / 2 + 1);
+  CanvasFrame hover;
+  hover.pointer.pos = end;
+  EXPECT_EQ(frame(hover).pointer_shape, PointerShape::crosshair);
+  const auto depth = session().undo_depth();
+  at(end, true, true, false);
+  at(site, false, true, false);
+  at(site, false, true, false);
+  EXPECT_EQ(painter.count_colour(ObjectColours{}.accent), 1u);  // the moving end, filled: it will snap
+  at(site, false, false, true);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  const auto* shape = session().document.paragraph_at(wire)->object_at(wire.off)->as<InlineObject::Shape>();
+  ASSERT_TRUE(shape && shape->extra);
+  EXPECT_TRUE(shape->extra->end.has_value());
+  EXPECT_FALSE(shape->extra->start.has_value());
+  // The glued end follows its shape when the shape moves.
+  const auto before = placement(wire).item.rect;
+  editor->alignment_guides = false;
+  click(centre(target));
+  const auto c = centre(target);
+  drag(c, {c.first + 0, c.second + 40});
+  const auto after = placement(wire).item.rect;
+  EXPECT_NE(after, before);
 }
 
 }  // namespace
