@@ -558,6 +558,18 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
   }
   if (!pointer.pos) return false;
   const auto [px, py] = *pointer.pos;
+  // A right click on an object selects it for the context menu.
+  if (pointer.secondary_clicked) {
+    const StoryRef focus = editor.session->selection.focus.story;
+    if (!focus.is_body() && pointer_story_allows(editor.session->document, focus)) return false;  // a header or footer
+    const auto hit = object_hit_at(editor, layout, pages, zoom, px, py);
+    if (!hit) return false;
+    const Pos pos = hit->placement.position();
+    const auto selected = editor.session->selected_objects();
+    if (std::none_of(selected.begin(), selected.end(), [&](const Pos& p) { return same_object(p, pos); }))
+      (void)editor.run_command("select.range", object_range_args(pos));
+    return true;
+  }
   // The release of a double or triple click on an object: the text pane of
   // a selected SmartArt graphic, else nothing (its press was handled).
   if (pointer.click_count >= 2 && !pointer.pressed) {
@@ -596,6 +608,37 @@ bool object_canvas_pointer(Editor& editor, const PointerFrame& pointer, std::spa
     if (const auto over = object_cursor(editor, layout, pages, zoom, pointer.pos->first, pointer.pos->second))
       shape = *over;
   return took;
+}
+
+bool enter_selected_text_box(Editor& editor) {
+  if (!editor.session) return false;
+  const Session& session = *editor.session;
+  const auto selected = session.selected_object();
+  const auto* shape = selected ? selected->object.as<InlineObject::Shape>() : nullptr;
+  if (!shape || !shape->story || !pointer_story_allows(session.document, selected->pos.story)) return false;
+  const auto part = session.document.parts.find(*shape->story);
+  if (part == session.document.parts.end() || part->second.kind != PartKind::textBox) return false;
+  std::uint32_t first = *shape->story;
+  if (const auto chain = session.document.text_box_chain_of(first); chain && !chain->empty()) first = chain->front();
+  const Pos end = session.document.story_end(StoryRef::of_part(first));
+  return bool(editor.run_command("caret.set", JsonValue{{"pos", pos_to_json(end)}}));
+}
+
+bool handle_object_key(Editor& editor, Key key, const Modifiers& mods) {
+  if (!editor.session) return false;
+  const auto selected = editor.session->selected_object();
+  if (!selected || !pointer_story_allows(editor.session->document, selected->pos.story)) return false;
+  const float step = mods.alt || mods.ctrl || mods.primary || mods.mac_command ? 1.f : 6.f;
+  float dx = 0, dy = 0;
+  switch (key) {
+    case Key::Down: dy = step; break;
+    case Key::Up: dy = -step; break;
+    case Key::Left: dx = -step; break;
+    case Key::Right: dx = step; break;
+    case Key::Enter: return enter_selected_text_box(editor);
+    default: return false;
+  }
+  return bool(editor.run_command("arrange.nudge", JsonValue{{"dx", dx}, {"dy", dy}}));
 }
 
 PointerShape resize_cursor(FrameHandle handle) {

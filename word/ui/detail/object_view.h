@@ -113,6 +113,15 @@ bool object_canvas_pointer(Editor& editor, const PointerFrame& pointer, std::spa
                            const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
                            bool hovered, PointerShape& shape);
 
+// A key with an object selected: the arrows nudge it by 6 points (1 with
+// Alt, Ctrl or the command key), Enter puts the caret into a selected text
+// box. True when the key was taken; a failed command leaves it to the text.
+bool handle_object_key(Editor& editor, Key key, const Modifiers& mods);
+
+// The caret to the end of the first box of the selected text box's chain;
+// whether it went there.
+bool enter_selected_text_box(Editor& editor);
+
 // The resize cursor of a handle's sides.
 PointerShape resize_cursor(FrameHandle handle);
 

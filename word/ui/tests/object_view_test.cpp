@@ -459,5 +459,61 @@ TEST_F(ObjectCanvasFixture, DraggingAConnectorsEndGluesItToAShapeNearby) {
   EXPECT_NE(after, before);
 }
 
+TEST_F(ObjectCanvasFixture, ArrowKeysNudgeTheSelectedObject) {
+  const Pos shape = add_shape("square");
+  editor->canvas.has_focus = true;
+  select(shape);
+  struct Case {
+    Key key;
+    Modifiers mods;
+    float dx, dy;
+  };
+  Modifiers alt, shift;
+  alt.alt = true;
+  shift.shift = true;
+  const Case cases[] = {
+      {Key::Right, {}, 6, 0}, {Key::Down, {}, 0, 6},           {Key::Left, alt, -1, 0},
+      {Key::Up, Modifiers::ctrl_key(), 0, -1}, {Key::Right, shift, 6, 0},
+  };
+  for (const Case& c : cases) {
+    const auto before = placement(shape).item.rect;
+    const auto depth = session().undo_depth();
+    CanvasFrame f;
+    f.keys = {KeyPress{c.key, true, false, c.mods}};
+    frame(f);
+    ASSERT_TRUE(session().selected_object());
+    EXPECT_EQ(session().undo_depth(), depth + 1);
+    const auto after = placement(session().selected_object()->pos).item.rect;
+    EXPECT_NEAR(after.x - before.x, c.dx, 0.01f) << int(c.key);
+    EXPECT_NEAR(after.y - before.y, c.dy, 0.01f) << int(c.key);
+  }
+}
+
+TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
+  auto box = session().selected_text_box();
+  ASSERT_TRUE(box);
+  select(box->first);
+  editor->canvas.has_focus = true;
+  CanvasFrame f;
+  f.keys = {KeyPress{Key::Enter}};
+  frame(f);
+  EXPECT_EQ(session().selection.focus.story, StoryRef::of_part(box->second));
+  EXPECT_EQ(session().selection.focus, session().document.story_end(StoryRef::of_part(box->second)));
+}
+
+TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
+  const Pos shape = add_shape("square");
+  settle();
+  ASSERT_FALSE(session().selected_object());
+  CanvasFrame f;
+  f.pointer = {.pos = centre(shape), .secondary_clicked = true, .time = time};
+  frame(f);
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_EQ(session().selected_object()->pos.off, shape.off);
+  EXPECT_TRUE(editor->canvas.menu_open);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
