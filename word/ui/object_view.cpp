@@ -75,6 +75,22 @@ bool is_connector(ShapeKind kind) {
          kind == ShapeKind::CurvedConnector;
 }
 
+// A picture, a group or a shape without a text box.
+bool is_directly_draggable(const Document& doc, const Pos& pos) {
+  const InlineObject* obj = object_of(doc, pos);
+  if (!obj) return false;
+  if (obj->is<InlineObject::Image>() || obj->is<InlineObject::Group>()) return true;
+  const auto* shape = obj->as<InlineObject::Shape>();
+  return shape && !shape->story;
+}
+
+// The text selection a press began is dropped when an object drag takes over.
+void cancel_text_drag(Canvas& canvas) {
+  canvas.selecting = false;
+  canvas.unit_drag.reset();
+  canvas.column_drag.reset();
+}
+
 ImVec2 at(FramePoint p) { return {p.x, p.y}; }
 
 FramePoint on_screen(const Box& page, FramePoint p, float zoom) { return {page.x0 + zoom * p.x, page.y0 + zoom * p.y}; }
@@ -297,6 +313,15 @@ bool press_object(Editor& editor, const ObjectHit& hit, const PointerFrame& poin
       }
     }
   }
+  // A picture, group or plain shape behind the text is not selected by the
+  // press: the click goes on to the text unless the pointer drags it.
+  if (hit.kind == ObjectHitKind::move && hit.placement.item.wrap == WrapKind::BehindText &&
+      is_directly_draggable(session.document, pos)) {
+    const InlineObject* obj = object_of(session.document, pos);
+    editor.object_drag = start_drag(hit, *pointer.pos, kSmallestObject, obj && obj->is<InlineObject::Image>(), false);
+    editor.object_drag->pending_select = true;
+    return false;
+  }
   (void)editor.run_command("select.range", object_range_args(pos));
   const auto selected = session.selected_object();
   if (!selected || !pointer_story_allows(session.document, selected->pos.story)) return true;
@@ -432,7 +457,7 @@ void paint_object_frame(Painter& painter, const ObjectColours& colours, const Fr
 
 void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::DocumentLayout& layout,
                           std::span<const Box> pages, float zoom) {
-  if (!editor.session) return;
+  if (!editor.session || editor.session->view.read_mode) return;
   Session& session = *editor.session;
   const ObjectColours colours = colours_for(editor);
   if (editor.object_drag && editor.object_drag->connector_end != ConnectorEnd::none) {
@@ -503,7 +528,7 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
 
 bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
                           const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom) {
-  if (!editor.session) return false;
+  if (!editor.session || editor.session->view.read_mode) return false;
   const bool escape = editor.canvas.has_focus && escape_pressed(keys);
   if (editor.object_drag) {
     ObjectPointerDrag drag = std::move(*editor.object_drag);
@@ -513,7 +538,8 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
       // take the object's selection with it.
       const Pos pos = drag.placement.position();
       const auto selected = editor.session->selected_object();
-      if (!selected || !same_object(selected->pos, pos)) (void)editor.run_command("select.range", object_range_args(pos));
+      if (!drag.pending_select && (!selected || !same_object(selected->pos, pos)))
+        (void)editor.run_command("select.range", object_range_args(pos));
       return true;
     }
     if (drag.connector_end != ConnectorEnd::none) {
@@ -535,6 +561,25 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
                                  JsonValue{{drag.connector_end == ConnectorEnd::start ? "start" : "end", end}});
       }
       return true;
+    }
+    if (drag.pending_select) {
+      if (!pointer.down || !pointer.pos) {
+        if (!pointer.down) {
+          cancel_text_drag(editor.canvas);
+          return false;  // a click: the text had it
+        }
+        editor.object_drag = std::move(drag);
+        return false;
+      }
+      object_drag_update(drag.geometry, pages, pointer.mods.shift != drag.is_picture, pointer.pos->first,
+                         pointer.pos->second, zoom, drag.min_size);
+      if (!drag.geometry.started) {
+        editor.object_drag = std::move(drag);
+        return false;
+      }
+      (void)editor.run_command("select.range", object_range_args(drag.placement.position()));
+      cancel_text_drag(editor.canvas);
+      drag.pending_select = false;
     }
     if (pointer.down) {
       if (pointer.pos) {
@@ -649,6 +694,7 @@ PointerShape resize_cursor(FrameHandle handle) {
 
 std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                           std::span<const Box> pages, float zoom, float px, float py) {
+  if (!editor.session || editor.session->view.read_mode) return std::nullopt;
   if (const auto& drag = editor.object_drag) {
     if (drag->connector_end != ConnectorEnd::none) return PointerShape::crosshair;
     const ObjectDrag& g = drag->geometry;

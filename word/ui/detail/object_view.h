@@ -46,6 +46,7 @@ struct ObjectPointerDrag {
   float min_size = 4;                 // points; 18 for a shape holding text
   bool is_picture = false;            // pictures keep their proportions unless Shift is held
   bool copy = false;                  // a move ends in a copy (Ctrl held)
+  bool pending_select = false;        // behind the text: selected only once the drag starts
 };
 
 // The selected connector's ends on its page (page points), and whether each

@@ -515,5 +515,30 @@ TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
   EXPECT_TRUE(editor->canvas.menu_open);
 }
 
+TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
+  const Pos shape = add_shape("behindText");
+  place(shape, 200, 450);  // below the text, where nothing covers it
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+  editor->alignment_guides = false;
+  settle();
+  const auto depth = session().undo_depth();
+  // A click: the text has it, the shape is not selected.
+  click(centre(shape));
+  EXPECT_FALSE(session().selected_object());
+  EXPECT_FALSE(editor->object_drag);
+  EXPECT_EQ(session().undo_depth(), depth);
+  // A drag: selected once it moves, then moved by the release.
+  const auto before = placement(shape).item.rect;
+  const auto c = centre(shape);
+  const float s = editor->canvas.scale;
+  drag(c, {c.first + 20 * s, c.second + 10 * s});
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_FALSE(editor->canvas.selecting);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  const auto after = placement(session().selected_object()->pos).item.rect;
+  EXPECT_NEAR(after.x - before.x, 20, 0.05f);
+  EXPECT_NEAR(after.y - before.y, 10, 0.05f);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
