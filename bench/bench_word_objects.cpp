@@ -1,6 +1,8 @@
 // Object commands on a page full of glued connectors: moving one shape
 // re-routes every glued connector of the body after the command, and
-// grouping then ungrouping a set of floating shapes.
+// grouping then ungrouping a set of floating shapes. With the editor built,
+// the frames of dragging a shape across a page with other floating shapes
+// (the goal: every frame within 16.7 ms; counters in milliseconds).
 //
 // TAVIX_BENCH_SMOKE=1 uses a tenth of the objects so CTest can run the
 // program once.
@@ -12,6 +14,13 @@
 #include "bench/smoke.h"
 #include "word/doc/drawing.h"
 #include "word/engine/session.h"
+#ifdef TAVIX_BENCH_OBJECT_FRAMES
+#include <algorithm>
+#include <chrono>
+
+#include "bench/null_canvas_host.h"
+#include "word/ui/editor.h"
+#endif
 
 namespace {
 
@@ -106,6 +115,98 @@ void BM_GroupAndUngroup(benchmark::State& state) {
   state.counters["shapes"] = static_cast<double>(shapes);
 }
 BENCHMARK(BM_GroupAndUngroup)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
+
+#ifdef TAVIX_BENCH_OBJECT_FRAMES
+namespace ui = tavix::word::ui;
+
+// A move drag of one shape among `others` floating shapes on the first page
+// of three pages of text, glued to its neighbour by a connector: the press,
+// 120 frames of movement with the guides on, the release and the frame that
+// shows the result.
+void BM_DragObjectFrames(benchmark::State& state) {
+  const std::size_t others = smoke() ? 4 : static_cast<std::size_t>(state.range(0));
+  const int steps = smoke() ? 10 : 120;
+  double worst = 0, total = 0, release = 0, shown = 0;
+  std::int64_t frames = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  for (auto _ : state) {
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += "A line of body text under the shapes, number " + std::to_string(i) + "\n";
+    auto session = std::make_unique<Session>(Document::from_plain_text(text));
+    for (std::size_t i = 0; i < others; ++i) {
+      (void)session->document.insert_object(
+          Pos::body_start_of_block(static_cast<std::uint32_t>(i % 20), 0),
+          objects_bench_shape(ShapeKind::Rectangle, 40 + float(i % 6) * 70, float(i / 6) * 50, std::uint32_t(i + 10)),
+          CharProps{});
+    }
+    InlineObject wire = objects_bench_shape(ShapeKind::ElbowConnector, 40, 0, 0);
+    auto& extra = wire.as<InlineObject::Shape>()->extra;
+    extra = Boxed<ShapeExtra>::make();
+    extra->start = ConnEnd{10, 3};
+    extra->end = ConnEnd{11, 1};
+    (void)session->document.insert_object(Pos::body_start_of_block(0, 0), std::move(wire), CharProps{});
+    ui::Editor editor(std::move(session));
+    tavix_bench::HeadlessCanvas canvas;
+    canvas.run(editor);
+    canvas.run(editor);
+    // Select the shape glued at the connector's start, then drag its middle.
+    const auto layout = editor.session->layout();
+    std::optional<tavix::word::layout::ObjectPlacement> target;
+    for (const auto& block : layout->pages[0].items)
+      if (const auto* item = block.as<tavix::word::layout::ObjectItem>(); item && item->rect.width == 20) {
+        const tavix::word::layout::ObjectPlacement placed{*item, 0};
+        const InlineObject* obj = editor.session->document.paragraph_at(placed.position())->object_at(item->off);
+        const auto* shape = obj ? obj->as<InlineObject::Shape>() : nullptr;
+        if (shape && shape->kind == ShapeKind::Rectangle) {
+          target = placed;
+          break;
+        }
+      }
+    if (!target) std::abort();
+    const auto& page = editor.canvas.page_rects[0];
+    const float scale = editor.canvas.scale;
+    const float x = page.x0 + (target->item.rect.x + 10) * scale, y = page.y0 + (target->item.rect.y + 6) * scale;
+    const auto depth = editor.session->undo_depth();
+    auto& pointer = canvas.frame.pointer;
+    pointer = {};
+    pointer.pos = std::pair{x, y};
+    pointer.pressed = pointer.down = true;
+    for (int i = 0; i <= steps + 1; ++i) {
+      const bool last = i == steps + 1;
+      if (i > 0) {
+        pointer.pressed = false;
+        pointer.down = !last;
+        pointer.released = last;
+        const int k = std::min(i, steps);
+        pointer.pos = std::pair{x + 2.5f * float(k), y + 1.5f * float(k)};
+      }
+      const auto t0 = Clock::now();
+      canvas.run(editor);
+      const double frame_ms = ms(t0, Clock::now());
+      if (last) {
+        release = frame_ms;
+        pointer = {};
+        const auto t1 = Clock::now();
+        canvas.run(editor);
+        shown = ms(t1, Clock::now());
+      } else {
+        worst = std::max(worst, frame_ms);
+        total += frame_ms;
+        ++frames;
+      }
+    }
+    if (editor.object_drag || editor.session->undo_depth() != depth + 1) std::abort();  // one move, one step
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
+  state.counters["release_frame_ms"] = release;  // the move command, relayout and the page's new picture
+  state.counters["shown_frame_ms"] = shown;
+}
+BENCHMARK(BM_DragObjectFrames)->Arg(30)->Iterations(smoke() ? 1 : 3)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

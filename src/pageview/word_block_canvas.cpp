@@ -182,7 +182,19 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 
-  if (hovered && result.pointer_shape == word::ui::PointerShape::text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (hovered) {
+    using word::ui::PointerShape;
+    switch (result.pointer_shape) {
+      case PointerShape::text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
+      case PointerShape::move:
+      case PointerShape::copy: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); break;
+      case PointerShape::resize_vertical: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+      case PointerShape::resize_horizontal: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
+      case PointerShape::resize_nwse: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+      case PointerShape::resize_nesw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+      default: break;
+    }
+  }
   if (hovered && !active && !fill) {
     const std::string hint(translate_ui_text("Fai clic per modificare il documento Word"));
     ImGui::SetTooltip("%s", hint.c_str());

@@ -22,6 +22,7 @@
 #include <limits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace tavix::word::layout::detail {
 
@@ -237,7 +238,12 @@ std::vector<GlyphRecord> shape_text_directed(const FontFace& face, std::string_v
     }
     return out;
   }
-  thread_local hb_buffer_t* buffer = hb_buffer_create();
+  // One buffer per thread, freed when the thread ends (page workers come and go).
+  struct BufferFree {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+  };
+  thread_local const std::unique_ptr<hb_buffer_t, BufferFree> owned(hb_buffer_create());
+  hb_buffer_t* buffer = owned.get();
   std::vector<hb_feature_t> hb_features;
   for (const auto& f : features) hb_features.push_back({f.tag, f.value, 0, static_cast<unsigned>(-1)});
   for (auto [s, e] : fonts::split_script_runs(text)) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
 
@@ -201,6 +202,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.focus_request = true;
   }
 
+  // The selected object's frame and handles, or the object being dragged.
+  paint_object_overlay(editor, painter, *layout, canvas.page_rects, g.scale);
+
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
@@ -293,7 +297,15 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       control_click = true;
     }
   }
-  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing) {
+  // Objects: selecting, moving, resizing and turning them.
+  const bool object_click = !canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing &&
+                            object_canvas_pointer(editor, frame.pointer, frame.keys, *now_layout, canvas.page_rects,
+                                                  g.scale, hovered, result.pointer_shape);
+  if (object_click && frame.pointer.pressed && hovered) {
+    canvas.has_focus = true;
+    canvas.menu_open = false;
+  }
+  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click && !drawing) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;
       canvas.menu_open = false;

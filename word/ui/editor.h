@@ -50,6 +50,7 @@
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/review_balloons.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -143,6 +144,7 @@ class Editor {
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
   InkView ink_view;                 // ink and the table pen drawn on the canvas
   CommentBalloons balloons;         // the balloon open for editing and its boxes
+  std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
 
   // The window's side; any member may be missing.
   Host host;

@@ -58,8 +58,12 @@ bool is_followable_link(std::string_view target);
 
 enum class Zone : std::uint8_t { none, header, footer };
 
-// The pointer's shape over the canvas.
-enum class PointerShape : std::uint8_t { arrow, text, crosshair };
+// The pointer's shape over the canvas: over an object's body `move` (`copy`
+// while a Ctrl drag copies it), over its resize handles the resize arrow of
+// the handle's sides.
+enum class PointerShape : std::uint8_t {
+  arrow, text, crosshair, move, copy, resize_vertical, resize_horizontal, resize_nwse, resize_nesw
+};
 
 // A double click in the gap between two pages (or on the join of pages
 // with hidden white space) switches hidden white space; whether it did.

@@ -1,0 +1,544 @@
+// Objects on the canvas in the headless frame harness: a click selects,
+// the frame and handles are drawn, drags move, resize and turn the object
+// in one undo step, guides snap a moved edge, Escape lets go.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "word/engine/params.h"
+#include "word/ui/canvas_view.h"
+#include "word/ui/detail/object_view.h"
+#include "word/ui/editor.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/harness.h"
+
+namespace tavix::word::ui {
+namespace {
+
+struct ObjectCanvasFixture : test::EditorFixture {
+  test::CountingTextures textures;
+  std::unique_ptr<PageTextureCache> cache;
+  double time = 100;
+  std::uint64_t number = 0;
+  test::RecordingPainter painter;
+
+  void SetUp() override {
+    make("");
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Una riga di testo " + std::to_string(i)}}));
+      ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+    }
+    cache = std::make_unique<PageTextureCache>(&textures);
+  }
+  // A shape of 100 x 60 points in the second paragraph, floating when asked.
+  Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle", std::uint32_t paragraph = 1) {
+    EXPECT_TRUE(
+        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
+    auto r = session().execute("insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    auto sel = session().selected_object();
+    EXPECT_TRUE(sel);
+    if (!sel) return {};
+    if (wrap != "inline") {
+      auto w = session().execute("arrange.wrap", JsonValue{{"wrap", wrap}});
+      EXPECT_TRUE(w) << (w ? "" : w.error().display());
+    }
+    Pos pos = session().selected_object()->pos;
+    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+    return pos;
+  }
+  CanvasFrameResult frame(CanvasFrame f = {}) {
+    painter.calls.clear();
+    f.rect = {0, 0, 1000, 700};
+    f.time = time;
+    f.frame = ++number;
+    f.wheel.since_previous = 1.0f / 60;
+    time += 1.0 / 60;
+    return show_canvas(*editor, painter, *cache, f);
+  }
+  CanvasFrameResult at(std::pair<float, float> p, bool pressed, bool down, bool released, Modifiers mods = {}) {
+    CanvasFrame f;
+    f.pointer = {.pos = p, .pressed = pressed, .down = down, .released = released, .mods = mods, .time = time};
+    f.mods = mods;
+    return frame(f);
+  }
+  // Press at `from`, move in steps to `to`, release there.
+  void drag(std::pair<float, float> from, std::pair<float, float> to, Modifiers mods = {}) {
+    at(from, true, true, false, mods);
+    for (int i = 1; i <= 4; ++i)
+      at({from.first + (to.first - from.first) * i / 4, from.second + (to.second - from.second) * i / 4}, false, true,
+         false, mods);
+    at(to, false, false, true, mods);
+  }
+  void click(std::pair<float, float> p) {
+    at(p, true, true, false);
+    CanvasFrame up;
+    up.pointer = {.pos = p, .released = true, .click_count = 1, .time = time};
+    frame(up);
+  }
+  layout::ObjectPlacement placement(const Pos& pos) {
+    auto placed = session().layout()->find_object(pos, 0);
+    EXPECT_TRUE(placed);
+    return placed.value_or(layout::ObjectPlacement{});
+  }
+  // The screen point of a page point of the object's page.
+  std::pair<float, float> screen(const layout::ObjectPlacement& p, float x, float y) {
+    const Box& b = editor->canvas.page_rects.at(p.page);
+    return {b.x0 + x * editor->canvas.scale, b.y0 + y * editor->canvas.scale};
+  }
+  std::pair<float, float> centre(const Pos& pos) {
+    auto p = placement(pos);
+    return screen(p, p.item.rect.x + p.item.rect.width / 2, p.item.rect.y + p.item.rect.height / 2);
+  }
+  // The handle discs drawn this frame (filled in the handle colour).
+  std::size_t handle_discs() const { return painter.count_colour(ObjectColours{}.handle_shadow); }
+  void select(const Pos& pos) {
+    Pos end = pos;
+    end.off += 3;
+    ASSERT_TRUE(session().execute("select.range", JsonValue{{"anchor", pos_to_json(pos)}, {"focus", pos_to_json(end)}}));
+  }
+  void place(const Pos& pos, float x, float y) {
+    select(pos);
+    ASSERT_TRUE(session().execute("arrange.position", JsonValue{{"x", x}, {"y", y}}));
+  }
+  void settle() {
+    frame();
+    cache->wait_idle();
+    cache->collect();
+    frame();
+  }
+};
+
+TEST_F(ObjectCanvasFixture, AClickSelectsTheObjectAndDrawsEightHandlesAndTheRotationHandle) {
+  const Pos shape = add_shape("square");
+  settle();
+  EXPECT_FALSE(session().selected_object());
+  EXPECT_EQ(handle_discs(), 0u);
+  click(centre(shape));
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_EQ(session().selected_object()->pos.off, shape.off);
+  frame();
+  EXPECT_EQ(handle_discs(), 9u);  // eight resize handles and the rotation handle
+  // The frame is drawn at the canvas scale round the object.
+  const auto p = placement(shape);
+  const auto [x0, y0] = screen(p, p.item.rect.x, p.item.rect.y);
+  const auto [x1, y1] = screen(p, p.item.rect.x + p.item.rect.width, p.item.rect.y + p.item.rect.height);
+  bool outlined = false;
+  for (const auto& c : painter.calls)
+    outlined |= c.kind == "stroke" && c.colour == ObjectColours{}.accent && std::fabs(c.rect.min.x - x0) < 0.01f &&
+                std::fabs(c.rect.min.y - y0) < 0.01f && std::fabs(c.rect.max.x - x1) < 0.01f &&
+                std::fabs(c.rect.max.y - y1) < 0.01f;
+  EXPECT_TRUE(outlined);
+}
+
+TEST_F(ObjectCanvasFixture, AnInlineObjectIsSelectedByAClickToo) {
+  const Pos shape = add_shape("inline");
+  settle();
+  click(centre(shape));
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_EQ(session().selected_object()->pos.off, shape.off);
+}
+
+TEST_F(ObjectCanvasFixture, TheSmallFrameOffersOnlyItsCorners) {
+  // 100 x 60 points at 40 %: 32 screen points high, so no left and right handles.
+  const Pos shape = add_shape("square");
+  session().view.zoom = 0.4f;
+  session().view.fit.clear();
+  settle();
+  click(centre(shape));
+  frame();
+  ASSERT_LT(placement(shape).item.rect.height * editor->canvas.scale, 40);
+  ASSERT_GE(placement(shape).item.rect.width * editor->canvas.scale, 40);
+  EXPECT_EQ(handle_discs(), 7u);  // four corners, top and bottom middles, the rotation handle
+}
+
+TEST_F(ObjectCanvasFixture, DraggingMovesTheObjectInOneUndoStep) {
+  const Pos shape = add_shape("square");
+  editor->alignment_guides = false;
+  settle();
+  click(centre(shape));
+  const auto before = placement(shape).item.rect;
+  const auto depth = session().undo_depth();
+  const auto from = centre(shape);
+  // 30 x 20 pixels at 100 % (4/3 pixels a point) are 22.5 x 15 points.
+  const float scale = editor->canvas.scale;
+  ASSERT_NEAR(scale, 4.f / 3, 0.02f);
+  drag(from, {from.first + 30 * scale * 0.75f, from.second + 20 * scale * 0.75f});
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  const auto after = placement(session().selected_object()->pos).item.rect;
+  EXPECT_NEAR(after.x - before.x, 22.5f, 0.05f);
+  EXPECT_NEAR(after.y - before.y, 15.f, 0.05f);
+  EXPECT_FLOAT_EQ(after.width, before.width);
+}
+
+TEST_F(ObjectCanvasFixture, TheOutlineFollowsThePointerUntilTheRelease) {
+  const Pos shape = add_shape("square");
+  editor->alignment_guides = false;
+  settle();
+  click(centre(shape));
+  const auto from = centre(shape);
+  const auto depth = session().undo_depth();
+  at(from, true, true, false);
+  at({from.first + 40, from.second + 10}, false, true, false);
+  at({from.first + 40, from.second + 10}, false, true, false);  // painted on the frame after the move
+  ASSERT_TRUE(editor->object_drag);
+  EXPECT_TRUE(editor->object_drag->geometry.started);
+  EXPECT_EQ(painter.count("polygon"), 1u);  // the translucent outline where it goes
+  EXPECT_EQ(session().undo_depth(), depth);  // nothing sent while dragging
+}
+
+TEST_F(ObjectCanvasFixture, APressAndReleaseWithoutMovingSendsNothing) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto depth = session().undo_depth();
+  const auto before = placement(shape).item.rect;
+  const auto c = centre(shape);
+  drag(c, {c.first + 2, c.second});
+  EXPECT_EQ(session().undo_depth(), depth);
+  EXPECT_EQ(placement(shape).item.rect, before);
+  EXPECT_TRUE(session().selected_object());
+}
+
+TEST_F(ObjectCanvasFixture, ResizingFromEachCorner) {
+  struct Case {
+    FrameHandle handle;
+    float dx, dy;  // points
+    float width, height, x_shift, y_shift;
+  };
+  const Case cases[] = {
+      {{1, 1}, 20, 10, 120, 70, 0, 0},
+      {{-1, -1}, -20, -10, 120, 70, -20, -10},
+      {{1, -1}, 10, 20, 110, 40, 0, 20},
+      {{1, 0}, -200, 0, 4, 60, 0, 0},  // never below the smallest size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.handle.hx) << "," << int(c.handle.hy));
+    SetUp();
+    const Pos shape = add_shape("square");
+    editor->alignment_guides = false;
+    settle();
+    click(centre(shape));
+    const auto p = placement(shape);
+    const auto r = p.item.rect;
+    const auto grab = screen(p, r.x + (c.handle.hx + 1) / 2.f * r.width, r.y + (c.handle.hy + 1) / 2.f * r.height);
+    const auto depth = session().undo_depth();
+    const float s = editor->canvas.scale;
+    drag(grab, {grab.first + c.dx * s, grab.second + c.dy * s});
+    EXPECT_EQ(session().undo_depth(), depth + 1);
+    const auto after = placement(session().selected_object()->pos).item.rect;
+    EXPECT_NEAR(after.width, c.width, 0.05f);
+    EXPECT_NEAR(after.height, c.height, 0.05f);
+    EXPECT_NEAR(after.x - r.x, c.x_shift, 0.05f);
+    EXPECT_NEAR(after.y - r.y, c.y_shift, 0.05f);
+  }
+}
+
+TEST_F(ObjectCanvasFixture, ShiftKeepsAShapesProportionsOnACorner) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto p = placement(shape);
+  const auto r = p.item.rect;
+  const auto grab = screen(p, r.x + r.width, r.y + r.height);
+  const float s = editor->canvas.scale;
+  Modifiers shift;
+  shift.shift = true;
+  drag(grab, {grab.first + 50 * s, grab.second + 5 * s}, shift);
+  const auto after = placement(session().selected_object()->pos).item.rect;
+  EXPECT_NEAR(after.width, 150, 0.05f);
+  EXPECT_NEAR(after.height, 90, 0.05f);
+}
+
+TEST_F(ObjectCanvasFixture, TheRotationHandleTurnsTheObject) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto p = placement(shape);
+  const auto r = p.item.rect;
+  const auto c = centre(shape);
+  const float s = editor->canvas.scale;
+  const std::pair<float, float> handle{c.first, screen(p, 0, r.y).second - 22};
+  const float reach = std::hypot(handle.first - c.first, handle.second - c.second);
+  const auto depth = session().undo_depth();
+  // To the upper right at 45 degrees from the centre.
+  drag(handle, {c.first + reach / std::sqrt(2.f), c.second - reach / std::sqrt(2.f)});
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  EXPECT_NEAR(placement(session().selected_object()->pos).item.spin.angle, 45, 0.01f);
+  (void)s;
+  // The turned frame is drawn as four lines, its handles turned with it.
+  frame();
+  EXPECT_EQ(handle_discs(), 9u);
+  EXPECT_GE(painter.count("line"), 4u);
+}
+
+TEST_F(ObjectCanvasFixture, TheRotationPreviewShowsTheAngle) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto p = placement(shape);
+  const auto c = centre(shape);
+  const std::pair<float, float> handle{c.first, screen(p, 0, p.item.rect.y).second - 22};
+  at(handle, true, true, false);
+  at({c.first + 200, c.second}, false, true, false);  // straight to the right
+  at({c.first + 200, c.second}, false, true, false);
+  bool label = false;
+  for (const auto& call : painter.calls) label |= call.kind == "text" && call.text == "90\u00B0";
+  EXPECT_TRUE(label);
+}
+
+TEST_F(ObjectCanvasFixture, GuidesSnapAMovedEdgeToThePageMargin) {
+  const Pos shape = add_shape("square");
+  ASSERT_TRUE(editor->alignment_guides);
+  settle();
+  click(centre(shape));
+  const auto p = placement(shape);
+  const float margin = session().layout()->pages[p.page].body.x;
+  const float s = editor->canvas.scale;
+  // Bring the left edge 3 points right of the margin: within the 6-pixel pull.
+  const float travel = margin + 3 - p.item.rect.x;
+  const auto c = centre(shape);
+  at(c, true, true, false);
+  at({c.first + travel * s, c.second + 1}, false, true, false);
+  at({c.first + travel * s, c.second + 1}, false, true, false);
+  ASSERT_TRUE(editor->object_drag);
+  EXPECT_NEAR(editor->object_drag->geometry.preview_rect.x, margin, 0.01f);
+  EXPECT_EQ(painter.count_colour(ObjectColours{}.guide), 0u);  // guides are lines
+  std::size_t guide_lines = 0;
+  for (const auto& call : painter.calls) guide_lines += call.kind == "line" && call.colour == ObjectColours{}.guide;
+  EXPECT_GE(guide_lines, 1u);
+  at({c.first + travel * s, c.second + 1}, false, false, true);
+  EXPECT_NEAR(placement(session().selected_object()->pos).item.rect.x, margin, 0.05f);
+  // With Alt held the frame goes where the pointer says.
+  const auto q = placement(session().selected_object()->pos);
+  const auto c2 = centre(session().selected_object()->pos);
+  Modifiers alt;
+  alt.alt = true;
+  drag(c2, {c2.first + 4 * s, c2.second}, alt);
+  EXPECT_NEAR(placement(session().selected_object()->pos).item.rect.x, q.item.rect.x + 4, 0.05f);
+}
+
+TEST_F(ObjectCanvasFixture, EscapeDropsTheDragAndThenTheSelection) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto before = placement(shape).item.rect;
+  const auto depth = session().undo_depth();
+  const auto c = centre(shape);
+  at(c, true, true, false);
+  at({c.first + 50, c.second + 50}, false, true, false);
+  CanvasFrame esc;
+  esc.pointer = {.pos = std::pair{c.first + 50, c.second + 50}, .down = true, .time = time};
+  esc.keys = {KeyPress{Key::Escape}};
+  frame(esc);
+  EXPECT_FALSE(editor->object_drag);
+  at({c.first + 50, c.second + 50}, false, false, true);
+  EXPECT_EQ(session().undo_depth(), depth);
+  EXPECT_EQ(placement(shape).item.rect, before);
+  ASSERT_TRUE(session().selected_object());
+  // Escape again: the object is no longer selected and no frame is drawn.
+  CanvasFrame again;
+  again.keys = {KeyPress{Key::Escape}};
+  frame(again);
+  EXPECT_FALSE(session().selected_object());
+  frame();
+  EXPECT_EQ(handle_discs(), 0u);
+}
+
+TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  ASSERT_TRUE(session().selected_object());
+  auto box = session().layout()->caret_box(Pos{StoryRef::body(), {6}, 3}, 0);
+  ASSERT_TRUE(box);
+  const Box page = editor->canvas.page_rects[0];
+  click({page.x0 + (box->x + 0.5f) * editor->canvas.scale, page.y0 + (box->y + box->height / 2) * editor->canvas.scale});
+  EXPECT_FALSE(session().selected_object());
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{6}));
+}
+
+TEST_F(ObjectCanvasFixture, ThePointerShowsWhatAPressWouldTake) {
+  const Pos shape = add_shape("square");
+  settle();
+  click(centre(shape));
+  const auto p = placement(shape);
+  const auto r = p.item.rect;
+  struct Case {
+    float fx, fy;  // fractions of the frame
+    PointerShape shape;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, PointerShape::move},         {0, 0, PointerShape::resize_nwse},
+      {1, 1, PointerShape::resize_nwse},        {1, 0, PointerShape::resize_nesw},
+      {0.5f, 0, PointerShape::resize_vertical}, {1, 0.5f, PointerShape::resize_horizontal},
+  };
+  for (const Case& c : cases) {
+    CanvasFrame f;
+    f.pointer.pos = screen(p, r.x + c.fx * r.width, r.y + c.fy * r.height);
+    EXPECT_EQ(frame(f).pointer_shape, c.shape) << c.fx << "," << c.fy;
+  }
+  CanvasFrame above;
+  above.pointer.pos = std::pair{centre(shape).first, screen(p, 0, r.y).second - 22};
+  EXPECT_EQ(frame(above).pointer_shape, PointerShape::crosshair);
+}
+
+TEST_F(ObjectCanvasFixture, CtrlDragCopiesTheObject) {
+  const Pos shape = add_shape("square");
+  editor->alignment_guides = false;
+  settle();
+  click(centre(shape));
+  const auto count = session().selection_pane_objects().size();
+  const auto c = centre(shape);
+  drag(c, {c.first + 60, c.second + 40}, Modifiers::ctrl_key());
+  EXPECT_EQ(session().selection_pane_objects().size(), count + 1);
+}
+
+TEST_F(ObjectCanvasFixture, TheTextPaneButtonBesideADiagramOpensThePane) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("insert.smartArt", JsonValue::object()));
+  ASSERT_TRUE(session().selected_smart_art());
+  settle();
+  frame();
+  const auto framed = selected_object_frame(session());
+  ASSERT_TRUE(framed);
+  const Box& page = editor->canvas.page_rects[framed->page];
+  const float s = editor->canvas.scale;
+  const std::pair<float, float> corner{page.x0 + s * framed->x - 28, page.y0 + s * (framed->y + framed->height / 2) - 14};
+  const ImU32 fill = UiPalette::light().popup_fill;
+  bool drawn = false;
+  for (const auto& c : painter.calls)
+    drawn |= c.kind == "fill" && c.colour == fill && std::fabs(c.rect.min.x - corner.first) < 0.01f &&
+             std::fabs(c.rect.min.y - corner.second) < 0.01f;
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(handle_discs(), 0u);  // a diagram's frame has no handles
+  EXPECT_EQ(painter.count_colour(ObjectColours{}.handle_fill), 1u);  // only the button
+  EXPECT_FALSE(session().view.smart_art_pane);
+  click({corner.first + 12, corner.second + 12});
+  EXPECT_TRUE(session().view.smart_art_pane);
+  EXPECT_TRUE(session().selected_smart_art());  // still selected
+}
+
+TEST_F(ObjectCanvasFixture, DraggingAConnectorsEndGluesItToAShapeNearby) {
+  const Pos target = add_shape("inFrontOfText", "rectangle", 1);
+  const Pos wire = add_shape("inFrontOfText", "straightConnector", 3);
+  place(target, 300, 200);
+  place(wire, 60, 200);
+  settle();
+  // The selected connector shows its two ends, free ones hollow.
+  frame();
+  const ImU32 hollow = ObjectColours{}.handle_fill;
+  EXPECT_EQ(painter.count_colour(hollow), 2u);
+  EXPECT_EQ(handle_discs(), 0u);  // no frame handles for a connector
+  const auto t = placement(target);
+  const auto w = placement(wire);
+  const auto end = screen(w, w.item.rect.x + 100, w.item.rect.y + 60);
+  // The left middle of the rectangle, missed by 3 points: the engine glues it there.
+  const auto site = screen(t, t.item.rect.x + 3, t.item.rect.y + t.item.rect.height / 2 + 1);
+  CanvasFrame hover;
+  hover.pointer.pos = end;
+  EXPECT_EQ(frame(hover).pointer_shape, PointerShape::crosshair);
+  const auto depth = session().undo_depth();
+  at(end, true, true, false);
+  at(site, false, true, false);
+  at(site, false, true, false);
+  EXPECT_EQ(painter.count_colour(ObjectColours{}.accent), 1u);  // the moving end, filled: it will snap
+  at(site, false, false, true);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  const auto* shape = session().document.paragraph_at(wire)->object_at(wire.off)->as<InlineObject::Shape>();
+  ASSERT_TRUE(shape && shape->extra);
+  EXPECT_TRUE(shape->extra->end.has_value());
+  EXPECT_FALSE(shape->extra->start.has_value());
+  // The glued end follows its shape when the shape moves.
+  const auto before = placement(wire).item.rect;
+  editor->alignment_guides = false;
+  click(centre(target));
+  const auto c = centre(target);
+  drag(c, {c.first + 0, c.second + 40});
+  const auto after = placement(wire).item.rect;
+  EXPECT_NE(after, before);
+}
+
+TEST_F(ObjectCanvasFixture, ArrowKeysNudgeTheSelectedObject) {
+  const Pos shape = add_shape("square");
+  editor->canvas.has_focus = true;
+  select(shape);
+  struct Case {
+    Key key;
+    Modifiers mods;
+    float dx, dy;
+  };
+  Modifiers alt, shift;
+  alt.alt = true;
+  shift.shift = true;
+  const Case cases[] = {
+      {Key::Right, {}, 6, 0}, {Key::Down, {}, 0, 6},           {Key::Left, alt, -1, 0},
+      {Key::Up, Modifiers::ctrl_key(), 0, -1}, {Key::Right, shift, 6, 0},
+  };
+  for (const Case& c : cases) {
+    const auto before = placement(shape).item.rect;
+    const auto depth = session().undo_depth();
+    CanvasFrame f;
+    f.keys = {KeyPress{c.key, true, false, c.mods}};
+    frame(f);
+    ASSERT_TRUE(session().selected_object());
+    EXPECT_EQ(session().undo_depth(), depth + 1);
+    const auto after = placement(session().selected_object()->pos).item.rect;
+    EXPECT_NEAR(after.x - before.x, c.dx, 0.01f) << int(c.key);
+    EXPECT_NEAR(after.y - before.y, c.dy, 0.01f) << int(c.key);
+  }
+}
+
+TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
+  auto box = session().selected_text_box();
+  ASSERT_TRUE(box);
+  select(box->first);
+  editor->canvas.has_focus = true;
+  CanvasFrame f;
+  f.keys = {KeyPress{Key::Enter}};
+  frame(f);
+  EXPECT_EQ(session().selection.focus.story, StoryRef::of_part(box->second));
+  EXPECT_EQ(session().selection.focus, session().document.story_end(StoryRef::of_part(box->second)));
+}
+
+TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
+  const Pos shape = add_shape("square");
+  settle();
+  ASSERT_FALSE(session().selected_object());
+  CanvasFrame f;
+  f.pointer = {.pos = centre(shape), .secondary_clicked = true, .time = time};
+  frame(f);
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_EQ(session().selected_object()->pos.off, shape.off);
+  EXPECT_TRUE(editor->canvas.menu_open);
+}
+
+TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
+  const Pos shape = add_shape("behindText");
+  place(shape, 200, 450);  // below the text, where nothing covers it
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+  editor->alignment_guides = false;
+  settle();
+  const auto depth = session().undo_depth();
+  // A click: the text has it, the shape is not selected.
+  click(centre(shape));
+  EXPECT_FALSE(session().selected_object());
+  EXPECT_FALSE(editor->object_drag);
+  EXPECT_EQ(session().undo_depth(), depth);
+  // A drag: selected once it moves, then moved by the release.
+  const auto before = placement(shape).item.rect;
+  const auto c = centre(shape);
+  const float s = editor->canvas.scale;
+  drag(c, {c.first + 20 * s, c.second + 10 * s});
+  ASSERT_TRUE(session().selected_object());
+  EXPECT_FALSE(editor->canvas.selecting);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  const auto after = placement(session().selected_object()->pos).item.rect;
+  EXPECT_NEAR(after.x - before.x, 20, 0.05f);
+  EXPECT_NEAR(after.y - before.y, 10, 0.05f);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
