@@ -53,6 +53,10 @@ void cancel_dialog(Editor& editor);
 // has the focus. Moves the cursor one row down.
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w);
 
+// A button of the dialogs' look (the primary one filled with the accent);
+// true on the frame it is clicked.
+bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary);
+
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
 
