@@ -294,6 +294,17 @@ void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w
 }
 
 
+Rect dialog_panel(Ui& ui, const Rect& screen, float width, float height, std::string_view title) {
+  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
+  const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
+  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, title, ui.palette.text);
+  return panel;
+}
+
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   if (editor.file_browser) {
     draw_file_browser(ui, editor, screen);
@@ -313,13 +324,7 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   const float width = 440;
   float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + (icon_grid ? 4 * 34 + 8 : 0);
   if (prompt || recovery_prompt) height = 160;
-  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
-  const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
-  ui.menu_rect = panel;
-  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
-  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
-  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
-  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, tr(dialog_title(name)), ui.palette.text);
+  const Rect panel = dialog_panel(ui, screen, width, height, tr(dialog_title(name)));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
   ui.row_height = 0;
   if (recovery_prompt) {

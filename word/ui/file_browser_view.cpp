@@ -119,13 +119,7 @@ void draw_file_browser(Ui& ui, Editor& editor, const Rect& screen) {
   if (!editor.file_browser) return;
   FileBrowser& b = *editor.file_browser;
   const bool save = b.request.kind == FileRequest::Kind::save;
-  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
-  const Rect panel{{c.x - kWidth / 2, c.y - kHeight / 2}, {c.x + kWidth / 2, c.y + kHeight / 2}};
-  ui.menu_rect = panel;
-  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
-  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
-  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
-  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, tr(save ? "Save As" : "Open"), ui.palette.text);
+  const Rect panel = dialog_panel(ui, screen, kWidth, kHeight, tr(save ? "Save As" : "Open"));
   if (b.no_system_dialog)
     ui.painter.text({panel.min.x + 200, panel.min.y + 12}, tr("The system file dialog isn't available."),
                     ui.palette.text_disabled);
