@@ -15,13 +15,16 @@
 #include "src/shell/shell.h"
 #include "src/shell/start.h"
 #include "src/frame/tavix_app.h"
+#include "word/engine/recovery_worker.h"
 
 namespace {
 
 // Each run gets a creator of its own holding its own copy of the start path.
 tavix::AppCreator make_creator(std::optional<std::string> start_path) {
   return [path = std::move(start_path)](tavix::CreationContext& context) {
-    return tavix::create_tavix_app(context, path);
+    tavix::AppServices services = tavix::AppServices::standard();
+    services.word_recovery_folder = tavix::word::default_recovery_folder();
+    return tavix::create_tavix_app(context, path, std::move(services));
   };
 }
 

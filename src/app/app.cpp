@@ -147,6 +147,7 @@ std::optional<std::string> unreadable_file_reason(const std::string& path) {
 Application Application::create(AppServices services, const std::optional<std::string>& start_path) {
   Application app;
   app.services_ = std::move(services);
+  app.word_recovery_folder = app.services_.word_recovery_folder;
   if (app.services_.load_settings) app.settings = app.services_.load_settings();
   app.formula_lang = app.settings.formula_lang;
   set_ui_language(app.formula_lang);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -217,6 +218,9 @@ struct AppServices {
   std::function<void(std::string_view address)> forget_pec_password;
   // The mailbox reading, run on its own thread (PecReading).
   PecReader read_pec_mailbox;
+  // The folder where the Word editors keep recovery copies of unsaved
+  // documents; without it (tests, a home-less run) none are kept.
+  std::optional<std::filesystem::path> word_recovery_folder;
 
   static AppServices standard();
 };
@@ -353,6 +357,10 @@ class Application {
   // active block's canvas held the keyboard in the last frame.
   std::optional<uint64_t> active_word_block;
   std::unordered_map<uint64_t, std::shared_ptr<WordBlockEditor>> word_editors;
+  // Where the Word editors keep recovery copies (from the services), and
+  // whether the recovery page was offered in this run.
+  std::optional<std::filesystem::path> word_recovery_folder;
+  bool recovery_offered = false;
   bool word_canvas_focus = false;
   // The text each Word block shows until the layout gives it pages, read
   // from its bytes once, by block id: the body's lines, or the reader's

@@ -5,6 +5,7 @@
 
 #include "src/app/translate.h"
 #include "src/doc/word_blocks.h"
+#include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/render/render.h"
 
@@ -73,6 +74,13 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
   slot->written_change = slot->editor->session->change_counter;
   word::ui::Editor* editor = slot->editor.get();
+  // Copies of unsaved documents: kept while this one is edited; the first
+  // editor of a run offers those that an earlier run left behind.
+  if (app.word_recovery_folder) {
+    word::connect_recovery(*editor->session, *app.word_recovery_folder);
+    if (!std::exchange(app.recovery_offered, true) && !editor->session->recovery->copies.empty())
+      (void)editor->run_command("file.recover", JsonValue::object());
+  }
   app.word_editors[block.id] = std::move(slot);
   return editor;
 }

@@ -734,7 +734,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
-  if (editor.dialog || editor.backstage_open || editor.more_colors)
+  if (editor.dialog || editor.file_browser || editor.backstage_open || editor.more_colors)
     block_pointer("##word-dialog", {{screen.min.x, at.y + height}, screen.max});
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
@@ -757,7 +757,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);
-  if (editor.dialog) word::ui::draw_dialog(ui, editor, screen);
+  if (editor.dialog || editor.file_browser) word::ui::draw_dialog(ui, editor, screen);
   if (editor.more_colors) word::ui::draw_more_colors(ui, editor, screen);
   ui.end_frame();
   memory.last_menu = ui.menu_rect;

@@ -103,6 +103,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   const word::ui::Host no_host;
   word::ui::Editor* editor = ensure_word_editor(app, block, state.host != nullptr ? *state.host : no_host);
   if (editor == nullptr) return false;
+  editor->tick_recovery();
   word::Session& session = *editor->session;
   const bool active = app.active_word_block == block.id && !app.sheet_active;
 

@@ -60,6 +60,7 @@
 #include "word/engine/keyboard.h"
 #include "word/engine/detail/mailings_state.h"
 #include "word/engine/detail/objects.h"
+#include "word/engine/recovery.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
 #include "word/engine/view_state.h"
@@ -201,6 +202,8 @@ public:
   std::optional<std::string> document_name;
   std::optional<std::string> save_password;  // later saves of Word files encrypt with it
   bool autosave = true;
+  // The link to the program's recovery worker, when it has one.
+  std::optional<RecoveryLink> recovery;
 
   // Tool states read so far
   AutoCorrectState autocorrect;

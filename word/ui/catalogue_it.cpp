@@ -9,6 +9,42 @@ std::string_view italian_catalogue_text() {
   static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
 # The ribbon, its menus, the colour menus, the dialogs' frame and the canvas context menu.
 	AutoSave is on	Salvataggio automatico attivo
+	Discard	Elimina
+	Location: {path}	Percorso: {path}
+	Not saved yet	Non ancora salvato
+	Pages: {count}	Pagine: {count}
+	Words: {count}	Parole: {count}
+	Paragraphs: {count}	Paragrafi: {count}
+	Last modified by: {name}	Ultima modifica di: {name}
+	Apply Properties	Applica proprietà
+	The properties are in the document.	Le proprietà sono nel documento.
+	Title	Titolo
+	Subject	Oggetto
+	Author	Autore
+	Keywords	Parole chiave
+	Category	Categoria
+	A file dialog is already open.	Una finestra dei file è già aperta.
+	Up one level	Su di un livello
+	Home folder	Cartella Home
+	This folder can't be read: {error}	Impossibile leggere questa cartella: {error}
+	Showing the first {count} items.	Vengono mostrati i primi {count} elementi.
+	No items to show.	Nessun elemento da mostrare.
+	File name:	Nome file:
+	Documents	Documenti
+	Word document	Documento di Word
+	All files	Tutti i file
+	Recipient lists	Elenchi di destinatari
+	Word sources	Fonti di Word
+	The system file dialog isn't available.	La finestra dei file di sistema non è disponibile.
+	There is no file named {name} here.	Qui non c'è nessun file chiamato {name}.
+	Working…	In corso…
+	Keep for Later	Conserva per dopo
+	No unsaved documents to recover.	Nessun documento non salvato da recuperare.
+	These documents were not saved when the program last closed.	Questi documenti non erano salvati quando il programma si è chiuso l'ultima volta.
+	Discard the recovered copy of {name}?	Eliminare la copia recuperata di {name}?
+	It can't be brought back.	Non potrà essere ripristinata.
+	Recovered {name}. Save it to keep it.	Recuperato {name}. Salvalo per conservarlo.
+	Document recovery: {error}	Recupero documenti: {error}
 	AutoSave is off	Salvataggio automatico disattivato
 	Print to PDF	Stampa in PDF
 	Print to PDF…	Stampa in PDF…

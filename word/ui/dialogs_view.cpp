@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "common/icons/icon_catalogue.h"
+#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -227,9 +229,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   return *answer;
 }
 
-namespace {
-
-bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
+bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
   const ImVec2 size = ui.painter.text_size(text);
   Response r = ui.item("dlg:" + std::string(id), {std::max(size.x + 24, 76.f), 26});
   ui.painter.fill_rect(r.rect, primary ? ui.palette.accent : (r.hovered ? ui.palette.hover_fill : ui.palette.window_fill), 4);
@@ -237,6 +237,12 @@ bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
   ui.painter.text({(r.rect.min.x + r.rect.max.x - size.x) / 2, r.rect.min.y + (26 - size.y) / 2}, text,
                   primary ? ui.palette.popup_fill : ui.palette.text);
   return r.clicked;
+}
+
+namespace {
+
+bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
+  return dialog_button(ui, id, text, primary);
 }
 
 }  // namespace
@@ -288,7 +294,22 @@ void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w
 }
 
 
+Rect dialog_panel(Ui& ui, const Rect& screen, float width, float height, std::string_view title) {
+  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
+  const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
+  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, title, ui.palette.text);
+  return panel;
+}
+
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
+  if (editor.file_browser) {
+    draw_file_browser(ui, editor, screen);
+    return;
+  }
   if (!editor.dialog) return;
   EditorDialog& d = *editor.dialog;
   const std::string name = d.name();
@@ -298,19 +319,18 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     for (auto it = d.state.begin(); it != d.state.end(); ++it)
       if (!internal_field(it.key()) && !(it->is_boolean() || it->is_number() || it->is_string())) other.push_back(it.key());
   const bool prompt = name == "saveChanges";
+  const bool recovery_prompt = name == "discardRecovery";
   const bool icon_grid = name == "icons";
   const float width = 440;
   float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + (icon_grid ? 4 * 34 + 8 : 0);
-  if (prompt) height = 160;
-  const ImVec2 c{(screen.min.x + screen.max.x) / 2, (screen.min.y + screen.max.y) / 2};
-  const Rect panel{{c.x - width / 2, c.y - height / 2}, {c.x + width / 2, c.y + height / 2}};
-  ui.menu_rect = panel;
-  ui.painter.fill_rect(screen, IM_COL32(0, 0, 0, 60), 0);
-  ui.painter.fill_rect(panel, ui.palette.popup_fill, 6);
-  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 6);
-  ui.painter.text({panel.min.x + 16, panel.min.y + 12}, tr(dialog_title(name)), ui.palette.text);
+  if (prompt || recovery_prompt) height = 160;
+  const Rect panel = dialog_panel(ui, screen, width, height, tr(dialog_title(name)));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
   ui.row_height = 0;
+  if (recovery_prompt) {
+    draw_discard_recovery_prompt(ui, editor, panel);
+    return;
+  }
   if (prompt) {
     const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"),
                                          {{"name", d.state.value("name", std::string())}});

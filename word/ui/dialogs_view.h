@@ -53,6 +53,14 @@ void cancel_dialog(Editor& editor);
 // has the focus. Moves the cursor one row down.
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w);
 
+// A button of the dialogs' look (the primary one filled with the accent);
+// true on the frame it is clicked.
+bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary);
+
+// A dialog's panel centred on `screen`, the screen dimmed behind it and
+// `title` at its top; the panel.
+Rect dialog_panel(Ui& ui, const Rect& screen, float width, float height, std::string_view title);
+
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
 

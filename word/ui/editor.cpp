@@ -1,4 +1,5 @@
 #include "word/ui/editor.h"
+#include "word/ui/detail/file_browser_view.h"
 
 #include <algorithm>
 #include <array>
@@ -490,6 +491,22 @@ void Editor::handle_ui_request(const JsonValue& request) {
   }
 }
 
+void Editor::tick_recovery() {
+  if (!session->recovery) return;
+  const double now = clock ? clock() : 0;
+  const std::uint64_t generation = session->generation;
+  tavix::word::RecoveryNews news = tavix::word::recovery_tick(*session, recovery_clock, now);
+  if (news.restored) {
+    backstage_open = false;
+    dialog.reset();
+    if (session->generation != generation) autosave_target.reset();
+    canvas.focus_request = true;
+    set_status_owned(tr_fill(tr("Recovered {name}. Save it to keep it."), {{"name", *news.restored}}));
+  } else if (news.failure) {
+    set_status_owned(tr_fill(tr("Document recovery: {error}"), {{"error", *news.failure}}));
+  }
+}
+
 void Editor::request_file_dialog(std::string_view open) {
   // The application's own file dialogs; without them a request ends at
   // once without a file.
@@ -497,8 +514,17 @@ void Editor::request_file_dialog(std::string_view open) {
     if (open == "insertPicture") picture_change_target.reset();
     return;
   }
+  if (file_browser) {
+    set_status(tr("A file dialog is already open."));
+    return;
+  }
+  // No system dialog could be shown: the built-in browser takes its place.
   auto report_failure = [&] {
-    if (host.dialogs->last_failed()) set_status(tr("The file dialog could not be shown."));
+    if (!host.dialogs->last_failed()) return;
+    set_status(tr("The file dialog could not be shown."));
+    const std::string_view purpose = open == "saveAs" ? "save" : open == "insertPicture" ? "picture"
+                                   : open == "addFont" ? "font" : open;
+    start_file_browser(*this, purpose, true);
   };
   if (open == "saveAs") {
     auto filters = document_filters();

@@ -39,9 +39,11 @@
 #include <string_view>
 #include <vector>
 
+#include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/file_browser.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/ink_view.h"
 #include "word/ui/detail/more_colors.h"
@@ -95,6 +97,8 @@ class Editor {
   // Dialogs and pending work.
   std::optional<EditorDialog> dialog;
   std::optional<std::string> picture_change_target;
+  // The built-in file browser while it is open.
+  std::optional<FileBrowser> file_browser;
   bool recipient_dialog_open = false;
   CommentBoxes comment_boxes;
   std::vector<std::string> recent_fonts;  // most recent first, at most 10
@@ -104,12 +108,17 @@ class Editor {
   std::optional<StatusMessage> status;
   bool autosave = true;
   std::optional<std::string> autosave_target;
+  // AutoRecover's clock for the session's recovery link.
+  tavix::word::AutoRecoverClock recovery_clock;
 
   // Chrome.
   std::string ribbon_tab = "Home";
   bool backstage_open = false;
   std::string backstage_page = "home";
   std::string backstage_pane = "general";
+  // The Info page's property fields, and the document they were read from.
+  JsonValue info_fields;
+  std::uint64_t info_generation = 0;
   ThemeMode theme_mode = ThemeMode::system;
   AnimationsMode animations_mode = AnimationsMode::system;
   bool ribbon_collapsed = false;
@@ -154,6 +163,10 @@ class Editor {
   bool no_document_open() const;
   void set_status(std::string_view text);
   void set_status_owned(std::string text);
+  // Each frame: what the recovery worker answered (a copy opened, a copy
+  // that couldn't be read) goes to the status line, and AutoRecover keeps
+  // or drops the copy of the document. Nothing without a recovery link.
+  void tick_recovery();
 
   // Whether a command may run now: the engine's availability for its
   // commands, the editor's rules for its own "ui." commands.

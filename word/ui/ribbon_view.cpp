@@ -8,6 +8,8 @@
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/info_view.h"
+#include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/ribbon_catalogue.h"
 
 namespace tavix::word::ui {
@@ -307,7 +309,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
 }
 
 std::vector<std::pair<std::string, std::string>> backstage_items() {
-  return {{"New", "file.new"},         {"Open", "file.open"},         {"Save", "file.save"},
+  return {{"Info", "page:info"},        {"New", "file.new"},         {"Open", "file.open"},         {"Save", "file.save"},
           {"Save As", "file.saveAs"},  {"Print", "file.print"},
           {"Export as PDF", "file.exportPdf"}, {"Close", "file.close"}, {"Options", "file.options"}};
 }
@@ -357,6 +359,10 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
   if (menu_item(ui, "back", "←", {}, true, 200)) editor.backstage_open = false;
   for (const auto& [label, command] : backstage_items()) {
     if (!menu_item(ui, "bs:" + label, tr(label), {}, true, 200)) continue;
+    if (command.starts_with("page:")) {
+      editor.backstage_page = command.substr(5);
+      continue;
+    }
     if (command == "file.print") {
       (void)editor.run_command(command, JsonValue::object());
       continue;
@@ -369,6 +375,10 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
   }
   if (editor.backstage_open && editor.backstage_page == "print")
     print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
+  if (editor.backstage_open && editor.backstage_page == "info")
+    draw_info_page(ui, editor, {{list.max.x, area.min.y}, area.max});
+  if (editor.backstage_open && editor.backstage_page == "recover")
+    draw_recovery_page(ui, editor, {{list.max.x, area.min.y}, area.max});
 }
 
 }  // namespace tavix::word::ui

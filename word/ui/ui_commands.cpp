@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "word/ui/detail/file_browser_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -180,6 +181,36 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
   return run_waiting(std::move(waiting));
 }
 
+// The prompt before a recovery copy is thrown away: raised with the copy's
+// id, answered with discard or cancel.
+CommandAnswer recovery_discard_command(Editor& editor, const JsonValue& args) {
+  const JsonValue& answer = member(args, "answer");
+  if (answer.is_string()) {
+    if (!editor.dialog || editor.dialog->kind != "discardRecovery")
+      return std::unexpected(std::string("no recovery discard is pending"));
+    const std::string text = answer.get<std::string>();
+    if (text == "cancel") {
+      editor.dialog.reset();
+      return JsonValue{{"discarded", false}};
+    }
+    if (text != "discard") return std::unexpected(std::string("`answer` must be discard or cancel"));
+    const JsonValue id = member(editor.dialog->state, "id");
+    CommandAnswer outcome = editor.execute_command_inner("file.recover", JsonValue{{"discard", id}});
+    if (outcome) editor.dialog.reset();
+    return outcome;
+  }
+  const JsonValue& id = member(args, "id");
+  if (!id.is_string()) return std::unexpected(std::string("`id` is required"));
+  for (const tavix::word::RecoveryCopy& copy : tavix::word::recovery_copies(*editor.session)) {
+    if (copy.id != id.get<std::string>()) continue;
+    EditorDialog prompt("discardRecovery");
+    prompt.state = JsonValue{{"id", copy.id}, {"name", copy.label}};
+    editor.dialog = std::move(prompt);
+    return JsonValue{{"pending", "discardRecovery"}};
+  }
+  return std::unexpected(std::string("no such recovery copy"));
+}
+
 }  // namespace
 
 std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id, const JsonValue& args) {
@@ -263,6 +294,12 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
     return JsonValue::object();
   }
   if (id == "ui.saveChanges") return save_changes_command(editor, args);
+  if (id == "ui.recoveryDiscard") return recovery_discard_command(editor, args);
+  if (id == "ui.fileBrowser") {
+    const JsonValue& purpose = member(args, "purpose");
+    start_file_browser(editor, purpose.is_string() ? purpose.get<std::string>() : "document", false);
+    return JsonValue{{"pending", "fileBrowser"}};
+  }
   if (id == "ui.makeDefaultApp")
     return CommandAnswer(std::unexpected(std::string(
         "making Pennavelo the default app needs a click in File › Options › General; scripts and agents can't "

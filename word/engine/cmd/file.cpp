@@ -153,7 +153,12 @@ Result file_save(Session& s, const JsonValue& args) {
     s.ui_requests.push_back(JsonValue{{"open", "saveAs"}});
     return JsonValue{{"saved", false}};
   }
-  if ((*a)->password) s.save_password = (*a)->password;
+  if ((*a)->password) {
+    // The unprotected recovery copy goes before the document is protected.
+    if ((*a)->password != s.save_password)
+      if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
+    s.save_password = (*a)->password;
+  }
   return save_with(s, **a, s.save_password);
 }
 
@@ -231,6 +236,7 @@ Result file_encrypt(Session& s, const JsonValue& args) {
     const std::string& p = pw.get_ref<const std::string&>();
     if (utf8_count(p) > 255) return std::unexpected(SessionError::bad_params("encrypted document: passwords are at most 255 characters"));
     if (s.save_password != p) {
+      if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
       s.save_password = p;
       s.modified = true;
     }

@@ -71,16 +71,42 @@ CommandResult file_versions(Session& s, const JsonValue& args) {
   return version_listing(s);
 }
 
-// This application installs no recovery host: every request is refused
-// and the status is the empty, disabled one.
-CommandResult file_recover(Session&, const JsonValue& args) {
+// Recovery of unsaved documents, through the session's link to the
+// program's recovery worker. Without a link every request is refused and the
+// status is the empty, disabled one. A request only starts the work: the
+// status right after it shows the link busy.
+CommandResult file_recover(Session& s, const JsonValue& args) {
   const bool restore = present(args, "restore");
   const bool discard = present(args, "discard");
+  const bool refresh = present(args, "refresh");
   if (restore && discard) return std::unexpected(SessionError::bad_params("choose restore or discard"));
-  if (restore || discard || present(args, "refresh")) {
+  if ((restore || discard || refresh) && !s.recovery) {
     return std::unexpected(SessionError::not_available(std::string(kNoRecoveryHost)));
   }
-  return JsonValue{{"enabled", false}, {"busy", false}, {"documents", JsonValue::array()}, {"error", nullptr}};
+  std::optional<std::string> failed;
+  if (restore) {
+    const JsonValue& id = arg(args, "restore");
+    if (!id.is_string()) return std::unexpected(SessionError::bad_params("restore must be a recovery id"));
+    failed = s.recovery->restore(id.get<std::string>(), s.generation, s.change_counter);
+  } else if (discard) {
+    const JsonValue& id = arg(args, "discard");
+    if (!id.is_string()) return std::unexpected(SessionError::bad_params("discard must be a recovery id"));
+    failed = s.recovery->discard(id.get<std::string>(), s.change_counter);
+  } else if (refresh) {
+    const JsonValue& value = arg(args, "refresh");
+    if (!value.is_boolean() || !value.get<bool>()) return std::unexpected(SessionError::bad_params("refresh must be true"));
+    failed = s.recovery->send(RecoveryRequest{});
+  }
+  if (failed) return std::unexpected(SessionError::failed(*failed));
+  if (!s.recovery) {
+    return JsonValue{{"enabled", false}, {"busy", false}, {"documents", JsonValue::array()}, {"error", nullptr}};
+  }
+  JsonValue documents = JsonValue::array();
+  for (const RecoveryCopy& copy : s.recovery->copies) documents.push_back(JsonValue::array({copy.id, copy.label}));
+  return JsonValue{{"enabled", s.recovery->enabled},
+                   {"busy", s.recovery->busy},
+                   {"documents", std::move(documents)},
+                   {"error", s.recovery->error ? JsonValue(*s.recovery->error) : JsonValue()}};
 }
 
 CommandResult file_new_from_template(Session& s, const JsonValue& args) {

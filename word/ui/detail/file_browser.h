@@ -53,6 +53,9 @@ struct FileBrowser {
   std::size_t selected_filter = 0;
   bool no_system_dialog = false;
   bool first_frame = true;
+  // The window's highlighted row and the first row in view.
+  std::size_t highlighted = 0;
+  std::size_t first_row = 0;
 };
 
 // The filters of a request; the first is selected.

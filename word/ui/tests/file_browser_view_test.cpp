@@ -1,0 +1,129 @@
+// The built-in file browser's window through whole frames: moving through
+// folders with the keys and the pointer, typing a name, Cancel, and the
+// browser standing in for a system dialog that could not be shown.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "word/ui/dialogs_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
+
+namespace tavix::word::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EditorFixture;
+using test::FrameDriver;
+
+struct FileBrowserViewTest : EditorFixture {
+  fs::path dir;
+  FrameDriver d;
+
+  void SetUp() override {
+    EditorFixture::SetUp();
+    dir = fs::temp_directory_path() / ("tavix-file-browser-view-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a_folder");
+    {
+      Session writer;
+      ASSERT_TRUE(writer.execute("text.insert", JsonValue{{"text", "letter body"}}));
+      ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", (dir / "b.docx").string()}}));
+    }
+    std::ofstream(dir / "a_folder" / "inner.docx") << "x";
+    std::ofstream(dir / "c.txt") << "plain";
+    std::ofstream(dir / ".hidden.docx") << "x";
+    std::ofstream(dir / "d.png") << "x";
+    session().file_path = (dir / "unsaved.docx").string();
+    d.draw = [&](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    EditorFixture::TearDown();
+  }
+  void key(bool UiInput::*flag) {
+    d.input.*flag = true;
+    d.frame();
+  }
+};
+
+TEST_F(FileBrowserViewTest, KeysMoveThroughFoldersAndOpenAFile) {
+  ASSERT_EQ(*editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "document"}}),
+            (JsonValue{{"pending", "fileBrowser"}}));
+  ASSERT_TRUE(editor->file_browser);
+  d.frame();
+  EXPECT_TRUE(d.shows(dir.string()));
+  EXPECT_TRUE(d.shows("a_folder"));
+  EXPECT_TRUE(d.shows("b.docx"));
+  EXPECT_TRUE(d.shows("c.txt"));
+  EXPECT_FALSE(d.shows(".hidden.docx"));
+  EXPECT_FALSE(d.shows("d.png"));  // not a document
+  ASSERT_LT(d.text_at("a_folder")->y, d.text_at("b.docx")->y);
+
+  key(&UiInput::enter);  // the first row, the folder
+  d.frame();
+  EXPECT_TRUE(d.shows("inner.docx"));
+  EXPECT_FALSE(d.shows("b.docx"));
+  d.click(*d.text_at("Up one level"));
+  d.frame();
+  ASSERT_TRUE(d.shows("b.docx"));
+  d.input.arrow_down = 1;
+  d.frame();
+  key(&UiInput::enter);
+  EXPECT_FALSE(editor->file_browser);
+  EXPECT_EQ(body(), "letter body");
+  EXPECT_EQ(session().file_path, (dir / "b.docx").string());
+}
+
+TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
+  ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
+  ASSERT_EQ(editor->file_browser->file_name, "unsaved.docx");
+  d.frame();
+  EXPECT_TRUE(d.shows("*.docx"));
+  EXPECT_FALSE(d.shows("c.txt"));
+  for (int i = 0; i < 12; ++i) key(&UiInput::backspace);
+  d.type("nuovo.docx");
+  d.frame();
+  EXPECT_TRUE(d.shows("nuovo.docx"));
+  d.click(*d.text_at("Save"));
+  EXPECT_FALSE(editor->file_browser);
+  EXPECT_TRUE(fs::exists(dir / "nuovo.docx"));
+
+  ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "document"}}));
+  d.frame();
+  d.type("missing.docx");
+  key(&UiInput::enter);
+  ASSERT_TRUE(editor->file_browser);  // no such file: the browser stays
+  d.frame();
+  EXPECT_TRUE(d.shows("There is no file named missing.docx here."));
+  d.click(*d.text_at("Cancel"));
+  EXPECT_FALSE(editor->file_browser);
+  EXPECT_EQ(session().file_path, (dir / "nuovo.docx").string());
+}
+
+TEST_F(FileBrowserViewTest, StandsInForASystemDialogThatCouldNotShow) {
+  dialogs.failed = true;
+  ASSERT_TRUE(editor->run_command("ui.openFileDialog", JsonValue::object()));
+  ASSERT_TRUE(editor->file_browser);
+  EXPECT_TRUE(editor->file_browser->no_system_dialog);
+  EXPECT_EQ(editor->file_browser->folder, dir);
+  // One dialog at a time.
+  ASSERT_TRUE(editor->run_command("ui.openFileDialog", JsonValue::object()));
+  EXPECT_EQ(editor->status->text, "A file dialog is already open.");
+  d.frame();
+  EXPECT_TRUE(d.shows("The system file dialog isn't available."));
+  // The folder that can't be read says why.
+  file_browser_list_folder(*editor->file_browser, dir / "gone");
+  d.frame();
+  bool said = false;
+  for (const auto& c : d.painter.calls) said |= c.kind == "text" && c.text.starts_with("This folder can't be read: ");
+  EXPECT_TRUE(said);
+  key(&UiInput::escape);
+  EXPECT_FALSE(editor->file_browser);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
