@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -38,7 +38,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Keys belong to the canvas while it holds the focus.
   if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges"))
-    handle_canvas_keys(editor, frame.keys, frame.mods);
+    handle_canvas_keys(editor, take_control_keys(editor, frame.keys), frame.mods);
   else
     editor.keys.alt_code_digits.clear();
 
@@ -239,6 +239,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     if (!editor.keys.ime_preedit.empty())
       painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
   }
+  paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
   painter.pop_clip();
 
   // The pointer, unless middle-button autoscroll holds it: the gap between
@@ -256,34 +257,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     result.pointer_shape = pointer_shape(editor, canvas.page_rects, *now_layout, g.scale, px, py);
   }
-  // A press on a check-box content control toggles it and goes no further
-  // (the caret stays where it was).
-  bool control_click = false;
-  if (!canvas.autoscroll.input_taken && !gap_click && frame.pointer.pressed && hovered) {
-    std::vector<ImVec2> origins;
-    origins.reserve(canvas.page_rects.size());
-    for (const Box& b : canvas.page_rects) origins.emplace_back(b.x0, b.y0);
-    OverlayView view;
-    view.document = &session.document;
-    view.layout = now_layout.get();
-    view.caret = session.selection.focus;
-    view.design_mode = session.view.design_mode;
-    view.page_hint = canvas.page_hint;
-    view.page_origins = origins;
-    view.scale = g.scale;
-    view.label_width = [&painter](std::string_view t) { return painter.text_size(t).x; };
-    std::optional<OpenDropdown> open;
-    const ControlOverlay plan = plan_content_controls(view, open);
-    const auto [px, py] = *frame.pointer.pos;
-    const double today = std::floor((editor.clock ? editor.clock() : now_ms()) / 86'400'000.0);
-    const OverlayClick click = click_content_controls(session.document, plan, open, {px, py}, std::int64_t(today));
-    if (click.kind == OverlayClick::Kind::toggle_check_box) {
-      canvas.has_focus = true;
-      canvas.menu_open = false;
-      (void)editor.run_command("developer.toggleCheckBox", click.args);
-      control_click = true;
-    }
-  }
+  // A press on the content-control overlay (a check box, a drop-down) goes no further.
+  const bool control_click = control_pointer(editor, frame.pointer, !canvas.autoscroll.input_taken && !gap_click && hovered);
   if (!canvas.autoscroll.input_taken && !gap_click && !control_click) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;

@@ -502,6 +502,29 @@ std::string_view italian_catalogue_text() {
 	Stroke {n} of {total}	Tratto {n} di {total}
 	Click a border between two cells to merge them. Esc stops.	Fai clic su un bordo tra due celle per unirle. Esc per terminare.
 	Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.	Trascina un rettangolo per disegnare una tabella, o una linea attraverso le celle per dividerle. Esc per terminare.
+# The content-control drop-downs and the control properties dialog.
+	January	Gennaio
+	February	Febbraio
+	March	Marzo
+	April	Aprile
+	May	Maggio
+	June	Giugno
+	July	Luglio
+	August	Agosto
+	September	Settembre
+	October	Ottobre
+	November	Novembre
+	December	Dicembre
+	Su	Do
+	Mo	Lu
+	Tu	Ma
+	We	Me
+	Th	Gi
+	Fr	Ve
+	Sa	Sa
+	Today	Oggi
+	No entries	Nessuna voce
+	Put the caret in a content control first.	Metti prima il cursore in un controllo contenuto.
 )CAT";
   return text;
 }

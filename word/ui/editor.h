@@ -41,6 +41,7 @@
 
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
+#include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/more_colors.h"
@@ -139,6 +140,8 @@ class Editor {
   Canvas canvas;
   KeyboardState keys;
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  // The content-control overlay: its click targets and the open drop-down.
+  ControlsOverlayState controls;
 
   // The window's side; any member may be missing.
   Host host;
