@@ -68,14 +68,19 @@ std::string_view month_name(std::uint32_t month) {
   return tr(names[(month - 1) % 12]);
 }
 
-void close_dropdown(ControlsOverlayState& st) {
-  st.open_dropdown.reset();
+// Where the open drop-down was drawn; each frame draws it again.
+void forget_popup(ControlsOverlayState& st) {
   st.popup.reset();
   st.entries.clear();
   st.days.clear();
   st.previous_month.reset();
   st.next_month.reset();
   st.today.reset();
+}
+
+void close_dropdown(ControlsOverlayState& st) {
+  st.open_dropdown.reset();
+  forget_popup(st);
 }
 
 void open_list_at_value(Editor& editor) {
@@ -119,13 +124,26 @@ void step_month(OpenDropdown& open, int step) {
   open.month = static_cast<std::uint32_t>(index - year * 12 + 1);
 }
 
+// Where a drop-down goes: under the control, or over it when the canvas
+// has no room below and enough above.
+struct PopupPlace {
+  float x = 0;
+  float below = 0;   // the top of a drop-down under the control
+  float above = 0;   // the bottom of one over it
+  float top = -1e9f, bottom = 1e9f;  // the canvas
+  ImVec2 at(float height) const {
+    const bool flip = below + height > bottom && above - height >= top;
+    return {x, flip ? above - height : below};
+  }
+};
+
 void paint_text_centred(Painter& painter, const Rect& r, std::string_view text, ImU32 colour) {
   const ImVec2 size = painter.text_size(text);
   painter.text({(r.min.x + r.max.x - size.x) / 2, (r.min.y + r.max.y - size.y) / 2}, text, colour);
 }
 
 void paint_list(Painter& painter, ControlsOverlayState& st, const OverlayPalette& pal, const ContentControl& c,
-                ImVec2 at, float min_width) {
+                const PopupPlace& place, float min_width) {
   const std::vector<ListItem>& items = *control_items(c);
   const float row = std::max(painter.text_size("Ag").y + 6, 18.0f);
   float width = std::max(min_width, kListMinWidth);
@@ -136,7 +154,9 @@ void paint_list(Painter& painter, ControlsOverlayState& st, const OverlayPalette
   if (st.highlighted < st.first_shown) st.first_shown = st.highlighted;
   if (st.highlighted >= st.first_shown + shown) st.first_shown = st.highlighted + 1 - shown;
   if (st.first_shown + shown > std::max(items.size(), shown)) st.first_shown = 0;
-  const Rect popup{at, {at.x + width, at.y + row * static_cast<float>(shown) + 4}};
+  const float height = row * static_cast<float>(shown) + 4;
+  const ImVec2 at = place.at(height);
+  const Rect popup{at, {at.x + width, at.y + height}};
   st.popup = popup;
   painter.fill_rect(popup, pal.popup_fill, 2);
   painter.stroke_rect(popup, pal.popup_border, 1, 2);
@@ -158,10 +178,11 @@ void paint_list(Painter& painter, ControlsOverlayState& st, const OverlayPalette
 }
 
 void paint_calendar(Painter& painter, ControlsOverlayState& st, const OverlayPalette& pal, const ContentControl& c,
-                    ImVec2 at, std::int64_t today) {
+                    const PopupPlace& place, std::int64_t today) {
   const OpenDropdown& open = *st.open_dropdown;
   const float row = std::max(painter.text_size("Ag").y + 6, 20.0f);
   const float width = kCalendarCell * 7 + 8;
+  const ImVec2 at = place.at(row * 9 + 8);
   const Rect popup{at, {at.x + width, at.y + row * 9 + 8}};
   st.popup = popup;
   painter.fill_rect(popup, pal.popup_fill, 2);
@@ -286,12 +307,7 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   const ControlOverlay plan = plan_content_controls(view, st.open_dropdown);
   st.control_hits = plan.hits;
   st.dropdown_button = plan.dropdown_button;
-  st.popup.reset();
-  st.entries.clear();
-  st.days.clear();
-  st.previous_month.reset();
-  st.next_month.reset();
-  st.today.reset();
+  forget_popup(st);
 
   const OverlayPalette pal = editor.theme_mode == ThemeMode::dark ? OverlayPalette::dark() : OverlayPalette::light();
   const ImU32 faded = faded_outline(pal.accent);
@@ -325,11 +341,18 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   const auto c = session.document.control_at(st.open_dropdown->at);
   if (!c) return;
   const Rect& last = current->boxes.back();
-  const ImVec2 at{last.min.x, std::max(last.max.y, current->button->max.y) + 2};
+  PopupPlace place;
+  place.x = last.min.x;
+  place.below = std::max(last.max.y, current->button->max.y) + 2;
+  place.above = (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2;
+  if (const auto& area = editor.canvas.canvas_rect) {
+    place.top = area->y0;
+    place.bottom = area->y1;
+  }
   if (control_items(c->control)) {
-    paint_list(painter, st, pal, c->control, at, current->button->max.x - last.min.x);
+    paint_list(painter, st, pal, c->control, place, current->button->max.x - last.min.x);
   } else if (std::holds_alternative<ControlKind::Date>(c->control.kind.v)) {
-    paint_calendar(painter, st, pal, c->control, at, today_days(editor));
+    paint_calendar(painter, st, pal, c->control, place, today_days(editor));
   }
 }
 

@@ -19,6 +19,7 @@ struct ControlsFrame : test::EditorFixture {
   test::RecordingPainter painter;
   double time = 100;
   std::uint64_t number = 0;
+  float height = 700;  // of the canvas
 
   void SetUp() override {
     make("Prima riga del documento.");
@@ -32,7 +33,7 @@ struct ControlsFrame : test::EditorFixture {
   }
   void frame(CanvasFrame f = {}) {
     painter.calls.clear();
-    f.rect = {0, 0, 1000, 700};
+    f.rect = {0, 0, 1000, height};
     f.time = time;
     f.frame = ++number;
     f.wheel.since_previous = 1.0f / 60;
@@ -227,6 +228,23 @@ TEST_F(ControlsFrame, TheCalendarSetsADay) {
   key(Key::Escape);
   EXPECT_FALSE(editor->controls.open_dropdown);
   EXPECT_EQ(control_text(), "1/15/2024");
+}
+
+TEST_F(ControlsFrame, AListWithNoRoomBelowOpensAboveTheControl) {
+  add_list();
+  frame();
+  ASSERT_TRUE(editor->controls.dropdown_button);
+  const Rect button = editor->controls.dropdown_button->rect;
+  height = button.max.y + 30;
+  open_dropdown();
+  const Rect popup = *editor->controls.popup;
+  ASSERT_GT(button.max.y + 2 + (popup.max.y - popup.min.y), height);  // it would not fit below
+  EXPECT_LE(popup.max.y, button.min.y);
+  EXPECT_GE(popup.min.y, 0);
+  // With room below it opens below.
+  height = 700;
+  frame();
+  EXPECT_GE(editor->controls.popup->min.y, button.max.y);
 }
 
 TEST(ControlsCalendar, MonthsAndWeekdays) {
