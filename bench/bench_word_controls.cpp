@@ -1,8 +1,9 @@
-// The content-control overlay in the canvas frame: a document of 400 check
-// boxes and a drop-down list, the caret in the list with its entries open,
-// design mode on (every control outlined and scanned) and off (only the
-// current control outlined, the check boxes still scanned). Each frame is
-// the headless canvas frame; the goal is every frame within 16.7 ms.
+// The content-control overlay in the canvas frame: a document of 399 check
+// boxes and a drop-down list (400 controls, all that design mode marks),
+// the caret in the list with its entries open, design mode on (every
+// control outlined and scanned) and off (only the current control
+// outlined, the check boxes still scanned). Each frame is the headless
+// canvas frame; the goal is every frame within 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -53,6 +54,6 @@ void BM_ControlOverlayFrame(benchmark::State& state) {
   state.counters["list_open"] = editor->controls.open_dropdown ? 1 : 0;
   state.counters["targets"] = static_cast<double>(editor->controls.control_hits.size());
 }
-BENCHMARK(BM_ControlOverlayFrame)->Args({400, 1})->Args({400, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlOverlayFrame)->Args({399, 1})->Args({399, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
