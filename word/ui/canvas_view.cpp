@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
@@ -40,7 +41,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Keys belong to the canvas while it holds the focus.
   if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor))
-    handle_canvas_keys(editor, frame.keys, frame.mods);
+    handle_canvas_keys(editor, take_control_keys(editor, frame.keys), frame.mods);
   else
     editor.keys.alt_code_digits.clear();
 
@@ -244,6 +245,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     if (!editor.keys.ime_preedit.empty())
       painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
   }
+  paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
   // Ink and the table pen over the pages.
   if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
     result.repaint = true;
@@ -268,35 +270,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   // A pen, the eraser, the lasso or the table tool takes the pointer from the text.
   const bool drawing = ink_view_took_pointer(editor);
-  // A press on a check-box content control toggles it and goes no further
-  // (the caret stays where it was).
-  bool control_click = !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered &&
-                       review_balloon_pointer(editor, frame.pointer);
-  if (!control_click && !canvas.autoscroll.input_taken && !gap_click && !drawing && frame.pointer.pressed && hovered) {
-    std::vector<ImVec2> origins;
-    origins.reserve(canvas.page_rects.size());
-    for (const Box& b : canvas.page_rects) origins.emplace_back(b.x0, b.y0);
-    OverlayView view;
-    view.document = &session.document;
-    view.layout = now_layout.get();
-    view.caret = session.selection.focus;
-    view.design_mode = session.view.design_mode;
-    view.page_hint = canvas.page_hint;
-    view.page_origins = origins;
-    view.scale = g.scale;
-    view.label_width = [&painter](std::string_view t) { return painter.text_size(t).x; };
-    std::optional<OpenDropdown> open;
-    const ControlOverlay plan = plan_content_controls(view, open);
-    const auto [px, py] = *frame.pointer.pos;
-    const double today = std::floor((editor.clock ? editor.clock() : now_ms()) / 86'400'000.0);
-    const OverlayClick click = click_content_controls(session.document, plan, open, {px, py}, std::int64_t(today));
-    if (click.kind == OverlayClick::Kind::toggle_check_box) {
-      canvas.has_focus = true;
-      canvas.menu_open = false;
-      (void)editor.run_command("developer.toggleCheckBox", click.args);
-      control_click = true;
-    }
-  }
+  // A press on a balloon, or on the content-control overlay (a check box, a
+  // drop-down), goes no further.
+  const bool balloon_click = !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered &&
+                             review_balloon_pointer(editor, frame.pointer);
+  const bool overlay_click = control_pointer(
+      editor, frame.pointer, !balloon_click && !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered);
+  const bool control_click = balloon_click || overlay_click;
   // Objects: selecting, moving, resizing and turning them.
   const bool object_click = !canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing &&
                             object_canvas_pointer(editor, frame.pointer, frame.keys, *now_layout, canvas.page_rects,

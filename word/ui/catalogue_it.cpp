@@ -594,6 +594,29 @@ std::string_view italian_catalogue_text() {
 	Distance from text	Distanza dal testo
 	Don't add space between paragraphs of the same style	Non aggiungere spazio tra paragrafi dello stesso stile
 	Suppress line numbers	Elimina numeri di riga
+# The content-control drop-downs and the control properties dialog.
+	January	Gennaio
+	February	Febbraio
+	March	Marzo
+	April	Aprile
+	May	Maggio
+	June	Giugno
+	July	Luglio
+	August	Agosto
+	September	Settembre
+	October	Ottobre
+	November	Novembre
+	December	Dicembre
+	Su	Do
+	Mo	Lu
+	Tu	Ma
+	We	Me
+	Th	Gi
+	Fr	Ve
+	Sa	Sa
+	Today	Oggi
+	No entries	Nessuna voce
+	Put the caret in a content control first.	Metti prima il cursore in un controllo contenuto.
 )CAT";
   return text;
 }

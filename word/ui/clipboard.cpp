@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "word/engine/picture_png.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 
@@ -32,22 +33,47 @@ std::vector<std::string_view> list_lines(std::string_view text) {
 
 std::optional<std::string> picture_path_of_line(std::string_view line) {
   std::string_view path;
-  if (line.size() > 6 && line.starts_with("file://")) path = line.substr(7);
+  if (line.starts_with("file://")) path = line.substr(7);
   else if (line.starts_with("/")) path = line;
   else return std::nullopt;
-  std::string name = std::filesystem::path(std::string(path)).filename().string();
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string ext = name.substr(dot + 1);
-  if (ext.size() > 15) return std::nullopt;
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  static constexpr std::string_view kinds[] = {"jpeg", "webp", "jpg", "png", "gif", "wmf", "emf", "bmp"};
-  if (std::find(std::begin(kinds), std::end(kinds), ext) == std::end(kinds)) return std::nullopt;
+  if (!is_picture_path(path)) return std::nullopt;
   return std::string(path);
 }
 
 }  // namespace
+
+bool is_picture_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ext = name.substr(dot + 1);
+  static constexpr std::string_view kinds[] = {"png", "jpg", "jpeg", "gif", "bmp", "webp", "wmf", "emf"};
+  return std::any_of(std::begin(kinds), std::end(kinds), [&](std::string_view kind) {
+    return ext.size() == kind.size() && std::equal(ext.begin(), ext.end(), kind.begin(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+  });
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> clipboard_picture_png(std::uint64_t width, std::uint64_t height,
+                                                                            std::span<const std::uint8_t> pixels) {
+  if (width == 0 || height == 0) return std::unexpected(std::string("the clipboard picture is empty"));
+  std::uint64_t count = 0;
+  if (__builtin_mul_overflow(width, height, &count) || width > kMaxClipboardPictureSide ||
+      height > kMaxClipboardPictureSide || count > kMaxClipboardPicturePixels)
+    return std::unexpected("the clipboard picture is too large to paste (" + std::to_string(width) + " \u00d7 " +
+                           std::to_string(height) + " pixels)");
+  if (pixels.size() != count * 4)
+    return std::unexpected(std::string("the clipboard picture is damaged (its size doesn't match its pixels)"));
+  PictureImage image;
+  image.width = static_cast<std::uint32_t>(width);
+  image.height = static_cast<std::uint32_t>(height);
+  image.rgba.assign(pixels.begin(), pixels.end());
+  auto png = encode_picture_png(image);
+  if (!png) return std::unexpected("couldn't read the clipboard picture: " + png.error());
+  return std::move(*png);
+}
 
 bool is_paste_command(std::string_view id) {
   return id == "edit.paste" || id == "edit.pasteText" || id == "edit.pasteMerge" || id == "edit.pasteSpecial";
@@ -73,6 +99,14 @@ std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_vie
   if (paths.empty()) return std::nullopt;
   CommandAnswer last = JsonValue::object();
   for (const auto& path : paths) {
+    // A size that can't be read is left to the command to report.
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
+    if (!failed && size > kMaxPastedPictureBytes) {
+      std::string message = path + " is larger than 200 MB";
+      editor.set_status(message);
+      return std::unexpected(std::move(message));
+    }
     last = editor.run_command("insert.picture", JsonValue{{"path", path}});
     if (!last) return last;
   }

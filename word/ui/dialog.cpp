@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
@@ -160,6 +161,15 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = {{"revised", "new"}, {"combine", mode == 1}};
   } else if (kind == "envelopes") {
     s = envelope_dialog_json(envelopes_dialog_state(session));
+  } else if (kind == "noteOptions") {
+    s = note_options_json(note_options_state(*editor.session));
+  } else if (kind == "controlProperties") {
+    const auto control = control_properties_state(*editor.session);
+    if (!control) {
+      editor.set_status(tr("Put the caret in a content control first."));
+      return std::nullopt;
+    }
+    s = control_properties_json(*control);
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   }

@@ -42,6 +42,7 @@
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
+#include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/file_browser.h"
 #include "word/ui/detail/font_list.h"
@@ -154,6 +155,8 @@ class Editor {
   InkView ink_view;                 // ink and the table pen drawn on the canvas
   CommentBalloons balloons;         // the balloon open for editing and its boxes
   std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
+  // The content-control overlay: its click targets and the open drop-down.
+  ControlsOverlayState controls;
 
   // The window's side; any member may be missing.
   Host host;

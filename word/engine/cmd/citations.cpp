@@ -11,6 +11,7 @@
 #include "word/engine/detail/bibliography.h"
 #include "word/engine/detail/citations.h"
 #include "word/engine/detail/cross_ref.h"
+#include "word/engine/note_options.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -118,11 +119,7 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
   }
   if (*footnote_format) s.document.settings.footnote_format = **footnote_format;
   if (*endnote_format) s.document.settings.endnote_format = **endnote_format;
-  const SectionProps caret = s.caret_section_props();
-  return JsonValue{{"footnote", citations_note_props_json(effective_note_numbering(s.document, caret, false))},
-                   {"endnote", citations_note_props_json(effective_note_numbering(s.document, caret, true))},
-                   {"footnoteFormat", enum_name(s.document.settings.footnote_format)},
-                   {"endnoteFormat", enum_name(s.document.settings.endnote_format)}};
+  return note_options_in_effect(s);
 }
 
 
@@ -330,6 +327,14 @@ CommandResult references_table_of_authorities(Session& s, const JsonValue&) {
 }
 
 }  // namespace
+
+JsonValue note_options_in_effect(const Session& s) {
+  const SectionProps caret = s.caret_section_props();
+  return JsonValue{{"footnote", citations_note_props_json(effective_note_numbering(s.document, caret, false))},
+                   {"endnote", citations_note_props_json(effective_note_numbering(s.document, caret, true))},
+                   {"footnoteFormat", enum_name(s.document.settings.footnote_format)},
+                   {"endnoteFormat", enum_name(s.document.settings.endnote_format)}};
+}
 
 void register_citation_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kCitations = "References › Citations & Bibliography";

@@ -17,22 +17,15 @@
 #include <vector>
 
 #include "word/doc/char_props.h"
+#include "word/engine/picture_png.h"
 
 namespace tavix::word {
 
 inline constexpr std::uint64_t kMaxEditPixels = 80'000'000;
 
-struct PictureImage {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4, rows from the top
-  friend bool operator==(const PictureImage&, const PictureImage&) = default;
-};
-
 // The decoded picture; the error is the whole message to show ("picture is
 // too large to edit", or "can't decode the picture: " and why).
 std::expected<PictureImage, std::string> decode_picture_for_edit(std::span<const std::uint8_t> bytes);
-// An 8-bit RGBA PNG file; the error is the encoder's message.
-std::expected<std::vector<std::uint8_t>, std::string> encode_picture_png(const PictureImage& image);
 
 enum class PictureColorMode : std::uint8_t { grayscale, sepia, washout, black_and_white, tint, saturation };
 // The mode of a name (exact case); every unknown name is saturation.

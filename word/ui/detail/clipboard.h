@@ -12,9 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/ui/editor.h"
 
@@ -22,6 +26,9 @@ namespace tavix::word::ui {
 
 constexpr std::size_t kMaxRichPasteBytes = 16777216;     // HTML or RTF text
 constexpr std::size_t kMaxPictureBase64 = 100663296;     // 96 MiB of Base64 text
+constexpr std::uint64_t kMaxPastedPictureBytes = 209715200;  // 200 MiB, a picture file pasted by path
+constexpr std::uint64_t kMaxClipboardPictureSide = 16000;    // pixels
+constexpr std::uint64_t kMaxClipboardPicturePixels = 50000000;
 
 bool is_paste_command(std::string_view id);
 // Fills the paste arguments; a finished answer when the paste was done
@@ -33,12 +40,24 @@ std::string clipboard_contents_message(Editor& editor);
 // A copy or cut result's text (and HTML) onto the clipboard.
 void place_copy_on_clipboard(Editor& editor, const JsonValue& result);
 
+// Whether a path's file name ends in a picture extension (png, jpg, jpeg,
+// gif, bmp, webp, wmf, emf, in any ASCII case); a name that begins with its
+// only full stop has no extension.
+bool is_picture_path(std::string_view path);
+// Raw clipboard pixels (8-bit RGBA, rows from the top) as a PNG file, or
+// why they can't be pasted: empty, larger than 16,000 pixels a side or
+// 50,000,000 in all, or bytes that don't match the size.
+std::expected<std::vector<std::uint8_t>, std::string> clipboard_picture_png(std::uint64_t width, std::uint64_t height,
+                                                                            std::span<const std::uint8_t> pixels);
+
 // Whether a pasted text names picture files only (at most 20, absolute or
 // file:// paths with a picture extension).
 bool is_picture_file_list(std::string_view text);
 // The picture files such a list names, in order.
 std::vector<std::string> picture_file_paths(std::string_view text);
-// Inserts the pictures a file list names; none when the text is no list.
+// Inserts the pictures a file list names, in order, stopping at the first
+// that fails or whose file is larger than 200 MB ("{path} is larger than
+// 200 MB" in the status line); none when the text is no list.
 std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_view text);
 // The mirror image of a bracket for right-to-left display, else the character.
 char32_t mirror_bracket(char32_t c);

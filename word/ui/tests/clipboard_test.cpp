@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
@@ -27,6 +31,89 @@ TEST(PictureFileList, Rules) {
     SCOPED_TRACE(c.text.substr(0, 60));
     EXPECT_EQ(is_picture_file_list(c.text), c.list);
   }
+}
+
+TEST(PicturePath, Extensions) {
+  struct Case {
+    std::string_view path;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"/a/b.png", true},     {"photo.JPG", true},    {"/x/y.jpeg", true},  {"c.Gif", true},
+      {"d.bmp", true},        {"e.WEBP", true},       {"f.wmf", true},      {"g.emf", true},
+      {"/a.tar.png", true},   {"/x/.hidden.png", true}, {"/x/y.jpe", false}, {"/x/y.tif", false},
+      {"/x/y.png.", false},   {"/x/.png", false},     {".png", false},      {"/x/png", false},
+      {"/x.png/y", false},    {"/x/y.pngg", false},   {"", false},          {"/x/y.p\xC3\xA9g", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(is_picture_path(c.path), c.picture);
+  }
+}
+
+TEST(ClipboardPicturePng, LimitsAndDamage) {
+  struct Case {
+    std::uint64_t width, height;
+    std::size_t bytes;
+    std::string error;
+  };
+  const std::string damaged = "the clipboard picture is damaged (its size doesn't match its pixels)";
+  const Case cases[] = {
+      {0, 5, 0, "the clipboard picture is empty"},
+      {5, 0, 0, "the clipboard picture is empty"},
+      {16001, 1, 64004, "the clipboard picture is too large to paste (16001 \u00d7 1 pixels)"},
+      {1, 16001, 64004, "the clipboard picture is too large to paste (1 \u00d7 16001 pixels)"},
+      {10000, 5001, 0, "the clipboard picture is too large to paste (10000 \u00d7 5001 pixels)"},
+      {std::uint64_t(1) << 40, std::uint64_t(1) << 40, 0,
+       "the clipboard picture is too large to paste (1099511627776 \u00d7 1099511627776 pixels)"},
+      // Exactly 50,000,000 pixels passes the limits: only the bytes are wrong.
+      {16000, 3125, 16, damaged},
+      {2, 2, 15, damaged},
+      {2, 2, 17, damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<std::uint8_t> pixels(c.bytes, 0x7F);
+    const auto png = clipboard_picture_png(c.width, c.height, pixels);
+    ASSERT_FALSE(png);
+    EXPECT_EQ(png.error(), c.error);
+  }
+  std::vector<std::uint8_t> pixels(3 * 2 * 4, 0);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 10);
+  const auto png = clipboard_picture_png(3, 2, pixels);
+  ASSERT_TRUE(png) << png.error();
+  ASSERT_GT(png->size(), 33u);
+  EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG");
+  EXPECT_EQ((*png)[19], 3);  // width and height in the header
+  EXPECT_EQ((*png)[23], 2);
+  EXPECT_EQ((*png)[25], 6);  // RGBA
+}
+
+TEST_F(EditorFixture, PictureFilesOverTwoHundredMegabytesStopThePaste) {
+  make("ab");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavix-paste-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<std::uint8_t> pixels(4 * 4 * 4, 0xC0);
+  const auto png = clipboard_picture_png(4, 4, pixels);
+  ASSERT_TRUE(png);
+  const std::string small = (dir / "small.png").string(), big = (dir / "big.PNG").string();
+  {
+    std::ofstream out(small, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+  }
+  { std::ofstream out(big, std::ios::binary); }
+  std::filesystem::resize_file(big, kMaxPastedPictureBytes + 1);  // sparse
+  const std::size_t media = editor->session->document.media.size();
+  const auto answer = paste_picture_files(*editor, "file://" + small + "\n" + big + "\n" + small);
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->error(), big + " is larger than 200 MB");
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, big + " is larger than 200 MB");
+  EXPECT_EQ(editor->session->document.media.size(), media + 1);  // the picture before it stays
+  // Text that names no picture files is left to the text paste.
+  EXPECT_FALSE(paste_picture_files(*editor, "/tmp/notes.txt"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MirrorBracket, Pairs) {

@@ -30,6 +30,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
   for (const DialogCommand& row : dialog_commands()) {
     SCOPED_TRACE(row.dialog);
     make("Ciao mondo");
+    // The control properties open on the content control at the caret.
+    if (row.dialog == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
     EXPECT_TRUE(is_dialog_name(row.dialog));
     editor->dialog = open_dialog(row.dialog, *editor);
     ASSERT_TRUE(editor->dialog);

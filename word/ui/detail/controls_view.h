@@ -1,0 +1,73 @@
+// The content-control overlay on the canvas: the outlines, title tabs and
+// drop-down button of the plan drawn over the pages, and the open
+// drop-down drawn under its control, a list of entries for a combo box or
+// a drop-down list, a month calendar for a date picker. Choosing runs the
+// control's own command (developer.chooseItem, developer.setDate), one
+// undo step; a refusal (a locked control) reaches the status line as
+// every command error does.
+//
+// The canvas calls, in this order within a frame: `take_control_keys`
+// before its own keys (the open list takes Up, Down, Return and Escape),
+// `paint_controls` after the pages, the selection and the caret, and
+// `control_pointer` first in its pointer chain.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/pointer.h"
+
+namespace tavix::word::ui {
+
+class Editor;
+
+// What the overlay keeps in the editor between frames.
+struct ControlsOverlayState {
+  // The check-box targets and the drop-down button of the frame painted last.
+  std::vector<ControlHit> control_hits;
+  std::optional<DropdownButton> dropdown_button;
+  // The open drop-down; the button opens and closes it, the pass closes it
+  // once the caret has left its control.
+  std::optional<OpenDropdown> open_dropdown;
+  // The list's highlighted entry and the first entry shown.
+  std::size_t highlighted = 0;
+  std::size_t first_shown = 0;
+  // Where the open drop-down was drawn, for the pointer.
+  std::optional<Rect> popup;
+  std::vector<std::pair<Rect, std::size_t>> entries;  // list rows and their item index
+  std::vector<std::pair<Rect, std::uint32_t>> days;   // calendar cells and their day of the month
+  std::optional<Rect> previous_month, next_month, today;
+  // A press the overlay took: its drag and release are the overlay's too.
+  bool holding = false;
+};
+
+// The overlay's colours, light and dark.
+struct OverlayPalette {
+  ImU32 text, accent_soft, accent, accent_strong, on_accent, popup_fill, popup_border;
+  static OverlayPalette light();
+  static OverlayPalette dark();
+};
+
+// Keys for the open drop-down taken out of `keys`; the rest is returned.
+std::vector<KeyEvent> take_control_keys(Editor& editor, const std::vector<KeyEvent>& keys);
+
+// The overlay of this frame over the pages (screen rectangles by page index).
+void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayout& layout,
+                    std::span<const Box> pages, float scale);
+
+// A press on the overlay (a check box, the drop-down button, the open
+// drop-down) and what follows it until release; true when the overlay took
+// the pointer this frame. `free` is false while something earlier in the
+// chain holds the pointer.
+bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free);
+
+// The days of a month (1..12) of a proleptic Gregorian year, and the
+// weekday of its first day (0 Sunday .. 6 Saturday).
+std::uint32_t month_length(std::int64_t year, std::uint32_t month);
+std::uint32_t first_weekday(std::int64_t year, std::uint32_t month);
+
+}  // namespace tavix::word::ui
