@@ -9,6 +9,7 @@
 #include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
+#include "word/ui/detail/ruler.h"
 
 namespace tavix {
 
@@ -170,11 +171,19 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
   state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
-  const word::ui::CanvasFrameResult result = word::ui::show_canvas(*editor, painter, state.cache(), frame);
+  const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame, {});
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 
-  if (hovered && result.pointer_shape == word::ui::PointerShape::text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (hovered) {
+    switch (result.pointer_shape) {
+      case word::ui::PointerShape::text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
+      case word::ui::PointerShape::resize_columns: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
+      case word::ui::PointerShape::resize_rows: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+      case word::ui::PointerShape::resize_corner: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+      default: break;
+    }
+  }
   if (hovered && !active && !fill) {
     const std::string hint(translate_ui_text("Fai clic per modificare il documento Word"));
     ImGui::SetTooltip("%s", hint.c_str());

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -200,6 +201,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.focus_request = true;
   }
 
+  paint_table_pointer(editor, painter, canvas.page_rects, *layout, g.scale);
+
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
@@ -284,7 +287,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       control_click = true;
     }
   }
-  if (!canvas.autoscroll.input_taken && !gap_click && !control_click) {
+  // Table lines: hover pointer, drags and double clicks.
+  const bool table_took = !canvas.autoscroll.input_taken && !gap_click && !control_click &&
+                          table_pointer_input(editor, frame, canvas.page_rects, *now_layout, g.scale, result.pointer_shape);
+  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !table_took) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;
       canvas.menu_open = false;

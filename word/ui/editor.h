@@ -48,6 +48,8 @@
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/table_pointer.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -139,6 +141,9 @@ class Editor {
   Canvas canvas;
   KeyboardState keys;
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  // The rulers' drags and tab kind; a table line being dragged.
+  RulerState ruler;
+  std::optional<TableBorderDrag> table_border_drag;
 
   // The window's side; any member may be missing.
   Host host;

@@ -59,7 +59,9 @@ bool is_followable_link(std::string_view target);
 enum class Zone : std::uint8_t { none, header, footer };
 
 // The pointer's shape over the canvas.
-enum class PointerShape : std::uint8_t { arrow, text, crosshair };
+// Over a table's lines: the column and row resize pointers and the
+// diagonal one of the corner handle.
+enum class PointerShape : std::uint8_t { arrow, text, crosshair, resize_columns, resize_rows, resize_corner };
 
 // A double click in the gap between two pages (or on the join of pages
 // with hidden white space) switches hidden white space; whether it did.
