@@ -502,6 +502,16 @@ std::string_view italian_catalogue_text() {
 	Stroke {n} of {total}	Tratto {n} di {total}
 	Click a border between two cells to merge them. Esc stops.	Fai clic su un bordo tra due celle per unirle. Esc per terminare.
 	Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.	Trascina un rettangolo per disegnare una tabella, o una linea attraverso le celle per dividerle. Esc per terminare.
+# The rulers.
+	Left Margin	Margine sinistro
+	Right Margin	Margine destro
+	Top Margin	Margine superiore
+	Bottom Margin	Margine inferiore
+	Tabs	Tabulazioni
+	Decimal	Decimale
+	Bar	Barra
+	Clear	Cancella
+	Table Column Width	Larghezza colonna tabella
 )CAT";
   return text;
 }
