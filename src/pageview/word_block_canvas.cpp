@@ -9,7 +9,7 @@
 #include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
-#include "word/ui/detail/ruler.h"
+#include "word/ui/ruler_view.h"
 
 namespace tavix {
 
@@ -171,7 +171,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
   state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
-  const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame, {});
+  const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame);
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 

@@ -8,6 +8,7 @@
 #include "word/doc/numbers_in_text.h"
 #include "word/geom/length.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/ruler_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"

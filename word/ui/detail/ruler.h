@@ -32,10 +32,6 @@
 namespace tavix::word::ui {
 
 class Editor;
-class PageTextureCache;
-struct CanvasFrame;
-struct CanvasFrameResult;
-struct CanvasPalette;
 
 constexpr float kRulerSize = 22;
 
@@ -125,10 +121,5 @@ struct RulerState {
 
 // Whether the rulers show for the session's view: print layout, read mode off, the ruler on.
 bool rulers_shown(const Editor& editor);
-
-// The canvas with its rulers: the canvas in what the rulers leave of
-// `frame.rect`, the rulers over the page shown at the caret.
-CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextureCache& cache,
-                                    const CanvasFrame& frame, const CanvasPalette& palette);
 
 }  // namespace tavix::word::ui

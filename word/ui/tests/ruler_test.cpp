@@ -6,6 +6,7 @@
 
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/ruler.h"
+#include "word/ui/ruler_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 
