@@ -10,6 +10,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
 #include "word/ui/ink_view.h"
+#include "word/ui/ruler_view.h"
 
 namespace tavix {
 
@@ -179,7 +180,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
   state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
-  const word::ui::CanvasFrameResult result = word::ui::show_canvas(*editor, painter, state.cache(), frame);
+  const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame);
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 
@@ -189,9 +190,12 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       case PointerShape::text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
       case PointerShape::move:
       case PointerShape::copy: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); break;
-      case PointerShape::resize_vertical: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
-      case PointerShape::resize_horizontal: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
-      case PointerShape::resize_nwse: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+      case PointerShape::resize_vertical:
+      case PointerShape::resize_rows: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+      case PointerShape::resize_horizontal:
+      case PointerShape::resize_columns: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
+      case PointerShape::resize_nwse:
+      case PointerShape::resize_corner: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
       case PointerShape::resize_nesw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
       default: break;
     }

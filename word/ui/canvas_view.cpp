@@ -9,6 +9,7 @@
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/review_view.h"
+#include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -205,6 +206,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // The selected object's frame and handles, or the object being dragged.
   paint_object_overlay(editor, painter, *layout, canvas.page_rects, g.scale);
+  paint_table_pointer(editor, painter, canvas.page_rects, *layout, g.scale);
 
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
@@ -285,7 +287,11 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.has_focus = true;
     canvas.menu_open = false;
   }
-  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click && !drawing) {
+  // Table lines: hover pointer, drags and double clicks.
+  const bool table_took = !canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click &&
+                          !drawing &&
+                          table_pointer_input(editor, frame, canvas.page_rects, *now_layout, g.scale, result.pointer_shape);
+  if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click && !drawing && !table_took) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;
       canvas.menu_open = false;

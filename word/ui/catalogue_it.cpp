@@ -617,6 +617,16 @@ std::string_view italian_catalogue_text() {
 	Today	Oggi
 	No entries	Nessuna voce
 	Put the caret in a content control first.	Metti prima il cursore in un controllo contenuto.
+# The rulers.
+	Left Margin	Margine sinistro
+	Right Margin	Margine destro
+	Top Margin	Margine superiore
+	Bottom Margin	Margine inferiore
+	Tabs	Tabulazioni
+	Decimal	Decimale
+	Bar	Barra
+	Clear	Cancella
+	Table Column Width	Larghezza colonna tabella
 )CAT";
   return text;
 }

@@ -6,6 +6,7 @@
 
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
+#include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -170,6 +171,10 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
       return std::nullopt;
     }
     s = control_properties_json(*control);
+  } else if (kind == "tabs") {
+    if (auto st = tabs_dialog_state(session)) s = tabs_dialog_json(*st);
+  } else if (kind == "borders") {
+    if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   }

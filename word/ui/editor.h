@@ -54,6 +54,8 @@
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/review_balloons.h"
 #include "word/ui/detail/object_view.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/table_pointer.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -157,6 +159,9 @@ class Editor {
   std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
   // The content-control overlay: its click targets and the open drop-down.
   ControlsOverlayState controls;
+  // The rulers' drags and tab kind; a table line being dragged.
+  RulerState ruler;
+  std::optional<TableBorderDrag> table_border_drag;
 
   // The window's side; any member may be missing.
   Host host;

@@ -1,0 +1,72 @@
+// The pointer over tables in the page: the lines of a table dragged to
+// size its columns and rows (or its corner to scale it), a double click on
+// a column line to fit the column to its contents, and the column markers
+// the horizontal ruler shows for the caret's table.
+//
+// A drag starts on a press within 4 screen pixels of a line while nothing
+// else holds the pointer (no text selection drag, table pen off, the
+// selection tool of the Draw tab) and lives in the editor until the
+// release, when one `table.resizeDrag` applies it (one undo step); Escape
+// drops it. The mode at the release: Ctrl shares the move among the
+// columns right of the line; otherwise Shift, or a drag begun on the
+// ruler, without the other, changes only the column left of the line.
+// While it lasts the page shows the lines where the drag would leave them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "word/engine/table_geometry.h"
+#include "word/ui/host.h"
+
+namespace tavix::word::ui {
+
+class Editor;
+struct Box;
+struct CanvasFrame;
+enum class PointerShape : std::uint8_t;
+
+struct TableBorderDrag {
+  tavix::word::TableBorderHit hit;
+  std::uint64_t page = 0;
+  std::pair<float, float> start{0, 0}, current{0, 0};  // page points
+  bool from_ruler = false;
+  bool ctrl = false, shift = false;  // held in the drag's latest frame
+};
+
+// One column line of the caret's table on a page: its grid boundary and a
+// point on it (page points) in the highest row that has it.
+struct ColumnMarker {
+  std::uint64_t index = 0;
+  float x = 0, y = 0;
+};
+std::vector<ColumnMarker> table_column_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                               std::uint64_t page);
+
+// Whether nothing else holds the pointer, so a border drag may start.
+bool table_border_drag_allowed(const Editor& editor);
+
+// A press on a ruler's column marker: the drag of the line at (x, y) on
+// `page`, begun from the ruler; the point, or none without a line there.
+std::optional<std::pair<float, float>> start_ruler_border_drag(Editor& editor,
+                                                               const tavix::word::DocumentLayout& layout,
+                                                               std::uint64_t page, float x, float y);
+
+// The page's scale for page `i`: its box's width over its laid-out width,
+// else `zoom`, else 1.
+float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
+                       float zoom);
+
+// One frame of the pointer over tables; whether it took the pointer.
+// Sets `shape` over a line and during a drag.
+bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
+                         const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape);
+
+// The lines of a dragged table where the drag would leave them.
+void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,
+                         const tavix::word::DocumentLayout& layout, float zoom);
+
+}  // namespace tavix::word::ui

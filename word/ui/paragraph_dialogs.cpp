@@ -1,0 +1,128 @@
+#include "word/ui/detail/paragraph_dialogs.h"
+
+#include <cmath>
+
+#include "word/engine/session.h"
+#include "word/geom/length.h"
+#include "word/ui/detail/object_search.h"
+
+namespace tavix::word::ui {
+
+BorderBoxSetting border_box_setting(const tavix::word::Borders& b) {
+  auto counts = [](const std::optional<tavix::word::Border>& side) { return side && side->visible(); };
+  BorderBoxSetting out;
+  const std::optional<tavix::word::Border>* order[] = {&b.top, &b.bottom, &b.left, &b.right, &b.between};
+  const tavix::word::Border* rep = nullptr;
+  for (const auto* side : order)
+    if (counts(*side)) {
+      rep = &**side;
+      break;
+    }
+  if (rep == nullptr) return out;
+  out.style = rep->style;
+  out.color = rep->color ? rep->color->to_hex() : std::string();
+  float width = rep->width;
+  out.setting = 4;
+  if (counts(b.top) && counts(b.left) && counts(b.bottom) && counts(b.right) && !counts(b.between)) {
+    const float t = b.top->width, l = b.left->width, bo = b.bottom->width, r = b.right->width;
+    if (t == l && bo == r && bo > t) {
+      out.setting = 2;
+      width = t;
+    } else if (t == l && bo == r && bo < t) {
+      out.setting = 3;
+      width = bo;
+    } else if (t == l && l == bo && bo == r) {
+      out.setting = 1;
+    }
+  }
+  out.width = width > 0 ? width : 0.5f;
+  out.top = counts(b.top);
+  out.bottom = counts(b.bottom);
+  out.left = counts(b.left);
+  out.right = counts(b.right);
+  out.between = counts(b.between);
+  return out;
+}
+
+namespace {
+
+const tavix::word::Paragraph* caret_paragraph(const tavix::word::Session& s) {
+  return s.document.paragraph_at(s.selection.focus);
+}
+
+tavix::word::ResolvedPara caret_resolved(const tavix::word::Session& s, const tavix::word::Paragraph& p) {
+  return s.document.styles->resolved_para_props_wrapper(*p.props);
+}
+
+}  // namespace
+
+std::optional<TabsDialogState> tabs_dialog_state(const tavix::word::Session& s) {
+  const tavix::word::Paragraph* p = caret_paragraph(s);
+  if (p == nullptr) return std::nullopt;
+  TabsDialogState out;
+  for (const auto& t : caret_resolved(s, *p).tabs) {
+    if (t.align == tavix::word::TabAlign::Clear || !std::isfinite(t.pos)) continue;
+    if (out.tabs.size() == 64) break;
+    out.tabs.push_back(t);
+  }
+  if (!out.tabs.empty()) out.selected = 0;
+  out.tabs_as_found = out.tabs;
+  const float per_unit = tavix::word::points_per_unit(tavix::word::LengthUnit(s.units()));
+  out.default_tab = out.default_tab_as_found = s.document.settings.default_tab / per_unit;
+  return out;
+}
+
+std::optional<BordersDialogState> borders_dialog_state(const tavix::word::Session& s, std::uint8_t page_index) {
+  const tavix::word::Paragraph* p = caret_paragraph(s);
+  if (p == nullptr) return std::nullopt;
+  const tavix::word::ResolvedPara para = caret_resolved(s, *p);
+  BordersDialogState out;
+  out.paragraph = border_box_setting(para.borders.value_or(tavix::word::Borders{}));
+  out.page = border_box_setting(s.caret_section_props().page_borders.value_or(tavix::word::Borders{}));
+  out.shading_color = para.shading ? para.shading->to_hex() : std::string();
+  out.page_index = std::min<std::uint8_t>(page_index, 2);
+  BordersDialogState copy = out;
+  out.as_found = std::make_shared<const BordersDialogState>(std::move(copy));
+  return out;
+}
+
+namespace {
+
+JsonValue tab_list(const std::vector<tavix::word::TabStop>& tabs) {
+  JsonValue out = JsonValue::array();
+  for (const auto& t : tabs) out.push_back(tab_stop_json(t));
+  return out;
+}
+
+JsonValue box_json(const BorderBoxSetting& b) {
+  return JsonValue{{"color", b.color},   {"width", b.width},   {"setting", b.setting},
+                   {"style", std::string(enum_name(b.style))}, {"top", b.top},     {"bottom", b.bottom},
+                   {"left", b.left},     {"right", b.right},   {"between", b.between}};
+}
+
+}  // namespace
+
+JsonValue tabs_dialog_json(const TabsDialogState& st) {
+  JsonValue out{{"tabs", tab_list(st.tabs)},
+                {"tabsAsFound", tab_list(st.tabs_as_found)},
+                {"toClear", JsonValue::array()},
+                {"defaultTab", st.default_tab},
+                {"defaultTabAsFound", st.default_tab_as_found},
+                {"changed", st.changed}};
+  out["selected"] = st.selected ? JsonValue(*st.selected) : JsonValue();
+  // Kept in one member: the dialog's confirmation sends no field of it as an argument.
+  return JsonValue{{"tabsDialog", std::move(out)}};
+}
+
+JsonValue borders_dialog_json(const BordersDialogState& st) {
+  auto plain = [](const BordersDialogState& b) {
+    return JsonValue{{"paragraph", box_json(b.paragraph)}, {"page", box_json(b.page)},
+                     {"shading", b.shading_color},         {"pageIndex", b.page_index},
+                     {"selection", {b.first_selection, b.second_selection}}};
+  };
+  JsonValue out = plain(st);
+  if (st.as_found) out["asFound"] = plain(*st.as_found);
+  return JsonValue{{"bordersDialog", std::move(out)}};
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,185 @@
+#include "word/ui/detail/table_pointer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "word/ui/canvas_view.h"
+#include "word/ui/detail/table_resize_math.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+bool escape_pressed(const CanvasFrame& frame) {
+  for (const KeyEvent& e : frame.keys)
+    if (const auto* k = std::get_if<KeyPress>(&e); k != nullptr && k->pressed && k->key == Key::Escape) return true;
+  return false;
+}
+
+PointerShape shape_of(tavix::word::TableHitKind kind) {
+  switch (kind) {
+    case tavix::word::TableHitKind::ColumnBorder: return PointerShape::resize_columns;
+    case tavix::word::TableHitKind::RowBorder: return PointerShape::resize_rows;
+    case tavix::word::TableHitKind::ResizeHandle: return PointerShape::resize_corner;
+  }
+  return PointerShape::arrow;
+}
+
+tavix::word::ResizeMode drag_mode(const TableBorderDrag& d) {
+  if (d.ctrl) return tavix::word::ResizeMode::Proportional;
+  return d.shift != d.from_ruler ? tavix::word::ResizeMode::ThisColumn : tavix::word::ResizeMode::NextColumn;
+}
+
+// The page point of a screen point on page `i`, none without a usable scale.
+std::optional<std::pair<float, float>> page_point(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
+                                                  std::size_t i, float zoom, float x, float y) {
+  if (i >= pages.size()) return std::nullopt;
+  const float s = table_page_scale(pages, layout, i, zoom);
+  return std::pair{(x - pages[i].x0) / s, (y - pages[i].y0) / s};
+}
+
+}  // namespace
+
+float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
+                       float zoom) {
+  if (i < pages.size() && i < layout.pages.size() && layout.pages[i].width > 0) {
+    const float s = pages[i].width() / layout.pages[i].width;
+    if (std::isfinite(s) && s > 0) return s;
+  }
+  return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
+}
+
+bool table_border_drag_allowed(const Editor& editor) {
+  const Canvas& c = editor.canvas;
+  return !editor.table_border_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
+         c.table_pen == TablePen::off && !editor.dialog &&
+         editor.session->view.draw.mode.tool == tavix::word::DrawTool::Select;
+}
+
+std::vector<ColumnMarker> table_column_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                               std::uint64_t page) {
+  std::vector<ColumnMarker> out;
+  const Pos& caret = editor.session->selection.focus;
+  const auto cell = tavix::word::path_enclosing_cell(caret.path);
+  if (!cell || page >= layout.pages.size()) return out;
+  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document, page)) {
+    if (g.path != cell->table || g.story != caret.story) continue;
+    for (std::uint64_t k = 0; k < g.edges.size(); ++k) {
+      for (const auto& row : g.rows) {
+        if (std::find(row.boundaries.begin(), row.boundaries.end(), k) == row.boundaries.end()) continue;
+        out.push_back({k, g.edges[k], (row.top + row.bottom) / 2});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<std::pair<float, float>> start_ruler_border_drag(Editor& editor,
+                                                               const tavix::word::DocumentLayout& layout,
+                                                               std::uint64_t page, float x, float y) {
+  if (!table_border_drag_allowed(editor)) return std::nullopt;
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document, page, x, y, 1);
+  if (!hit) return std::nullopt;
+  editor.table_border_drag = TableBorderDrag{std::move(*hit), page, {x, y}, {x, y}, true};
+  return std::pair{x, y};
+}
+
+bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
+                         const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape) {
+  const PointerFrame& p = frame.pointer;
+  std::optional<TableBorderDrag> drag = std::move(editor.table_border_drag);
+  editor.table_border_drag.reset();
+  if (drag) {
+    shape = shape_of(drag->hit.kind);
+    if (p.pos)
+      if (auto at = page_point(pages, layout, drag->page, zoom, p.pos->first, p.pos->second)) drag->current = *at;
+    drag->ctrl = p.mods.primary || p.mods.ctrl;
+    drag->shift = p.mods.shift;
+    if (escape_pressed(frame)) return true;
+    if (p.down) {
+      editor.table_border_drag = std::move(drag);
+      return true;
+    }
+    const float s = table_page_scale(pages, layout, drag->page, zoom);
+    JsonValue args{{"page", drag->page}, {"x", drag->start.first}, {"y", drag->start.second}, {"reach", 4 / s}};
+    const bool moved = std::fabs(drag->current.first - drag->start.first) >= 0.5f ||
+                       std::fabs(drag->current.second - drag->start.second) >= 0.5f;
+    std::optional<CommandAnswer> answer;
+    editor.canvas.table_drag_active = true;
+    if (!moved) {
+      if (p.click_count == 2 && drag->hit.kind == tavix::word::TableHitKind::ColumnBorder)
+        answer = editor.run_command("table.fitColumn", args);
+    } else {
+      const bool ctrl = p.mods.primary || p.mods.ctrl;
+      args["toX"] = drag->current.first;
+      args["toY"] = drag->current.second;
+      args["ctrl"] = ctrl;
+      args["shift"] = !ctrl && (p.mods.shift != drag->from_ruler);
+      answer = editor.run_command("table.resizeDrag", args);
+    }
+    editor.canvas.table_drag_active = false;
+    if (answer && !*answer) editor.set_status_owned(answer->error());
+    return true;
+  }
+  if (!p.pos || !p.hovered || !frame.rect.contains(p.pos->first, p.pos->second) || !table_border_drag_allowed(editor))
+    return false;
+  const auto [px, py] = *p.pos;
+  const auto i = nearest_box(pages, px, py);
+  if (!i || *i >= layout.pages.size()) return false;
+  const auto at = page_point(pages, layout, *i, zoom, px, py);
+  if (!at) return false;
+  const float s = table_page_scale(pages, layout, *i, zoom);
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document, *i, at->first, at->second, 4 / s);
+  if (!hit) return false;
+  shape = shape_of(hit->kind);
+  if (!p.pressed) return false;
+  editor.table_border_drag = TableBorderDrag{std::move(*hit), *i, *at, *at, false};
+  return true;
+}
+
+void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,
+                         const tavix::word::DocumentLayout& layout, float zoom) {
+  const auto& drag = editor.table_border_drag;
+  if (!drag || drag->page >= pages.size()) return;
+  const auto& g = drag->hit.geometry;
+  TableDragGeometry geometry;
+  geometry.borders = g.edges;
+  for (const auto& row : g.rows) geometry.rows.push_back({row.row, row.top, row.bottom});
+  switch (drag->hit.kind) {
+    case tavix::word::TableHitKind::ColumnBorder: geometry.part = TableDragGeometry::Part::ColumnBorder; break;
+    case tavix::word::TableHitKind::RowBorder: geometry.part = TableDragGeometry::Part::RowBottom; break;
+    case tavix::word::TableHitKind::ResizeHandle: geometry.part = TableDragGeometry::Part::Corner; break;
+  }
+  geometry.index = drag->hit.index;
+  const TableResize r = compute_table_resize(geometry, drag_mode(*drag), drag->current.first - drag->start.first,
+                                             drag->current.second - drag->start.second);
+  // The previewed lines: column edges from the new widths, row lines from the new heights.
+  std::vector<float> edges = g.edges;
+  if (r.column_widths && !edges.empty()) {
+    float x = edges.front() + r.indent_shift.value_or(0);
+    edges.assign(1, x);
+    for (float w : *r.column_widths) edges.push_back(x += w);
+  }
+  std::vector<float> lines;
+  float y = g.rows.empty() ? 0 : g.rows.front().top;
+  lines.push_back(y);
+  for (const auto& row : g.rows) {
+    float height = row.bottom - row.top;
+    for (const auto& [id, h] : r.row_heights)
+      if (id == row.row) height = h;
+    lines.push_back(y += height);
+  }
+  const Box& b = pages[drag->page];
+  const float s = table_page_scale(pages, layout, drag->page, zoom);
+  const ImU32 colour = IM_COL32(0x3B, 0x5B, 0xDB, 0xFF);
+  const float top = b.y0 + lines.front() * s, bottom = b.y0 + lines.back() * s;
+  const float left = edges.empty() ? b.x0 : b.x0 + edges.front() * s;
+  const float right = edges.empty() ? b.x0 : b.x0 + edges.back() * s;
+  for (float x : edges) painter.line(ImVec2(b.x0 + x * s, top), ImVec2(b.x0 + x * s, bottom), colour, 1);
+  for (float ly : lines) painter.line(ImVec2(left, b.y0 + ly * s), ImVec2(right, b.y0 + ly * s), colour, 1);
+}
+
+}  // namespace tavix::word::ui
