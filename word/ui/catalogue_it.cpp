@@ -502,6 +502,7 @@ std::string_view italian_catalogue_text() {
 	Stroke {n} of {total}	Tratto {n} di {total}
 	Click a border between two cells to merge them. Esc stops.	Fai clic su un bordo tra due celle per unirle. Esc per terminare.
 	Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.	Trascina un rettangolo per disegnare una tabella, o una linea attraverso le celle per dividerle. Esc per terminare.
+	Waiting for Zotero…	In attesa di Zotero…
 )CAT";
   return text;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
@@ -162,6 +163,10 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = envelope_dialog_json(envelopes_dialog_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
+  } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager") {
+    if (auto state = open_reference_dialog(kind, editor)) s = reference_dialog_json(*state);
+  } else if (kind == "organizer") {
+    s = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   }
   return d;
 }

@@ -50,13 +50,13 @@ TEST(ZoteroLinkCommands, StatusAnswerAndNames) {
   };
   for (const Case& c : std::vector<Case>{{3, 2, true}, {3, 3, false}, {1, 2, false}, {1, 1, true}, {3, -1, false}}) {
     SCOPED_TRACE(testing::Message() << c.buttons << "/" << c.button);
-    auto [sender, receiver] = ZoteroChannel<JsonValue>::make();
+    auto [sender, receiver] = ZoteroChannel<ZoteroReply>::make();
     link.question = ZoteroQuestion{std::move(sender), "Continue?", c.buttons};
     const auto answered = zotero_answer(link, c.button, {});
     if (c.ok) {
       EXPECT_EQ(std::get<JsonValue>(answered), JsonValue({{"answered", c.button}}));
       EXPECT_FALSE(link.question);
-      EXPECT_EQ(receiver.try_receive(), JsonValue(c.button));
+      EXPECT_EQ(receiver.try_receive(), ZoteroReply(JsonValue(c.button)));
     } else {
       EXPECT_EQ(std::get<std::string>(answered),
                 "button must be 0\xE2\x80\x93" + std::to_string(c.buttons == 3 ? 2 : 1) + " for this question: Continue?");
@@ -92,7 +92,7 @@ TEST(ZoteroLinkWorker, CallsReachTheInterfaceThread) {
   const ZoteroCallAnswerer answerer = [&](const std::string& method, const std::vector<JsonValue>& args) -> ZoteroCallAnswer {
     methods.push_back(method);
     if (method == "Document_displayAlert") return ZoteroAsk{args[0].get<std::string>(), args[2].get<std::int64_t>()};
-    return JsonValue{{"args", args.size()}};
+    return ZoteroReply(JsonValue{{"args", args.size()}});
   };
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!link.question && std::chrono::steady_clock::now() < until) {
