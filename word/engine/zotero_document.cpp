@@ -9,7 +9,7 @@
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
-#include "word/formats/rtf/rtf_reader.h"
+#include "word/formats/formats.h"
 
 namespace tavix::word {
 
@@ -105,8 +105,9 @@ std::string zotero_field_text(const Document& doc, const FieldRef& f) {
 std::expected<std::vector<std::string>, std::string> zotero_paragraphs(const std::string& text, bool rich) {
   std::vector<std::string> out;
   if (rich && text.starts_with("{\\rtf")) {
-    auto doc = formats::read_rtf(text);
-    if (!doc) return std::unexpected("the rich text is not RTF: " + doc.error());
+    auto read = document_format(FormatId::Rtf).read("citation.rtf", text, ReadOptions{});
+    if (!read) return std::unexpected("the rich text is not RTF: " + read.error().text);
+    const Document* doc = &read->document;
     for (const IndexPath& path : doc->paragraph_paths(StoryRef::body()))
       if (const Paragraph* p = doc->paragraph_at_path(StoryRef::body(), path)) out.push_back(zotero_without_markers(p->text));
     while (out.size() > 1 && out.back().empty()) out.pop_back();

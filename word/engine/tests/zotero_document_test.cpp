@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 
 #include "word/engine/session.h"
@@ -62,6 +63,17 @@ void zotero_insert(Session& s, const std::string& instr, const std::string& resu
   ASSERT_TRUE(s.execute("insert.field", JsonValue{{"instr", instr}, {"result", result}}));
 }
 
+// Text with two Zotero citations, the second's offset counted with the
+// first in place.
+void zotero_two_citations(Session& s, std::string_view text, std::array<std::uint64_t, 2> at,
+                          std::array<std::string, 2> data, std::array<std::string, 2> results) {
+  zotero_text_session(s, text, at[0]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, at[i]});
+    zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION " + data[i], results[i]);
+  }
+}
+
 std::vector<std::pair<std::string, std::string>> zotero_body_fields(const Session& s) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
@@ -110,10 +122,7 @@ TEST(ZoteroDocumentCalls, AddEditCitationInsertsAFieldAtTheCaretAsOneUndoStep) {
 
 TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
   Session s;
-  zotero_text_session(s, "One . Two .", 4);
-  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {\"n\":1}", "(old 1)");
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 13});
-  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {\"n\":2}", "(old 2)");
+  zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(old 1)", "(old 2)"});
   zotero_insert(s, "PAGE", "");  // not Zotero's
   const std::size_t steps = s.undo.size();
   ZoteroScript script{{
@@ -229,10 +238,7 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
 
 TEST(ZoteroDocumentCalls, DeleteSelectAndRemoveCode) {
   Session s;
-  zotero_text_session(s, "A  B  C", 2);
-  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(one)");
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 9});
-  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(two)");
+  zotero_two_citations(s, "A  B  C", {2, 9}, {"{}", "{}"}, {"(one)", "(two)"});
   ZoteroScript script{{
       R"z(["Document_getFields", [1, "Field"]])z",
       R"z(["Field_select", [1, 2]])z",
