@@ -180,6 +180,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
   state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
+  if (editor->poll_zotero()) state.repaint_after = 0.0;  // Zotero's calls on the document
   const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame);
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();

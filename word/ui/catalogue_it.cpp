@@ -627,6 +627,7 @@ std::string_view italian_catalogue_text() {
 	Bar	Barra
 	Clear	Cancella
 	Table Column Width	Larghezza colonna tabella
+	Waiting for Zotero…	In attesa di Zotero…
 )CAT";
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "word/ui/detail/caret_dialogs.h"
+#include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/text_util.h"
@@ -177,6 +178,10 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
+  } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager") {
+    if (auto state = open_reference_dialog(kind, editor)) s = reference_dialog_json(*state);
+  } else if (kind == "organizer") {
+    s = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   }
   return d;
 }

@@ -395,6 +395,17 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   if (auto answer = run_ui_command(*this, id, args)) return std::move(*answer);
   if (auto answer = table_tool_switch(*this, id, args)) return std::move(*answer);
   if (id == "file.close") return close_document(args);
+  // Zotero's operations.
+  if (ZoteroCommandOutcome z = zotero_command(zotero, id, args, session->change_counter, host.wake);
+      z.kind != ZoteroCommandKind::NotZotero) {
+    if (zotero.operation) zotero_operation = std::string(zotero_command_name(*zotero.operation));
+    if (z.kind == ZoteroCommandKind::Error) {
+      set_status_owned(z.error);
+      return std::unexpected(std::move(z.error));
+    }
+    if (!zotero.status_line.empty()) set_status(tr(zotero.status_line));
+    return std::move(z.result);
+  }
 
   // The engine.
   std::uint64_t g0 = session->generation;
@@ -456,6 +467,16 @@ namespace {
 
 
 }  // namespace
+
+bool Editor::poll_zotero() {
+  if (!zotero.operation) return false;
+  const bool changed = zotero_poll(zotero, zotero_document_answerer(zotero, *session));
+  if (zotero.operation) return changed;
+  zotero_operation.reset();
+  if (zotero.last && member(*zotero.last, "error").is_string()) set_status_owned(member(*zotero.last, "error").get<std::string>());
+  else if (status && status->text == tr("Waiting for Zotero\xE2\x80\xA6")) status.reset();
+  return true;
+}
 
 void Editor::handle_ui_request(const JsonValue& request) {
   if (!request.is_object()) return;

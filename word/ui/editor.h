@@ -56,6 +56,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/ruler.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -105,7 +106,9 @@ class Editor {
   bool recipient_dialog_open = false;
   CommentBoxes comment_boxes;
   std::vector<std::string> recent_fonts;  // most recent first, at most 10
-  std::optional<std::string> zotero_operation;
+  std::vector<std::string> caption_labels;  // the user's own caption labels, in the order added
+  std::optional<std::string> zotero_operation;  // the name of the Zotero operation under way
+  ZoteroLink zotero;
 
   // Status line and AutoSave.
   std::optional<StatusMessage> status;
@@ -183,6 +186,9 @@ class Editor {
   CommandAnswer run_command(std::string_view id, JsonValue args = JsonValue::object());
   CommandAnswer execute_command(std::string_view id, JsonValue args);
   CommandAnswer execute_command_inner(std::string_view id, JsonValue args);
+  // Once a frame: answers the calls Zotero made on the document meanwhile
+  // and takes in the end of a Zotero operation. True when something changed.
+  bool poll_zotero();
 
   // One of the file dialogs ("saveAs", "openFile", "insertPicture",
   // "exportPdf", "exportPng", "addFont") through the window's own dialogs,

@@ -28,11 +28,11 @@ struct ZoteroJob {
 
 void zotero_worker(ZoteroJob job) {
   const ZoteroHandler handler = [&job](ZoteroCall& call) -> ZoteroReply {
-    auto [reply_to, reply] = ZoteroChannel<JsonValue>::make();
+    auto [reply_to, reply] = ZoteroChannel<ZoteroReply>::make();
     if (!job.calls.send(ZoteroLinkCall{std::move(reply_to), call.method, call.args}))
       return std::unexpected(std::string(kDocumentClosed));
     if (job.repaint) job.repaint();
-    std::optional<JsonValue> answer = reply.receive();
+    std::optional<ZoteroReply> answer = reply.receive();
     if (!answer) return std::unexpected(std::string(kDocumentClosed));
     return std::move(*answer);
   };
@@ -79,6 +79,7 @@ ZoteroCommandOutcome zotero_link_start(ZoteroLink& link, ZoteroOperation op, std
   link.calls = std::move(call_receiver);
   link.results = std::move(result_receiver);
   link.operation = op;
+  link.document = ZoteroDocument();
   link.generation = change_counter;
   link.status_line = "Waiting for Zotero\xE2\x80\xA6";
   return {ZoteroCommandKind::Result, JsonValue{{"started", std::string(zotero_command_name(op))}}, {}};
@@ -133,7 +134,7 @@ std::variant<JsonValue, std::string> zotero_answer(ZoteroLink& link, std::int64_
     return "button must be 0\xE2\x80\x93" + std::to_string(max) + " for this question: " + link.question->text;
   ZoteroQuestion question = std::move(*link.question);
   link.question.reset();
-  (void)question.reply.send(JsonValue(button));
+  (void)question.reply.send(ZoteroReply(JsonValue(button)));
   if (repaint) repaint();
   return JsonValue{{"answered", button}};
 }
@@ -144,11 +145,11 @@ bool zotero_poll(ZoteroLink& link, const ZoteroCallAnswerer& answerer) {
     std::optional<ZoteroLinkCall> call = link.calls->try_receive();
     if (!call) break;
     changed = true;
-    ZoteroCallAnswer answer = answerer ? answerer(call->method, call->args) : ZoteroCallAnswer(JsonValue());
+    ZoteroCallAnswer answer = answerer ? answerer(call->method, call->args) : ZoteroCallAnswer(ZoteroReply(JsonValue()));
     if (auto* ask = std::get_if<ZoteroAsk>(&answer)) {
       link.question = ZoteroQuestion{std::move(call->reply), std::move(ask->text), ask->buttons};
     } else {
-      (void)call->reply.send(std::get<JsonValue>(std::move(answer)));
+      (void)call->reply.send(std::get<ZoteroReply>(std::move(answer)));
     }
   }
   if (link.results) {
@@ -162,6 +163,14 @@ bool zotero_poll(ZoteroLink& link, const ZoteroCallAnswerer& answerer) {
     }
   }
   return changed;
+}
+
+ZoteroCallAnswerer zotero_document_answerer(ZoteroLink& link, Session& session) {
+  return [&link, &session](const std::string& method, const std::vector<JsonValue>& args) -> ZoteroCallAnswer {
+    ZoteroDocumentAnswer answer = link.document.answer(session, method, args);
+    if (auto* alert = std::get_if<ZoteroAlert>(&answer)) return ZoteroAsk{std::move(alert->text), alert->buttons};
+    return std::get<ZoteroReply>(std::move(answer));
+  };
 }
 
 }  // namespace tavix::word::ui

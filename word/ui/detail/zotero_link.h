@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "word/engine/zotero.h"
+#include "word/engine/zotero_document.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word::ui {
@@ -125,13 +126,13 @@ using ZoteroOperation = ZoteroCommand;
 
 // One call of Zotero on its way to the interface thread.
 struct ZoteroLinkCall {
-  ZoteroChannel<JsonValue>::Sender reply;
+  ZoteroChannel<ZoteroReply>::Sender reply;
   std::string method;
   std::vector<JsonValue> args;
 };
 
 struct ZoteroQuestion {
-  ZoteroChannel<JsonValue>::Sender reply;
+  ZoteroChannel<ZoteroReply>::Sender reply;
   std::string text;
   std::int64_t buttons = 0;  // 3: Yes/No/Cancel
 };
@@ -142,7 +143,7 @@ struct ZoteroAsk {
   std::string text;
   std::int64_t buttons = 0;
 };
-using ZoteroCallAnswer = std::variant<JsonValue, ZoteroAsk>;
+using ZoteroCallAnswer = std::variant<ZoteroReply, ZoteroAsk>;
 using ZoteroCallAnswerer = std::function<ZoteroCallAnswer(const std::string& method, const std::vector<JsonValue>& args)>;
 
 using ZoteroResult = std::variant<JsonValue, std::string>;  // the result, or an error text
@@ -156,6 +157,7 @@ struct ZoteroLink {
   std::optional<JsonValue> last;
   std::uint64_t generation = 0;
   std::optional<ZoteroOperation> operation;
+  ZoteroDocument document;  // what the running operation did to the document
   std::string status_line;  // "Waiting for Zotero…" while an operation starts
 };
 
@@ -174,5 +176,7 @@ std::variant<JsonValue, std::string> zotero_answer(ZoteroLink& link, std::int64_
 // On the interface thread: answers waiting calls and takes in a finished
 // operation's result. True when something changed.
 bool zotero_poll(ZoteroLink& link, const ZoteroCallAnswerer& answerer);
+// The answerer that carries Zotero's calls out on the session's document.
+ZoteroCallAnswerer zotero_document_answerer(ZoteroLink& link, Session& session);
 
 }  // namespace tavix::word::ui

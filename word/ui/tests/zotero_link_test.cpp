@@ -9,6 +9,8 @@
 
 #include "word/engine/tests/zotero_peer.h"
 #include "word/ui/detail/zotero_link.h"
+#include "word/ui/editor.h"
+#include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -50,13 +52,13 @@ TEST(ZoteroLinkCommands, StatusAnswerAndNames) {
   };
   for (const Case& c : std::vector<Case>{{3, 2, true}, {3, 3, false}, {1, 2, false}, {1, 1, true}, {3, -1, false}}) {
     SCOPED_TRACE(testing::Message() << c.buttons << "/" << c.button);
-    auto [sender, receiver] = ZoteroChannel<JsonValue>::make();
+    auto [sender, receiver] = ZoteroChannel<ZoteroReply>::make();
     link.question = ZoteroQuestion{std::move(sender), "Continue?", c.buttons};
     const auto answered = zotero_answer(link, c.button, {});
     if (c.ok) {
       EXPECT_EQ(std::get<JsonValue>(answered), JsonValue({{"answered", c.button}}));
       EXPECT_FALSE(link.question);
-      EXPECT_EQ(receiver.try_receive(), JsonValue(c.button));
+      EXPECT_EQ(receiver.try_receive(), ZoteroReply(JsonValue(c.button)));
     } else {
       EXPECT_EQ(std::get<std::string>(answered),
                 "button must be 0\xE2\x80\x93" + std::to_string(c.buttons == 3 ? 2 : 1) + " for this question: Continue?");
@@ -92,7 +94,7 @@ TEST(ZoteroLinkWorker, CallsReachTheInterfaceThread) {
   const ZoteroCallAnswerer answerer = [&](const std::string& method, const std::vector<JsonValue>& args) -> ZoteroCallAnswer {
     methods.push_back(method);
     if (method == "Document_displayAlert") return ZoteroAsk{args[0].get<std::string>(), args[2].get<std::int64_t>()};
-    return JsonValue{{"args", args.size()}};
+    return ZoteroReply(JsonValue{{"args", args.size()}});
   };
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!link.question && std::chrono::steady_clock::now() < until) {
@@ -123,6 +125,86 @@ TEST(ZoteroLinkWorker, NothingListeningEndsWithTheMessage) {
   zotero_link_run(link, {});
   ASSERT_TRUE(link.last);
   EXPECT_TRUE((*link.last)["error"].get<std::string>().starts_with("Zotero isn't running (start Zotero and try again): "));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// Runs the editor's frames (its Zotero poll) until the operation has ended.
+void zotero_editor_frames(Editor& editor) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (editor.zotero.operation && std::chrono::steady_clock::now() < until) {
+    editor.poll_zotero();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+struct ZoteroEditorTest : test::EditorFixture {};
+
+TEST_F(ZoteroEditorTest, ACitationFromZoteroLandsAtTheCaretAndUndoesInOneStep) {
+  make("See .");
+  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 4});
+  std::vector<std::string> replies;
+  word::test::ZoteroPeer peer([&](int fd, const ZoteroFrame& first) {
+    EXPECT_EQ(first.payload, R"({"command":"addEditCitation","templateVersion":1})");
+    std::uint32_t id = 1;
+    for (const char* call : {R"(["Application_getActiveDocument", [3]])", R"(["Document_insertField", [1, "Field", 0]])",
+                             R"(["Field_setCode", [1, 1, "ITEM CSL_CITATION {}"]])",
+                             R"z(["Field_setText", [1, 1, "(Smith 2020)", false]])z",
+                             R"(["Document_displayAlert", [1, "Update the citations?", 0, 3]])",
+                             R"(["Document_complete", [1]])"}) {
+      ASSERT_TRUE(zotero_write_frame(fd, id++, call));
+      auto reply = zotero_read_frame(fd);
+      ASSERT_TRUE(reply && *reply);
+      replies.push_back((*reply)->payload);
+    }
+  });
+  editor->zotero.settings = peer.settings();
+  auto started = editor->run_command("ui.zotero.addEditCitation");
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(*started, J(R"({"started": "addEditCitation"})"));
+  EXPECT_EQ(editor->zotero_operation, "addEditCitation");
+  EXPECT_FALSE(editor->command_enabled("ui.zotero.refresh"));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!editor->zotero.question && std::chrono::steady_clock::now() < until) {
+    editor->poll_zotero();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(editor->zotero.question);
+  ASSERT_TRUE(editor->run_command("ui.zotero.answer", J(R"({"button": 1})")));
+  zotero_editor_frames(*editor);
+  peer.wait();
+  EXPECT_FALSE(editor->zotero_operation);
+  EXPECT_TRUE(editor->command_enabled("ui.zotero.refresh"));
+  EXPECT_EQ(replies, (std::vector<std::string>{"[3,1]", R"([1,"TEMP",0])", "null", "null", "1", "null"}));
+  const Paragraph* p = session().document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  ASSERT_TRUE(p);
+  const InlineObject* o = p->object_at(4);
+  ASSERT_TRUE(o && o->as<InlineObject::Field>());
+  EXPECT_EQ(o->as<InlineObject::Field>()->instr, "ADDIN ZOTERO_ITEM CSL_CITATION {}");
+  EXPECT_EQ(o->as<InlineObject::Field>()->result, "(Smith 2020)");
+  ASSERT_TRUE(editor->run_command("edit.undo"));
+  EXPECT_EQ(body(), "See .");
+}
+
+TEST_F(ZoteroEditorTest, NothingListeningSaysZoteroIsNotRunningAndChangesNothing) {
+  make("Text");
+  {
+    word::test::ZoteroPeer probe([](int, const ZoteroFrame&) {});
+    editor->zotero.settings = probe.settings();
+    (void)zotero_session(editor->zotero.settings, ZoteroCommand::refresh, {});
+  }
+  const std::uint64_t counter = session().change_counter;
+  ASSERT_TRUE(editor->run_command("ui.zotero.refresh"));
+  zotero_editor_frames(*editor);
+  ASSERT_TRUE(editor->status);
+  EXPECT_TRUE(editor->status->text.starts_with("Zotero isn't running (start Zotero and try again): ")) << editor->status->text;
+  EXPECT_EQ(body(), "Text");
+  EXPECT_EQ(session().change_counter, counter);
+  EXPECT_FALSE(editor->zotero_operation);
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+// Zotero's calls on the document, served through a real Zotero session
+// against a scripted stand-in peer on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+
+#include "word/engine/session.h"
+#include "word/engine/tests/zotero_peer.h"
+#include "word/engine/zotero_document.h"
+
+namespace tavix::word {
+namespace {
+
+using test::ZoteroPeer;
+
+JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+
+// The peer sends each call in turn and keeps each reply's payload.
+struct ZoteroScript {
+  std::vector<std::string> calls;
+  std::vector<std::string> replies;
+};
+
+ZoteroPeer::Script zotero_run_script(ZoteroScript& script) {
+  return [&script](int fd, const ZoteroFrame&) {
+    std::uint32_t id = 1;
+    for (const std::string& call : script.calls) {
+      ASSERT_TRUE(zotero_write_frame(fd, id++, call));
+      auto reply = zotero_read_frame(fd);
+      ASSERT_TRUE(reply && *reply) << call;
+      script.replies.push_back((*reply)->payload);
+    }
+  };
+}
+
+// Runs one Zotero operation on the session; the handler works on the
+// document as the editor's interface thread does.
+std::expected<ZoteroOutcome, ZoteroError> zotero_serve(Session& s, ZoteroScript& script,
+                                                       ZoteroCommand command = ZoteroCommand::addEditCitation) {
+  ZoteroPeer peer(zotero_run_script(script));
+  ZoteroDocument document;
+  const ZoteroHandler handler = [&](ZoteroCall& call) -> ZoteroReply {
+    ZoteroDocumentAnswer answer = document.answer(s, call.method, call.args);
+    if (const auto* alert = std::get_if<ZoteroAlert>(&answer)) return JsonValue(alert->buttons == 3 ? 2 : 1);
+    return std::get<ZoteroReply>(answer);
+  };
+  auto outcome = zotero_session(peer.settings(), command, handler);
+  peer.wait();
+  return outcome;
+}
+
+void zotero_text_session(Session& s, std::string_view text, std::uint64_t caret) {
+  EXPECT_TRUE(s.execute("text.insert", JsonValue{{"text", std::string(text)}}));
+  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, caret});
+  s.clear_history();
+}
+
+// A field at the caret, as the Insert Field command makes it.
+void zotero_insert(Session& s, const std::string& instr, const std::string& result) {
+  ASSERT_TRUE(s.execute("insert.field", JsonValue{{"instr", instr}, {"result", result}}));
+}
+
+// Text with two Zotero citations, the second's offset counted with the
+// first in place.
+void zotero_two_citations(Session& s, std::string_view text, std::array<std::uint64_t, 2> at,
+                          std::array<std::string, 2> data, std::array<std::string, 2> results) {
+  zotero_text_session(s, text, at[0]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, at[i]});
+    zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION " + data[i], results[i]);
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> zotero_body_fields(const Session& s) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+    for (const InlineObject& o : p->objects)
+      if (const auto* f = o.as<InlineObject::Field>()) out.emplace_back(f->instr, f->result);
+  }
+  return out;
+}
+
+TEST(ZoteroDocumentCalls, AddEditCitationInsertsAFieldAtTheCaretAsOneUndoStep) {
+  Session s;
+  zotero_text_session(s, "As shown.", 8);
+  ZoteroScript script{{
+      R"z(["Application_getActiveDocument", [3]])z",
+      R"z(["Document_cursorInField", [1, "Field"]])z",
+      R"z(["Document_canInsertField", [1, "Field"]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_insertField", [1, "Field", 0]])z",
+      R"z(["Field_setCode", [1, 1, "ITEM CSL_CITATION {\"citationID\":\"a1\"}"]])z",
+      R"z(["Field_setText", [1, 1, " (Smith 2020)", false]])z",
+      R"z(["Document_setDocumentData", [1, "<data zotero-version=\"7\"/>"]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_getText", [1, 1]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, script);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_TRUE(outcome->completed);
+  EXPECT_EQ(outcome->errors, std::vector<std::string>{});
+  EXPECT_EQ(script.replies,
+            (std::vector<std::string>{"[3,1]", "null", "true", "[[],[],[]]", R"z([1,"TEMP",0])z", "null", "null", "null",
+                                      R"z([[1],["ITEM CSL_CITATION {\"citationID\":\"a1\"}"],[0]])z",
+                                      R"z(" (Smith 2020)")z", "null"}));
+  EXPECT_EQ(zotero_body_fields(s), (std::vector<std::pair<std::string, std::string>>{
+                                       {R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"citationID":"a1"})z", " (Smith 2020)"}}));
+  EXPECT_EQ(s.document.story_text(StoryRef::body()).find("As shown"), 0u);
+  EXPECT_EQ(zotero_document_data(s.document), R"z(<data zotero-version="7"/>)z");
+  ASSERT_EQ(s.undo.size(), 1u) << "one undo step for the whole operation";
+  EXPECT_EQ(s.undo.back()->label, "Zotero");
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_TRUE(zotero_body_fields(s).empty());
+  EXPECT_EQ(zotero_document_data(s.document), "");
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "As shown.");
+}
+
+TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
+  Session s;
+  zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(old 1)", "(old 2)"});
+  zotero_insert(s, "PAGE", "");  // not Zotero's
+  const std::size_t steps = s.undo.size();
+  ZoteroScript script{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_setText", [1, 1, "(Smith 2020)", false]])z",
+      R"z(["Field_setText", [1, 2, "{\\rtf1 (Jones {\\i et al.} 2019)}", true]])z",
+      R"z(["Field_setCode", [1, 2, "ITEM CSL_CITATION {\"n\":2,\"v\":2}"]])z",
+      R"z(["Document_setDocumentData", [1, "prefs"]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, script, ZoteroCommand::refresh);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(script.replies.front(), R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");
+  EXPECT_EQ(outcome->errors, std::vector<std::string>{});
+  const auto fields = zotero_body_fields(s);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], (std::pair<std::string, std::string>{R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":1})z", "(Smith 2020)"}));
+  EXPECT_EQ(fields[1],
+            (std::pair<std::string, std::string>{R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":2,"v":2})z", "(Jones et al. 2019)"}));
+  EXPECT_EQ(fields[2].first, "PAGE");
+  EXPECT_EQ(s.undo.size(), steps + 1);
+
+  // Saved and reopened, the fields and the preferences come back; Zotero
+  // lists and reads them as before.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zotero-" + std::to_string(::getpid()) + ".docx")).string();
+  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
+  Session reopened;
+  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
+  std::filesystem::remove(path);
+  EXPECT_EQ(zotero_document_data(reopened.document), "prefs");
+  ZoteroScript again{{
+      R"z(["Document_getDocumentData", [1]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_getText", [1, 2]])z",
+      R"z(["Field_setText", [1, 1, "(Smith 2021)", false]])z",
+      R"z(["Field_getText", [1, 1]])z",
+  }};
+  auto second = zotero_serve(reopened, again, ZoteroCommand::refresh);
+  ASSERT_TRUE(second) << second.error().display();
+  EXPECT_EQ(again.replies, (std::vector<std::string>{
+                               R"z("prefs")z",
+                               R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2,\"v\":2}"],[0,0]])z",
+                               R"z("(Jones et al. 2019)")z", "null", R"z("(Smith 2021)")z"}));
+}
+
+TEST(ZoteroDocumentCalls, TheBibliographyHoldsOneParagraphPerEntry) {
+  Session s;
+  zotero_text_session(s, "Text.", 5);
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  ZoteroScript script{{
+      R"z(["Document_insertField", [1, "Field", 0]])z",
+      R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+      R"z(["Document_setBibliographyStyle", [1, 0, 720, 240, 0, [], 0]])z",
+      R"z(["Field_setText", [1, 1, "{\\rtf1 Jones, K. (2019). Other.\\par Smith, J. (2020). Title.\\par}", true]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_getText", [1, 1]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, script, ZoteroCommand::addEditBibliography);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(outcome->errors, std::vector<std::string>{});
+  EXPECT_EQ(script.replies[4], R"z([[1],["BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"],[0]])z");
+  EXPECT_EQ(script.replies[5], R"z("Jones, K. (2019). Other.\nSmith, J. (2020). Title.")z");
+  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].instr, R"z(ADDIN ZOTERO_BIBL {"uncited":[]} CSL_BIBLIOGRAPHY)z");
+  EXPECT_NE(ranges[0].start.path, ranges[0].end.path) << "one paragraph per entry";
+  const std::string text = s.document.story_text(StoryRef::body());
+  EXPECT_NE(text.find("Jones, K. (2019). Other.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Smith, J. (2020). Title."), std::string::npos) << text;
+  EXPECT_EQ(s.undo.size(), 2u);
+}
+
+TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
+  Session s;
+  zotero_text_session(s, "Cited .", 6);
+  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(A 1)");
+  const std::vector<std::string> bad = {
+      R"z(["Field_setText", [1, 9, "x", false]])z",            // no such field
+      R"z(["Field_setText", [2, 1, "x", false]])z",            // another document
+      R"z(["Field_setText", [1, 1]])z",                        // no text
+      R"z(["Field_setCode", [1, 1, 7]])z",                     // code not a text
+      R"z(["Document_setDocumentData", [1, {"a": 1}]])z",      // data not a text
+      R"z(["Document_insertField", [1, "Field", 1]])z",        // a footnote citation
+      R"z(["Field_select", [1]])z",                          // no field named
+      R"z(["Document_getFields", []])z",                       // no document
+      R"z(["Application_getActiveDocument", ["x"]])z",         // no version
+      R"z(["Document_frobnicate", [1]])z",                     // unknown call
+      R"z({"not": "a call"})z",                                // not a call at all
+  };
+  ZoteroScript script;
+  script.calls.push_back(R"z(["Document_getFields", [1, "Field"]])z");
+  script.calls.insert(script.calls.end(), bad.begin(), bad.end());
+  const Document before = s.document;
+  const auto fields_before = zotero_body_fields(s);
+  const std::uint64_t counter = s.change_counter;
+  const std::size_t steps = s.undo.size();
+  auto outcome = zotero_serve(s, script);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  ASSERT_EQ(script.replies.size(), bad.size() + 1);
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(bad[i]);
+    EXPECT_TRUE(script.replies[i + 1].starts_with("ERR:")) << script.replies[i + 1];
+  }
+  EXPECT_EQ(outcome->errors.size(), bad.size());
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
+  EXPECT_EQ(zotero_body_fields(s), fields_before);
+  EXPECT_EQ(s.document.custom_props, before.custom_props);
+  EXPECT_EQ(s.change_counter, counter);
+  EXPECT_EQ(s.undo.size(), steps);
+}
+
+TEST(ZoteroDocumentCalls, DeleteSelectAndRemoveCode) {
+  Session s;
+  zotero_two_citations(s, "A  B  C", {2, 9}, {"{}", "{}"}, {"(one)", "(two)"});
+  ZoteroScript script{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_select", [1, 2]])z",
+      R"z(["Document_cursorInField", [1, "Field"]])z",
+      R"z(["Document_canInsertField", [1, "Field"]])z",
+      R"z(["Field_removeCode", [1, 1]])z",
+      R"z(["Field_delete", [1, 2]])z",
+      R"z(["Field_getText", [1, 2]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+  }};
+  auto outcome = zotero_serve(s, script, ZoteroCommand::removeCodes);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(script.replies[2], R"z([2,"ITEM CSL_CITATION {}",0])z");
+  EXPECT_EQ(script.replies[3], "false");
+  EXPECT_EQ(script.replies[4], "null");
+  EXPECT_EQ(script.replies[5], "null");
+  EXPECT_TRUE(script.replies[6].starts_with("ERR:")) << "a deleted field is gone";
+  EXPECT_EQ(script.replies[7], "[[],[],[]]");
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "A (one) B  C");
+}
+
+TEST(ZoteroDocumentCalls, FieldsChangedUnderTheOperationAreRefused) {
+  Session s;
+  zotero_text_session(s, "X .", 2);
+  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(x)");
+  ZoteroDocument document;
+  ASSERT_TRUE(std::get<ZoteroReply>(document.answer(s, "Document_getFields", {1, "Field"})));
+  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(y)");
+  const ZoteroReply reply = std::get<ZoteroReply>(document.answer(s, "Field_setText", {1, 1, "(z)", false}));
+  ASSERT_FALSE(reply);
+  EXPECT_NE(reply.error().find("refresh the citations in Zotero"), std::string::npos);
+  EXPECT_TRUE(is_zotero_field_instruction("  addin zotero_item CSL_CITATION {}"));
+  EXPECT_FALSE(is_zotero_field_instruction("ADDIN CSL_CITATION {}"));
+  EXPECT_FALSE(is_zotero_field_instruction("ADDINZOTERO_ITEM"));
+}
+
+TEST(ZoteroDocumentCalls, DocumentDataOfManyChunks) {
+  Session s;
+  zotero_text_session(s, "x", 0);
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += "\xC3\xA9";  // 300 two-byte characters
+  data += "end";
+  ZoteroDocument document;
+  ASSERT_TRUE(std::get<ZoteroReply>(document.answer(s, "Document_setDocumentData", {1, data})));
+  EXPECT_EQ(zotero_document_data(s.document), data);
+  ASSERT_EQ(s.document.custom_props.size(), 2u);
+  EXPECT_EQ(s.document.custom_props[0].name, "ZOTERO_PREF_1");
+  EXPECT_EQ(s.document.custom_props[0].value.size(), 510u) << "255 characters, none split";
+  ASSERT_TRUE(std::get<ZoteroReply>(document.answer(s, "Document_setDocumentData", {1, "short"})));
+  EXPECT_EQ(s.document.custom_props.size(), 1u);
+  EXPECT_EQ(zotero_document_data(s.document), "short");
+}
+
+}  // namespace
+}  // namespace tavix::word

@@ -1,0 +1,104 @@
+// What Zotero's calls do to the document during one Zotero operation. The
+// Zotero client (word/engine/zotero.h) hands every call it receives to the
+// editor, which runs it here on the interface thread.
+//
+// A Zotero field is a field whose instruction is "ADDIN" followed by a word
+// that begins with "ZOTERO_" (letters in any case): "ADDIN ZOTERO_ITEM
+// CSL_CITATION {…}" for a citation, "ADDIN ZOTERO_BIBL {…} CSL_BIBLIOGRAPHY"
+// for the bibliography. Zotero sees a field's code without the "ADDIN
+// ZOTERO_" prefix ("ITEM CSL_CITATION {…}") and a field's text as the text
+// the field shows. Simple fields and fields with start and end markers
+// (what a saved and reopened document holds) both count.
+//
+// The calls. Every call but the first takes the document id first; a call
+// naming another document, a missing or mistyped argument, or an unknown
+// field id is answered with an error and changes nothing.
+//
+//   Application_getActiveDocument(version: int)  -> [version, document id]
+//   Document_activate(doc)                       -> null
+//   Document_displayAlert(doc, text, icon: int, buttons: int)
+//                                                -> the button the user picks
+//                                                   (asked through the editor)
+//   Document_canInsertField(doc, type)           -> bool: the caret is in a
+//                                                   paragraph and not in a
+//                                                   Zotero field
+//   Document_cursorInField(doc, type)            -> [id, code, 0] of the Zotero
+//                                                   field at the selection, or null
+//   Document_getDocumentData(doc)                -> the stored preferences text
+//                                                   ("" when none)
+//   Document_setDocumentData(doc, data)          -> null; stored in the custom
+//                                                   properties ZOTERO_PREF_1, _2 …
+//                                                   (255 characters each)
+//   Document_getFields(doc, type)                -> [[ids], [codes], [note indexes]]
+//                                                   of the Zotero fields in
+//                                                   document order (note index 0:
+//                                                   fields in the text)
+//   Document_insertField(doc, type, note type: int)
+//                                                -> [id, code, 0]; a field "ADDIN
+//                                                   ZOTERO_TEMP" replaces the
+//                                                   selection; note type 0 only
+//   Document_setBibliographyStyle(doc, …)        -> null; the bibliography keeps
+//                                                   the document's styles
+//   Document_complete(doc)                       -> null; ends the operation
+//   Field_select(doc, id)                        -> null; the field is selected
+//   Field_delete(doc, id)                        -> null; the field is removed
+//   Field_removeCode(doc, id)                    -> null; the field becomes its text
+//   Field_getText(doc, id)                       -> the field's text
+//   Field_setText(doc, id, text, rich: bool)     -> null; rich text is RTF, read
+//                                                   as plain paragraphs
+//   Field_setCode(doc, id, code)                 -> null
+//
+// Field ids are numbers handed out by this operation: the fields listed or
+// inserted keep theirs until the operation ends. When the document's Zotero
+// fields change under the operation (typing in the window meanwhile), a call
+// naming a field answers an error and Zotero lists the fields again.
+//
+// Undo: each changing call runs as a command through `Session::execute`, so
+// it is checked, rolled back on failure and undoable; the changes of one
+// operation join one undo step "Zotero" while nothing else changed the
+// document between them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "word/engine/session.h"
+#include "word/engine/zotero.h"
+
+namespace tavix::word {
+
+// True for "ADDIN ZOTERO_…" instructions (see above).
+bool is_zotero_field_instruction(std::string_view instruction);
+// The preferences Zotero stored in the document; empty when none.
+std::string zotero_document_data(const Document& doc);
+
+// Zotero asks the user something; the answer is the button's number.
+struct ZoteroAlert {
+  std::string text;
+  std::int64_t icon = 0;
+  std::int64_t buttons = 0;
+};
+using ZoteroDocumentAnswer = std::variant<ZoteroReply, ZoteroAlert>;
+
+// The document side of one Zotero operation; a new one for each operation.
+class ZoteroDocument {
+public:
+  ZoteroDocumentAnswer answer(Session& s, const std::string& method, const std::vector<JsonValue>& args);
+
+private:
+  ZoteroReply field_call(Session& s, const std::string& method, const std::vector<JsonValue>& args);
+  ZoteroReply change(Session& s, const JsonValue& args);
+  std::optional<std::size_t> index_of(const Session& s, const JsonValue& id, std::string& error) const;
+  JsonValue list(const Session& s);
+  std::uint64_t id_at(std::size_t index);
+
+  std::vector<std::uint64_t> ids_;  // the Zotero fields' ids, in document order
+  std::uint64_t next_id_ = 1;
+  std::optional<std::uint64_t> changed_at_;  // the change counter after this operation's last change
+};
+
+}  // namespace tavix::word

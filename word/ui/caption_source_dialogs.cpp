@@ -1,0 +1,147 @@
+// The starting states of the caption, source and organizer dialogs.
+#include "word/ui/detail/caption_source_dialogs.h"
+
+#include <algorithm>
+
+#include "word/engine/text_helpers.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+JsonValue caption_json(const CaptionDialogState& c) {
+  return JsonValue{{"label", c.label},
+                   {"labels", c.labels},
+                   {"text", c.text},
+                   {"position", c.position},
+                   {"format", c.numbering},
+                   {"separator", c.separator},
+                   {"chapter", c.chapter},
+                   {"excludeLabel", c.exclude_label},
+                   {"includeChapter", c.include_chapter},
+                   {"updateFields", c.update_fields}};
+}
+
+JsonValue create_source_json(const CreateSourceState& c) {
+  JsonValue out{{"kind", c.kind},
+                {"showAllFields", c.show_all_fields},
+                {"corporateAuthor", c.corporate_author},
+                {"insertCitation", c.insert_citation}};
+  for (std::size_t i = 0; i < std::size(kCreateSourceFields); ++i)
+    out[std::string(kCreateSourceFields[i])] = i < c.fields.size() ? c.fields[i] : std::string();
+  return out;
+}
+
+JsonValue toc_json(const TocDialog& t) {
+  JsonValue levels = JsonValue::array();
+  for (const auto& [name, level] : t.style_levels) levels.push_back(JsonValue{{"style", name}, {"level", level}});
+  return JsonValue{{"tabLeader", t.tab_leader},       {"styleLevels", std::move(levels)},
+                   {"pageNumbers", t.page_numbers},   {"rightAlign", t.right_align},
+                   {"hyperlinks", t.hyperlinks},      {"headingStyles", t.heading_styles},
+                   {"outlineLevels", t.outline_levels}, {"tcFields", t.tc_fields},
+                   {"levels", t.levels}};
+}
+
+JsonValue index_json(const IndexDialog& d) {
+  return JsonValue{{"entryLayout", d.entry_layout}, {"tabLeader", d.tab_leader}, {"columns", d.columns},
+                   {"rightAlign", d.right_align},   {"headings", d.headings}};
+}
+
+JsonValue mark_entry_json(const MarkEntryDialog& d) {
+  return JsonValue{{"entry", d.main_entry}, {"subentry", d.subentry},   {"option", d.option},
+                   {"crossReference", d.cross_reference}, {"bookmark", d.bookmark},
+                   {"bookmarks", d.bookmarks}, {"note", d.note}, {"count", d.count}};
+}
+
+JsonValue cross_reference_json(const CrossReferenceDialog& d) {
+  JsonValue out{{"to", d.kind}, {"show", d.show}, {"targets", d.targets}};
+  out["target"] = d.selected && *d.selected < d.targets.size() ? JsonValue(d.targets[*d.selected]) : JsonValue("");
+  return out;
+}
+
+}  // namespace
+
+CaptionDialogState caption_dialog_defaults(const Editor& editor) {
+  const Session& s = *editor.session;
+  CaptionDialogState out;
+  if (s.selected_object()) out.label = "Figure";
+  else if (s.selection.focus.path.size() > 1) out.label = "Table";  // the focus lies in a table cell
+  else out.label = "Figure";
+  out.labels = {"Equation", "Figure", "Table"};
+  for (const std::string& label : editor.caption_labels)
+    if (std::find(out.labels.begin(), out.labels.end(), label) == out.labels.end()) out.labels.push_back(label);
+  return out;
+}
+
+std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor) {
+  const Session& s = *editor.session;
+  if (name == "toc") return toc_dialog_state(s);
+  if (name == "index") return index_dialog_state(s);
+  if (name == "caption") return caption_dialog_defaults(editor);
+  if (name == "markEntry") return mark_entry_dialog_state(s);
+  if (name == "createSource") return CreateSourceState{};
+  if (name == "sourceManager") return SourceManagerState{};
+  if (name == "crossReference") return cross_reference_dialog_state(s, "heading");
+  return std::nullopt;
+}
+
+OrganizerState open_style_organizer(const Editor& editor, std::optional<OrganizerChoice> choice) {
+  OrganizerState state;
+  std::string path;
+  if (!choice) {
+    path = editor.session->document.settings.attached_template.value_or("");
+  } else {
+    path = std::string(trim_unicode_space(choice->text));
+    state.browser = std::move(choice->browser);
+  }
+  if (!path.empty()) load_style_organizer_file(state, editor, path);
+  return state;
+}
+
+void load_style_organizer_file(OrganizerState& state, const Editor& editor, const std::string& path) {
+  auto answer = editor.session->execute("styles.organizer", JsonValue{{"path", path}});
+  if (!answer) {
+    state.error = answer.error().display();
+    return;
+  }
+  std::vector<OrganizerStyle> styles;
+  const JsonValue* file = answer->is_object() && answer->contains("file") ? &(*answer)["file"] : nullptr;
+  if (file && file->is_object() && file->contains("styles") && (*file)["styles"].is_array()) {
+    for (const JsonValue& e : (*file)["styles"]) {
+      if (!e.is_object()) continue;
+      auto text = [&](const char* key) {
+        return e.contains(key) && e[key].is_string() ? e[key].get<std::string>() : std::string();
+      };
+      styles.push_back({text("id"), text("name"), text("type"), e.contains("builtIn") && e["builtIn"].is_boolean() &&
+                                                                    e["builtIn"].get<bool>()});
+    }
+  }
+  state.styles = std::move(styles);
+  state.path = path;
+  state.selected_document.reset();
+  state.selected_file.reset();
+  state.error.clear();
+}
+
+JsonValue reference_dialog_json(const ReferenceDialogState& state) {
+  struct Visit {
+    JsonValue operator()(const TocDialog& d) const { return toc_json(d); }
+    JsonValue operator()(const IndexDialog& d) const { return index_json(d); }
+    JsonValue operator()(const CaptionDialogState& d) const { return caption_json(d); }
+    JsonValue operator()(const MarkEntryDialog& d) const { return mark_entry_json(d); }
+    JsonValue operator()(const CreateSourceState& d) const { return create_source_json(d); }
+    JsonValue operator()(const SourceManagerState&) const { return JsonValue::object(); }
+    JsonValue operator()(const CrossReferenceDialog& d) const { return cross_reference_json(d); }
+  };
+  return std::visit(Visit{}, state);
+}
+
+JsonValue organizer_dialog_json(const OrganizerState& state) {
+  JsonValue styles = JsonValue::array();
+  for (const OrganizerStyle& st : state.styles)
+    styles.push_back(JsonValue{{"id", st.id}, {"name", st.name}, {"type", st.type}, {"builtIn", st.built_in}});
+  return JsonValue{{"path", state.path}, {"styles", std::move(styles)}, {"error", state.error}};
+}
+
+}  // namespace tavix::word::ui
