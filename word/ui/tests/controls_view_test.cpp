@@ -3,6 +3,7 @@
 // opened with the pointer, chosen with the pointer and the keys.
 #include <gtest/gtest.h>
 
+#include "word/engine/params.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/tests/fakes.h"
