@@ -18,8 +18,11 @@ namespace tavix_bench {
 
 enum class Shape { Independent, Running, Windows };
 
+// TAVIX_BENCH_FORMULAS=N sets the number of formulas of every shape (a
+// profile under callgrind wants fewer than a million).
 inline uint32_t formula_count(Shape shape) {
   if (smoke()) return 1000;
+  if (const char* n = std::getenv("TAVIX_BENCH_FORMULAS"); n && std::atoi(n) > 0) return uint32_t(std::atoi(n));
   return shape == Shape::Windows ? 100000 : 1000000;
 }
 

@@ -681,14 +681,18 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   batch.reserve(kBatch);
   BulkSpans bulk;
   RunGatherer runs(calc, bulk);
+  // Records come from the batch and from runs of one cell, which the
+  // gatherer records as they close: both count towards the sample.
+  const auto size_tables = [&] {
+    if (sized || calc.formula_refs.size() + batch.size() < kSizingSample) return;
+    sized = true;
+    const size_t records = calc.formula_refs.size() + batch.size();
+    const size_t expect = size_t(double(formulas) * double(records) / double(std::max<size_t>(seen, 1)));
+    calc.formula_refs.reserve(expect);
+    calc.cell_dependents.reserve(expect);
+  };
   auto record_batch = [&] {
-    if (!sized && calc.formula_refs.size() + batch.size() >= kSizingSample) {
-      sized = true;
-      const size_t records = calc.formula_refs.size() + batch.size();
-      const size_t expect = size_t(double(formulas) * double(records) / double(std::max<size_t>(seen, 1)));
-      calc.formula_refs.reserve(expect);
-      calc.cell_dependents.reserve(expect);
-    }
+    size_tables();
     // Each cell is met once and the graph started empty: no record to
     // replace.
     for (Collected& c : batch) record_dependencies(calc, c.key, std::move(c.refs), &bulk);
@@ -751,7 +755,10 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     ++seen;
     const bool in_pass = pass && evaluated(key);
     if (in_pass) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
-    if (runs.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges)) continue;
+    if (runs.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges)) {
+      size_tables();
+      continue;
+    }
     if (in_pass && hold) pass->held.push_back(std::move(hold));
     Collected& c = batch.emplace_back();
     c.key = key;

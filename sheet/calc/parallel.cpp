@@ -26,6 +26,7 @@ std::atomic<unsigned> g_workers{0};
 constexpr size_t kDefaultThreshold = 8192;
 std::atomic<size_t> g_threshold{kDefaultThreshold};
 std::atomic<uint64_t> g_finished{0};
+std::atomic<uint64_t> g_written{0};
 
 // Cells a worker takes at a time, and the level size below which the
 // calling thread evaluates a level alone (waking the pool costs more).
@@ -414,9 +415,23 @@ unsigned recalc_workers() noexcept {
 
 uint64_t parallel_cells_finished() noexcept { return g_finished.load(std::memory_order_relaxed); }
 
+bool run_on_recalc_workers(size_t tasks, FunctionRef<void(size_t)> task) {
+  const unsigned workers = recalc_workers();
+  if (workers <= 1) return false;
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
+  pool_for(workers).run(tasks, task);
+  return true;
+}
+
 void set_recalc_parallel_threshold(size_t cells) noexcept {
   g_threshold.store(cells, std::memory_order_relaxed);
 }
+
+size_t recalc_parallel_threshold() noexcept { return g_threshold.load(std::memory_order_relaxed); }
+
+uint64_t parallel_results_written() noexcept { return g_written.load(std::memory_order_relaxed); }
+
+void count_parallel_results_written(uint64_t n) noexcept { g_written.fetch_add(n, std::memory_order_relaxed); }
 
 size_t evaluate_independent_levels(RecalcRun& run) {
   const unsigned workers = recalc_workers();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/detail/parallel.h"
 
 namespace tavix {
 
@@ -81,6 +83,91 @@ void add_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<uint
     if (slot.key.sheet == sheet) seeds.push_back(slot.key);
 }
 
+// Results are written on the workers for a pass of as many cells as the
+// parallel evaluation asks for (parallel.h); a task takes at least
+// kWriteTask cells (fewer when that threshold is lower) and ends where a
+// chunk of the cell store (4,096 rows of one sheet) ends, so no two tasks
+// write one chunk.
+constexpr size_t kWriteTask = 4096;
+
+// Step 1 of the write-back on the workers, with the same writes as the
+// loop on one thread: the results are first compared with the stored values
+// side by side (nothing written), the sheets with a change are taken for
+// writing on this thread, and then each task writes its changed cells
+// through a writer of its own. A chunk and its bands are made private by
+// the one task that writes them; other tasks only read other entries of
+// the store's chunk list. False, with nothing done, for a pass too small,
+// cells not in strictly ascending order, or one worker.
+bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWriter& writable) {
+  const std::vector<PassCell>& all = cells.all();
+  const size_t n = all.size();
+  const size_t threshold = recalc_parallel_threshold();
+  if (n < std::max<size_t>(threshold, 2) || recalc_workers() <= 1) return false;
+  const size_t task_cells = std::clamp<size_t>(threshold, 1, kWriteTask);
+  const auto chunk_of = [](const CellKey& k) {
+    return std::pair<uint64_t, uint32_t>(k.sheet, k.row >> (detail::kBandShift + detail::kChunkShift));
+  };
+  std::vector<size_t> starts{0};
+  CellKey last = cells.key(all[0]);
+  for (size_t i = 1; i < n; ++i) {
+    const CellKey key = cells.key(all[i]);
+    if (!(last < key)) return false;
+    if (i - starts.back() >= task_cells && chunk_of(key) != chunk_of(last)) starts.push_back(i);
+    last = key;
+  }
+  starts.push_back(n);
+  const size_t tasks = starts.size() - 1;
+  if (tasks < 2) return false;
+
+  std::vector<uint8_t> changed(n, 0);
+  std::vector<std::vector<uint64_t>> sheets_changed(tasks);
+  const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
+    BandCursor cursor;
+    for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
+      const PassCell& pc = all[i];
+      if (pc.state != PassState::Done) continue;
+      const CellKey key = cells.key(pc);
+      const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+      if (!sheet) continue;
+      const Cell* cell = cursor.get(*sheet, key.row, key.col);
+      if (!cell || result_unchanged(cell->value, cells.value(pc))) continue;
+      changed[i] = 1;
+      std::vector<uint64_t>& mine = sheets_changed[t];
+      if (mine.empty() || mine.back() != key.sheet) mine.push_back(key.sheet);
+    }
+  });
+  if (!ran) return false;
+
+  std::vector<Sheet*> taken(workbook.sheets.size(), nullptr);
+  bool any = false;
+  for (const std::vector<uint64_t>& list : sheets_changed) {
+    for (uint64_t s : list) {
+      if (s < taken.size() && !taken[s]) taken[s] = writable(s);
+      any = true;
+    }
+  }
+  if (!any) return true;
+  const auto write = [&](size_t t) {
+    if (sheets_changed[t].empty()) return;
+    CellWriter writer;
+    uint64_t written = 0;
+    for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
+      if (!changed[i]) continue;
+      const CellKey key = cells.key(all[i]);
+      Sheet* sheet = taken[size_t(key.sheet)];
+      if (!sheet) continue;
+      if (Cell* m = writer.get_mut(sheet->cells, key.row, key.col)) {
+        m->value = cells.value(all[i]);
+        ++written;
+      }
+    }
+    count_parallel_results_written(written);
+  };
+  if (!run_on_recalc_workers(tasks, write))
+    for (size_t t = 0; t < tasks; ++t) write(t);
+  return true;
+}
+
 }  // namespace
 
 bool result_unchanged(const Value& stored, const Value& fresh) noexcept { return value_equal(stored, fresh); }
@@ -98,18 +185,20 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   //    order too, and the writer finds each next cell of a band by a short
   //    scan instead of three searches. Nothing else changes the cell stores
   //    until this loop ends, which keeps the writer valid.
-  BandCursor cursor;
-  CellWriter writer;
-  for (const PassCell& pc : cells.all()) {
-    if (pc.state != PassState::Done) continue;
-    const CellKey key = cells.key(pc);
-    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
-    if (!sheet) continue;
-    const Cell* cell = cursor.get(*sheet, key.row, key.col);
-    if (!cell) continue;
-    Value fresh = cells.value(pc);
-    if (result_unchanged(cell->value, fresh)) continue;
-    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
+  if (!write_values_on_workers(workbook, cells, writable)) {
+    BandCursor cursor;
+    CellWriter writer;
+    for (const PassCell& pc : cells.all()) {
+      if (pc.state != PassState::Done) continue;
+      const CellKey key = cells.key(pc);
+      const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+      if (!sheet) continue;
+      const Cell* cell = cursor.get(*sheet, key.row, key.col);
+      if (!cell) continue;
+      Value fresh = cells.value(pc);
+      if (result_unchanged(cell->value, fresh)) continue;
+      if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
+    }
   }
 
   // 2. Spills, anchors in ascending order.
@@ -121,7 +210,11 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   std::vector<uint64_t> clipped_done;
   const std::vector<PassCell>& entries = cells.all();
   const bool own_keys = pass_list.empty();
-  const size_t listed = own_keys ? entries.size() : pass_list.size();
+  // A pass that spilled nothing over sheets that hold no spill has nothing
+  // to place or free: the cells are not looked at one by one.
+  const bool any_spill = !spills.empty() || std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
+                                                          [](const Shared<Sheet>& s) { return s && !s->spill_ranges.empty(); });
+  const size_t listed = !any_spill ? 0 : own_keys ? entries.size() : pass_list.size();
   for (size_t i = 0; i < listed; ++i) {
     const CellKey key = own_keys ? cells.key(entries[i]) : pass_list[i];
     if (!own_keys && i > 0 && pass_list[i - 1] == key) continue;

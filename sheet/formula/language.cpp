@@ -1,6 +1,7 @@
 // The formula layer installed as the model's formula language.
 #include "sheet/formula/language.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "sheet/formula/children.h"
@@ -25,8 +26,11 @@ std::unique_ptr<FormulaTree> make_formula_tree(FormulaExpr expr) {
 }
 
 const FormulaExpr* formula_expr(const FormulaTree* tree) noexcept {
-  const auto* p = dynamic_cast<const ParsedFormula*>(tree);
-  return p ? &p->expr() : nullptr;
+  // ParsedFormula is final: its exact type is the only one to match, which
+  // a comparison of type records answers without the hierarchy walk of a
+  // dynamic_cast (every formula of a recalculation comes through here).
+  if (!tree || typeid(*tree) != typeid(ParsedFormula)) return nullptr;
+  return &static_cast<const ParsedFormula*>(tree)->expr();
 }
 
 void rename_function_calls(FormulaExpr& root, const CallRenameRule& rule) {

@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sheet/formula/function_ref.h"
+
 namespace tavix {
 
 class RecalcRun;
@@ -43,6 +45,7 @@ unsigned recalc_workers() noexcept;
 // Passes with fewer formula cells than this stay sequential (the default
 // suits real workbooks; tests lower it to reach small ones).
 void set_recalc_parallel_threshold(size_t cells) noexcept;
+size_t recalc_parallel_threshold() noexcept;
 
 // Evaluates the independent formulas of a fresh pass (every cell waiting,
 // no spill recorded) level by level on the workers; the number of cells it
@@ -52,5 +55,17 @@ size_t evaluate_independent_levels(RecalcRun& run);
 
 // The formula cells finished by the parallel way since the process started.
 uint64_t parallel_cells_finished() noexcept;
+
+// Runs task(0) .. task(tasks - 1), each once, on the recalculation's
+// workers and the calling thread, and returns when all are done; false,
+// with nothing run, when the recalculation has one worker. The tasks must
+// touch disjoint data. Not for use inside a task or during
+// evaluate_independent_levels (one pool, one job at a time).
+bool run_on_recalc_workers(size_t tasks, FunctionRef<void(size_t)> task);
+
+// The results the write-back wrote on the workers since the process
+// started (write_back.h).
+uint64_t parallel_results_written() noexcept;
+void count_parallel_results_written(uint64_t n) noexcept;
 
 }  // namespace tavix

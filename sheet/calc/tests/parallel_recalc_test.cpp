@@ -165,6 +165,56 @@ TEST_F(ParallelRecalc, LargeColumnsOfIndependentFormulasAndWindowSums) {
   edit(0, 0, 1, "=A1*3");
 }
 
+TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
+  // Formulas spread over many chunks of rows (4,096 each) on two sheets,
+  // with results of every kind, so the write-back splits them into tasks;
+  // then edits that change some results and leave others as they were. A
+  // sheet whose results all stay as stored is not taken for writing.
+  fresh();
+  constexpr uint32_t kFormulas = 900;
+  const auto row_of = [](uint32_t i) { return i * 37 + i % 5; };
+  for (uint64_t s = 0; s < 2; ++s) {
+    for (uint32_t i = 0; i < kFormulas; ++i) {
+      const uint32_t r = row_of(i);
+      const std::string a = "A" + std::to_string(r + 1);
+      put(s, r, 0, i % 11 == 3 ? "t" + std::to_string(i % 4) : std::to_string(i % 23) + ".5");
+      switch (i % 6) {
+        case 0: put(s, r, 1, "=" + a + "*2+1"); break;
+        case 1: put(s, r, 1, "=" + a + "&\"x\""); break;
+        case 2: put(s, r, 1, "=" + a + ">10"); break;
+        case 3: put(s, r, 1, "=1/(" + a + "-" + a + ")"); break;
+        case 4: put(s, r, 1, "=SUM(" + a + ",B" + std::to_string(r) + ")"); break;
+        default: put(s, r, 2, "=B" + std::to_string(r + 1) + "+" + a); break;
+      }
+    }
+  }
+  const uint64_t before = parallel_results_written();
+  recalculate_all();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(parallel_results_written(), before) << "the results were not written on the workers";
+
+  // Nothing changed: a second full recalculation writes nothing and keeps
+  // every sheet block shared with the copy taken before it.
+  const Workbook kept = many.wb;
+  set_recalc_workers(8);
+  recalculate_workbook(many.calc, many.wb);
+  for (size_t s = 0; s < 2; ++s) EXPECT_EQ(kept.sheets[s].get(), many.wb.sheets[s].get()) << "sheet " << s;
+
+  // Edits of constants, each with a closure across chunks, and one of a
+  // formula; the second sheet's results stay as they are.
+  for (uint32_t i : {0u, 7u, 450u, 899u}) {
+    const uint32_t r = row_of(i);
+    edit(0, r, 0, i % 2 == 0 ? "t9" : "1000.25");
+    if (HasFatalFailure()) return;
+  }
+  set_recalc_workers(8);
+  const Workbook before_edit = many.wb;
+  std::vector<CellKey> changed;
+  for (uint32_t i = 0; i < kFormulas; ++i) changed.push_back(CellKey{1, row_of(i), 0});
+  recalculate_changed_cells(many.calc, many.wb, changed);
+  EXPECT_EQ(before_edit.sheets[1].get(), many.wb.sheets[1].get()) << "an unchanged sheet was taken for writing";
+}
+
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {
   fresh();
   for (uint32_t r = 0; r < 100; ++r) put(0, r, 1, "=A" + std::to_string(r + 1) + "+1");
