@@ -547,7 +547,6 @@ std::string_view italian_catalogue_text() {
 	Moved from	Spostato da
 	Moved to	Spostato a
 	Deleted	Eliminato
-	Author	Autore
 	Resolved	Risolto
 	Reply	Rispondi
 	Resolve	Risolvi
@@ -622,7 +621,6 @@ std::string_view italian_catalogue_text() {
 	Right Margin	Margine destro
 	Top Margin	Margine superiore
 	Bottom Margin	Margine inferiore
-	Tabs	Tabulazioni
 	Decimal	Decimale
 	Bar	Barra
 	Clear	Cancella

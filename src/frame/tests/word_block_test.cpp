@@ -270,7 +270,9 @@ TEST(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
   const ImGuiWindow* central = ImGui::FindWindowByName("central");
   ASSERT_NE(central, nullptr);
   const word::ui::Box rect = *editor->canvas.canvas_rect;
-  EXPECT_NEAR(rect.y1 - rect.y0, central->InnerRect.GetHeight(), 2.0f) << "the canvas fills the area";
+  // The rulers take the top 22 units in print layout; the canvas the rest.
+  const float ruler = editor->session->view.ruler ? 22.0f : 0.0f;
+  EXPECT_NEAR(rect.y1 - rect.y0 + ruler, central->InnerRect.GetHeight(), 2.0f) << "the canvas fills the area";
   EXPECT_FALSE(app.active_word_block.has_value()) << "no caret blinks before a click";
 
   ASSERT_FALSE(editor->canvas.page_rects.empty());

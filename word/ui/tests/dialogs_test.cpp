@@ -43,6 +43,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     EXPECT_TRUE(d.shows(dialog_title(editor->dialog->name())));
     if (row.dialog == "saveChanges") {
       EXPECT_TRUE(d.shows("Don't Save"));
+    } else if (row.dialog == "discardRecovery") {
+      EXPECT_TRUE(d.shows("Discard"));
     } else {
       EXPECT_TRUE(d.shows("OK"));
     }
