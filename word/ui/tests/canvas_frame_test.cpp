@@ -11,11 +11,7 @@
 namespace tavix::word::ui {
 namespace {
 
-struct CanvasFrameFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  double time = 100;
-  std::uint64_t number = 0;
+struct CanvasFrameFixture : test::EditorFixture, test::CanvasFrames {
 
   void SetUp() override {
     make("");
@@ -33,12 +29,7 @@ struct CanvasFrameFixture : test::EditorFixture {
     cache = std::make_unique<PageTextureCache>(&textures);
   }
   CanvasFrameResult frame(test::RecordingPainter& painter, CanvasFrame f = {}) {
-    f.rect = {0, 0, 1000, 700};
-    f.time = time;
-    f.frame = ++number;
-    f.wheel.since_previous = 1.0f / 60;
-    time += 1.0 / 60;
-    return show_canvas(*editor, painter, *cache, f);
+    return show_canvas(*editor, painter, *cache, next_frame(f, {0, 0, 1000, 700}));
   }
   CanvasFrameResult settle() {
     test::RecordingPainter p;

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "word/ui/canvas_view.h"
 #include "word/ui/host.h"
+#include "word/ui/page_cache.h"
 
 namespace tavix::word::ui::test {
 
@@ -60,6 +63,25 @@ struct CountingTextures : Textures {
     std::uint64_t b = 0;
     for (auto& [id, n] : live) b += n;
     return b;
+  }
+};
+
+// The canvas side of a frame test: the pages' picture cache on counting
+// textures, and a clock of 60 frames a second that stamps each frame.
+struct CanvasFrames {
+  CountingTextures textures;
+  std::unique_ptr<PageTextureCache> cache;
+  double time = 100;
+  std::uint64_t number = 0;
+
+  // `f` over `rect` as the next frame: its time, number and wheel step.
+  CanvasFrame next_frame(CanvasFrame f, Box rect) {
+    f.rect = rect;
+    f.time = time;
+    f.frame = ++number;
+    f.wheel.since_previous = 1.0f / 60;
+    time += 1.0 / 60;
+    return f;
   }
 };
 

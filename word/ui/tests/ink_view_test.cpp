@@ -28,11 +28,7 @@ std::size_t lines_in(const test::RecordingPainter& p, ImU32 colour) {
 }
 
 // A page of a few lines in the canvas, its pictures from the worker.
-struct InkCanvasFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  double time = 100;
-  std::uint64_t number = 0;
+struct InkCanvasFixture : test::EditorFixture, test::CanvasFrames {
   test::RecordingPainter last;
 
   void SetUp() override {
@@ -46,14 +42,9 @@ struct InkCanvasFixture : test::EditorFixture {
     settle();
   }
   CanvasFrameResult frame(CanvasFrame f = {}) {
-    f.rect = {0, 0, 1000, 1200};
-    f.time = time;
-    f.frame = ++number;
-    f.wheel.since_previous = 1.0f / 60;
     f.pointer.time = time;
-    time += 1.0 / 60;
     last = {};
-    return show_canvas(*editor, last, *cache, f);
+    return show_canvas(*editor, last, *cache, next_frame(f, {0, 0, 1000, 1200}));
   }
   void settle() {
     frame();

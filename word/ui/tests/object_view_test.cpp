@@ -15,11 +15,7 @@
 namespace tavix::word::ui {
 namespace {
 
-struct ObjectCanvasFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  double time = 100;
-  std::uint64_t number = 0;
+struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   test::RecordingPainter painter;
 
   void SetUp() override {
@@ -49,12 +45,7 @@ struct ObjectCanvasFixture : test::EditorFixture {
   }
   CanvasFrameResult frame(CanvasFrame f = {}) {
     painter.calls.clear();
-    f.rect = {0, 0, 1000, 700};
-    f.time = time;
-    f.frame = ++number;
-    f.wheel.since_previous = 1.0f / 60;
-    time += 1.0 / 60;
-    return show_canvas(*editor, painter, *cache, f);
+    return show_canvas(*editor, painter, *cache, next_frame(f, {0, 0, 1000, 700}));
   }
   CanvasFrameResult at(std::pair<float, float> p, bool pressed, bool down, bool released, Modifiers mods = {}) {
     CanvasFrame f;

@@ -18,11 +18,7 @@ namespace {
 
 using Kind = CommentBalloons::Target::Kind;
 
-struct BalloonFrameFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  double time = 100;
-  std::uint64_t number = 0;
+struct BalloonFrameFixture : test::EditorFixture, test::CanvasFrames {
   std::uint32_t first = 0, second = 0;
 
   void select_word(std::string_view word) {
@@ -48,12 +44,7 @@ struct BalloonFrameFixture : test::EditorFixture {
     cache = std::make_unique<PageTextureCache>(&textures);
   }
   CanvasFrameResult frame(test::RecordingPainter& painter, CanvasFrame f = {}) {
-    f.rect = {0, 0, 1400, 800};
-    f.time = time;
-    f.frame = ++number;
-    f.wheel.since_previous = 1.0f / 60;
-    time += 1.0 / 60;
-    return show_canvas(*editor, painter, *cache, f);
+    return show_canvas(*editor, painter, *cache, next_frame(f, {0, 0, 1400, 800}));
   }
   void frames(int n = 2) {
     for (int i = 0; i < n; ++i) {
