@@ -2,13 +2,17 @@
 // 150 of the 300-page fixture with the relayout that follows; an edit that
 // adds a line; 500 undo steps and the memory they hold on that fixture and
 // on a heavy one (the same text with 600 footnotes, 300 comments and 3,000
-// tracked changes); one undo and redo step.
+// tracked changes); one undo and redo step; file.printPdf of pages
+// "2-4,7" of the 300-page fixture, its layout already made (as in the open
+// editor) and with the layout made first.
 //
 // TAVIX_BENCH_SMOKE=1 runs a few steps so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "bench/alloc_counter.h"
 #include "word/engine/session.h"
@@ -172,6 +176,53 @@ void BM_UndoRedoStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoRedoStep)->Unit(benchmark::kMicrosecond);
+
+// Pages "2-4,7" printed to a PDF in a folder of the program's own; the
+// counters give the pages and bytes of the file written.
+struct PrintFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tavix-bench-print-" + std::to_string(::getpid()));
+  PrintFolder() { std::filesystem::create_directories(path); }
+  ~PrintFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+bool print_chosen_pages(benchmark::State& state, Session& s, const std::filesystem::path& out) {
+  auto r = s.execute("file.printPdf", JsonValue{{"path", out.string()}, {"pages", "2-4,7"}});
+  if (!r) {
+    state.SkipWithError(r.error().display().c_str());
+    return false;
+  }
+  state.counters["pages"] = static_cast<double>((*r)["pages"].get<std::uint64_t>());
+  state.counters["bytes"] = static_cast<double>((*r)["bytes"].get<std::uint64_t>());
+  return true;
+}
+
+void BM_PrintPdfChosenPages(benchmark::State& state) {
+  PrintFolder folder;
+  Session s(fixture());
+  auto layout = s.layout();  // made before the first print, as the open editor has it
+  benchmark::DoNotOptimize(layout);
+  for (auto _ : state)
+    if (!print_chosen_pages(state, s, folder.path / "pagine.pdf")) break;
+}
+BENCHMARK(BM_PrintPdfChosenPages)->Unit(benchmark::kMillisecond);
+
+void BM_PrintPdfChosenPagesWithLayout(benchmark::State& state) {
+  PrintFolder folder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Session>(fixture());
+    state.ResumeTiming();
+    if (!print_chosen_pages(state, *s, folder.path / "pagine.pdf")) break;
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrintPdfChosenPagesWithLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

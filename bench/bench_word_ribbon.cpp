@@ -1,14 +1,21 @@
 // The editor's ribbon: one frame of the ribbon strip with the editor's
 // tabs (toolbar, tab strip, the selected tab's groups of command buttons
 // with their availability, hints and checked looks) in the headless frame
-// harness, on the 300-page fixture, with the pointer resting on a button.
+// harness, on the 300-page fixture, with the pointer resting on a button,
+// for Home, for Review, and for every tab of the strip in turn.
 // And the font box's drop-down over a thousand fonts: a frame that scrolls
-// it with every preview already made, and the first frames of a list whose
-// previews are all new (at most twelve rendered a frame).
+// it with every preview already made, the first frames of a list whose
+// previews are all new (at most twelve rendered a frame), and a scroll from
+// top to bottom of a list with no preview made yet: its slowest frame and
+// the most previews one frame made.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include "bench/bench_clock.h"
 #include "bench/long_docx_fixture.h"
 #include "bench/null_canvas_host.h"
+#include "bench/smoke.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/ribbon_view.h"
@@ -22,29 +29,40 @@ struct MeasuringPainter : tavix_bench::NullPainter {
   ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
 };
 
-void ribbon_frames(benchmark::State& state, std::string_view tab) {
+// Frames of the ribbon with the tabs `tabs` (none: every tab the strip
+// shows) selected in turn, one a frame; "slowest_frame_ms" is the slowest.
+void ribbon_frames(benchmark::State& state, std::vector<std::string> tabs) {
   auto session = std::make_unique<tavix::word::Session>(tavix_bench::long_document());
   tavix_bench::caret_to_page(*session, session->layout()->pages.size() / 2);
   ui::Editor editor(std::move(session));
-  editor.ribbon_tab = std::string(tab);
+  if (tabs.empty()) tabs = ui::visible_ribbon_tabs(editor);
   MeasuringPainter painter;
   ui::UiMemory memory;
   ui::UiInput input;
   input.pointer = {200, 60};
   input.pointer_known = true;
+  double slowest = 0;
+  std::size_t next = 0;
   for (auto _ : state) {
+    editor.ribbon_tab = tabs[next++ % tabs.size()];
+    const auto start = tavix_bench::BenchClock::now();
     input.time += 1.0 / 60;
     ++input.frame;
     ui::Ui frame(painter, input, memory);
     benchmark::DoNotOptimize(ui::draw_editor_ribbon(frame, editor, {{0, 0}, {1600, 140}}));
     frame.end_frame();
+    slowest = std::max(slowest, tavix_bench::ms_since(start));
   }
+  state.counters["slowest_frame_ms"] = slowest;
+  state.counters["tabs"] = double(tabs.size());
 }
 
-void BM_RibbonFrameHome(benchmark::State& state) { ribbon_frames(state, "Home"); }
-void BM_RibbonFrameReview(benchmark::State& state) { ribbon_frames(state, "Review"); }
+void BM_RibbonFrameHome(benchmark::State& state) { ribbon_frames(state, {"Home"}); }
+void BM_RibbonFrameReview(benchmark::State& state) { ribbon_frames(state, {"Review"}); }
+void BM_RibbonFrameEveryTab(benchmark::State& state) { ribbon_frames(state, {}); }
 BENCHMARK(BM_RibbonFrameHome)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RibbonFrameReview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RibbonFrameEveryTab)->Unit(benchmark::kMillisecond);
 
 // A thousand names: the installed families over and over, each copy a name
 // of its own (the copies fall back to the fallback face, as a font that is
@@ -106,6 +124,36 @@ void BM_FontMenuFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FontMenuFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One iteration: a new list scrolled three rows a frame from the top to the
+// end, its previews made as the rows come into view. The time is the whole
+// scroll; "slowest_frame_ms" the slowest of its frames, "most_new_previews"
+// the most previews a single frame made, "frames" how many it took.
+void BM_FontMenuScrollNewPreviews(benchmark::State& state) {
+  const int frames = tavix_bench::smoke() ? 5 : 400;
+  double slowest = 0;
+  std::size_t most_new = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto f = std::make_unique<FontMenuFrames>();
+    state.ResumeTiming();
+    for (int i = 0; i < frames; ++i) {
+      const std::size_t before = f->editor.font_previews.textures.size();
+      const auto start = tavix_bench::BenchClock::now();
+      f->frame(i == 0 ? 0 : -1);
+      slowest = std::max(slowest, tavix_bench::ms_since(start));
+      most_new = std::max(most_new, f->editor.font_previews.textures.size() - before);
+    }
+    state.PauseTiming();
+    state.counters["previews"] = double(f->editor.font_previews.textures.size());
+    f.reset();
+    state.ResumeTiming();
+  }
+  state.counters["slowest_frame_ms"] = slowest;
+  state.counters["most_new_previews"] = double(most_new);
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_FontMenuScrollNewPreviews)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
