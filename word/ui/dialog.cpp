@@ -8,6 +8,7 @@
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/review_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -160,7 +161,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "paragraph" && name == "asianTypography") {
     s = {{"tab", 2}};
   } else if (kind == "compare") {
-    s = {{"revised", "new"}, {"combine", mode == 1}};
+    s = compare_dialog_json(compare_dialog_state(session, mode == 1));
   } else if (kind == "envelopes") {
     s = envelope_dialog_json(envelopes_dialog_state(session));
   } else if (kind == "noteOptions") {
