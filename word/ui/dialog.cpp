@@ -6,6 +6,7 @@
 
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
@@ -177,6 +178,8 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     if (auto st = tabs_dialog_state(session)) s = tabs_dialog_json(*st);
   } else if (kind == "borders") {
     if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
+  } else if (kind == "defineList") {
+    s = define_list_dialog_json(define_list_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager") {
