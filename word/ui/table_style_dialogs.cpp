@@ -60,4 +60,40 @@ TableStyleForm table_style_form(const StyleSheet& sheet, std::string_view id) {
   return form;
 }
 
+std::optional<std::string> current_table_style(const Session& session) {
+  const Pos& caret = session.selection.focus;
+  const auto cell = path_enclosing_cell(caret.path);
+  if (!cell) return std::nullopt;
+  const Table* table = session.document.table_at_path(caret.story, cell->table);
+  if (table == nullptr || !table->props.style) return std::nullopt;
+  const Style* style = session.document.styles->get(*table->props.style);
+  if (style == nullptr || style->kind != StyleKind::Table) return std::nullopt;
+  return style->id;
+}
+
+std::optional<TableStyleSeed> table_style_dialog_seed(const Session& session, std::string_view dialog) {
+  const StyleSheet& sheet = *session.document.styles;
+  const std::optional<std::string> current = current_table_style(session);
+  TableStyleSeed seed;
+  if (dialog == "newTableStyle") {
+    seed.based_on = current.value_or("TableGrid");
+    for (int n = 1; n <= 999; ++n) {
+      std::string name = "Table Style " + std::to_string(n);
+      if (sheet.find(name) == nullptr) {
+        seed.name = std::move(name);
+        break;
+      }
+    }
+  } else {
+    if (!current) return std::nullopt;
+    const Style* style = sheet.get(*current);
+    seed.name = style->name;
+    seed.based_on = style->based_on.value_or("");
+    seed.editing = style->id;
+  }
+  seed.form = std::make_shared<TableStyleForm>(table_style_form(sheet, seed.editing.value_or(seed.based_on)));
+  seed.unedited = std::make_shared<TableStyleForm>(*seed.form);
+  return seed;
+}
+
 }  // namespace tavix::word::ui

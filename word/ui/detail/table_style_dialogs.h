@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "word/doc/styles.h"
+#include "word/engine/session.h"
 
 namespace tavix::word::ui {
 
@@ -35,5 +38,26 @@ RegionFields table_style_region_fields(const CharProps& chr, const PartFormat& s
 // Every region of the style with its based-on chain; empty fields for an
 // id that is not a table style.
 TableStyleForm table_style_form(const StyleSheet& sheet, std::string_view id);
+
+// What the New and Modify Table Style dialogs start from.
+struct TableStyleSeed {
+  std::string name;
+  std::string based_on;
+  std::string text;  // starts empty
+  float number = 0.5f;
+  bool flag = true;
+  std::optional<std::string> editing;  // the style being modified
+  std::shared_ptr<TableStyleForm> form;
+  std::shared_ptr<TableStyleForm> unedited;  // the form as found, against which edits are compared
+  std::uint32_t region = 0;                  // the form region shown
+};
+
+// The table style of the table around the caret; none outside a table or
+// when the table's style is missing or not a table style.
+std::optional<std::string> current_table_style(const Session& session);
+// "newTableStyle" proposes the first free "Table Style N" based on the
+// current table style (or "TableGrid"); "modifyTableStyle" edits the
+// current table style, and gives nothing without one.
+std::optional<TableStyleSeed> table_style_dialog_seed(const Session& session, std::string_view dialog);
 
 }  // namespace tavix::word::ui

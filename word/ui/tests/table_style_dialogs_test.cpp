@@ -77,3 +77,81 @@ TEST(TableStyleForm, UnknownStyleGivesAnEmptyForm) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+struct TableStyleSeedFixture : ::testing::Test {
+  std::unique_ptr<Session> owned = std::make_unique<Session>(Document::from_plain_text("Ciao\n"));
+  Session& s = *owned;
+  // A table at the caret, of the given style.
+  void table_of_style(std::optional<std::string> style) {
+    ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"columns", 2}}));
+    ASSERT_TRUE(path_enclosing_cell(s.selection.focus.path));
+    const auto cell = path_enclosing_cell(s.selection.focus.path);
+    auto table = s.document.table_at_or_err(s.selection.focus.story, cell->table);
+    ASSERT_TRUE(table);
+    (*table)->props.style = std::move(style);
+  }
+  void add_style(std::string id, std::string name, StyleKind kind) {
+    Style style = kind == StyleKind::Table ? Style::builtin_table(id, name, TableStyleParts{}) : Style{};
+    style.id = std::move(id);
+    style.name = std::move(name);
+    style.kind = kind;
+    style.based_on = "TableGrid";
+    s.document.styles.mut().insert_or_replace(std::move(style));
+  }
+};
+
+TEST_F(TableStyleSeedFixture, ANewStyleOutsideATableIsBasedOnTheGrid) {
+  const auto seed = table_style_dialog_seed(s, "newTableStyle");
+  ASSERT_TRUE(seed);
+  EXPECT_EQ(seed->name, "Table Style 1");
+  EXPECT_EQ(seed->based_on, "TableGrid");
+  EXPECT_FALSE(seed->editing);
+  EXPECT_EQ(seed->text, "");
+  EXPECT_FLOAT_EQ(seed->number, 0.5f);
+  EXPECT_TRUE(seed->flag);
+  EXPECT_EQ(seed->region, 0u);
+  ASSERT_TRUE(seed->form && seed->unedited);
+  EXPECT_NE(seed->form, seed->unedited);  // a copy, not the same form
+  EXPECT_EQ(*seed->form, *seed->unedited);
+  EXPECT_FALSE(table_style_dialog_seed(s, "modifyTableStyle"));
+}
+
+TEST_F(TableStyleSeedFixture, TheProposedNameIsTheFirstFree) {
+  add_style("Table Style 1", "First", StyleKind::Table);
+  add_style("Mine", "TABLE style 2", StyleKind::Paragraph);
+  EXPECT_EQ(table_style_dialog_seed(s, "newTableStyle")->name, "Table Style 3");
+}
+
+TEST_F(TableStyleSeedFixture, ModifyingNeedsATableStyleAtTheCaret) {
+  add_style("Fancy", "Fancy Grid", StyleKind::Table);
+  add_style("Body", "Body", StyleKind::Paragraph);
+  struct Case {
+    std::optional<std::string> style;
+    bool opens;
+  };
+  const Case cases[] = {{std::nullopt, false}, {"Missing", false}, {"Body", false}, {"fancy", false}, {"Fancy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style.value_or("(none)"));
+    s.document = Document::from_plain_text("Ciao\n");
+    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0});
+    add_style("Fancy", "Fancy Grid", StyleKind::Table);
+    add_style("Body", "Body", StyleKind::Paragraph);
+    table_of_style(c.style);
+    const auto seed = table_style_dialog_seed(s, "modifyTableStyle");
+    ASSERT_EQ(bool(seed), c.opens);
+    if (!seed) {
+      EXPECT_EQ(table_style_dialog_seed(s, "newTableStyle")->based_on, "TableGrid");
+      continue;
+    }
+    EXPECT_EQ(seed->name, "Fancy Grid");
+    EXPECT_EQ(seed->based_on, "TableGrid");
+    EXPECT_EQ(seed->editing, "Fancy");
+    EXPECT_EQ(table_style_dialog_seed(s, "newTableStyle")->based_on, "Fancy");
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
