@@ -10,6 +10,7 @@
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -178,6 +179,9 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     if (auto st = tabs_dialog_state(session)) s = tabs_dialog_json(*st);
   } else if (kind == "borders") {
     if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
+  } else if (kind == "newTableStyle") {
+    // Without a table style at the caret, Modify Table Style opens empty.
+    if (auto seed = table_style_dialog_seed(session, mode_name(kind, mode))) s = table_style_seed_json(*seed);
   } else if (kind == "defineList") {
     s = define_list_dialog_json(define_list_state(session));
   } else if (kind == "encryptPassword") {

@@ -96,4 +96,37 @@ std::optional<TableStyleSeed> table_style_dialog_seed(const Session& session, st
   return seed;
 }
 
+namespace {
+
+JsonValue form_json(const TableStyleForm& form) {
+  JsonValue out = JsonValue::array();
+  for (const RegionFields& f : form) {
+    JsonValue borders = JsonValue::array();
+    for (const auto& b : f.borders)
+      borders.push_back(b ? JsonValue{{"style", std::string(enum_name(b->style))},
+                                      {"width", b->width},
+                                      {"color", b->color ? JsonValue(b->color->to_hex()) : JsonValue()}}
+                          : JsonValue());
+    out.push_back({{"font", f.font},     {"size", f.size},         {"color", f.color},
+                   {"fill", f.fill},     {"align", f.align},       {"borders", std::move(borders)},
+                   {"bold", f.bold},     {"italic", f.italic},     {"underline", f.underline}});
+  }
+  return out;
+}
+
+}  // namespace
+
+JsonValue table_style_seed_json(const TableStyleSeed& seed) {
+  return JsonValue{{"tableStyleDialog",
+                    {{"name", seed.name},
+                     {"basedOn", seed.based_on},
+                     {"text", seed.text},
+                     {"number", seed.number},
+                     {"flag", seed.flag},
+                     {"editing", seed.editing ? JsonValue(*seed.editing) : JsonValue()},
+                     {"form", form_json(*seed.form)},
+                     {"unedited", form_json(*seed.unedited)},
+                     {"region", seed.region}}}};
+}
+
 }  // namespace tavix::word::ui

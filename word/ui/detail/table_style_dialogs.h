@@ -59,5 +59,8 @@ std::optional<std::string> current_table_style(const Session& session);
 // current table style (or "TableGrid"); "modifyTableStyle" edits the
 // current table style, and gives nothing without one.
 std::optional<TableStyleSeed> table_style_dialog_seed(const Session& session, std::string_view dialog);
+// The seed as the dialog keeps it, in one member ("tableStyleDialog") that
+// the dialog's confirmation does not send.
+JsonValue table_style_seed_json(const TableStyleSeed& seed);
 
 }  // namespace tavix::word::ui

@@ -117,6 +117,12 @@ TEST_F(TableStyleSeedFixture, ANewStyleOutsideATableIsBasedOnTheGrid) {
   EXPECT_NE(seed->form, seed->unedited);  // a copy, not the same form
   EXPECT_EQ(*seed->form, *seed->unedited);
   EXPECT_FALSE(table_style_dialog_seed(s, "modifyTableStyle"));
+  const JsonValue json = table_style_seed_json(*seed).at("tableStyleDialog");
+  EXPECT_EQ(json.at("name"), "Table Style 1");
+  EXPECT_EQ(json.at("basedOn"), "TableGrid");
+  EXPECT_TRUE(json.at("editing").is_null());
+  EXPECT_EQ(json.at("form").size(), 13u);
+  EXPECT_EQ(json.at("form"), json.at("unedited"));
 }
 
 TEST_F(TableStyleSeedFixture, TheProposedNameIsTheFirstFree) {
