@@ -518,6 +518,17 @@ std::string_view italian_catalogue_text() {
 	SmartArt Design	Progettazione SmartArt
 	SmartArt Styles	Stili SmartArt
 	Type	Tipo
+# The Compare and Combine dialogs.
+	Revised	Rivisto
+	Show In	Mostra in
+	Moves	Spostamenti
+	Formatting	Formattazione
+	Case Changes	Modifiche maiuscole/minuscole
+	White Space	Spazi vuoti
+	Headers Footers	Intestazioni e piè di pagina
+	Text Boxes	Caselle di testo
+	Fields	Campi
+	Combine	Combina
 # The reference dialogs.
 	See	Vedi
 # Mailings, references, ink and controls.

@@ -6,8 +6,11 @@
 
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/review_dialogs.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -160,7 +163,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "paragraph" && name == "asianTypography") {
     s = {{"tab", 2}};
   } else if (kind == "compare") {
-    s = {{"revised", "new"}, {"combine", mode == 1}};
+    s = compare_dialog_json(compare_dialog_state(session, mode == 1));
   } else if (kind == "envelopes") {
     s = envelope_dialog_json(envelopes_dialog_state(session));
   } else if (kind == "noteOptions") {
@@ -176,6 +179,11 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     if (auto st = tabs_dialog_state(session)) s = tabs_dialog_json(*st);
   } else if (kind == "borders") {
     if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
+  } else if (kind == "newTableStyle") {
+    // Without a table style at the caret, Modify Table Style opens empty.
+    if (auto seed = table_style_dialog_seed(session, mode_name(kind, mode))) s = table_style_seed_json(*seed);
+  } else if (kind == "defineList") {
+    s = define_list_dialog_json(define_list_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager") {
