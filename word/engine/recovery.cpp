@@ -19,30 +19,34 @@ std::optional<std::string> RecoveryChannel::try_send(RecoveryRequest request) {
   return std::nullopt;
 }
 
+namespace {
+
+// The first of the queued items, taken off the queue; none when it is empty.
+template <class T>
+std::optional<T> take_front(std::deque<T>& queue) {
+  if (queue.empty()) return std::nullopt;
+  T item = std::move(queue.front());
+  queue.pop_front();
+  return item;
+}
+
+}  // namespace
+
 std::optional<RecoveryReply> RecoveryChannel::try_receive() {
   std::lock_guard lock(mutex_);
-  if (replies_.empty()) return std::nullopt;
-  RecoveryReply reply = std::move(replies_.front());
-  replies_.pop_front();
-  return reply;
+  return take_front(replies_);
 }
 
 std::optional<RecoveryReply> RecoveryChannel::receive() {
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [&] { return !replies_.empty() || worker_gone_; });
-  if (replies_.empty()) return std::nullopt;
-  RecoveryReply reply = std::move(replies_.front());
-  replies_.pop_front();
-  return reply;
+  return take_front(replies_);
 }
 
 std::optional<RecoveryRequest> RecoveryChannel::next_request() {
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [&] { return !requests_.empty() || session_gone_ || worker_gone_; });
-  if (requests_.empty()) return std::nullopt;
-  RecoveryRequest request = std::move(requests_.front());
-  requests_.pop_front();
-  return request;
+  return take_front(requests_);
 }
 
 void RecoveryChannel::reply(RecoveryReply reply) {

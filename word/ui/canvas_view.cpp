@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 
-#include "word/ui/detail/controls_overlay.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/review_view.h"

@@ -22,6 +22,12 @@ std::string fixture(std::string_view name) {
   return bytes.str();
 }
 
+// The chart a part's text holds, none when it does not parse or read.
+std::optional<Chart> chart_of_xml(const std::string& xml) {
+  const auto tree = parse_chart_part_tree(std::string(xml));
+  return tree ? read_chart_part(*tree) : std::nullopt;
+}
+
 TEST(ChartFixtures, LibreOfficeChartsReadBack) {
   struct Case {
     std::string_view file;
@@ -98,9 +104,7 @@ TEST(ChartFixtures, ADeletedAutomaticTitleStaysDeleted) {
         "<c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:tx><c:strRef><c:f>Data!$B$1</c:f></c:strRef></c:tx>"
         "<c:val><c:numRef><c:f>Data!$B$2:$B$6</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea>"
         "</c:chart></c:chartSpace>";
-    const auto tree = parse_chart_part_tree(std::string(xml));
-    ASSERT_TRUE(tree);
-    const std::optional<Chart> chart = read_chart_part(*tree);
+    const std::optional<Chart> chart = chart_of_xml(xml);
     ASSERT_TRUE(chart);
     if (deleted == "1")
       EXPECT_EQ(chart->title, std::optional<std::string>(""));
@@ -162,9 +166,7 @@ TEST(ChartFixtures, PlotFillAxisTextAndTickMarksReadAndWriteBack) {
       "</a:solidFill></a:defRPr></a:pPr></a:p></c:txPr><c:crossAx val=\"1\"/></c:valAx>"
       "<c:spPr><a:solidFill><a:srgbClr val=\"F2F2F2\"/></a:solidFill></c:spPr></c:plotArea></c:chart>"
       "</c:chartSpace>";
-  const auto tree = parse_chart_part_tree(std::string(xml));
-  ASSERT_TRUE(tree);
-  const std::optional<Chart> chart = read_chart_part(*tree);
+  const std::optional<Chart> chart = chart_of_xml(xml);
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->plot_fill, Color::from_rgb(0xF2F2F2));
   EXPECT_EQ(chart->axis_text_size, 12.0f);
