@@ -26,6 +26,8 @@
 
 #include "src/shell/tests/xvfb.h"
 
+#include "common/package/zip_reader.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -103,7 +105,7 @@ class Program {
     extra.insert(extra.end(), env.begin(), env.end());
     std::vector<std::string> drop = {"DISPLAY",          "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE",
                                      "ASAN_OPTIONS",     "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA",
-                                     "XDG_CONFIG_HOME",  "HOME"};
+                                     "XDG_CONFIG_HOME",  "XDG_STATE_HOME",  "HOME"};
     // A variable the run sets replaces the test's own (PATH, for one).
     for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
     std::vector<std::string> argv = {exe};
@@ -1810,6 +1812,143 @@ void word_file_on_the_command_line(const std::string& label, const std::vector<s
 TEST(WindowSmoke, OpenGlOpensAWordFileInTheWordPagesView) { word_file_on_the_command_line("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanOpensAWordFileInTheWordPagesView) { word_file_on_the_command_line("vulkan", {}); }
+
+// The pixels of a band of the window that differ from `before`; the band
+// itself into `now`.
+int changed_in_band(Display* d, Window w, int y0, int width, int height, const std::vector<unsigned long>& before,
+                    std::vector<unsigned long>* now = nullptr) {
+  XImage* image = XGetImage(d, w, 0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int changed = 0;
+  std::vector<unsigned long> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  for (std::size_t i = 0; i < pixels.size() && i < before.size(); ++i) changed += pixels[i] != before[i];
+  if (now != nullptr) *now = std::move(pixels);
+  return changed;
+}
+
+// A Word file as a user edits it: a click into the page's text gives the
+// block the keys, a word typed key by key shows on the page, Ctrl+S writes
+// it into the file, and the program started again on the file shows its
+// pages. The time from each key to the first changed pixels of its line is
+// printed (the keystroke figure of the window; a bound only against a hang).
+// TAVIX_SMOKE_PROGRAM runs another build of the program (a Release one for
+// the figure).
+void typing_into_a_word_file(const std::string& label, const std::vector<std::string>& env) {
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
+  Display* d = x.display();
+  Home home;
+  ASSERT_FALSE(home.path.empty());
+  const std::string file = home.path + "/lettera.docx";
+  std::filesystem::copy_file(TAVIX_WORD_FIXTURE, file);
+  const char* other = std::getenv("TAVIX_SMOKE_PROGRAM");
+  const char* exe = other != nullptr && other[0] != '\0' ? other : TAVIX_EXE;
+  std::vector<std::string> run_env = env;
+  auto page_box = [](const Screenshot& shot) -> std::optional<Box> {
+    Box box;
+    int count = 0;
+    for (int y = 240; y < shot.height - 80; ++y)
+      for (int x = 0; x < shot.width - 20; ++x)
+        if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
+    if (count < 50000) return std::nullopt;
+    return box;
+  };
+  auto rows_of = [&](const Screenshot& shot) {
+    const std::optional<Box> box = page_box(shot);
+    return box ? text_rows(shot, box->x0 + 2, box->x1 - 2, box->y0 + 2, box->y1 - 2) : std::vector<Box>{};
+  };
+  {
+    Program program(x, "wordedit_" + label, home, run_env, exe, {file});
+    const std::optional<Window> window = program.wait_window(d);
+    ASSERT_TRUE(window.has_value());
+    const Window w = *window;
+    // Two shots that agree: the page no longer moves.
+    std::optional<Screenshot> shot;
+    std::vector<Box> rows;
+    for (int look = 0; look < 30; ++look) {
+      shot = shot_when(d, w, [&](const Screenshot& s) { return rows_of(s).size() >= 3; });
+      ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+      std::vector<Box> seen = rows_of(*shot);
+      const bool same = !rows.empty() && seen.size() == rows.size() && seen[0].y0 == rows[0].y0;
+      rows = std::move(seen);
+      if (same) break;
+      std::this_thread::sleep_for(300ms);
+    }
+    shot->save_png("window_wordedit_" + label + "_open.png");
+    ASSERT_GE(rows.size(), 3u) << "no text on the page (see window_wordedit_" << label << "_open.png)" << program.output();
+    // Into the third line's text, then to its end.
+    const Box line = rows[2];
+    click(d, w, (line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
+    std::this_thread::sleep_for(500ms);
+    send_keys(d, w, {{XK_End, true}, {XK_End, false}});
+    std::this_thread::sleep_for(500ms);
+    const int band_top = std::max(0, line.y0 - 30);
+    const int band_height = std::min(shot->height - band_top, line.y1 - line.y0 + 60);
+    std::vector<double> waits;
+    for (const unsigned long key : {XK_space, XK_m, XK_w, XK_m, XK_w, XK_m, XK_w, XK_m, XK_w}) {
+      std::vector<unsigned long> before;
+      changed_in_band(d, w, band_top, shot->width, band_height, {}, &before);
+      const auto sent = Clock::now();
+      send_keys(d, w, {{key, true}, {key, false}});
+      // A glyph changes far more pixels than the caret's blink.
+      int changed = 0;
+      while (Clock::now() - sent < 5s && (changed = changed_in_band(d, w, band_top, shot->width, band_height, before)) < 40)
+        std::this_thread::sleep_for(1ms);
+      if (changed >= 40 && key != XK_space) waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_FALSE(waits.empty()) << "typing changed nothing on the page" << program.output();
+    std::sort(waits.begin(), waits.end());
+    std::printf("[ word keystroke %s ] key to changed pixels: median %.1f ms, worst %.1f ms over %zu keys\n",
+                label.c_str(), waits[waits.size() / 2], waits.back(), waits.size());
+    ::testing::Test::RecordProperty("word_keystroke_median_ms_" + label, std::to_string(waits[waits.size() / 2]));
+    EXPECT_EQ(waits.size(), 8u) << "a key showed nothing on its line";
+    send_keys(d, w, {{XK_Control_L, true}, {XK_s, true}, {XK_s, false}, {XK_Control_L, false}});
+    bool saved = false;
+    for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline && !saved;) {
+      std::this_thread::sleep_for(200ms);
+      std::expected<ZipReader, PackageError> zip = ZipReader::open(read_file(file));
+      if (!zip) continue;
+      std::expected<std::optional<std::string>, PackageError> body = zip->read_part("word/document.xml");
+      if (!body || !*body) continue;
+      // The typed keys may lie in several runs: the text without its markup.
+      std::string text;
+      bool in_tag = false;
+      for (const char c : **body) {
+        if (c == '<' || c == '>') in_tag = c == '<';
+        else if (!in_tag) text += c;
+      }
+      saved = text.find("mwmwmwmw") != std::string::npos;
+    }
+    if (std::optional<Screenshot> typed = screenshot(d, w, shot->width, shot->height)) typed->save_png("window_wordedit_" + label + "_typed.png");
+    EXPECT_TRUE(saved) << "Ctrl+S did not write the typed word into the file (see window_wordedit_" << label << "_typed.png)"
+                       << program.output();
+    send_close_request(d, w);
+    const std::optional<int> status = program.child().wait_exit(kExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "the program did not exit after the close request (a prompt left open?)"
+                                    << program.output();
+  }
+  // Started again on the saved file: its pages show, and no copy of the
+  // saved document is offered for recovery.
+  Program again(x, "wordedit_again_" + label, home, run_env, exe, {file});
+  const std::optional<Window> window = again.wait_window(d);
+  ASSERT_TRUE(window.has_value());
+  std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) { return rows_of(s).size() >= 3; });
+  ASSERT_TRUE(shot.has_value());
+  shot->save_png("window_wordedit_" + label + "_reopened.png");
+  EXPECT_GE(rows_of(*shot).size(), 3u) << "the saved file shows no text (see window_wordedit_" << label << "_reopened.png)"
+                                       << again.output();
+  send_close_request(d, *window);
+  ASSERT_TRUE(again.child().wait_exit(kExitTimeout).has_value()) << again.output();
+}
+
+TEST(WindowSmoke, OpenGlTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("vulkan", {}); }
 
 // --- the data-source window
 
