@@ -1,7 +1,7 @@
 // The wall clock behind an atomic function pointer, so that a test can pin it
 // while other threads keep reading it.
 #include "sheet/core/clock.h"
-#include "sheet/core/civil_days.h"
+#include "common/time/civil_days.h"
 
 #include <atomic>
 #include <chrono>

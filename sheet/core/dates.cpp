@@ -5,7 +5,7 @@
 // day later than a plain count from 31 December 1899 would give.
 #include <cmath>
 
-#include "sheet/core/civil_days.h"
+#include "common/time/civil_days.h"
 #include "sheet/core/input.h"
 
 namespace tavix {

@@ -2,7 +2,7 @@
 
 #include "common/text/utf8.h"
 #include "common/files/files.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

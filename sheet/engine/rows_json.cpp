@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "sheet/model/formula_shapes.h"
-#include "sheet/model/json_read.h"
+#include "common/json/json_read.h"
 
 namespace tavix {
 

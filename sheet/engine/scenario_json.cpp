@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/text/utf8.h"
-#include "sheet/model/json_write.h"
+#include "common/json/json_write.h"
 
 namespace tavix {
 

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "sheet/engine/detail/object_json.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 
 namespace tavix {
 

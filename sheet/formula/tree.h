@@ -41,7 +41,7 @@
 #include <variant>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/core/value.h"
 
 namespace tavix {

@@ -67,7 +67,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/core/value.h"
 #include "sheet/model/formula.h"
 

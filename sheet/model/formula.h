@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/model/formula_language.h"
 
 namespace tavix {

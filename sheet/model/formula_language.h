@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 
 namespace tavix {
 

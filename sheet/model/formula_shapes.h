@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/model/formula.h"
 
 namespace tavix {

@@ -23,7 +23,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/core/value.h"
 #include "sheet/model/cell_store.h"
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 
 namespace tavix {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 
 namespace tavix {
 

@@ -8,7 +8,7 @@
 // added); its lookup index is rebuilt by the model when first needed.
 #pragma once
 
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 #include "sheet/model/style.h"
 
 namespace tavix {

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/model/json_read.h"
-#include "sheet/model/json_write.h"
+#include "common/json/json_read.h"
+#include "common/json/json_write.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/model/base64.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/base64.h"
+#include "common/json/enum_names.h"
 #include "sheet/model/style.h"
 
 namespace tavix {

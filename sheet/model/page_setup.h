@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 #include "sheet/model/password_hash.h"
 #include "sheet/model/style.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/text/utf8.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 
 namespace tavix {
 

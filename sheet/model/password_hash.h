@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 
 namespace tavix {
 

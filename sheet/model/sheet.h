@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/core/value.h"
 #include "sheet/model/cell_store.h"
 #include "sheet/model/cond_format.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 #include "sheet/model/objects.h"
 #include "sheet/model/page_setup.h"
 #include "sheet/model/spill_store.h"

@@ -34,8 +34,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sheet/core/shared.h"
-#include "sheet/model/enum_names.h"
+#include "common/memory/shared.h"
+#include "common/json/enum_names.h"
 
 namespace tavix {
 

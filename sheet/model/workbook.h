@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/core/shared.h"
-#include "sheet/model/enum_names.h"
+#include "common/memory/shared.h"
+#include "common/json/enum_names.h"
 #include "sheet/model/formula_language.h"
 #include "sheet/model/password_hash.h"
 #include "sheet/model/sheet.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 
 namespace tavix {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "common/text/utf8.h"
-#include "sheet/model/base64.h"
-#include "sheet/model/json_codec.h"
+#include "common/json/base64.h"
+#include "common/json/json_codec.h"
 #include "sheet/model/json_records_cells.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"

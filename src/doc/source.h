@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 
 namespace tavix::doc {
 

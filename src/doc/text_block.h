@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "common/text/utf8.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 
 namespace tavix::doc {
 

@@ -8,7 +8,7 @@
 #include "common/text/utf8.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "src/doc/word_blocks.h"
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"

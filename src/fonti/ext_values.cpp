@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "sheet/core/civil_days.h"
+#include "common/time/civil_days.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "src/fonti/connectors.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sheet/core/text.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {

@@ -1,6 +1,6 @@
 #include "src/fonti/sqlserver_value.h"
 
-#include "sheet/core/civil_days.h"
+#include "common/time/civil_days.h"
 #include "src/fonti/text_fill.h"
 
 namespace tavix::fonti {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "word/doc/block_fwd.h"
 #include "word/doc/boxed.h"
 #include "word/doc/para.h"

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 
 namespace tavix::word {
 

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 
 namespace tavix::word {
 

@@ -3,7 +3,7 @@
 //
 // The pull reader, the streaming writer and the value forms of scalars,
 // lists, fixed groups, pairs and integer-keyed maps are the workbook form's
-// (sheet/model/json_codec.h): both forms follow the same rules of syntax,
+// (common/json/json_codec.h): both forms follow the same rules of syntax,
 // numbers and messages. What differs is described here:
 //  - a record says whether it has a default (`has_default`): then every key
 //    may be missing and the array form may stop early; without one, a
@@ -39,7 +39,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 #include "word/doc/boxed.h"
 #include "word/doc/shared_containers.h"
 #include "word/doc/compact_vec.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "sheet/core/civil_days.h"
+#include "common/time/civil_days.h"
 #include "word/engine/params.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"

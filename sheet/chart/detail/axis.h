@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/numfmt/format.h"
 
 namespace tavix::chart {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/core/value.h"
 
 namespace tavix {

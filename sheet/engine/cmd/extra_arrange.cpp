@@ -12,7 +12,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
-#include "sheet/model/enum_names.h"
+#include "common/json/enum_names.h"
 
 namespace tavix {
 

@@ -19,7 +19,7 @@
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/detail/sample.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "sheet/xlsx/external_links.h"
 
 namespace tavix {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sheet/engine/json.h"
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 
 namespace tavix {
 

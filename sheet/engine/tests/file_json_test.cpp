@@ -16,7 +16,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "sheet/model/json_workbook.h"
 
 namespace tavix {

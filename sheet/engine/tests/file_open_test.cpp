@@ -13,7 +13,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls_reader.h"
 #include "sheet/xlsx/tests/compound_fixture.h"

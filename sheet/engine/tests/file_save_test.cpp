@@ -16,7 +16,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
 namespace tavix {

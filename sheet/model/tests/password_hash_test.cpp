@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 
 namespace tavix {
 namespace {

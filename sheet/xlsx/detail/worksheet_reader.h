@@ -4,7 +4,7 @@
 // relationships.
 #pragma once
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/detail/read_context.h"
 

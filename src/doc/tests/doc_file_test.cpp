@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/word_blocks.h"
 #include "src/doc/document.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "src/app/app.h"
 #include "src/app/export_actions.h"
 #include "src/doc/tests/word_docx_fixture.h"

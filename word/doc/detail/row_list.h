@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/core/shared.h"
+#include "common/memory/shared.h"
 #include "word/doc/cow.h"
 
 namespace tavix::word {

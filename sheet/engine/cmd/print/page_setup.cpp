@@ -9,9 +9,9 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 #include "sheet/model/json_records_sheet.h"
-#include "sheet/model/json_write.h"
+#include "common/json/json_write.h"
 
 namespace tavix {
 

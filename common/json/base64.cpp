@@ -1,4 +1,4 @@
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 
 #include <array>
 

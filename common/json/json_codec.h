@@ -61,9 +61,9 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/model/enum_names.h"
-#include "sheet/model/json_read.h"
-#include "sheet/model/json_write.h"
+#include "common/json/enum_names.h"
+#include "common/json/json_read.h"
+#include "common/json/json_write.h"
 
 namespace tavix {
 

@@ -1,11 +1,11 @@
-#include "sheet/model/json_read.h"
+#include "common/json/json_read.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
-#include "sheet/model/json_write.h"
+#include "common/json/json_write.h"
 
 namespace tavix {
 

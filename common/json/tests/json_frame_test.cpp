@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 #include "sheet/model/sheet.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/model/json_codec.h"
+#include "common/json/json_codec.h"
 
 namespace tavix {
 

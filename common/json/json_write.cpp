@@ -1,4 +1,4 @@
-#include "sheet/model/json_write.h"
+#include "common/json/json_write.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <type_traits>
 
 
-#include "sheet/model/base64.h"
+#include "common/json/base64.h"
 #include "common/memory/huge_pages.h"
 
 namespace tavix {
