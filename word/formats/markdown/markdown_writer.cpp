@@ -7,6 +7,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/data_uri.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
@@ -61,7 +62,15 @@ std::vector<Segment> segments_of(const FlowInlines& inlines) {
         out.push_back({t->text, f, std::nullopt});
       }
     } else if (const auto* p = std::get_if<FlowPicture>(&inl)) {
-      out.push_back({{}, {}, "![" + escape_markdown_text(p->alt) + "](image." + p->format + ")"});
+      // The bytes go into the file as a "data:" address, which the reader
+      // takes back; a picture without bytes can only name a file.
+      std::string target;
+      if (p->data) {
+        target = "data:" + std::string(mime_type_for_extension(p->format)) + ";base64," + encode_base64(*p->data);
+      } else {
+        target = "image." + p->format;
+      }
+      out.push_back({{}, {}, "![" + escape_markdown_text(p->alt) + "](" + target + ")"});
     } else if (const auto* g = std::get_if<FlowGraphicText>(&inl)) {
       out.push_back({{}, {}, "![" + escape_markdown_text(g->alt) + "]()"});
     } else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "word/formats/data_uri.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
@@ -81,6 +82,41 @@ TEST(MarkdownWriter, LinksAnchorsPictures) {
   EXPECT_EQ(write_markdown_inlines(para("t", evil).inlines, false), "t");
   FlowInlines objects{FlowPicture{"png", "alt", nullptr, 1, 1}, FlowBookmark{"Chapter 1!"}, FlowGraphicText{"c"}};
   EXPECT_EQ(write_markdown_inlines(objects, false), "![alt](image.png)<a id=\"Chapter1\"></a>![c]()");
+}
+
+TEST(MarkdownWriter, PicturesKeepTheirBytesThroughAReading) {
+  // A 4 x 4 PNG header: enough for the reader to take it as a picture.
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
+  FlowParagraph p = para("A picture: ");
+  p.inlines.push_back(FlowPicture{"png", "a [dot]", png, 3, 3});
+  FlowCell cell;
+  FlowParagraph in_cell;
+  in_cell.inlines.push_back(FlowPicture{"png", "", png, 3, 3});
+  cell.blocks = {in_cell};
+  FlowTable t;
+  t.rows = {{cell}, {cell}};
+  const std::string written = write_markdown_blocks({p, t});
+  EXPECT_NE(written.find("![a \\[dot\\]](data:image/png;base64," + encode_base64(*png) + ")"), std::string::npos) << written;
+  EXPECT_EQ(written.find("image.png"), std::string::npos);
+
+  const FlowDocument back = read_markdown_flow(written);
+  ASSERT_EQ(back.blocks.size(), 2u);
+  const auto& read_p = std::get<FlowParagraph>(back.blocks[0].value);
+  ASSERT_EQ(read_p.inlines.size(), 2u);
+  const auto& pic = std::get<FlowPicture>(read_p.inlines[1]);
+  EXPECT_EQ(pic.alt, "a [dot]");
+  ASSERT_TRUE(pic.data);
+  EXPECT_EQ(*pic.data, *png);
+  const auto& read_t = std::get<FlowTable>(back.blocks[1].value);
+  ASSERT_EQ(read_t.rows.size(), 2u);
+  for (const FlowRow& row : read_t.rows) {
+    const auto& cell_p = std::get<FlowParagraph>(row.at(0).blocks.at(0).value);
+    ASSERT_EQ(cell_p.inlines.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<FlowPicture>(cell_p.inlines[0]));
+  }
+  // The second writing is the first.
+  EXPECT_EQ(write_markdown_blocks(back.blocks), written);
 }
 
 TEST(MarkdownWriter, CodeSpansAndBlocks) {
