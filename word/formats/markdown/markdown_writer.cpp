@@ -90,6 +90,15 @@ std::size_t longest_backtick_run(std::string_view s) {
   return best;
 }
 
+// Code is written as its plain text, which has no place for a picture: a
+// code paragraph holding one is written as an ordinary paragraph instead,
+// so that the picture is not lost.
+bool written_as_code(const FlowParagraph& p) {
+  if (p.kind != FlowParagraphKind::Code) return false;
+  return std::none_of(p.inlines.begin(), p.inlines.end(),
+                      [](const FlowInline& inl) { return std::holds_alternative<FlowPicture>(inl); });
+}
+
 struct Writer {
   std::vector<std::string> lines;
   std::array<std::uint32_t, 9> counters{};
@@ -136,8 +145,7 @@ struct Writer {
     const std::string indent(4 * level, ' ');
     const std::string continuation(indent.size() + marker.size() + 1, ' ');
     std::string text;
-    const bool code = p.kind == FlowParagraphKind::Code;
-    if (code) {
+    if (written_as_code(p)) {
       text = code_span(FlowParagraph::plain_text(p.inlines));
     } else {
       text = replace_all_text(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + continuation);
@@ -154,7 +162,7 @@ struct Writer {
     std::size_t most = 0;
     while (i < blocks.size()) {
       const FlowParagraph* p = blocks[i].paragraph();
-      if (!p || p->list || p->kind != FlowParagraphKind::Code) break;
+      if (!p || p->list || !written_as_code(*p)) break;
       code.push_back(FlowParagraph::plain_text(p->inlines));
       most = std::max<std::size_t>(most, static_cast<std::size_t>(std::count(code.back().begin(), code.back().end(), '`')));
       ++i;
@@ -213,7 +221,7 @@ struct Writer {
         const bool next = i + 1 < list.size() && list[i + 1].paragraph() && list[i + 1].paragraph()->list;
         list_item(p, prev, next);
         ++i;
-      } else if (p.kind == FlowParagraphKind::Code) {
+      } else if (written_as_code(p)) {
         code_block(list, i);
       } else {
         paragraph(p);

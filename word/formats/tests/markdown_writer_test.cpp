@@ -119,6 +119,32 @@ TEST(MarkdownWriter, PicturesKeepTheirBytesThroughAReading) {
   EXPECT_EQ(write_markdown_blocks(back.blocks), written);
 }
 
+TEST(MarkdownWriter, CodeHoldingAPictureKeepsThePicture) {
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
+  const std::string uri = "data:image/png;base64," + encode_base64(*png);
+  FlowParagraph code = para("int x;");
+  code.kind = FlowParagraphKind::Code;
+  code.inlines.push_back(FlowPicture{"png", "p", png, 3, 3});
+  FlowParagraph code_item = code;
+  code_item.list = FlowList{1, 0, false};
+  FlowParagraph plain_code = para("y");
+  plain_code.kind = FlowParagraphKind::Code;
+  EXPECT_EQ(write_markdown_blocks({code, plain_code, code_item}),
+            "int x;![p](" + uri + ")\n\n```\ny\n```\n\n- int x;![p](" + uri + ")\n");
+  // An item whose first line is indented code takes the next line into its
+  // paragraph, the picture with it: written and read again, it is there.
+  const FlowDocument first = read_markdown_flow("-     |\n![](" + uri + ")\n");
+  ASSERT_EQ(first.blocks.size(), 1u);
+  ASSERT_EQ(first.blocks[0].paragraph()->kind, FlowParagraphKind::Code);
+  const FlowDocument again = read_markdown_flow(write_markdown_blocks(first.blocks));
+  ASSERT_EQ(again.blocks.size(), 1u);
+  const FlowInlines& inlines = again.blocks[0].paragraph()->inlines;
+  EXPECT_EQ(std::count_if(inlines.begin(), inlines.end(),
+                          [](const FlowInline& inl) { return std::holds_alternative<FlowPicture>(inl); }),
+            1);
+}
+
 TEST(MarkdownWriter, CodeSpansAndBlocks) {
   EXPECT_EQ(code_span(""), "``");
   EXPECT_EQ(code_span("a`b"), "``a`b``");
