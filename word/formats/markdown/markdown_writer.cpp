@@ -103,6 +103,7 @@ struct Writer {
   std::vector<std::string> lines;
   std::array<std::uint32_t, 9> counters{};
   bool remembered_ordered = false;
+  bool last_item_empty = false;
 
   void paragraph(const FlowParagraph& p) {
     const std::string inner = write_markdown_inlines(p.inlines, false);
@@ -153,6 +154,11 @@ struct Writer {
     }
     std::string line = indent + marker + " " + text;
     line.resize(word::trim_end_whitespace(line).size());
+    // A marker alone right under an item's text would read as that text's
+    // heading underline: a blank line before it keeps it an empty item.
+    const bool empty = line.size() == indent.size() + marker.size();
+    if (empty && previous_was_list && !last_item_empty) lines.emplace_back();
+    last_item_empty = empty;
     lines.push_back(std::move(line));
     if (!next_is_list) lines.emplace_back();
   }

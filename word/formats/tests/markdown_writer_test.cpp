@@ -167,6 +167,30 @@ TEST(MarkdownWriter, Lists) {
             "3. a\n    - x\n4. b\n5. c\n");
   EXPECT_EQ(write_markdown_blocks({item("--", false)}), "- \\--\n");
   EXPECT_EQ(write_markdown_blocks({item("a\nb", false), para("after")}), "- a\\\n  b\n\nafter\n");
+  // An empty item under an item's text (the reader makes one for an item
+  // that starts with a nested list) reads back as an item, not as the
+  // underline of a heading.
+  struct Case {
+    FlowBlocks blocks;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {{item("e", false), item("", false, 1), item("x", true, 2, 3)}, "- e\n\n    -\n        3. x\n"},
+      {{item("e", false), item("", true, 0), item("", true, 0), item("f", false)}, "- e\n\n1.\n2.\n- f\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markdown);
+    const std::string written = write_markdown_blocks(c.blocks);
+    EXPECT_EQ(written, c.markdown);
+    const FlowDocument back = read_markdown_flow(written);
+    ASSERT_EQ(back.blocks.size(), c.blocks.size());
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+      EXPECT_EQ(back.blocks[i].paragraph()->kind, FlowParagraphKind::Normal);
+      EXPECT_EQ(back.blocks[i].paragraph()->list.has_value(), true);
+      EXPECT_EQ(back.blocks[i].paragraph()->list->level, c.blocks[i].paragraph()->list->level);
+    }
+    EXPECT_EQ(write_markdown_blocks(back.blocks), written);
+  }
 }
 
 TEST(MarkdownWriter, KindsAndTables) {
