@@ -7,6 +7,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/data_uri.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
@@ -61,7 +62,15 @@ std::vector<Segment> segments_of(const FlowInlines& inlines) {
         out.push_back({t->text, f, std::nullopt});
       }
     } else if (const auto* p = std::get_if<FlowPicture>(&inl)) {
-      out.push_back({{}, {}, "![" + escape_markdown_text(p->alt) + "](image." + p->format + ")"});
+      // The bytes go into the file as a "data:" address, which the reader
+      // takes back; a picture without bytes can only name a file.
+      std::string target;
+      if (p->data) {
+        target = "data:" + std::string(mime_type_for_extension(p->format)) + ";base64," + encode_base64(*p->data);
+      } else {
+        target = "image." + p->format;
+      }
+      out.push_back({{}, {}, "![" + escape_markdown_text(p->alt) + "](" + target + ")"});
     } else if (const auto* g = std::get_if<FlowGraphicText>(&inl)) {
       out.push_back({{}, {}, "![" + escape_markdown_text(g->alt) + "]()"});
     } else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
@@ -81,10 +90,20 @@ std::size_t longest_backtick_run(std::string_view s) {
   return best;
 }
 
+// Code is written as its plain text, which has no place for a picture: a
+// code paragraph holding one is written as an ordinary paragraph instead,
+// so that the picture is not lost.
+bool written_as_code(const FlowParagraph& p) {
+  if (p.kind != FlowParagraphKind::Code) return false;
+  return std::none_of(p.inlines.begin(), p.inlines.end(),
+                      [](const FlowInline& inl) { return std::holds_alternative<FlowPicture>(inl); });
+}
+
 struct Writer {
   std::vector<std::string> lines;
   std::array<std::uint32_t, 9> counters{};
   bool remembered_ordered = false;
+  bool last_item_empty = false;
 
   void paragraph(const FlowParagraph& p) {
     const std::string inner = write_markdown_inlines(p.inlines, false);
@@ -127,8 +146,7 @@ struct Writer {
     const std::string indent(4 * level, ' ');
     const std::string continuation(indent.size() + marker.size() + 1, ' ');
     std::string text;
-    const bool code = p.kind == FlowParagraphKind::Code;
-    if (code) {
+    if (written_as_code(p)) {
       text = code_span(FlowParagraph::plain_text(p.inlines));
     } else {
       text = replace_all_text(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + continuation);
@@ -136,6 +154,11 @@ struct Writer {
     }
     std::string line = indent + marker + " " + text;
     line.resize(word::trim_end_whitespace(line).size());
+    // A marker alone right under an item's text would read as that text's
+    // heading underline: a blank line before it keeps it an empty item.
+    const bool empty = line.size() == indent.size() + marker.size();
+    if (empty && previous_was_list && !last_item_empty) lines.emplace_back();
+    last_item_empty = empty;
     lines.push_back(std::move(line));
     if (!next_is_list) lines.emplace_back();
   }
@@ -145,7 +168,7 @@ struct Writer {
     std::size_t most = 0;
     while (i < blocks.size()) {
       const FlowParagraph* p = blocks[i].paragraph();
-      if (!p || p->list || p->kind != FlowParagraphKind::Code) break;
+      if (!p || p->list || !written_as_code(*p)) break;
       code.push_back(FlowParagraph::plain_text(p->inlines));
       most = std::max<std::size_t>(most, static_cast<std::size_t>(std::count(code.back().begin(), code.back().end(), '`')));
       ++i;
@@ -204,7 +227,7 @@ struct Writer {
         const bool next = i + 1 < list.size() && list[i + 1].paragraph() && list[i + 1].paragraph()->list;
         list_item(p, prev, next);
         ++i;
-      } else if (p.kind == FlowParagraphKind::Code) {
+      } else if (written_as_code(p)) {
         code_block(list, i);
       } else {
         paragraph(p);

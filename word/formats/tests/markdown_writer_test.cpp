@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "word/formats/data_uri.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
@@ -83,6 +84,67 @@ TEST(MarkdownWriter, LinksAnchorsPictures) {
   EXPECT_EQ(write_markdown_inlines(objects, false), "![alt](image.png)<a id=\"Chapter1\"></a>![c]()");
 }
 
+TEST(MarkdownWriter, PicturesKeepTheirBytesThroughAReading) {
+  // A 4 x 4 PNG header: enough for the reader to take it as a picture.
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
+  FlowParagraph p = para("A picture: ");
+  p.inlines.push_back(FlowPicture{"png", "a [dot]", png, 3, 3});
+  FlowCell cell;
+  FlowParagraph in_cell;
+  in_cell.inlines.push_back(FlowPicture{"png", "", png, 3, 3});
+  cell.blocks = {in_cell};
+  FlowTable t;
+  t.rows = {{cell}, {cell}};
+  const std::string written = write_markdown_blocks({p, t});
+  EXPECT_NE(written.find("![a \\[dot\\]](data:image/png;base64," + encode_base64(*png) + ")"), std::string::npos) << written;
+  EXPECT_EQ(written.find("image.png"), std::string::npos);
+
+  const FlowDocument back = read_markdown_flow(written);
+  ASSERT_EQ(back.blocks.size(), 2u);
+  const auto& read_p = std::get<FlowParagraph>(back.blocks[0].value);
+  ASSERT_EQ(read_p.inlines.size(), 2u);
+  const auto& pic = std::get<FlowPicture>(read_p.inlines[1]);
+  EXPECT_EQ(pic.alt, "a [dot]");
+  ASSERT_TRUE(pic.data);
+  EXPECT_EQ(*pic.data, *png);
+  const auto& read_t = std::get<FlowTable>(back.blocks[1].value);
+  ASSERT_EQ(read_t.rows.size(), 2u);
+  for (const FlowRow& row : read_t.rows) {
+    const auto& cell_p = std::get<FlowParagraph>(row.at(0).blocks.at(0).value);
+    ASSERT_EQ(cell_p.inlines.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<FlowPicture>(cell_p.inlines[0]));
+  }
+  // The second writing is the first.
+  EXPECT_EQ(write_markdown_blocks(back.blocks), written);
+}
+
+TEST(MarkdownWriter, CodeHoldingAPictureKeepsThePicture) {
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
+  const std::string uri = "data:image/png;base64," + encode_base64(*png);
+  FlowParagraph code = para("int x;");
+  code.kind = FlowParagraphKind::Code;
+  code.inlines.push_back(FlowPicture{"png", "p", png, 3, 3});
+  FlowParagraph code_item = code;
+  code_item.list = FlowList{1, 0, false};
+  FlowParagraph plain_code = para("y");
+  plain_code.kind = FlowParagraphKind::Code;
+  EXPECT_EQ(write_markdown_blocks({code, plain_code, code_item}),
+            "int x;![p](" + uri + ")\n\n```\ny\n```\n\n- int x;![p](" + uri + ")\n");
+  // An item whose first line is indented code takes the next line into its
+  // paragraph, the picture with it: written and read again, it is there.
+  const FlowDocument first = read_markdown_flow("-     |\n![](" + uri + ")\n");
+  ASSERT_EQ(first.blocks.size(), 1u);
+  ASSERT_EQ(first.blocks[0].paragraph()->kind, FlowParagraphKind::Code);
+  const FlowDocument again = read_markdown_flow(write_markdown_blocks(first.blocks));
+  ASSERT_EQ(again.blocks.size(), 1u);
+  const FlowInlines& inlines = again.blocks[0].paragraph()->inlines;
+  EXPECT_EQ(std::count_if(inlines.begin(), inlines.end(),
+                          [](const FlowInline& inl) { return std::holds_alternative<FlowPicture>(inl); }),
+            1);
+}
+
 TEST(MarkdownWriter, CodeSpansAndBlocks) {
   EXPECT_EQ(code_span(""), "``");
   EXPECT_EQ(code_span("a`b"), "``a`b``");
@@ -105,6 +167,30 @@ TEST(MarkdownWriter, Lists) {
             "3. a\n    - x\n4. b\n5. c\n");
   EXPECT_EQ(write_markdown_blocks({item("--", false)}), "- \\--\n");
   EXPECT_EQ(write_markdown_blocks({item("a\nb", false), para("after")}), "- a\\\n  b\n\nafter\n");
+  // An empty item under an item's text (the reader makes one for an item
+  // that starts with a nested list) reads back as an item, not as the
+  // underline of a heading.
+  struct Case {
+    FlowBlocks blocks;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {{item("e", false), item("", false, 1), item("x", true, 2, 3)}, "- e\n\n    -\n        3. x\n"},
+      {{item("e", false), item("", true, 0), item("", true, 0), item("f", false)}, "- e\n\n1.\n2.\n- f\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markdown);
+    const std::string written = write_markdown_blocks(c.blocks);
+    EXPECT_EQ(written, c.markdown);
+    const FlowDocument back = read_markdown_flow(written);
+    ASSERT_EQ(back.blocks.size(), c.blocks.size());
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+      EXPECT_EQ(back.blocks[i].paragraph()->kind, FlowParagraphKind::Normal);
+      EXPECT_EQ(back.blocks[i].paragraph()->list.has_value(), true);
+      EXPECT_EQ(back.blocks[i].paragraph()->list->level, c.blocks[i].paragraph()->list->level);
+    }
+    EXPECT_EQ(write_markdown_blocks(back.blocks), written);
+  }
 }
 
 TEST(MarkdownWriter, KindsAndTables) {
