@@ -404,5 +404,26 @@ TEST_F(TableFrameFixture, TheRulerMarksTheColumnsAndAMarkerDragResizesOnlyTheLef
   EXPECT_EQ(para().tabs.size(), 1u);
 }
 
+TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSetsTheRowsHeight) {
+  ASSERT_FALSE(geometry.rows.empty());
+  const float bottom = geometry.rows[0].bottom;
+  const float y = page().y0 + bottom * scale();
+  bool tip = false;
+  frame({.pos = std::pair{11.f, y}});
+  for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");
+  EXPECT_TRUE(tip);
+  const auto depth = session().undo_depth();
+  drag({11, y}, {11, y + 20});
+  ASSERT_TRUE(table().rows[0].props.height);
+  EXPECT_NEAR(*table().rows[0].props.height, geometry.rows[0].bottom - geometry.rows[0].top + 15, 0.5f);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  // Outside a table the vertical ruler has no row markers.
+  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  frame({.pos = std::pair{11.f, y}});
+  tip = false;
+  for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");
+  EXPECT_FALSE(tip);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
