@@ -285,6 +285,40 @@ TEST_F(RulerFrameFixture, HoverNamesTheMarginAndTheStop) {
   EXPECT_TRUE(shown);
 }
 
+TEST_F(RulerFrameFixture, ADoubleClickOnAStopOpensTheTabsDialogAndLeavesTheStop) {
+  ASSERT_TRUE(session().execute("para.tabs", JsonValue{{"set", {{{"pos", 99.0}, {"align", "decimal"}}}}}));
+  frame();
+  const std::pair<float, float> at{page_x(72 + 99), 18};
+  click(at);
+  EXPECT_FALSE(editor->dialog);
+  click(at, 2);
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "tabs");
+  ASSERT_EQ(para().tabs.size(), 1u);
+  EXPECT_FLOAT_EQ(para().tabs[0].pos, 99);
+  EXPECT_EQ(para().tabs[0].align, TabAlign::Decimal);
+}
+
+TEST_F(RulerFrameFixture, ANumberUnderAnIndentMarkerBecomesAPlainTick) {
+  // Unit numbers in inches from the left margin: "1" sits one inch in.
+  auto numbers = [&] {
+    int n = 0;
+    for (const auto& c : last_painter.calls) n += c.kind == "text" && c.text == "1" && c.rect.min.y < kRulerSize;
+    return n;
+  };
+  frame();
+  EXPECT_EQ(numbers(), 1);
+  ASSERT_TRUE(session().execute("para.indents", JsonValue{{"left", 72}}));
+  frame();
+  EXPECT_EQ(numbers(), 0);
+  const float x = page_x(144);
+  bool tick = false;
+  for (const auto& c : last_painter.calls)
+    tick = tick || (c.kind == "line" && std::fabs(c.rect.min.x - x) < 0.01f && std::fabs(c.rect.max.x - x) < 0.01f &&
+                    std::fabs((c.rect.max.y - c.rect.min.y) - 7) < 0.01f);
+  EXPECT_TRUE(tick);
+}
+
 TEST_F(RulerFrameFixture, MarginHandlesShowTheResizePointer) {
   const float s = scale();
   struct Case {
