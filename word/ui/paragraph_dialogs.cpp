@@ -1,10 +1,16 @@
 #include "word/ui/detail/paragraph_dialogs.h"
 
 #include <cmath>
+#include <limits>
 
+#include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/typing_format.h"
 #include "word/geom/length.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/object_search.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/editor.h"
 
 namespace tavix::word::ui {
 
@@ -123,6 +129,75 @@ JsonValue borders_dialog_json(const BordersDialogState& st) {
   JsonValue out = plain(st);
   if (st.as_found) out["asFound"] = plain(*st.as_found);
   return JsonValue{{"bordersDialog", std::move(out)}};
+}
+
+ManualHyphenationDialog manual_hyphenation_start(Editor& editor) {
+  const tavix::word::Selection& sel = editor.session->selection;
+  JsonValue start{{"block", 0}, {"off", 0}};
+  if (!(sel.anchor == sel.focus)) start = tavix::word::pos_to_json(sel.ordered().first);
+  return manual_hyphenation_step(editor, start);
+}
+
+namespace {
+
+std::optional<std::uint64_t> unsigned_member(const JsonValue& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return std::uint64_t(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
+}  // namespace
+
+ManualHyphenationDialog manual_hyphenation_step(Editor& editor, const JsonValue& start) {
+  auto ran = editor.session->execute("layout.manualHyphenation", JsonValue{{"from", start}});
+  return manual_hyphenation_answer(editor, ran ? *ran : JsonValue{{"done", true}});
+}
+
+ManualHyphenationDialog manual_hyphenation_answer(Editor& editor, const JsonValue& answer) {
+  Session& session = *editor.session;
+  ManualHyphenationDialog out;
+  const JsonValue& points = detail::member(answer, "points");
+  if (points.is_array())
+    for (const JsonValue& p : points)
+      if (auto n = unsigned_member(p)) out.points.push_back(std::uint32_t(std::min<std::uint64_t>(*n, UINT32_MAX)));
+  const JsonValue& word = detail::member(answer, "word");
+  const bool has_pos = answer.contains("pos");
+  if (has_pos && word.is_string()) {
+    const JsonValue& pos = answer.at("pos");
+    const std::uint64_t off = unsigned_member(detail::member(pos, "off")).value_or(0);
+    const std::uint64_t len = word.get<std::string>().size();
+    const std::uint64_t end = off > std::numeric_limits<std::uint64_t>::max() - len
+                                  ? std::numeric_limits<std::uint64_t>::max()
+                                  : off + len;
+    (void)session.execute("select.range", JsonValue{{"anchor", pos}, {"focus", position_with_offset(pos, end)}});
+  }
+  if (word.is_string()) out.word = word.get<std::string>();
+  if (has_pos) out.pos = answer.at("pos");
+  if (auto suggest = unsigned_member(detail::member(answer, "suggest")))
+    out.suggestion = std::uint32_t(std::min<std::uint64_t>(*suggest, UINT32_MAX));
+  else if (!out.points.empty())
+    out.suggestion = out.points.back();
+  const JsonValue& done = detail::member(answer, "done");
+  out.done = (done.is_boolean() && done.get<bool>()) || !answer.contains("word");
+  return out;
+}
+
+JsonValue manual_hyphenation_json(const ManualHyphenationDialog& st) {
+  JsonValue points = JsonValue::array();
+  for (const std::uint32_t p : st.points) points.push_back(p);
+  JsonValue out{{"word", st.word}, {"points", std::move(points)}, {"suggestion", st.suggestion}, {"done", st.done}};
+  out["pos"] = st.pos;
+  // Kept in one member: confirming the dialog sends none of it as an argument.
+  return JsonValue{{"manualHyphenationDialog", std::move(out)}};
+}
+
+LanguageDialog language_dialog_state(const tavix::word::Session& s) {
+  const tavix::word::ResolvedChar props = tavix::word::resolved_typing_format(s);
+  return LanguageDialog{props.lang.value_or("en-US"), props.no_proof, s.detect_language};
+}
+
+JsonValue language_dialog_json(const LanguageDialog& st) {
+  return JsonValue{{"lang", st.lang}, {"noProof", st.no_proof}, {"detect", st.detect}};
 }
 
 }  // namespace tavix::word::ui

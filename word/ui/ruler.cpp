@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "word/doc/numbers_in_text.h"
+#include "word/engine/table_geometry.h"
 #include "word/geom/length.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/ruler_view.h"
@@ -111,7 +112,7 @@ bool rulers_shown(const Editor& editor) {
 namespace {
 
 struct RulerColours {
-  ImU32 background, page, text_area, marker, tick, guide, box, box_hover, tip_fill, tip_border, tip_text;
+  ImU32 background, page, text_area, marker, tick, guide, box, box_hover, tip_fill, tip_border, tip_text, tab;
 };
 
 RulerColours ruler_colours(bool dark) {
@@ -119,11 +120,11 @@ RulerColours ruler_colours(bool dark) {
     return {IM_COL32(0x14, 0x14, 0x14, 0xFF), IM_COL32(0x2E, 0x2E, 0x2E, 0xFF), IM_COL32(0x45, 0x45, 0x45, 0xFF),
             IM_COL32(0xC8, 0xC8, 0xC8, 0xFF), IM_COL32(0xB4, 0xB4, 0xB4, 0xFF), IM_COL32(0xC8, 0xC8, 0xC8, 0xFF),
             IM_COL32(0x45, 0x45, 0x45, 0xFF), IM_COL32(0x3D, 0x3D, 0x3D, 0xFF), IM_COL32(0x2B, 0x2B, 0x2B, 0xFF),
-            IM_COL32(0x5A, 0x5A, 0x5A, 0xFF), IM_COL32(0xEE, 0xEE, 0xEE, 0xFF)};
+            IM_COL32(0x5A, 0x5A, 0x5A, 0xFF), IM_COL32(0xEE, 0xEE, 0xEE, 0xFF), IM_COL32(0xEE, 0xEE, 0xEE, 0xFF)};
   return {IM_COL32(0xE6, 0xE6, 0xE6, 0xFF), IM_COL32(0xD4, 0xD4, 0xD4, 0xFF), IM_COL32(0xFF, 0xFF, 0xFF, 0xFF),
           IM_COL32(0x61, 0x61, 0x61, 0xFF), IM_COL32(0x70, 0x70, 0x70, 0xFF), IM_COL32(0x61, 0x61, 0x61, 0xFF),
           IM_COL32(0xFF, 0xFF, 0xFF, 0xFF), IM_COL32(0xE6, 0xE6, 0xE6, 0xFF), IM_COL32(0xFF, 0xFF, 0xF0, 0xFF),
-          IM_COL32(0x80, 0x80, 0x80, 0xFF), IM_COL32(0x24, 0x24, 0x24, 0xFF)};
+          IM_COL32(0x80, 0x80, 0x80, 0xFF), IM_COL32(0x24, 0x24, 0x24, 0xFF), IM_COL32(0x24, 0x24, 0x24, 0xFF)};
 }
 
 Rect ruler_rect(float x0, float y0, float x1, float y1) { return Rect{ImVec2(x0, y0), ImVec2(x1, y1)}; }
@@ -194,6 +195,25 @@ std::optional<RulerPage> ruler_page(const Editor& editor, const tavix::word::Doc
       if (t.align != tavix::word::TabAlign::Clear && std::isfinite(t.pos)) rp.tabs.push_back(t);
   }
   return rp;
+}
+
+// The row lines of the caret's table on the page, in page points: each
+// row's bottom edge, with a point on it inside the row's first cell.
+std::vector<std::pair<float, float>> table_row_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                                       std::uint64_t page) {
+  std::vector<std::pair<float, float>> out;
+  const Pos& caret = editor.session->selection.focus;
+  const auto cell = tavix::word::path_enclosing_cell(caret.path);
+  if (!cell || page >= layout.pages.size()) return out;
+  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document, page)) {
+    if (g.path != cell->table || g.story != caret.story) continue;
+    for (const auto& row : g.rows) {
+      if (row.boundaries.size() < 2 || row.boundaries[1] >= g.edges.size()) continue;
+      out.emplace_back((g.edges[row.boundaries[0]] + g.edges[row.boundaries[1]]) / 2, row.bottom);
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
 }
 
 // A short hint by the pointer.
@@ -276,13 +296,16 @@ struct HorizontalLayout {
   float indent_x[3] = {0, 0, 0};
   std::vector<Rect> tab_rects;
   std::vector<std::pair<Rect, std::pair<float, float>>> columns;  // marker, border's page point
+  std::vector<std::pair<Rect, std::pair<float, float>>> rows;     // on the vertical band
   RulerScale scale;
 };
 
 }  // namespace
 
-// The frame of the rulers once the canvas has placed this frame's pages.
-static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& frame, const Box& view) {
+// The frame of the rulers once the canvas has placed this frame's pages;
+// the pointer shape the rulers ask for, if any.
+static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& frame,
+                                                const Box& view) {
   Session& session = *editor.session;
   RulerState& state = editor.ruler;
   const RulerColours c = ruler_colours(session.view.dark_mode);
@@ -313,7 +336,7 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
   {
     const auto k = state.tab_kind;
     const float dx = k == tavix::word::TabAlign::Left ? -2.f : k == tavix::word::TabAlign::Right ? 2.f : 0.f;
-    paint_tab_marker(painter, k, false, c.tick, bx + dx, kind_box.max.y - 4);
+    paint_tab_marker(painter, k, false, c.tab, bx + dx, kind_box.max.y - 4);
   }
   std::optional<std::string> tip;
   if (over_kind) tip = std::string(tr("Tabs")) + ": " + std::string(tr(tab_align_label(state.tab_kind)));
@@ -324,7 +347,7 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
     if (!pointer.down) state.handle.reset(), state.tab.reset();
     if (tip && at) ruler_tip(painter, c, *tip, at->first, at->second);
     painter.pop_clip();
-    return;
+    return std::nullopt;
   }
   const float s = rp->s;
   const Box& R = rp->box;
@@ -338,8 +361,10 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
   // Horizontal ruler: page strip and text area.
   painter.push_clip(hband);
   painter.fill_rect(ruler_rect(R.x0, y0 + 4, R.x0 + rp->width * s, y0 + 19), c.page);
-  const float text_x0 = X(rp->left), text_x1 = X(rp->left + rp->text_width);
-  painter.fill_rect(ruler_rect(std::min(text_x0, text_x1), y0 + 4, std::max(text_x0, text_x1), y0 + 19), c.text_area);
+  // The text area and the margin handles stand where the page's text is:
+  // a mirrored page's layout has already moved it.
+  const float text_x0 = R.x0 + rp->left * s, text_x1 = R.x0 + (rp->left + rp->text_width) * s;
+  painter.fill_rect(ruler_rect(text_x0, y0 + 4, text_x1, y0 + 19), c.text_area);
 
   HorizontalLayout h;
   h.band = hband;
@@ -385,7 +410,7 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
     h.tab_rects.push_back(ruler_rect(x - 4.5f, hband.max.y - 9, x + 4.5f, hband.max.y + 1));
     occupied.push_back(ruler_rect(x - 3.5f, y0 + 1, x + 3.5f, y0 + kRulerSize - 1));
     const bool hidden = state.tab && state.tab->existing && std::fabs(state.tab->orig_pos - t.pos) <= 0.5f;
-    if (!hidden) paint_tab_marker(painter, t.align, rp->mirrored, c.tick, x, marker_base);
+    if (!hidden) paint_tab_marker(painter, t.align, rp->mirrored, c.tab, x, marker_base);
   }
 
   // Column markers of the caret's table.
@@ -416,8 +441,18 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
   painter.fill_rect(ruler_rect(x0 + 4, R.y0, x0 + 19, R.y1), c.page);
   const float T = R.y0 + rp->top * s, B = R.y0 + (rp->top + rp->text_height) * s;
   painter.fill_rect(ruler_rect(x0 + 4, T, x0 + 19, B), c.text_area);
+  std::vector<Rect> vertical_occupied;
+  for (const auto& [px, py] : table_row_markers(editor, *layout, rp->index)) {
+    const float y = R.y0 + py * s;
+    const Rect grip = ruler_rect(x0 + 4, y - 3.5f, x0 + 19, y + 3.5f);
+    painter.fill_rect(grip, c.page);
+    painter.stroke_rect(grip, c.guide);
+    for (float d : {-3.f, 0.f, 3.f}) painter.line(ImVec2(x0 + 11.5f + d, y - 1.5f), ImVec2(x0 + 11.5f + d, y + 1.5f), c.guide, 1);
+    vertical_occupied.push_back(grip);
+    h.rows.push_back({ruler_rect(x0, y - 4, x0 + kRulerSize, y + 4), {px, py}});
+  }
   for (const RulerTick& t : ruler_ticks(unit, rp->top, rp->text_height, std::min(rp->height, 20000.f), s))
-    draw_ruler_tick(painter, t, false, {}, c.tick, R.y0 + t.pos * s, x0 + 11.5f);
+    draw_ruler_tick(painter, t, false, vertical_occupied, c.tick, R.y0 + t.pos * s, x0 + 11.5f);
   const Rect vmargins[2] = {ruler_rect(x0 + 4, T - 4, x0 + 19, T + 4), ruler_rect(x0 + 4, B - 4, x0 + 19, B + 4)};
   painter.pop_clip();
 
@@ -457,6 +492,11 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
     } else if (inside(vband, px, py)) {
       for (int k = 0; k < 2; ++k)
         if (inside(vmargins[k], px, py)) state.handle = RulerHandleDrag{RulerHandleDrag::Target::margin, k + 2, IndentHandle::left, {}};
+      for (const auto& [grip, point] : h.rows)
+        if (!state.handle && inside(grip, px, py)) {
+          (void)start_ruler_border_drag(editor, *layout, rp->index, point.first, point.second);
+          break;
+        }
     }
   }
 
@@ -511,7 +551,7 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
         tip = std::string(tr("Clear"));
       } else {
         const float x = h.scale.to_screen(d.pos);
-        paint_tab_marker(painter, d.align, rp->mirrored, c.tick, x, marker_base);
+        paint_tab_marker(painter, d.align, rp->mirrored, c.tab, x, marker_base);
         dashed_line(painter, ImVec2(x, canvas.y0), ImVec2(x, canvas.y1), c.guide);
         tip = std::string(tr(tab_align_label(d.align))) + " " +
               tavix::word::format_length_label(tavix::word::LengthUnit(units), separator, d.pos);
@@ -525,7 +565,10 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
     }
   }
 
-  // Hover hints.
+  // Hover hints, and the resize pointer over a margin handle a press would take.
+  std::optional<PointerShape> shape;
+  if (state.handle && state.handle->target == RulerHandleDrag::Target::margin)
+    shape = state.handle->margin >= 2 ? PointerShape::resize_vertical : PointerShape::resize_horizontal;
   if (at && !state.handle && !state.tab && !tip) {
     const float px = at->first, py = at->second;
     static constexpr std::string_view margin_names[4] = {"Left Margin", "Right Margin", "Top Margin", "Bottom Margin"};
@@ -536,14 +579,23 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
         tip = std::string(tr(tab_align_label(rp->tabs[i].align))) + " " +
               tavix::word::format_length_label(tavix::word::LengthUnit(units), separator, rp->tabs[i].pos);
     for (int k = 0; k < 2 && !tip && !indent; ++k)
-      if (inside(h.margin_rects[k], px, py)) tip = std::string(tr(margin_names[k]));
+      if (inside(h.margin_rects[k], px, py)) {
+        tip = std::string(tr(margin_names[k]));
+        shape = PointerShape::resize_horizontal;
+      }
     for (int k = 0; k < 2 && !tip; ++k)
-      if (inside(vmargins[k], px, py)) tip = std::string(tr(margin_names[k + 2]));
+      if (inside(vmargins[k], px, py)) {
+        tip = std::string(tr(margin_names[k + 2]));
+        shape = PointerShape::resize_vertical;
+      }
     for (const auto& col : h.columns)
       if (!tip && inside(col.first, px, py)) tip = std::string(tr("Table Column Width"));
+    for (const auto& row : h.rows)
+      if (!tip && inside(row.first, px, py)) tip = std::string(tr("Table Row Height"));
   }
   if (tip && at) ruler_tip(painter, c, *tip, at->first, at->second);
   painter.pop_clip();
+  return shape;
 }
 
 CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextureCache& cache,
@@ -572,9 +624,10 @@ CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextur
     inner.pointer.hovered = false;
   }
   CanvasFrameResult result = show_canvas(editor, painter, cache, inner, palette);
-  rulers_frame(editor, painter, frame, inner.rect);
+  const std::optional<PointerShape> shape = rulers_frame(editor, painter, frame, inner.rect);
   if (!p.down) state.pointer_taken = false;
-  if (in_band || state.handle) result.pointer_shape = PointerShape::arrow;
+  if (shape) result.pointer_shape = *shape;
+  else if (in_band || state.handle) result.pointer_shape = PointerShape::arrow;
   return result;
 }
 

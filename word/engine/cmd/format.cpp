@@ -13,6 +13,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/typing_format.h"
 
 namespace tavix::word {
 
@@ -77,8 +78,7 @@ std::vector<ResolvedChar> selection_char_props(const Session& s) {
   };
   auto target = format_target_range(s);
   if (!target) {
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
-    out.push_back(styles.resolved_char_props_wrapper(p ? p->props->style : std::nullopt, s.caret_char_props()));
+    out.push_back(resolved_typing_format(s));
     return out;
   }
   const auto& [start, end] = *target;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "word/engine/params.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/editor.h"
@@ -88,6 +89,102 @@ TEST_F(ParagraphDialogsTest, TheBordersDialogOpensOnThePageItWasAskedFor) {
   auto tabs = open_dialog("tabs", *editor);
   ASSERT_TRUE(tabs);
   EXPECT_TRUE(tabs->state["tabsDialog"]["selected"].is_null());
+}
+
+using tavix::word::Pos;
+using tavix::word::StoryRef;
+
+Pos body_at(std::uint32_t para, std::uint64_t off) { return Pos{StoryRef::body(), tavix::word::IndexPath{para}, off}; }
+
+TEST_F(ParagraphDialogsTest, AHyphenationAnswerSelectsItsWordAndProposesABreak) {
+  struct Case {
+    const char* answer;
+    const char* word;
+    std::vector<std::uint32_t> points;
+    std::uint32_t suggestion;
+    bool done;
+    bool selects;  // bytes 10 to 21, else the caret stays at 3
+  };
+  const Case cases[] = {
+      {R"({"word":"information","pos":{"block":0,"off":10},"points":[2,5,7]})", "information", {2, 5, 7}, 7, false,
+       true},
+      {R"({"word":"information","pos":{"block":0,"off":10},"points":[2,7],"suggest":5})", "information", {2, 7}, 5,
+       false, true},
+      {R"({"word":"information","pos":{"block":0,"off":10},"points":"2,5","suggest":-1})", "information", {}, 0,
+       false, true},
+      {R"({"done":true})", "", {}, 0, true, false},
+      {R"({"pos":{"block":0,"off":10},"points":[3]})", "", {3}, 3, true, false},
+      {R"({"word":12,"pos":{"block":0,"off":10}})", "", {}, 0, false, false},
+      {R"({"word":"information","pos":{"block":0,"off":10},"done":true})", "information", {}, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    make("0123456789information e altro");
+    session().selection = tavix::word::Selection::collapsed_at(body_at(0, 3));
+    const ManualHyphenationDialog st = manual_hyphenation_answer(*editor, JsonValue::parse(c.answer));
+    EXPECT_EQ(st.word, c.word);
+    EXPECT_EQ(st.points, c.points);
+    EXPECT_EQ(st.suggestion, c.suggestion);
+    EXPECT_EQ(st.done, c.done);
+    const auto [from, to] = session().selection.ordered();
+    EXPECT_EQ(from, body_at(0, c.selects ? 10 : 3));
+    EXPECT_EQ(to, body_at(0, c.selects ? 21 : 3));
+  }
+}
+
+TEST_F(ParagraphDialogsTest, TheHyphenationWalkStartsAtTheDocumentStartUnlessTextIsSelected) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a hyphenation representation ";
+  make(text);
+  // Only a caret, at the end: the walk still begins at the top.
+  auto first = session().execute("layout.manualHyphenation", JsonValue{{"from", {{"block", 0}, {"off", 0}}}});
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->contains("word")) << first->dump();
+  auto d = open_dialog("manualHyphenation", *editor);
+  ASSERT_TRUE(d);
+  const JsonValue& st = d->state["manualHyphenationDialog"];
+  EXPECT_EQ(st["word"], (*first)["word"]);
+  EXPECT_EQ(st["pos"], (*first)["pos"]);
+  EXPECT_EQ(st["suggestion"], (*first)["suggest"]);
+  EXPECT_EQ(st["done"], false);
+  const auto start = tavix::word::parse_pos_param((*first)["pos"]);
+  ASSERT_TRUE(start);
+  const std::string word = (*first)["word"].get<std::string>();
+  EXPECT_EQ(session().selection.ordered().first, *start);
+  EXPECT_EQ(session().selection.ordered().second.off, start->off + word.size());
+  EXPECT_EQ(session().selection_text(), word);
+  // A selection from past that word: the walk starts there instead, and the
+  // step from after the proposed word moves on.
+  Pos past = *start;
+  past.off += word.size();
+  session().selection = tavix::word::Selection{past, body_at(0, past.off + 2)};
+  const ManualHyphenationDialog next = manual_hyphenation_start(*editor);
+  ASSERT_FALSE(next.done);
+  EXPECT_GT(tavix::word::parse_pos_param(next.pos)->off, start->off);
+  EXPECT_EQ(session().selection_text(), next.word);
+  // Nothing changed in the document on the way.
+  EXPECT_EQ(body(), text);
+}
+
+TEST_F(ParagraphDialogsTest, TheLanguageDialogShowsWhatTypingAtTheSelectionWouldGet) {
+  make("testo in polacco");
+  const LanguageDialog plain = language_dialog_state(session());
+  EXPECT_EQ(plain.lang, "en-US");
+  EXPECT_FALSE(plain.no_proof);
+  EXPECT_FALSE(plain.detect);
+  session().selection = tavix::word::Selection{body_at(0, 9), body_at(0, 16)};
+  ASSERT_TRUE(session().execute("review.language", JsonValue{{"lang", "pl-PL"}, {"noProof", true}, {"detect", true}}));
+  // A caret inside the marked word, and a selection that starts in it.
+  for (const auto& sel : {tavix::word::Selection::collapsed_at(body_at(0, 12)),
+                          tavix::word::Selection{body_at(0, 16), body_at(0, 10)}}) {
+    session().selection = sel;
+    auto d = open_dialog("language", *editor);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->state, (JsonValue{{"lang", "pl-PL"}, {"noProof", true}, {"detect", true}}));
+  }
+  // Starting before it, the paragraph's own language.
+  session().selection = tavix::word::Selection{body_at(0, 2), body_at(0, 12)};
+  EXPECT_EQ(language_dialog_state(session()).lang, "en-US");
 }
 
 }  // namespace

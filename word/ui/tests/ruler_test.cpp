@@ -285,6 +285,87 @@ TEST_F(RulerFrameFixture, HoverNamesTheMarginAndTheStop) {
   EXPECT_TRUE(shown);
 }
 
+TEST_F(RulerFrameFixture, ADoubleClickOnAStopOpensTheTabsDialogAndLeavesTheStop) {
+  ASSERT_TRUE(session().execute("para.tabs", JsonValue{{"set", {{{"pos", 99.0}, {"align", "decimal"}}}}}));
+  frame();
+  const std::pair<float, float> at{page_x(72 + 99), 18};
+  click(at);
+  EXPECT_FALSE(editor->dialog);
+  click(at, 2);
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "tabs");
+  ASSERT_EQ(para().tabs.size(), 1u);
+  EXPECT_FLOAT_EQ(para().tabs[0].pos, 99);
+  EXPECT_EQ(para().tabs[0].align, TabAlign::Decimal);
+}
+
+TEST_F(RulerFrameFixture, ANumberUnderAnIndentMarkerBecomesAPlainTick) {
+  // Unit numbers in inches from the left margin: "1" sits one inch in.
+  auto numbers = [&] {
+    int n = 0;
+    for (const auto& c : last_painter.calls) n += c.kind == "text" && c.text == "1" && c.rect.min.y < kRulerSize;
+    return n;
+  };
+  frame();
+  EXPECT_EQ(numbers(), 1);
+  ASSERT_TRUE(session().execute("para.indents", JsonValue{{"left", 72}}));
+  frame();
+  EXPECT_EQ(numbers(), 0);
+  const float x = page_x(144);
+  bool tick = false;
+  for (const auto& c : last_painter.calls)
+    tick = tick || (c.kind == "line" && std::fabs(c.rect.min.x - x) < 0.01f && std::fabs(c.rect.max.x - x) < 0.01f &&
+                    std::fabs((c.rect.max.y - c.rect.min.y) - 7) < 0.01f);
+  EXPECT_TRUE(tick);
+}
+
+TEST_F(RulerFrameFixture, MarginHandlesShowTheResizePointer) {
+  const float s = scale();
+  struct Case {
+    const char* name;
+    std::pair<float, float> at;
+    PointerShape shape;
+  };
+  const Case cases[] = {
+      {"left margin", {page_x(72) - 8, 12}, PointerShape::resize_horizontal},
+      {"right margin", {page_x(540) + 8, 12}, PointerShape::resize_horizontal},
+      {"top margin", {11, page().y0 + 72 * s}, PointerShape::resize_vertical},
+      {"bottom margin", {11, page().y0 + 720 * s}, PointerShape::resize_vertical},
+      {"the left indent over the margin", {page_x(72) + 2, 18}, PointerShape::arrow},
+      {"the empty ruler", {page_x(300), 12}, PointerShape::arrow},
+      {"the page", {page_x(300), page().y0 + 100 * s}, PointerShape::text},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame({.pos = c.at}).pointer_shape, c.shape) << c.name;
+  // A held margin keeps the pointer while it wanders off the grip.
+  const std::pair<float, float> grip{page_x(72) - 8, 12};
+  frame({.pos = grip, .pressed = true, .down = true});
+  EXPECT_EQ(frame({.pos = std::pair{page_x(200), 60.f}, .down = true}).pointer_shape, PointerShape::resize_horizontal);
+  EXPECT_EQ(frame({.pos = std::pair{page_x(200), 60.f}, .released = true, .click_count = 1}).pointer_shape,
+            PointerShape::text);
+}
+
+TEST_F(RulerFrameFixture, AMirroredPagesMarginHandlesStandOverItsText) {
+  ASSERT_TRUE(session().execute("layout.margins", JsonValue{{"mirror", true}, {"left", 72}, {"right", 144}}));
+  ASSERT_TRUE(session().execute("insert.pageBreak", JsonValue::object()));
+  ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "seconda pagina"}}));
+  editor->canvas.pending_scroll = std::pair{0.f, 1000.f};  // the second page in view
+  settle();
+  ASSERT_EQ(editor->canvas.page_hint, 1u);
+  const Box even = editor->canvas.page_rects.at(1);
+  ASSERT_LT(even.y0, kRect.y1);
+  const float s = even.width() / 612;
+  // The text of the even page starts 144 pt in: its grip is there, and it moves the outside margin.
+  const std::pair<float, float> grip{even.x0 + 144 * s - 8, 12};
+  const CanvasFrameResult hover = frame({.pos = grip});
+  EXPECT_EQ(hover.pointer_shape, PointerShape::resize_horizontal);
+  bool named = false;
+  for (const auto& c : last_painter.calls) named = named || (c.kind == "text" && c.text == "Left Margin");
+  EXPECT_TRUE(named);
+  drag(grip, {even.x0 + 153.5f * s, 12});
+  EXPECT_FLOAT_EQ(session().caret_section_props().margin_right, 153);
+  EXPECT_FLOAT_EQ(session().caret_section_props().margin_left, 72);
+}
+
 // A table of three 150 pt columns between two paragraphs, the caret in its first cell.
 struct TableFrameFixture : RulerFrameFixture {
   void SetUp() override {
@@ -355,6 +436,27 @@ TEST_F(TableFrameFixture, TheRulerMarksTheColumnsAndAMarkerDragResizesOnlyTheLef
   frame();
   click({page_x(geometry.edges[1]), 11});
   EXPECT_EQ(para().tabs.size(), 1u);
+}
+
+TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSetsTheRowsHeight) {
+  ASSERT_FALSE(geometry.rows.empty());
+  const float bottom = geometry.rows[0].bottom;
+  const float y = page().y0 + bottom * scale();
+  bool tip = false;
+  frame({.pos = std::pair{11.f, y}});
+  for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");
+  EXPECT_TRUE(tip);
+  const auto depth = session().undo_depth();
+  drag({11, y}, {11, y + 20});
+  ASSERT_TRUE(table().rows[0].props.height);
+  EXPECT_NEAR(*table().rows[0].props.height, geometry.rows[0].bottom - geometry.rows[0].top + 15, 0.5f);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  // Outside a table the vertical ruler has no row markers.
+  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  frame({.pos = std::pair{11.f, y}});
+  tip = false;
+  for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");
+  EXPECT_FALSE(tip);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "word/engine/typing_format.h"
+
+#include "word/engine/session.h"
+
+namespace tavix::word {
+
+ResolvedChar resolved_typing_format(const Session& s) {
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  return s.document.styles->resolved_char_props_wrapper(p ? p->props->style : std::nullopt, s.caret_char_props());
+}
+
+}  // namespace tavix::word
