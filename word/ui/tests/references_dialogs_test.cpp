@@ -10,6 +10,7 @@
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
 
 namespace tavix::word::ui::references_dialog_tests {
 namespace {
@@ -302,6 +303,28 @@ TEST_F(DialogConfirmTest, AFailedCommandKeepsTheDialogOpenAndTheDocumentAsItWas)
   ASSERT_FALSE(confirm_dialog(*editor));
   ASSERT_TRUE(editor->dialog);
   EXPECT_EQ(body(), before);
+}
+
+// The notes dialog in the window: a number typed into its field and OK.
+TEST_F(DialogConfirmTest, TheNotesDialogTakesATypedStartAndItsOkAppliesIt) {
+  test::FrameDriver d;
+  d.draw = [this](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
+  ASSERT_EQ(editor->run_command("references.noteOptions"), (JsonValue{{"pending", "noteOptions"}}));
+  d.frame();
+  EXPECT_TRUE(d.shows("Footnote Num Fmt"));
+  const auto label = d.text_at("Footnote Num Start");
+  ASSERT_TRUE(label);
+  d.click({label->x + 300, label->y + 4});
+  ASSERT_EQ(d.memory.focused_field, "footnoteNumStart");
+  d.input.backspace = true;
+  d.frame();
+  d.type("7");
+  const auto ok = d.text_at("OK");
+  ASSERT_TRUE(ok);
+  d.click({ok->x + 3, ok->y + 3});
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(note_options_state(session()).footnote_num_start, 7u);
+  EXPECT_EQ(note_options_state(session()).endnote_num_start, 1u);
 }
 
 }  // namespace
