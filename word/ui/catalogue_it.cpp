@@ -685,6 +685,11 @@ std::string_view italian_catalogue_text() {
 	Kind	Tipo
 	Show All Fields	Mostra tutti i campi
 	Corporate Author	Autore aziendale
+	Product	Prodotto
+	From Recipients	Dall'elenco destinatari
+	Single	Etichetta singola
+	Row	Riga
+	Col	Colonna
 )CAT";
   return text;
 }

@@ -167,6 +167,8 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = compare_dialog_json(compare_dialog_state(session, mode == 1));
   } else if (kind == "envelopes") {
     s = envelope_dialog_json(envelopes_dialog_state(session));
+  } else if (kind == "labels") {
+    s = labels_dialog_json(labels_dialog_state(session));
   } else if (kind == "noteOptions") {
     s = note_options_json(note_options_state(*editor.session));
   } else if (kind == "controlProperties") {

@@ -77,7 +77,8 @@ constexpr Range kRanges[] = {
     {"columns", "count", 1, 45},         {"dropCap", "lines", 1, 10},
     {"toc", "levels", 1, 9},             {"index", "columns", 1, 4},
     {"noteOptions", "footnoteNumStart", 1, 32767}, {"noteOptions", "endnoteNumStart", 1, 32767},
-    {"envelopes", "size", 0, 7},
+    {"envelopes", "size", 0, 7},         {"labels", "row", 1, 40},
+    {"labels", "col", 1, 10},
 };
 
 // Fields whose argument goes by another name.

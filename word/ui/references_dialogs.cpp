@@ -194,6 +194,15 @@ Runs references_envelope_runs(const JsonValue& st) {
                                                                  {"add", references_flag(st, "add")}}}};
 }
 
+Runs references_labels_runs(const JsonValue& st) {
+  JsonValue args{{"product", references_text(st, "product")}, {"fromRecipients", references_flag(st, "fromRecipients")}};
+  if (const std::string text = references_text(st, "text"); !text.empty()) args["text"] = text;
+  if (references_flag(st, "single"))
+    args["single"] = JsonValue{{"row", references_whole(references_number(st, "row").value_or(1))},
+                               {"col", references_whole(references_number(st, "col").value_or(1))}};
+  return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};
+}
+
 }  // namespace
 
 std::optional<FieldInstruction> find_field(std::string_view type, const InlineObject& item) {
@@ -321,6 +330,9 @@ std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
   if (name == "caption") return references_caption_runs(st);
   if (name == "createSource" || name == "editSource") return references_source_runs(st);
   if (name == "envelopes") return references_envelope_runs(st);
+  if (name == "labels") return references_labels_runs(st);
+  // The source manager changes the list as it goes; OK only closes it.
+  if (name == "sourceManager") return Runs(std::vector<DialogRun>{});
   return std::nullopt;
 }
 

@@ -94,11 +94,11 @@ struct DialogRun {
 };
 
 // What OK runs for the table of contents, index, Mark Entry,
-// cross-reference, templates, footnote and endnote options, caption, source
-// and envelopes dialogs, built from their fields (whose ranges the dialog
-// window has checked): the commands in order (none when OK only closes the
-// dialog), or the message of a field that cannot be used. None for the
-// other dialogs.
+// cross-reference, templates, footnote and endnote options, caption,
+// source, source manager, envelopes and labels dialogs, built from their
+// fields (whose ranges the dialog window has checked): the commands in
+// order (none when OK only closes the dialog), or the message of a field
+// that cannot be used. None for the other dialogs.
 //   toc             references.toc {levels, tabLeader, pageNumbers, rightAlign,
 //                   hyperlinks, headingStyles, outlineLevels, tcFields,
 //                   styleLevels: {style name: level} of the styles given one}
@@ -120,6 +120,9 @@ struct DialogRun {
 //   editSource      references.sources {add: source}; the source's type and
 //                   the fields given
 //   envelopes       mailings.envelopes {delivery, return, size (its name), add}
+//   labels          mailings.labels {text (when given), product, fromRecipients,
+//                   single: {row, col} (with "single")}
+//   sourceManager   nothing: the manager changes the sources as it goes
 std::optional<std::expected<std::vector<DialogRun>, std::string>> reference_dialog_runs(const EditorDialog& dialog);
 
 // OK of those dialogs: runs their commands through the editor as one undo

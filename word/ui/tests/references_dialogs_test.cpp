@@ -212,6 +212,11 @@ TEST_F(DialogConfirmTest, OkBuildsEachDialogsCommandFromItsFields) {
       {"envelopes", R"({"delivery": "Ann\nRome", "size": 3, "add": true})",
        R"([["mailings.envelopes", {"delivery": "Ann\nRome", "return": "", "size": "Envelope DL", "add": true}]])"},
       {"envelopes", R"({"size": 8})", R"("error: Size must be a number from 0 to 7.")"},
+      {"labels", R"({"text": "Ann", "product": "a4-3x7", "single": true, "row": "2", "col": 3})",
+       R"([["mailings.labels", {"text": "Ann", "product": "a4-3x7", "fromRecipients": false,
+                                "single": {"row": 2, "col": 3}}]])"},
+      {"labels", "{}", R"([["mailings.labels", {"product": "letter-3x10", "fromRecipients": false}]])"},
+      {"sourceManager", "{}", "[]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dialog) + " " + c.fields);
