@@ -74,6 +74,17 @@ void zotero_two_citations(Session& s, std::string_view text, std::array<std::uin
   }
 }
 
+// A paragraph of text and an empty one after it, where the bibliography goes.
+void zotero_bibliography_session(Session& s) {
+  zotero_text_session(s, "Text.", 5);
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+}
+// The calls that start a bibliography at the caret.
+constexpr const char* kZoteroNewBibliography[] = {
+    R"z(["Document_insertField", [1, "Field", 0]])z",
+    R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+};
+
 std::vector<std::pair<std::string, std::string>> zotero_body_fields(const Session& s) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
@@ -174,11 +185,10 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
 
 TEST(ZoteroDocumentCalls, TheBibliographyHoldsOneParagraphPerEntry) {
   Session s;
-  zotero_text_session(s, "Text.", 5);
-  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  zotero_bibliography_session(s);
   ZoteroScript script{{
-      R"z(["Document_insertField", [1, "Field", 0]])z",
-      R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+      kZoteroNewBibliography[0],
+      kZoteroNewBibliography[1],
       R"z(["Document_setBibliographyStyle", [1, 0, 720, 240, 0, [], 0]])z",
       R"z(["Field_setText", [1, 1, "{\\rtf1 Jones, K. (2019). Other.\\par Smith, J. (2020). Title.\\par}", true]])z",
       R"z(["Document_getFields", [1, "Field"]])z",
@@ -280,11 +290,10 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
 
 TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTabs) {
   Session s;
-  zotero_text_session(s, "Text.", 5);
-  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  zotero_bibliography_session(s);
   ZoteroScript script{{
-      R"z(["Document_insertField", [1, "Field", 0]])z",
-      R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+      kZoteroNewBibliography[0],
+      kZoteroNewBibliography[1],
       R"z(["Document_setBibliographyStyle", [1, -720, 720, 480, 240, [720, 1440, 2160], 2]])z",
       R"z(["Field_setText", [1, 1, "{\\rtf1 Jones, K.\\tab Other.\\par Smith, J.\\tab Title.\\par}", true]])z",
       R"z(["Document_complete", [1]])z",
