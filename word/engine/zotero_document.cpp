@@ -377,7 +377,7 @@ CommandResult zotero_change_field(Session& s, const JsonValue& args) {
     if (!text) return std::unexpected(text.error());
     auto paragraphs = zotero_paragraphs(*text, arg_bool(args, "rich").value_or(false));
     if (!paragraphs) return std::unexpected(SessionError::bad_params(paragraphs.error()));
-    if (simple && paragraphs->size() == 1 && zotero_plain(paragraphs->front())) {
+    if (simple && paragraphs->size() == 1 && zotero_plain(paragraphs->front()) && !zotero_is_bibliography(f.instr)) {
       simple->result = zotero_paragraph_text(paragraphs->front());
       (*paragraph)->renew_rev();
       return JsonValue();

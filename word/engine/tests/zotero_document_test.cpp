@@ -322,6 +322,16 @@ TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTab
   EXPECT_EQ(s.undo.size(), 2u);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(s.document.styles->get("Bibliography"), nullptr) << "the style goes with the undo step";
+
+  // A bibliography of one plain entry takes the style too.
+  ZoteroScript one{{kZoteroNewBibliography[0], kZoteroNewBibliography[1],
+                    R"z(["Field_setText", [1, 1, "{\\rtf1 Only, A. (2001).}", true]])z"}};
+  ASSERT_TRUE(zotero_serve(s, one));
+  const Paragraph* entry = s.document.paragraph_at(s.selection.focus);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry->visible_text().find("Only, A. (2001)."), std::string::npos) << entry->visible_text();
+  EXPECT_EQ(entry->props->style, std::optional<std::string>("Bibliography"));
+  EXPECT_NE(s.document.styles->get("Bibliography"), nullptr);
 }
 
 TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
