@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,17 @@ constexpr std::string_view kZoteroFieldsChanged =
 constexpr std::string_view kInsertId = "zotero.insertField";
 constexpr std::string_view kChangeId = "zotero.changeField";
 constexpr std::string_view kDataId = "zotero.documentData";
+constexpr std::string_view kBibliographyStyleId = "zotero.bibliographyStyle";
+
+// The paragraph style of the bibliography's entries.
+constexpr std::string_view kBibliographyStyle = "Bibliography";
+// Zotero's note types.
+constexpr std::int64_t kZoteroFootnote = 1;
+constexpr std::int64_t kZoteroEndnote = 2;
+// Bounds of the bibliography style's values, in twentieths of a point (line
+// spacing in 240ths of a line): 22 inches, 132 lines, 64 tab stops.
+constexpr std::int64_t kZoteroMaxTwips = 31680;
+constexpr std::size_t kZoteroMaxTabStops = 64;
 
 bool zotero_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -52,10 +64,64 @@ std::string zotero_instruction(std::string_view code) {
   return std::string(kZoteroAddin) + " " + std::string(kZoteroWord) + std::string(code);
 }
 
-std::vector<FieldRef> zotero_fields(const Session& s) {
+// A Zotero field and the number of the note that holds it, counted among
+// the notes of its kind in reading order (0 for a field in the text).
+struct ZoteroField {
+  FieldRef ref;
+  std::uint64_t note = 0;
+};
+
+std::vector<FieldRef> zotero_story_fields(const Session& s, StoryRef story) {
   std::vector<FieldRef> out;
-  for (FieldRef& f : s.story_fields(StoryRef::body()))
+  for (FieldRef& f : s.story_fields(story))
     if (is_zotero_field_instruction(f.instr)) out.push_back(std::move(f));
+  return out;
+}
+
+// Footnote or endnote for a note's story; none for any other story.
+std::optional<NoteKind> zotero_note_story(const Document& doc, StoryRef story) {
+  if (story.is_body()) return std::nullopt;
+  const auto it = doc.parts.find(story.part);
+  if (it == doc.parts.end()) return std::nullopt;
+  if (it->second.kind == PartKind::footnote) return NoteKind::Footnote;
+  if (it->second.kind == PartKind::endnote) return NoteKind::Endnote;
+  return std::nullopt;
+}
+
+// The Zotero fields in reading order: a note's fields stand where its
+// reference stands in the text.
+std::vector<ZoteroField> zotero_fields(const Session& s) {
+  const Document& doc = s.document;
+  struct NoteAt {
+    Pos at;
+    std::uint32_t id = 0;
+    std::uint64_t number = 0;
+  };
+  std::vector<NoteAt> notes;
+  std::uint64_t footnotes = 0, endnotes = 0;
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr)
+        notes.push_back({Pos{StoryRef::body(), path, off}, n->id,
+                         n->kind == NoteKind::Footnote ? ++footnotes : ++endnotes});
+    }
+  }
+  std::vector<ZoteroField> out;
+  std::vector<FieldRef> body = zotero_story_fields(s, StoryRef::body());
+  std::size_t next_note = 0;
+  const auto notes_before = [&](const Pos* limit) {
+    for (; next_note < notes.size() && (!limit || compare_pos(notes[next_note].at, *limit) < 0); ++next_note)
+      for (FieldRef& f : zotero_story_fields(s, StoryRef::of_part(notes[next_note].id)))
+        out.push_back({std::move(f), notes[next_note].number});
+  };
+  for (FieldRef& f : body) {
+    notes_before(&f.start);
+    out.push_back({std::move(f), 0});
+  }
+  notes_before(nullptr);
   return out;
 }
 
@@ -101,15 +167,59 @@ std::string zotero_field_text(const Document& doc, const FieldRef& f) {
   return out;
 }
 
-// Zotero's rich text is RTF; the field keeps its paragraphs' plain text.
-std::expected<std::vector<std::string>, std::string> zotero_paragraphs(const std::string& text, bool rich) {
-  std::vector<std::string> out;
+// A piece of a field's text with the formatting Zotero gave it: bold,
+// italic, underline, small capitals, superscript or subscript (nothing else
+// of the rich text is kept: the field takes the font of the text around it).
+struct ZoteroRun {
+  std::string text;
+  CharProps format;
+};
+using ZoteroParagraph = std::vector<ZoteroRun>;
+
+CharProps zotero_format(const CharProps& from) {
+  CharProps out;
+  out.bold = from.bold;
+  out.italic = from.italic;
+  out.underline = from.underline;
+  out.small_caps = from.small_caps;
+  out.vert_align = from.vert_align;
+  return out;
+}
+
+bool zotero_plain(const ZoteroParagraph& p) {
+  return std::all_of(p.begin(), p.end(), [](const ZoteroRun& r) { return r.format == CharProps(); });
+}
+
+std::string zotero_paragraph_text(const ZoteroParagraph& p) {
+  std::string out;
+  for (const ZoteroRun& r : p) out += r.text;
+  return out;
+}
+
+// Zotero's rich text is RTF, read by the RTF reader; plain text is split
+// at line feeds.
+std::expected<std::vector<ZoteroParagraph>, std::string> zotero_paragraphs(const std::string& text, bool rich) {
+  std::vector<ZoteroParagraph> out;
   if (rich && text.starts_with("{\\rtf")) {
     auto read = document_format(FormatId::Rtf).read("citation.rtf", text, ReadOptions{});
     if (!read) return std::unexpected("the rich text is not RTF: " + read.error().text);
     const Document* doc = &read->document;
-    for (const IndexPath& path : doc->paragraph_paths(StoryRef::body()))
-      if (const Paragraph* p = doc->paragraph_at_path(StoryRef::body(), path)) out.push_back(zotero_without_markers(p->text));
+    for (const IndexPath& path : doc->paragraph_paths(StoryRef::body())) {
+      const Paragraph* p = doc->paragraph_at_path(StoryRef::body(), path);
+      if (!p) continue;
+      ZoteroParagraph para;
+      std::size_t at = 0;
+      for (const Run& run : p->runs) {
+        const std::size_t from = std::min(at, p->text.size());
+        std::string piece = zotero_without_markers(std::string_view(p->text).substr(from, std::min<std::uint64_t>(run.len, p->text.size() - from)));
+        at += run.len;
+        if (piece.empty()) continue;
+        CharProps format = zotero_format(*run.props);
+        if (!para.empty() && para.back().format == format) para.back().text += piece;
+        else para.push_back({std::move(piece), std::move(format)});
+      }
+      out.push_back(std::move(para));
+    }
     while (out.size() > 1 && out.back().empty()) out.pop_back();
   } else {
     std::size_t at = 0;
@@ -117,7 +227,9 @@ std::expected<std::vector<std::string>, std::string> zotero_paragraphs(const std
       const std::size_t nl = text.find('\n', at);
       std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      out.push_back(std::move(line));
+      ZoteroParagraph para;
+      if (!line.empty()) para.push_back({std::move(line), CharProps()});
+      out.push_back(std::move(para));
       if (nl == std::string::npos) break;
       at = nl + 1;
     }
@@ -128,7 +240,8 @@ std::expected<std::vector<std::string>, std::string> zotero_paragraphs(const std
 
 // ----------------------------------------------------------------- the commands the calls run
 
-std::expected<const FieldRef*, SessionError> zotero_field_arg(const std::vector<FieldRef>& fields, const JsonValue& args) {
+std::expected<const ZoteroField*, SessionError> zotero_field_arg(const std::vector<ZoteroField>& fields,
+                                                                  const JsonValue& args) {
   const JsonValue& index = args.is_object() && args.contains("index") ? args["index"] : JsonValue();
   if (!index.is_number_unsigned() || index.get<std::uint64_t>() >= fields.size())
     return std::unexpected(SessionError::bad_params("no such Zotero field"));
@@ -140,48 +253,110 @@ CharProps zotero_props_at(const Document& doc, const Pos& pos) {
   return p ? p->char_props_at(pos.off) : CharProps();
 }
 
-// Puts a field with this instruction and these paragraphs at `at`: one
-// simple field for one paragraph, start and end markers around several.
+bool zotero_is_bibliography(std::string_view instr) {
+  const std::string code = zotero_code(instr);
+  return ascii::iequal(std::string_view(code).substr(0, 4), "BIBL");
+}
+
+void zotero_ensure_bibliography_style(Document& doc) {
+  if (doc.styles->get(kBibliographyStyle)) return;
+  Style style;
+  style.id = std::string(kBibliographyStyle);
+  style.name = std::string(kBibliographyStyle);
+  style.kind = StyleKind::Paragraph;
+  style.based_on = "Normal";
+  doc.styles.mut().insert_or_replace(std::move(style));
+}
+
+// Puts a field with this instruction and these paragraphs at `at`: a simple
+// field for one paragraph of plain text, start and end markers around
+// formatted text or several paragraphs. The paragraphs of a bibliography
+// take its paragraph style.
 std::expected<Pos, SessionError> zotero_put(Document& doc, Pos at, const std::string& instr,
-                                            const std::vector<std::string>& paragraphs, const CharProps& props) {
+                                            const std::vector<ZoteroParagraph>& paragraphs, const CharProps& props) {
   auto step = [](std::expected<Pos, EditError> r) -> std::expected<Pos, SessionError> {
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
     return *r;
   };
-  if (paragraphs.size() <= 1) {
+  std::expected<Pos, SessionError> r = at;
+  if (paragraphs.size() <= 1 && (paragraphs.empty() || zotero_plain(paragraphs.front()))) {
     InlineObject::Field field;
     field.instr = instr;
-    field.result = paragraphs.empty() ? std::string() : paragraphs.front();
-    return step(doc.insert_object(at, InlineObject(std::move(field)), props));
+    field.result = paragraphs.empty() ? std::string() : zotero_paragraph_text(paragraphs.front());
+    r = step(doc.insert_object(at, InlineObject(std::move(field)), props));
+  } else {
+    InlineObject::FieldStart start;
+    start.instr = instr;
+    r = step(doc.insert_object(at, InlineObject(std::move(start)), props));
+    for (std::size_t i = 0; r && i < paragraphs.size(); ++i) {
+      for (std::size_t k = 0; r && k < paragraphs[i].size(); ++k)
+        r = step(doc.insert_text(*r, paragraphs[i][k].text, CharProps::merged(props, paragraphs[i][k].format)));
+      if (r && i + 1 < paragraphs.size()) r = step(doc.split_paragraph(*r));
+    }
+    if (r) r = step(doc.insert_object(*r, InlineObject(InlineObject::FieldEnd{}), props));
   }
-  InlineObject::FieldStart start;
-  start.instr = instr;
-  auto r = step(doc.insert_object(at, InlineObject(std::move(start)), props));
-  for (std::size_t i = 0; r && i < paragraphs.size(); ++i) {
-    if (!paragraphs[i].empty()) r = step(doc.insert_text(*r, paragraphs[i], props));
-    if (r && i + 1 < paragraphs.size()) r = step(doc.split_paragraph(*r));
+  if (!r || !zotero_is_bibliography(instr)) return r;
+  zotero_ensure_bibliography_style(doc);
+  for (const IndexPath& path : doc.paragraphs_in_range(at, *r)) {
+    auto p = doc.paragraph_at_or_err(at.story, path);
+    if (!p) return std::unexpected(SessionError::from_edit(p.error()));
+    (*p)->props.mut().style = std::string(kBibliographyStyle);
+    (*p)->renew_rev();
   }
-  if (!r) return r;
-  return step(doc.insert_object(*r, InlineObject(InlineObject::FieldEnd{}), props));
+  return r;
 }
 
+// The citation goes at the caret; a citation for a note (note 1 a footnote,
+// 2 an endnote) goes in a new note at the caret unless the caret is in a
+// note already.
 CommandResult zotero_insert_field(Session& s, const JsonValue& args) {
   auto code = required_text(args, "code");
   if (!code) return std::unexpected(code.error());
+  const std::uint64_t note = count_value(arg(args, "note")).value_or(0);
+  if (note > 2) return std::unexpected(SessionError::bad_params("note: 0 (in the text), 1 (footnote) or 2 (endnote)"));
+  if (note != 0 && !zotero_note_story(s.document, s.selection.focus.story)) {
+    const CommandSpec* make = s.commands->find(note == 1 ? "references.footnote" : "references.endnote");
+    if (!make) return std::unexpected(SessionError::failed("notes cannot be inserted here"));
+    if (auto made = make->run(s, JsonValue::object()); !made) return made;
+  }
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  auto after = zotero_put(s.document, *at, zotero_instruction(*code), {""}, props);
+  auto after = zotero_put(s.document, *at, zotero_instruction(*code), {ZoteroParagraph()}, props);
   if (!after) return std::unexpected(after.error());
   s.selection = Selection::collapsed_at(*after);
-  return JsonValue{{"story", at->story.kind}, {"off", at->off}};
+  return pos_to_json(*at);
+}
+
+// The bibliography's paragraph style from Zotero's values: indents, spacing
+// after and tab stops in twentieths of a point, line spacing in 240ths of a
+// line (checked by the caller).
+CommandResult zotero_bibliography_style(Session& s, const JsonValue& args) {
+  const auto number = [&](std::string_view key) {
+    const JsonValue& v = arg(args, key);
+    return v.is_number() ? v.get<double>() : 0.0;
+  };
+  Document& doc = s.document;
+  zotero_ensure_bibliography_style(doc);
+  Style style = *doc.styles->get(kBibliographyStyle);
+  style.para.indent_first = static_cast<float>(number("firstLineIndent") / 20);
+  style.para.indent_left = static_cast<float>(number("bodyIndent") / 20);
+  style.para.line_spacing = LineSpacing{LineRule::Multiple, static_cast<float>(number("lineSpacing") / 240)};
+  style.para.space_after = static_cast<float>(number("entrySpacing") / 20);
+  std::vector<TabStop> tabs;
+  if (const JsonValue& stops = arg(args, "tabStops"); stops.is_array())
+    for (const JsonValue& t : stops)
+      if (t.is_number()) tabs.push_back({static_cast<float>(t.get<double>() / 20), TabAlign::Left, TabLeader::None});
+  style.para.tabs = std::move(tabs);
+  doc.styles.mut().insert_or_replace(std::move(style));
+  return JsonValue();
 }
 
 CommandResult zotero_change_field(Session& s, const JsonValue& args) {
-  const std::vector<FieldRef> fields = zotero_fields(s);
+  const std::vector<ZoteroField> fields = zotero_fields(s);
   auto found = zotero_field_arg(fields, args);
   if (!found) return std::unexpected(found.error());
-  const FieldRef& f = **found;
+  const FieldRef& f = (*found)->ref;
   const std::string op = optional_text(args, "op").value_or("");
   Document& doc = s.document;
   auto paragraph = doc.paragraph_at_or_err(f.start);
@@ -202,8 +377,8 @@ CommandResult zotero_change_field(Session& s, const JsonValue& args) {
     if (!text) return std::unexpected(text.error());
     auto paragraphs = zotero_paragraphs(*text, arg_bool(args, "rich").value_or(false));
     if (!paragraphs) return std::unexpected(SessionError::bad_params(paragraphs.error()));
-    if (simple && paragraphs->size() == 1) {
-      simple->result = paragraphs->front();
+    if (simple && paragraphs->size() == 1 && zotero_plain(paragraphs->front()) && !zotero_is_bibliography(f.instr)) {
+      simple->result = zotero_paragraph_text(paragraphs->front());
       (*paragraph)->renew_rev();
       return JsonValue();
     }
@@ -260,7 +435,7 @@ CommandResult zotero_store_data(Session& s, const JsonValue& args) {
   return JsonValue();
 }
 
-// The session's commands and the three above, which only Zotero's calls run.
+// The session's commands and the four above, which only Zotero's calls run.
 const std::shared_ptr<const CommandTable>& zotero_command_table() {
   static const std::shared_ptr<const CommandTable> table = [] {
     std::vector<CommandSpec> specs = build_command_table().commands();
@@ -269,6 +444,9 @@ const std::shared_ptr<const CommandTable>& zotero_command_table() {
                      R"({"index": n, "op": "code|text|delete|removeCode", "value"?: string, "rich"?: bool})", nullptr,
                      zotero_change_field, true});
     specs.push_back({kDataId, "Zotero", "", "", R"({"data": string})", nullptr, zotero_store_data, true});
+    specs.push_back({kBibliographyStyleId, "Zotero", "", "",
+                     R"({"firstLineIndent": twips, "bodyIndent": twips, "lineSpacing": 240ths of a line, "entrySpacing": twips, "tabStops": [twips]})",
+                     nullptr, zotero_bibliography_style, true});
     return std::make_shared<const CommandTable>(std::move(specs));
   }();
   return table;
@@ -287,7 +465,8 @@ std::optional<std::int64_t> zotero_int(const JsonValue& v) {
   }
   if (v.is_number_float()) {
     const double d = v.get<double>();
-    if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+    // Whole numbers within the range only (a cast outside it is undefined).
+    if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d)) return static_cast<std::int64_t>(d);
   }
   return std::nullopt;
 }
@@ -297,8 +476,41 @@ bool zotero_is_document(const JsonValue& v) {
   return v.is_string() && v.get<std::string>() == std::to_string(kZoteroDocumentId);
 }
 
-JsonValue zotero_field_value(std::uint64_t id, const FieldRef& f) {
-  return JsonValue::array({id, zotero_code(f.instr), 0});
+JsonValue zotero_field_value(std::uint64_t id, const ZoteroField& f) {
+  return JsonValue::array({id, zotero_code(f.ref.instr), f.note});
+}
+
+// Document_setBibliographyStyle's arguments as the style command's: whole
+// numbers within bounds, at most 64 tab stops (the count, when given and
+// smaller, keeps the first ones).
+std::expected<JsonValue, std::string> zotero_bibliography_args(const std::vector<JsonValue>& args) {
+  if (args.size() < 5) return std::unexpected(std::string("give the indents and the line and entry spacing"));
+  JsonValue out = JsonValue::object();
+  constexpr std::string_view names[] = {"firstLineIndent", "bodyIndent", "lineSpacing", "entrySpacing"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto n = zotero_int(args[i + 1]);
+    const std::int64_t low = i < 2 ? -kZoteroMaxTwips : i == 2 ? 1 : 0;
+    if (!n || *n < low || *n > kZoteroMaxTwips)
+      return std::unexpected(std::string(names[i]) + " must be a whole number from " + std::to_string(low) + " to " +
+                             std::to_string(kZoteroMaxTwips));
+    out[std::string(names[i])] = *n;
+  }
+  JsonValue tabs = JsonValue::array();
+  if (args.size() > 5 && !args[5].is_null()) {
+    if (!args[5].is_array()) return std::unexpected(std::string("the tab stops must be a list"));
+    std::size_t count = args[5].size();
+    if (args.size() > 6)
+      if (const auto n = zotero_int(args[6]); n && *n >= 0) count = std::min(count, static_cast<std::size_t>(*n));
+    if (count > kZoteroMaxTabStops) return std::unexpected(std::string("at most 64 tab stops"));
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto t = zotero_int(args[5][i]);
+      if (!t || *t < 0 || *t > kZoteroMaxTwips)
+        return std::unexpected("a tab stop must be a whole number from 0 to " + std::to_string(kZoteroMaxTwips));
+      tabs.push_back(*t);
+    }
+  }
+  out["tabStops"] = std::move(tabs);
+  return out;
 }
 
 }  // namespace
@@ -322,7 +534,7 @@ std::string zotero_document_data(const Document& doc) {
 std::uint64_t ZoteroDocument::id_at(std::size_t index) { return ids_[index]; }
 
 JsonValue ZoteroDocument::list(const Session& s) {
-  const std::vector<FieldRef> fields = zotero_fields(s);
+  const std::vector<ZoteroField> fields = zotero_fields(s);
   if (ids_.size() != fields.size()) {
     ids_.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) ids_.push_back(next_id_++);
@@ -330,8 +542,8 @@ JsonValue ZoteroDocument::list(const Session& s) {
   JsonValue ids = JsonValue::array(), codes = JsonValue::array(), notes = JsonValue::array();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     ids.push_back(ids_[i]);
-    codes.push_back(zotero_code(fields[i].instr));
-    notes.push_back(0);
+    codes.push_back(zotero_code(fields[i].ref.instr));
+    notes.push_back(fields[i].note);
   }
   return JsonValue::array({std::move(ids), std::move(codes), std::move(notes)});
 }
@@ -350,7 +562,7 @@ std::optional<std::size_t> ZoteroDocument::index_of(const Session& s, const Json
   return static_cast<std::size_t>(it - ids_.begin());
 }
 
-ZoteroReply ZoteroDocument::change(Session& s, const JsonValue& args) {
+ZoteroReply ZoteroDocument::change(Session& s, const JsonValue& args, JsonValue* answer) {
   // One undo step for the operation while nothing else changed meanwhile.
   if (changed_at_ && *changed_at_ == s.change_counter && !s.undo.empty()) s.merge_next = true;
   const std::shared_ptr<const CommandTable> own = s.commands;
@@ -365,6 +577,7 @@ ZoteroReply ZoteroDocument::change(Session& s, const JsonValue& args) {
   if (s.macro_recording && s.macro_recording->steps.size() > recorded) s.macro_recording->steps.resize(recorded);
   if (!result) return std::unexpected(result.error().display());
   changed_at_ = s.change_counter;
+  if (answer) *answer = std::move(*result);
   return JsonValue();
 }
 
@@ -374,8 +587,8 @@ ZoteroReply ZoteroDocument::field_call(Session& s, const std::string& method, co
   std::string error;
   const auto index = index_of(s, args[1], error);
   if (!index) return std::unexpected(zotero_bad(method, error));
-  const std::vector<FieldRef> fields = zotero_fields(s);
-  const FieldRef& f = fields[*index];
+  const std::vector<ZoteroField> fields = zotero_fields(s);
+  const FieldRef& f = fields[*index].ref;
   const auto edit = [&](JsonValue a) {
     a["index"] = *index;
     return change(s, JsonValue{{"command", kChangeId}, {"args", std::move(a)}});
@@ -416,7 +629,12 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     return std::unexpected(zotero_bad(method, "no such document " + (args.empty() ? std::string("(none)") : args[0].dump())));
   if (method.starts_with("Field_")) return field_call(s, method, args);
   const auto need = [&](std::size_t n) { return args.size() >= n; };
-  if (method == "Document_activate" || method == "Document_setBibliographyStyle") return JsonValue();
+  if (method == "Document_activate") return JsonValue();
+  if (method == "Document_setBibliographyStyle") {
+    auto style = zotero_bibliography_args(args);
+    if (!style) return std::unexpected(zotero_bad(method, style.error()));
+    return change(s, JsonValue{{"command", kBibliographyStyleId}, {"args", std::move(*style)}});
+  }
   if (method == "Document_complete") {
     changed_at_.reset();
     return JsonValue();
@@ -437,31 +655,35 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     for (const FieldRef& f : s.selected_fields()) {
       if (!is_zotero_field_instruction(f.instr)) continue;
       (void)list(s);
-      const std::vector<FieldRef> fields = zotero_fields(s);
+      const std::vector<ZoteroField> fields = zotero_fields(s);
       for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].start == f.start) return zotero_field_value(ids_[i], fields[i]);
+        if (fields[i].ref.start == f.start) return zotero_field_value(ids_[i], fields[i]);
     }
     return JsonValue();
   }
-  const bool in_body = from.story.is_body() && to.story.is_body() && s.document.paragraph_at(from) != nullptr;
+  // Citations go in the text and in footnotes and endnotes.
+  const bool in_text = from.story == to.story && s.document.paragraph_at(from) != nullptr &&
+                       (from.story.is_body() || zotero_note_story(s.document, from.story));
   if (method == "Document_canInsertField") {
     bool in_field = false;
     for (const FieldRef& f : s.selected_fields()) in_field = in_field || is_zotero_field_instruction(f.instr);
-    return JsonValue(in_body && !in_field);
+    return JsonValue(in_text && !in_field);
   }
   if (method == "Document_insertField") {
-    if (need(3) && zotero_int(args[2]).value_or(0) != 0)
-      return std::unexpected(zotero_bad(method, "citations go in the text here; choose a style that cites in the text"));
-    if (!in_body) return std::unexpected(zotero_bad(method, "put the caret in the body text first"));
+    const std::int64_t note = need(3) ? zotero_int(args[2]).value_or(-1) : 0;
+    if (note != 0 && note != kZoteroFootnote && note != kZoteroEndnote)
+      return std::unexpected(zotero_bad(method, "the note type is 0 (in the text), 1 (footnote) or 2 (endnote)"));
+    if (!in_text) return std::unexpected(zotero_bad(method, "put the caret in the text or in a note first"));
     (void)list(s);
     const std::size_t before = ids_.size();
-    auto done = change(s, JsonValue{{"command", kInsertId}, {"args", {{"code", "TEMP"}}}});
+    JsonValue placed;
+    auto done = change(s, JsonValue{{"command", kInsertId}, {"args", {{"code", "TEMP"}, {"note", note}}}}, &placed);
     if (!done) return done;
-    const std::vector<FieldRef> fields = zotero_fields(s);
-    const Pos at = s.selection.focus;
+    const std::optional<Pos> at = pos_from_json(placed);
+    const std::vector<ZoteroField> fields = zotero_fields(s);
     std::size_t index = 0;
-    while (index < fields.size() && compare_pos(zotero_field_after(fields[index]), at) < 0) ++index;
-    if (index >= fields.size()) return std::unexpected(zotero_bad(method, "the new field is not in the text"));
+    while (index < fields.size() && !(at && fields[index].ref.start == *at)) ++index;
+    if (index >= fields.size()) return std::unexpected(zotero_bad(method, "the new field is not in the document"));
     if (fields.size() != before + 1) {
       ids_.clear();
       (void)list(s);

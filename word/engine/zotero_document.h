@@ -8,7 +8,11 @@
 // for the bibliography. Zotero sees a field's code without the "ADDIN
 // ZOTERO_" prefix ("ITEM CSL_CITATION {…}") and a field's text as the text
 // the field shows. Simple fields and fields with start and end markers
-// (what a saved and reopened document holds) both count.
+// (what a saved and reopened document holds) both count, in the text and in
+// footnotes and endnotes. The fields are listed in reading order: a note's
+// fields stand where its reference stands in the text. A field's note index
+// is the number of its note among the notes of its kind in reading order
+// (footnotes and endnotes counted apart), 0 for a field in the text.
 //
 // The calls. Every call but the first takes the document id first; a call
 // naming another document, a missing or mistyped argument, or an unknown
@@ -20,10 +24,12 @@
 //                                                -> the button the user picks
 //                                                   (asked through the editor)
 //   Document_canInsertField(doc, type)           -> bool: the caret is in a
-//                                                   paragraph and not in a
-//                                                   Zotero field
-//   Document_cursorInField(doc, type)            -> [id, code, 0] of the Zotero
-//                                                   field at the selection, or null
+//                                                   paragraph of the text or of
+//                                                   a note and not in a Zotero
+//                                                   field
+//   Document_cursorInField(doc, type)            -> [id, code, note index] of the
+//                                                   Zotero field at the selection,
+//                                                   or null
 //   Document_getDocumentData(doc)                -> the stored preferences text
 //                                                   ("" when none)
 //   Document_setDocumentData(doc, data)          -> null; stored in the custom
@@ -31,21 +37,46 @@
 //                                                   (255 characters each)
 //   Document_getFields(doc, type)                -> [[ids], [codes], [note indexes]]
 //                                                   of the Zotero fields in
-//                                                   document order (note index 0:
-//                                                   fields in the text)
+//                                                   reading order
 //   Document_insertField(doc, type, note type: int)
-//                                                -> [id, code, 0]; a field "ADDIN
-//                                                   ZOTERO_TEMP" replaces the
-//                                                   selection; note type 0 only
-//   Document_setBibliographyStyle(doc, …)        -> null; the bibliography keeps
-//                                                   the document's styles
+//                                                -> [id, code, note index]; a
+//                                                   field "ADDIN ZOTERO_TEMP"
+//                                                   replaces the selection. Note
+//                                                   type 0 puts it at the caret;
+//                                                   1 (footnote) and 2 (endnote)
+//                                                   in a new note at the caret,
+//                                                   or at the caret when it is in
+//                                                   a note already
+//   Document_setBibliographyStyle(doc, first line indent, body indent,
+//                                 line spacing, entry spacing, tab stops: [int],
+//                                 tab stop count)
+//                                                -> null; the paragraph style
+//                                                   "Bibliography" (made when
+//                                                   missing) takes the indents,
+//                                                   the space after each entry
+//                                                   and left tab stops, all in
+//                                                   twentieths of a point, and
+//                                                   the line spacing in 240ths
+//                                                   of a line (240 single)
 //   Document_complete(doc)                       -> null; ends the operation
 //   Field_select(doc, id)                        -> null; the field is selected
 //   Field_delete(doc, id)                        -> null; the field is removed
 //   Field_removeCode(doc, id)                    -> null; the field becomes its text
 //   Field_getText(doc, id)                       -> the field's text
 //   Field_setText(doc, id, text, rich: bool)     -> null; rich text is RTF, read
-//                                                   as plain paragraphs
+//                                                   by the RTF reader: its bold,
+//                                                   italic, underline, small
+//                                                   capitals, superscript and
+//                                                   subscript are kept, the rest
+//                                                   of the field's formatting
+//                                                   is the text's around it. One
+//                                                   plain paragraph makes a
+//                                                   simple field; formatted text
+//                                                   or several paragraphs a field
+//                                                   with start and end markers.
+//                                                   The paragraphs of a
+//                                                   bibliography ("BIBL …") take
+//                                                   the style "Bibliography"
 //   Field_setCode(doc, id, code)                 -> null
 //
 // Field ids are numbers handed out by this operation: the fields listed or
@@ -91,7 +122,8 @@ public:
 
 private:
   ZoteroReply field_call(Session& s, const std::string& method, const std::vector<JsonValue>& args);
-  ZoteroReply change(Session& s, const JsonValue& args);
+  // Runs one of Zotero's commands; `answer` takes its result.
+  ZoteroReply change(Session& s, const JsonValue& args, JsonValue* answer = nullptr);
   std::optional<std::size_t> index_of(const Session& s, const JsonValue& id, std::string& error) const;
   JsonValue list(const Session& s);
   std::uint64_t id_at(std::size_t index);

@@ -465,6 +465,7 @@ word::CharProps char_props_from_format(const FlowFormat& f) {
   if (f.underline) p.underline = word::Underline::Single;
   if (f.superscript) p.vert_align = word::VertAlign::Superscript;
   else if (f.subscript) p.vert_align = word::VertAlign::Subscript;
+  if (f.small_caps) p.small_caps = true;
   return p;
 }
 

@@ -23,7 +23,8 @@ FlowFormat::FlowFormat(const FlowFormat& o)
       strike(o.strike),
       code(o.code),
       superscript(o.superscript),
-      subscript(o.subscript) {}
+      subscript(o.subscript),
+      small_caps(o.small_caps) {}
 
 FlowFormat& FlowFormat::operator=(const FlowFormat& o) {
   if (this != &o) {
@@ -43,7 +44,7 @@ bool operator==(const FlowFormat& a, const FlowFormat& b) {
   return a.link == b.link && a.font == b.font && a.insertion == b.insertion && a.deletion == b.deletion &&
          a.color == b.color && a.background == b.background && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.strike == b.strike && a.code == b.code &&
-         a.superscript == b.superscript && a.subscript == b.subscript;
+         a.superscript == b.superscript && a.subscript == b.subscript && a.small_caps == b.small_caps;
 }
 
 FlowParagraph::FlowParagraph(const FlowParagraph& o)

@@ -73,6 +73,7 @@ struct FlowFormat {
   bool code = false;
   bool superscript = false;
   bool subscript = false;
+  bool small_caps = false;
 
   FlowFormat() = default;
   FlowFormat(const FlowFormat& o);

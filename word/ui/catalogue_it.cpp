@@ -639,6 +639,59 @@ std::string_view italian_catalogue_text() {
 	Waiting for Zotero…	In attesa di Zotero…
 # The vertical ruler's table rows.
 	Table Row Height	Altezza riga tabella
+# The fields of the reference, notes and envelopes dialogs.
+	Chapter	Capitolo
+	Tab Leader	Carattere di riempimento
+	Page Numbers	Numeri di pagina
+	Right Align	Allinea a destra
+	Hyperlinks	Collegamenti ipertestuali
+	Heading Styles	Stili titolo
+	Outline Levels	Livelli struttura
+	Tc Fields	Campi TC
+	Levels	Livelli
+	Style Levels	Livelli degli stili
+	Entry Layout	Disposizione voci
+	Headings	Intestazioni
+	Entry	Voce
+	Subentry	Sottovoce
+	Option	Opzione
+	Cross Reference	Riferimento incrociato
+	Bookmarks	Segnalibri
+	Note	Nota
+	Count	Numero
+	To	Tipo di riferimento
+	Targets	Destinazioni
+	Target	Destinazione
+	Template	Modello
+	Link Styles	Aggiorna automaticamente gli stili
+	Footnote Pos	Posizione note a piè di pagina
+	Endnote Pos	Posizione note di chiusura
+	Footnote Num Fmt	Formato numeri note a piè di pagina
+	Endnote Num Fmt	Formato numeri note di chiusura
+	Footnote Num Restart	Ricomincia numerazione note a piè di pagina
+	Endnote Num Restart	Ricomincia numerazione note di chiusura
+	Footnote Num Start	Inizia note a piè di pagina da
+	Endnote Num Start	Inizia note di chiusura da
+	Custom Mark	Simbolo personalizzato
+	Use Custom Mark	Usa simbolo personalizzato
+	Whole Document	Intero documento
+	Label	Etichetta
+	Format	Formato
+	Separator	Separatore
+	Exclude Label	Escludi etichetta
+	Include Chapter	Includi numero di capitolo
+	Update Fields	Aggiorna campi
+	Delivery	Indirizzo destinatario
+	Return	Indirizzo mittente
+	Add	Aggiungi al documento
+	Kind	Tipo
+	Show All Fields	Mostra tutti i campi
+	Corporate Author	Autore aziendale
+	Product	Prodotto
+	From Recipients	Dall'elenco destinatari
+	Single	Etichetta singola
+	Row	Riga
+	Col	Colonna
 )CAT";
   return text;
 }

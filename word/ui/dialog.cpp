@@ -9,6 +9,7 @@
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
 #include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_util.h"
@@ -170,6 +171,8 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = language_dialog_json(language_dialog_state(session));
   } else if (kind == "envelopes") {
     s = envelope_dialog_json(envelopes_dialog_state(session));
+  } else if (kind == "labels") {
+    s = labels_dialog_json(labels_dialog_state(session));
   } else if (kind == "noteOptions") {
     s = note_options_json(note_options_state(*editor.session));
   } else if (kind == "controlProperties") {
@@ -190,8 +193,12 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = define_list_dialog_json(define_list_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
-  } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager") {
+  } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager" || kind == "toc" ||
+             kind == "index" || kind == "markEntry" || kind == "crossReference") {
     if (auto state = open_reference_dialog(kind, editor)) s = reference_dialog_json(*state);
+  } else if (kind == "templates") {
+    std::optional<std::string> picked;  // the editor keeps no picked template file
+    s = templates_dialog_json(templates_dialog_state(session, picked));
   } else if (kind == "organizer") {
     s = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   }

@@ -6,6 +6,7 @@
 
 #include "common/icons/icon_catalogue.h"
 #include "word/ui/detail/file_browser_view.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -74,6 +75,10 @@ constexpr Range kRanges[] = {
     {"splitCells", "columns", 1, 63},    {"splitCells", "rows", 1, 32767},
     {"lineNumbers", "start", 1, 32767},  {"lineNumbers", "countBy", 1, 100},
     {"columns", "count", 1, 45},         {"dropCap", "lines", 1, 10},
+    {"toc", "levels", 1, 9},             {"index", "columns", 1, 4},
+    {"noteOptions", "footnoteNumStart", 1, 32767}, {"noteOptions", "endnoteNumStart", 1, 32767},
+    {"envelopes", "size", 0, 7},         {"labels", "row", 1, 40},
+    {"labels", "col", 1, 10},
 };
 
 // Fields whose argument goes by another name.
@@ -103,13 +108,6 @@ std::string number_text(const JsonValue& v) {
   return std::string(buf, r.ptr);
 }
 
-std::optional<double> parse_number(std::string_view text) {
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 void pop_utf8(std::string& s) {
   while (!s.empty()) {
     const unsigned char c = static_cast<unsigned char>(s.back());
@@ -128,6 +126,13 @@ std::string words_of(std::string_view camel) {
 }
 
 }  // namespace
+
+std::optional<double> parse_dialog_number(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
 
 std::span<const DialogCommand> dialog_commands() { return kDialogs; }
 
@@ -159,7 +164,7 @@ std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
     auto it = dialog.state.find(std::string(r.field));
     if (it == dialog.state.end()) continue;
     const std::optional<double> v = it->is_number() ? std::optional<double>(it->get<double>())
-                                    : it->is_string() ? parse_number(it->get<std::string>())
+                                    : it->is_string() ? parse_dialog_number(it->get<std::string>())
                                                       : std::nullopt;
     if (!v || *v < r.min || *v > r.max) {
       char lo[16], hi[16];
@@ -188,6 +193,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
     editor.set_status(*problem);
     return std::unexpected(*problem);
   }
+  if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
                                  [&](const DialogCommand& c) { return c.dialog == name; });
@@ -204,7 +210,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   for (const std::string& key : editable_fields(*editor.dialog)) {
     const JsonValue& v = editor.dialog->state[key];
     if (v.is_string())
-      if (auto n = parse_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
+      if (auto n = parse_dialog_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
         args[argument_name(name, key)] = *n;
         continue;
       }
@@ -270,7 +276,7 @@ void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w
       if (ui.input.backspace) pop_utf8(text);
       text += ui.input.typed;
       if (v.is_number() || m.numeric_edit == key) {
-        if (auto n = parse_number(text)) {
+        if (auto n = parse_dialog_number(text)) {
           v = *n;
           m.numeric_edit.clear();
         } else {

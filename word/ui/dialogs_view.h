@@ -40,6 +40,9 @@ std::string dialog_title(std::string_view name);
 // values the dialog keeps beside them.
 std::vector<std::string> editable_fields(const EditorDialog& dialog);
 
+// A number typed in a field (the whole text); none for anything else.
+std::optional<double> parse_dialog_number(std::string_view text);
+
 // A number field outside its range: the message, else nothing.
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
 

@@ -28,4 +28,16 @@ JsonValue envelope_dialog_json(const EnvelopeDialog& dialog) {
                    {"add", dialog.add}};
 }
 
+LabelsDialog labels_dialog_state(const Session& session) {
+  LabelsDialog d;
+  d.text = envelopes_dialog_state(session).delivery;
+  d.from_recipients = !session.merge.records.empty();
+  return d;
+}
+
+JsonValue labels_dialog_json(const LabelsDialog& dialog) {
+  return JsonValue{{"text", dialog.text},     {"product", dialog.product}, {"fromRecipients", dialog.from_recipients},
+                   {"single", dialog.single}, {"row", dialog.row},         {"col", dialog.col}};
+}
+
 }  // namespace tavix::word::ui

@@ -2,9 +2,15 @@
 #include "word/ui/detail/references_dialogs.h"
 
 #include <charconv>
+#include <cmath>
 
+#include "word/engine/envelopes.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/dialog.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
 
 namespace tavix::word::ui {
 
@@ -46,6 +52,155 @@ std::optional<std::uint8_t> references_upper_level(std::string_view range) {
   const auto high = references_unsigned<std::uint8_t>(trim_unicode_space(range.substr(dash + 1)));
   if (!low || !high) return std::nullopt;
   return std::clamp<std::uint8_t>(*high, 1, 9);
+}
+
+const JsonValue& references_field(const JsonValue& state, std::string_view key) {
+  static const JsonValue null_value;
+  if (!state.is_object()) return null_value;
+  const auto it = state.find(key);
+  return it == state.end() ? null_value : *it;
+}
+
+std::string references_text(const JsonValue& state, std::string_view key) {
+  const JsonValue& v = references_field(state, key);
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+}
+
+bool references_flag(const JsonValue& state, std::string_view key) {
+  const JsonValue& v = references_field(state, key);
+  return v.is_boolean() && v.get<bool>();
+}
+
+// A number field: a number, or the text of one as typed.
+std::optional<double> references_number(const JsonValue& state, std::string_view key) {
+  const JsonValue& v = references_field(state, key);
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) return parse_dialog_number(std::string(trim_unicode_space(v.get<std::string>())));
+  return std::nullopt;
+}
+
+JsonValue references_whole(double v) { return JsonValue(static_cast<std::int64_t>(std::llround(v))); }
+
+using Runs = std::expected<std::vector<DialogRun>, std::string>;
+
+Runs references_toc_runs(const JsonValue& st) {
+  JsonValue args{{"levels", references_whole(references_number(st, "levels").value_or(3))},
+                 {"tabLeader", references_text(st, "tabLeader")},
+                 {"pageNumbers", references_flag(st, "pageNumbers")},
+                 {"rightAlign", references_flag(st, "rightAlign")},
+                 {"hyperlinks", references_flag(st, "hyperlinks")},
+                 {"headingStyles", references_flag(st, "headingStyles")},
+                 {"outlineLevels", references_flag(st, "outlineLevels")},
+                 {"tcFields", references_flag(st, "tcFields")}};
+  JsonValue levels = JsonValue::object();
+  if (const JsonValue& list = references_field(st, "styleLevels"); list.is_array())
+    for (const JsonValue& e : list) {
+      const std::string style = references_text(e, "style");
+      const double level = references_number(e, "level").value_or(0);
+      if (!style.empty() && level >= 1 && level <= 9) levels[style] = references_whole(level);
+    }
+  if (!levels.empty()) args["styleLevels"] = std::move(levels);
+  return std::vector<DialogRun>{{"references.toc", std::move(args)}};
+}
+
+Runs references_index_runs(const JsonValue& st) {
+  return std::vector<DialogRun>{{"references.index",
+                                 JsonValue{{"type", references_text(st, "entryLayout")},
+                                           {"columns", references_whole(references_number(st, "columns").value_or(2))},
+                                           {"rightAlign", references_flag(st, "rightAlign")},
+                                           {"tabLeader", references_text(st, "tabLeader")},
+                                           {"headings", references_flag(st, "headings")}}}};
+}
+
+Runs references_mark_entry_runs(const JsonValue& st) {
+  // The entry always goes with it: without one the command would ask for the dialog again.
+  JsonValue args{{"entry", references_text(st, "entry")}};
+  if (const std::string sub = references_text(st, "subentry"); !sub.empty()) args["subentry"] = sub;
+  const std::string option = references_text(st, "option");
+  if (option == "crossReference") args["crossReference"] = references_text(st, "crossReference");
+  else if (option == "pageRange") args["bookmark"] = references_text(st, "bookmark");
+  return std::vector<DialogRun>{{"references.markEntry", std::move(args)}};
+}
+
+Runs references_cross_reference_runs(const JsonValue& st) {
+  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", references_text(st, "to")},
+                                                                    {"target", references_text(st, "target")},
+                                                                    {"show", references_text(st, "show")}}}};
+}
+
+Runs references_templates_runs(const JsonValue& st) {
+  const std::string path(trim_unicode_space(references_text(st, "template")));
+  const bool link = references_flag(st, "linkStyles");
+  std::vector<DialogRun> runs;
+  if (path != trim_unicode_space(references_text(st, "initialTemplate"))) {
+    if (path.empty()) {
+      runs.push_back({"tools.detachTemplate", JsonValue::object()});
+      if (link != references_flag(st, "initialLinkStyles")) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
+    } else {
+      runs.push_back({"tools.attachTemplate", JsonValue{{"path", path}, {"linkStyles", link}}});
+    }
+  } else if (link != references_flag(st, "initialLinkStyles")) {
+    runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
+  }
+  return runs;
+}
+
+Runs references_note_options_runs(const JsonValue& st) {
+  const std::string scope = references_flag(st, "wholeDocument") ? "document" : "section";
+  std::vector<DialogRun> runs;
+  for (const std::string kind : {"footnote", "endnote"})
+    runs.push_back({"references.noteOptions",
+                    JsonValue{{"kind", kind},
+                              {"pos", references_text(st, kind + "Pos")},
+                              {"numFmt", references_text(st, kind + "NumFmt")},
+                              {"numStart", references_whole(references_number(st, kind + "NumStart").value_or(1))},
+                              {"numRestart", references_text(st, kind + "NumRestart")},
+                              {"scope", scope}}});
+  return runs;
+}
+
+Runs references_caption_runs(const JsonValue& st) {
+  JsonValue args{{"label", references_text(st, "label")},   {"text", references_text(st, "text")},
+                 {"position", references_text(st, "position")}, {"format", references_text(st, "format")},
+                 {"separator", references_text(st, "separator")}, {"excludeLabel", references_flag(st, "excludeLabel")}};
+  if (references_flag(st, "includeChapter")) {
+    const auto chapter = references_number(st, "chapter");
+    if (!chapter || *chapter < 1 || *chapter > 9 || *chapter != std::floor(*chapter))
+      return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
+                                     {{"field", tr("Chapter")}, {"min", "1"}, {"max", "9"}}));
+    args["chapter"] = references_whole(*chapter);
+  }
+  return std::vector<DialogRun>{{"references.caption", std::move(args)}};
+}
+
+Runs references_source_runs(const JsonValue& st) {
+  JsonValue source{{"kind", references_text(st, "kind")}};
+  for (std::string_view key : kCreateSourceFields)
+    if (std::string value = references_text(st, key); !value.empty()) source[std::string(key)] = std::move(value);
+  if (references_flag(st, "insertCitation"))
+    return std::vector<DialogRun>{{"references.citation", JsonValue{{"source", std::move(source)}}}};
+  return std::vector<DialogRun>{{"references.sources", JsonValue{{"add", std::move(source)}}}};
+}
+
+Runs references_envelope_runs(const JsonValue& st) {
+  const std::span<const std::string_view> sizes = envelope_size_names();
+  const double index = references_number(st, "size").value_or(0);
+  if (!(index >= 0 && index < static_cast<double>(sizes.size())) || index != std::floor(index))
+    return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
+                                   {{"field", tr("Size")}, {"min", "0"}, {"max", std::to_string(sizes.size() - 1)}}));
+  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", references_text(st, "delivery")},
+                                                                 {"return", references_text(st, "return")},
+                                                                 {"size", sizes[static_cast<std::size_t>(index)]},
+                                                                 {"add", references_flag(st, "add")}}}};
+}
+
+Runs references_labels_runs(const JsonValue& st) {
+  JsonValue args{{"product", references_text(st, "product")}, {"fromRecipients", references_flag(st, "fromRecipients")}};
+  if (const std::string text = references_text(st, "text"); !text.empty()) args["text"] = text;
+  if (references_flag(st, "single"))
+    args["single"] = JsonValue{{"row", references_whole(references_number(st, "row").value_or(1))},
+                               {"col", references_whole(references_number(st, "col").value_or(1))}};
+  return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};
 }
 
 }  // namespace
@@ -154,6 +309,62 @@ TemplatesDialog templates_dialog_state(const Session& s, std::optional<std::stri
   out.template_before = out.template_path;
   out.link_styles = out.link_styles_before = s.document.settings.link_styles;
   return out;
+}
+
+JsonValue templates_dialog_json(const TemplatesDialog& d) {
+  return JsonValue{{"template", d.template_path},
+                   {"linkStyles", d.link_styles},
+                   {"initialTemplate", d.template_before},
+                   {"initialLinkStyles", d.link_styles_before}};
+}
+
+std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
+  const std::string name = dialog.name();
+  const JsonValue& st = dialog.state;
+  if (name == "toc") return references_toc_runs(st);
+  if (name == "index") return references_index_runs(st);
+  if (name == "markEntry") return references_mark_entry_runs(st);
+  if (name == "crossReference") return references_cross_reference_runs(st);
+  if (name == "templates") return references_templates_runs(st);
+  if (name == "noteOptions") return references_note_options_runs(st);
+  if (name == "caption") return references_caption_runs(st);
+  if (name == "createSource" || name == "editSource") return references_source_runs(st);
+  if (name == "envelopes") return references_envelope_runs(st);
+  if (name == "labels") return references_labels_runs(st);
+  // The source manager changes the list as it goes; OK only closes it.
+  if (name == "sourceManager") return Runs(std::vector<DialogRun>{});
+  return std::nullopt;
+}
+
+std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Editor& editor) {
+  if (!editor.dialog) return std::nullopt;
+  auto runs = reference_dialog_runs(*editor.dialog);
+  if (!runs) return std::nullopt;
+  if (!*runs) {
+    editor.set_status(runs->error());
+    return std::unexpected(runs->error());
+  }
+  EditorDialog kept = editor.dialog->clone();
+  editor.dialog.reset();
+  editor.chrome.focused_field.clear();
+  Session& session = *editor.session;
+  const std::size_t steps = session.undo.size();
+  JsonValue last = JsonValue::object();
+  for (DialogRun& run : **runs) {
+    // The commands after the first join its undo step.
+    if (session.undo.size() > steps) session.merge_next = true;
+    auto answer = editor.run_command(run.command, std::move(run.args));
+    session.merge_next = false;
+    if (!answer) {
+      // Nothing of a half-run dialog stays: the step of the commands before is taken back.
+      if (session.undo.size() > steps) (void)session.execute("edit.undo", JsonValue::object());
+      if (!editor.dialog) editor.dialog = std::move(kept);
+      editor.set_status(answer.error());
+      return std::unexpected(answer.error());
+    }
+    last = std::move(*answer);
+  }
+  return last;
 }
 
 }  // namespace tavix::word::ui

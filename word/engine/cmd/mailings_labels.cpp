@@ -8,6 +8,7 @@
 #include "word/engine/detail/label_presets.h"
 #include "word/engine/detail/mailings_commands.h"
 #include "word/engine/detail/merge_fields.h"
+#include "word/engine/envelopes.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -61,6 +62,15 @@ std::uint32_t labels_single_index(const JsonValue& single, std::string_view key,
 }
 
 }  // namespace
+
+std::span<const std::string_view> envelope_size_names() {
+  static const std::array<std::string_view, kEnvelopeSizes.size()> names = [] {
+    std::array<std::string_view, kEnvelopeSizes.size()> out{};
+    for (std::size_t i = 0; i < kEnvelopeSizes.size(); ++i) out[i] = kEnvelopeSizes[i].name;
+    return out;
+  }();
+  return names;
+}
 
 CommandResult mailings_envelopes(Session& s, const JsonValue& args) {
   const MergeState& m = s.merge;

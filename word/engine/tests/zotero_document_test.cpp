@@ -74,6 +74,17 @@ void zotero_two_citations(Session& s, std::string_view text, std::array<std::uin
   }
 }
 
+// A paragraph of text and an empty one after it, where the bibliography goes.
+void zotero_bibliography_session(Session& s) {
+  zotero_text_session(s, "Text.", 5);
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+}
+// The calls that start a bibliography at the caret.
+constexpr const char* kZoteroNewBibliography[] = {
+    R"z(["Document_insertField", [1, "Field", 0]])z",
+    R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+};
+
 std::vector<std::pair<std::string, std::string>> zotero_body_fields(const Session& s) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
@@ -138,11 +149,14 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
   EXPECT_EQ(script.replies.front(), R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");
   EXPECT_EQ(outcome->errors, std::vector<std::string>{});
   const auto fields = zotero_body_fields(s);
-  ASSERT_EQ(fields.size(), 3u);
+  ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0], (std::pair<std::string, std::string>{R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":1})z", "(Smith 2020)"}));
-  EXPECT_EQ(fields[1],
-            (std::pair<std::string, std::string>{R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":2,"v":2})z", "(Jones et al. 2019)"}));
-  EXPECT_EQ(fields[2].first, "PAGE");
+  EXPECT_EQ(fields[1].first, "PAGE");
+  // The second holds formatted text: its runs stand between start and end markers.
+  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].instr, R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":2,"v":2})z");
+  EXPECT_NE(s.document.story_text(StoryRef::body()).find("(Jones et al. 2019)"), std::string::npos);
   EXPECT_EQ(s.undo.size(), steps + 1);
 
   // Saved and reopened, the fields and the preferences come back; Zotero
@@ -171,11 +185,10 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
 
 TEST(ZoteroDocumentCalls, TheBibliographyHoldsOneParagraphPerEntry) {
   Session s;
-  zotero_text_session(s, "Text.", 5);
-  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  zotero_bibliography_session(s);
   ZoteroScript script{{
-      R"z(["Document_insertField", [1, "Field", 0]])z",
-      R"z(["Field_setCode", [1, 1, "BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"]])z",
+      kZoteroNewBibliography[0],
+      kZoteroNewBibliography[1],
       R"z(["Document_setBibliographyStyle", [1, 0, 720, 240, 0, [], 0]])z",
       R"z(["Field_setText", [1, 1, "{\\rtf1 Jones, K. (2019). Other.\\par Smith, J. (2020). Title.\\par}", true]])z",
       R"z(["Document_getFields", [1, "Field"]])z",
@@ -197,6 +210,191 @@ TEST(ZoteroDocumentCalls, TheBibliographyHoldsOneParagraphPerEntry) {
   EXPECT_EQ(s.undo.size(), 2u);
 }
 
+// The notes of a kind, in the part map's order, with their text.
+std::vector<std::string> zotero_note_texts(const Session& s, PartKind kind) {
+  std::vector<std::string> out;
+  for (const auto& [id, part] : s.document.parts)
+    if (part.kind == kind) out.push_back(s.document.story_text(StoryRef::of_part(id)));
+  return out;
+}
+
+TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingOrder) {
+  Session s;
+  zotero_text_session(s, "First. Second. Third.", 6);
+  ZoteroScript first{{
+      R"z(["Document_canInsertField", [1, "Field"]])z",
+      R"z(["Document_insertField", [1, "Field", 1]])z",
+      R"z(["Field_setCode", [1, 1, "ITEM CSL_CITATION {\"n\":1}"]])z",
+      R"z(["Field_setText", [1, 1, "Smith 2020.", false]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, first);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(first.replies, (std::vector<std::string>{"true", R"z([1,"TEMP",1])z", "null", "null",
+                                                     R"z([[1],["ITEM CSL_CITATION {\"n\":1}"],[1]])z", "null"}));
+  ASSERT_EQ(zotero_note_texts(s, PartKind::footnote).size(), 1u);
+  EXPECT_NE(zotero_note_texts(s, PartKind::footnote)[0].find("Smith 2020."), std::string::npos);
+  EXPECT_TRUE(zotero_body_fields(s).empty()) << "the citation is in the note, not in the text";
+  ASSERT_EQ(s.undo.size(), 1u) << "the note and its citation are one step";
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_TRUE(s.document.parts.empty());
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "First. Second. Third.");
+  ASSERT_TRUE(s.execute("edit.redo", JsonValue::object()));
+
+  // An endnote at the end, then a footnote between the two: it becomes the
+  // second footnote; a second citation with the caret in that note stays in it.
+  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::body()));
+  ZoteroScript second{{
+      R"z(["Document_insertField", [1, "Field", 2]])z",
+      R"z(["Field_setCode", [1, 2, "ITEM CSL_CITATION {\"n\":3}"]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, second));
+  EXPECT_EQ(second.replies[0], R"z([2,"TEMP",1])z");
+  const std::string& body = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->text;
+  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, body.find(" Third")});
+  ZoteroScript third{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_insertField", [1, "Field", 1]])z",
+      R"z(["Field_setCode", [1, 3, "ITEM CSL_CITATION {\"n\":2}"]])z",
+      R"z(["Document_insertField", [1, "Field", 1]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_cursorInField", [1, "Field"]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, third));
+  EXPECT_EQ(third.replies[0], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":3}"],[1,1]])z");
+  EXPECT_EQ(third.replies[1], R"z([3,"TEMP",2])z");
+  EXPECT_EQ(third.replies[3], R"z([4,"TEMP",2])z") << "in the note the caret is in";
+  EXPECT_EQ(third.replies[4], R"z([[1,3,4,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}","TEMP","ITEM CSL_CITATION {\"n\":3}"],[1,2,2,1]])z");
+  EXPECT_EQ(third.replies[5], R"z([4,"TEMP",2])z");
+  EXPECT_EQ(zotero_note_texts(s, PartKind::footnote).size(), 2u);
+  EXPECT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 1u);
+
+  // The citations in notes outlive a DOCX save.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zotero-notes-" + std::to_string(::getpid()) + ".docx")).string();
+  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
+  Session reopened;
+  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
+  std::filesystem::remove(path);
+  ZoteroScript again{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_getText", [1, 1]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(reopened, again));
+  EXPECT_EQ(again.replies,
+            (std::vector<std::string>{
+                R"z([[1,2,3,4],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}","TEMP","ITEM CSL_CITATION {\"n\":3}"],[1,2,2,1]])z",
+                R"z("Smith 2020.")z"}));
+}
+
+TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTabs) {
+  Session s;
+  zotero_bibliography_session(s);
+  ZoteroScript script{{
+      kZoteroNewBibliography[0],
+      kZoteroNewBibliography[1],
+      R"z(["Document_setBibliographyStyle", [1, -720, 720, 480, 240, [720, 1440, 2160], 2]])z",
+      R"z(["Field_setText", [1, 1, "{\\rtf1 Jones, K.\\tab Other.\\par Smith, J.\\tab Title.\\par}", true]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, script, ZoteroCommand::addEditBibliography);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(outcome->errors, std::vector<std::string>{});
+  const Style* style = s.document.styles->get("Bibliography");
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->kind, StyleKind::Paragraph);
+  EXPECT_EQ(style->para.indent_first, -36.0f);
+  EXPECT_EQ(style->para.indent_left, 36.0f);
+  EXPECT_EQ(style->para.line_spacing, (LineSpacing{LineRule::Multiple, 2.0f})) << "480: double";
+  EXPECT_EQ(style->para.space_after, 12.0f);
+  EXPECT_EQ(style->para.tabs, (std::vector<TabStop>{{36.0f, TabAlign::Left, TabLeader::None},
+                                                    {72.0f, TabAlign::Left, TabLeader::None}}))
+      << "the count keeps the first two";
+  std::vector<std::string> styled;
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+    if (p->props->style == std::optional<std::string>("Bibliography")) styled.push_back(p->visible_text());
+  }
+  ASSERT_EQ(styled.size(), 2u) << "each entry in the bibliography's style";
+  EXPECT_NE(styled[0].find("Jones, K.\tOther."), std::string::npos) << styled[0];
+  EXPECT_NE(styled[1].find("Smith, J.\tTitle."), std::string::npos) << styled[1];
+  EXPECT_EQ(s.undo.size(), 2u);
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(s.document.styles->get("Bibliography"), nullptr) << "the style goes with the undo step";
+
+  // A bibliography of one plain entry takes the style too.
+  ZoteroScript one{{kZoteroNewBibliography[0], kZoteroNewBibliography[1],
+                    R"z(["Field_setText", [1, 1, "{\\rtf1 Only, A. (2001).}", true]])z"}};
+  ASSERT_TRUE(zotero_serve(s, one));
+  const Paragraph* entry = s.document.paragraph_at(s.selection.focus);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry->visible_text().find("Only, A. (2001)."), std::string::npos) << entry->visible_text();
+  EXPECT_EQ(entry->props->style, std::optional<std::string>("Bibliography"));
+  EXPECT_NE(s.document.styles->get("Bibliography"), nullptr);
+}
+
+TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
+  Session s;
+  zotero_text_session(s, "Cited .", 6);
+  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(old)");
+  s.selection = Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, s.document.story_end(StoryRef::body())};
+  ASSERT_TRUE(s.execute("format.font", JsonValue{{"name", "Georgia"}}));
+  ZoteroScript script{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_setText", [1, 1, "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\fs40 A {\\b bold} {\\i it{\\i0 up}} {\\scaps caps} {\\ul under} x\\super 2\\nosupersub  H\\sub 2\\nosupersub O}", true]])z",
+      R"z(["Field_getText", [1, 1]])z",
+  }};
+  auto outcome = zotero_serve(s, script);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(script.replies[1], "null");
+  EXPECT_EQ(script.replies[2], R"z("A bold itup caps under x2 H2O")z");
+  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  ASSERT_EQ(ranges.size(), 1u);
+  const Paragraph* p = s.document.paragraph_at(ranges[0].start);
+  ASSERT_NE(p, nullptr);
+  // Each case: a piece of the text and the index of the character to look at.
+  struct Case {
+    std::string_view piece;
+    std::size_t at;
+    bool bold, italic, small_caps, underline;
+    VertAlign vert;
+  };
+  constexpr VertAlign base = VertAlign::Baseline;
+  const Case cases[] = {
+      {"A b", 0, false, false, false, false, base},  {"bold", 0, true, false, false, false, base},
+      {"itup", 0, false, true, false, false, base},    {"itup", 2, false, false, false, false, base},
+      {"caps", 0, false, false, true, false, base},  {"under", 0, false, false, false, true, base},
+      {"x2 H", 0, false, false, false, false, base}, {"x2 H", 1, false, false, false, false, VertAlign::Superscript},
+      {"H2O", 1, false, false, false, false, VertAlign::Subscript}, {"H2O", 2, false, false, false, false, base},
+  };
+  const CharProps around = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->char_props_at(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.piece) + " @" + std::to_string(c.at));
+    const std::size_t at = p->text.find(c.piece, ranges[0].start.off);
+    ASSERT_NE(at, std::string::npos);
+    // The properties of the character at `at + c.at` (a run's props hold from its start).
+    const CharProps props = p->char_props_at(at + c.at + 1);
+    EXPECT_EQ(props.bold.value_or(false), c.bold);
+    EXPECT_EQ(props.italic.value_or(false), c.italic);
+    EXPECT_EQ(props.small_caps.value_or(false), c.small_caps);
+    EXPECT_EQ(props.underline.has_value() && *props.underline != Underline::None, c.underline);
+    EXPECT_EQ(props.vert_align.value_or(base), c.vert);
+    EXPECT_EQ(props.font, std::optional<std::string>("Georgia")) << "the font of the text around, not the RTF's";
+    EXPECT_EQ(props.size, around.size) << "nor its size";
+  }
+
+  // Plain text again makes it a simple field.
+  ZoteroScript plain{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_setText", [1, 1, "{\\rtf1 (Plain 2020)}", true]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, plain));
+  EXPECT_TRUE(s.document.field_ranges(StoryRef::body()).empty());
+  EXPECT_EQ(zotero_body_fields(s), (std::vector<std::pair<std::string, std::string>>{
+                                       {"ADDIN ZOTERO_ITEM CSL_CITATION {}", "(Plain 2020)"}}));
+}
+
 TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
   Session s;
   zotero_text_session(s, "Cited .", 6);
@@ -207,7 +405,14 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
       R"z(["Field_setText", [1, 1]])z",                        // no text
       R"z(["Field_setCode", [1, 1, 7]])z",                     // code not a text
       R"z(["Document_setDocumentData", [1, {"a": 1}]])z",      // data not a text
-      R"z(["Document_insertField", [1, "Field", 1]])z",        // a footnote citation
+      R"z(["Document_insertField", [1, "Field", 3]])z",        // no such note type
+      R"z(["Document_insertField", [1, "Field", "1"]])z",      // note type not a number
+      R"z(["Document_setBibliographyStyle", [1, 0, 0, 0, 0, [], 0]])z",      // no line spacing
+      R"z(["Document_setBibliographyStyle", [1, 0, 99999, 240, 0, [], 0]])z",  // indent past 22 inches
+      R"z(["Document_setBibliographyStyle", [1, 0.5, 0, 240, 0, [], 0]])z",    // not whole twips
+      R"z(["Document_setBibliographyStyle", [1, 0, 0, 240, 0, "720", 1]])z",   // tab stops not a list
+      R"z(["Document_setBibliographyStyle", [1, 0, 0, 240, 0, [720, -1], 2]])z",  // a tab stop before the margin
+      R"z(["Document_setBibliographyStyle", [1, 0, 0, 240]])z",                 // no entry spacing
       R"z(["Field_select", [1]])z",                          // no field named
       R"z(["Document_getFields", []])z",                       // no document
       R"z(["Application_getActiveDocument", ["x"]])z",         // no version
@@ -232,6 +437,8 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
   EXPECT_EQ(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
   EXPECT_EQ(zotero_body_fields(s), fields_before);
   EXPECT_EQ(s.document.custom_props, before.custom_props);
+  EXPECT_EQ(s.document.styles->get("Bibliography"), nullptr);
+  EXPECT_TRUE(s.document.parts.empty()) << "no note made";
   EXPECT_EQ(s.change_counter, counter);
   EXPECT_EQ(s.undo.size(), steps);
 }

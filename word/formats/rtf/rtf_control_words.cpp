@@ -16,7 +16,7 @@ namespace {
 
 enum class W : std::uint16_t {
   // character formatting
-  b, i, ul, ulnone, strike, up, dn, nosupersub, fs, cf, cb, f, v, plain,
+  b, i, ul, ulnone, strike, scaps, up, dn, nosupersub, fs, cf, cb, f, v, plain,
   revised, deleted, revauth, revdttm, revauthdel, revdttmdel, crauth, crdate, prauth, prdate,
   // paragraph formatting
   pard, s, ql, qc, qr, qj, li, ri, fi, sb, sa, sl, slmult, pagebb, outlinelevel, ls, ilvl, intbl, par, sect,
@@ -44,7 +44,7 @@ enum class W : std::uint16_t {
 const std::unordered_map<std::string_view, W>& word_table() {
   static const std::unordered_map<std::string_view, W> table = [] {
     std::unordered_map<std::string_view, W> t{
-        {"b", W::b}, {"i", W::i}, {"ulnone", W::ulnone}, {"strike", W::strike}, {"striked", W::strike},
+        {"b", W::b}, {"i", W::i}, {"ulnone", W::ulnone}, {"strike", W::strike}, {"striked", W::strike}, {"scaps", W::scaps},
         {"up", W::up}, {"super", W::up}, {"dn", W::dn}, {"sub", W::dn}, {"nosupersub", W::nosupersub},
         {"fs", W::fs}, {"cf", W::cf}, {"cb", W::cb}, {"chcbpat", W::cb}, {"highlight", W::cb}, {"f", W::f},
         {"v", W::v}, {"plain", W::plain}, {"revised", W::revised}, {"deleted", W::deleted},
@@ -382,6 +382,7 @@ void body_word(Reader& r, std::string_view word, W w, bool has_param, std::int32
     case W::ul: g.format.underline = toggle; return;
     case W::ulnone: g.format.underline = false; return;
     case W::strike: g.format.strike = toggle; return;
+    case W::scaps: g.format.small_caps = toggle; return;
     case W::up:
       g.format.superscript = toggle;
       g.format.subscript = false;

@@ -107,6 +107,18 @@ TEST(RtfReader, CharacterFormats) {
   EXPECT_EQ(fmt(8).background, (Rgb{255, 0, 0}));
 }
 
+TEST(RtfReader, SmallCapsOnAndOff) {
+  const RtfImport in = parsed("{\\rtf1 a{\\scaps b{\\scaps0 c}}{\\scaps1\\plain d}}");
+  const auto& inl = para(in).inlines;
+  ASSERT_EQ(inl.size(), 3u);  // "a", "b", then "c" and "d" merged: both without small caps
+  const auto fmt = [&](std::size_t i) { return std::get<FlowText>(inl[i]).format; };
+  EXPECT_FALSE(fmt(0).small_caps);
+  EXPECT_EQ(std::get<FlowText>(inl[1]).text, "b");
+  EXPECT_TRUE(fmt(1).small_caps);
+  EXPECT_EQ(std::get<FlowText>(inl[2]).text, "cd");
+  EXPECT_FALSE(fmt(2).small_caps);
+}
+
 TEST(RtfReader, DeepNestingIsFlattenedBeyondTheLimit) {
   std::string rtf = "{\\rtf1 ";
   for (int i = 0; i < 600; ++i) rtf += "{";

@@ -22,4 +22,21 @@ EnvelopeDialog envelopes_dialog_state(const Session& session);
 // {"delivery", "return", "size", "add"}.
 JsonValue envelope_dialog_json(const EnvelopeDialog& dialog);
 
+// The Labels dialog: the label text from the selected text as for an
+// envelope, the first label product, labels from the recipient list when
+// one is open, and a whole sheet rather than one label at a row and column.
+// Confirming it runs `mailings.labels`.
+struct LabelsDialog {
+  std::string text;
+  std::string product = "letter-3x10";
+  bool from_recipients = false;
+  bool single = false;  // one label, at `row` and `col`
+  std::uint32_t row = 1;
+  std::uint32_t col = 1;
+};
+
+LabelsDialog labels_dialog_state(const Session& session);
+// {"text", "product", "fromRecipients", "single", "row", "col"}.
+JsonValue labels_dialog_json(const LabelsDialog& dialog);
+
 }  // namespace tavix::word::ui

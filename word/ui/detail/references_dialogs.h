@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,12 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/json/doc_json_value.h"
 
 namespace tavix::word::ui {
+
+class Editor;
+struct EditorDialog;
 
 struct TocDialog {
   std::string tab_leader = "dot";
@@ -77,5 +82,52 @@ MarkEntryDialog mark_entry_dialog_state(const Session& s);
 CrossReferenceDialog cross_reference_dialog_state(const Session& s, std::string_view kind);
 // Also forgets the template file the file dialog picked.
 TemplatesDialog templates_dialog_state(const Session& s, std::optional<std::string>& picked_template);
+// The templates dialog's fields: "template" and "linkStyles", and the values
+// it opened with beside them ("initialTemplate", "initialLinkStyles").
+JsonValue templates_dialog_json(const TemplatesDialog& d);
+
+// One command a confirmed dialog runs.
+struct DialogRun {
+  std::string command;
+  JsonValue args;
+  friend bool operator==(const DialogRun&, const DialogRun&) = default;
+};
+
+// What OK runs for the table of contents, index, Mark Entry,
+// cross-reference, templates, footnote and endnote options, caption,
+// source, source manager, envelopes and labels dialogs, built from their
+// fields (whose ranges the dialog window has checked): the commands in
+// order (none when OK only closes the dialog), or the message of a field
+// that cannot be used. None for the other dialogs.
+//   toc             references.toc {levels, tabLeader, pageNumbers, rightAlign,
+//                   hyperlinks, headingStyles, outlineLevels, tcFields,
+//                   styleLevels: {style name: level} of the styles given one}
+//   index           references.index {type (the entry layout), columns,
+//                   rightAlign, tabLeader, headings}
+//   markEntry       references.markEntry {entry, subentry, crossReference
+//                   (option "crossReference") or bookmark (option
+//                   "pageRange"): the page option gives neither}
+//   crossReference  insert.crossReference {to, target, show}
+//   templates       tools.attachTemplate {path, linkStyles} for a new template,
+//                   tools.detachTemplate for an emptied one, tools.linkStyles
+//                   {value} when only the flag changed; nothing unchanged
+//   noteOptions     references.noteOptions for the footnotes, then for the
+//                   endnotes {kind, pos, numFmt, numStart, numRestart, scope}
+//   caption         references.caption {label, text, position, format,
+//                   separator, excludeLabel, chapter (1-9, with
+//                   "includeChapter")}
+//   createSource,   references.citation {source} ("insertCitation"), else
+//   editSource      references.sources {add: source}; the source's type and
+//                   the fields given
+//   envelopes       mailings.envelopes {delivery, return, size (its name), add}
+//   labels          mailings.labels {text (when given), product, fromRecipients,
+//                   single: {row, col} (with "single")}
+//   sourceManager   nothing: the manager changes the sources as it goes
+std::optional<std::expected<std::vector<DialogRun>, std::string>> reference_dialog_runs(const EditorDialog& dialog);
+
+// OK of those dialogs: runs their commands through the editor as one undo
+// step and closes the dialog; on a failure the dialog stays open with what
+// was typed and the status line says why. None for the other dialogs.
+std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Editor& editor);
 
 }  // namespace tavix::word::ui
