@@ -13,6 +13,7 @@
 
 #include "common/text/utf8.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/canvas_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -815,6 +816,8 @@ void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box
   paint_balloon_plan(painter, plan, palette);
   paint_box_caret(editor, painter, plan, palette);
 }
+
+float markup_column_points(const Editor& editor) { return markup_column_width(*editor.session); }
 
 bool comment_box_has_focus(const Editor& editor) { return editor.balloons.focus.has_value(); }
 
