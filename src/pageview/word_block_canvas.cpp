@@ -201,6 +201,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       case PointerShape::resize_nwse:
       case PointerShape::resize_corner: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
       case PointerShape::resize_nesw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+      case PointerShape::hand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
       default: break;
     }
   }

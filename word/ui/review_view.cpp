@@ -821,10 +821,24 @@ float markup_column_points(const Editor& editor) { return markup_column_width(*e
 
 bool comment_box_has_focus(const Editor& editor) { return editor.balloons.focus.has_value(); }
 
-bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer) {
+bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, PointerShape& shape) {
   CommentBalloons& st = editor.balloons;
   if (!pointer.pos) return false;
   const auto [x, y] = *pointer.pos;
+  // The pointing hand over what a click acts on: a closed balloon and the
+  // open one's buttons; the text pointer over its boxes.
+  if (!st.pressed || !pointer.down) {
+    for (auto it = st.targets.rbegin(); it != st.targets.rend(); ++it) {
+      if (!inside(it->rect, x, y)) continue;
+      switch (it->kind) {
+        case Target::Kind::edit_box:
+        case Target::Kind::reply_box: shape = PointerShape::text; break;
+        case Target::Kind::open: shape = PointerShape::arrow; break;
+        default: shape = PointerShape::hand; break;
+      }
+      break;
+    }
+  }
   if (pointer.pressed) {
     const Target* hit = nullptr;
     for (auto it = st.targets.rbegin(); it != st.targets.rend(); ++it)
