@@ -31,11 +31,14 @@ bool escape_pressed(const word::ui::CanvasFrame& frame) {
   return false;
 }
 
-// The block's zoom and flow width follow the block's place on the page.
-void fit_view(word::Session& session, float avail, float base, bool page) {
+// The block's zoom and flow width follow the block's place on the page;
+// a paged block fits its page and the markup column beside it.
+void fit_view(const word::ui::Editor& editor, float avail, float base, bool page) {
+  word::Session& session = *editor.session;
   auto layout = session.layout();
   const float pw = layout->pages.empty() ? 595.0f : std::max(layout->pages.front().width, 1.0f);
-  const float scale = word_block_scale(pw, avail, base, page);
+  const float markup = page ? word::ui::markup_column_points(editor) : 0.0f;
+  const float scale = word_block_scale(pw + markup, avail, base, page);
   if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
     session.view.zoom = scale * 0.75f;
     session.view.fit.clear();
@@ -108,7 +111,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   word::Session& session = *editor->session;
   const bool active = app.active_word_block == block.id && !app.sheet_active;
 
-  fit_view(session, width, 4.0f / 3.0f * document_zoom(), block.page);
+  fit_view(*editor, width, 4.0f / 3.0f * document_zoom(), block.page);
   const float scale = session.view.zoom / 0.75f;
   auto layout = session.layout();
   std::vector<float> heights;
@@ -198,6 +201,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       case PointerShape::resize_nwse:
       case PointerShape::resize_corner: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
       case PointerShape::resize_nesw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+      case PointerShape::hand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
       default: break;
     }
   }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/json/doc_json_value.h"
 
 namespace tavix::word {
 
@@ -135,5 +136,9 @@ struct AutoCorrectState {
   // it changed, as the two auto-add switches ask.
   void learn_from_undo(const AutoCorrectUndo& note);
 };
+
+// The settings as `tools.autocorrect` answers them: its switches by their
+// argument names, "entries", "user", "exceptions" and "initialCapsExceptions".
+JsonValue autocorrect_state_json(const AutoCorrectState& state);
 
 }  // namespace tavix::word

@@ -54,6 +54,19 @@ TableInsertParams read_table_insert_params(const JsonValue& args);
 // unknown style; edit errors as they come (the dispatcher rolls back).
 std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInsertParams& params);
 
+// What the table dialogs start from. The (row, cell index) of every cell
+// the selection covers in its table (a caret in a cell gives that cell);
+// empty outside tables.
+std::vector<std::pair<std::size_t, std::size_t>> selected_table_cells(const Session& s);
+// The texts of the selected paragraphs Convert Text to Table would take;
+// empty when the selection is not a run of paragraphs of one container.
+std::vector<std::string> paragraphs_for_table(const Session& s);
+// The (columns, rows) of the table those texts make with a separator (none:
+// one cell per paragraph) and a fixed column count or none.
+std::pair<std::uint64_t, std::uint64_t> text_table_size(const std::vector<std::string>& texts,
+                                                        std::optional<std::string_view> separator,
+                                                        std::optional<std::uint64_t> columns);
+
 // The table style named `text`: a style of the table kind whose id is the
 // text, else the first whose name matches it in any ASCII case.
 const Style* find_table_style(const StyleSheet& sheet, std::string_view text);

@@ -274,7 +274,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // A press on a balloon, or on the content-control overlay (a check box, a
   // drop-down), goes no further.
   const bool balloon_click = !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered &&
-                             review_balloon_pointer(editor, frame.pointer);
+                             review_balloon_pointer(editor, frame.pointer, result.pointer_shape);
   const bool overlay_click = control_pointer(
       editor, frame.pointer, !balloon_click && !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered);
   const bool control_click = balloon_click || overlay_click;

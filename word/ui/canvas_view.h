@@ -57,6 +57,11 @@ struct CanvasPalette {
 CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
                               const CanvasPalette& palette = {});
 
+// The width in points of the markup column shown beside each page (0
+// without one): a window that fits the page to its width fits the column
+// too, or the balloons fall outside.
+float markup_column_points(const Editor& editor);
+
 // Read mode: one page back (step < 0) or forward; counts from the page a
 // turn under way heads for, so quick turns advance a page each. Nothing
 // happens while the page pitch is unusable.

@@ -692,6 +692,10 @@ std::string_view italian_catalogue_text() {
 	Single	Etichetta singola
 	Row	Riga
 	Col	Colonna
+# The layout and review dialogs' opening states.
+	Auto	Automatica
+	Put the caret in a table first.	Metti prima il cursore in una tabella.
+	Select a picture or shape first.	Seleziona prima un'immagine o una forma.
 )CAT";
   return text;
 }

@@ -7,6 +7,7 @@
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -109,7 +110,11 @@ bool is_dialog_name(std::string_view name) {
 }
 
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
-  if (name == "restrictEditing" || !is_dialog_name(name)) return std::nullopt;
+  if (name == "restrictEditing") {
+    show_restrict_editing_pane(editor);
+    return std::nullopt;
+  }
+  if (!is_dialog_name(name)) return std::nullopt;
   std::string kind(name);
   int mode = 0;
   for (const auto& alias : kAliases)
@@ -163,6 +168,16 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
          {"rows", JsonValue::array({JsonValue::array({"", "", "", "", ""})})}};
   } else if (kind == "paragraph" && name == "asianTypography") {
     s = {{"tab", 2}};
+  } else if (auto layout = layout_dialog_state(kind, session)) {
+    s = layout_dialog_json(*layout, session);
+  } else if (kind == "tableFormula" || kind == "tableSort" || kind == "splitCells") {
+    editor.set_status(tr("Put the caret in a table first."));
+    return std::nullopt;
+  } else if (kind == "pictureSize") {
+    editor.set_status(tr("Select a picture or shape first."));
+    return std::nullopt;
+  } else if (kind == "autoCorrect") {
+    s = auto_correct_dialog_json(auto_correct_dialog_state(session));
   } else if (kind == "compare") {
     s = compare_dialog_json(compare_dialog_state(session, mode == 1));
   } else if (kind == "manualHyphenation") {

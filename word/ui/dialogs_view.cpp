@@ -7,6 +7,7 @@
 #include "common/icons/icon_catalogue.h"
 #include "word/ui/detail/file_browser_view.h"
 #include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -216,6 +217,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
       }
     args[argument_name(name, key)] = v;
   }
+  if (auto mapped = dialog_command_arguments(name, args, *editor.session)) args = std::move(*mapped);
   if (name == "password" && editor.dialog->state.contains("args") && editor.dialog->state["args"].is_object()) {
     JsonValue open = editor.dialog->state["args"];
     open["password"] = args["password"];

@@ -109,6 +109,8 @@ class Editor {
   std::vector<std::string> caption_labels;  // the user's own caption labels, in the order added
   std::optional<std::string> zotero_operation;  // the name of the Zotero operation under way
   ZoteroLink zotero;
+  // Restrict editing: whether its pane shows ("restrictEditing" opens it, not a dialog).
+  bool restrict_editing_pane = false;
 
   // Status line and AutoSave.
   std::optional<StatusMessage> status;

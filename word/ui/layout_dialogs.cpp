@@ -1,8 +1,319 @@
 #include "word/ui/detail/layout_dialogs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "common/text/utf8.h"
+#include "word/doc/numbers_in_text.h"
+#include "word/engine/params.h"
+#include "word/engine/tables.h"
 #include "word/engine/text_helpers.h"
+#include "word/geom/length.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
+
+namespace {
+
+// Points in one of the interface's units.
+float unit_points(const Session& session) {
+  return points_per_unit(static_cast<LengthUnit>(static_cast<std::uint8_t>(session.units())));
+}
+
+// A length in the unit, rounded to two decimals the way the dialog shows it.
+double in_unit(float points, const Session& session) {
+  return std::round(double(points) / double(unit_points(session)) * 100) / 100;
+}
+
+// The cell's paragraph texts joined by single spaces, trimmed.
+std::string joined_cell_text(const Cell& cell) {
+  std::string out;
+  for (const SharedBlock& b : cell.blocks)
+    if (const Paragraph* p = b->para()) {
+      if (!out.empty()) out += ' ';
+      out += p->visible_text();
+    }
+  return std::string(trim_unicode_space(out));
+}
+
+const Cell* cell_at(const Table& t, std::size_t row, std::size_t cell) {
+  if (row >= t.rows.size() || cell >= t.rows[row].cells.size()) return nullptr;
+  return &t.rows[row].cells[cell];
+}
+
+bool holds_number(const Table& t, std::optional<std::size_t> row, std::optional<std::size_t> cell,
+                  std::optional<std::string_view> language) {
+  if (!row || !cell) return false;
+  const Cell* c = cell_at(t, *row, *cell);
+  return c != nullptr && parse_localized_number(joined_cell_text(*c), language).has_value();
+}
+
+// The caret's table and cell.
+std::optional<std::pair<const Table*, EnclosingCell>> caret_table(const Session& s) {
+  const auto at = path_enclosing_cell(s.selection.focus.path);
+  if (!at) return std::nullopt;
+  const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+  if (!t) return std::nullopt;
+  return std::pair{t, *at};
+}
+
+std::string labels_text(std::string text) {
+  std::string out;
+  const std::string_view t = trim_unicode_space(text);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r') {
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      out += '\n';
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
+LineNumbersDialog line_numbers(const Session& s) {
+  LineNumbersDialog d;
+  const auto& numbering = s.caret_section_props().line_numbers;
+  float distance = 18;
+  if (numbering) {
+    d.enabled = true;
+    d.start = std::max<std::uint32_t>(numbering->start, 1);
+    d.count_by = std::max<std::uint32_t>(numbering->count_by, 1);
+    d.restart = numbering->restart == LineNumberRestart::Section      ? "restartSection"
+                : numbering->restart == LineNumberRestart::Continuous ? "continuous"
+                                                                      : "restartPage";
+    if (numbering->distance > 0) {
+      distance = numbering->distance;
+      d.distance_auto = false;
+    }
+  }
+  d.distance = float(in_unit(distance, s));
+  return d;
+}
+
+std::optional<SplitCellsDialog> split_cells(const Session& s) {
+  const auto at = caret_table(s);
+  if (!at) return std::nullopt;
+  const Table& t = *at->first;
+  std::set<std::pair<std::size_t, std::size_t>> positions;
+  for (const auto& c : selected_table_cells(s)) positions.insert(c);
+  std::map<std::size_t, std::size_t> per_row;
+  for (const auto& [row, cell] : positions) ++per_row[row];
+  std::size_t widest = 0;
+  for (const auto& [row, n] : per_row) widest = std::max(widest, n);
+  SplitCellsDialog d;
+  d.columns = std::uint32_t(std::clamp<std::size_t>(2 * widest, 2, 63));
+  d.rows = positions.size() <= 1 ? 1 : std::uint32_t(std::min<std::size_t>(per_row.size(), 63));
+  d.cell_positions = std::uint32_t(std::clamp<std::size_t>(positions.size(), 1, 3969));
+  if (positions.size() == 1) {
+    const auto [row, cell] = *positions.begin();
+    const Cell* c = cell_at(t, row, cell);
+    const std::uint32_t span = c ? c->span() : 1;
+    d.merge_first = span >= 2;
+    d.grid_end = std::clamp<std::uint32_t>(t.cell_grid_start(row, cell) + span, 1, 32767);
+  } else {
+    d.merge_first = positions.size() >= 2;
+  }
+  d.initial_columns = d.columns;
+  d.initial_rows = d.rows;
+  return d;
+}
+
+TextToTableDialog text_to_table(const Session& s) {
+  TextToTableDialog d;
+  const std::vector<std::string> texts = paragraphs_for_table(s);
+  if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find('\t') != std::string::npos; }))
+    d.separator = "tab";
+  d.column_width = std::string(tr("Auto"));
+  std::string sep;
+  if (const auto c = text_separator_char(d.separator, d.other)) tavix::utf8::append(sep, *c);
+  const std::optional<std::string_view> separator = sep.empty() ? std::nullopt : std::optional<std::string_view>(sep);
+  const std::uint64_t columns = std::clamp<std::uint64_t>(text_table_size(texts, separator, std::nullopt).first, 1, 63);
+  d.columns = columns;
+  d.rows = text_table_size(texts, separator, columns).second;
+  return d;
+}
+
+std::optional<PictureSizeDialog> picture_size(const Session& s) {
+  const auto object = s.primary_selected_object();
+  if (!object) return std::nullopt;
+  PictureSizeDialog d;
+  d.at = object->pos;
+  std::tie(d.width, d.height) = drawing_object_size(object->object);
+  d.initial_width = d.width;
+  d.initial_height = d.height;
+  if (const auto* image = object->object.as<InlineObject::Image>()) {
+    d.picture = true;
+    d.media = image->media;
+    if (const auto natural = s.media_natural_size(image->media)) {
+      const auto& crop = image->crop;
+      d.original = std::pair{natural->first * std::max(1.0f - crop[0] - crop[2], 0.1f),
+                             natural->second * std::max(1.0f - crop[1] - crop[3], 0.1f)};
+    }
+  }
+  return d;
+}
+
+double number_field(const JsonValue& fields, std::string_view key, double fallback) {
+  const JsonValue& v = detail::member(fields, key);
+  return v.is_number() ? v.get<double>() : fallback;
+}
+
+bool flag_field(const JsonValue& fields, std::string_view key) {
+  const JsonValue& v = detail::member(fields, key);
+  return v.is_boolean() && v.get<bool>();
+}
+
+std::string text_field(const JsonValue& fields, std::string_view key) {
+  const JsonValue& v = detail::member(fields, key);
+  // A field typed as digits alone was read as a number.
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+}
+
+}  // namespace
+
+std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
+  if (name == "lineNumbers") return line_numbers(s);
+  if (name == "hyphenation") {
+    const Settings& st = s.document.settings;
+    return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
+                             float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
+  }
+  if (name == "labels") {
+    LabelsDialog d;
+    if (!s.selection.collapsed()) d.text = labels_text(s.selection_text());
+    d.from_recipients = !s.merge.all_records.empty();
+    return d;
+  }
+  if (name == "tableFormula") {
+    const auto at = caret_table(s);
+    if (!at) return std::nullopt;
+    const Table& t = *at->first;
+    const std::size_t row = at->second.row, cell = at->second.cell;
+    const std::optional<std::string> language = s.citation_language();
+    const std::optional<std::string_view> lang = language ? std::optional<std::string_view>(*language) : std::nullopt;
+    auto before = [](std::size_t i) { return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1); };
+    if (holds_number(t, before(row), cell, lang)) return TableFormulaDialog{"=SUM(ABOVE)"};
+    if (holds_number(t, row, before(cell), lang)) return TableFormulaDialog{"=SUM(LEFT)"};
+    return TableFormulaDialog{"="};
+  }
+  if (name == "tableSort") {
+    const auto at = caret_table(s);
+    if (!at) return std::nullopt;
+    const Table& t = *at->first;
+    TableSortDialog d;
+    if (!t.rows.empty()) {
+      for (const Cell& c : t.rows[0].cells) d.columns.push_back(joined_cell_text(c));
+      d.header = t.rows[0].props.header;
+    }
+    return d;
+  }
+  if (name == "splitCells") return split_cells(s);
+  if (name == "textToTable") return text_to_table(s);
+  if (name == "pictureSize") return picture_size(s);
+  return std::nullopt;
+}
+
+JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session) {
+  return std::visit(
+      [&](const auto& d) -> JsonValue {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, LineNumbersDialog>) {
+          return {{"enabled", d.enabled},   {"restart", d.restart},   {"start", d.start},
+                  {"countBy", d.count_by},  {"distance", d.distance}, {"distanceAuto", d.distance_auto}};
+        } else if constexpr (std::is_same_v<T, HyphenationDialog>) {
+          return {{"auto", d.automatic}, {"caps", d.caps}, {"zone", d.zone}, {"limit", d.limit}};
+        } else if constexpr (std::is_same_v<T, LabelsDialog>) {
+          return {{"text", d.text},     {"product", d.product}, {"row", d.row},
+                  {"column", d.column}, {"single", d.single},   {"fromRecipients", d.from_recipients}};
+        } else if constexpr (std::is_same_v<T, TableFormulaDialog>) {
+          return {{"formula", d.formula}};
+        } else if constexpr (std::is_same_v<T, TableSortDialog>) {
+          // The sort column counts from 1 in the dialog, as it is shown.
+          return {{"columns", d.columns}, {"column", d.column + 1}, {"descending", d.descending}, {"header", d.header}};
+        } else if constexpr (std::is_same_v<T, SplitCellsDialog>) {
+          return {{"columns", d.columns},
+                  {"rows", d.rows},
+                  {"mergeFirst", d.merge_first},
+                  {"initialCellPositions", d.cell_positions},
+                  {"initialGridEnd", d.grid_end},
+                  {"initialColumns", d.initial_columns},
+                  {"initialRows", d.initial_rows}};
+        } else if constexpr (std::is_same_v<T, TextToTableDialog>) {
+          return {{"separator", d.separator}, {"other", d.other}, {"columnWidth", d.column_width},
+                  {"autofit", d.autofit},     {"columns", d.columns}, {"rows", d.rows}};
+        } else {
+          JsonValue out{{"width", d.width},
+                        {"height", d.height},
+                        {"initialWidth", d.initial_width},
+                        {"initialHeight", d.initial_height},
+                        {"initialAt", pos_to_json(d.at)},
+                        {"initialPicture", d.picture},
+                        {"initialMedia", d.media}};
+          if (d.original) out["initialOriginal"] = JsonValue::array({d.original->first, d.original->second});
+          (void)session;
+          return out;
+        }
+      },
+      state);
+}
+
+std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& f, const Session& s) {
+  const double unit = unit_points(s);
+  if (name == "lineNumbers") {
+    JsonValue a{{"value", flag_field(f, "enabled") ? text_field(f, "restart") : std::string("none")},
+                {"start", number_field(f, "start", 1)},
+                {"countBy", number_field(f, "countBy", 1)},
+                {"distance", flag_field(f, "distanceAuto") ? 0.0 : number_field(f, "distance", 0) * unit}};
+    return a;
+  }
+  if (name == "hyphenation")
+    return JsonValue{{"value", flag_field(f, "auto")},
+                     {"caps", flag_field(f, "caps")},
+                     {"zone", std::max(number_field(f, "zone", 0), 0.0) * unit},
+                     {"limit", std::max(number_field(f, "limit", 0), 0.0)}};
+  if (name == "labels") {
+    JsonValue a{{"text", text_field(f, "text")}, {"fromRecipients", flag_field(f, "fromRecipients")}};
+    if (flag_field(f, "single"))
+      a["single"] = JsonValue{{"row", number_field(f, "row", 1)}, {"col", number_field(f, "column", 1)}};
+    return a;
+  }
+  if (name == "tableSort")
+    return JsonValue{{"column", std::max(number_field(f, "column", 1) - 1, 0.0)},
+                     {"descending", flag_field(f, "descending")},
+                     {"header", flag_field(f, "header")}};
+  if (name == "splitCells")
+    return JsonValue{{"columns", number_field(f, "columns", 2)},
+                     {"rows", number_field(f, "rows", 1)},
+                     {"mergeFirst", flag_field(f, "mergeFirst")}};
+  if (name == "textToTable") {
+    const std::string separator = text_field(f, "separator");
+    JsonValue a{{"separator", separator},
+                {"columns", number_field(f, "columns", 1)},
+                {"autofit", text_field(f, "autofit").empty() ? std::string("initial") : text_field(f, "autofit")}};
+    if (separator == "other") a["char"] = text_field(f, "other").empty() ? std::string("-") : text_field(f, "other");
+    // "Auto" (in whatever language) or nothing is 0; a length is in the unit.
+    const JsonValue& width = detail::member(f, "columnWidth");
+    a["width"] = width.is_number() ? std::max(width.get<double>(), 0.0) * unit : 0.0;
+    return a;
+  }
+  if (name == "pictureSize")
+    return JsonValue{{"width", number_field(f, "width", 0)}, {"height", number_field(f, "height", 0)},
+                     {"lockAspect", false}};
+  if (name == "autoCorrect") {
+    JsonValue a = JsonValue::object();
+    for (auto it = f.begin(); it != f.end(); ++it)
+      if (it->is_boolean()) a[it.key()] = *it;
+    const std::string from = text_field(f, "from");
+    if (!trim_unicode_space(from).empty()) a["add"] = JsonValue{{"from", from}, {"to", text_field(f, "to")}};
+    return a;
+  }
+  return std::nullopt;
+}
 
 std::optional<char32_t> text_separator_char(std::string_view separator, std::string_view other) {
   if (separator == "tab") return U'\t';

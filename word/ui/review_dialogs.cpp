@@ -1,6 +1,19 @@
 #include "word/ui/detail/review_dialogs.h"
 
+#include "word/ui/editor.h"
+
 namespace tavix::word::ui {
+
+AutoCorrectDialogState auto_correct_dialog_state(const Session& session) { return {session.autocorrect, {}, {}}; }
+
+JsonValue auto_correct_dialog_json(const AutoCorrectDialogState& state) {
+  JsonValue out = autocorrect_state_json(state.settings);
+  out["from"] = state.from;
+  out["to"] = state.to;
+  return out;
+}
+
+void show_restrict_editing_pane(Editor& editor) { editor.restrict_editing_pane = true; }
 
 CompareDialogState compare_dialog_state(const Session& session, bool combine) {
   CompareDialogState state;

@@ -13,6 +13,7 @@
 
 #include "common/text/utf8.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/canvas_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -816,12 +817,28 @@ void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box
   paint_box_caret(editor, painter, plan, palette);
 }
 
+float markup_column_points(const Editor& editor) { return markup_column_width(*editor.session); }
+
 bool comment_box_has_focus(const Editor& editor) { return editor.balloons.focus.has_value(); }
 
-bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer) {
+bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, PointerShape& shape) {
   CommentBalloons& st = editor.balloons;
   if (!pointer.pos) return false;
   const auto [x, y] = *pointer.pos;
+  // The pointing hand over what a click acts on: a closed balloon and the
+  // open one's buttons; the text pointer over its boxes.
+  if (!st.pressed || !pointer.down) {
+    for (auto it = st.targets.rbegin(); it != st.targets.rend(); ++it) {
+      if (!inside(it->rect, x, y)) continue;
+      switch (it->kind) {
+        case Target::Kind::edit_box:
+        case Target::Kind::reply_box: shape = PointerShape::text; break;
+        case Target::Kind::open: shape = PointerShape::arrow; break;
+        default: shape = PointerShape::hand; break;
+      }
+      break;
+    }
+  }
   if (pointer.pressed) {
     const Target* hit = nullptr;
     for (auto it = st.targets.rbegin(); it != st.targets.rend(); ++it)

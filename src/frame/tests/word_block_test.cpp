@@ -251,21 +251,33 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
 
 // A Word file opened fills the page area with its canvas; it waits for a
 // click before it takes the keys, then the typing goes into its document.
-TEST(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
+class WordFileView : public ::testing::Test {
+ protected:
+  // Opens the file as the program does and draws two frames.
+  word::ui::Editor* open(const char* path) {
+    set_document_zoom(1.0f);
+    app.open_path(path);
+    if (!app.word_view_visible || app.document.blocks.empty()) return nullptr;
+    id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+    run();
+    run();
+    return word_editor(app, id);
+  }
+  void run() { ui_host.frame([&] { draw_frame(app, input, commands, ui); }); }
+
   test::HeadlessUi ui_host;
   Application app = Application::create(quiet_services(), std::nullopt);
   FrameUi ui;
-  set_document_zoom(1.0f);
-  app.open_path(TAVIX_WORD_FIXTURES "/writer-features.docx");
-  ASSERT_TRUE(app.word_view_visible);
-  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
   FrameInput input;
   WindowCommands commands;
-  auto run = [&] { ui_host.frame([&] { draw_frame(app, input, commands, ui); }); };
-  run();
-  run();
-  word::ui::Editor* editor = word_editor(app, id);
+  uint64_t id = 0;
+};
+
+TEST_F(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
+  word::ui::Editor* editor = open(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_TRUE(app.word_view_visible);
   ASSERT_NE(editor, nullptr);
+  auto run = [&] { this->run(); };
   ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
   const ImGuiWindow* central = ImGui::FindWindowByName("central");
   ASSERT_NE(central, nullptr);
@@ -370,6 +382,34 @@ TEST(WordBlockScale, FollowsThePartsSteps) {
   const float two[] = {100, 50};
   EXPECT_FLOAT_EQ(word_block_content_height(two, 2.0f, true), 16 + 216 + 116);
   EXPECT_FLOAT_EQ(word_block_content_height(two, 2.0f, false), 16 + 300);
+}
+
+// The comment of a file opened in the window gets its balloon in the
+// markup column beside the page, even when the file marks it with its
+// reference alone (no range start), as writer-features.docx does.
+TEST_F(WordFileView, TheOpenedFilesCommentHasItsBalloonBesideThePage) {
+  word::ui::Editor* editor = open(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_NE(editor, nullptr);
+  auto run = [&] { this->run(); };
+  ASSERT_EQ(editor->session->document.comments.size(), 1u);
+  ASSERT_FALSE(editor->canvas.page_rects.empty());
+  ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
+  const word::ui::Box canvas = *editor->canvas.canvas_rect;
+  std::vector<word::ui::Box> balloons;
+  for (const auto& t : editor->balloons.targets)
+    if (t.kind == word::ui::CommentBalloons::Target::Kind::closed) balloons.push_back(t.rect);
+  ASSERT_EQ(balloons.size(), 1u) << "the comment's balloon is laid out";
+  const word::ui::Box& page = editor->canvas.page_rects[0];
+  EXPECT_GT(balloons[0].x0, page.x1) << "in the markup column, right of the page";
+  EXPECT_LE(balloons[0].x1, page.x1 + 216 * editor->canvas.scale);
+  EXPECT_LT(balloons[0].x0, canvas.x1) << "in view";
+  EXPECT_GT(balloons[0].y0, page.y0);
+  EXPECT_LT(balloons[0].y1, page.y1);
+
+  // A click on it opens the thread and puts the caret at the comment.
+  test::click(ImVec2((balloons[0].x0 + balloons[0].x1) / 2, (balloons[0].y0 + balloons[0].y1) / 2), run);
+  run();
+  EXPECT_EQ(editor->balloons.editing_comment, editor->session->document.comments.begin()->first);
 }
 
 }  // namespace

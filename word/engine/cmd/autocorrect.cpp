@@ -178,4 +178,6 @@ CommandResult tools_autocorrect(Session& s, const JsonValue& args) {
   return state_value(ac);
 }
 
+JsonValue autocorrect_state_json(const AutoCorrectState& state) { return state_value(state); }
+
 }  // namespace tavix::word

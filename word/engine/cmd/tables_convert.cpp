@@ -12,6 +12,7 @@
 #include "word/engine/detail/support.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
+#include "word/engine/tables.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 
@@ -305,7 +306,7 @@ CommandResult from_text(Session& s, const JsonValue& args) {
   }
   std::optional<std::uint64_t> columns;
   if (const auto n = count_value(arg(args, "columns"))) columns = std::clamp<std::uint64_t>(*n, 1, TABLE_MAX_COLUMNS);
-  auto texts = paragraphs_to_convert(s);
+  auto texts = tables_cmd::paragraphs_to_convert(s);
   if (!texts) return std::unexpected(texts.error());
   const SplitRows split = split_text_into_rows(*texts, separator, columns);
   if (split.columns > TABLE_MAX_COLUMNS) {
@@ -370,5 +371,21 @@ CommandResult quick(Session& s, const JsonValue& args) {
 }
 
 }  // namespace tables_cmd
+
+std::vector<std::pair<std::size_t, std::size_t>> selected_table_cells(const Session& s) {
+  return tables_cmd::selected_cells(s);
+}
+
+std::vector<std::string> paragraphs_for_table(const Session& s) {
+  auto texts = tables_cmd::paragraphs_to_convert(s);
+  return texts ? std::move(*texts) : std::vector<std::string>{};
+}
+
+std::pair<std::uint64_t, std::uint64_t> text_table_size(const std::vector<std::string>& texts,
+                                                        std::optional<std::string_view> separator,
+                                                        std::optional<std::uint64_t> columns) {
+  const tables_cmd::SplitRows split = tables_cmd::split_text_into_rows(texts, separator, columns);
+  return {split.columns, split.rows.size()};
+}
 
 }  // namespace tavix::word

@@ -1,15 +1,108 @@
-// Helpers of the layout dialogs' starting states: the separator character
-// of Convert Text to Table, and the position object the manual hyphenation
-// walk hands to the engine.
+// The starting states of the layout family's dialogs (line numbers,
+// hyphenation, labels, table formula, sort, split cells, text to table,
+// picture size), what their OK hands to the commands, and two helpers:
+// the separator character of Convert Text to Table and the position
+// object the manual hyphenation walk hands to the engine.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "word/engine/session.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word::ui {
+
+class Editor;
+
+// Lengths shown in the interface's unit (inches, centimetres, ...).
+struct LineNumbersDialog {
+  std::string restart = "restartPage";  // "restartPage", "restartSection" or "continuous"
+  bool enabled = false;
+  std::uint32_t start = 1, count_by = 1;
+  float distance = 0;  // in the unit
+  bool distance_auto = true;
+  friend bool operator==(const LineNumbersDialog&, const LineNumbersDialog&) = default;
+};
+
+struct HyphenationDialog {
+  bool automatic = false, caps = true;
+  float zone = 0;  // in the unit
+  std::uint32_t limit = 0;
+  friend bool operator==(const HyphenationDialog&, const HyphenationDialog&) = default;
+};
+
+struct LabelsDialog {
+  std::string text;  // the selection's text, line feeds between its lines
+  std::uint32_t product = 0;
+  std::uint32_t row = 1, column = 1;
+  bool single = false;           // one label at row and column, else a full page
+  bool from_recipients = false;  // a recipient list is open
+  friend bool operator==(const LabelsDialog&, const LabelsDialog&) = default;
+};
+
+struct TableFormulaDialog {
+  std::string formula;  // "=SUM(ABOVE)", "=SUM(LEFT)" or "="
+  friend bool operator==(const TableFormulaDialog&, const TableFormulaDialog&) = default;
+};
+
+struct TableSortDialog {
+  std::vector<std::string> columns;  // the first row's cell texts
+  std::uint32_t column = 0;
+  bool descending = false;
+  bool header = false;  // the first row is a header row
+  friend bool operator==(const TableSortDialog&, const TableSortDialog&) = default;
+};
+
+struct SplitCellsDialog {
+  std::uint32_t columns = 2, rows = 1;
+  bool merge_first = false;
+  std::uint32_t cell_positions = 1;  // cells covered, 1..3969
+  std::uint32_t grid_end = 1;        // one cell: the end of its grid columns, else 1
+  std::uint32_t initial_columns = 2, initial_rows = 1;
+  friend bool operator==(const SplitCellsDialog&, const SplitCellsDialog&) = default;
+};
+
+struct TextToTableDialog {
+  std::string separator = "paragraph";  // "tab", "comma", "paragraph" or "other"
+  std::string other = "-";
+  std::string column_width;  // "Auto" in the interface language, or a length
+  std::string autofit = "initial";
+  std::uint64_t columns = 1, rows = 0;
+  friend bool operator==(const TextToTableDialog&, const TextToTableDialog&) = default;
+};
+
+struct PictureSizeDialog {
+  Pos at;
+  float width = 0, height = 0;  // points
+  float initial_width = 0, initial_height = 0;
+  bool picture = false;
+  std::string media;
+  std::optional<std::pair<float, float>> original;  // the picture at 100%, less what is cropped
+  friend bool operator==(const PictureSizeDialog&, const PictureSizeDialog&) = default;
+};
+
+using LayoutDialogState = std::variant<LineNumbersDialog, HyphenationDialog, LabelsDialog, TableFormulaDialog,
+                                       TableSortDialog, SplitCellsDialog, TextToTableDialog, PictureSizeDialog>;
+
+// The state a layout dialog opens with; none for a name of another family
+// (and for the three whose builders live apart) or when the document
+// offers nothing to work on (a table dialog outside tables, Picture Size
+// without a selected object).
+std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& session);
+// The state as the dialog's fields, named as the dialog's OK hands them on.
+JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
+
+// The arguments OK gives the command of a dialog whose fields are not
+// simply the command's arguments (line numbers, hyphenation, labels, sort,
+// split cells, text to table, picture size, AutoCorrect), from the fields
+// as typed (`fields`, numbers read); none for the other dialogs.
+std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& fields,
+                                                  const Session& session);
 
 // "tab" gives TAB, "comma" ",", "other" the first character of `other`
 // ("-" when it is empty); any other separator splits by paragraph only.

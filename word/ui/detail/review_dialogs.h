@@ -8,6 +8,8 @@
 
 namespace tavix::word::ui {
 
+class Editor;
+
 struct CompareDialogState {
   std::string label_changes_with;         // the author the changes carry
   std::string show_changes_in = "new";    // "original", "revised" or "new"
@@ -18,6 +20,21 @@ struct CompareDialogState {
   bool combine = false;  // combine the revisions instead of comparing
   friend bool operator==(const CompareDialogState&, const CompareDialogState&) = default;
 };
+
+// The AutoCorrect dialog: a copy of the session's settings, and the
+// texts of the entry being added, empty at first. Confirming it runs
+// `tools.autocorrect` with the switches and the entry.
+struct AutoCorrectDialogState {
+  AutoCorrectState settings;
+  std::string from, to;
+};
+
+AutoCorrectDialogState auto_correct_dialog_state(const Session& session);
+// The settings as `tools.autocorrect` answers them, with "from" and "to".
+JsonValue auto_correct_dialog_json(const AutoCorrectDialogState& state);
+
+// "restrictEditing" opens no dialog: it shows the editor's restrict-editing pane.
+void show_restrict_editing_pane(Editor& editor);
 
 CompareDialogState compare_dialog_state(const Session& session, bool combine);
 // {"revised", "author", "showIn", "moves", "comments", "formatting",

@@ -107,7 +107,8 @@ void paint_balloon_plan(Painter& painter, const BalloonPlan& plan, const Balloon
 void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box> pages,
                            const tavix::word::DocumentLayout& layout, float zoom, const Box& clip,
                            std::span<const KeyEvent> keys);
-bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer);
+// Takes a press on a balloon; sets `shape` while the pointer is over one.
+bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, PointerShape& shape);
 // Whether one of the open balloon's boxes takes the keys (the canvas does not).
 bool comment_box_has_focus(const Editor& editor);
 

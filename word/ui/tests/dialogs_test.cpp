@@ -32,6 +32,10 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     make("Ciao mondo");
     // The control properties open on the content control at the caret.
     if (row.dialog == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
+    // The table dialogs open on the table at the caret, Picture Size on the selected object.
+    if (row.dialog == "tableFormula" || row.dialog == "tableSort" || row.dialog == "splitCells")
+      ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+    if (row.dialog == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
     EXPECT_TRUE(is_dialog_name(row.dialog));
     editor->dialog = open_dialog(row.dialog, *editor);
     ASSERT_TRUE(editor->dialog);

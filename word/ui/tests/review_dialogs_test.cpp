@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "word/ui/detail/dialog.h"
 #include "word/ui/detail/review_dialogs.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -39,6 +42,51 @@ TEST(CompareDialog, ConfirmedStateRunsTheComparison) {
     // Shown in a new document: the result is untitled.
     EXPECT_FALSE(s.file_path);
   }
+}
+
+// AutoCorrect opens on a copy of the session's settings with an empty
+// entry; OK sends the switches as set and adds the typed entry.
+using ReviewDialogFixture = test::EditorFixture;
+
+TEST_F(ReviewDialogFixture, AutoCorrectStartsFromTheSettingsAndOkAddsTheEntry) {
+  make("x");
+  Session& s = session();
+  s.autocorrect.smart_quotes = false;
+  s.autocorrect.entries.emplace_back("tvx", "Tavix");
+  const AutoCorrectDialogState st = auto_correct_dialog_state(s);
+  EXPECT_FALSE(st.settings.smart_quotes);
+  EXPECT_EQ(st.settings.entries, s.autocorrect.entries);
+  EXPECT_TRUE(st.from.empty());
+  EXPECT_TRUE(st.to.empty());
+
+  editor->dialog = open_dialog("autoCorrect", *editor);
+  ASSERT_TRUE(editor->dialog);
+  JsonValue& fields = editor->dialog->state;
+  EXPECT_EQ(fields.at("smartQuotes"), false);
+  EXPECT_EQ(fields.at("from"), "");
+  fields["dashes"] = false;
+  fields["from"] = "ppp";
+  fields["to"] = "Pennavelo";
+  const auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(s.autocorrect.dashes);
+  EXPECT_FALSE(s.autocorrect.smart_quotes) << "left as it was";
+  EXPECT_NE(std::find(s.autocorrect.entries.begin(), s.autocorrect.entries.end(),
+                      std::pair<std::string, std::string>("ppp", "Pennavelo")),
+            s.autocorrect.entries.end());
+}
+
+// Restrict Editing opens no dialog: it shows the pane, from its name and
+// from the command that asks for it.
+TEST_F(ReviewDialogFixture, RestrictEditingShowsThePaneAndOpensNoDialog) {
+  make("x");
+  EXPECT_FALSE(editor->restrict_editing_pane);
+  EXPECT_FALSE(open_dialog("restrictEditing", *editor));
+  EXPECT_TRUE(editor->restrict_editing_pane);
+  editor->restrict_editing_pane = false;
+  (void)editor->run_command("review.restrict", JsonValue::object());
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_TRUE(editor->restrict_editing_pane);
 }
 
 }  // namespace

@@ -162,6 +162,38 @@ TEST_F(BalloonFrameFixture, AClickOpensTheBalloonAndMovesTheCaretToTheComment) {
   EXPECT_EQ(editor->comment_boxes.edits.at(second), "second note!");
 }
 
+// The pointer over a balloon: the pointing hand over what a click acts on,
+// the text pointer over the open balloon's boxes, the page's own beside it.
+TEST_F(BalloonFrameFixture, ThePointerPointsAtBalloonsAndTheirButtons) {
+  auto shape_at = [&](float x, float y) {
+    test::RecordingPainter p;
+    CanvasFrame f;
+    f.pointer = {.pos = std::pair{x, y}, .hovered = true, .time = time};
+    return frame(p, f).pointer_shape;
+  };
+  auto centre = [&](Kind kind, std::uint32_t comment) {
+    const auto* t = target(kind, comment);
+    EXPECT_NE(t, nullptr);
+    return t ? std::pair{(t->rect.x0 + t->rect.x1) / 2, (t->rect.y0 + t->rect.y1) / 2} : std::pair{0.f, 0.f};
+  };
+  frames();
+  const auto [bx, by] = centre(Kind::closed, first);
+  EXPECT_EQ(shape_at(bx, by), PointerShape::hand);
+  const Box& page = editor->canvas.page_rects[0];
+  EXPECT_NE(shape_at(page.x1 + 4, by), PointerShape::hand) << "the column between page and balloon";
+
+  open_reply_box();
+  struct Case {
+    Kind kind;
+    PointerShape shape;
+  };
+  for (const Case& c : {Case{Kind::reply_box, PointerShape::text}, Case{Kind::edit_box, PointerShape::text},
+                        Case{Kind::resolve, PointerShape::hand}, Case{Kind::remove, PointerShape::hand}}) {
+    const auto [x, y] = centre(c.kind, first);
+    EXPECT_EQ(shape_at(x, y), c.shape) << int(c.kind);
+  }
+}
+
 TEST_F(BalloonFrameFixture, AReplyTypedAndPostedWithCtrlReturnIsOneUndoStep) {
   open_reply_box();
   const auto depth = session().undo_depth();
