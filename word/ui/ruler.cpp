@@ -10,6 +10,7 @@
 #include "word/ui/canvas_view.h"
 #include "word/ui/ruler_view.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -524,6 +525,12 @@ static void rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& fr
       if (d.existing && pointer.click_count == 2) (void)editor.run_command("para.tabs", JsonValue::object());
     }
   }
+
+  // The row markers of the caret's table, and its column widths while Alt is held.
+  if (auto marks = table_ruler_marks(editor, painter, *layout,
+                                     {hband, vband, R, s, rp->index, c.page, c.guide, c.tip_text, at, pointer.pressed,
+                                      !state.handle && !state.tab, alt}))
+    tip = marks;
 
   // Hover hints.
   if (at && !state.handle && !state.tab && !tip) {
