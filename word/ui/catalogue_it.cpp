@@ -637,6 +637,7 @@ std::string_view italian_catalogue_text() {
 	Clear	Cancella
 	Table Column Width	Larghezza colonna tabella
 	Waiting for Zotero…	In attesa di Zotero…
+	Table Row Height	Altezza riga tabella
 )CAT";
   return text;
 }

@@ -4,6 +4,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/table_geometry.h"
+#include "word/engine/table_pen.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/tests/table_fixture.h"
 
@@ -413,11 +414,11 @@ TEST(TableClickFeedback, TheDragTargetStaysOnThePage) {
 
 // The selection's rectangles over a table: whole rows as cell boxes.
 struct HighlightTable : LaidOutTable {
-  std::vector<HighlightRect> rects(const Pos& a, const Pos& b) const {
+  std::vector<HighlightRect> rects(const Pos& a, const Pos& b) {
     return selection_highlight_rects(*s.layout(), s.document, a, b);
   }
   // The cell boxes among `r`, as (row, cell) of the table.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> boxed(const std::vector<HighlightRect>& r) const {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> boxed(const std::vector<HighlightRect>& r) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
     for (const TableCellBox& box : page_table_cells(*s.layout(), s.document, 0))
       for (const HighlightRect& h : r)
