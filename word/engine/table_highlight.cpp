@@ -2,6 +2,7 @@
 // their cell boxes.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "word/engine/table_geometry.h"
 #include "word/engine/table_pen.h"
@@ -18,7 +19,7 @@ bool is_prefix(const IndexPath& prefix, const IndexPath& path) {
 class RowCover {
  public:
   RowCover(const Document& doc, const Pos& start, const Pos& end)
-      : doc_(doc), start_(start), end_(end), paths_(doc.paragraph_paths(start.story)) {}
+      : doc_(doc), start_(start), end_(end) {}
 
   bool covered(const IndexPath& table, std::uint64_t row) {
     auto key = std::pair{table, row};
@@ -29,19 +30,22 @@ class RowCover {
   }
 
  private:
-  bool decide(const IndexPath& table, std::uint64_t row) const {
+  bool decide(const IndexPath& table, std::uint64_t row) {
     if (is_prefix(table, start_.path) && is_prefix(table, end_.path)) return false;
     if (row > 0xFFFFFFFFull) return false;
+    // The story's paragraphs, listed once a call and only when a table is met.
+    if (!paths_) paths_ = doc_.paragraph_paths(start_.story);
+    const std::vector<IndexPath>& paths = *paths_;
     IndexPath prefix = table;
     prefix.push_back(static_cast<std::uint32_t>(row));
     // The row's paragraphs follow each other in the story's order, after
     // the row's own path and before the next row's.
     auto less = [](const IndexPath& a, const IndexPath& b) { return compare_paths(a, b) < 0; };
-    const auto first = std::upper_bound(paths_.begin(), paths_.end(), prefix, less);
-    if (first == paths_.end() || !is_prefix(prefix, *first)) return false;
+    const auto first = std::upper_bound(paths.begin(), paths.end(), prefix, less);
+    if (first == paths.end() || !is_prefix(prefix, *first)) return false;
     IndexPath next = prefix;
     ++next.back();
-    const auto after = std::lower_bound(first, paths_.end(), next, less);
+    const auto after = std::lower_bound(first, paths.end(), next, less);
     const IndexPath& last = *(after - 1);
     const Paragraph* p = doc_.paragraph_at_path(start_.story, last);
     const Pos row_start{start_.story, *first, 0}, row_end{start_.story, last, p ? p->text.size() : 0};
@@ -56,7 +60,7 @@ class RowCover {
 
   const Document& doc_;
   const Pos &start_, &end_;
-  std::vector<IndexPath> paths_;
+  std::optional<std::vector<IndexPath>> paths_;
   std::map<std::pair<IndexPath, std::uint64_t>, bool> memo_;
 };
 

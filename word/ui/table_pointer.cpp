@@ -42,6 +42,15 @@ std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pag
   return std::pair{(x - pages[i].x0) / s, (y - pages[i].y0) / s};
 }
 
+std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
+                                              float zoom, std::pair<float, float> screen) {
+  const auto i = nearest_box(pages, screen.first, screen.second);
+  if (!i || *i >= layout.pages.size()) return std::nullopt;
+  const auto at = table_page_point(pages, layout, *i, zoom, screen.first, screen.second);
+  if (!at) return std::nullopt;
+  return TablePointerAt{*i, *at, 4 / table_page_scale(pages, layout, *i, zoom)};
+}
+
 float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
                        float zoom) {
   if (i < pages.size() && i < layout.pages.size() && layout.pages[i].width > 0) {
@@ -126,17 +135,14 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
   }
   if (!p.pos || !p.hovered || !frame.rect.contains(p.pos->first, p.pos->second) || !table_border_drag_allowed(editor))
     return false;
-  const auto [px, py] = *p.pos;
-  const auto i = nearest_box(pages, px, py);
-  if (!i || *i >= layout.pages.size()) return false;
-  const auto at = table_page_point(pages, layout, *i, zoom, px, py);
-  if (!at) return false;
-  const float s = table_page_scale(pages, layout, *i, zoom);
-  auto hit = tavix::word::table_border_hit(layout, editor.session->document, *i, at->first, at->second, 4 / s);
+  const auto under = table_pointer_at(pages, layout, zoom, *p.pos);
+  if (!under) return false;
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document, under->page, under->at.first,
+                                           under->at.second, under->reach);
   if (!hit) return false;
   shape = shape_of(hit->kind);
   if (!p.pressed) return false;
-  editor.table_border_drag = TableBorderDrag{std::move(*hit), *i, *at, *at, false};
+  editor.table_border_drag = TableBorderDrag{std::move(*hit), under->page, under->at, under->at, false};
   return true;
 }
 

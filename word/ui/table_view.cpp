@@ -135,20 +135,16 @@ bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const
   }
   if (!table_mouse_allowed(editor) || !p.pos || !p.hovered || !frame.rect.contains(p.pos->first, p.pos->second))
     return false;
-  const auto [px, py] = *p.pos;
-  const auto i = nearest_box(pages, px, py);
-  if (!i || *i >= layout.pages.size()) return false;
-  const auto at = table_page_point(pages, layout, *i, zoom, px, py);
-  if (!at) return false;
-  const float reach = 4 / table_page_scale(pages, layout, *i, zoom);
-  auto hit = tavix::word::find_table_click(layout, editor.session->document, editor.session->selection.focus.story, *i,
-                                           at->first, at->second, reach);
+  const auto under = table_pointer_at(pages, layout, zoom, *p.pos);
+  if (!under) return false;
+  auto hit = tavix::word::find_table_click(layout, editor.session->document, editor.session->selection.focus.story,
+                                           under->page, under->at.first, under->at.second, under->reach);
   if (!hit) return false;
   shape = shape_of(hit->kind);
   if (!p.pressed) return false;
   editor.canvas.has_focus = true;
   editor.canvas.menu_open = false;
-  TableDrag d{std::move(*hit), *i, *at, *at, *at, reach};
+  TableDrag d{std::move(*hit), under->page, under->at, under->at, under->at, under->reach};
   if (d.hit.kind == TableClickKind::RowInsertButton || d.hit.kind == TableClickKind::ColumnInsertButton) {
     run_table_command(editor, "table.insertAt", press_args(d));
     return true;
@@ -230,27 +226,26 @@ void paint_table_feedback(const Editor& editor, Painter& painter, std::span<cons
     return;
   }
   if (!table_mouse_allowed(editor) || !pointer.pos || !pointer.hovered) return;
-  const auto [px, py] = *pointer.pos;
-  const auto i = nearest_box(pages, px, py);
-  if (!i || *i >= layout.pages.size()) return;
-  const auto at = table_page_point(pages, layout, *i, zoom, px, py);
-  if (!at) return;
-  const float s = table_page_scale(pages, layout, *i, zoom), reach = 4 / s;
-  const Box& page = pages[*i];
+  const auto under = table_pointer_at(pages, layout, zoom, *pointer.pos);
+  if (!under) return;
+  const std::size_t i = under->page;
+  const auto [x, y] = under->at;
+  const float s = table_page_scale(pages, layout, i, zoom), reach = under->reach;
+  const Box& page = pages[i];
   const auto& doc = editor.session->document;
   const auto story = editor.session->selection.focus.story;
-  if (const auto g = tavix::word::table_under_pointer(layout, doc, story, *i, at->first, at->second, reach)) {
+  if (const auto g = tavix::word::table_under_pointer(layout, doc, story, i, x, y, reach)) {
     const tavix::word::TableRect h = g->move_handle_rect();
     paint_table_move_handle(painter, Rect{on_screen(page, s, h.x, h.y), on_screen(page, s, h.x + h.width, h.y + h.height)},
                             colours.text, colours.text_secondary);
   }
-  const auto hit = tavix::word::find_table_click(layout, doc, story, *i, at->first, at->second, reach);
+  const auto hit = tavix::word::find_table_click(layout, doc, story, i, x, y, reach);
   if (!hit) return;
   if (const auto line = hit->insert_indicator()) {
     paint_table_insert_button(painter, colours.accent, on_screen(page, s, line->button), on_screen(page, s, line->from),
                               on_screen(page, s, line->to), s);
   } else if (hit->kind != TableClickKind::MoveHandle) {
-    paint_table_select_arrow(painter, hit->kind, dark, ImVec2(px, py));
+    paint_table_select_arrow(painter, hit->kind, dark, ImVec2(pointer.pos->first, pointer.pos->second));
   }
 }
 

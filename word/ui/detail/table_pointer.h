@@ -68,6 +68,16 @@ std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pag
                                                        const tavix::word::DocumentLayout& layout, std::size_t i,
                                                        float zoom, float x, float y);
 
+// The page nearest a screen point, the point on it (page points) and the
+// reach of 4 screen pixels there; none without a page.
+struct TablePointerAt {
+  std::size_t page = 0;
+  std::pair<float, float> at{0, 0};
+  float reach = 3;
+};
+std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
+                                              float zoom, std::pair<float, float> screen);
+
 // One frame of the pointer over tables; whether it took the pointer.
 // Sets `shape` over a line and during a drag.
 bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,

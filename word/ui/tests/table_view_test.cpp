@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "word/doc/numbers_in_text.h"
-#include "word/engine/tables.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/editor.h"
