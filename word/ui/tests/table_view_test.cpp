@@ -172,6 +172,21 @@ TEST_F(TableFrameFixture, NothingIsOfferedWhileAPenOrTheTablePenIsOn) {
   }
 }
 
+TEST_F(TableFrameFixture, APlusTheTableCannotTakeShowsTheReasonAndKeepsNoGesture) {
+  Document doc = Document::from_plain_text("before\nafter");
+  ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(Table::new_grid(1, 63, 450))));
+  session().load_document(std::move(doc));
+  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0});
+  settle();
+  const auto wide = tables_on_page(*session().layout(), session().document, 0).front();
+  ASSERT_EQ(wide.edges.size(), 64u);
+  click(screen(wide.edges[1], wide.top() - 4));
+  EXPECT_EQ(table().grid.size(), 63u);
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "the table can't take another row or column");
+  EXPECT_FALSE(editor->table_drag);
+}
+
 TEST(TableFeedbackPainting, TheInsertButtonsRadiusAndTheArrowsDirectionAndColours) {
   // The plus sign's bar is 1.1 times the radius, 4.5 times the scale within 4..12.
   struct Radius {
