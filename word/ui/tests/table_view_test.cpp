@@ -7,6 +7,7 @@
 
 #include "word/doc/numbers_in_text.h"
 #include "word/geom/length.h"
+#include "word/ui/detail/dialog.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/harness.h"
@@ -152,17 +153,19 @@ TEST_F(TableFrameFixture, TheMoveHandleSelectsTheTableOnAClickAndMovesItOnADrag)
   EXPECT_NEAR(moved.top(), geometry.top() + 100 / scale(), 0.5f);
 }
 
-TEST_F(TableFrameFixture, NothingIsOfferedWhileAPenOrTheTablePenIsOn) {
+TEST_F(TableFrameFixture, NothingIsOfferedWhileAPenTheTablePenOrADialogIsOn) {
   const auto above = screen((geometry.edges[1] + geometry.edges[2]) / 2, geometry.top() - 4);
   const auto plus = screen(geometry.edges[1], geometry.top() - 4);
   const std::function<void()> blockers[] = {
       [&] { editor->canvas.table_pen = TablePen::draw; },
       [&] { session().view.draw.mode.tool = tavix::word::DrawTool::Pen; },
+      [&] { editor->dialog = open_dialog("zoom", *editor); },
   };
   for (std::size_t k = 0; k < std::size(blockers); ++k) {
     SCOPED_TRACE(k);
     editor->canvas.table_pen = TablePen::off;
     session().view.draw.mode.tool = tavix::word::DrawTool::Select;
+    editor->dialog.reset();
     blockers[k]();
     EXPECT_NE(frame({.pos = above}).pointer_shape, PointerShape::hidden);
     EXPECT_EQ(count_of(last_painter, "polygon", kBlack), 0u);
