@@ -202,6 +202,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       case PointerShape::resize_corner: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
       case PointerShape::resize_nesw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
       case PointerShape::hand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
+      case PointerShape::hidden: ImGui::SetMouseCursor(ImGuiMouseCursor_None); break;
       default: break;
     }
   }

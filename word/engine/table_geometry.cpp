@@ -120,6 +120,14 @@ std::vector<float> TablePageGeometry::column_widths() const {
   return out;
 }
 
+TableRect TablePageGeometry::move_handle_rect() const {
+  float x = edges.empty() ? -10 : edges.front() - 10;
+  float y = rows.empty() ? -10 : rows.front().top - 10;
+  if (!std::isfinite(x)) x = 0;
+  if (!std::isfinite(y)) y = 0;
+  return {x, y, 8, 8};
+}
+
 TableRect TablePageGeometry::resize_handle_rect() const {
   float x = edges.empty() ? 1 : edges.back() + 1;
   float y = rows.empty() ? 1 : rows.back().bottom + 1;
@@ -538,9 +546,8 @@ std::optional<std::tuple<TableClickKind, std::uint64_t, std::uint64_t>> classify
   const float top = g.rows.empty() ? 0 : g.rows.front().top;
   const float bottom = (g.rows.empty() ? 0 : g.rows.back().bottom) + 3.5f;
   if (!g.rows.empty() && g.rows.front().row == 0) {
-    float hx = g.edges.empty() ? -10 : left - 10, hy = g.rows.empty() ? -10 : top - 10;
-    if (!std::isfinite(hx)) hx = 0;
-    if (!std::isfinite(hy)) hy = 0;
+    const TableRect handle = g.move_handle_rect();
+    const float hx = handle.x, hy = handle.y;
     if (x >= hx - r / 2 && x <= hx + 8 + r / 2 && y >= hy - r / 2 && y <= hy + 8 + r / 2) {
       return std::tuple{TableClickKind::MoveHandle, std::uint64_t{0}, std::uint64_t{0}};
     }
@@ -612,6 +619,49 @@ std::optional<TableClick> find_table_click(const layout::DocumentLayout& layout,
     if (!hit) continue;
     if (best && g.path.size() < best->geometry.path.size()) continue;
     best = TableClick{std::move(g), std::get<0>(*hit), std::get<1>(*hit), std::get<2>(*hit)};
+  }
+  return best;
+}
+
+std::optional<InsertIndicator> TableClick::insert_indicator() const {
+  const TablePageGeometry& g = geometry;
+  if (kind == TableClickKind::ColumnInsertButton) {
+    if (index >= g.edges.size()) return std::nullopt;
+    const float x = g.edges[index], top = g.top(), bottom = g.bottom();
+    return InsertIndicator{{x, top - 8}, {x, top}, {x, bottom}};
+  }
+  if (kind != TableClickKind::RowInsertButton) return std::nullopt;
+  std::optional<float> y;
+  if (index > 0)
+    for (const RowBand& b : g.rows)
+      if (b.row == index - 1) {
+        y = b.bottom;
+        break;
+      }
+  if (!y)
+    for (const RowBand& b : g.rows)
+      if (b.row == index) {
+        y = b.top;
+        break;
+      }
+  if (!y) return std::nullopt;
+  const float left = g.edges.empty() ? 0 : g.edges.front(), right = g.edges.empty() ? 0 : g.edges.back();
+  return InsertIndicator{{left - 8, *y}, {left, *y}, {right, *y}};
+}
+
+std::optional<TablePageGeometry> table_under_pointer(const layout::DocumentLayout& layout, const Document& doc,
+                                                     StoryRef story, std::uint64_t page, float x, float y,
+                                                     float reach) {
+  if (!std::isfinite(x) || !std::isfinite(y) || page >= layout.pages.size()) return std::nullopt;
+  const float h = std::isfinite(reach) ? normalise_reach(reach) / 2 : 1.5f;
+  std::optional<TablePageGeometry> best;
+  for (TablePageGeometry& g : tables_on_page(layout, doc, page)) {
+    if (!(g.story == story) || g.rows.empty() || g.rows.front().row != 0) continue;
+    const TableRect handle = g.move_handle_rect();
+    const float right = g.edges.empty() ? 0 : g.edges.back();
+    if (x < handle.x - h || y < handle.y - h || x > right || y > g.bottom()) continue;
+    if (best && g.path.size() < best->path.size()) continue;
+    best = std::move(g);
   }
   return best;
 }

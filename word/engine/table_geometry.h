@@ -55,6 +55,9 @@ struct TablePageGeometry {
   std::vector<float> column_widths() const;
   // The 6 pt corner handle 1 pt right of and below the bottom-right corner.
   TableRect resize_handle_rect() const;
+  // The 8 pt move handle whose right and bottom sides lie 2 pt left of and
+  // above the top-left corner.
+  TableRect move_handle_rect() const;
 };
 
 struct TableDragPlan {
@@ -112,17 +115,50 @@ std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBord
 // column borders and left of the row borders, the areas above columns and
 // left of rows, and the strip along each cell's left edge.
 enum class TableClickKind { MoveHandle, RowInsertButton, ColumnInsertButton, ColumnArea, RowArea, CellArea };
+// An insert button's feedback: the button, and the ends of the border line
+// the insertion would split.
+struct InsertIndicator {
+  std::pair<float, float> button, from, to;
+  friend bool operator==(const InsertIndicator&, const InsertIndicator&) = default;
+};
 struct TableClick {
   TablePageGeometry geometry;
   TableClickKind kind = TableClickKind::CellArea;
   std::uint64_t index = 0;
   std::uint64_t cell = 0;
+  // None for the selection areas, the move handle and a border not on the page.
+  std::optional<InsertIndicator> insert_indicator() const;
 };
 float normalise_reach(float reach);
 // The target under a point among the tables of `story` (none where a
 // border or the resize handle is within reach).
 std::optional<TableClick> find_table_click(const layout::DocumentLayout& layout, const Document& doc, StoryRef story,
                                            std::uint64_t page, float x, float y, float reach);
+
+// The table whose move handle shows while the pointer is at a point: a
+// table of `story` that starts on the page, from its handle (widened by
+// half the reach) to its bottom-right corner; the deepest, else the last.
+std::optional<TablePageGeometry> table_under_pointer(const layout::DocumentLayout& layout, const Document& doc,
+                                                     StoryRef story, std::uint64_t page, float x, float y,
+                                                     float reach);
+// Where the table's top-left corner lands when its move handle is dragged
+// by (dx, dy): on the page across, above the bottom margin down.
+std::pair<float, float> table_drag_target(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
+                                          const TablePageGeometry& g, float dx, float dy);
+
+// A selection running into or across a table shows the table rows it
+// covers whole as their cell boxes: the text rectangles of the range from
+// `anchor` to `focus`, less those whose centre lies in a boxed cell, then
+// the boxes (a row of a nested table whose enclosing row is covered too is
+// left to the enclosing cell's box). A selection with both ends in one
+// table boxes nothing.
+struct HighlightRect {
+  std::uint64_t page = 0;
+  TableRect rect;
+  friend bool operator==(const HighlightRect&, const HighlightRect&) = default;
+};
+std::vector<HighlightRect> selection_highlight_rects(const layout::DocumentLayout& layout, const Document& doc,
+                                                     const Pos& anchor, const Pos& focus);
 
 // The rightmost x a column fitted to its contents may reach: the text
 // area's right side, or inside an outer table's cell that cell's right

@@ -9,6 +9,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -176,9 +177,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
-  auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
+  auto paint_rects = [&](const auto& rects, ImU32 colour) {
     painted.clear();
-    for (const auto& sr : layout->selection_rects(session.document, a, b)) {
+    for (const auto& sr : rects) {
       if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
       const Box& page = canvas.page_rects[sr.page];
       const Rect r = screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
@@ -188,12 +189,15 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       painted.push_back(r);
     }
   };
+  auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
+    paint_rects(layout->selection_rects(session.document, a, b), colour);
+  };
   if (session.find.highlight)
     for (const auto& match : session.find_highlights()) paint_range(match.start, match.end, palette.find_highlight);
   editor.mini_toolbar.anchor_rect.reset();
   if (!session.selection.collapsed()) {
-    auto [a, b] = session.selection.ordered();
-    paint_range(a, b, palette.selection);
+    // Whole table rows and cell rectangles show as cell boxes.
+    paint_rects(selection_paint_rects(session, *layout), palette.selection);
     // The mini toolbar sits by the selection's top-most visible line.
     editor.mini_toolbar.anchor_rect =
         mini_toolbar_anchor(painted, screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
@@ -206,6 +210,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // The selected object's frame and handles, or the object being dragged.
   paint_object_overlay(editor, painter, *layout, canvas.page_rects, g.scale);
   paint_table_pointer(editor, painter, canvas.page_rects, *layout, g.scale);
+  paint_table_feedback(editor, painter, canvas.page_rects, *layout, g.scale, frame.pointer);
 
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
@@ -289,7 +294,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Table lines: hover pointer, drags and double clicks.
   const bool table_took = !canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click &&
                           !drawing &&
-                          table_pointer_input(editor, frame, canvas.page_rects, *now_layout, g.scale, result.pointer_shape);
+                          (table_pointer_input(editor, frame, canvas.page_rects, *now_layout, g.scale, result.pointer_shape) ||
+                           table_mouse_input(editor, frame, canvas.page_rects, *now_layout, g.scale, result.pointer_shape));
   if (!canvas.autoscroll.input_taken && !gap_click && !control_click && !object_click && !drawing && !table_took) {
     if (frame.pointer.pressed && hovered) {
       canvas.has_focus = true;

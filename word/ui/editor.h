@@ -56,6 +56,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/ruler.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
 #include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
@@ -167,6 +168,8 @@ class Editor {
   // The rulers' drags and tab kind; a table line being dragged.
   RulerState ruler;
   std::optional<TableBorderDrag> table_border_drag;
+  // A table click: a cell, row or column selection drag, or the move handle held.
+  std::optional<TableDrag> table_drag;
 
   // The window's side; any member may be missing.
   Host host;

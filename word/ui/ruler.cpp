@@ -11,6 +11,7 @@
 #include "word/ui/canvas_view.h"
 #include "word/ui/ruler_view.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -197,25 +198,6 @@ std::optional<RulerPage> ruler_page(const Editor& editor, const tavix::word::Doc
   return rp;
 }
 
-// The row lines of the caret's table on the page, in page points: each
-// row's bottom edge, with a point on it inside the row's first cell.
-std::vector<std::pair<float, float>> table_row_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
-                                                       std::uint64_t page) {
-  std::vector<std::pair<float, float>> out;
-  const Pos& caret = editor.session->selection.focus;
-  const auto cell = tavix::word::path_enclosing_cell(caret.path);
-  if (!cell || page >= layout.pages.size()) return out;
-  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document, page)) {
-    if (g.path != cell->table || g.story != caret.story) continue;
-    for (const auto& row : g.rows) {
-      if (row.boundaries.size() < 2 || row.boundaries[1] >= g.edges.size()) continue;
-      out.emplace_back((g.edges[row.boundaries[0]] + g.edges[row.boundaries[1]]) / 2, row.bottom);
-    }
-  }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  return out;
-}
-
 // A short hint by the pointer.
 void ruler_tip(Painter& painter, const RulerColours& c, std::string_view text, float x, float y) {
   const ImVec2 size = painter.text_size(text);
@@ -296,7 +278,6 @@ struct HorizontalLayout {
   float indent_x[3] = {0, 0, 0};
   std::vector<Rect> tab_rects;
   std::vector<std::pair<Rect, std::pair<float, float>>> columns;  // marker, border's page point
-  std::vector<std::pair<Rect, std::pair<float, float>>> rows;     // on the vertical band
   RulerScale scale;
 };
 
@@ -441,18 +422,8 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   painter.fill_rect(ruler_rect(x0 + 4, R.y0, x0 + 19, R.y1), c.page);
   const float T = R.y0 + rp->top * s, B = R.y0 + (rp->top + rp->text_height) * s;
   painter.fill_rect(ruler_rect(x0 + 4, T, x0 + 19, B), c.text_area);
-  std::vector<Rect> vertical_occupied;
-  for (const auto& [px, py] : table_row_markers(editor, *layout, rp->index)) {
-    const float y = R.y0 + py * s;
-    const Rect grip = ruler_rect(x0 + 4, y - 3.5f, x0 + 19, y + 3.5f);
-    painter.fill_rect(grip, c.page);
-    painter.stroke_rect(grip, c.guide);
-    for (float d : {-3.f, 0.f, 3.f}) painter.line(ImVec2(x0 + 11.5f + d, y - 1.5f), ImVec2(x0 + 11.5f + d, y + 1.5f), c.guide, 1);
-    vertical_occupied.push_back(grip);
-    h.rows.push_back({ruler_rect(x0, y - 4, x0 + kRulerSize, y + 4), {px, py}});
-  }
   for (const RulerTick& t : ruler_ticks(unit, rp->top, rp->text_height, std::min(rp->height, 20000.f), s))
-    draw_ruler_tick(painter, t, false, vertical_occupied, c.tick, R.y0 + t.pos * s, x0 + 11.5f);
+    draw_ruler_tick(painter, t, false, {}, c.tick, R.y0 + t.pos * s, x0 + 11.5f);
   const Rect vmargins[2] = {ruler_rect(x0 + 4, T - 4, x0 + 19, T + 4), ruler_rect(x0 + 4, B - 4, x0 + 19, B + 4)};
   painter.pop_clip();
 
@@ -492,11 +463,6 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     } else if (inside(vband, px, py)) {
       for (int k = 0; k < 2; ++k)
         if (inside(vmargins[k], px, py)) state.handle = RulerHandleDrag{RulerHandleDrag::Target::margin, k + 2, IndentHandle::left, {}};
-      for (const auto& [grip, point] : h.rows)
-        if (!state.handle && inside(grip, px, py)) {
-          (void)start_ruler_border_drag(editor, *layout, rp->index, point.first, point.second);
-          break;
-        }
     }
   }
 
@@ -565,6 +531,12 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     }
   }
 
+  // The row markers of the caret's table, and its column widths while Alt is held.
+  if (auto marks = table_ruler_marks(editor, painter, *layout,
+                                     {hband, vband, R, s, rp->index, c.page, c.guide, c.tip_text, at, pointer.pressed,
+                                      !state.handle && !state.tab, alt}))
+    tip = marks;
+
   // Hover hints, and the resize pointer over a margin handle a press would take.
   std::optional<PointerShape> shape;
   if (state.handle && state.handle->target == RulerHandleDrag::Target::margin)
@@ -590,8 +562,6 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
       }
     for (const auto& col : h.columns)
       if (!tip && inside(col.first, px, py)) tip = std::string(tr("Table Column Width"));
-    for (const auto& row : h.rows)
-      if (!tip && inside(row.first, px, py)) tip = std::string(tr("Table Row Height"));
   }
   if (tip && at) ruler_tip(painter, c, *tip, at->first, at->second);
   painter.pop_clip();

@@ -12,12 +12,6 @@ namespace tavix::word::ui {
 
 namespace {
 
-bool escape_pressed(const CanvasFrame& frame) {
-  for (const KeyEvent& e : frame.keys)
-    if (const auto* k = std::get_if<KeyPress>(&e); k != nullptr && k->pressed && k->key == Key::Escape) return true;
-  return false;
-}
-
 PointerShape shape_of(tavix::word::TableHitKind kind) {
   switch (kind) {
     case tavix::word::TableHitKind::ColumnBorder: return PointerShape::resize_columns;
@@ -32,15 +26,30 @@ tavix::word::ResizeMode drag_mode(const TableBorderDrag& d) {
   return d.shift != d.from_ruler ? tavix::word::ResizeMode::ThisColumn : tavix::word::ResizeMode::NextColumn;
 }
 
-// The page point of a screen point on page `i`, none without a usable scale.
-std::optional<std::pair<float, float>> page_point(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
-                                                  std::size_t i, float zoom, float x, float y) {
+}  // namespace
+
+bool table_escape_pressed(const CanvasFrame& frame) {
+  for (const KeyEvent& e : frame.keys)
+    if (const auto* k = std::get_if<KeyPress>(&e); k != nullptr && k->pressed && k->key == Key::Escape) return true;
+  return false;
+}
+
+std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pages,
+                                                       const tavix::word::DocumentLayout& layout, std::size_t i,
+                                                       float zoom, float x, float y) {
   if (i >= pages.size()) return std::nullopt;
   const float s = table_page_scale(pages, layout, i, zoom);
   return std::pair{(x - pages[i].x0) / s, (y - pages[i].y0) / s};
 }
 
-}  // namespace
+std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
+                                              float zoom, std::pair<float, float> screen) {
+  const auto i = nearest_box(pages, screen.first, screen.second);
+  if (!i || *i >= layout.pages.size()) return std::nullopt;
+  const auto at = table_page_point(pages, layout, *i, zoom, screen.first, screen.second);
+  if (!at) return std::nullopt;
+  return TablePointerAt{*i, *at, 4 / table_page_scale(pages, layout, *i, zoom)};
+}
 
 float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
                        float zoom) {
@@ -53,7 +62,7 @@ float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLa
 
 bool table_border_drag_allowed(const Editor& editor) {
   const Canvas& c = editor.canvas;
-  return !editor.table_border_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
+  return !editor.table_border_drag && !editor.table_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
          c.table_pen == TablePen::off && !editor.dialog &&
          editor.session->view.draw.mode.tool == tavix::word::DrawTool::Select;
 }
@@ -95,10 +104,10 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
   if (drag) {
     shape = shape_of(drag->hit.kind);
     if (p.pos)
-      if (auto at = page_point(pages, layout, drag->page, zoom, p.pos->first, p.pos->second)) drag->current = *at;
+      if (auto at = table_page_point(pages, layout, drag->page, zoom, p.pos->first, p.pos->second)) drag->current = *at;
     drag->ctrl = p.mods.primary || p.mods.ctrl;
     drag->shift = p.mods.shift;
-    if (escape_pressed(frame)) return true;
+    if (table_escape_pressed(frame)) return true;
     if (p.down) {
       editor.table_border_drag = std::move(drag);
       return true;
@@ -126,52 +135,56 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
   }
   if (!p.pos || !p.hovered || !frame.rect.contains(p.pos->first, p.pos->second) || !table_border_drag_allowed(editor))
     return false;
-  const auto [px, py] = *p.pos;
-  const auto i = nearest_box(pages, px, py);
-  if (!i || *i >= layout.pages.size()) return false;
-  const auto at = page_point(pages, layout, *i, zoom, px, py);
-  if (!at) return false;
-  const float s = table_page_scale(pages, layout, *i, zoom);
-  auto hit = tavix::word::table_border_hit(layout, editor.session->document, *i, at->first, at->second, 4 / s);
+  const auto under = table_pointer_at(pages, layout, zoom, *p.pos);
+  if (!under) return false;
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document, under->page, under->at.first,
+                                           under->at.second, under->reach);
   if (!hit) return false;
   shape = shape_of(hit->kind);
   if (!p.pressed) return false;
-  editor.table_border_drag = TableBorderDrag{std::move(*hit), *i, *at, *at, false};
+  editor.table_border_drag = TableBorderDrag{std::move(*hit), under->page, under->at, under->at, false};
   return true;
+}
+
+TablePreviewLines previewed_table_lines(const TableBorderDrag& drag) {
+  const auto& g = drag.hit.geometry;
+  TableDragGeometry geometry;
+  geometry.borders = g.edges;
+  for (const auto& row : g.rows) geometry.rows.push_back({row.row, row.top, row.bottom});
+  switch (drag.hit.kind) {
+    case tavix::word::TableHitKind::ColumnBorder: geometry.part = TableDragGeometry::Part::ColumnBorder; break;
+    case tavix::word::TableHitKind::RowBorder: geometry.part = TableDragGeometry::Part::RowBottom; break;
+    case tavix::word::TableHitKind::ResizeHandle: geometry.part = TableDragGeometry::Part::Corner; break;
+  }
+  geometry.index = drag.hit.index;
+  const TableResize r = compute_table_resize(geometry, drag_mode(drag), drag.current.first - drag.start.first,
+                                             drag.current.second - drag.start.second);
+  // Column edges from the new widths, row lines from the new heights.
+  TablePreviewLines out;
+  out.edges = g.edges;
+  if (r.column_widths && !out.edges.empty()) {
+    float x = out.edges.front() + r.indent_shift.value_or(0);
+    out.edges.assign(1, x);
+    for (float w : *r.column_widths) out.edges.push_back(x += w);
+  }
+  float y = g.rows.empty() ? 0 : g.rows.front().top;
+  out.lines.push_back(y);
+  for (const auto& row : g.rows) {
+    float height = row.bottom - row.top;
+    for (const auto& [id, h] : r.row_heights)
+      if (id == row.row) height = h;
+    out.lines.push_back(y += height);
+  }
+  return out;
 }
 
 void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,
                          const tavix::word::DocumentLayout& layout, float zoom) {
   const auto& drag = editor.table_border_drag;
   if (!drag || drag->page >= pages.size()) return;
-  const auto& g = drag->hit.geometry;
-  TableDragGeometry geometry;
-  geometry.borders = g.edges;
-  for (const auto& row : g.rows) geometry.rows.push_back({row.row, row.top, row.bottom});
-  switch (drag->hit.kind) {
-    case tavix::word::TableHitKind::ColumnBorder: geometry.part = TableDragGeometry::Part::ColumnBorder; break;
-    case tavix::word::TableHitKind::RowBorder: geometry.part = TableDragGeometry::Part::RowBottom; break;
-    case tavix::word::TableHitKind::ResizeHandle: geometry.part = TableDragGeometry::Part::Corner; break;
-  }
-  geometry.index = drag->hit.index;
-  const TableResize r = compute_table_resize(geometry, drag_mode(*drag), drag->current.first - drag->start.first,
-                                             drag->current.second - drag->start.second);
-  // The previewed lines: column edges from the new widths, row lines from the new heights.
-  std::vector<float> edges = g.edges;
-  if (r.column_widths && !edges.empty()) {
-    float x = edges.front() + r.indent_shift.value_or(0);
-    edges.assign(1, x);
-    for (float w : *r.column_widths) edges.push_back(x += w);
-  }
-  std::vector<float> lines;
-  float y = g.rows.empty() ? 0 : g.rows.front().top;
-  lines.push_back(y);
-  for (const auto& row : g.rows) {
-    float height = row.bottom - row.top;
-    for (const auto& [id, h] : r.row_heights)
-      if (id == row.row) height = h;
-    lines.push_back(y += height);
-  }
+  const TablePreviewLines preview = previewed_table_lines(*drag);
+  const std::vector<float>& edges = preview.edges;
+  const std::vector<float>& lines = preview.lines;
   const Box& b = pages[drag->page];
   const float s = table_page_scale(pages, layout, drag->page, zoom);
   const ImU32 colour = IM_COL32(0x3B, 0x5B, 0xDB, 0xFF);

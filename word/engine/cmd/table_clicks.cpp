@@ -33,6 +33,21 @@ float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const
   return limit;
 }
 
+std::pair<float, float> table_drag_target(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
+                                          const TablePageGeometry& g, float dx, float dy) {
+  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+  dx = clean(dx);
+  dy = clean(dy);
+  const float left = g.edges.empty() ? 0 : g.edges.front();
+  const float w = g.edges.empty() ? 0 : g.edges.back() - left;
+  const float h = g.rows.empty() ? 0 : g.bottom() - g.top();
+  const float page_w = page < pages.size() ? pages[page].width : 0;
+  const float text_bottom = page < pages.size() ? pages[page].body.y + pages[page].body.height : 0;
+  const float x = std::min(std::max(page_w - w, 0.0f), std::max(left + dx, 0.0f));
+  const float y = std::min(std::max(text_bottom - h, 0.0f), std::max(g.top() + dy, 0.0f));
+  return {x, y};
+}
+
 namespace {
 
 std::expected<TableClick, SessionError> table_click_at(Session& s, std::uint64_t page, float x, float y, float reach) {
@@ -161,23 +176,6 @@ CommandResult table_insert_at(Session& s, const JsonValue& args) {
     return tables_cmd::select_cell_rectangle(s, g.story, g.path, k, k, 0, columns ? columns - 1 : 0);
   }
   return tables_cmd::select_cell_rectangle(s, g.story, g.path, 0, rows ? rows - 1 : 0, k, k);
-}
-
-// Where the table's top-left corner lands when its move handle is dragged:
-// on the page across, above the bottom margin down.
-std::pair<float, float> table_drag_target(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
-                                          const TablePageGeometry& g, float dx, float dy) {
-  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
-  dx = clean(dx);
-  dy = clean(dy);
-  const float left = g.edges.empty() ? 0 : g.edges.front();
-  const float w = g.edges.empty() ? 0 : g.edges.back() - left;
-  const float h = g.rows.empty() ? 0 : g.bottom() - g.top();
-  const float page_w = page < pages.size() ? pages[page].width : 0;
-  const float text_bottom = page < pages.size() ? pages[page].body.y + pages[page].body.height : 0;
-  const float x = std::min(std::max(page_w - w, 0.0f), std::max(left + dx, 0.0f));
-  const float y = std::min(std::max(text_bottom - h, 0.0f), std::max(g.top() + dy, 0.0f));
-  return {x, y};
 }
 
 CommandResult table_move_drag(Session& s, const JsonValue& args) {

@@ -4,6 +4,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/table_geometry.h"
+#include "word/engine/table_pen.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/tests/table_fixture.h"
 
@@ -296,6 +297,199 @@ TEST(TableClicks, MoveHandleFloatsTheTable) {
   EXPECT_NEAR(moved.top(), f.g.top() + 100, 0.5f);
   JsonValue missing = f.at(hx, hy);
   EXPECT_EQ(error_of(f.s.execute("table.moveDrag", missing)), "bad parameters: `toX` (number) is required");
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+using namespace tabletest;
+
+TEST(TableClickFeedback, MoveHandleAndInsertIndicators) {
+  TablePageGeometry g;
+  EXPECT_EQ(g.move_handle_rect(), (TableRect{-10, -10, 8, 8}));
+  g.edges = {72, 222, 372};
+  g.rows = {RowBand{{0, 2}, 0, 100, 120}, RowBand{{0, 1, 2}, 1, 120, 150}};
+  EXPECT_EQ(g.move_handle_rect(), (TableRect{62, 90, 8, 8}));
+  g.edges.front() = NAN;
+  EXPECT_EQ(g.move_handle_rect().x, 0.0f);
+  g.edges.front() = 72;
+
+  using P = std::pair<float, float>;
+  struct Case {
+    TableClickKind kind;
+    std::uint64_t index;
+    std::optional<InsertIndicator> want;
+  };
+  const Case cases[] = {
+      {TableClickKind::ColumnInsertButton, 1, InsertIndicator{P{222, 92}, P{222, 100}, P{222, 150}}},
+      {TableClickKind::ColumnInsertButton, 3, std::nullopt},  // no such edge
+      {TableClickKind::RowInsertButton, 0, InsertIndicator{P{64, 100}, P{72, 100}, P{372, 100}}},  // top of row 0
+      {TableClickKind::RowInsertButton, 1, InsertIndicator{P{64, 120}, P{72, 120}, P{372, 120}}},  // bottom of row 0
+      {TableClickKind::RowInsertButton, 2, InsertIndicator{P{64, 150}, P{72, 150}, P{372, 150}}},  // bottom of row 1
+      {TableClickKind::RowInsertButton, 4, std::nullopt},  // neither neighbour on the page
+      {TableClickKind::ColumnArea, 1, std::nullopt},
+      {TableClickKind::MoveHandle, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind) * 10 + int(c.index));
+    EXPECT_EQ((TableClick{g, c.kind, c.index, 0}.insert_indicator()), c.want);
+  }
+}
+
+TEST(TableClickFeedback, TheTableUnderThePointerShowsItsHandle) {
+  LaidOutTable f;
+  const auto layout = f.s.layout();
+  const TableRect h = f.g.move_handle_rect();
+  const float right = f.g.edges.back(), bottom = f.g.bottom();
+  struct Case {
+    float x, y, reach;
+    bool found;
+  };
+  const Case cases[] = {
+      {h.x, h.y, 3, true},                   // the handle's corner
+      {h.x - 1.4f, h.y - 1.4f, 3, true},     // within half the reach
+      {h.x - 1.6f, h.y, 3, false},           // past it
+      {h.x - 1.6f, h.y, 100, true},          // a reach of 100 counts as 24
+      {h.x - 0.3f, h.y, -5, false},          // a negative reach counts as 0.5
+      {h.x - 1.4f, h.y, NAN, true},          // no reach: 1.5
+      {right, bottom, 3, true},              // the bottom-right corner
+      {right + 0.1f, bottom, 3, false},
+      {NAN, bottom, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y + c.reach);
+    const auto g = table_under_pointer(*layout, f.s.document, StoryRef::body(), 0, c.x, c.y, c.reach);
+    EXPECT_EQ(g.has_value(), c.found);
+    if (g) EXPECT_EQ(g->path, f.g.path);
+  }
+  // Another story's tables are not the caret's.
+  EXPECT_FALSE(table_under_pointer(*layout, f.s.document, StoryRef{1, 1}, 0, h.x, h.y, 3));
+  EXPECT_FALSE(table_under_pointer(*layout, f.s.document, StoryRef::body(), 5, h.x, h.y, 3));
+}
+
+TEST(TableClickFeedback, AContinuedTableShowsNoHandleOnItsNextPage) {
+  Session s;
+  load_table(s, 120, 2, 300);
+  const auto layout = s.layout();
+  ASSERT_GE(layout->pages.size(), 2u);
+  const auto on_next = tables_on_page(*layout, s.document, 1);
+  ASSERT_EQ(on_next.size(), 1u);
+  ASSERT_NE(on_next.front().rows.front().row, 0u);
+  const TableRect h = on_next.front().move_handle_rect();
+  EXPECT_FALSE(table_under_pointer(*layout, s.document, StoryRef::body(), 1, h.x + 4, h.y + 4, 3));
+  EXPECT_FALSE(table_under_pointer(*layout, s.document, StoryRef::body(), 1, on_next.front().edges[0] + 5,
+                                   on_next.front().top() + 5, 3));
+  const auto click = find_table_click(*layout, s.document, StoryRef::body(), 1, h.x + 4, h.y + 4, 3);
+  EXPECT_TRUE(!click || click->kind != TableClickKind::MoveHandle);
+}
+
+TEST(TableClickFeedback, TheDragTargetStaysOnThePage) {
+  LaidOutTable f;
+  const auto& pages = f.s.layout()->pages;
+  const float left = f.g.edges.front(), w = f.g.edges.back() - left, top = f.g.top();
+  const float page_w = pages[0].width, text_bottom = pages[0].body.y + pages[0].body.height;
+  struct Case {
+    float dx, dy, x, y;
+  };
+  const Case cases[] = {
+      {40, 100, left + 40, top + 100},
+      {5000, 0, page_w - w, top},  // clamped at 1584, then to the page's right side
+      {-5000, -5000, 0, 0},
+      {NAN, 5000, left, text_bottom - f.g.bottom() + top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dx * 1000 + c.dy);
+    const auto [x, y] = table_drag_target(pages, 0, f.g, c.dx, c.dy);
+    EXPECT_NEAR(x, c.x, 0.01f);
+    EXPECT_NEAR(y, c.y, 0.01f);
+  }
+  // A table wider than the page stays at 0.
+  TablePageGeometry wide = f.g;
+  wide.edges = {10, page_w + 100};
+  EXPECT_EQ(table_drag_target(pages, 0, wide, 50, 0).first, 0.0f);
+}
+
+// The selection's rectangles over a table: whole rows as cell boxes.
+struct HighlightTable : LaidOutTable {
+  std::vector<HighlightRect> rects(const Pos& a, const Pos& b) {
+    return selection_highlight_rects(*s.layout(), s.document, a, b);
+  }
+  // The cell boxes among `r`, as (row, cell) of the table.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> boxed(const std::vector<HighlightRect>& r) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (const TableCellBox& box : page_table_cells(*s.layout(), s.document, 0))
+      for (const HighlightRect& h : r)
+        if (h.rect == TableRect{box.x, box.y, box.width, box.height}) out.emplace_back(box.row, box.cell);
+    return out;
+  }
+  // Text pieces whose centre lies inside the table.
+  std::size_t text_inside(const std::vector<HighlightRect>& r, std::uint32_t row) const {
+    std::size_t n = 0;
+    for (const HighlightRect& h : r) {
+      const float cy = h.rect.y + h.rect.height / 2;
+      const bool is_box = h.rect.height >= g.rows[row].bottom - g.rows[row].top - 0.01f;
+      n += !is_box && cy > g.rows[row].top && cy < g.rows[row].bottom;
+    }
+    return n;
+  }
+};
+
+TEST(SelectionHighlight, WholeRowsShowAsCellBoxes) {
+  HighlightTable f;
+  using Cells = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const Pos before{StoryRef::body(), {0}, 2}, after{StoryRef::body(), {2}, 3};
+  // Across the whole table: every cell boxed, no text pieces inside.
+  auto across = f.rects(before, after);
+  EXPECT_EQ(f.boxed(across), (Cells{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}));
+  for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(f.text_inside(across, r), 0u);
+  // The same backwards.
+  EXPECT_EQ(f.boxed(f.rects(after, before)).size(), 9u);
+  // Into the middle of row 1: row 0 boxed, row 1's selected text as pieces.
+  auto into = f.rects(before, in_cell(1, 1, 2));
+  EXPECT_EQ(f.boxed(into), (Cells{{0, 0}, {0, 1}, {0, 2}}));
+  EXPECT_GT(f.text_inside(into, 1), 0u);
+  // Ending exactly at a row's end covers it; one character short does not.
+  EXPECT_EQ(f.boxed(f.rects(before, in_cell(1, 2, 4))).size(), 6u);
+  EXPECT_EQ(f.boxed(f.rects(before, in_cell(1, 2, 3))).size(), 3u);
+  // From a row's very start it counts; from its second character not.
+  EXPECT_EQ(f.boxed(f.rects(in_cell(2, 0, 0), after)).size(), 3u);
+  EXPECT_TRUE(f.boxed(f.rects(in_cell(2, 0, 1), after)).empty());
+  // Both ends inside the table: text pieces only.
+  const auto inside = f.rects(in_cell(0, 0, 0), in_cell(2, 2, 4));
+  EXPECT_TRUE(f.boxed(inside).empty());
+  EXPECT_EQ(inside, f.rects(in_cell(0, 0, 0), in_cell(2, 2, 4)));
+}
+
+TEST(SelectionHighlight, ANestedRowIsBoxedOnlyWhenItsEnclosingRowIsNot) {
+  Session s;
+  load_table(s, 2, 2, 300);
+  Table inner = Table::new_grid(2, 2, 120);
+  for (std::uint32_t r = 0; r < 2; ++r)
+    for (std::uint32_t c = 0; c < 2; ++c)
+      inner.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text("in", CharProps{}))};
+  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {1, 0, 0, 1}, Block(std::move(inner))));
+  s.load_document(Document(s.document));
+  const auto layout = s.layout();
+  auto count = [&](const std::vector<HighlightRect>& r, std::size_t depth) {
+    std::size_t n = 0;
+    for (const TableCellBox& box : page_table_cells(*layout, s.document, 0))
+      if (box.table.size() == depth)
+        for (const HighlightRect& h : r) n += h.rect == TableRect{box.x, box.y, box.width, box.height};
+    return n;
+  };
+  // From before the table into the inner table's second row: the inner
+  // row 0 is covered, the enclosing row 0 is not.
+  const Pos before{StoryRef::body(), {0}, 0};
+  const auto part = selection_highlight_rects(*layout, s.document, before, Pos{StoryRef::body(), {1, 0, 0, 1, 1, 0, 0}, 1});
+  EXPECT_EQ(count(part, 4), 2u);
+  EXPECT_EQ(count(part, 1), 0u);
+  // Past the whole table: the enclosing cells only.
+  const auto whole = selection_highlight_rects(*layout, s.document, before, Pos{StoryRef::body(), {2}, 1});
+  EXPECT_EQ(count(whole, 1), 4u);
+  EXPECT_EQ(count(whole, 4), 0u);
 }
 
 }  // namespace

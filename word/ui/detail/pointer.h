@@ -62,10 +62,11 @@ enum class Zone : std::uint8_t { none, header, footer };
 // while a Ctrl drag copies it), over its resize handles the resize arrow of
 // the handle's sides; over a table's lines the column and row resize
 // pointers and the diagonal one of the corner handle; the pointing hand
-// over a comment balloon and its buttons.
+// over a comment balloon and its buttons; none over a table's selection
+// areas, where the page draws its own arrow.
 enum class PointerShape : std::uint8_t {
   arrow, text, crosshair, move, copy, resize_vertical, resize_horizontal, resize_nwse, resize_nesw,
-  resize_columns, resize_rows, resize_corner, hand
+  resize_columns, resize_rows, resize_corner, hand, hidden
 };
 
 // A double click in the gap between two pages (or on the join of pages

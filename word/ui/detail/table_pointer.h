@@ -60,12 +60,36 @@ std::optional<std::pair<float, float>> start_ruler_border_drag(Editor& editor,
 float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
                        float zoom);
 
+// Escape went down in this frame.
+bool table_escape_pressed(const CanvasFrame& frame);
+
+// The page point of screen point (x, y) on page `i`; none without the page.
+std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pages,
+                                                       const tavix::word::DocumentLayout& layout, std::size_t i,
+                                                       float zoom, float x, float y);
+
+// The page nearest a screen point, the point on it (page points) and the
+// reach of 4 screen pixels there; none without a page.
+struct TablePointerAt {
+  std::size_t page = 0;
+  std::pair<float, float> at{0, 0};
+  float reach = 3;
+};
+std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
+                                              float zoom, std::pair<float, float> screen);
+
 // One frame of the pointer over tables; whether it took the pointer.
 // Sets `shape` over a line and during a drag.
 bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
                          const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape);
 
-// The lines of a dragged table where the drag would leave them.
+// The lines of a dragged table where the drag would leave them (page
+// points): the column edges, and the row lines from the top of the first
+// row on the page to the bottom of each row.
+struct TablePreviewLines {
+  std::vector<float> edges, lines;
+};
+TablePreviewLines previewed_table_lines(const TableBorderDrag& drag);
 void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,
                          const tavix::word::DocumentLayout& layout, float zoom);
 
