@@ -33,14 +33,22 @@ std::vector<CommentMarker> comment_markers_of(const Paragraph& p) {
 
 std::vector<Session::CommentAnchor> Session::comment_anchors() const {
   std::vector<CommentAnchor> out;
+  const std::vector<IndexPath> paths = document.paragraph_paths(StoryRef::body());
+  // A comment on a point of the text (files often mark one by its
+  // reference alone) stands where its end marker is.
+  std::set<std::uint32_t> started;
+  for (const IndexPath& path : paths)
+    if (const Paragraph* p = document.paragraph_at_path(StoryRef::body(), path))
+      for (const CommentMarker& m : comment_markers_of(*p))
+        if (m.start) started.insert(m.id);
   std::set<std::uint32_t> placed;
-  for (const IndexPath& path : document.paragraph_paths(StoryRef::body())) {
+  for (const IndexPath& path : paths) {
     const Paragraph* p = document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     for (const CommentMarker& m : comment_markers_of(*p)) {
-      if (!m.start) continue;
+      if (!m.start && started.contains(m.id)) continue;
+      if (!placed.insert(m.id).second) continue;
       out.push_back({m.id, std::make_pair(path, m.off)});
-      placed.insert(m.id);
     }
   }
   for (const auto& [id, comment] : document.comments) {

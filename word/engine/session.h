@@ -547,8 +547,9 @@ public:
 
   // Review: tracked changes, comments, protection, reading aloud
   // (word/engine/comments.cpp, cmd/review*.cpp, cmd/restrict.cpp).
-  // The body's comment start markers in reading order as (id, path, offset),
-  // then every other comment of the map, in id order, without a place.
+  // The body's comment start markers in reading order as (id, path, offset)
+  // (the end marker for a comment that has no start), then every other
+  // comment of the map, in id order, without a place.
   struct CommentAnchor {
     std::uint32_t id = 0;
     std::optional<std::pair<IndexPath, std::uint64_t>> at;

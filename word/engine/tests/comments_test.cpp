@@ -195,5 +195,21 @@ TEST(Comments, CommentsOutsideTheBodyAreListedLastWithoutAnchor) {
   EXPECT_EQ((*list)[1]["anchor"], nullptr);
 }
 
+// A comment marked by its reference alone (no range start), as
+// writer-features.docx holds one, is listed with its place and reached by
+// Next Comment.
+TEST(Comments, ACommentMarkedByItsReferenceAloneHasItsPlace) {
+  Session s;
+  ASSERT_TRUE(s.execute("file.open", JsonValue{{"path", std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx"}}));
+  auto list = s.execute("review.comments", JsonValue::object());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  ASSERT_TRUE((*list)[0]["anchor"].is_object()) << list->dump();
+  caret(s, at(0, 0));
+  ASSERT_TRUE(s.execute("review.nextComment", JsonValue::object()));
+  EXPECT_NE(s.selection.focus, at(0, 0));
+  EXPECT_EQ(s.comment_at_caret(), (*list)[0]["id"].get<std::uint32_t>());
+}
+
 }  // namespace
 }  // namespace tavix::word
