@@ -57,6 +57,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/ruler.h"
 #include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/text_box_link.h"
 #include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
@@ -164,6 +165,8 @@ class Editor {
   // Cropping a picture on the page: the picture the crop mode is on for,
   // the crop mark being dragged and the picture the overlay shows.
   CropState crop;
+  // The text box armed by "Create Link", linked to the next box clicked.
+  std::optional<TextBoxLinkSource> link_source;
   // The content-control overlay: its click targets and the open drop-down.
   ControlsOverlayState controls;
   // The rulers' drags and tab kind; a table line being dragged.

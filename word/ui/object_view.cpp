@@ -11,6 +11,7 @@
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -606,6 +607,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     finish_drag(editor, drag);
     return true;
   }
+  if (text_box_link_pointer(editor, pointer, escape, layout, pages)) return true;
   if (!pointer.pos) return false;
   const auto [px, py] = *pointer.pos;
   // A right click on an object selects it for the context menu.

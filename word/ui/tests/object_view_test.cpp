@@ -784,5 +784,144 @@ TEST_F(CropCanvasFixture, EscapeEnterAClickOutsideOrAnotherSelectionEndTheMode) 
   EXPECT_EQ(frame(hover).pointer_shape, PointerShape::arrow);
 }
 
+// ---------------------------------------------------------------- text boxes
+
+struct TextBoxCanvasFixture : ObjectCanvasFixture {
+  // A floating text box of 150 x `height` points at (x, y), and its part.
+  std::pair<Pos, std::uint32_t> add_text_box(std::string_view text, float x, float y, std::uint32_t paragraph,
+                                             float height = 40) {
+    EXPECT_TRUE(
+        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
+    auto r = session().execute("insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    auto box = session().selected_text_box();
+    EXPECT_TRUE(box);
+    if (!box) return {};
+    select(box->first);
+    EXPECT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", "inFrontOfText"}}));
+    EXPECT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 150}, {"height", height}, {"x", x}, {"y", y}}));
+    box = session().selected_text_box();
+    EXPECT_TRUE(box);
+    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {6}}, {"off", 1}}}}));
+    return box.value_or(std::pair<Pos, std::uint32_t>{});
+  }
+  std::pair<float, float> box_centre(std::uint32_t part) {
+    auto p = session().layout()->find_text_box(part, 0);
+    EXPECT_TRUE(p);
+    if (!p) return {};
+    return screen(*p, p->item.rect.x + p->item.rect.width / 2, p->item.rect.y + p->item.rect.height / 2);
+  }
+  void press(std::pair<float, float> p) {
+    at(p, true, true, false);
+    at(p, false, false, true);
+  }
+  std::string status() const { return editor->status ? editor->status->text : ""; }
+  // The text box's object character now (a later box in its paragraph moves it).
+  Pos anchor(std::uint32_t part) {
+    auto p = session().layout()->find_text_box(part, 0);
+    EXPECT_TRUE(p);
+    return p ? p->position() : Pos{};
+  }
+  using Chains = std::vector<std::vector<std::uint32_t>>;
+};
+
+TEST_F(TextBoxCanvasFixture, CreateLinkThenAClickOnAnEmptyBoxLinksTheTwo) {
+  const auto a = add_text_box(
+      "Un testo lungo che non entra nella prima casella e deve continuare nella seconda casella collegata, "
+      "parola dopo parola, riga dopo riga.",
+      100, 420, 1);
+  const auto b = add_text_box("", 320, 560, 3, 200);
+  settle();
+  // Nothing selected: nothing to link.
+  const auto refused = editor->run_command("ui.linkTextBox");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "select a text box that isn't linked yet first");
+
+  select(anchor(a.second));
+  EXPECT_TRUE(editor->command_enabled("ui.linkTextBox"));
+  const auto armed = editor->run_command("ui.linkTextBox");
+  ASSERT_TRUE(armed) << armed.error();
+  EXPECT_EQ(*armed, (JsonValue{{"pending", "link"}}));
+  EXPECT_EQ(status(), "Click the empty text box the text should continue in (Esc cancels)");
+  const auto depth = session().undo_depth();
+  const Pos b_anchor = anchor(b.second);
+  press(box_centre(b.second));
+  EXPECT_FALSE(editor->link_source);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  EXPECT_EQ(session().document.text_box_chains(), (Chains{{a.second, b.second}}));
+  // The text runs on into the second box: its last character is laid out
+  // there, and the second box now shows the chain's one text.
+  settle();
+  const Pos end = session().document.story_end(StoryRef::of_part(a.second));
+  const auto caret = session().layout()->caret_box(end, 0);
+  const auto second = session().layout()->find_object(b_anchor, 0);
+  ASSERT_TRUE(caret);
+  ASSERT_TRUE(second);
+  EXPECT_GE(caret->y, second->item.rect.y);
+  EXPECT_LE(caret->y, second->item.rect.y + second->item.rect.height);
+  // A linked box is no longer offered as a source.
+  select(anchor(a.second));
+  EXPECT_FALSE(editor->command_enabled("ui.linkTextBox"));
+  EXPECT_FALSE(editor->run_command("ui.linkTextBox"));
+}
+
+TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
+  const auto a = add_text_box("primo", 100, 420, 1);
+  const auto full = add_text_box("pieno", 320, 560, 3);
+  settle();
+  const auto depth = session().undo_depth();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a click beside the boxes", [&] { press({20, 20}); }, "Not linked: click a text box"},
+      {"a box holding text", [&] { press(box_centre(full.second)); }, "the text box to link to must be empty"},
+      {"Escape", [&] { CanvasFrame esc; esc.keys = {KeyPress{Key::Escape}}; frame(esc); },
+       "Click the empty text box the text should continue in (Esc cancels)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(anchor(a.second));
+    editor->canvas.has_focus = true;
+    ASSERT_TRUE(editor->run_command("ui.linkTextBox"));
+    c.act();
+    EXPECT_FALSE(editor->link_source);
+    EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    EXPECT_EQ(session().undo_depth(), depth);
+    EXPECT_TRUE(session().document.text_box_chains().empty());
+  }
+}
+
+TEST_F(TextBoxCanvasFixture, TypingBackspaceAndArrowsWorkInsideTheBoxEnterWentInto) {
+  const auto box = add_text_box("ab", 100, 420, 1);
+  settle();
+  select(box.first);
+  editor->canvas.has_focus = true;
+  const StoryRef story = StoryRef::of_part(box.second);
+  const std::string body_before = session().document.story_text(StoryRef::body());
+  CanvasFrame enter;
+  enter.keys = {KeyPress{Key::Enter}};
+  frame(enter);
+  ASSERT_EQ(session().selection.focus.story, story);
+  CanvasFrame typing;
+  typing.keys = {TextInput{"cd"}, KeyPress{Key::Left}, KeyPress{Key::Backspace}, TextInput{"X"}};
+  frame(typing);
+  EXPECT_EQ(session().document.story_text(story), "abXd");
+  EXPECT_EQ(session().document.story_text(StoryRef::body()), body_before);
+  EXPECT_EQ(session().selection.focus.story, story);
+  // The caret is drawn inside the box's frame.
+  settle();
+  const auto caret = session().layout()->caret_box(session().selection.focus, 0);
+  const auto frame_of = session().layout()->find_text_box(box.second, 0);
+  ASSERT_TRUE(caret);
+  ASSERT_TRUE(frame_of);
+  EXPECT_GE(caret->x, frame_of->item.rect.x);
+  EXPECT_LE(caret->x, frame_of->item.rect.x + frame_of->item.rect.width);
+  EXPECT_GE(caret->y, frame_of->item.rect.y);
+  EXPECT_LE(caret->y, frame_of->item.rect.y + frame_of->item.rect.height);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
