@@ -33,46 +33,74 @@ void px_for_each(PictureImage& image, F&& f) {
   for (std::size_t i = 0; i < n; ++i, p += 4) f(p);
 }
 
-// One horizontal or vertical box pass of radius r over all four channels,
-// with the edge pixels repeated.
-void px_box_pass(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t len, std::size_t stride, std::uint32_t r) {
+// One horizontal box pass of radius r over the four channels of a row of
+// `len` pixels, with the edge pixels repeated. A pixel's four channels are
+// summed as one vector.
+void px_box_pass(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t len, std::uint32_t r) {
+  using Bytes = std::uint8_t __attribute__((vector_size(4)));
+  using Sums = std::int32_t __attribute__((vector_size(16)));  // signed: converts to floats in one step
+  using Floats = float __attribute__((vector_size(16)));
   const std::int64_t n = len;
   const std::int64_t rr = r;
   const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  std::uint32_t sum[4] = {0, 0, 0, 0};
-  const auto at = [&](std::int64_t i) { return src + static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, n - 1)) * stride; };
-  for (std::int64_t i = -rr; i <= rr; ++i) {
-    const std::uint8_t* q = at(i);
-    for (int c = 0; c < 4; ++c) sum[c] += q[c];
+  const auto load = [&](std::int64_t i) {
+    Bytes b;
+    std::memcpy(&b, src + static_cast<std::size_t>(i) * 4, 4);
+    return __builtin_convertvector(b, Sums);
+  };
+  const auto clamped = [&](std::int64_t i) { return load(std::clamp<std::int64_t>(i, 0, n - 1)); };
+  Sums sum = {0, 0, 0, 0};
+  for (std::int64_t i = -rr; i <= rr; ++i) sum += clamped(i);
+  const auto put = [&](std::int64_t i) {
+    const Floats mean = __builtin_convertvector(sum, Floats) * scale + 0.5f;
+    const Bytes b = __builtin_convertvector(__builtin_convertvector(mean, Sums), Bytes);
+    std::memcpy(dst + static_cast<std::size_t>(i) * 4, &b, 4);
+  };
+  // Where both ends of the window lie inside the row, no clamping.
+  const std::int64_t inner_begin = std::min(rr, n), inner_end = std::max(inner_begin, n - rr - 1);
+  std::int64_t i = 0;
+  for (; i < inner_begin; ++i) {
+    put(i);
+    sum += clamped(i + rr + 1) - clamped(i - rr);
   }
-  for (std::int64_t i = 0; i < n; ++i) {
-    std::uint8_t* d = dst + static_cast<std::size_t>(i) * stride;
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(static_cast<float>(sum[c]) * scale + 0.5f);
-    const std::uint8_t* out = at(i - rr);
-    const std::uint8_t* in = at(i + rr + 1);
-    for (int c = 0; c < 4; ++c) sum[c] = sum[c] + in[c] - out[c];
+  for (; i < inner_end; ++i) {
+    put(i);
+    sum += load(i + rr + 1) - load(i - rr);
+  }
+  for (; i < n; ++i) {
+    put(i);
+    sum += clamped(i + rr + 1) - clamped(i - rr);
   }
 }
 
-// The vertical box pass of radius r, a row at a time: one running sum per
-// channel of every column, so that memory is read in order.
-void px_box_pass_vertical(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t w, std::uint32_t h, std::uint32_t r) {
+// The vertical box pass of radius r in place, a row at a time: one running
+// sum per channel of every column, so that memory is read in order, and the
+// last r + 1 rows as they were before the pass, for the sums to let go of.
+void px_box_pass_vertical(std::uint8_t* data, std::uint32_t w, std::uint32_t h, std::uint32_t r) {
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   const std::int64_t n = h, rr = r;
   const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  std::vector<std::uint32_t> sum(row, 0);
-  const auto at = [&](std::int64_t y) { return src + static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, n - 1)) * row; };
+  std::vector<std::int32_t> sum(row, 0);  // signed: converts to floats in one step
+  std::vector<std::uint8_t> kept(static_cast<std::size_t>(rr + 1) * row);
+  const auto at = [&](std::int64_t y) { return data + static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, n - 1)) * row; };
+  const auto kept_row = [&](std::int64_t y) { return kept.data() + static_cast<std::size_t>(y % (rr + 1)) * row; };
   for (std::int64_t y = -rr; y <= rr; ++y) {
     const std::uint8_t* q = at(y);
     for (std::size_t i = 0; i < row; ++i) sum[i] += q[i];
   }
+  std::int32_t* s = sum.data();
   for (std::int64_t y = 0; y < n; ++y) {
-    std::uint8_t* d = dst + static_cast<std::size_t>(y) * row;
-    const std::uint8_t* out = at(y - rr);
-    const std::uint8_t* in = at(y + rr + 1);
+    std::uint8_t* d = data + static_cast<std::size_t>(y) * row;
+    std::memcpy(kept_row(y), d, row);
+    // Rows above are already written: their old values are kept. Rows
+    // below are not yet, except the last one when it is this one.
+    const std::uint8_t* out = kept_row(std::max<std::int64_t>(y - rr, 0));
+    const std::int64_t below = std::min(y + rr + 1, n - 1);
+    const std::uint8_t* in = below > y ? at(below) : kept_row(below);
     for (std::size_t i = 0; i < row; ++i) {
-      d[i] = static_cast<std::uint8_t>(static_cast<float>(sum[i]) * scale + 0.5f);
-      sum[i] = sum[i] + in[i] - out[i];
+      const std::int32_t total = s[i];
+      s[i] = total + in[i] - out[i];
+      d[i] = static_cast<std::uint8_t>(static_cast<float>(total) * scale + 0.5f);
     }
   }
 }
@@ -360,25 +388,33 @@ void remove_picture_background(PictureImage& image, float tolerance) {
 void blur_picture(PictureImage& image, float sigma) {
   if (!(sigma > 0) || image.width == 0 || image.height == 0) return;
   const auto radii = px_box_radii(sigma);
-  std::vector<std::uint8_t> tmp(image.rgba.size());
   const std::uint32_t w = image.width, h = image.height;
-  for (const std::uint32_t r : radii) {
-    if (r == 0) continue;
-    for (std::uint32_t y = 0; y < h; ++y) {
-      const std::size_t off = static_cast<std::size_t>(y) * w * 4;
-      px_box_pass(image.rgba.data() + off, tmp.data() + off, w, 4, r);
+  // The horizontal passes a row at a time while it is in the cache, then the
+  // vertical ones over the whole picture.
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* line = image.rgba.data() + static_cast<std::size_t>(y) * w * 4;
+    for (const std::uint32_t r : radii) {
+      if (r == 0) continue;
+      px_box_pass(line, row.data(), w, r);
+      std::memcpy(line, row.data(), row.size());
     }
-    px_box_pass_vertical(tmp.data(), image.rgba.data(), w, h, r);
   }
+  for (const std::uint32_t r : radii)
+    if (r != 0) px_box_pass_vertical(image.rgba.data(), w, h, r);
 }
 
 void sharpen_picture(PictureImage& image, float sigma) {
   PictureImage blurred = image;
   blur_picture(blurred, sigma);
-  for (std::size_t i = 0; i < image.rgba.size(); ++i) {
-    const int v = image.rgba[i];
-    const int d = v - blurred.rgba[i];
-    if (std::abs(d) > 2) image.rgba[i] = static_cast<std::uint8_t>(std::clamp(v + d, 0, 255));
+  // Without branches, so that the loop runs on whole vectors.
+  std::uint8_t* p = image.rgba.data();
+  const std::uint8_t* b = blurred.rgba.data();
+  for (std::size_t i = 0, n = image.rgba.size(); i < n; ++i) {
+    const std::int16_t v = p[i];
+    const std::int16_t d = static_cast<std::int16_t>(v - b[i]);
+    const std::int16_t sharp = std::min<std::int16_t>(std::max<std::int16_t>(static_cast<std::int16_t>(v + d), 0), 255);
+    p[i] = static_cast<std::uint8_t>(d > 2 || d < -2 ? sharp : v);
   }
 }
 

@@ -696,6 +696,11 @@ std::string_view italian_catalogue_text() {
 	Auto	Automatica
 	Put the caret in a table first.	Metti prima il cursore in una tabella.
 	Select a picture or shape first.	Seleziona prima un'immagine o una forma.
+# Cropping on the page and linking text boxes.
+	select a picture first	seleziona prima un'immagine
+	Crop on the page works on unturned pictures: set Rotation to 0° first, or use the crop boxes	Il ritaglio sulla pagina funziona solo con immagini non ruotate: imposta prima la rotazione a 0° o usa le caselle di ritaglio
+	Not linked: click a text box	Non collegata: fai clic su una casella di testo
+	select a text box that isn't linked yet first	seleziona prima una casella di testo non ancora collegata
 )CAT";
   return text;
 }

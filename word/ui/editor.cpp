@@ -1,4 +1,5 @@
 #include "word/ui/editor.h"
+
 #include "word/ui/detail/file_browser_view.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/fonts/fontdb.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
@@ -118,7 +120,7 @@ bool Editor::command_enabled(std::string_view id) const {
   if (no_document_open() && !allowed_without_document(id)) return false;
   if (const auto* spec = session->commands->find(id)) return !spec->available || !spec->available(*session);
   if (id.size() >= 10 && id.starts_with("ui.zotero.")) return !zotero_operation;
-  if (id == "ui.crop") return false;  // the crop tool is not part of this editor
+  if (id == "ui.crop") return crop_command_state(*this);
   if (id == "ui.linkTextBox") {
     if (no_document_open()) return false;
     const auto* link = session->commands->find("shape.link");

@@ -43,6 +43,7 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/file_browser.h"
 #include "word/ui/detail/font_list.h"
@@ -57,6 +58,7 @@
 #include "word/ui/detail/ruler.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
+#include "word/ui/detail/text_box_link.h"
 #include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
@@ -163,6 +165,11 @@ class Editor {
   InkView ink_view;                 // ink and the table pen drawn on the canvas
   CommentBalloons balloons;         // the balloon open for editing and its boxes
   std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
+  // Cropping a picture on the page: the picture the crop mode is on for,
+  // the crop mark being dragged and the picture the overlay shows.
+  CropState crop;
+  // The text box armed by "Create Link", linked to the next box clicked.
+  std::optional<TextBoxLinkSource> link_source;
   // The content-control overlay: its click targets and the open drop-down.
   ControlsOverlayState controls;
   // The rulers' drags and tab kind; a table line being dragged.

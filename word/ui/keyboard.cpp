@@ -4,6 +4,7 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/editor.h"
@@ -326,6 +327,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
         if (!session.selection.collapsed()) (void)editor.run_command("edit.cut", JsonValue::object());
         continue;
       }
+      if (crop_key(editor, press->key)) continue;  // Escape or Enter ends cropping on the page
       if (handle_object_key(editor, press->key, m)) continue;  // nudging a selected object
       bool handled = run_shortcut(editor, press->key, m);
       keys.swallow_next_text = handled && m.alt;

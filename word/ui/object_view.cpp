@@ -8,8 +8,10 @@
 #include "word/doc/connector.h"
 #include "word/engine/params.h"
 #include "word/geom/length.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -32,13 +34,6 @@ constexpr float kSiteSearch = 48, kSiteSnap = 12;  // points
 constexpr float kPaneButtonIcon = 20, kPaneButtonMargin = 2, kPaneButtonRadius = 4;
 
 float safe_zoom(float zoom) { return std::isfinite(zoom) && zoom > 0.01f ? zoom : 0.01f; }
-
-// The body, a header or a footer: the stories whose objects the pointer acts on.
-bool pointer_story_allows(const Document& doc, StoryRef story) {
-  if (story.is_body()) return true;
-  const auto it = doc.parts.find(story.part);
-  return it != doc.parts.end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
-}
 
 // The story whose objects a press acts on: the header or footer being
 // edited, else the body.
@@ -336,6 +331,12 @@ bool press_object(Editor& editor, const ObjectHit& hit, const PointerFrame& poin
 
 }  // namespace
 
+bool pointer_story_allows(const Document& doc, StoryRef story) {
+  if (story.is_body()) return true;
+  const auto it = doc.parts.find(story.part);
+  return it != doc.parts.end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
+}
+
 ObjectColours ObjectColours::dark() {
   ObjectColours c;
   c.accent = IM_COL32(0x7A, 0x93, 0xF0, 0xFF);
@@ -459,6 +460,7 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
                           std::span<const Box> pages, float zoom) {
   if (!editor.session || editor.session->view.read_mode) return;
   Session& session = *editor.session;
+  if (crop_paint(editor, painter, layout, pages, zoom)) return;
   const ObjectColours colours = colours_for(editor);
   if (editor.object_drag && editor.object_drag->connector_end != ConnectorEnd::none) {
     if (editor.object_drag->geometry.started)
@@ -529,6 +531,10 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
 bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
                           const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom) {
   if (!editor.session || editor.session->view.read_mode) return false;
+  // The crop mode sees the input first; a click outside the frame ends it
+  // and then acts as usual.
+  if (crop_pointer(editor, pointer, keys, layout, pages, zoom)) return true;
+  if (editor.crop.mode) return false;
   const bool escape = editor.canvas.has_focus && escape_pressed(keys);
   if (editor.object_drag) {
     ObjectPointerDrag drag = std::move(*editor.object_drag);
@@ -601,6 +607,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     finish_drag(editor, drag);
     return true;
   }
+  if (text_box_link_pointer(editor, pointer, escape, layout, pages)) return true;
   if (!pointer.pos) return false;
   const auto [px, py] = *pointer.pos;
   // A right click on an object selects it for the context menu.
@@ -695,6 +702,7 @@ PointerShape resize_cursor(FrameHandle handle) {
 std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                           std::span<const Box> pages, float zoom, float px, float py) {
   if (!editor.session || editor.session->view.read_mode) return std::nullopt;
+  if (editor.crop.mode) return crop_cursor(editor, layout, pages, zoom, px, py);
   if (const auto& drag = editor.object_drag) {
     if (drag->connector_end != ConnectorEnd::none) return PointerShape::crosshair;
     const ObjectDrag& g = drag->geometry;

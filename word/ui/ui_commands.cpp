@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/file_browser_view.h"
+#include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -266,6 +268,8 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
   }
   if (id == "ui.interfaceSize") return interface_size_command(editor, args);
   if (id == "ui.language") return language_command(editor, args);
+  if (id == "ui.crop") return ui_crop(editor);
+  if (id == "ui.linkTextBox") return ui_link_text_box(editor);
   if (id == "ui.dialog") {
     std::string name = member(args, "name").is_string() ? member(args, "name").get<std::string>() : "";
     editor.dialog = open_dialog(name, editor);

@@ -75,6 +75,13 @@ TEST(ChartXml, WrittenForms) {
   EXPECT_TRUE(text.ends_with("<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart><c:spPr><a:solidFill>"
                              "<a:schemeClr val=\"bg1\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr></c:chartSpace>"));
 
+  // A title carries its size, so other readers do not pick one of their own.
+  ChartSpec titled = spec_of(ChartKind::Column);
+  titled.title = "Vendite";
+  EXPECT_NE(write_chart_xml(titled).find("<c:rich><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1400\" b=\"0\"/>"
+                                         "</a:pPr><a:r><a:rPr sz=\"1400\" b=\"0\"/><a:t>Vendite</a:t></a:r></a:p>"),
+            std::string::npos);
+
   const std::string bar = write_chart_xml(spec_of(ChartKind::BarStacked));
   EXPECT_NE(bar.find("<c:gapWidth val=\"150\"/><c:overlap val=\"100\"/><c:axId val=\"500000001\"/>"), std::string::npos);
   EXPECT_NE(bar.find("<c:axPos val=\"l\"/><c:majorTickMark"), std::string::npos);

@@ -74,6 +74,9 @@ struct ObjectColours {
   static ObjectColours dark();
 };
 
+// The body, a header or a footer: the stories whose objects the pointer acts on.
+bool pointer_story_allows(const Document& doc, StoryRef story);
+
 // The frame of a page-point rectangle on page `page` on the screen; none for
 // a page without a box.
 std::optional<FrameRect> object_screen_frame(std::span<const Box> pages, std::uint64_t page, float x, float y,

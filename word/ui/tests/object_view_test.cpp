@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "word/engine/params.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
@@ -529,6 +531,396 @@ TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
   const auto after = placement(session().selected_object()->pos).item.rect;
   EXPECT_NEAR(after.x - before.x, 20, 0.05f);
   EXPECT_NEAR(after.y - before.y, 10, 0.05f);
+}
+
+// ---------------------------------------------------------------- cropping on the page
+
+// A 40 x 20 pixel PNG.
+constexpr std::string_view kSmallPng =
+    "iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGOQqzgxIIhh1OJRi0ctHrV41OJRi0ctHrV45FgMANKERf3299BBAAAAAElFTkSuQmCC";
+
+struct CropCanvasFixture : ObjectCanvasFixture {
+  Pos picture;
+  void SetUp() override {
+    ObjectCanvasFixture::SetUp();
+    editor->host.textures = &textures;
+    editor->alignment_guides = false;
+    ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+    auto r = session().execute("insert.picture", JsonValue{{"data", std::string(kSmallPng)}});
+    ASSERT_TRUE(r) << r.error().display();
+    picture = Pos{StoryRef::body(), {1}, 0};
+    select(picture);
+    ASSERT_TRUE(session().selected_object());
+    ASSERT_TRUE(session().selected_object()->object.is<InlineObject::Image>());
+    ASSERT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", "square"}}));
+    ASSERT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 200}, {"height", 100}, {"x", 150}, {"y", 300}}));
+    ASSERT_TRUE(session().selected_object());
+    picture = session().selected_object()->pos;  // anchored where it now lies
+    settle();
+  }
+  const InlineObject::Image& image() {
+    const InlineObject* obj = session().document.paragraph_at(picture)->object_at(picture.off);
+    return *obj->as<InlineObject::Image>();
+  }
+  // The screen point of the picture's frame at sides (hx, hy), -1, 0 or +1.
+  std::pair<float, float> side(int hx, int hy) {
+    const auto p = placement(picture);
+    const auto& r = p.item.rect;
+    return screen(p, r.x + (hx + 1) / 2.f * r.width, r.y + (hy + 1) / 2.f * r.height);
+  }
+  // The last move of a drag and its release, both at `p`.
+  void drag_release(std::pair<float, float> p) {
+    at(p, false, true, false);
+    at(p, false, false, true);
+  }
+  void key(Key k) {
+    editor->canvas.has_focus = true;
+    CanvasFrame f;
+    f.keys = {KeyPress{k}};
+    frame(f);
+  }
+};
+
+TEST(CropGeometry, AMarkDraggedMovesItsSidesWithinTheBounds) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    CropFractions crop;
+    bool flip_x, flip_y;
+    int sx, sy;
+    float width, height, dx, dy;
+    CropStep want;
+  };
+  const Case cases[] = {
+      {"the right mark in by 20 of 100", {}, false, false, 1, 0, 100, 50, -20, 0, {{0, 0, 0.2f, 0}, 80, 50, 0, 0}},
+      {"the left mark in moves the frame", {}, false, false, -1, 0, 100, 50, 10, 0, {{0.1f, 0, 0, 0}, 90, 50, 10, 0}},
+      {"the left mark 1000 to the right stops at 0.45", {}, false, false, -1, 0, 100, 50, 1000, 0,
+       {{0.45f, 0, 0, 0}, 55, 50, 45, 0}},
+      {"a visible part keeps 1 point", {}, false, false, -1, 0, 1.5f, 50, 1000, 0, {{1 / 3.f, 0, 0, 0}, 1, 50, 0.5f, 0}},
+      {"a crop taken back out", {0.2f, 0, 0, 0}, false, false, -1, 0, 80, 50, -20, 0, {{0, 0, 0, 0}, 100, 50, -20, 0}},
+      {"a fraction already past the bound is not pulled back", {0.45f, 0, 0.3f, 0}, false, false, -1, 0, 25, 50, 5, 0,
+       {{0.45f, 0, 0.3f, 0}, 25, 50, 0, 0}},
+      {"flipped: the screen-left mark crops the right side", {}, true, false, -1, 0, 100, 50, 10, 0,
+       {{0, 0, 0.1f, 0}, 90, 50, 10, 0}},
+      {"flipped upside down: the bottom mark crops the top", {}, false, true, 0, 1, 100, 50, 0, -10,
+       {{0, 0.2f, 0, 0}, 100, 40, 0, 0}},
+      {"a corner mark moves both sides", {}, false, false, 1, 1, 100, 50, -10, -5, {{0, 0, 0.1f, 0.1f}, 90, 45, 0, 0}},
+      {"not finite: fractions and travel become 0", {nan, 0.1f, 0, 0}, false, false, 1, 0, 100, 50, nan, 0,
+       {{0, 0.1f, 0, 0}, 100, 50, 0, 0}},
+      {"an empty picture is left alone", {0.1f, 0, 0, 0}, false, false, 1, 0, 0, 50, -10, 0,
+       {{0.1f, 0, 0, 0}, 0, 50, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const CropStep got = crop_resize(c.crop, c.flip_x, c.flip_y, c.sx, c.sy, c.width, c.height, c.dx, c.dy);
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(got.crop.left, c.want.crop.left, 1e-4);
+    EXPECT_NEAR(got.crop.top, c.want.crop.top, 1e-4);
+    EXPECT_NEAR(got.crop.right, c.want.crop.right, 1e-4);
+    EXPECT_NEAR(got.crop.bottom, c.want.crop.bottom, 1e-4);
+    EXPECT_NEAR(got.width, c.want.width, 1e-3);
+    EXPECT_NEAR(got.height, c.want.height, 1e-3);
+    EXPECT_NEAR(got.shift_x, c.want.shift_x, 1e-3);
+    EXPECT_NEAR(got.shift_y, c.want.shift_y, 1e-3);
+  }
+}
+
+TEST_F(CropCanvasFixture, TheCropCommandNeedsOneUnturnedPicture) {
+  EXPECT_TRUE(editor->command_enabled("ui.crop"));
+  // Turned by a whole turn counts as unturned; by half a degree it does not.
+  ASSERT_TRUE(session().execute("arrange.rotation", JsonValue{{"degrees", 360}}));
+  auto on = editor->run_command("ui.crop");
+  ASSERT_TRUE(on) << on.error();
+  EXPECT_EQ(*on, (JsonValue{{"crop", true}}));
+  EXPECT_TRUE(editor->command_enabled("ui.crop"));
+  EXPECT_EQ(*editor->run_command("ui.crop"), (JsonValue{{"crop", false}}));
+  EXPECT_FALSE(editor->crop.mode);
+
+  ASSERT_TRUE(session().execute("arrange.rotation", JsonValue{{"degrees", 0.5}}));
+  EXPECT_TRUE(editor->command_enabled("ui.crop"));  // offered, and then explains itself
+  const auto turned = editor->run_command("ui.crop");
+  ASSERT_FALSE(turned);
+  EXPECT_EQ(turned.error(),
+            "Crop on the page works on unturned pictures: set Rotation to 0° first, or use the crop boxes");
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, turned.error());
+  EXPECT_FALSE(editor->crop.mode);
+
+  const Pos shape = add_shape("square");
+  select(shape);
+  EXPECT_FALSE(editor->command_enabled("ui.crop"));
+  const auto no_picture = editor->run_command("ui.crop");
+  ASSERT_FALSE(no_picture);
+  EXPECT_EQ(no_picture.error(), "select a picture first");
+}
+
+TEST_F(CropCanvasFixture, TheCropModeShowsTheWholePictureDimmedAndEightMarks) {
+  select(picture);
+  { auto r = session().execute("picture.crop", JsonValue{{"left", 0.2}, {"width", 160}}); ASSERT_TRUE(r) << r.error().display(); }
+  settle();
+  const std::size_t pages = painter.count("image");
+  ASSERT_TRUE(editor->run_command("ui.crop"));
+  frame();
+  const CropColours colours;
+  // Four corner marks of two bars and four edge marks of one.
+  EXPECT_EQ(painter.count_colour(colours.frame), 12u);
+  EXPECT_EQ(painter.count_colour(colours.rim), 12u);
+  EXPECT_EQ(handle_discs(), 0u);  // not the selection frame's handles
+  // The cut-away left part is dimmed: one band, 40 points wide, left of the frame.
+  std::vector<Rect> dimmed;
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == colours.dim) dimmed.push_back(c.rect);
+  ASSERT_EQ(dimmed.size(), 1u);
+  const auto left = side(-1, -1);
+  EXPECT_NEAR(dimmed[0].max.x, left.first, 0.01);
+  EXPECT_NEAR(dimmed[0].max.x - dimmed[0].min.x, 40 * editor->canvas.scale, 0.01);
+  // The picture is drawn into it, uploaded once and kept.
+  EXPECT_EQ(painter.count("image"), pages + 1);
+  const auto uploads = textures.uploads;
+  frame();
+  EXPECT_EQ(textures.uploads, uploads);
+}
+
+TEST_F(CropCanvasFixture, ASmallCropFrameShowsOnlyItsCornerMarks) {
+  select(picture);
+  ASSERT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 30 / editor->canvas.scale},
+                                                            {"height", 30 / editor->canvas.scale}}));
+  settle();
+  ASSERT_TRUE(editor->run_command("ui.crop"));
+  frame();
+  EXPECT_EQ(painter.count_colour(CropColours{}.frame), 8u);
+}
+
+TEST_F(CropCanvasFixture, DraggingAMarkCropsInOneUndoStepAndTheModeStaysOn) {
+  select(picture);
+  ASSERT_TRUE(editor->run_command("ui.crop"));
+  const auto depth = session().undo_depth();
+  const float z = editor->canvas.scale;
+  const auto from = side(1, 0);
+  at(from, true, true, false);
+  at({from.first - 20 * z, from.second}, false, true, false);
+  // The preview: the frame's right edge follows, nothing is sent yet.
+  EXPECT_EQ(session().undo_depth(), depth);
+  ASSERT_TRUE(editor->crop.drag);
+  EXPECT_NEAR(editor->crop.drag->width, 180, 0.01);
+  EXPECT_EQ(at({from.first - 20 * z, from.second}, false, true, false).pointer_shape, PointerShape::resize_horizontal);
+  drag_release({from.first - 40 * z, from.second});
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  EXPECT_NEAR(image().crop[2], 0.2f, 1e-4);
+  EXPECT_NEAR(image().w, 160, 0.01);
+  EXPECT_TRUE(editor->crop.mode);
+  EXPECT_FALSE(editor->crop.drag);
+  // The top-left mark: the frame's left and top edges move in, the picture
+  // moves with them so the rest stays where it was.
+  settle();
+  const auto before = placement(picture).item.rect;
+  const auto corner = side(-1, -1);
+  at(corner, true, true, false);
+  at({corner.first + 10 * z, corner.second + 10 * z}, false, true, false);
+  drag_release({corner.first + 20 * z, corner.second + 20 * z});
+  EXPECT_EQ(session().undo_depth(), depth + 2);
+  settle();
+  const auto after = placement(picture).item.rect;
+  EXPECT_NEAR(after.x, before.x + 20, 0.05);
+  EXPECT_NEAR(after.y, before.y + 20, 0.05);
+  EXPECT_NEAR(after.width, 140, 0.05);
+  ASSERT_TRUE(session().execute("edit.undo", JsonValue::object()));
+  ASSERT_TRUE(session().execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(image().crop, (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(CropCanvasFixture, AShortDragOrEscapeSendsNothing) {
+  select(picture);
+  ASSERT_TRUE(editor->run_command("ui.crop"));
+  const auto depth = session().undo_depth();
+  const auto from = side(1, 1);
+  at(from, true, true, false);
+  at({from.first - 2, from.second}, false, true, false);
+  at({from.first - 2, from.second}, false, false, true);
+  EXPECT_EQ(session().undo_depth(), depth);
+  // Escape during a drag drops it; the picture keeps its crop.
+  at(from, true, true, false);
+  at({from.first - 30, from.second - 30}, false, true, false);
+  editor->canvas.has_focus = true;
+  CanvasFrame esc;
+  esc.pointer = {.pos = std::pair{from.first - 30, from.second - 30}, .down = true, .time = time};
+  esc.keys = {KeyPress{Key::Escape}};
+  frame(esc);
+  EXPECT_FALSE(editor->crop.drag);
+  at({from.first - 30, from.second - 30}, false, false, true);
+  EXPECT_EQ(session().undo_depth(), depth);
+  EXPECT_EQ(image().crop, (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(CropCanvasFixture, EscapeEnterAClickOutsideOrAnotherSelectionEndTheMode) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"Escape", [&] { key(Key::Escape); }},
+      {"Enter", [&] { key(Key::Enter); }},
+      {"a click outside", [&] { click({side(1, 1).first + 60, side(1, 1).second + 60}); }},
+      {"another selection", [&] { ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 1}}}})); frame(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(picture);
+    ASSERT_TRUE(editor->run_command("ui.crop"));
+    frame();
+    c.act();
+    EXPECT_FALSE(editor->crop.mode);
+  }
+  // A click inside the frame keeps the mode and the picture selected; the
+  // pointer there is the plain arrow.
+  select(picture);
+  ASSERT_TRUE(editor->run_command("ui.crop"));
+  const auto depth = session().undo_depth();
+  const auto inside = std::pair{(side(-1, 0).first + side(1, 0).first) / 2, side(0, 0).second};
+  click(inside);
+  EXPECT_TRUE(editor->crop.mode);
+  EXPECT_EQ(session().undo_depth(), depth);
+  CanvasFrame hover;
+  hover.pointer = {.pos = inside, .time = time};
+  EXPECT_EQ(frame(hover).pointer_shape, PointerShape::arrow);
+}
+
+// ---------------------------------------------------------------- text boxes
+
+struct TextBoxCanvasFixture : ObjectCanvasFixture {
+  // A floating text box of 150 x `height` points at (x, y), and its part.
+  std::pair<Pos, std::uint32_t> add_text_box(std::string_view text, float x, float y, std::uint32_t paragraph,
+                                             float height = 40) {
+    EXPECT_TRUE(
+        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
+    auto r = session().execute("insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    auto box = session().selected_text_box();
+    EXPECT_TRUE(box);
+    if (!box) return {};
+    select(box->first);
+    EXPECT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", "inFrontOfText"}}));
+    EXPECT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 150}, {"height", height}, {"x", x}, {"y", y}}));
+    box = session().selected_text_box();
+    EXPECT_TRUE(box);
+    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {6}}, {"off", 1}}}}));
+    return box.value_or(std::pair<Pos, std::uint32_t>{});
+  }
+  std::pair<float, float> box_centre(std::uint32_t part) {
+    auto p = session().layout()->find_text_box(part, 0);
+    EXPECT_TRUE(p);
+    if (!p) return {};
+    return screen(*p, p->item.rect.x + p->item.rect.width / 2, p->item.rect.y + p->item.rect.height / 2);
+  }
+  void press(std::pair<float, float> p) {
+    at(p, true, true, false);
+    at(p, false, false, true);
+  }
+  std::string status() const { return editor->status ? editor->status->text : ""; }
+  // The text box's object character now (a later box in its paragraph moves it).
+  Pos anchor(std::uint32_t part) {
+    auto p = session().layout()->find_text_box(part, 0);
+    EXPECT_TRUE(p);
+    return p ? p->position() : Pos{};
+  }
+  using Chains = std::vector<std::vector<std::uint32_t>>;
+};
+
+TEST_F(TextBoxCanvasFixture, CreateLinkThenAClickOnAnEmptyBoxLinksTheTwo) {
+  const auto a = add_text_box(
+      "Un testo lungo che non entra nella prima casella e deve continuare nella seconda casella collegata, "
+      "parola dopo parola, riga dopo riga.",
+      100, 420, 1);
+  const auto b = add_text_box("", 320, 560, 3, 200);
+  settle();
+  // Nothing selected: nothing to link.
+  const auto refused = editor->run_command("ui.linkTextBox");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "select a text box that isn't linked yet first");
+
+  select(anchor(a.second));
+  EXPECT_TRUE(editor->command_enabled("ui.linkTextBox"));
+  const auto armed = editor->run_command("ui.linkTextBox");
+  ASSERT_TRUE(armed) << armed.error();
+  EXPECT_EQ(*armed, (JsonValue{{"pending", "link"}}));
+  EXPECT_EQ(status(), "Click the empty text box the text should continue in (Esc cancels)");
+  const auto depth = session().undo_depth();
+  const Pos b_anchor = anchor(b.second);
+  press(box_centre(b.second));
+  EXPECT_FALSE(editor->link_source);
+  EXPECT_EQ(session().undo_depth(), depth + 1);
+  EXPECT_EQ(session().document.text_box_chains(), (Chains{{a.second, b.second}}));
+  // The text runs on into the second box: its last character is laid out
+  // there, and the second box now shows the chain's one text.
+  settle();
+  const Pos end = session().document.story_end(StoryRef::of_part(a.second));
+  const auto caret = session().layout()->caret_box(end, 0);
+  const auto second = session().layout()->find_object(b_anchor, 0);
+  ASSERT_TRUE(caret);
+  ASSERT_TRUE(second);
+  EXPECT_GE(caret->y, second->item.rect.y);
+  EXPECT_LE(caret->y, second->item.rect.y + second->item.rect.height);
+  // A linked box is no longer offered as a source.
+  select(anchor(a.second));
+  EXPECT_FALSE(editor->command_enabled("ui.linkTextBox"));
+  EXPECT_FALSE(editor->run_command("ui.linkTextBox"));
+}
+
+TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
+  const auto a = add_text_box("primo", 100, 420, 1);
+  const auto full = add_text_box("pieno", 320, 560, 3);
+  settle();
+  const auto depth = session().undo_depth();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a click beside the boxes", [&] { press({20, 20}); }, "Not linked: click a text box"},
+      {"a box holding text", [&] { press(box_centre(full.second)); }, "the text box to link to must be empty"},
+      {"Escape", [&] { CanvasFrame esc; esc.keys = {KeyPress{Key::Escape}}; frame(esc); },
+       "Click the empty text box the text should continue in (Esc cancels)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(anchor(a.second));
+    editor->canvas.has_focus = true;
+    ASSERT_TRUE(editor->run_command("ui.linkTextBox"));
+    c.act();
+    EXPECT_FALSE(editor->link_source);
+    EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    EXPECT_EQ(session().undo_depth(), depth);
+    EXPECT_TRUE(session().document.text_box_chains().empty());
+  }
+}
+
+TEST_F(TextBoxCanvasFixture, TypingBackspaceAndArrowsWorkInsideTheBoxEnterWentInto) {
+  const auto box = add_text_box("ab", 100, 420, 1);
+  settle();
+  select(box.first);
+  editor->canvas.has_focus = true;
+  const StoryRef story = StoryRef::of_part(box.second);
+  const std::string body_before = session().document.story_text(StoryRef::body());
+  CanvasFrame enter;
+  enter.keys = {KeyPress{Key::Enter}};
+  frame(enter);
+  ASSERT_EQ(session().selection.focus.story, story);
+  CanvasFrame typing;
+  typing.keys = {TextInput{"cd"}, KeyPress{Key::Left}, KeyPress{Key::Backspace}, TextInput{"X"}};
+  frame(typing);
+  EXPECT_EQ(session().document.story_text(story), "abXd");
+  EXPECT_EQ(session().document.story_text(StoryRef::body()), body_before);
+  EXPECT_EQ(session().selection.focus.story, story);
+  // The caret is drawn inside the box's frame.
+  settle();
+  const auto caret = session().layout()->caret_box(session().selection.focus, 0);
+  const auto frame_of = session().layout()->find_text_box(box.second, 0);
+  ASSERT_TRUE(caret);
+  ASSERT_TRUE(frame_of);
+  EXPECT_GE(caret->x, frame_of->item.rect.x);
+  EXPECT_LE(caret->x, frame_of->item.rect.x + frame_of->item.rect.width);
+  EXPECT_GE(caret->y, frame_of->item.rect.y);
+  EXPECT_LE(caret->y, frame_of->item.rect.y + frame_of->item.rect.height);
 }
 
 }  // namespace

@@ -148,8 +148,14 @@ std::string write_chart_xml(const ChartSpec& spec) {
     write_start_tag(out, "c:rich");
     write_empty_element(out, "a:bodyPr");
     write_empty_element(out, "a:lstStyle");
+    // The title's size said outright (the 14 points a chart of ordinary
+    // size shows it at), as readers without it use sizes of their own.
     write_start_tag(out, "a:p");
+    write_start_tag(out, "a:pPr");
+    write_empty_element(out, "a:defRPr", {{"sz", "1400"}, {"b", "0"}});
+    write_end_tag(out, "a:pPr");
     write_start_tag(out, "a:r");
+    write_empty_element(out, "a:rPr", {{"sz", "1400"}, {"b", "0"}});
     write_text_element(out, "a:t", {}, *spec.title);
     write_end_tag(out, "a:r");
     write_end_tag(out, "a:p");
