@@ -131,9 +131,12 @@ BENCHMARK(BM_FontMenuScrollFrame)->Unit(benchmark::kMillisecond);
 void BM_FontMenuFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    FontMenuFrames f;
+    auto f = std::make_unique<FontMenuFrames>();
     state.ResumeTiming();
-    f.frame(0);
+    f->frame(0);
+    state.PauseTiming();
+    f.reset();  // waits for the preview being made: no frame's time
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_FontMenuFirstFrame)->Unit(benchmark::kMillisecond);
