@@ -167,7 +167,7 @@ Response font_preview_row(Ui& ui, Editor& editor, std::string_view family) {
   const bool missing = it == previews.textures.end() && editor.host.textures && !previews.unmade.contains(family);
   // Previews are made off the frame; the frame takes those made, twelve at most.
   if (missing && !previews.worker)
-    previews.worker = std::make_unique<FontPreviewWorker>(*fonts::font_database(), scale, editor.host.wake);
+    previews.worker = std::make_unique<FontPreviewWorker>(fonts::font_database(), scale, editor.host.wake);
   std::optional<render::PagePixmap> made;
   if (missing) {
     FontPreviewWorker& worker = *previews.worker;

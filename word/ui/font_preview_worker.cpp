@@ -1,11 +1,12 @@
-#include <algorithm>
-
 #include "word/ui/detail/font_list.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tavix::word::ui {
 
-FontPreviewWorker::FontPreviewWorker(fonts::FontDb& db, float scale, std::function<void()> wake)
-    : db_(db), scale_(scale), wake_(std::move(wake)), thread_([this](std::stop_token stop) { run(stop); }) {}
+FontPreviewWorker::FontPreviewWorker(std::shared_ptr<fonts::FontDb> db, float scale, std::function<void()> wake)
+    : db_(std::move(db)), scale_(scale), wake_(std::move(wake)), thread_([this](std::stop_token stop) { run(stop); }) {}
 
 FontPreviewWorker::~FontPreviewWorker() {
   thread_.request_stop();
@@ -54,7 +55,7 @@ void FontPreviewWorker::run(std::stop_token stop) {
     wanted_.pop_front();
     const std::string family = *working_;
     lock.unlock();
-    render::PagePixmap picture = render_font_preview(db_, family, scale_);
+    render::PagePixmap picture = render_font_preview(*db_, family, scale_);
     lock.lock();
     made_[family] = std::move(picture);
     made_order_.push_back(family);

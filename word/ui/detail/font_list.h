@@ -104,7 +104,7 @@ class FontPreviewWorker {
   static constexpr std::size_t kMostWanted = 48;
   static constexpr std::size_t kMostMade = 128;
 
-  FontPreviewWorker(fonts::FontDb& db, float scale, std::function<void()> wake);
+  FontPreviewWorker(std::shared_ptr<fonts::FontDb> db, float scale, std::function<void()> wake);
   ~FontPreviewWorker();
   FontPreviewWorker(const FontPreviewWorker&) = delete;
   FontPreviewWorker& operator=(const FontPreviewWorker&) = delete;
@@ -121,7 +121,7 @@ class FontPreviewWorker {
  private:
   void run(std::stop_token stop);
 
-  fonts::FontDb& db_;
+  std::shared_ptr<fonts::FontDb> db_;  // kept while a preview may be in the making
   const float scale_;
   std::function<void()> wake_;
   std::mutex mutex_;
