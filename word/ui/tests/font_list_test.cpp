@@ -112,8 +112,11 @@ TEST(FontPreviews, TwelveNewPreviewsAFrame) {
 TEST(FontPreviews, MadeOffTheFrameTheyLandTwelveAFrameAndWakeTheWindow) {
   test::CountingTextures textures;
   std::atomic<int> wakes{0};
+  test::FakeTexts texts;
+  texts.lang = "en";
   Host host;
   host.textures = &textures;
+  host.texts = &texts;
   host.wake = [&] { ++wakes; };
   Editor editor(std::make_unique<Session>(), host);
   std::vector<std::string> families;
