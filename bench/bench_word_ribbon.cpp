@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "bench/bench_clock.h"
 #include "bench/long_docx_fixture.h"
@@ -98,13 +100,24 @@ struct FontMenuFrames {
     benchmark::DoNotOptimize(ui::font_combo(ui, editor, "bench_font", 187, "Calibri", fonts, recent, {}, true, true));
     ui.end_frame();
   }
+  // The previews asked for so far made, and taken by frames in place.
+  void settle() {
+    for (int i = 0; i < 4 && worker(); ++i) {
+      worker()->wait_idle();
+      frame(0);
+    }
+  }
+  ui::FontPreviewWorker* worker() { return editor.font_previews.worker.get(); }
 };
 
 // Scrolling three rows a frame through the whole list and back, every
 // preview of the list made beforehand.
 void BM_FontMenuScrollFrame(benchmark::State& state) {
   FontMenuFrames f;
-  for (int i = 0; i < 400; ++i) f.frame(-1);  // down to the end: every preview made, twelve a frame
+  for (int i = 0; i < 400; ++i) {  // down to the end: every preview made, twelve a frame
+    f.frame(-1);
+    f.settle();
+  }
   float direction = 1;
   int steps = 0;
   for (auto _ : state) {
@@ -118,17 +131,21 @@ BENCHMARK(BM_FontMenuScrollFrame)->Unit(benchmark::kMillisecond);
 void BM_FontMenuFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    FontMenuFrames f;
+    auto f = std::make_unique<FontMenuFrames>();
     state.ResumeTiming();
-    f.frame(0);
+    f->frame(0);
+    state.PauseTiming();
+    f.reset();  // waits for the preview being made: no frame's time
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_FontMenuFirstFrame)->Unit(benchmark::kMillisecond);
 
 // One iteration: a new list scrolled three rows a frame from the top to the
-// end, its previews made as the rows come into view. The time is the whole
-// scroll; "slowest_frame_ms" the slowest of its frames, "most_new_previews"
-// the most previews a single frame made, "frames" how many it took.
+// end at 60 frames a second, its previews made off the frames as the rows
+// come into view. The time is the whole scroll; "slowest_frame_ms" the
+// slowest of its frames, "most_new_previews" the most previews a single frame
+// took, "frames" how many it took, "previews" how many were shown by the end.
 void BM_FontMenuScrollNewPreviews(benchmark::State& state) {
   const int frames = tavix_bench::smoke() ? 5 : 400;
   double slowest = 0;
@@ -141,8 +158,10 @@ void BM_FontMenuScrollNewPreviews(benchmark::State& state) {
       const std::size_t before = f->editor.font_previews.textures.size();
       const auto start = tavix_bench::BenchClock::now();
       f->frame(i == 0 ? 0 : -1);
-      slowest = std::max(slowest, tavix_bench::ms_since(start));
+      const double took = tavix_bench::ms_since(start);
+      slowest = std::max(slowest, took);
       most_new = std::max(most_new, f->editor.font_previews.textures.size() - before);
+      if (took < 1000.0 / 60) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(1000.0 / 60 - took));
     }
     state.PauseTiming();
     state.counters["previews"] = double(f->editor.font_previews.textures.size());

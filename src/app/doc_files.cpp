@@ -10,6 +10,7 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 #include "src/export/docx.h"
 #include "word/formats/formats.h"
 
@@ -125,6 +126,7 @@ bool write_saved_file(Application& app, const std::string& path, std::string_vie
     return false;
   }
   app.modified = false;
+  word_blocks_saved(app);
   add_recent_file(app.settings, path);
   app.write_settings();
   app.status_text = format_ui_text("Salvato in {path}", {path});

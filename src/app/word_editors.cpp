@@ -78,7 +78,8 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // editor of a run offers those that an earlier run left behind.
   if (app.word_recovery_folder) {
     word::connect_recovery(*editor->session, *app.word_recovery_folder);
-    if (!std::exchange(app.recovery_offered, true) && !editor->session->recovery->copies.empty())
+    if (!std::exchange(app.recovery_offered, true) &&
+        !word::copies_of_earlier_runs(editor->session->recovery->copies).empty())
       (void)editor->run_command("file.recover", JsonValue::object());
   }
   app.word_editors[block.id] = std::move(slot);
@@ -148,6 +149,15 @@ void write_back_word_blocks(Application& app) {
     block->replace_document(slot->editor->session->document);
     slot->written_change = slot->editor->session->change_counter;
     app.word_block_texts.erase(id);
+  }
+}
+
+void word_blocks_saved(Application& app) {
+  for (auto& [id, slot] : app.word_editors) {
+    // Only a session whose document is the one the block was saved with.
+    if (!slot || !slot->editor || slot->changed() || find_word_block(app.document, id) == nullptr) continue;
+    slot->editor->session->modified = false;
+    slot->editor->tick_recovery();
   }
 }
 

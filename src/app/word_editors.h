@@ -84,6 +84,10 @@ bool word_edits_pending(const Application& app);
 // of the document; unchanged blocks keep their document and bytes.
 void write_back_word_blocks(Application& app);
 
+// After the document was saved with what the Word blocks' sessions hold:
+// those sessions count as saved, so their recovery copies go.
+void word_blocks_saved(Application& app);
+
 // A Word block read from a .docx file's bytes (the bytes kept unchanged),
 // with its editor made, shown as pages; none when the bytes are no Word
 // package.

@@ -49,6 +49,35 @@ void fit_view(const word::ui::Editor& editor, float avail, float base, bool page
   }
 }
 
+// While the File pages (the recovery page among them) cover the canvas,
+// the pointer is theirs (a drag begun by the click that brought them ends
+// here, or it would go on selecting text out of sight), and keys that would
+// change the hidden text are held back; typing closes the pages and goes
+// into the text, where it shows.
+void backstage_covers(word::ui::Editor& editor, word::ui::CanvasFrame& frame) {
+  if (!editor.backstage_open) return;
+  frame.pointer = word::ui::PointerFrame{};
+  frame.pointer.pos.reset();
+  frame.pointer.hovered = false;
+  frame.wheel.events.clear();
+  editor.canvas.selecting = false;
+  editor.canvas.unit_drag.reset();
+  editor.canvas.column_drag.reset();
+  std::vector<word::ui::KeyEvent>& keys = frame.keys;
+  const bool typed = std::any_of(keys.begin(), keys.end(), [](const word::ui::KeyEvent& e) {
+    const auto* text = std::get_if<word::ui::TextInput>(&e);
+    return text != nullptr && !text->text.empty();
+  });
+  if (typed) {
+    editor.backstage_open = false;
+    return;
+  }
+  std::erase_if(keys, [](const word::ui::KeyEvent& e) {
+    const auto* k = std::get_if<word::ui::KeyPress>(&e);
+    return !std::holds_alternative<word::ui::ModifiersChange>(e) && (k == nullptr || k->pressed);
+  });
+}
+
 }  // namespace
 
 word::ui::PageTextureCache& WordCanvasState::cache() {
@@ -156,9 +185,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     bool escape = escape_pressed(frame);
     // A comment box in a balloon takes its own Escape: it drops what was typed there.
     const bool box_escape = escape && editor->balloons.focus.has_value();
-    if (escape && (editor->dialog || editor->canvas.menu_open)) {
+    if (escape && editor->chrome.keytips_escaped == std::uint64_t(ImGui::GetFrameCount())) {
+      // That Escape hid the ribbon's key tips; the block keeps the keys.
+    } else if (escape && (editor->dialog || editor->canvas.menu_open)) {
       editor->dialog.reset();
       editor->canvas.menu_open = false;
+    } else if (escape && editor->backstage_open) {
+      // The File pages close; the block keeps the keys.
+      editor->backstage_open = false;
     } else if (escape && word::ui::ink_view_holds_escape(*editor)) {
       escape = false;
     } else {
@@ -169,6 +203,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       return k != nullptr &&
              (application_chord(*k) || (escape && !box_escape && k->key == word::ui::Key::Escape));
     });
+    backstage_covers(*editor, frame);
     // A click in the page area outside the block.
     const ImGuiIO& io = ImGui::GetIO();
     if (io.MouseClicked[0] && !contains(rect, io.MousePos) &&

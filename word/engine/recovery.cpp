@@ -77,7 +77,22 @@ void RecoveryChannel::close_session() {
 // ---------------------------------------------------------------- link
 
 RecoveryLink::~RecoveryLink() {
-  if (channel_) channel_->close_session();
+  if (!channel_) return;  // moved from
+  // A session that ends in the ordinary way (closed, replaced, the program
+  // quits) takes its own copy with it; only a crash leaves one behind. A
+  // copy being kept right now is waited for, so that it goes too.
+  if (worker.joinable()) {
+    if (busy)
+      if (std::optional<RecoveryReply> pending = channel_->receive())
+        if (const auto* stored = std::get_if<StoredCopy>(&pending->outcome)) own_copy_id = stored->id;
+    if (own_copy_id) {
+      RecoveryRequest request;
+      request.kind = RecoveryRequest::Kind::discard;
+      request.id = *own_copy_id;
+      (void)channel_->try_send(std::move(request));
+    }
+  }
+  channel_->close_session();
 }
 
 std::optional<std::string> RecoveryLink::send(RecoveryRequest request) {

@@ -95,6 +95,8 @@ class RecoveryLink {
   explicit RecoveryLink(std::shared_ptr<RecoveryChannel> channel) : channel_(std::move(channel)) {}
   RecoveryLink(RecoveryLink&&) = default;
   RecoveryLink& operator=(RecoveryLink&&) = default;
+  // Drops the session's own copy (a crash is what leaves one behind) and
+  // lets the worker finish what it was asked.
   ~RecoveryLink();
 
   std::optional<std::uint64_t> tracked_generation;  // the document that has its own copy

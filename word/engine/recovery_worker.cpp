@@ -153,6 +153,50 @@ std::optional<std::uint64_t> recovery_copy_pid(std::string_view id) {
   return pid;
 }
 
+std::optional<std::int64_t> recovery_copy_time(std::string_view id) {
+  if (!valid_recovery_id(id)) return std::nullopt;
+  const std::string_view rest = id.substr(id.rfind('~') + 1);  // yyyymmdd-hhmmss-...
+  if (rest.size() < 15 || rest[8] != '-') return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t size) -> std::optional<int> {
+    int value = 0;
+    auto [end, ec] = std::from_chars(rest.data() + at, rest.data() + at + size, value);
+    if (ec != std::errc() || end != rest.data() + at + size || value < 0) return std::nullopt;
+    return value;
+  };
+  const auto y = number(0, 4), mo = number(4, 2), d = number(6, 2), h = number(9, 2), mi = number(11, 2),
+             s = number(13, 2);
+  if (!y || !mo || !d || !h || !mi || !s || *h > 23 || *mi > 59 || *s > 60) return std::nullopt;
+  const std::chrono::year_month_day day{std::chrono::year(*y), std::chrono::month(unsigned(*mo)),
+                                        std::chrono::day(unsigned(*d))};
+  if (!day.ok()) return std::nullopt;
+  const auto at = std::chrono::sys_days(day) + std::chrono::hours(*h) + std::chrono::minutes(*mi) +
+                  std::chrono::seconds(*s);
+  return std::int64_t(at.time_since_epoch().count());
+}
+
+bool made_by_run(std::string_view id, std::uint64_t pid, std::int64_t run_start) {
+  const auto by = recovery_copy_pid(id);
+  const auto at = recovery_copy_time(id);
+  return by && at && *by == pid && *at >= run_start;
+}
+
+namespace {
+
+// When this run of the program started, as the copies' stamps count it.
+const std::int64_t run_started = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+
+}  // namespace
+
+std::vector<RecoveryCopy> copies_of_earlier_runs(const std::vector<RecoveryCopy>& copies) {
+  const std::uint64_t pid = std::uint64_t(::getpid());
+  std::vector<RecoveryCopy> earlier;
+  for (const RecoveryCopy& copy : copies)
+    if (!made_by_run(copy.id, pid, run_started)) earlier.push_back(copy);
+  return earlier;
+}
+
 std::vector<RecoveryCopy> list_recovery_copies(const fs::path& folder) {
   struct Found {
     RecoveryCopy copy;

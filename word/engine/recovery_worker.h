@@ -43,6 +43,15 @@ std::string recovery_copy_name(std::string_view label, std::int64_t unix_seconds
 bool valid_recovery_id(std::string_view id);
 // The process that made a copy, read from its name.
 std::optional<std::uint64_t> recovery_copy_pid(std::string_view id);
+// When a copy was kept (UTC seconds), read from its name.
+std::optional<std::int64_t> recovery_copy_time(std::string_view id);
+// Whether the copy `id` was made by the run of process `pid` that started at
+// `run_start` (UTC seconds): an earlier run that had the same process id
+// left copies with older stamps.
+bool made_by_run(std::string_view id, std::uint64_t pid, std::int64_t run_start);
+// The copies that earlier runs of the program left behind, in their order:
+// those this run keeps of its own documents are left out.
+std::vector<RecoveryCopy> copies_of_earlier_runs(const std::vector<RecoveryCopy>& copies);
 // The copies in `folder`, newest first; an unreadable or missing folder has
 // none. Half-written temporary files are not copies.
 std::vector<RecoveryCopy> list_recovery_copies(const std::filesystem::path& folder);

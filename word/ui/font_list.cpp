@@ -163,23 +163,31 @@ Response font_preview_row(Ui& ui, Editor& editor, std::string_view family) {
   key += std::to_string(ink);
   auto it = previews.textures.find(key);
   const float cy = (r.rect.min.y + r.rect.max.y) / 2;
-  if (it == previews.textures.end() && editor.host.textures && take_preview_slot(previews.budget, ui.input.time)) {
-    const float scale = 1;  // previews are made at the screen's unit scale
-    render::PagePixmap picture = render_font_preview(*fonts::font_database(), family, scale);
-    if (picture.width > 0 && picture.height > 0) {
-      for (std::size_t i = 0; i + 3 < picture.data.size(); i += 4) {
-        picture.data[i] = std::uint8_t(ink >> IM_COL32_R_SHIFT);
-        picture.data[i + 1] = std::uint8_t(ink >> IM_COL32_G_SHIFT);
-        picture.data[i + 2] = std::uint8_t(ink >> IM_COL32_B_SHIFT);
-      }
-      auto uploaded = editor.host.textures->upload_rgba(int(picture.width), int(picture.height), picture.data);
-      if (uploaded) {
-        it = previews.textures.emplace(key, *uploaded).first;
-        previews.sizes[key] = ImVec2(float(picture.width) / scale, float(picture.height) / scale);
-      }
+  const float scale = 1;  // previews are made at the screen's unit scale
+  const bool missing = it == previews.textures.end() && editor.host.textures && !previews.unmade.contains(family);
+  // Previews are made off the frame; the frame takes those made, twelve at most.
+  if (missing && !previews.worker)
+    previews.worker = std::make_unique<FontPreviewWorker>(fonts::font_database(), scale, editor.host.wake);
+  std::optional<render::PagePixmap> made;
+  if (missing) {
+    FontPreviewWorker& worker = *previews.worker;
+    if (!worker.ready(family)) worker.want(family);  // the worker wakes the window when it is made
+    else if (!take_preview_slot(previews.budget, ui.input.time)) previews.wants_frame = true;  // next frame's budget
+    else made = worker.take(family);
+  }
+  if (made && (made->width == 0 || made->height == 0)) previews.unmade[std::string(family)] = true;
+  if (made && made->width > 0 && made->height > 0) {
+    render::PagePixmap& picture = *made;
+    for (std::size_t i = 0; i + 3 < picture.data.size(); i += 4) {
+      picture.data[i] = std::uint8_t(ink >> IM_COL32_R_SHIFT);
+      picture.data[i + 1] = std::uint8_t(ink >> IM_COL32_G_SHIFT);
+      picture.data[i + 2] = std::uint8_t(ink >> IM_COL32_B_SHIFT);
     }
-  } else if (it == previews.textures.end() && editor.host.textures) {
-    previews.wants_frame = true;
+    auto uploaded = editor.host.textures->upload_rgba(int(picture.width), int(picture.height), picture.data);
+    if (uploaded) {
+      it = previews.textures.emplace(key, *uploaded).first;
+      previews.sizes[key] = ImVec2(float(picture.width) / scale, float(picture.height) / scale);
+    }
   }
   if (it != previews.textures.end()) {
     const ImVec2 size = previews.sizes[key];

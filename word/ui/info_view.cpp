@@ -48,7 +48,10 @@ void draw_info_page(Ui& ui, Editor& editor, const Rect& pane) {
     ui.painter.text(ui.cursor, line, ui.palette.text);
     ui.cursor.y += 22;
   }
-  ui.cursor.y += 14;
+  ui.cursor.y += 6;
+  if (dialog_button(ui, "info:recover", tr("Recover Unsaved Documents"), false))
+    (void)editor.run_command("file.recover", JsonValue::object());
+  ui.cursor.y += 8;
   ui.painter.text(ui.cursor, tr("Properties"), ui.palette.text);
   ui.cursor.y += 30;
   for (const auto& [field, key] : kFields) state_field(ui, editor.info_fields, field, 110, 360);

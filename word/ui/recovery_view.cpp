@@ -1,6 +1,7 @@
 #include "word/ui/detail/recovery_view.h"
 
 #include "word/engine/recovery.h"
+#include "word/engine/recovery_worker.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -12,7 +13,9 @@ void draw_recovery_page(Ui& ui, Editor& editor, const Rect& pane) {
   ui.row_height = 0;
   ui.painter.text(ui.cursor, tr("Recover Unsaved Documents"), ui.palette.text);
   ui.cursor.y += 36;
-  const std::vector<tavix::word::RecoveryCopy> copies = tavix::word::recovery_copies(*editor.session);
+  // The copies this run keeps of the documents open now are not for recovery.
+  const std::vector<tavix::word::RecoveryCopy> copies =
+      tavix::word::copies_of_earlier_runs(tavix::word::recovery_copies(*editor.session));
   const auto& link = editor.session->recovery;
   if (link && link->error) {
     ui.painter.text(ui.cursor, tr_fill(tr("Document recovery: {error}"), {{"error", *link->error}}),

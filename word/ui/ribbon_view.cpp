@@ -211,6 +211,7 @@ void command_menu(Ui& ui, Editor& editor) {
 }  // namespace
 
 float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
+  if (!editor.keytips) ui.memory.keytip_phase = 0;  // switched off while they showed
   ui.painter.fill_rect(area, ui.palette.window_fill, 0);
   ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
   ui.row_height = 0;
@@ -298,11 +299,16 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
+  // Alt shows the key tips (unless they are switched off) and hides them;
+  // Escape hides them, and that Escape is theirs alone.
   if (ui.input.alt_tapped) {
-    ui.memory.keytip_phase = ui.memory.keytip_phase == 0 ? 1 : 0;
+    ui.memory.keytip_phase = ui.memory.keytip_phase == 0 && editor.keytips ? 1 : 0;
     ui.memory.keytip_typed.clear();
   }
-  if (ui.input.escape) ui.memory.keytip_phase = 0;
+  if (ui.input.escape && ui.memory.keytip_phase != 0) {
+    ui.memory.keytip_phase = 0;
+    ui.memory.keytips_escaped = ui.input.frame;
+  }
   take_keytips(ui, editor);
   command_menu(ui, editor);
   return height;

@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,56 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   const auto& block = std::get<doc::WordBlock>(again.document.blocks[0].data);
   ASSERT_TRUE(block.document);
   EXPECT_TRUE(body_text(*block.document).starts_with("Modificato ")) << body_text(*block.document);
+}
+
+// A Word block's recovery copy goes when the application saves the
+// document, and when the program ends in the ordinary way with the block
+// edited and unsaved (only a crash leaves a copy for the next start).
+TEST_F(WordEditorsTest, TheApplicationsSaveAndAnOrdinaryEndDropTheBlocksRecoveryCopy) {
+  namespace fs = std::filesystem;
+  const fs::path copies = dir_ / "recovery";
+  const std::string file = path("lettera.docx");
+  write_bytes(file, read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx"));
+  auto count = [&] {
+    std::error_code ec;
+    return std::distance(fs::directory_iterator(copies, ec), fs::directory_iterator());
+  };
+  {
+    Application local = Application::create(services(), std::nullopt);
+    local.word_recovery_folder = copies;
+    local.open_path(file);
+    ASSERT_EQ(local.word_file_path, file);
+    const uint64_t id = std::get<doc::WordBlock>(local.document.blocks[0].data).id;
+    ASSERT_TRUE(run_word_command(local, id, "text.insert", JsonValue{{"text", "Modificato "}}));
+    word::ui::Editor* editor = word_editor(local, id);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->session->recovery);
+    double now = 1'000;
+    editor->clock = [&] { return now; };
+    // Frames until the worker has done what was asked.
+    auto settle = [&](auto done) {
+      for (int i = 0; i < 500 && !done(); ++i) {
+        editor->tick_recovery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    auto copy = [&] {
+      editor->tick_recovery();
+      now += 70'000;
+      settle([&] { return editor->session->recovery->own_copy_id && !editor->session->recovery->busy; });
+      ASSERT_EQ(count(), 1);
+    };
+    copy();
+    ASSERT_TRUE(local.save());
+    settle([&] { return !editor->session->recovery->own_copy_id && !editor->session->recovery->busy; });
+    EXPECT_FALSE(editor->session->modified);
+    EXPECT_EQ(count(), 0) << "saved: the copy goes";
+
+    ASSERT_TRUE(run_word_command(local, id, "text.insert", JsonValue{{"text", "Ancora "}}));
+    copy();
+    EXPECT_TRUE(word_edits_pending(local)) << "edited again, not saved";
+  }
+  EXPECT_EQ(count(), 0) << "the program ended: the copy went with it";
 }
 
 TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordBlock) {

@@ -6,8 +6,12 @@
 
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <optional>
 #include <string>
@@ -21,6 +25,7 @@
 #include "src/pageview/word_block_canvas.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
+#include "word/engine/recovery_worker.h"
 
 namespace tavix {
 namespace {
@@ -235,6 +240,22 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
   }
 }
 
+TEST_F(WordBlockFrameTest, EscapeHidingTheKeyTipsKeepsTheBlocksKeys) {
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(0, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  editor()->chrome.keytip_phase = 1;  // as Alt alone shows them
+  ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kGlfwEscape;  // as the window's keyboard maps it
+  FrameInput input;
+  input.keys.escape = true;
+  key(kGlfwEscape, input);
+  EXPECT_EQ(editor()->chrome.keytip_phase, 0);
+  EXPECT_EQ(app.active_word_block, id);
+  EXPECT_TRUE(app.word_canvas_focus);
+  key(kGlfwEscape, input);
+  EXPECT_FALSE(app.active_word_block.has_value());
+}
+
 TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   for (int i = 0; i < 40; ++i) run();
   click_into_text(0, 6);
@@ -247,6 +268,65 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   EXPECT_EQ(app.active_word_block, id);
   key(kGlfwEscape, input);
   EXPECT_FALSE(app.active_word_block.has_value());
+}
+
+// An earlier run left a recovery copy: the first block clicked into offers
+// the recovery page over its page. Nothing typed is lost under it: keys that
+// would change the hidden text are held back, typing closes the page and
+// goes into the text, Escape closes the page and the block keeps the keys;
+// the page is not offered again in the run.
+class WordBlockRecoveryTest : public WordBlockFrameTest {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("tavix-block-recovery-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    app.word_recovery_folder = folder;
+    WordBlockFrameTest::SetUp();
+  }
+  void TearDown() override {
+    app.word_editors.clear();  // their workers stop
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOfferedOnce) {
+  constexpr int kGlfwBackspace = 259;
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(40, 6);  // a few letters into the first line
+  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_TRUE(editor()->backstage_open);
+  EXPECT_EQ(editor()->backstage_page, "recover");
+  std::string text = body_text(*editor()->session);
+  const std::size_t at = editor()->session->selection.focus.off;
+  ASSERT_GT(at, 0u);
+  key(kGlfwBackspace);
+  EXPECT_EQ(body_text(*editor()->session), text) << "nothing changes behind the page";
+  EXPECT_TRUE(editor()->backstage_open);
+  type(U'X');
+  EXPECT_FALSE(editor()->backstage_open);
+  EXPECT_EQ(body_text(*editor()->session), text.insert(at, "X"));
+
+  // Opened again from the File tab: Escape closes it, the keys stay the block's.
+  ASSERT_TRUE(editor()->run_command("file.recover", JsonValue::object()));
+  run();
+  FrameInput escape;
+  escape.keys.escape = true;
+  key(kGlfwEscape, escape);
+  EXPECT_FALSE(editor()->backstage_open);
+  EXPECT_EQ(app.active_word_block, id);
+  type(U'Y');
+  EXPECT_EQ(body_text(*editor()->session), text.insert(at + 1, "Y"));
+
+  // Out of the block and back in: no page.
+  key(kGlfwEscape, escape);
+  ASSERT_FALSE(app.active_word_block.has_value());
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(0, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  EXPECT_FALSE(editor()->backstage_open);
 }
 
 // A Word file opened fills the page area with its canvas; it waits for a

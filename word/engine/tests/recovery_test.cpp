@@ -119,6 +119,38 @@ TEST(RecoveryNames, ListingSkipsWhatIsNotACopy) {
   EXPECT_TRUE(list_recovery_copies(dir / "missing").empty());
 }
 
+TEST(RecoveryNames, CopiesOfThisRunAreToldFromThoseOfEarlierRuns) {
+  constexpr std::int64_t start = 1798507800;  // 2026-12-29 01:30:00 UTC
+  struct Case {
+    std::string_view what, id;
+    bool this_run;
+  };
+  const Case cases[] = {
+      {"this process, after the start", "A~20261229-013500-42-1.recovery.docx", true},
+      {"this process, the start's second", "A~20261229-013000-42-1.recovery.docx", true},
+      {"same id, an earlier run", "A~20261229-012959-42-1.recovery.docx", false},
+      {"another process", "A~20261229-013500-43-1.recovery.docx", false},
+      {"no stamp", "A~x-42-1.recovery.docx", false},
+      {"a month that isn't", "A~20261329-013500-42-1.recovery.docx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(made_by_run(c.id, 42, start), c.this_run);
+  }
+  EXPECT_EQ(recovery_copy_time(recovery_copy_name("B", start + 61, 7, 1)), start + 61);
+
+  // The process's own copies, stamped now, are left out of the list; one an
+  // earlier run of the same process id left (stamped before now) stays.
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::uint64_t pid = std::uint64_t(::getpid());
+  const RecoveryCopy mine{recovery_copy_name("Mine", now, pid, 1), "Mine", ""};
+  const RecoveryCopy earlier{recovery_copy_name("Earlier", 1798507800, pid, 1), "Earlier", ""};
+  const RecoveryCopy other{recovery_copy_name("Other", now, pid + 1, 1), "Other", ""};
+  EXPECT_EQ(copies_of_earlier_runs({mine, earlier, other}), (std::vector<RecoveryCopy>{earlier, other}));
+}
+
 TEST(RecoveryCommand, RequestsThroughALink) {
   struct Case {
     std::string_view args;
@@ -319,6 +351,33 @@ TEST(AutoRecover, RestoreOpensTheCopyAndADamagedOneIsKept) {
   ASSERT_TRUE(s.execute("file.recover", JsonValue{{"discard", bad}}));
   tick_until(s, clock, 4, [&] { return !s.recovery->busy; });
   EXPECT_FALSE(fs::exists(dir / bad));
+}
+
+// A session that ends (closed, replaced, the program quitting) takes its own
+// copy with it, also one the worker was still writing; copies it doesn't
+// own stay.
+TEST(AutoRecover, AnEndingSessionTakesItsOwnCopyWithIt) {
+  const fs::path dir = scratch("ending");
+  const std::string left = recovery_copy_name("Left", 1798507800, 1, 1);
+  std::ofstream(dir / left) << "x";
+  for (const bool in_flight : {false, true}) {
+    SCOPED_TRACE(in_flight);
+    {
+      Session s;
+      connect_recovery(s, dir);
+      AutoRecoverClock clock;
+      type_text(s, "unsaved");
+      recovery_tick(s, clock, 1);
+      recovery_tick(s, clock, 70'000);  // the copy is asked for
+      ASSERT_TRUE(s.recovery->busy);
+      if (!in_flight) {
+        tick_until(s, clock, 70'000, [&] { return !s.recovery->busy; });
+        ASSERT_TRUE(s.recovery->own_copy_id);
+        ASSERT_EQ(files_in(dir).size(), 2u);
+      }
+    }
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{left});
+  }
 }
 
 TEST(AutoRecover, ProtectingDiscardsTheOwnCopyFirst) {

@@ -6,13 +6,18 @@
 // of the mini toolbar (a text field with a typing list and a drop-down).
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "word/render/render.h"
@@ -88,12 +93,54 @@ render::PagePixmap render_font_preview(fonts::FontDb& db, std::string_view famil
 // The conversion: straight alpha, luma, coverage.
 void preview_to_coverage(render::PagePixmap& pixmap);
 
+// Makes previews away from the frames: the first preview of a family may
+// read a large font collection, far longer than a frame. The newest asks
+// go first (the rows in view as the list scrolls); asks and finished
+// previews past a bound drop their oldest, to be asked again when their
+// row is seen again. `wake` is called (from the worker's thread) as each
+// preview is done.
+class FontPreviewWorker {
+ public:
+  static constexpr std::size_t kMostWanted = 48;
+  static constexpr std::size_t kMostMade = 128;
+
+  FontPreviewWorker(std::shared_ptr<fonts::FontDb> db, float scale, std::function<void()> wake);
+  ~FontPreviewWorker();
+  FontPreviewWorker(const FontPreviewWorker&) = delete;
+  FontPreviewWorker& operator=(const FontPreviewWorker&) = delete;
+
+  // Asks for the preview of `family`; nothing when it is asked for already,
+  // being made or made.
+  void want(std::string_view family);
+  bool ready(std::string_view family);
+  // The finished coverage mask of `family`, taken out; none while it isn't made.
+  std::optional<render::PagePixmap> take(std::string_view family);
+  // Waits until nothing is asked for or being made (benchmarks and tests).
+  void wait_idle();
+
+ private:
+  void run(std::stop_token stop);
+
+  std::shared_ptr<fonts::FontDb> db_;  // kept while a preview may be in the making
+  const float scale_;
+  std::function<void()> wake_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::deque<std::string> wanted_;  // newest first
+  std::optional<std::string> working_;
+  std::map<std::string, render::PagePixmap, std::less<>> made_;
+  std::deque<std::string> made_order_;  // oldest first
+  std::jthread thread_;  // last: stops and joins before the rest goes
+};
+
 // The previews the font lists uploaded, by family name, and the frame's budget.
 struct FontPreviews {
   std::map<std::string, ImTextureID, std::less<>> textures;
   std::map<std::string, ImVec2, std::less<>> sizes;  // in screen units
   FontPreviewBudget budget;
   bool wants_frame = false;  // a preview waits for the next frame's budget
+  std::unique_ptr<FontPreviewWorker> worker;  // started by the first list with previews
+  std::map<std::string, bool, std::less<>> unmade;  // families no preview could be made of
 };
 
 // One 260 x 24 row of a font list showing the family in its face (the

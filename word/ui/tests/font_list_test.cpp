@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/texts.h"
@@ -102,6 +104,45 @@ TEST(FontPreviews, TwelveNewPreviewsAFrame) {
   rendered = 0;
   for (int i = 0; i < 28; ++i) rendered += take_preview_slot(budget, 2.0);
   EXPECT_EQ(rendered, 12);
+}
+
+// The first preview of a family may read a large font file: it is made
+// off the frame, the name shows in the interface font meanwhile, the window
+// is woken as each lands, and the frames take them twelve at a time.
+TEST(FontPreviews, MadeOffTheFrameTheyLandTwelveAFrameAndWakeTheWindow) {
+  test::CountingTextures textures;
+  std::atomic<int> wakes{0};
+  test::FakeTexts texts;
+  texts.lang = "en";
+  Host host;
+  host.textures = &textures;
+  host.texts = &texts;
+  host.wake = [&] { ++wakes; };
+  Editor editor(std::make_unique<Session>(), host);
+  std::vector<std::string> families;
+  for (int i = 0; i < 20; ++i) families.push_back("Preview Family " + std::to_string(i));
+  FrameDriver d;
+  d.draw = [&](Ui& ui) {
+    ui.cursor = {10, 10};
+    for (const std::string& family : families) font_preview_row(ui, editor, family);
+  };
+  d.frame();
+  EXPECT_EQ(textures.uploads, 0u) << "nothing is made inside the frame";
+  EXPECT_TRUE(d.shows("Preview Family 0"));
+  ASSERT_TRUE(editor.font_previews.worker);
+  editor.font_previews.worker->wait_idle();
+  EXPECT_EQ(wakes.load(), 20);
+
+  d.frame();
+  EXPECT_EQ(textures.uploads, 12u);
+  EXPECT_EQ(d.painter.count("image"), 12u);
+  EXPECT_TRUE(editor.font_previews.wants_frame) << "the rest wait for the next frame's budget";
+  d.frame();
+  EXPECT_EQ(textures.uploads, 20u);
+  EXPECT_EQ(d.painter.count("image"), 20u);
+  EXPECT_FALSE(d.shows("Preview Family 0"));
+  d.frame();
+  EXPECT_EQ(textures.uploads, 20u) << "each made once";
 }
 
 TEST(FontPreviews, PixelsBecomeACoverageMask) {

@@ -140,6 +140,35 @@ TEST_F(RecoveryPageTest, OpeningOverUnsavedChangesAsksToSaveFirst) {
   EXPECT_EQ(body(), "minutes of the meeting");
 }
 
+// The copy this run keeps of a document open now is no document "not saved
+// when the program last closed": the page leaves it out.
+TEST_F(RecoveryPageTest, TheCopiesOfThisRunAreNotListed) {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  std::ofstream(dir / tavix::word::recovery_copy_name("Mine", now, std::uint64_t(::getpid()), 1)) << "x";
+  ASSERT_TRUE(editor->run_command("file.recover", JsonValue{{"refresh", true}}));
+  settle();
+  ASSERT_EQ(tavix::word::recovery_copies(session()).size(), 3u);
+  // The page is reached from the Info page.
+  ASSERT_TRUE(editor->run_command("ui.backstage", JsonValue{{"value", true}, {"page", "info"}}));
+  d.frame();
+  ASSERT_TRUE(d.text_at("Recover Unsaved Documents"));
+  d.click(*d.text_at("Recover Unsaved Documents"));
+  EXPECT_EQ(editor->backstage_page, "recover");
+  d.frame();
+  EXPECT_TRUE(d.shows("Minutes"));
+  EXPECT_TRUE(d.shows("Broken"));
+  EXPECT_FALSE(d.shows("Mine"));
+
+  fs::remove(dir / good);
+  fs::remove(dir / broken);
+  ASSERT_TRUE(editor->run_command("file.recover", JsonValue{{"refresh", true}}));
+  settle();
+  EXPECT_TRUE(d.shows("No unsaved documents to recover."));
+  EXPECT_FALSE(d.shows("These documents were not saved when the program last closed."));
+}
+
 TEST_F(EditorFixture, RecoveryDiscardPromptAnswers) {
   struct Case {
     JsonValue args;

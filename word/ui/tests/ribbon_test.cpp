@@ -194,6 +194,29 @@ TEST_F(RibbonFixture, KeyTipsRunTheirControls) {
   EXPECT_TRUE(d.keytips.empty());
 }
 
+TEST_F(RibbonFixture, KeyTipsSwitchedOffNeverShow) {
+  d.alt();
+  d.frame();
+  ASSERT_TRUE(keytip("H"));
+  ASSERT_TRUE(editor->run_command("ui.keytips", JsonValue{{"value", false}}));
+  d.frame();
+  EXPECT_TRUE(d.keytips.empty()) << "switched off while they showed";
+  d.alt();
+  d.frame();
+  EXPECT_TRUE(d.keytips.empty());
+  d.type("h");
+  EXPECT_EQ(editor->ribbon_tab, "Home");
+  EXPECT_EQ(d.memory.keytips_escaped, 0u);
+  ASSERT_TRUE(editor->run_command("ui.keytips", JsonValue{{"value", true}}));
+  d.alt();
+  d.frame();
+  EXPECT_TRUE(keytip("H"));
+  // The Escape that hides them is marked as theirs, for the window.
+  d.input.escape = true;
+  d.frame();
+  EXPECT_EQ(d.memory.keytips_escaped, d.input.frame);
+}
+
 TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
   const auto before = editor->session->ribbon.effective_qat();
   d.alt();
