@@ -61,20 +61,6 @@ std::optional<std::pair<const Table*, EnclosingCell>> caret_table(const Session&
   return std::pair{t, *at};
 }
 
-std::string labels_text(std::string text) {
-  std::string out;
-  const std::string_view t = trim_unicode_space(text);
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r') {
-      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-      out += '\n';
-    } else {
-      out += t[i];
-    }
-  }
-  return out;
-}
-
 LineNumbersDialog line_numbers(const Session& s) {
   LineNumbersDialog d;
   const auto& numbering = s.caret_section_props().line_numbers;
@@ -183,12 +169,6 @@ std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, cons
     return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
                              float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
   }
-  if (name == "labels") {
-    LabelsDialog d;
-    if (!s.selection.collapsed()) d.text = labels_text(s.selection_text());
-    d.from_recipients = !s.merge.all_records.empty();
-    return d;
-  }
   if (name == "tableFormula") {
     const auto at = caret_table(s);
     if (!at) return std::nullopt;
@@ -227,9 +207,6 @@ JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& sess
                   {"countBy", d.count_by},  {"distance", d.distance}, {"distanceAuto", d.distance_auto}};
         } else if constexpr (std::is_same_v<T, HyphenationDialog>) {
           return {{"auto", d.automatic}, {"caps", d.caps}, {"zone", d.zone}, {"limit", d.limit}};
-        } else if constexpr (std::is_same_v<T, LabelsDialog>) {
-          return {{"text", d.text},     {"product", d.product}, {"row", d.row},
-                  {"column", d.column}, {"single", d.single},   {"fromRecipients", d.from_recipients}};
         } else if constexpr (std::is_same_v<T, TableFormulaDialog>) {
           return {{"formula", d.formula}};
         } else if constexpr (std::is_same_v<T, TableSortDialog>) {
@@ -276,12 +253,6 @@ std::optional<JsonValue> dialog_command_arguments(std::string_view name, const J
                      {"caps", flag_field(f, "caps")},
                      {"zone", std::max(number_field(f, "zone", 0), 0.0) * unit},
                      {"limit", std::max(number_field(f, "limit", 0), 0.0)}};
-  if (name == "labels") {
-    JsonValue a{{"text", text_field(f, "text")}, {"fromRecipients", flag_field(f, "fromRecipients")}};
-    if (flag_field(f, "single"))
-      a["single"] = JsonValue{{"row", number_field(f, "row", 1)}, {"col", number_field(f, "column", 1)}};
-    return a;
-  }
   if (name == "tableSort")
     return JsonValue{{"column", std::max(number_field(f, "column", 1) - 1, 0.0)},
                      {"descending", flag_field(f, "descending")},

@@ -1,5 +1,5 @@
 // The starting states of the layout family's dialogs (line numbers,
-// hyphenation, labels, table formula, sort, split cells, text to table,
+// hyphenation, table formula, sort, split cells, text to table,
 // picture size), what their OK hands to the commands, and two helpers:
 // the separator character of Convert Text to Table and the position
 // object the manual hyphenation walk hands to the engine.
@@ -34,15 +34,6 @@ struct HyphenationDialog {
   float zone = 0;  // in the unit
   std::uint32_t limit = 0;
   friend bool operator==(const HyphenationDialog&, const HyphenationDialog&) = default;
-};
-
-struct LabelsDialog {
-  std::string text;  // the selection's text, line feeds between its lines
-  std::uint32_t product = 0;
-  std::uint32_t row = 1, column = 1;
-  bool single = false;           // one label at row and column, else a full page
-  bool from_recipients = false;  // a recipient list is open
-  friend bool operator==(const LabelsDialog&, const LabelsDialog&) = default;
 };
 
 struct TableFormulaDialog {
@@ -86,7 +77,7 @@ struct PictureSizeDialog {
   friend bool operator==(const PictureSizeDialog&, const PictureSizeDialog&) = default;
 };
 
-using LayoutDialogState = std::variant<LineNumbersDialog, HyphenationDialog, LabelsDialog, TableFormulaDialog,
+using LayoutDialogState = std::variant<LineNumbersDialog, HyphenationDialog, TableFormulaDialog,
                                        TableSortDialog, SplitCellsDialog, TextToTableDialog, PictureSizeDialog>;
 
 // The state a layout dialog opens with; none for a name of another family
@@ -98,7 +89,7 @@ std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, cons
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
 
 // The arguments OK gives the command of a dialog whose fields are not
-// simply the command's arguments (line numbers, hyphenation, labels, sort,
+// simply the command's arguments (line numbers, hyphenation, sort,
 // split cells, text to table, picture size, AutoCorrect), from the fields
 // as typed (`fields`, numbers read); none for the other dialogs.
 std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& fields,

@@ -3,6 +3,7 @@
 #include "word/engine/params.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 
@@ -241,15 +242,15 @@ TEST_F(LayoutDialogFixture, LineNumbersAndHyphenationInTheUnitAndBack) {
 TEST_F(LayoutDialogFixture, LabelsTakeTheSelectedTextWithLineFeeds) {
   make("  Ada Byron\r\nVia Roma 1\rTorino  ");
   Session& s = session();
-  EXPECT_EQ(std::get<LabelsDialog>(*layout_dialog_state("labels", s)), LabelsDialog{}) << "a caret: no text";
+  EXPECT_EQ(labels_dialog_state(s).text, "") << "a caret: no text";
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
-  const auto d = std::get<LabelsDialog>(*layout_dialog_state("labels", s));
+  const LabelsDialog d = labels_dialog_state(s);
   EXPECT_EQ(d.text.find('\r'), std::string::npos) << d.text;
   EXPECT_EQ(d.text.front(), 'A');
   EXPECT_EQ(d.text.back(), 'o');
-  EXPECT_EQ(d.product, 0u);
+  EXPECT_EQ(d.product, "letter-3x10");
   EXPECT_EQ(d.row, 1u);
-  EXPECT_EQ(d.column, 1u);
+  EXPECT_EQ(d.col, 1u);
   EXPECT_FALSE(d.single);
   EXPECT_FALSE(d.from_recipients);
 }

@@ -311,21 +311,6 @@ TEST_F(RulerFrameFixture, AMirroredPagesMarginHandlesStandOverItsText) {
   EXPECT_FLOAT_EQ(session().caret_section_props().margin_left, 72);
 }
 
-// A table of three 150 pt columns between two paragraphs, the caret in its first cell.
-    ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(std::move(t))));
-    session().load_document(std::move(doc));
-    session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0});
-    cache = std::make_unique<PageTextureCache>(&textures);
-    settle();
-    auto all = tables_on_page(*session().layout(), session().document, 0);
-    ASSERT_EQ(all.size(), 1u);
-    geometry = all.front();
-  }
-  const Table& table() const { return *session().document.table_at_path(StoryRef::body(), {1}); }
-  std::pair<float, float> screen(float x, float y) const { return {page().x0 + x * scale(), page().y0 + y * scale()}; }
-  tavix::word::TablePageGeometry geometry;
-};
-
 TEST_F(TableFrameFixture, ABorderDragOfTwentyPixelsMovesFifteenPointsInOneStep) {
   ASSERT_FLOAT_EQ(session().view.zoom, 1);
   const auto before = table().grid;
