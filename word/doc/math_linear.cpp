@@ -890,8 +890,8 @@ private:
 
   // A script keeps its operand bare only when it is one element: one
   // character, a number or a function name. Several letters ("iπ", "ab",
-  // "2x") are a product of elements and go in brackets, as a reader of the
-  // notation would otherwise script only the first.
+  // "2x") are a product of elements and go in brackets, so that no reader
+  // of the notation takes the first letter alone as the script.
   void script_operand(const MList& l, int depth) {
     if (l.size() == 1) {
       if (const auto* r = l[0].run()) {

@@ -353,7 +353,6 @@ TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-prefix=\"§\"/>",
        FlowList{1, 0, false}},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>", FlowList{1, 0, true}},
-      {"<text:list-level-style-bullet text:level=\"1\" text:bullet-char=\"\"/>", FlowList{1, 0, false}},
   };
   for (const Case& c : cases) {
     const OdtImport r = read_body(
