@@ -867,6 +867,12 @@ private:
         out_ += "\\backslash ";
       } else if (c == 0x2212) {
         out_ += '-';
+      } else if (c == U'~') {
+        // "~" would be a space and "^" a superscript: the characters as
+        // themselves.
+        out_ += "\\sim ";
+      } else if (c == U'^') {
+        out_ += "\\hat{}";
       } else if (c < 0x80) {
         out_ += static_cast<char>(c);
       } else {

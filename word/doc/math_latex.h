@@ -50,13 +50,15 @@ std::string latex_delimiter_text(std::optional<char32_t> c);
 
 // --- LaTeX math and the linear format, converted as text ---
 //
-// The LaTeX converter of documents moves equations as linear text. These
-// two conversions rewrite one notation into the other character by
+// These two conversions rewrite one notation into the other character by
 // character, without building an equation: fractions "(a)/(b)" and
 // "\frac", scripts, roots, binomials, accents and symbol commands. Both
 // stop recursing 32 groups deep (deeper groups are flattened) and never
-// fail. The symbol table, its aliases, the function names and the bracket
-// matching below are the ones both directions share.
+// fail. The LaTeX converter of documents goes through the equation instead
+// (math_parse_linear with math_to_latex, latex_to_math with
+// math_to_linear), which keeps the grouping of scripts, n-ary operands and
+// fractions. The symbol table, its aliases, the function names and the
+// bracket matching below are the ones both directions share.
 
 inline constexpr int kLatexLinearMaxDepth = 32;
 

@@ -888,6 +888,10 @@ private:
     }
   }
 
+  // A script keeps its operand bare only when it is one element: one
+  // character, a number or a function name. Several letters ("iπ", "ab",
+  // "2x") are a product of elements and go in brackets, so that no reader
+  // of the notation takes the first letter alone as the script.
   void script_operand(const MList& l, int depth) {
     if (l.size() == 1) {
       if (const auto* r = l[0].run()) {
@@ -895,13 +899,10 @@ private:
         if (cs.size() >= 2) {
           bool plain = r->sty == MathSty::plain;
           bool fn = plain && math_is_function_name(std::string_view(r->text));
-          bool number = is_ascii_digit(cs[0]) && std::all_of(cs.begin(), cs.end(), is_word_char);
-          bool ident = (is_ascii_letter(cs[0]) || (cs[0] >= 0xAA && is_alphabetic(cs[0]))) &&
-                       std::all_of(cs.begin(), cs.end(), [](char32_t k) {
-                         return is_ascii_letter(k) || is_ascii_digit(k) || is_alphabetic(k) || is_numeric(k);
-                       });
-          bool bare = ident ? (!plain || fn) : (!plain && number);
-          if (bare) {
+          bool number = std::all_of(cs.begin(), cs.end(), [](char32_t k) {
+            return is_ascii_digit(k) || k == U'.' || (k > 0xB1 && is_numeric(k));
+          }) && is_ascii_digit(cs[0]);
+          if (fn || (!plain && number)) {
             operand(l, depth);
           } else {
             out_ += '(';

@@ -193,6 +193,7 @@ TEST(MathToLatex, WritesEachKind) {
       {"plain letters", {run("dx", MathSty::plain)}, "\\mathrm{dx}"},
       {"plain digit", {run("2", MathSty::plain)}, "2"},
       {"escapes", {run("a_b#")}, "a\\_b\\#"},
+      {"tilde and caret", {run("a~b^c")}, "a\\sim b\\hat{}c"},
       {"minus", {run("a\u2212b")}, "a-b"},
       {"greek", {run("\u03B1")}, "\\alpha"},
       {"kept characters", {run("\u2592\u221A")}, "\u2592\u221A"},

@@ -231,7 +231,8 @@ TEST(MathWriteLinear, WritesEachKind) {
       {"pre empty", {sup({run("x")}, {}, ScriptKind::pre)}, "_()^()\u2592x"},
       {"function script", {sup({run("x")}, {run("sin", MathSty::plain)})}, "x^sin"},
       {"plain word script", {sup({run("x")}, {run("ab", MathSty::plain)})}, "x^(ab)"},
-      {"word script", {sup({run("x")}, {run("ab")})}, "x^ab"},
+      {"word script", {sup({run("x")}, {run("ab")})}, "x^(ab)"},
+      {"number and letter script", {sup({run("x")}, {run("2x")})}, "x^(2x)"},
       {"number script", {sup({run("x")}, {run("2.5")})}, "x^2.5"},
       {"plain number script", {sup({run("x")}, {run("2.5", MathSty::plain)})}, "x^(2.5)"},
       {"func", {fn}, "sin\u2061x"},
@@ -249,6 +250,69 @@ TEST(MathWriteLinear, WritesEachKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(math_to_linear(c.in), c.text);
+  }
+}
+
+// Equations as a Word file holds them (a script or an argument of several
+// letters in one run) write text that reads back to the same equation.
+TEST(MathLinear, WrittenTreesReadBackTheSame) {
+  auto script = [](MList base, MList sup, MList sub = {}) {
+    MNode::Script x;
+    x.kind = sub.empty() ? ScriptKind::sup : sup.empty() ? ScriptKind::sub : ScriptKind::subSup;
+    x.base = std::move(base);
+    x.sup = std::move(sup);
+    x.sub = std::move(sub);
+    return MNode(std::move(x));
+  };
+  auto frac = [](MList num, MList den) {
+    MNode::Frac f;
+    f.num = std::move(num);
+    f.den = std::move(den);
+    return MNode(std::move(f));
+  };
+  auto parens = [](MList inside) {
+    MNode::Delim d;
+    d.beg = U'(';
+    d.end = U')';
+    d.elems = {std::move(inside)};
+    return MNode(std::move(d));
+  };
+  MNode::Nary sum;
+  sum.chr = U'\u2211';
+  sum.sub = {run("k=1")};
+  sum.sup = {run("n")};
+  sum.e = {run("k")};
+  MNode::Nary integral;
+  integral.chr = U'\u222B';
+  integral.sub = {run("ab")};
+  integral.sup = {run("2x")};
+  integral.e = {run("xy")};
+  MNode::Lim lim;
+  lim.e = {run("lim", MathSty::plain)};
+  lim.lim = {run("n\u2192\u221E")};
+  struct TCase {
+    const char* name;
+    MList tree;
+    const char* text;
+  };
+  const TCase cases[] = {
+      {"Euler", {script({run("e")}, {run("i\u03C0")}), run("+1=0")}, "e^(i\u03C0)+1=0"},
+      {"sum formula",
+       {MNode(sum), run("="), frac({run("n"), parens({run("n+1")})}, {run("2")})},
+       "\u2211_(k=1)^n\u2592k=(n(n+1))/2"},
+      {"letters in both scripts", {script({run("x")}, {run("ab")}, {run("ij")})}, "x_(ij)^(ab)"},
+      {"number scripts", {script({run("x")}, {run("10")}, {run("2.5")})}, "x_2.5^10"},
+      {"number then letter", {script({run("x")}, {run("2n")})}, "x^(2n)"},
+      {"script of a script", {script({run("e")}, {script({run("x")}, {run("2")})})}, "e^(x^2)"},
+      {"limits of several letters", {MNode(integral)}, "\u222B_(ab)^(2x)\u2592xy"},
+      {"limit below", {MNode(lim)}, "lim\u252C(n\u2192\u221E)"},
+      {"fraction of products", {frac({run("ab")}, {run("cd")})}, "ab/cd"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = math_to_linear(c.tree);
+    EXPECT_EQ(written, c.text);
+    EXPECT_EQ(dump(math_parse_linear(written)), dump(c.tree)) << "written: " << written;
   }
 }
 

@@ -285,10 +285,12 @@ struct Reader {
     }
     if (!list_stack.empty() && list_stack.back().in_item) {
       const std::size_t open = list_stack.size();
-      FlowList list;
-      list.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
-      list.ordered = list_kind(std::min<std::size_t>(open - 1, 9));
-      p.list = list;
+      if (const auto ordered = list_kind(std::min<std::size_t>(open - 1, 9))) {
+        FlowList list;
+        list.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
+        list.ordered = *ordered;
+        p.list = list;
+      }
       continue_item = item_started.back();
       item_started.back() = true;
     } else {
@@ -298,12 +300,16 @@ struct Reader {
     paragraph = std::move(p);
   }
 
-  bool list_kind(std::size_t level) const {
+  // Whether the items of a list level are numbered; none when the level
+  // shows no label at all.
+  std::optional<bool> list_kind(std::size_t level) const {
     for (auto it = list_stack.rbegin(); it != list_stack.rend(); ++it) {
       if (!it->style) continue;
       auto found = styles.list_styles.find(*it->style);
       if (found == styles.list_styles.end()) return false;
-      return found->second.numbered[std::min<std::size_t>(level, 9)];
+      const std::size_t i = std::min<std::size_t>(level, 9);
+      if (found->second.unlabelled[i]) return std::nullopt;
+      return found->second.numbered[i];
     }
     return false;
   }

@@ -262,11 +262,18 @@ struct StylePass {
       if (auto n = parse_unsigned(*v)) level = *n == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(*n, 10));
     }
     bool numbered = false;
+    bool unlabelled = false;
     if (local == "list-level-style-number") {
       auto f = find_xml_attr(a, "style:num-format");
       numbered = f && !f->empty();
+      auto affix = [&](std::string_view name) {
+        auto v = find_xml_attr(a, name);
+        return v && !v->empty();
+      };
+      unlabelled = !numbered && !affix("style:num-prefix") && !affix("style:num-suffix");
     }
     list_style->numbered[level - 1] = numbered;
+    list_style->unlabelled[level - 1] = unlabelled;
   }
 
   void operator()(const OdtEvent& e) {

@@ -122,7 +122,7 @@ TEST(LatexWriter, PicturesBookmarksAndEquations) {
   p.inlines.push_back(FlowMath{"x^2", false});
   p.inlines.push_back(FlowGraphicText{"shape"});
   LatexWriter w;
-  EXPECT_EQ(inlines(p.inlines, &w), "\\textit{[Picture: a cat]}\\textit{[Picture]}\\hypertarget{b\\#1}{}$x^2$");
+  EXPECT_EQ(inlines(p.inlines, &w), "\\textit{[Picture: a cat]}\\textit{[Picture]}\\hypertarget{b\\#1}{}${x}^{2}$");
   EXPECT_TRUE(w.uses_amsmath);
   FlowParagraph d;
   d.inlines.push_back(FlowMath{"(a)/(b)", true});
@@ -130,6 +130,36 @@ TEST(LatexWriter, PicturesBookmarksAndEquations) {
   LatexWriter cell;
   cell.in_table_cell = true;
   EXPECT_EQ(write_latex_inlines(cell, d.inlines), "$\\frac{a}{b}$");
+}
+
+// Equations go to LaTeX through their structure, and LaTeX read back gives
+// the same linear text: grouping of scripts, n-ary operands and fractions
+// survives both ways.
+TEST(LatexWriter, EquationsKeepTheirGroupingBothWays) {
+  struct Case {
+    const char* linear;
+    const char* latex;
+  };
+  const Case cases[] = {
+      {"e^(i\u03C0)+1=0", "{e}^{i\\pi }+1=0"},
+      {"\u2211_(k=1)^n\u2592k=(n(n+1))/2", "\\sum_{k=1}^{n} {k}=\\frac{n\\left(n+1\\right)}{2}"},
+      {"x_(ij)^(ab)", "{x}_{ij}^{ab}"},
+      {"sin\u2061x", "\\sin {x}"},
+      {"50%", "50\\%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linear);
+    FlowParagraph p;
+    p.inlines.push_back(FlowMath{c.linear, false});
+    const std::string tex = inlines(p.inlines);
+    EXPECT_EQ(tex, std::string("$") + c.latex + "$");
+    FlowDocument doc;
+    doc.blocks.push_back(std::move(p));
+    const FlowDocument back = read_latex_flow(write_latex_flow(doc));
+    ASSERT_EQ(back.blocks.size(), 1u);
+    ASSERT_EQ(back.blocks[0].paragraph()->inlines.size(), 1u);
+    EXPECT_EQ(std::get<FlowMath>(back.blocks[0].paragraph()->inlines[0]).linear, c.linear);
+  }
 }
 
 TEST(LatexWriter, BlocksHeadingsQuotesCodeAndRules) {
@@ -321,6 +351,23 @@ TEST(LatexRoundTrip, WordFixturesKeepTheirParagraphs) {
     EXPECT_EQ(found, want.size()) << tex;
     for (const std::string& m : missing) ADD_FAILURE() << "missing: " << m;
   }
+}
+
+// The Word fixture's equations: scripts of several letters come out grouped
+// in the linear text and in the LaTeX written from it.
+TEST(LatexRoundTrip, WordEquationsKeepTheirScripts) {
+  auto read = read_document("pandoc-features.docx", fixture("pandoc-features.docx"));
+  ASSERT_TRUE(read) << read.error().text;
+  const FlowDocument flow = flow_from_document(read->document, false);
+  std::vector<std::string> linear;
+  for (const FlowBlock& b : flow.blocks)
+    if (const FlowParagraph* p = b.paragraph())
+      for (const FlowInline& inl : p->inlines)
+        if (const auto* m = std::get_if<FlowMath>(&inl)) linear.push_back(m->linear);
+  EXPECT_EQ(linear, (std::vector<std::string>{"e^(i\u03C0)+1=0", "\u2211_(k=1)^n\u2592k=(n(n+1))/2"}));
+  const std::string tex = write_latex_flow(flow);
+  EXPECT_NE(tex.find("{e}^{i\\pi }+1=0"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("\\sum_{k=1}^{n} {k}=\\frac{n\\left(n+1\\right)}{2}"), std::string::npos) << tex;
 }
 
 }  // namespace

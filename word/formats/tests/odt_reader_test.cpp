@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/files/files.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/odt/detail/odt_pictures.h"
 #include "word/formats/odt/detail/odt_reader.h"
@@ -330,10 +331,55 @@ TEST(OdtReader, Lists) {
   ASSERT_EQ(texts(r.flow.blocks), (std::vector<std::string>{"one\nmore", "nested", "two", "after"}));
   const auto& b = r.flow.blocks;
   EXPECT_EQ(b[0].paragraph()->list, (FlowList{1, 0, true}));
-  EXPECT_EQ(b[1].paragraph()->list, (FlowList{1, 1, false}));
+  // An empty number format without prefix or suffix shows no label: the
+  // heading is no visible list item.
+  EXPECT_FALSE(b[1].paragraph()->list.has_value());
   EXPECT_EQ(b[1].paragraph()->kind, FlowParagraphKind::Heading);
   EXPECT_EQ(b[2].paragraph()->list, (FlowList{1, 0, true}));
   EXPECT_FALSE(b[3].paragraph()->list.has_value());
+}
+
+TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
+  struct Case {
+    const char* level;
+    std::optional<FlowList> list;
+  };
+  const Case cases[] = {
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\"/>", std::nullopt},
+      {"<text:list-level-style-number text:level=\"1\"/>", std::nullopt},
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-suffix=\"\"/>", std::nullopt},
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-suffix=\")\"/>",
+       FlowList{1, 0, false}},
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-prefix=\"§\"/>",
+       FlowList{1, 0, false}},
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>", FlowList{1, 0, true}},
+  };
+  for (const Case& c : cases) {
+    const OdtImport r = read_body(
+        "<text:list text:style-name=\"L\"><text:list-item><text:p>item</text:p></text:list-item></text:list>",
+        std::string("<text:list-style style:name=\"L\">") + c.level + "</text:list-style>");
+    ASSERT_EQ(r.flow.blocks.size(), 1u) << c.level;
+    EXPECT_EQ(r.flow.blocks[0].paragraph()->list, c.list) << c.level;
+  }
+}
+
+TEST(OdtReader, LibreOfficeOutlineHeadingsHaveNoLabel) {
+  const auto bytes = files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/writer-features.lo.odt", 1 << 24);
+  ASSERT_TRUE(bytes.has_value());
+  const auto r = flow_from_odt(*bytes);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  std::vector<std::pair<std::string, int>> headings;
+  bool any_list = false;
+  for (const FlowBlock& b : r->flow.blocks) {
+    const FlowParagraph* p = b.paragraph();
+    if (p == nullptr || p->kind != FlowParagraphKind::Heading) continue;
+    headings.emplace_back(FlowParagraph::plain_text(p->inlines), p->heading_level);
+    any_list = any_list || p->list.has_value();
+  }
+  ASSERT_GE(headings.size(), 2u);
+  EXPECT_EQ(headings[0], (std::pair<std::string, int>{"Chapter one", 1}));
+  EXPECT_EQ(headings[1], (std::pair<std::string, int>{"Lists", 2}));
+  EXPECT_FALSE(any_list);
 }
 
 TEST(OdtReader, ListLevelsAndUnknownListStyles) {

@@ -52,6 +52,9 @@ struct OdtStyle {
 struct OdtListStyle {
   std::string name;
   std::array<bool, 10> numbered{};  // levels 1 to 10
+  // Number levels with an empty format and no prefix or suffix: no label is
+  // shown (LibreOffice's outline list of Word headings).
+  std::array<bool, 10> unlabelled{};
 };
 
 struct OdtStyleSheet {
