@@ -47,6 +47,22 @@ void form_field(std::string_view text) {
     fuzz::check(std::isfinite(*box->size) && *box->size > 0 && *box->size <= 1584, "check box size out of range",
                 text);
   }
+  // Filling in: what is written is what the reader then finds.
+  if (const auto* box = std::get_if<LegacyFormField::CheckBox>(&f->v)) {
+    const std::string toggled = form_data_with_checked(text, !box->checked);
+    const auto back = parse_legacy_form_field(toggled);
+    const auto* now = back ? std::get_if<LegacyFormField::CheckBox>(&back->v) : nullptr;
+    fuzz::check(now && now->checked == !box->checked,
+                "a toggled check box reads back otherwise", text, toggled);
+  }
+  if (const auto* dd = std::get_if<LegacyFormField::DropDown>(&f->v); dd && !dd->entries.empty()) {
+    const std::size_t index = dd->entries.size() - 1;
+    const std::string chosen = form_data_with_result(text, index);
+    const auto back = parse_legacy_form_field(chosen);
+    const auto* now = back ? std::get_if<LegacyFormField::DropDown>(&back->v) : nullptr;
+    fuzz::check(now && (now->selected == index || index >= now->entries.size()),
+                "a chosen drop-down entry reads back otherwise", text, chosen);
+  }
 }
 
 void numbers(std::string_view text, std::optional<std::string_view> tag) {

@@ -6,6 +6,7 @@ list(APPEND word_doc_sources
   document.cpp
   header_parts.cpp
   edit.cpp
+  fragment_media.cpp
   position.cpp
   stories.cpp
   walk.cpp)

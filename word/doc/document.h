@@ -605,17 +605,20 @@ std::vector<SectionProps> blocks_section_props(const BlockList& blocks);
 // ---------------------------------------------------------------------------
 // Fragments
 
-// Content outside any document: blocks by value, and the text-box stories
-// that their objects refer to, under the ids the objects use.
+// Content outside any document: blocks by value, the text-box stories that
+// their objects refer to, under the ids the objects use, and the pictures
+// they show, under the names the objects use.
 struct Fragment {
   std::vector<Block> blocks;
   PartMap parts;
+  MediaMap media;
 
   static Fragment from_text(std::string_view text);
   // The linear text and display flag of a fragment that holds one equation
   // and white space only.
   std::optional<std::pair<std::string_view, bool>> single_equation() const;
-  // Appends another fragment, renumbering the parts it brings.
+  // Appends another fragment, renumbering the parts it brings and renaming
+  // the pictures whose names the receiver uses for other pictures.
   void append(Fragment other);
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "word/doc/detail/controls.h"
+#include "word/doc/detail/fragment_media.h"
 #include "word/doc/detail/objects.h"
 #include "word/doc/document.h"
 
@@ -342,6 +343,7 @@ Fragment Document::copy_range(const Pos& a, const Pos& b) const {
   }
   repair_fragment_controls(out.blocks);
   out.parts = collect_fragment_parts(parts, out.blocks);
+  detail::collect_fragment_media(media, out);
   return out;
 }
 
@@ -350,6 +352,7 @@ Fragment Document::to_fragment() const {
   out.blocks.reserve(body.size());
   for (const SharedBlock& b : body) out.blocks.push_back(Block(*b));
   out.parts = collect_fragment_parts(parts, out.blocks);
+  detail::collect_fragment_media(media, out);
   return out;
 }
 
@@ -378,14 +381,35 @@ std::expected<Pos, EditError> Document::insert_fragment(const Pos& pos, const Fr
   if (fragment.blocks.empty()) return pos;
   if (!paragraph_at(pos)) return std::unexpected(EditError::no_paragraph(pos.path));
   if (auto ok = check_offset(*paragraph_at(pos), pos.off); !ok) return std::unexpected(ok.error());
-  std::vector<Block> blocks = fragment.blocks;
+  // The fragment's pictures join the media store; one whose name this
+  // document uses for other bytes comes in under a name of its own.
+  std::optional<Fragment> renamed;
+  {
+    std::map<std::string, std::string> names;
+    for (const auto& [name, bytes] : fragment.media) {
+      const auto it = media.find(name);
+      if (it == media.end()) {
+        media.emplace(name, bytes);
+      } else if (!detail::same_media(it->second, bytes)) {
+        const std::string fresh = detail::free_media_name(media, fragment.media, name);
+        media.emplace(fresh, bytes);
+        names.emplace(name, fresh);
+      }
+    }
+    if (!names.empty()) {
+      renamed = Fragment{fragment.blocks, fragment.parts, {}};
+      detail::rename_fragment_pictures(*renamed, names);
+    }
+  }
+  const Fragment& source = renamed ? *renamed : fragment;
+  std::vector<Block> blocks = source.blocks;
 
   bool refers = false;
   for (const Block& b : blocks) Block::for_each_paragraph(b, [&](const Paragraph& p) { refers = refers || has_text_box_ref(p); });
   if (refers) {
     std::uint32_t budget = 4096;
     for (Block& b : blocks) {
-      Block::for_each_paragraph_mut(b, [&](Paragraph& p) { detail::copy_text_box_stories(p, *this, fragment.parts, 0, budget); });
+      Block::for_each_paragraph_mut(b, [&](Paragraph& p) { detail::copy_text_box_stories(p, *this, source.parts, 0, budget); });
     }
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "word/doc/text_filters.h"
 
@@ -61,6 +62,44 @@ std::optional<float> checkbox_size(std::string_view element) {
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
   if (!std::isfinite(half_points) || !(half_points > 0)) return std::nullopt;
   return static_cast<float>(std::min(half_points / 2, 1584.0));
+}
+
+// Where `part` (a view into `whole`) starts in it.
+std::size_t offset_in(std::string_view whole, std::string_view part) {
+  return static_cast<std::size_t>(part.data() - whole.data());
+}
+
+// `xml` with [at, at + length) replaced by `with`.
+std::string spliced(std::string_view xml, std::size_t at, std::size_t length, std::string_view with) {
+  std::string out;
+  out.reserve(xml.size() + with.size());
+  out.append(xml.substr(0, at)).append(with).append(xml.substr(at + length));
+  return out;
+}
+
+// Sets the element `child` inside the element `parent` to `tag`: the first
+// one is replaced; without one the tag goes in at the start or the end of the
+// parent. A self-closing parent is opened around the tag.
+std::string with_child(std::string_view xml, std::string_view parent, std::string_view child, std::string_view tag,
+                       bool at_end) {
+  const auto element = xml_element_text(xml, parent);
+  if (!element) return std::string(xml);
+  const std::size_t start = offset_in(xml, *element);
+  if (element->ends_with("/>")) {
+    std::string opened(element->substr(0, element->size() - 2));
+    while (!opened.empty() && opened.back() == ' ') opened.pop_back();
+    opened.append(">").append(tag).append("</").append(parent).append(">");
+    return spliced(xml, start, element->size(), opened);
+  }
+  // The child as the reader finds it: its start tag, with its end tag when
+  // it has one.
+  if (const auto open = xml_find_start_tag(*element, child)) {
+    const auto old = xml_element_text(*element, child).value_or(*open);
+    return spliced(xml, start + offset_in(*element, old), old.size(), tag);
+  }
+  const std::size_t open_tag = xml_find_start_tag(*element, parent)->size();
+  const std::size_t at = at_end ? element->size() - (parent.size() + 3) : open_tag;
+  return spliced(xml, start + at, 0, tag);
 }
 
 }  // namespace
@@ -147,6 +186,16 @@ std::optional<LegacyFormField> parse_legacy_form_field(std::string_view xml) {
     return LegacyFormField{std::move(input)};
   }
   return std::nullopt;
+}
+
+std::string form_data_with_checked(std::string_view xml, bool checked) {
+  return with_child(xml, "w:checkBox", "w:checked", checked ? "<w:checked/>" : "<w:checked w:val=\"0\"/>", true);
+}
+
+std::string form_data_with_result(std::string_view xml, std::size_t index) {
+  const auto list = xml_element_text(xml, "w:ddList");
+  if (!list || list->ends_with("/>")) return std::string(xml);
+  return with_child(xml, "w:ddList", "w:result", "<w:result w:val=\"" + std::to_string(index) + "\"/>", false);
 }
 
 }  // namespace tavix::word

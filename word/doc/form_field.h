@@ -45,6 +45,13 @@ struct LegacyFormField {
 // text input; none when it is none of them.
 std::optional<LegacyFormField> parse_legacy_form_field(std::string_view xml);
 
+// Filling in: the form data with the check box's `w:checked` set to the state; the data
+// unchanged when it holds no check box.
+std::string form_data_with_checked(std::string_view xml, bool checked);
+// The form data with the drop-down's `w:result` set to the index; the data
+// unchanged when it holds no drop-down list.
+std::string form_data_with_result(std::string_view xml, std::size_t index);
+
 // The first start tag of the element, "<" through ">"; an element whose name
 // merely begins with `name` is passed over.
 std::optional<std::string_view> xml_find_start_tag(std::string_view xml, std::string_view name);

@@ -8,6 +8,7 @@
 #include "common/text/utf8.h"
 
 #include "word/doc/detail/controls.h"
+#include "word/doc/detail/fragment_media.h"
 #include "word/doc/detail/objects.h"
 
 namespace tavix::word {
@@ -678,6 +679,20 @@ void Fragment::append(Fragment other) {
     if (const Paragraph* lp = last.para()) closing.props = lp->props;
     other.blocks.emplace_back(std::move(closing));
   }
+  // Pictures: the other's keep their names unless the receiver uses a name
+  // for other bytes.
+  std::map<std::string, std::string> names;
+  for (auto& [name, bytes] : other.media) {
+    const auto it = media.find(name);
+    if (it == media.end()) {
+      media.emplace(name, bytes);
+    } else if (!detail::same_media(it->second, bytes)) {
+      std::string fresh = detail::free_media_name(media, other.media, name);
+      media.emplace(fresh, bytes);
+      names.emplace(name, std::move(fresh));
+    }
+  }
+  detail::rename_fragment_pictures(other, names);
   std::uint64_t next = parts.empty() ? 1 : std::min<std::uint64_t>(std::uint64_t{parts.rbegin()->first} + 1, UINT32_MAX);
   std::map<std::uint32_t, std::uint32_t> ids;
   for (const auto& [id, part] : other.parts) {

@@ -9,6 +9,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
+#include "word/engine/detail/private_commands.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/formats.h"
 
@@ -565,16 +566,8 @@ std::optional<std::size_t> ZoteroDocument::index_of(const Session& s, const Json
 ZoteroReply ZoteroDocument::change(Session& s, const JsonValue& args, JsonValue* answer) {
   // One undo step for the operation while nothing else changed meanwhile.
   if (changed_at_ && *changed_at_ == s.change_counter && !s.undo.empty()) s.merge_next = true;
-  const std::shared_ptr<const CommandTable> own = s.commands;
-  const std::optional<MacroStep> repeat = s.repeat_slot;
-  const std::size_t recorded = s.macro_recording ? s.macro_recording->steps.size() : 0;
-  s.commands = zotero_command_table();
   const std::string id = args["command"].get<std::string>();
-  auto result = s.execute(id, args["args"]);
-  s.commands = own;
-  // Zotero's own commands are not for repeating or recording.
-  s.repeat_slot = repeat;
-  if (s.macro_recording && s.macro_recording->steps.size() > recorded) s.macro_recording->steps.resize(recorded);
+  auto result = execute_private_command(s, zotero_command_table(), id, args["args"]);
   if (!result) return std::unexpected(result.error().display());
   changed_at_ = s.change_counter;
   if (answer) *answer = std::move(*result);

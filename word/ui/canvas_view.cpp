@@ -42,7 +42,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Keys belong to the canvas while it holds the focus.
   if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor))
-    handle_canvas_keys(editor, take_control_keys(editor, frame.keys), frame.mods);
+    handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame.keys)), frame.mods);
   else
     editor.keys.alt_code_digits.clear();
 
@@ -252,6 +252,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
   }
   paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
+  paint_form_fields(editor, painter, *layout, canvas.page_rects, g.scale);
   // Ink and the table pen over the pages.
   if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
     result.repaint = true;
@@ -282,7 +283,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
                              review_balloon_pointer(editor, frame.pointer, result.pointer_shape);
   const bool overlay_click = control_pointer(
       editor, frame.pointer, !balloon_click && !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered);
-  const bool control_click = balloon_click || overlay_click;
+  const bool form_click =
+      !overlay_click && form_field_pointer(editor, frame.pointer, *now_layout, canvas.page_rects, g.scale,
+                                           !balloon_click && !drawing && !canvas.autoscroll.input_taken && !gap_click && hovered);
+  const bool control_click = balloon_click || overlay_click || form_click;
   // Objects: selecting, moving, resizing and turning them.
   const bool object_click = !canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing &&
                             object_canvas_pointer(editor, frame.pointer, frame.keys, *now_layout, canvas.page_rects,

@@ -124,19 +124,6 @@ void step_month(OpenDropdown& open, int step) {
   open.month = static_cast<std::uint32_t>(index - year * 12 + 1);
 }
 
-// Where a drop-down goes: under the control, or over it when the canvas
-// has no room below and enough above.
-struct PopupPlace {
-  float x = 0;
-  float below = 0;   // the top of a drop-down under the control
-  float above = 0;   // the bottom of one over it
-  float top = -1e9f, bottom = 1e9f;  // the canvas
-  ImVec2 at(float height) const {
-    const bool flip = below + height > bottom && above - height >= top;
-    return {x, flip ? above - height : below};
-  }
-};
-
 void paint_text_centred(Painter& painter, const Rect& r, std::string_view text, ImU32 colour) {
   const ImVec2 size = painter.text_size(text);
   painter.text({(r.min.x + r.max.x - size.x) / 2, (r.min.y + r.max.y - size.y) / 2}, text, colour);
@@ -144,37 +131,10 @@ void paint_text_centred(Painter& painter, const Rect& r, std::string_view text, 
 
 void paint_list(Painter& painter, ControlsOverlayState& st, const OverlayPalette& pal, const ContentControl& c,
                 const PopupPlace& place, float min_width) {
-  const std::vector<ListItem>& items = *control_items(c);
-  const float row = std::max(painter.text_size("Ag").y + 6, 18.0f);
-  float width = std::max(min_width, kListMinWidth);
-  for (const ListItem& item : items) width = std::max(width, painter.text_size(item.display).x + 16);
-  width = std::min(width, kListMaxWidth);
-  if (st.highlighted >= items.size()) st.highlighted = items.empty() ? 0 : items.size() - 1;
-  const std::size_t shown = std::clamp<std::size_t>(items.size(), 1, kListRows);
-  if (st.highlighted < st.first_shown) st.first_shown = st.highlighted;
-  if (st.highlighted >= st.first_shown + shown) st.first_shown = st.highlighted + 1 - shown;
-  if (st.first_shown + shown > std::max(items.size(), shown)) st.first_shown = 0;
-  const float height = row * static_cast<float>(shown) + 4;
-  const ImVec2 at = place.at(height);
-  const Rect popup{at, {at.x + width, at.y + height}};
-  st.popup = popup;
-  painter.fill_rect(popup, pal.popup_fill, 2);
-  painter.stroke_rect(popup, pal.popup_border, 1, 2);
-  painter.push_clip(popup);
-  if (items.empty()) {
-    const Rect r{{popup.min.x, popup.min.y + 2}, {popup.max.x, popup.min.y + 2 + row}};
-    const ImVec2 size = painter.text_size(tr("No entries"));
-    painter.text({r.min.x + 8, (r.min.y + r.max.y - size.y) / 2}, tr("No entries"), pal.accent_strong);
-  }
-  for (std::size_t i = st.first_shown; i < items.size() && i < st.first_shown + shown; ++i) {
-    const float y = popup.min.y + 2 + row * static_cast<float>(i - st.first_shown);
-    const Rect r{{popup.min.x + 1, y}, {popup.max.x - 1, y + row}};
-    if (i == st.highlighted) painter.fill_rect(r, pal.accent_soft);
-    const ImVec2 size = painter.text_size(items[i].display);
-    painter.text({r.min.x + 7, (r.min.y + r.max.y - size.y) / 2}, items[i].display, pal.text);
-    st.entries.emplace_back(r, i);
-  }
-  painter.pop_clip();
+  std::vector<std::string_view> texts;
+  for (const ListItem& item : *control_items(c)) texts.push_back(item.display);
+  EntryList list{st.highlighted, st.first_shown, st.popup, st.entries};
+  paint_entry_list(painter, pal, texts, place, min_width, list);
 }
 
 void paint_calendar(Painter& painter, ControlsOverlayState& st, const OverlayPalette& pal, const ContentControl& c,
@@ -253,6 +213,42 @@ std::uint32_t month_length(std::int64_t year, std::uint32_t month) {
 std::uint32_t first_weekday(std::int64_t year, std::uint32_t month) {
   const std::int64_t days = tavix::detail::days_from_civil(year, month, 1);
   return static_cast<std::uint32_t>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+}
+
+void paint_entry_list(Painter& painter, const OverlayPalette& pal, std::span<const std::string_view> texts,
+                      const PopupPlace& place, float min_width, EntryList list) {
+  const float row = std::max(painter.text_size("Ag").y + 6, 18.0f);
+  float width = std::max(min_width, kListMinWidth);
+  for (const std::string_view text : texts) width = std::max(width, painter.text_size(text).x + 16);
+  width = std::min(width, kListMaxWidth);
+  std::size_t& highlighted = list.highlighted;
+  std::size_t& first_shown = list.first_shown;
+  if (highlighted >= texts.size()) highlighted = texts.empty() ? 0 : texts.size() - 1;
+  const std::size_t shown = std::clamp<std::size_t>(texts.size(), 1, kListRows);
+  if (highlighted < first_shown) first_shown = highlighted;
+  if (highlighted >= first_shown + shown) first_shown = highlighted + 1 - shown;
+  if (first_shown + shown > std::max(texts.size(), shown)) first_shown = 0;
+  const float height = row * static_cast<float>(shown) + 4;
+  const ImVec2 at = place.at(height);
+  const Rect popup{at, {at.x + width, at.y + height}};
+  list.popup = popup;
+  painter.fill_rect(popup, pal.popup_fill, 2);
+  painter.stroke_rect(popup, pal.popup_border, 1, 2);
+  painter.push_clip(popup);
+  if (texts.empty()) {
+    const Rect r{{popup.min.x, popup.min.y + 2}, {popup.max.x, popup.min.y + 2 + row}};
+    const ImVec2 size = painter.text_size(tr("No entries"));
+    painter.text({r.min.x + 8, (r.min.y + r.max.y - size.y) / 2}, tr("No entries"), pal.accent_strong);
+  }
+  for (std::size_t i = first_shown; i < texts.size() && i < first_shown + shown; ++i) {
+    const float y = popup.min.y + 2 + row * static_cast<float>(i - first_shown);
+    const Rect r{{popup.min.x + 1, y}, {popup.max.x - 1, y + row}};
+    if (i == highlighted) painter.fill_rect(r, pal.accent_soft);
+    const ImVec2 size = painter.text_size(texts[i]);
+    painter.text({r.min.x + 7, (r.min.y + r.max.y - size.y) / 2}, texts[i], pal.text);
+    list.rows.emplace_back(r, i);
+  }
+  painter.pop_clip();
 }
 
 std::vector<KeyEvent> take_control_keys(Editor& editor, const std::vector<KeyEvent>& keys) {

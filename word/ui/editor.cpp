@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/text/ascii.h"
+#include "word/engine/form_fields.h"
 #include "word/engine/params.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/fonts/fontdb.h"
@@ -414,7 +415,8 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   std::optional<std::string> p0;
   if (id == "file.rename") p0 = session->file_path;
   CommandAnswer result;
-  if (auto r = session->execute(id, args)) result = std::move(*r);
+  if (auto r = is_form_field_command(id) ? run_form_field_command(*session, id, args) : session->execute(id, args))
+    result = std::move(*r);
   else result = std::unexpected(r.error().display());
 
   // A. A replaced document.

@@ -44,6 +44,7 @@
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/file_browser.h"
 #include "word/ui/detail/font_list.h"
@@ -172,6 +173,8 @@ class Editor {
   std::optional<TextBoxLinkSource> link_source;
   // The content-control overlay: its click targets and the open drop-down.
   ControlsOverlayState controls;
+  // Legacy form fields: the drop-down list open and the text input typed into.
+  FormFieldsState form_fields;
   // The rulers' drags and tab kind; a table line being dragged.
   RulerState ruler;
   std::optional<TableBorderDrag> table_border_drag;

@@ -500,5 +500,54 @@ TEST(Fragments, AppendRenumbersPartsAndClosesWithAParagraph) {
   EXPECT_TRUE(unchanged.parts.empty());
 }
 
+// Pictures that two fragments name alike but hold differently stay apart,
+// in the receiver and in a document the result goes into; alike bytes under
+// one name stay one picture.
+TEST(Fragments, PicturesKeepTheirOwnBytesAcrossAppendAndInsert) {
+  const auto picture = [](std::string name) {
+    InlineObject::Image image;
+    image.media = std::move(name);
+    return InlineObject(std::move(image));
+  };
+  const auto bytes = [](std::vector<std::uint8_t> b) { return std::make_shared<const std::vector<std::uint8_t>>(std::move(b)); };
+  const MediaBytes red = bytes({1}), green = bytes({2}), blue = bytes({3});
+  Fragment r{{Block(with_objects("@", {picture("image1.png")})), Block(P(""))}, {}};
+  r.media = {{"image1.png", red}, {"image2.png", blue}};
+  InlineObject::Group group;
+  group.children.push_back(GroupChild{0, 0, picture("image1.png")});
+  Fragment o{{Block(with_objects("@@", {picture("image1.png"), picture("image2.png")})),
+              Block(with_objects("@", {InlineObject(group)}))},
+             {}};
+  o.parts[1] = Part{PartKind::textBox, {SO("@", {picture("image1.png")})}, {}};
+  o.media = {{"image1.png", green}, {"image2.png", bytes({3})}};
+  r.append(std::move(o));
+  const auto name_in = [](const Block& b, std::size_t i) { return b.para()->objects[i].as<InlineObject::Image>()->media; };
+  ASSERT_EQ(r.blocks.size(), 4u);
+  EXPECT_EQ(name_in(r.blocks[0], 0), "image1.png");
+  const std::string renamed = name_in(r.blocks[1], 0);
+  EXPECT_NE(renamed, "image1.png");
+  EXPECT_EQ(r.media.at(renamed), green);
+  EXPECT_EQ(name_in(r.blocks[1], 1), "image2.png");  // the same bytes
+  EXPECT_EQ(r.blocks[2].para()->objects[0].as<InlineObject::Group>()->children[0].obj.as<InlineObject::Image>()->media,
+            renamed);
+  ASSERT_EQ(r.parts.size(), 1u);
+  EXPECT_EQ(name_in(*r.parts.begin()->second.blocks[0], 0), renamed);
+  EXPECT_EQ(r.media.size(), 3u);
+
+  // Into a document whose "image1.png" is yet another picture.
+  Document d = Document::from_plain_text("x");
+  d.media["image1.png"] = bytes({9});
+  ASSERT_TRUE(d.insert_fragment(Pos{StoryRef::body(), IndexPath{0}, 1}, r));
+  std::vector<std::vector<std::uint8_t>> shown;
+  for (const SharedBlock& b : d.body) {
+    for (const InlineObject& o : b->para()->objects) {
+      if (const auto* image = o.as<InlineObject::Image>()) shown.push_back(*d.media.at(image->media));
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<std::vector<std::uint8_t>>{{1}, {2}, {3}}));
+  EXPECT_EQ(*d.media.at("image1.png"), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(r.media.at("image1.png"), red);  // the fragment is left as it was
+}
+
 }  // namespace
 }  // namespace tavix::word

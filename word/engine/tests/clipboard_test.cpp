@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -231,6 +233,109 @@ TEST(Clipboard, SpikingAWholeParagraphAddsNoSecondEmptyParagraph) {
   select(s, at(0, 0), at(1, 0));
   run(s, "edit.spike");
   EXPECT_EQ(s.autotext["Spike"].blocks.size(), 2u);  // "first" and its paragraph mark
+}
+
+// Two spiked pieces, each with its own picture and its own text box, come
+// back with their own, before and after a save.
+TEST(Clipboard, SpikedPiecesKeepTheirOwnPicturesAndTextBoxes) {
+  Session s;
+  fill(s, {"A", "B", "end"});
+  Document& doc = s.document;
+  const std::vector<std::uint8_t> red{1, 2, 3}, blue{4, 5, 6, 7};
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    InlineObject::Image image;
+    image.media = doc.add_media(i == 0 ? red : blue, "png");
+    image.w = image.h = 20;
+    ASSERT_TRUE(doc.insert_object(at(i, 1), InlineObject(std::move(image)), CharProps{}));
+    InlineObject::Shape box;
+    box.w = box.h = 40;
+    box.story = doc.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text(i == 0 ? "one" : "two").body));
+    ASSERT_TRUE(doc.insert_object(at(i, 4), InlineObject(std::move(box)), CharProps{}));
+  }
+  s.clear_history();
+  // "A" + picture + box in each of the first two paragraphs: spike both.
+  select(s, at(0, 0), at(0, 7));
+  run(s, "edit.spike");
+  select(s, at(1, 0), at(1, 7));
+  run(s, "edit.spike");
+  ASSERT_EQ(s.autotext["Spike"].parts.size(), 2u);
+  s.selection = Selection::collapsed_at(at(2, 3));
+  run(s, "edit.insertSpike");
+
+  const auto check = [](const Document& d) {
+    // The picture and the box of each inserted piece, in order.
+    std::vector<std::pair<std::vector<std::uint8_t>, std::string>> found;
+    for (const SharedBlock& b : d.body) {
+      const Paragraph* p = b->para();
+      if (!p) continue;
+      std::optional<std::vector<std::uint8_t>> picture;
+      for (const InlineObject& o : p->objects) {
+        if (const auto* image = o.as<InlineObject::Image>()) {
+          const auto it = d.media.find(image->media);
+          ASSERT_NE(it, d.media.end()) << image->media;
+          picture = *it->second;
+        } else if (const auto* shape = o.as<InlineObject::Shape>()) {
+          ASSERT_TRUE(shape->story);
+          ASSERT_TRUE(picture);
+          found.emplace_back(*picture, d.story_text(StoryRef::of_part(*shape->story)));
+        }
+      }
+    }
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].first, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(found[0].second, "one");
+    EXPECT_EQ(found[1].first, (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(found[1].second, "two");
+  };
+  check(s.document);
+  auto bytes = write_docx(s.document, DocxKind::Docx);
+  ASSERT_TRUE(bytes);
+  auto back = open_docx(*bytes);
+  ASSERT_TRUE(back);
+  check(*back);
+}
+
+// The Spike and the clipboard last while the session opens other documents:
+// what they hold keeps its own pictures, also where the next document uses
+// the same picture names for others.
+TEST(Clipboard, SpikeAndClipboardCarryTheirPicturesIntoAnotherDocument) {
+  const auto document_with = [](std::vector<std::uint8_t> bytes) {
+    Document doc = Document::from_plain_text("P");
+    InlineObject::Image image;
+    image.media = doc.add_media(std::move(bytes), "png");
+    image.w = image.h = 10;
+    EXPECT_EQ(image.media, "image1.png");
+    EXPECT_TRUE(doc.insert_object(at(0, 1), InlineObject(std::move(image)), CharProps{}));
+    return doc;
+  };
+  const std::vector<std::uint8_t> red{1, 1, 1}, green{2, 2}, blue{3};
+  const auto pictures = [](const Session& s) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const SharedBlock& b : s.document.body) {
+      const Paragraph* p = b->para();
+      if (!p) continue;
+      for (const InlineObject& o : p->objects) {
+        if (const auto* image = o.as<InlineObject::Image>()) {
+          const auto it = s.document.media.find(image->media);
+          out.push_back(it != s.document.media.end() && it->second ? *it->second : std::vector<std::uint8_t>{});
+        }
+      }
+    }
+    return out;
+  };
+  Session s(document_with(red));
+  select(s, at(0, 0), at(0, 4));
+  run(s, "edit.spike");
+  s.load_document(document_with(green));
+  select(s, at(0, 0), at(0, 4));
+  run(s, "edit.copy");
+  run(s, "edit.spike");
+  s.load_document(document_with(blue));
+  s.selection = Selection::collapsed_at(at(0, 4));
+  run(s, "edit.insertSpike");
+  run(s, "edit.paste");
+  EXPECT_EQ(pictures(s), (std::vector<std::vector<std::uint8_t>>{blue, red, green, green}));
+  EXPECT_EQ(*s.document.media.at("image1.png"), blue);
 }
 
 TEST(Clipboard, SpikeUnderTrackingKeepsTheTextAsDeleted) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,34 @@ struct OverlayPalette {
   static OverlayPalette light();
   static OverlayPalette dark();
 };
+
+// Where a drop-down goes: under its anchor, or over it when the canvas has
+// no room below and enough above.
+struct PopupPlace {
+  float x = 0;
+  float below = 0;   // the top of a drop-down under the anchor
+  float above = 0;   // the bottom of one over it
+  float top = -1e9f, bottom = 1e9f;  // the canvas
+  ImVec2 at(float height) const {
+    const bool flip = below + height > bottom && above - height >= top;
+    return {x, flip ? above - height : below};
+  }
+};
+
+// The state of a list of entries that a frame draws: the highlighted entry
+// and the first one shown (kept in view), and what was drawn, for the
+// pointer (cleared by the caller before the frame).
+struct EntryList {
+  std::size_t& highlighted;
+  std::size_t& first_shown;
+  std::optional<Rect>& popup;
+  std::vector<std::pair<Rect, std::size_t>>& rows;  // list rows and their entry index
+};
+
+// A drop-down list of entries (at most 12 rows shown, "No entries" when
+// empty), at least `min_width` wide.
+void paint_entry_list(Painter& painter, const OverlayPalette& pal, std::span<const std::string_view> texts,
+                      const PopupPlace& place, float min_width, EntryList list);
 
 // Keys for the open drop-down taken out of `keys`; the rest is returned.
 std::vector<KeyEvent> take_control_keys(Editor& editor, const std::vector<KeyEvent>& keys);
