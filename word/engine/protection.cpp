@@ -130,6 +130,9 @@ std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s
     return std::unexpected(protect_refusal(id, "only comments are allowed in this document"));
   }
   if (mode == "forms") {
+    // A legacy form field is filled in through its own commands, which
+    // change that field and nothing else: what forms protection is for.
+    if (protect_starts_with(id, "formField.")) return ProtectionVerdict{};
     if (s.document.editable_control_count() != 0) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "the document is protected (read only)"));
   }

@@ -186,13 +186,16 @@ TEST(FormFieldCommands, ProtectionDecidesAsForAnyEdit) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not available: formField.toggle: the document is protected (read only)");
   EXPECT_FALSE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document, at[0])->v).checked);
-  // Filling in forms: the form fields that protection counts are content
-  // controls, and this document has none.
+  // Filling in forms: the legacy fields fill in and toggle, and the text
+  // around them stays as it was.
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"stop", true}}));
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"mode", "forms"}}));
-  r = run(s, "formField.setText", at[2], JsonValue{{"text", "x"}});
+  EXPECT_TRUE(run(s, "formField.setText", at[2], JsonValue{{"text", "x"}}));
+  EXPECT_TRUE(run(s, "formField.toggle", at[0]));
+  EXPECT_TRUE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document, at[0])->v).checked);
+  r = s.execute("text.insert", JsonValue{{"text", "no"}});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "not available: formField.setText: the document is protected (read only)");
+  EXPECT_EQ(r.error().display(), "not available: text.insert: the document is protected (read only)");
   // Unprotected, it runs.
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"stop", true}}));
   EXPECT_TRUE(run(s, "formField.toggle", at[0]));
