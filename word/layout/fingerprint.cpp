@@ -10,7 +10,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -22,21 +21,7 @@ namespace {
 
 // Shortest text that reads back to the same float, with a fraction or an
 // exponent; NaN, inf and -inf spelled out.
-void append_float(float v, std::string& out) {
-  if (std::isnan(v)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(v)) {
-    out += v > 0 ? "inf" : "-inf";
-    return;
-  }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string_view t(buf, std::size_t(r.ptr - buf));
-  out += t;
-  if (t.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
+void append_float(float v, std::string& out) { out += debug_float(v); }
 
 // The key text of the records the model's diagnostic form does not cover
 // (styles, table styles, list levels), in the same grammar: every field by
