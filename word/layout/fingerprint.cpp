@@ -2,72 +2,206 @@
 // paragraph layout depends on (styles, lists, a few settings, the options
 // of the run and the proofing generation) condensed into 64 bits.
 #include "word/layout/detail/siphash.h"
-#include "word/layout/fields.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/pages.h"
 
-#include "word/json/doc_json.h"
-#include "word/json/doc_json_records.h"
+#include "word/doc/debug_form.h"
 #include "word/proof/proof.h"
 
+#include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <type_traits>
 
 namespace tavix::word::layout {
 namespace {
 
-// The document JSON text without its layout white space: every blank, tab
-// and line break outside strings dropped.
-void append_compact(std::string_view indented, std::string& out) {
-  bool in_string = false;
-  for (std::size_t i = 0; i < indented.size(); ++i) {
-    const char c = indented[i];
-    if (in_string) {
-      out += c;
-      if (c == '\\' && i + 1 < indented.size()) out += indented[++i];
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') continue;
-    if (c == '"') in_string = true;
-    out += c;
-  }
-}
-
 // Shortest text that reads back to the same float, with a fraction or an
 // exponent; NaN, inf and -inf spelled out.
-void append_float(float v, std::string& out) {
-  if (std::isnan(v)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(v)) {
-    out += v > 0 ? "inf" : "-inf";
-    return;
-  }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string_view t(buf, std::size_t(r.ptr - buf));
-  out += t;
-  if (t.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
+void append_float(float v, std::string& out) { out += debug_float(v); }
 
-// The record's document JSON text, compact; a record whose writer refuses
-// a value falls back to its text with every float spelled out. Property
-// records write every float they hold, so the fallback is never needed.
-template <class T> std::string record_key(std::string_view name, const T& v) {
-  std::string out(name);
-  out += ' ';
-  if (auto t = write_doc_json(v)) append_compact(*t, out);
-  return out;
-}
+// The key text of the records the model's diagnostic form does not cover
+// (styles, table styles, list levels), in the same grammar: every field by
+// name, an unset optional `None` and a set one `Some(...)`, so that equal
+// records give equal texts and records that differ in any field differ.
+class Key {
+public:
+  explicit Key(std::string& out) : out_(out) {}
+
+  template <class T> void value(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) out_ += v ? "true" : "false";
+    else if constexpr (std::is_same_v<T, float>) append_float(v, out_);
+    else if constexpr (std::is_same_v<T, std::string>) out_ += debug_text(v);
+    else if constexpr (std::is_enum_v<T>) out_ += std::to_string(std::uint64_t(v));
+    else if constexpr (std::is_integral_v<T>) out_ += std::to_string(std::uint64_t(v));
+    else append_debug_form(out_, v);
+  }
+  template <class T> void value(const std::optional<T>& v) {
+    if (!v) {
+      out_ += "None";
+      return;
+    }
+    out_ += "Some(";
+    value(*v);
+    out_ += ')';
+  }
+  template <class T, std::size_t N> void value(const std::array<T, N>& v) { list(v); }
+  template <class T> void value(const std::vector<T>& v) { list(v); }
+  template <class A, class B> void value(const std::pair<A, B>& v) {
+    out_ += '(';
+    value(v.first);
+    out_ += ", ";
+    value(v.second);
+    out_ += ')';
+  }
+  template <class K, class V> void value(const std::map<K, V>& v) { list(v); }
+  void value(const PartFormat& v) {
+    open("PartFormat");
+    field("chr", v.chr);
+    field("fill", v.fill);
+    field("borders", v.borders);
+    field("align", v.align);
+    field("v_align", v.v_align);
+    close();
+  }
+  void value(const TableStyleParts& v) {
+    open("TableStyleParts");
+    field("borders", v.borders);
+    field("fill", v.fill);
+    field("cell_margins", v.cell_margins);
+    field("header_fill", v.header_fill);
+    field("header_chr", v.header_chr);
+    field("header_borders", v.header_borders);
+    field("band_fill", v.band_fill);
+    field("band_chr", v.band_chr);
+    field("band_borders", v.band_borders);
+    field("band_size", v.band_size);
+    field("first_col_chr", v.first_col_chr);
+    field("total_chr", v.total_chr);
+    field("total_border_top", v.total_border_top);
+    field("first_col_fill", v.first_col_fill);
+    field("first_col_borders", v.first_col_borders);
+    field("last_col_fill", v.last_col_fill);
+    field("last_col_chr", v.last_col_chr);
+    field("last_col_borders", v.last_col_borders);
+    field("total_fill", v.total_fill);
+    field("total_borders", v.total_borders);
+    field("col_band_fill", v.col_band_fill);
+    field("col_band_chr", v.col_band_chr);
+    field("col_band_borders", v.col_band_borders);
+    field("regions", v.regions);
+    close();
+  }
+  void value(const Style& v) {
+    open("Style");
+    field("id", v.id);
+    field("name", v.name);
+    field("kind", v.kind);
+    field("based_on", v.based_on);
+    field("next", v.next);
+    field("linked", v.linked);
+    field("para", v.para);
+    field("chr", v.chr);
+    field("priority", v.priority);
+    field("quick", v.quick);
+    field("hidden", v.hidden);
+    field("builtin", v.builtin);
+    field("locked", v.locked);
+    field("default", v.default_);
+    field("table", v.table);
+    close();
+  }
+  void value(const StyleSheet& v) {
+    open("StyleSheet");
+    field("default_chr", v.default_chr);
+    field("default_para", v.default_para);
+    field("default_para_present", v.default_para_present);
+    field("styles", v.styles);
+    field("latent_styles", v.latent_styles);
+    close();
+  }
+  void value(const Level& v) {
+    open("Level");
+    field("start", v.start);
+    field("format", v.format);
+    field("text", v.text);
+    field("align", v.align);
+    field("indent", v.indent);
+    field("hanging", v.hanging);
+    field("suffix", v.suffix);
+    field("chr", v.chr);
+    field("restart", v.restart);
+    field("restart_after", v.restart_after);
+    field("tab", v.tab);
+    field("legal", v.legal);
+    field("style", v.style);
+    close();
+  }
+  void value(const AbstractNum& v) {
+    open("AbstractNum");
+    field("id", v.id);
+    field("name", v.name);
+    field("levels", v.levels);
+    field("nsid", v.nsid);
+    field("tmpl", v.tmpl);
+    field("multi_level_type", v.multi_level_type);
+    close();
+  }
+  void value(const Num& v) {
+    open("Num");
+    field("id", v.id);
+    field("abstract_id", v.abstract_id);
+    field("start_overrides", v.start_overrides);
+    field("level_overrides", v.level_overrides);
+    close();
+  }
+  void value(const Numbering& v) {
+    open("Numbering");
+    field("abstracts", v.abstracts);
+    field("nums", v.nums);
+    close();
+  }
+
+private:
+  template <class L> void list(const L& items) {
+    out_ += '[';
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) out_ += ", ";
+      first = false;
+      value(item);
+    }
+    out_ += ']';
+  }
+  void open(std::string_view name) {
+    out_ += name;
+    out_ += " { ";
+    first_ = true;
+  }
+  template <class T> void field(std::string_view name, const T& v) {
+    if (!first_) out_ += ", ";
+    first_ = false;
+    out_ += name;
+    out_ += ": ";
+    value(v);
+    first_ = false;
+  }
+  void close() {
+    out_ += " }";
+    first_ = false;
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
 
 }  // namespace
 
-std::string key_text(const CharProps& props) { return record_key("CharProps", props); }
-std::string key_text(const ParaProps& props) { return record_key("ParaProps", props); }
+std::string key_text(const CharProps& props) { return debug_form(props); }
+std::string key_text(const ParaProps& props) { return debug_form(props); }
 std::string key_text(const CellText& cell) {
   return "CellText { para: " + key_text(cell.para) + ", chr: " + key_text(cell.chr) + " }";
 }
@@ -105,47 +239,39 @@ std::string key_text(const std::vector<std::pair<std::uint64_t, float>>& pairs) 
 }
 
 std::string layout_records_text(const Document& doc) {
-  const auto styles = write_doc_json(*doc.styles);
-  const auto numbering = write_doc_json(*doc.numbering);
-  if (!styles || !numbering) return {};
-  std::string text;
-  append_compact(*styles, text);
-  text += ',';
-  append_compact(*numbering, text);
-  return text;
+  std::string key;
+  Key k(key);
+  k.value(*doc.styles);
+  key += ", ";
+  k.value(*doc.numbering);
+  return key;
 }
 
 namespace {
 
-std::string fingerprint_text_with(const Document& doc, std::string_view records) {
-  if (records.empty()) return {};
-  std::string text = "[";
-  text += records;
-  text += ',';
+// The records' key followed by the default tab stop (any value that is not
+// finite is the same unset stop) and the footnote number format.
+std::string fingerprint_key_with(const Document& doc, std::string_view records) {
+  std::string key(records);
+  key += ", default_tab: ";
   const float tab = doc.settings.default_tab;
-  if (std::isfinite(tab)) {
-    const auto t = write_doc_json(tab);
-    if (!t) return {};
-    append_compact(*t, text);
-  } else {
-    text += "null";
-  }
-  text += ',';
-  serialize_num_format_json(doc.settings.footnote_format, text);
-  text += ']';
-  return text;
+  if (std::isfinite(tab)) append_float(tab, key);
+  else key += "None";
+  key += ", footnote_format: ";
+  append_debug_form(key, doc.settings.footnote_format);
+  return key;
 }
 
 }  // namespace
 
-std::string layout_fingerprint_text(const Document& doc) { return fingerprint_text_with(doc, layout_records_text(doc)); }
+std::string layout_fingerprint_text(const Document& doc) { return fingerprint_key_with(doc, layout_records_text(doc)); }
 
 std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
   return layout_fingerprint_with(doc, o, layout_records_text(doc));
 }
 
 std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& o, std::string_view records) {
-  const std::string text = fingerprint_text_with(doc, records);
+  const std::string text = fingerprint_key_with(doc, records);
   detail::SipHash13 h;
   h.bytes(text.data(), text.size());
   std::string tail;

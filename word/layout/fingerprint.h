@@ -1,7 +1,8 @@
-// The text of the layout fingerprint: the style sheet, the numbering, the
-// default tab stop and the footnote number format in the compact document
-// JSON form, as one JSON array (empty when a record cannot be written).
-// `layout_fingerprint` (pages.h) hashes it with the options of the run.
+// The key text of the layout fingerprint: the style sheet, the numbering,
+// the default tab stop and the footnote number format, every field of them
+// written out in one deterministic text (equal records give equal texts,
+// records that differ in any field differ). `layout_fingerprint` (pages.h)
+// hashes it with the options of the run.
 #pragma once
 
 #include "word/doc/document.h"
@@ -19,7 +20,8 @@ struct LayoutOptions;
 std::string layout_fingerprint_text(const Document& doc);
 // The style sheet and the numbering of that text, the costly part, which a
 // cache keeps while the document shares the same records; and the
-// fingerprint from it.
+// fingerprint from it. The texts are only compared or hashed, never shown
+// or stored.
 std::string layout_records_text(const Document& doc);
 std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& options, std::string_view records);
 

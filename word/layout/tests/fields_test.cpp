@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace tavix::word::layout {
 namespace {
@@ -305,11 +306,13 @@ TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   const LayoutOptions o;
   const std::uint64_t fp = layout_fingerprint(base, o);
   EXPECT_EQ(layout_fingerprint(base, o), fp);
-  const std::string text = layout_fingerprint_text(base);
-  EXPECT_EQ(text.front(), '[');
-  EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_EQ(text.find(": "), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\"nums\":[]},36.0,\"decimal\"]")) << text.substr(text.size() - 40);
+  // A copy of the records, held apart, gives the same key; the key does not
+  // depend on where the records live.
+  Document copy = base;
+  copy.styles.mut();
+  copy.numbering.mut();
+  EXPECT_EQ(layout_fingerprint_text(copy), layout_fingerprint_text(base));
+  EXPECT_EQ(layout_fingerprint(copy, o), fp);
 
   struct Change {
     const char* name;
@@ -370,7 +373,103 @@ TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   nan.settings.default_tab = NAN;
   inf.settings.default_tab = INFINITY;
   EXPECT_EQ(layout_fingerprint(nan, o), layout_fingerprint(inf, o));
-  EXPECT_TRUE(layout_fingerprint_text(nan).ends_with(",null,\"decimal\"]"));
+  EXPECT_EQ(layout_fingerprint_text(nan), layout_fingerprint_text(inf));
+  EXPECT_NE(layout_fingerprint_text(nan), layout_fingerprint_text(base));
+}
+
+// Every field of the style sheet and of the numbering reaches the key, and
+// a field left unset differs from one set to its default value.
+TEST(LayoutFingerprint, RecordKeyFollowsEveryField) {
+  Document base = doc_of({styled("text", "Normal")});
+  Level level;
+  level.chr.size = 10;
+  const std::uint32_t list = *base.numbering.mut().add({level, Level::bullet(1, U'\u2022')}, "list");
+  Num over;
+  over.id = 77;
+  over.abstract_id = base.numbering->num(list)->abstract_id;
+  base.numbering.mut().nums.push_back(over);
+  Style table;
+  table.id = "Grid";
+  table.kind = StyleKind::Table;
+  table.table = TableStyleParts{};
+  base.styles.mut().styles.push_back(table);
+  const std::string key = layout_records_text(base);
+  ASSERT_FALSE(key.empty());
+
+  const auto last_style = [](Document& d) -> Style& { return d.styles.mut().styles.back(); };
+  const auto first_level = [](Document& d) -> Level& { return d.numbering.mut().abstracts.back().levels[0]; };
+  struct Change {
+    const char* name;
+    std::function<void(Document&)> edit;
+  } changes[] = {
+      {"default size", [](Document& d) { d.styles.mut().default_chr.size = 13.25f; }},
+      {"default paragraph present", [](Document& d) { d.styles.mut().default_para_present = false; }},
+      {"default space after", [](Document& d) { d.styles.mut().default_para.space_after = 1.5f; }},
+      {"latent styles", [](Document& d) { d.styles.mut().latent_styles = ""; }},
+      {"style id", [&](Document& d) { last_style(d).id += "2"; }},
+      {"style kind", [&](Document& d) { last_style(d).kind = StyleKind::Character; }},
+      {"based on, empty", [&](Document& d) { last_style(d).based_on = ""; }},
+      {"next", [&](Document& d) { last_style(d).next = "Normal"; }},
+      {"linked", [&](Document& d) { last_style(d).linked = "Normal"; }},
+      {"priority 0", [&](Document& d) { last_style(d).priority = 0; }},
+      {"quick", [&](Document& d) { last_style(d).quick = true; }},
+      {"hidden", [&](Document& d) { last_style(d).hidden = true; }},
+      {"builtin", [&](Document& d) { last_style(d).builtin = true; }},
+      {"locked", [&](Document& d) { last_style(d).locked = true; }},
+      {"default", [&](Document& d) { last_style(d).default_ = true; }},
+      {"style paragraph", [&](Document& d) { last_style(d).para.indent_left = -0.0f; }},
+      {"style characters", [&](Document& d) { last_style(d).chr.bold = false; }},
+      {"no table parts", [&](Document& d) { last_style(d).table.reset(); }},
+      {"table fill", [&](Document& d) { last_style(d).table->fill = Rgb{0, 0, 0}; }},
+      {"table margins", [&](Document& d) { last_style(d).table->cell_margins = std::array<float, 4>{}; }},
+      {"band size", [&](Document& d) { last_style(d).table->band_size = 1; }},
+      {"header characters", [&](Document& d) { last_style(d).table->header_chr.italic = true; }},
+      {"column band characters", [&](Document& d) { last_style(d).table->col_band_chr.caps = true; }},
+      {"empty region", [&](Document& d) { last_style(d).table->regions[TableRegion::FirstRow]; }},
+      {"region alignment",
+       [&](Document& d) { last_style(d).table->regions[TableRegion::LastRow].align = Align::Center; }},
+      {"level start", [&](Document& d) { first_level(d).start = 2; }},
+      {"level format", [&](Document& d) { first_level(d).format = NumFormat::LowerRoman; }},
+      {"level text", [&](Document& d) { first_level(d).text = "%1)"; }},
+      {"level indent", [&](Document& d) { first_level(d).indent = 37; }},
+      {"level hanging", [&](Document& d) { first_level(d).hanging = 0; }},
+      {"level suffix", [&](Document& d) { first_level(d).suffix = word::LevelSuffix::Space; }},
+      {"level characters", [&](Document& d) { first_level(d).chr.size = 10.5f; }},
+      {"level restart", [&](Document& d) { first_level(d).restart = false; }},
+      {"restart after 0", [&](Document& d) { first_level(d).restart_after = 0; }},
+      {"tab 0", [&](Document& d) { first_level(d).tab = 0.0f; }},
+      {"legal", [&](Document& d) { first_level(d).legal = true; }},
+      {"level style", [&](Document& d) { first_level(d).style = "Normal"; }},
+      {"list name", [](Document& d) { d.numbering.mut().abstracts.back().name.reset(); }},
+      {"nsid", [](Document& d) { d.numbering.mut().abstracts.back().nsid = "1"; }},
+      {"template", [](Document& d) { d.numbering.mut().abstracts.back().tmpl = "1"; }},
+      {"multi level", [](Document& d) { d.numbering.mut().abstracts.back().multi_level_type = "x"; }},
+      {"levels reordered",
+       [](Document& d) {
+         auto& levels = d.numbering.mut().abstracts.back().levels;
+         std::swap(levels[0], levels[1]);
+       }},
+      {"instance id", [](Document& d) { d.numbering.mut().nums.back().id = 78; }},
+      {"instance list", [](Document& d) { d.numbering.mut().nums.back().abstract_id += 1; }},
+      {"start override", [](Document& d) { d.numbering.mut().nums.back().start_overrides.push_back({0, 1}); }},
+      {"level override", [](Document& d) { d.numbering.mut().nums.back().level_overrides.push_back({0, Level{}}); }},
+  };
+  std::set<std::string> keys{key};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    Document d = base;
+    c.edit(d);
+    const std::string changed = layout_records_text(d);
+    EXPECT_NE(changed, key);
+    EXPECT_TRUE(keys.insert(changed).second) << "same key as another change";
+    EXPECT_NE(layout_fingerprint(d, LayoutOptions{}), layout_fingerprint(base, LayoutOptions{}));
+  }
+  // A text that holds the key's own punctuation stays one field.
+  Document quote = base, split = base;
+  last_style(quote).name = "a\", next: Some(\"b";
+  last_style(split).name = "a";
+  last_style(split).next = "b";
+  EXPECT_NE(layout_records_text(quote), layout_records_text(split));
 }
 
 }  // namespace
