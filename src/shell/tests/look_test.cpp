@@ -116,6 +116,36 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   forget_ui_fonts();
 }
 
+// The sheet's Data menu and ribbon label their filter "⧩  Filtro": the
+// symbol lay outside every range the interface fonts take, so the menu
+// showed a missing glyph. The symbols that start menu labels have glyphs in
+// the body and bold fonts.
+TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  // ⧩ (filter), ⟲ (refresh), ⤓ (download), ⌨ (keyboard), ✓ (mark), 📑 (tabs).
+  for (ImFont* font : {fonts.body, fonts.bold}) {
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar c : {ImWchar(0x29E9), ImWchar(0x27F2), ImWchar(0x2913), ImWchar(0x2328), ImWchar(0x2713),
+                            ImWchar(0x1F4D1)}) {
+      SCOPED_TRACE("U+" + std::to_string(static_cast<unsigned>(c)));
+      const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_TRUE(glyph->Visible);
+    }
+  }
+  forget_ui_fonts();
+}
+
 // Issue 69: large headings were drawn blurred, scaled up from a 14-pixel
 // bake. Text larger than the ordinary bake comes from a bake at least as
 // large as itself; ordinary text keeps the ordinary fonts.
