@@ -21,6 +21,24 @@ std::vector<uint8_t> read_file(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The interface fonts installed in the current context, with the atlas
+// built so that their glyphs exist.
+UiFonts installed_fonts() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Fontconfig keeps its configuration and caches for the life of the
+  // process; they are the library's, not a leak of ours.
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  return fonts;
+}
+
 TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
   test::HeadlessUi ui;
   const std::vector<uint8_t> real = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -59,18 +77,7 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
 // interface fonts take its characters as fallback, Latin staying their own.
 TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  // Fontconfig keeps its configuration and caches for the life of the
-  // process; they are the library's, not a leak of ours.
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = installed_fonts();
   for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
     ASSERT_NE(font, nullptr);
     for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {
@@ -87,16 +94,7 @@ TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
 // frame pushes must have them, from the text face or the merged symbols.
 TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = installed_fonts();
   const struct {
     const char* name;
     ImFont* font;
@@ -122,16 +120,7 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
 // the body and bold fonts.
 TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = installed_fonts();
   // ⧩ (filter), ⟲ (refresh), ⤓ (download), ⌨ (keyboard), ✓ (mark), 📑 (tabs).
   for (ImFont* font : {fonts.body, fonts.bold}) {
     ASSERT_NE(font, nullptr);
@@ -151,16 +140,7 @@ TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
 // large as itself; ordinary text keeps the ordinary fonts.
 TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the glyphs exist once the atlas is built
+  const UiFonts fonts = installed_fonts();
   for (const bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     paint::FontSpec spec;
