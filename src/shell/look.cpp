@@ -87,6 +87,7 @@ const ImWchar* symbol_glyph_ranges() {
       0x2600, 0x27BF,    // symbols and dingbats
       0x27C0, 0x27FF,    // supplemental arrows A
       0x2900, 0x297F,    // supplemental arrows B
+      0x2980, 0x29FF,    // more mathematical symbols (the filter's "⧩")
       0x2B00, 0x2BFF,    // more arrows and shapes
       0x1F300, 0x1FAFF,  // pictographs
       0,

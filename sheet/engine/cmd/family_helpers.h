@@ -135,6 +135,19 @@ struct ToolpakOutput {
 std::expected<std::pair<bool, std::size_t>, std::string> write_toolpak_output(EditSession& session,
                                                                               const ToolpakOutput& output);
 
+// --- the row and column sizing commands' line lists
+
+// First and last row (or column), 0-based.
+struct LineInterval {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  bool operator==(const LineInterval&) const = default;
+};
+// `rows` or `cols` text as spans: the pieces between commas, untrimmed,
+// each a range ("2:5", "B:C", "B2:C5"); the first piece that is no range
+// ends the list with the error for the parameter.
+std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::string_view text, bool rows);
+
 // --- the command listing and ink strokes
 
 // {"id", "label", "menu", "shortcut" (text or null), "params", "enabled",

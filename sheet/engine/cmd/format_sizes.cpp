@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -24,49 +25,28 @@ namespace {
 constexpr float kMaxRowHeight = 546;
 constexpr float kMaxColumnWidth = 1800;
 
-struct LineSpan {
-  uint32_t first = 0;
-  uint32_t last = 0;
-};
-
 // The lines of `rows` or `cols`, or of the selection's ranges.
-std::expected<std::vector<LineSpan>, std::string> param_line_spans(const EngineState& state,
+std::expected<std::vector<LineInterval>, std::string> param_line_spans(const EngineState& state,
                                                                    const JsonValue& params, bool rows) {
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  const std::string_view key = rows ? "rows" : "cols";
-  std::vector<LineSpan> spans;
-  const auto add = [&](const RangeRef& range) {
-    spans.push_back(rows ? LineSpan{range.start.row, range.end.row} : LineSpan{range.start.col, range.end.col});
-  };
-  if (auto text = param_str(params, key)) {
-    std::size_t from = 0;
-    while (true) {
-      const std::size_t comma = text->find(',', from);
-      const std::string_view piece =
-          text->substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-      auto range = parse_range_ref(piece);
-      if (!range) return invalid_params(key, "not a range: " + std::string(piece));
-      add(*range);
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
-    }
-  } else {
-    for (const RangeRef& range : window->selection) add(range);
-  }
+  if (auto text = param_str(params, rows ? "rows" : "cols")) return parse_line_spans(*text, rows);
+  std::vector<LineInterval> spans;
+  for (const RangeRef& range : window->selection)
+    spans.push_back(rows ? LineInterval{range.start.row, range.end.row} : LineInterval{range.start.col, range.end.col});
   return spans;
 }
 
 // The last line of a span that a command visits: at most `count` lines.
-uint32_t span_end(LineSpan span, uint32_t count) {
+uint32_t span_end(LineInterval span, uint32_t count) {
   const uint64_t capped = uint64_t(span.first) + count - 1;
   return static_cast<uint32_t>(std::min<uint64_t>(span.last, capped));
 }
 
 // Visits first..last of every span (spans with last < first are skipped).
 template <class Visit>
-void for_each_line(const std::vector<LineSpan>& spans, uint32_t count, Visit&& visit) {
-  for (const LineSpan& s : spans) {
+void for_each_line(const std::vector<LineInterval>& spans, uint32_t count, Visit&& visit) {
+  for (const LineInterval& s : spans) {
     if (s.last < s.first) continue;
     const uint32_t end = span_end(s, count);
     for (uint32_t i = s.first;; ++i) {
@@ -177,8 +157,8 @@ CommandResult hide_lines(EngineState& state, const JsonValue& params, bool rows,
   if (auto allowed = check_lines_allowed(state, rows); !allowed) return std::unexpected(std::move(allowed.error()));
   if (!hide) {
     // Unhiding one line also shows the hidden lines on both sides of it.
-    for (LineSpan& s : *spans) {
-      if (s.first == s.last) s = LineSpan{s.first == 0 ? 0 : s.first - 1, s.first + 1};
+    for (LineInterval& s : *spans) {
+      if (s.first == s.last) s = LineInterval{s.first == 0 ? 0 : s.first - 1, s.first + 1};
     }
   }
   return edit_active_sheet(state, [&](EditSession& session, Sheet& sheet) {

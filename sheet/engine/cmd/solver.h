@@ -80,6 +80,14 @@ struct SolverModel {
 
 // --- reading a model
 
+// One piece of a reference list as absolute A1 text under the solver's
+// sheet ("Plan!$B$1", "Plan!$B$1:$B$3"), a typed sheet prefix dropped; none
+// when the piece is no range.
+std::optional<std::string> solver_reference_text(std::string_view sheet_name, std::string_view piece);
+// The references of a comma-separated list, each as solver_reference_text
+// writes it; empty pieces and pieces that are no range are skipped.
+std::vector<std::string> solver_range_list(std::string_view text, std::string_view sheet_name);
+
 struct SolverCellList {
   std::size_t sheet = 0;
   std::vector<CellRef> cells;

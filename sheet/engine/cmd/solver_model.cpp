@@ -72,20 +72,31 @@ std::string shortest_text(double x) {
 
 // The list's references with the model sheet's name, absolute.
 std::string saved_reference_formula(std::string_view sheet_name, std::string_view list) {
-  const std::string prefix = quote_name_if_needed(sheet_name) + "!";
   std::string out;
-  for (std::string_view piece : list_pieces(list)) {
-    const SheetReference parts = split_sheet_reference(piece);
-    const std::optional<RangeRef> r = parse_range_ref(trim_unicode(parts.rest));
-    if (!r) continue;
+  for (const std::string& reference : solver_range_list(list, sheet_name)) {
     if (!out.empty()) out += ',';
-    out += prefix + absolute_cell_address(r->start.row, r->start.col);
-    if (r->start != r->end) out += ":" + absolute_cell_address(r->end.row, r->end.col);
+    out += reference;
   }
   return out;
 }
 
 }  // namespace
+
+std::optional<std::string> solver_reference_text(std::string_view sheet_name, std::string_view piece) {
+  const SheetReference parts = split_sheet_reference(trim_unicode(piece));
+  const std::optional<RangeRef> r = parse_range_ref(trim_unicode(parts.rest));
+  if (!r) return std::nullopt;
+  std::string out = quote_name_if_needed(sheet_name) + "!" + absolute_cell_address(r->start.row, r->start.col);
+  if (r->start != r->end) out += ":" + absolute_cell_address(r->end.row, r->end.col);
+  return out;
+}
+
+std::vector<std::string> solver_range_list(std::string_view text, std::string_view sheet_name) {
+  std::vector<std::string> out;
+  for (std::string_view piece : list_pieces(text))
+    if (std::optional<std::string> reference = solver_reference_text(sheet_name, piece)) out.push_back(std::move(*reference));
+  return out;
+}
 
 std::string plain_number_text(double x) {
   if (x == 0) return "0";

@@ -157,6 +157,37 @@ TEST(FamilyHelpers, ListingAndStrokes) {
   EXPECT_FALSE(stroke_passes_near(next, points.cend(), {60, 0}, 100, 40));
 }
 
+TEST(FamilyHelpers, LineSpans) {
+  using Spans = std::vector<LineInterval>;
+  const struct {
+    std::string_view text;
+    bool rows;
+    std::optional<Spans> spans;  // none: refused
+    std::string_view error;
+  } cases[] = {
+      {"2:5,8:8", true, Spans{{1, 4}, {7, 7}}, ""},
+      {"B:C", false, Spans{{1, 2}}, ""},
+      // A block gives its rows or its columns, whichever is asked for.
+      {"B2:C5", true, Spans{{1, 4}}, ""},
+      {"B2:C5", false, Spans{{1, 2}}, ""},
+      // The pieces are not trimmed, and a trailing comma leaves an empty one.
+      {"2:5,", true, std::nullopt, "invalid parameters for `rows`: not a range: "},
+      {"B:C,x", false, std::nullopt, "invalid parameters for `cols`: not a range: x"},
+      {"2:3, 4", true, std::nullopt, "invalid parameters for `rows`: not a range:  4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.rows ? " rows" : " cols"));
+    const auto got = parse_line_spans(c.text, c.rows);
+    if (c.spans) {
+      ASSERT_TRUE(got.has_value()) << got.error();
+      EXPECT_EQ(*got, *c.spans);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error(), c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix
 

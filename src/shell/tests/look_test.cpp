@@ -21,6 +21,24 @@ std::vector<uint8_t> read_file(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The interface fonts installed in the current context, with the atlas
+// built so that their glyphs exist.
+UiFonts installed_fonts() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Fontconfig keeps its configuration and caches for the life of the
+  // process; they are the library's, not a leak of ours.
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  return fonts;
+}
+
 TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
   test::HeadlessUi ui;
   const std::vector<uint8_t> real = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -59,18 +77,7 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
 // interface fonts take its characters as fallback, Latin staying their own.
 TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  // Fontconfig keeps its configuration and caches for the life of the
-  // process; they are the library's, not a leak of ours.
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = installed_fonts();
   for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
     ASSERT_NE(font, nullptr);
     for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {
@@ -87,16 +94,7 @@ TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
 // frame pushes must have them, from the text face or the merged symbols.
 TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = installed_fonts();
   const struct {
     const char* name;
     ImFont* font;
@@ -116,21 +114,33 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   forget_ui_fonts();
 }
 
+// The sheet's Data menu and ribbon label their filter "⧩  Filtro": the
+// symbol lay outside every range the interface fonts take, so the menu
+// showed a missing glyph. The symbols that start menu labels have glyphs in
+// the body and bold fonts.
+TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
+  test::HeadlessUi ui;
+  const UiFonts fonts = installed_fonts();
+  // ⧩ (filter), ⟲ (refresh), ⤓ (download), ⌨ (keyboard), ✓ (mark), 📑 (tabs).
+  for (ImFont* font : {fonts.body, fonts.bold}) {
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar c : {ImWchar(0x29E9), ImWchar(0x27F2), ImWchar(0x2913), ImWchar(0x2328), ImWchar(0x2713),
+                            ImWchar(0x1F4D1)}) {
+      SCOPED_TRACE("U+" + std::to_string(static_cast<unsigned>(c)));
+      const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_TRUE(glyph->Visible);
+    }
+  }
+  forget_ui_fonts();
+}
+
 // Issue 69: large headings were drawn blurred, scaled up from a 14-pixel
 // bake. Text larger than the ordinary bake comes from a bake at least as
 // large as itself; ordinary text keeps the ordinary fonts.
 TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the glyphs exist once the atlas is built
+  const UiFonts fonts = installed_fonts();
   for (const bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     paint::FontSpec spec;
