@@ -778,7 +778,7 @@ TEST(DocxFixtures, TextMatchesLibreOfficeReading) {
       {"Tracked inserted text and removed wordsgone.", "Tracked inserted text and gone."},
       {"A picture:", ""},
       {"Equation:", ""},
-      {"Inline math  and display math:", "Inline math e^iπ+1=0 and display math:"},
+      {"Inline math  and display math:", "Inline math e^(iπ)+1=0 and display math:"},
   };
   for (const char* name : {"writer-features", "pandoc-features"}) {
     SCOPED_TRACE(name);
