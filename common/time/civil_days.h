@@ -1,6 +1,7 @@
 // Conversions between proleptic Gregorian dates and day counts from
-// 1970-01-01 (H. Hinnant's civil algorithms). Private to sheet/core: the
-// date serials and the clock both count days this way.
+// 1970-01-01 (H. Hinnant's civil algorithms): the spreadsheet's date
+// serials and clock, the date pickers and the data sources count days this
+// way.
 #pragma once
 
 #include <cstdint>

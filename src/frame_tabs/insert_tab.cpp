@@ -1,4 +1,5 @@
 #include "src/frame_tabs/detail/insert_tab.h"
+#include "common/time/civil_days.h"
 
 #include "src/frame_actions/block_actions.h"
 
@@ -59,25 +60,13 @@ void grey_label(std::string_view italian) {
 
 // The days since 1970-01-01 of a civil date, and back (proleptic
 // Gregorian).
-int64_t days_from_civil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+int64_t days_from_civil(int64_t y, int m, int d) { return tavix::detail::days_from_civil(y, m, d); }
 
 void civil_from_days(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2);
+  const tavix::detail::Civil c = tavix::detail::civil_from_days(z);
+  y = c.year;
+  m = static_cast<int>(c.month);
+  d = static_cast<int>(c.day);
 }
 
 // 01:00 UTC of the last Sunday of `month` in `year`, in seconds.
