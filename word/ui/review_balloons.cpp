@@ -4,8 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <map>
-#include <set>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -28,24 +26,6 @@ std::string balloon_deleted_text(const Document& doc, const ChangeEntry& e) {
   const Paragraph* p = doc.paragraph_at(e.start);
   if (!p || e.end.off > p->text.size()) return {};
   return p->text.substr(e.start.off, e.end.off - e.start.off);
-}
-
-// Where each of `ids` ends in the body: a comment written with its
-// reference alone (no range start, as several writers do for a comment on
-// a point) is shown at that reference.
-std::map<std::uint32_t, Pos> comment_end_marks(const Document& doc, const std::set<std::uint32_t>& ids) {
-  std::map<std::uint32_t, Pos> out;
-  if (ids.empty()) return out;
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    const std::vector<std::size_t> offsets = p->object_offsets();
-    for (std::size_t n = 0; n < offsets.size() && n < p->objects.size(); ++n)
-      if (const auto* end = p->objects[n].as<InlineObject::CommentEnd>(); end && ids.contains(end->id))
-        out.try_emplace(end->id, Pos{StoryRef::body(), path, offsets[n]});
-    if (out.size() == ids.size()) break;
-  }
-  return out;
 }
 
 }  // namespace
@@ -102,27 +82,15 @@ std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::
   std::vector<BalloonEntry> out;
   const Document& doc = s.document;
   if (s.markup.comments) {
-    const std::vector<Session::CommentAnchor> anchors = s.comment_anchors();
-    std::set<std::uint32_t> unplaced;
-    for (const auto& anchor : anchors)
-      if (!anchor.at) unplaced.insert(anchor.id);
-    const std::map<std::uint32_t, Pos> ends = comment_end_marks(doc, unplaced);
-    for (const auto& anchor : anchors) {
-      std::optional<Pos> at;
-      if (anchor.at) {
-        at = Pos{StoryRef::body(), anchor.at->first, anchor.at->second};
-      } else if (const auto end = ends.find(anchor.id); end != ends.end()) {
-        at = end->second;
-      } else {
-        continue;
-      }
+    for (const auto& anchor : s.comment_anchors()) {
+      if (!anchor.at) continue;
       const auto c = doc.comments.find(anchor.id);
       if (c != doc.comments.end() && c->second.parent && doc.comments.contains(*c->second.parent)) continue;
       if (floating && current != anchor.id) continue;
       BalloonEntry e;
       e.kind = BalloonKind::comment;
       e.comment = anchor.id;
-      e.at = *at;
+      e.at = Pos{StoryRef::body(), anchor.at->first, anchor.at->second};
       out.push_back(std::move(e));
     }
   }

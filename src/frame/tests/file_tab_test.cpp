@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <imgui_internal.h>
 
 #include <optional>
@@ -17,6 +13,7 @@
 #include "common/text/utf8.h"
 #include "src/shell/look.h"
 #include "src/shell/tests/headless_ui.h"
+#include "src/shell/tests/installed_fonts.h"
 #include "src/app/translate.h"
 
 namespace tavix {
@@ -75,16 +72,7 @@ TEST(ExamplesMenu, TenEntriesInMenuOrderWithTheirKinds) {
 // in the interface font the menu is drawn with.
 TEST(ExamplesMenu, EveryTitlesSymbolHasAGlyph) {
   test::HeadlessUi ui;
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();  // fontconfig's caches live as long as the process
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const UiFonts fonts = test::installed_fonts();
   ASSERT_NE(fonts.body, nullptr);
   for (const ExampleEntry& e : example_entries()) {
     SCOPED_TRACE(std::string(e.title));

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "src/shell/tests/headless_ui.h"
+#include "src/shell/tests/installed_fonts.h"
 
 namespace tavix {
 namespace {
@@ -19,24 +16,6 @@ namespace {
 std::vector<uint8_t> read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The interface fonts installed in the current context, with the atlas
-// built so that their glyphs exist.
-UiFonts installed_fonts() {
-#if defined(__SANITIZE_ADDRESS__)
-  // Fontconfig keeps its configuration and caches for the life of the
-  // process; they are the library's, not a leak of ours.
-  __lsan_disable();
-#endif
-  const UiFonts fonts = install_ui_fonts();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  return fonts;
 }
 
 TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
@@ -77,7 +56,7 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
 // interface fonts take its characters as fallback, Latin staying their own.
 TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
   test::HeadlessUi ui;
-  const UiFonts fonts = installed_fonts();
+  const UiFonts fonts = test::installed_fonts();
   for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
     ASSERT_NE(font, nullptr);
     for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {
@@ -94,7 +73,7 @@ TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
 // frame pushes must have them, from the text face or the merged symbols.
 TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   test::HeadlessUi ui;
-  const UiFonts fonts = installed_fonts();
+  const UiFonts fonts = test::installed_fonts();
   const struct {
     const char* name;
     ImFont* font;
@@ -120,7 +99,7 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
 // the body and bold fonts.
 TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
   test::HeadlessUi ui;
-  const UiFonts fonts = installed_fonts();
+  const UiFonts fonts = test::installed_fonts();
   // ⧩ (filter), ⟲ (refresh), ⤓ (download), ⌨ (keyboard), ✓ (mark), 📑 (tabs).
   for (ImFont* font : {fonts.body, fonts.bold}) {
     ASSERT_NE(font, nullptr);
@@ -140,7 +119,7 @@ TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
 // large as itself; ordinary text keeps the ordinary fonts.
 TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
   test::HeadlessUi ui;
-  const UiFonts fonts = installed_fonts();
+  const UiFonts fonts = test::installed_fonts();
   for (const bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     paint::FontSpec spec;
