@@ -77,6 +77,37 @@ void BM_SequentialWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialWrites)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A 2,000,000-cell sheet of numbers (200,000 rows of 10) stored as a file
+// reader stores it, with the bytes the store holds per numeric cell; then a
+// column of 200,000 formula cells beside it (one shared record, so the
+// figure is the store's own cost of a formula cell, without the record).
+void BM_StoreBytes2M(benchmark::State& state) {
+  const uint32_t rows = smoke() ? 200 : 200000;
+  double numeric = 0, formula = 0;
+  const Cell formula_cell = Cell::from_formula(tavix::Formula::from_text("A1*2+1"));
+  for (auto _ : state) {
+    const long long before = tavix_bench::live_bytes.load();
+    auto store = std::make_unique<CellStore>();
+    {
+      tavix::CellAppender appender(10);
+      for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < 10; ++c) appender.append(*store, r, c, Cell::from_value(Value::number(r * 16.0 + c)));
+      }
+    }
+    const long long numbers = tavix_bench::live_bytes.load();
+    numeric = static_cast<double>(numbers - before) / static_cast<double>(store->len());
+    for (uint32_t r = 0; r < rows; ++r) store->put(r, 10, formula_cell);
+    formula = static_cast<double>(tavix_bench::live_bytes.load() - numbers) / rows;
+    benchmark::DoNotOptimize(store.get());
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_numeric_cell"] = numeric;
+  state.counters["bytes_per_formula_cell"] = formula;
+}
+BENCHMARK(BM_StoreBytes2M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // One row inserted at the top of a 200,000 x 10 sheet. With a snapshot
 // alive (as after every command's undo step) the moved cells are copied;
 // without one they are moved.
