@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -77,36 +78,54 @@ void BM_SequentialWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialWrites)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The resident memory the process gains, in bytes: band blocks of a file
+// reader come from slabs (mapped directly, not through operator new), so
+// the heap's count alone would miss them.
+long long resident_bytes() {
+  long long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4096;
+}
+
 // A 2,000,000-cell sheet of numbers (200,000 rows of 10) stored as a file
-// reader stores it, with the bytes the store holds per numeric cell; then a
-// column of 200,000 formula cells beside it (one shared record, so the
+// reader stores it, with the resident bytes per numeric cell; then the same
+// rows with an 11th cell holding a formula (one shared record, so the
 // figure is the store's own cost of a formula cell, without the record).
 void BM_StoreBytes2M(benchmark::State& state) {
   const uint32_t rows = smoke() ? 200 : 200000;
   double numeric = 0, formula = 0;
   const Cell formula_cell = Cell::from_formula(tavix::Formula::from_text("A1*2+1"));
-  for (auto _ : state) {
-    const long long before = tavix_bench::live_bytes.load();
-    auto store = std::make_unique<CellStore>();
-    {
-      tavix::CellAppender appender(10);
-      for (uint32_t r = 0; r < rows; ++r) {
-        for (uint32_t c = 0; c < 10; ++c) appender.append(*store, r, c, Cell::from_value(Value::number(r * 16.0 + c)));
-      }
+  const auto build = [&](CellStore& store, bool with_formula) {
+    tavix::CellAppender appender(with_formula ? 11 : 10);
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < 10; ++c) appender.append(store, r, c, Cell::from_value(Value::number(r * 16.0 + c)));
+      if (with_formula) appender.append(store, r, 10, Cell(formula_cell));
     }
-    const long long numbers = tavix_bench::live_bytes.load();
-    numeric = static_cast<double>(numbers - before) / static_cast<double>(store->len());
-    for (uint32_t r = 0; r < rows; ++r) store->put(r, 10, formula_cell);
-    formula = static_cast<double>(tavix_bench::live_bytes.load() - numbers) / rows;
-    benchmark::DoNotOptimize(store.get());
+  };
+  for (auto _ : state) {
+    const long long start = resident_bytes();
+    auto numbers = std::make_unique<CellStore>();
+    build(*numbers, false);
+    const long long after_numbers = resident_bytes();
+    auto mixed = std::make_unique<CellStore>();
+    build(*mixed, true);
+    const long long after_mixed = resident_bytes();
+    numeric = static_cast<double>(after_numbers - start) / static_cast<double>(numbers->len());
+    formula = (static_cast<double>(after_mixed - after_numbers) - static_cast<double>(after_numbers - start)) / rows;
+    benchmark::DoNotOptimize(numbers.get());
+    benchmark::DoNotOptimize(mixed.get());
     state.PauseTiming();
-    store.reset();
+    numbers.reset();
+    mixed.reset();
     state.ResumeTiming();
   }
   state.counters["bytes_per_numeric_cell"] = numeric;
   state.counters["bytes_per_formula_cell"] = formula;
 }
-BENCHMARK(BM_StoreBytes2M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreBytes2M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One row inserted at the top of a 200,000 x 10 sheet. With a snapshot
 // alive (as after every command's undo step) the moved cells are copied;

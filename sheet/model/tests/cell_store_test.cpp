@@ -512,6 +512,195 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
   }
 }
 
+// Every kind a cell holds (numbers with and without a style, -0, texts,
+// truth values, errors, formulas with and without a result, a style alone)
+// written, overwritten in place by another kind, removed, moved and taken
+// back to an earlier copy (as undo does), against a plain map: the lookups,
+// the walks, the counts and the changed cells agree with the map after every
+// step, and no earlier copy ever sees a later change.
+TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
+  StubLanguageScope language;
+  std::mt19937 rng(20261229);
+  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  const auto row_near = [&]() {
+    switch (pick(4)) {
+      case 0: return pick(200);
+      case 1: return 64 * pick(8) + (pick(2) ? 63 : 0);
+      case 2: return kChunkRows * (1 + pick(2)) - 3 + pick(6);
+      default: return kMaxRow - pick(70);
+    }
+  };
+  const auto col_near = [&]() { return pick(4) == 0 ? kMaxCol - pick(4) : pick(8); };
+  const Shared<Formula> shared_record = Shared<Formula>::make(Formula::from_text("A1*2+1"));
+  const auto any_cell = [&](uint32_t r, uint32_t c) -> Cell {
+    const double d = r * 1000.0 + c + 0.5;
+    switch (pick(11)) {
+      case 0: return num(d, 1 + pick(3));
+      case 1: return num(-0.0);
+      case 2: return Cell::from_value(Value::text(pick(2) ? std::string("testo") : std::to_string(d)));
+      case 3: return Cell::from_value(Value::boolean(pick(2) == 0));
+      case 4: return Cell::from_value(Value::error(static_cast<CellError>(pick(kCellErrorCount))));
+      case 5: {
+        Cell f = Cell::from_formula(Formula::from_text("B" + std::to_string(r + 1) + "+1"));
+        if (pick(2)) f.value = Value::number(d);
+        return f;
+      }
+      case 6: {
+        Cell f;
+        f.formula = shared_record;
+        f.value = pick(2) ? Value::error(CellError::Div0) : Value::text_from_str("risultato");
+        f.style = pick(2);
+        return f;
+      }
+      case 7: return styled(1 + pick(2));
+      default: return num(d);
+    }
+  };
+  const auto expect_lookups = [&](const CellStore& s, const Reference& ref) {
+    expect_same(s, ref);
+    for (const auto& [at, cell] : ref.cells) {
+      const Cell* got = s.get(at.first, at.second);
+      ASSERT_NE(got, nullptr) << at.first << "," << at.second;
+      EXPECT_TRUE(*got == cell) << at.first << "," << at.second;
+      EXPECT_EQ(s.has_content(at.first, at.second), !cell.value.is_empty() || bool(cell.formula));
+    }
+    for (int probe = 0; probe < 20; ++probe) {
+      const uint32_t r = row_near(), c = col_near();
+      EXPECT_EQ(s.get(r, c) != nullptr, ref.cells.contains({r, c})) << r << "," << c;
+    }
+    // One row read through the row walk.
+    if (!ref.cells.empty()) {
+      const uint32_t row = ref.cells.begin()->first.first;
+      auto it = ref.cells.lower_bound({row, 0});
+      for (auto [col, cell] : s.iter_row(row, 0, kMaxCol)) {
+        ASSERT_TRUE(it != ref.cells.end() && it->first.first == row);
+        EXPECT_EQ(col, it->first.second);
+        EXPECT_TRUE(cell == it->second);
+        ++it;
+      }
+      EXPECT_TRUE(it == ref.cells.end() || it->first.first != row);
+    }
+  };
+
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    CellStore s;
+    Reference ref;
+    for (int i = 0; i < 120; ++i) {
+      const uint32_t r = row_near(), c = col_near();
+      Cell cell = any_cell(r, c);
+      s.put(r, c, Cell(cell));
+      ref.put(r, c, std::move(cell));
+    }
+    expect_lookups(s, ref);
+    std::vector<std::pair<CellStore, Reference>> undo;
+    CellWriter writer;
+    for (int step = 0; step < 30; ++step) {
+      const uint32_t op = pick(9);
+      SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+      if (op == 8 && !undo.empty()) {
+        // Back to the last copy; it must still hold what it held.
+        std::tie(s, ref) = std::move(undo.back());
+        undo.pop_back();
+        writer.reset();
+        expect_lookups(s, ref);
+        continue;
+      }
+      const CellStore before = s;
+      const Reference before_ref = ref;
+      undo.emplace_back(before, before_ref);
+      if (op == 0 || op == 1) {
+        // Another kind written over a stored cell in place, through the
+        // store or through a writer.
+        if (ref.cells.empty()) continue;
+        auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
+        const auto [r, c] = it->first;
+        Cell* m = op == 0 ? s.get_mut(r, c) : writer.get_mut(s, r, c);
+        ASSERT_NE(m, nullptr);
+        Cell next = any_cell(r, c);
+        switch (pick(4)) {
+          case 0: m->value = next.value; it->second.value = next.value; break;
+          case 1: m->formula = next.formula; it->second.formula = next.formula; break;
+          case 2: m->style = next.style; it->second.style = next.style; break;
+          default: *m = next; it->second = next; break;
+        }
+        if (op == 0) writer.reset();
+      } else if (op == 2) {
+        const uint32_t r = row_near(), c = col_near();
+        Cell cell = pick(5) == 0 ? Cell() : any_cell(r, c);
+        s.put(r, c, Cell(cell));
+        ref.put(r, c, std::move(cell));
+        writer.reset();
+      } else if (op == 3) {
+        const uint32_t r = row_near(), c = col_near();
+        const std::optional<Cell> gone = s.remove(r, c);
+        const auto it = ref.cells.find({r, c});
+        ASSERT_EQ(gone.has_value(), it != ref.cells.end());
+        if (gone) {
+          EXPECT_TRUE(*gone == it->second);
+          ref.cells.erase(it);
+        }
+        writer.reset();
+      } else if (op == 4) {
+        const auto range = RangeRef::from_corners(row_near(), col_near(), row_near(), col_near());
+        const std::vector<PlacedCell> taken = s.take_range(range);
+        std::size_t k = 0;
+        for (auto it = ref.cells.begin(); it != ref.cells.end();) {
+          if (!range.contains({it->first.first, it->first.second})) {
+            ++it;
+            continue;
+          }
+          ASSERT_LT(k, taken.size());
+          EXPECT_EQ(std::pair(taken[k].row, taken[k].col), it->first);
+          EXPECT_TRUE(taken[k].cell == it->second);
+          ++k;
+          it = ref.cells.erase(it);
+        }
+        EXPECT_EQ(k, taken.size());
+        writer.reset();
+      } else if (op == 5) {
+        const uint32_t at = row_near();
+        const std::size_t count = pick(2) ? 1 + pick(70) : 64 * (1 + pick(2));
+        s.insert_rows(at, count);
+        ref.move([&](uint32_t r, uint32_t) { return r >= at; }, count, 0);
+        writer.reset();
+      } else if (op == 6) {
+        const uint32_t at = col_near();
+        const std::size_t count = 1 + pick(5);
+        s.insert_columns(at, count);
+        ref.move([&](uint32_t, uint32_t c) { return c >= at; }, 0, count);
+        writer.reset();
+      } else {
+        // Rows deleted: the rows below move up over them, as the sheet's
+        // delete does through a permutation of the rows.
+        const uint32_t first = pick(2) ? pick(150) : 64 * pick(4);
+        const uint32_t n = 1 + pick(80);
+        const uint32_t span = n + 1 + pick(100);
+        std::vector<uint32_t> source(span);
+        for (uint32_t i = 0; i < span; ++i) source[i] = i + n < span ? i + n : i + n - span;
+        s.permute_rows(first, source, 0, kMaxCol, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+        std::map<std::pair<uint32_t, uint32_t>, Cell> moved;
+        for (const auto& [at, cell] : before_ref.cells) {
+          const uint32_t r = at.first;
+          if (r < first || r >= first + span) {
+            moved[at] = cell;
+            continue;
+          }
+          const uint32_t i = r - first;  // this row's cells go where its source is i
+          const uint32_t target = i >= n ? i - n : i + span - n;
+          if (!cell.is_blank()) moved[{first + target, at.second}] = cell;
+        }
+        ref.cells = std::move(moved);
+        writer.reset();
+      }
+      expect_lookups(s, ref);
+      expect_same(before, before_ref);  // the copy never sees the change
+      expect_changes(s, before, ref, before_ref);
+    }
+    for (const auto& [old, old_ref] : undo) expect_same(old, old_ref);
+  }
+}
+
 // Rearranged rows match the literal procedure (read every source first,
 // then write each target row's cells between the columns), on a copy that
 // never sees it; bands no row of which changes keep their blocks; the
