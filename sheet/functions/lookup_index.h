@@ -35,7 +35,7 @@ public:
   // `add` them in ascending position (positions not added are empty), then
   // `seal` once before the first `find`. Lets a caller index values it
   // reads from elsewhere without gathering them into an array first.
-  explicit ExactMatchIndex(size_t size) noexcept : size_(size) {}
+  explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
   void add(size_t position, const Value& v);
   void seal();
 
