@@ -5,7 +5,8 @@
 //   xlookup: 10,000 `=XLOOKUP(F{i},$A$1:$A$1000000,$B$1:$B$1000000)` over
 //            1,000,000 rows.
 // Every formula looks up a different key. The time is the whole
-// recalculation, table reads included.
+// recalculation, table reads included. The General variants search the
+// functions' own arrays of the tables (the direct reads switched off).
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the tables to 1,000 rows and the formulas to
 // 100.
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet/calc/calls.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -50,21 +52,27 @@ std::unique_ptr<Workbook> lookup_book(uint32_t rows, uint32_t formulas, bool xlo
   return book;
 }
 
-void recalc(benchmark::State& state, bool xlookup) {
+void recalc(benchmark::State& state, bool xlookup, bool direct = true) {
   const uint32_t rows = smoke() ? 1000 : (xlookup ? 1'000'000 : 100'000);
   const uint32_t formulas = smoke() ? 100 : 10'000;
   const std::unique_ptr<Workbook> loaded = lookup_book(rows, formulas, xlookup);
+  use_range_fast_paths(direct);
   tavix_bench::time_full_recalculation(state, *loaded);
+  use_range_fast_paths(true);
   state.counters["formulas"] = formulas;
   state.counters["rows"] = rows;
 }
 
 void BM_VlookupExact(benchmark::State& s) { recalc(s, false); }
 void BM_XlookupExact(benchmark::State& s) { recalc(s, true); }
+void BM_VlookupExactGeneral(benchmark::State& s) { recalc(s, false, false); }
+void BM_XlookupExactGeneral(benchmark::State& s) { recalc(s, true, false); }
 
 }  // namespace
 
 BENCHMARK(BM_VlookupExact)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XlookupExact)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VlookupExactGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlookupExactGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

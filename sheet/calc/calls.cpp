@@ -10,6 +10,7 @@
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/language.h"
 #include "sheet/functions/criteria_match.h"
+#include "sheet/functions/lookup_index.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -59,6 +60,19 @@ EvalResult call_by_name(Evaluator& ev, std::string_view name, std::span<const Fo
     }
   }
   return call_function_by_name(ev, name, args);
+}
+
+std::optional<RangeRef> range_read_area(Evaluator& ev, const SheetRange& area) {
+  RangeRef r = area.range;
+  if (area.sheet >= ev.workbook().sheets.size()) return std::nullopt;
+  if (r.rows() * r.cols() >= kClipAreaCells) {
+    const std::optional<RangeRef> used = ev.host.used_range(area.sheet);
+    if (!used) return std::nullopt;
+    r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
+    r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
+  }
+  if (r.rows() * r.cols() > kMaxEvalArrayCells) return std::nullopt;
+  return r;
 }
 
 FunctionArg to_function_arg(Evaluator& ev, EvalResult&& r) {
@@ -155,27 +169,11 @@ struct Accumulator {
   }
 };
 
-// The area range_to_value reads for a reference: a large area is cut to the
-// sheet's used area. None when that read gives no array of values (too
-// large, a sheet beyond the list): such an area goes the general way.
-std::optional<RangeRef> area_read(Evaluator& ev, const SheetRange& area) {
-  RangeRef r = area.range;
-  if (area.sheet >= ev.workbook().sheets.size()) return std::nullopt;
-  if (r.rows() * r.cols() >= kClipAreaCells) {
-    const std::optional<RangeRef> used = ev.host.used_range(area.sheet);
-    if (!used) return std::nullopt;
-    r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
-    r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
-  }
-  if (r.rows() * r.cols() > kMaxEvalArrayCells) return std::nullopt;
-  return r;
-}
-
 // Whether an aggregate may stream the area: the general read would give
 // its values, not #NUM! for an area too large (which only a used area of
 // more cells than an array holds can make it).
 bool streamable(Evaluator& ev, const SheetRange& area) {
-  return area.range.rows() * area.range.cols() <= kMaxEvalArrayCells || area_read(ev, area).has_value();
+  return area.range.rows() * area.range.cols() <= kMaxEvalArrayCells || range_read_area(ev, area).has_value();
 }
 
 class DirectAggregation {
@@ -362,7 +360,7 @@ private:
       if (!r.is_ranges() || r.ranges().size() != 1) return std::nullopt;
       const SheetRange& area = r.ranges().front();
       if (area.range.start == area.range.end) return std::nullopt;
-      const std::optional<RangeRef> read = area_read(ev_, area);
+      const std::optional<RangeRef> read = range_read_area(ev_, area);
       if (!read) return std::nullopt;
       const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
       areas.emplace_back(area.sheet, norm);
@@ -428,7 +426,7 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
       evaluated[1].kind() != EvalResult::Kind::Value || evaluated[1].value().is_array())
     return dispatch_evaluated(ev, spec, std::move(evaluated));
   const SheetRange& area = evaluated[0].ranges().front();
-  const std::optional<RangeRef> read = area.range.start != area.range.end ? area_read(ev, area) : std::nullopt;
+  const std::optional<RangeRef> read = area.range.start != area.range.end ? range_read_area(ev, area) : std::nullopt;
   if (!read) return dispatch_evaluated(ev, spec, std::move(evaluated));
   auto criterion = CellCriterion::parse(evaluated[1].value());
   if (!criterion) return dispatch_evaluated(ev, spec, std::move(evaluated));
@@ -467,6 +465,84 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
       return finish(sum / double(count));
   }
   return EvalResult::error(CellError::Value);
+}
+
+// VLOOKUP and HLOOKUP with an exact match, and MATCH with match type 0,
+// over a reference to one area whose cells the pass reads as stored: the
+// searched column (row) is answered by the host's index of its stored
+// values and only the found cell is read, instead of the whole area as an
+// array. The index gives what the functions' front-to-back scan gives; a
+// lookup the index does not answer (wildcards, an array or an error to look
+// for, any argument the functions would coerce) goes the general way, its
+// arguments converted in their order. (A "*", "?" or "~" in a text makes
+// the exact search a wildcard one.)
+enum class LookupMode : uint8_t { Vertical, Horizontal, Match };
+
+bool exact_flag(const Value& v) noexcept {
+  return (v.is_bool() && !v.as_bool()) || (v.is_number() && v.as_number() == 0);
+}
+
+EvalResult direct_lookup(Evaluator& ev, const FunctionSpec& spec, LookupMode mode,
+                         std::span<const FormulaExpr> args) {
+  std::vector<EvalResult> evaluated;
+  evaluated.reserve(args.size());
+  for (const FormulaExpr& arg : args) evaluated.push_back(ev.evaluate_child(arg));
+  const size_t needed = mode == LookupMode::Match ? 3 : 4;
+  if (evaluated.size() != needed || !evaluated[1].is_ranges() || evaluated[1].ranges().size() != 1)
+    return dispatch_evaluated(ev, spec, std::move(evaluated));
+  const SheetRange area = evaluated[1].ranges().front();
+  std::vector<FunctionArg> prepared;
+  prepared.reserve(evaluated.size());
+  prepared.push_back(to_function_arg(ev, std::move(evaluated[0])));
+  const auto general = [&]() -> EvalResult {
+    for (size_t k = prepared.size(); k < evaluated.size(); ++k)
+      prepared.push_back(to_function_arg(ev, std::move(evaluated[k])));
+    FunctionContext ctx(ev);
+    return dispatch_function_call(spec, prepared, ctx);
+  };
+  Value lookup = prepared[0].value;
+  if (lookup.is_empty()) lookup = Value::number(0);
+  if (lookup.is_error() || !ExactMatchIndex::indexes(lookup) ||
+      (lookup.is_text() && lookup.as_text().find_first_of("*?~") != std::string_view::npos))
+    return general();
+  // The area the general read would give (a large one cut to the used area).
+  const std::optional<RangeRef> read = area.range.start != area.range.end ? range_read_area(ev, area) : std::nullopt;
+  if (!read) return general();
+  const RangeRef table = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+  const bool across = mode == LookupMode::Horizontal || (mode == LookupMode::Match && table.rows() == 1);
+  if (mode == LookupMode::Match && table.rows() != 1 && table.cols() != 1) return general();
+  const ExactMatchIndex* index = ev.host.stored_match_index(area.sheet, table, across);
+  if (!index || index->size() != (across ? table.cols() : table.rows())) return general();
+  // Reading the area evaluates nothing: converting the other arguments
+  // before it keeps the order in which cells are evaluated.
+  for (size_t k = 2; k < evaluated.size(); ++k) prepared.push_back(to_function_arg(ev, std::move(evaluated[k])));
+  const auto whole_table = [&]() -> EvalResult {
+    prepared.insert(prepared.begin() + 1, FunctionArg{ev.range_to_value(area), true});
+    FunctionContext ctx(ev);
+    return dispatch_function_call(spec, prepared, ctx);
+  };
+  const Value& flag = prepared.back().value;
+  if (mode == LookupMode::Match ? !(flag.is_number() && flag.as_number() == 0) : !exact_flag(flag))
+    return whole_table();
+  if (mode == LookupMode::Match) {
+    const std::optional<size_t> found = index->find(lookup, false);
+    if (!found) return EvalResult::error(CellError::NA);
+    return Value::number(double(*found) + 1);
+  }
+  const Value& column = prepared[1].value;
+  if (!column.is_number()) return whole_table();
+  const double x = column.as_number();
+  if (!(x >= 1)) return EvalResult::error(CellError::Value);
+  const double k = std::trunc(x);
+  if (k > double(across ? table.rows() : table.cols())) return EvalResult::error(CellError::Ref);
+  const std::optional<size_t> found = index->find(lookup, false);
+  if (!found) return EvalResult::error(CellError::NA);
+  const uint32_t step = uint32_t(k) - 1;
+  const uint32_t row = across ? table.start.row + step : table.start.row + uint32_t(*found);
+  const uint32_t col = across ? table.start.col + uint32_t(*found) : table.start.col + step;
+  Value v = ev.host.cell_value(area.sheet, row, col);
+  if (v.is_empty()) return Value::number(0);
+  return v;
 }
 
 // COUNTA counts the values of a reference to one area through the host's
@@ -525,6 +601,9 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "MAX") return DirectAggregation(ev, AggregateMode::Max).run(args);
     if (spec->name == "SUMPRODUCT") return DirectSumProduct(ev).run(*spec, args);
     if (spec->name == "COUNTA") return direct_counta(ev, *spec, args);
+    if (spec->name == "VLOOKUP") return direct_lookup(ev, *spec, LookupMode::Vertical, args);
+    if (spec->name == "HLOOKUP") return direct_lookup(ev, *spec, LookupMode::Horizontal, args);
+    if (spec->name == "MATCH") return direct_lookup(ev, *spec, LookupMode::Match, args);
     if (spec->name == "COUNTIF") return direct_single_criterion(ev, *spec, IfMode::Count, args);
     if (spec->name == "SUMIF" && args.size() == 2) return direct_single_criterion(ev, *spec, IfMode::Sum, args);
     if (spec->name == "AVERAGEIF" && args.size() == 2)
@@ -534,6 +613,7 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
 }
 
 void use_range_fast_paths(bool on) noexcept { range_fast_paths = on; }
+bool range_fast_paths_used() noexcept { return range_fast_paths; }
 
 // ---------------------------------------------------------------------------
 // Function context

@@ -39,11 +39,17 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
 // cell store (on by default). Tests turn it off to compare against the
 // functions' own reading of the arrays.
 void use_range_fast_paths(bool on) noexcept;
+bool range_fast_paths_used() noexcept;
 
 // An evaluated argument as a worksheet function receives it: one area read
 // as a value, several areas flattened into one row, a value as it is, a
 // lambda as #CALC!.
 FunctionArg to_function_arg(Evaluator& ev, EvalResult&& r);
+
+// The area `Evaluator::range_to_value` reads for a reference: a large area
+// cut to the sheet's used area. None when that read gives no array of
+// values (too large, no used area, a sheet beyond the list).
+std::optional<RangeRef> range_read_area(Evaluator& ev, const SheetRange& area);
 
 // What a worksheet function may ask of the evaluation that calls it. Built
 // per call; `criteria` is the single-area third argument of a database

@@ -261,6 +261,17 @@ public:
     (void)column;
     return nullptr;
   }
+  // 11. An index of exact matches over the first column of a rectangle
+  //    (the first row when `across`), position 0 at its first cell, when
+  //    reading the rectangle would evaluate nothing and give what the sheet
+  //    stores there; null otherwise, or when a search read straight is
+  //    cheaper (the caller then reads the rectangle). Valid for the pass.
+  virtual const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) {
+    (void)sheet;
+    (void)area;
+    (void)across;
+    return nullptr;
+  }
 
   // The worksheet functions calls are looked up in: the process-wide
   // registry, unless a test host brings its own.

@@ -542,6 +542,43 @@ const ExactMatchIndex* RecalcRun::exact_match_index(const Array& array, size_t c
   return slot.index.get();
 }
 
+const ExactMatchIndex* StoredMatchIndexes::get(const Sheet& s, uint64_t sheet, const RangeRef& vector) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  Slot& slot = slots_[{sheet, vector.start.row, vector.start.col, vector.end.row, vector.end.col}];
+  if (slot.index) return slot.index.get();
+  const bool across = vector.start.row == vector.end.row && vector.start.col != vector.end.col;
+  const uint64_t size = across ? vector.cols() : vector.rows();
+  if (++slot.requests < 2 && size < kIndexAtOnce) return nullptr;
+  if (positions_ + size > kMaxPositions) return nullptr;
+  positions_ += size;
+  auto index = std::make_unique<ExactMatchIndex>(size_t(size));
+  const uint32_t r1 = vector.start.row, c1 = vector.start.col;
+  for_each_stored(s, vector, [&](uint32_t row, uint32_t col, const Cell& cell) {
+    index->add(across ? col - c1 : row - r1, cell.value);
+    return true;
+  });
+  index->seal();
+  slot.index = std::move(index);
+  return slot.index.get();
+}
+
+std::optional<RangeRef> stored_lookup_vector(const RecalcRun& run, const Sheet& s, uint64_t sheet,
+                                             const RangeRef& area, bool across) {
+  const RangeRef norm = RangeRef::from_corners(area.start.row, area.start.col, area.end.row, area.end.col);
+  if (run.spills.on_sheet(sheet) || run.cells.may_hold(sheet, norm)) return std::nullopt;
+  if (!s.spills.empty() && !s.spills.for_each_in(norm, [](CellRef, const Value&) { return false; }))
+    return std::nullopt;
+  const CellRef first = norm.start;
+  return across ? RangeRef{first, {first.row, norm.end.col}} : RangeRef{first, {norm.end.row, first.col}};
+}
+
+const ExactMatchIndex* RecalcRun::stored_match_index(uint64_t sheet, const RangeRef& area, bool across) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return nullptr;
+  const std::optional<RangeRef> vector = stored_lookup_vector(*this, *s, sheet, area, across);
+  return vector ? stored_indexes.get(*s, sheet, *vector) : nullptr;
+}
+
 void RecalcRun::forget_lookup_indexes(const Array* array) {
   auto first = lookup_indexes_.lower_bound({array, 0});
   auto last = first;

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -372,6 +373,43 @@ struct SpillArea {
 };
 SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept;
 
+// Exact-match indexes over rows and columns of stored values, for the
+// lookups of one pass: built on the first request for a long vector (its
+// build costs about what reading the vector into an array would), on the
+// second for a short one (one search is cheaper read straight), and kept
+// for the pass. The workers of a level
+// and the pass share them, so a request may come from any thread; the
+// caller sees to it that the vector's cells are what the pass reads there
+// (no formula cell of the pass, no spilled value).
+class StoredMatchIndexes {
+public:
+  // The index over `vector` (one row or one column of sheet `s`, corners in
+  // order); null on the first request for a short vector, or once the kept
+  // indexes are at their bound.
+  const ExactMatchIndex* get(const Sheet& s, uint64_t sheet, const RangeRef& vector);
+
+private:
+  // Positions kept at most, over every index of the pass.
+  static constexpr uint64_t kMaxPositions = 32'000'000;
+  static constexpr uint64_t kIndexAtOnce = 4096;
+  struct Slot {
+    uint32_t requests = 0;
+    std::unique_ptr<ExactMatchIndex> index;
+  };
+  std::mutex mutex_;
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, Slot> slots_;
+  uint64_t positions_ = 0;
+};
+
+class RecalcRun;
+
+// The first column (the first row when `across`) of a rectangle of sheet
+// `s` (corners in any order), when this pass reads what the sheet stores
+// throughout the rectangle: no formula cell of the pass, no spilled value,
+// no spill recorded on the sheet in this pass. None otherwise.
+std::optional<RangeRef> stored_lookup_vector(const RecalcRun& run, const Sheet& s, uint64_t sheet,
+                                             const RangeRef& area, bool across);
+
 class RecalcRun final : public EvalHost {
 public:
   // A pass over `cells` (every cell Waiting); `random_state` is lent by the
@@ -465,10 +503,15 @@ public:
   std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
+  const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) override;
   std::optional<RangeRef> content_range(uint64_t sheet) override;
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;
+
+  // The lookups' indexes over stored rows and columns (stored_match_index),
+  // shared with the workers of the levels.
+  mutable StoredMatchIndexes stored_indexes;
 
   // Forgets every cached range read (between iterations).
   void forget_range_reads() {

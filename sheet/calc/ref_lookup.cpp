@@ -10,6 +10,7 @@
 #include "sheet/calc/forms.h"
 #include "sheet/calc/references.h"
 #include "sheet/functions/lookup_core.h"
+#include "sheet/functions/lookup_index.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
@@ -220,14 +221,42 @@ EvalResult form_xlookup(Evaluator& ev, std::span<const FormulaExpr> args) {
 
   std::vector<FunctionArg> xargs;
   xargs.push_back({key, false});
-  xargs.push_back({ev.range_to_value(l), true});
   const size_t modes = given(args, 5) ? 2 : given(args, 4) ? 1 : 0;
+  // An exact search over a lookup area the pass reads as stored is answered
+  // by the host's index of it: reading the area then evaluates nothing, so
+  // the modes may be evaluated before it.
+  const ExactMatchIndex* index = nullptr;
+  std::optional<RangeRef> read;
+  Value wanted = key.is_empty() ? Value::number(0) : key;
+  if (range_fast_paths_used() && !wanted.is_error() && ExactMatchIndex::indexes(wanted) && L.start != L.end) {
+    read = range_read_area(ev, l);
+    if (read) *read = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+    if (read) index = ev.host.stored_match_index(l.sheet, *read, horizontal);
+    if (index && index->size() != (horizontal ? read->cols() : read->rows())) index = nullptr;
+  }
+  if (!index) xargs.push_back({ev.range_to_value(l), true});
   for (size_t k = 0; k < modes; ++k) {
     const size_t i = 4 + k;
     xargs.push_back({given(args, i) ? ev.evaluate_to_value(args[i]) : Value::number(0), false});
   }
+  std::optional<Value> indexed;
+  if (index) {
+    const auto mode = [&](size_t k, double absent) -> std::optional<double> {
+      if (k >= modes) return absent;
+      const Value& v = xargs[1 + k].value;
+      if (!v.is_number()) return std::nullopt;
+      return v.as_number();
+    };
+    const std::optional<double> match = mode(0, 0), search = mode(1, 1);
+    if (match && search && *match == 0 && (*search == 1 || *search == -1)) {
+      const std::optional<size_t> p = index->find(wanted, *search == -1);
+      indexed = p ? Value::number(double(*p) + 1) : Value::error(CellError::NA);
+    } else {
+      xargs.insert(xargs.begin() + 1, FunctionArg{ev.range_to_value(l), true});
+    }
+  }
   FunctionContext ctx(ev);
-  const Value found = dispatch_function_call(*xmatch, xargs, ctx);
+  const Value found = indexed ? *indexed : dispatch_function_call(*xmatch, xargs, ctx);
 
   if (found.is_number()) {
     const double x = found.as_number();

@@ -43,20 +43,23 @@ ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
   size_t count = 0;
   for (size_t i = 0; i < v.size(); ++i) count += v[i].is_number() ? 1 : 0;
   numbers_.reserve(count);
-  for (size_t i = 0; i < v.size(); ++i) {
-    const Value& e = v[i];
-    const uint32_t p = uint32_t(i);
-    switch (e.kind()) {
-      case ValueKind::Number: numbers_.push_back({number_key(e.as_number()), p}); break;
-      case ValueKind::Text: texts_[caseless_key(e.as_text())].add(p); break;
-      case ValueKind::Bool: booleans_[e.as_bool() ? 1 : 0].add(p); break;
-      case ValueKind::Error: errors_[size_t(e.as_error())].add(p); break;
-      case ValueKind::Empty:
-      case ValueKind::Array: break;
-    }
-  }
-  radix_sort(numbers_);
+  for (size_t i = 0; i < v.size(); ++i) add(i, v[i]);
+  seal();
 }
+
+void ExactMatchIndex::add(size_t position, const Value& e) {
+  const uint32_t p = uint32_t(position);
+  switch (e.kind()) {
+    case ValueKind::Number: numbers_.push_back({number_key(e.as_number()), p}); break;
+    case ValueKind::Text: texts_[caseless_key(e.as_text())].add(p); break;
+    case ValueKind::Bool: booleans_[e.as_bool() ? 1 : 0].add(p); break;
+    case ValueKind::Error: errors_[size_t(e.as_error())].add(p); break;
+    case ValueKind::Empty:
+    case ValueKind::Array: break;
+  }
+}
+
+void ExactMatchIndex::seal() { radix_sort(numbers_); }
 
 std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) const {
   const Span* span = nullptr;

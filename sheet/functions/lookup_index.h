@@ -31,6 +31,13 @@ namespace tavix {
 class ExactMatchIndex {
 public:
   explicit ExactMatchIndex(LookupVector v);
+  // An index over `size` positions whose elements are given one by one:
+  // `add` them in ascending position (positions not added are empty), then
+  // `seal` once before the first `find`. Lets a caller index values it
+  // reads from elsewhere without gathering them into an array first.
+  explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
+  void add(size_t position, const Value& v);
+  void seal();
 
   // The first (or, with from_end, the last) position whose element equals
   // the lookup value; nothing when none does. An empty or array lookup value

@@ -1,6 +1,7 @@
 // SUM, COUNT, AVERAGE, MIN, MAX, SUMPRODUCT, COUNTA, COUNTIF, SUMIF and
 // AVERAGEIF read the cells of their references straight from the cell
-// store (calls.cpp). Every workbook
+// store (calls.cpp), and the exact lookups search an index of the stored
+// cells of their column or row. Every workbook
 // here is calculated three ways: with those reads, with the functions'
 // own reading of the arrays, and with those reads on eight workers; all
 // three must agree in every value, error and circular reference, over
@@ -170,6 +171,75 @@ TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {
     for (int e = 0; e < 6; ++e) {
       const uint32_t r = uint32_t(rng() % kDataRows), c = uint32_t(rng() % kDataCols);
       const std::string text = e % 3 == 0 ? "" : e % 3 == 1 ? "=NA()" : std::to_string(int(rng() % 100) - 50);
+      edit(r, c, text, "edit of " + a1_name(r, c) + " to " + text);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(RangeReads, LookupsAgreeWithTheFunctions) {
+  // Exact VLOOKUP, HLOOKUP, MATCH and XLOOKUP over the data block (formula
+  // cells and a spill in some rounds: the general way), over a long key
+  // column of numbers, texts in either case, logicals, errors and gaps
+  // (indexed at once), and over whole columns cut to the used area; looking
+  // for every kind of value, with the arguments the functions coerce or
+  // refuse.
+  const std::vector<std::string> fixed = {
+      "=VLOOKUP(7,A1:E60,2,FALSE)",     "=VLOOKUP(\"T1\",A1:E60,3,0)",   "=VLOOKUP(TRUE,A1:E60,5,FALSE)",
+      "=VLOOKUP(7,A1:E60,6,FALSE)",     "=VLOOKUP(7,A1:E60,0,FALSE)",      "=VLOOKUP(7,A1:E60,\"2\",FALSE)",
+      "=VLOOKUP(7,A1:E60,2,\"x\")",     "=VLOOKUP(7,A1:E60,2)",            "=VLOOKUP(\"t*\",A1:E60,2,FALSE)",
+      "=VLOOKUP(1/0,A1:E60,2,FALSE)",   "=VLOOKUP(Z1,A1:E60,2,FALSE)",     "=VLOOKUP(-0,A1:E60,2,FALSE)",
+      "=HLOOKUP(7,A1:E60,3,FALSE)",     "=HLOOKUP(\"t0\",A1:E60,60,0)",  "=HLOOKUP(7,A1:E60,61,FALSE)",
+      "=MATCH(7,A1:A60,0)",             "=MATCH(\"t2\",A1:E1,0)",          "=MATCH(7,A1:E60,0)",
+      "=MATCH(7,A1:A60,FALSE)",         "=MATCH(7,A1:A60)",                "=MATCH(E3,B1:B60,0)",
+      "=XLOOKUP(7,A1:A60,B1:B60)",      "=XLOOKUP(\"t1\",A1:A60,C1:C60,\"none\")",
+      "=XLOOKUP(7,A1:A60,B1:B60,,0,-1)", "=XLOOKUP(7,A1:A60,B1:B60,,1)",   "=XLOOKUP(\"t?\",A1:A60,B1:B60,,2)",
+      "=XLOOKUP(7,A1:E1,A2:E2)",        "=XLOOKUP(Z1,A1:A60,B1:B60)",      "=XLOOKUP(#N/A,A1:A60,B1:B60)",
+      "=VLOOKUP(4999,F:G,2,FALSE)",     "=MATCH(\"K77\",F:F,0)",           "=XLOOKUP(TRUE,F:F,G:G)",
+      "=XLOOKUP(12,F1:F5000,G1:G5000,\"no\",0,-1)", "=VLOOKUP(#DIV/0!,F1:G5000,2,FALSE)",
+      "=MATCH(123.4,F1:F5000,0)",       "=VLOOKUP(\"k77\",F1:G5000,2,FALSE)&\"!\"",
+  };
+  std::mt19937 rng(2083);
+  for (uint32_t round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    fresh();
+    fill_data(rng, round % 2 == 1);
+    // The long key column F with its values in G; in the last rounds some
+    // G cells are formulas (the tables reaching them go the general way).
+    for (uint32_t r = 0; r < 5000; ++r) {
+      switch (rng() % 9) {
+        case 0: break;
+        case 1: put(r, 5, "K" + std::to_string(rng() % 200)); break;
+        case 2: put(r, 5, "k" + std::to_string(rng() % 200)); break;
+        case 3: put_value(r, 5, Value::boolean(rng() % 2 == 0)); break;
+        case 4: put_value(r, 5, Value::error(CellError::Div0)); break;
+        case 5: put(r, 5, "123.4"); break;
+        default: put(r, 5, std::to_string(rng() % 6000)); break;
+      }
+      if (round >= 2 && r % 7 == 0) {
+        put(r, 6, "=F" + std::to_string(r + 1) + "&\"-\"");
+      } else if (r % 5 != 0) {
+        put(r, 6, std::to_string(r));
+      }
+    }
+    for (size_t i = 0; i < fixed.size(); ++i) put(uint32_t(i), 8, fixed[i]);
+    // Many lookups of one table, each for another key (the indexes' way).
+    for (uint32_t r = 0; r < 80; ++r) {
+      const std::string key = std::to_string(rng() % 6000), cell = "J" + std::to_string(r + 1);
+      put(r, 9, r % 4 == 0 ? "K" + std::to_string(r) : key);
+      put(r, 10, "=VLOOKUP(" + cell + ",$F$1:$G$5000,2,FALSE)");
+      put(r, 11, "=MATCH(" + cell + ",$F$1:$F$5000,0)");
+      put(r, 12, "=XLOOKUP(" + cell + ",$F$1:$F$5000,$G$1:$G$5000,-1)");
+      put(r, 13, "=VLOOKUP(" + std::to_string(r % 9) + ",$A$1:$E$60," + std::to_string(r % 5 + 1) + ",FALSE)");
+      put(r, 14, "=HLOOKUP(F" + std::to_string(r % 60 + 4001) + ",$F$4001:$G$4060," + std::to_string(r % 60 + 1) +
+                     ",FALSE)");
+    }
+    recalculate_all("full recalculation");
+    if (HasFatalFailure()) return;
+    for (int e = 0; e < 6; ++e) {
+      const bool keys = e % 2 == 0;
+      const uint32_t r = uint32_t(rng() % (keys ? 5000 : kDataRows)), c = keys ? 5 : uint32_t(rng() % kDataCols);
+      const std::string text = e % 3 == 0 ? "" : e % 3 == 1 ? "=NA()" : std::to_string(rng() % 6000);
       edit(r, c, text, "edit of " + a1_name(r, c) + " to " + text);
       if (HasFatalFailure()) return;
     }

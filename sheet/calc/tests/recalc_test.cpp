@@ -883,6 +883,60 @@ TEST(RecalcRunHost, ALargeReadIsKeptFromItsFirstRequest) {
   EXPECT_EQ(index->find(Value::number(1234), false), 1234u);
 }
 
+// The lookups' index over a stored column or row: given only where the
+// pass reads what the sheet stores (no formula cell of the pass, no spilled
+// value in the area), at once for a long vector and from the second
+// request for a short one, over the area's first column (row).
+TEST(RecalcRunHost, StoredLookupIndexesOnlyWhereThePassReadsTheStore) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 5000; ++r) {
+    s.put_value(r, 0, Value::number(r % 3000));
+    s.put_value(r, 1, Value::text("n" + std::to_string(r)));
+  }
+  s.cells.put(10, 3, Cell::from_formula(Formula::parse_input("=1")));   // D11, a formula of the pass
+  s.cells.put(20, 4, Cell::from_formula(Formula::parse_input("=2")));   // E21, not of the pass
+  ASSERT_TRUE(s.spills.empty());
+  PassCells cells;
+  cells.add(CellKey{0, 10, 3});
+  cells.seal();
+  uint64_t random_state = 1;
+  RecalcRun run(wb, std::move(cells), random_state, 0);
+
+  const ExactMatchIndex* long_column = run.stored_match_index(0, RangeRef{{0, 0}, {4999, 1}}, false);
+  ASSERT_NE(long_column, nullptr) << "a long column is indexed at once";
+  EXPECT_EQ(long_column->size(), 5000u);
+  EXPECT_EQ(long_column->find(Value::number(2500), false), 2500u);
+  EXPECT_EQ(long_column->find(Value::number(12), true), 3012u);
+  EXPECT_EQ(run.stored_match_index(0, RangeRef{{0, 0}, {4999, 1}}, false), long_column);
+
+  const RangeRef row{{4, 0}, {9, 1}};  // A5:B10, searched along row 5
+  EXPECT_EQ(run.stored_match_index(0, row, true), nullptr) << "a short vector: first request";
+  const ExactMatchIndex* across = run.stored_match_index(0, row, true);
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(across->size(), 2u);
+  EXPECT_EQ(across->find(Value::text("N4"), false), 1u);
+
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(run.stored_match_index(0, RangeRef{{0, 2}, {5999, 3}}, false), nullptr) << "holds a pass formula";
+    EXPECT_EQ(run.stored_match_index(0, RangeRef{{0, 0}, {10, 9}}, true), nullptr) << "holds a pass formula";
+  }
+  EXPECT_NE(run.stored_match_index(0, RangeRef{{0, 4}, {4999, 4}}, false), nullptr)
+      << "a formula outside the pass reads as stored";
+  EXPECT_EQ(run.stored_match_index(5, RangeRef{{0, 0}, {4999, 0}}, false), nullptr) << "no such sheet";
+
+  // A spilled value in the area: the pass reads it where the store has none.
+  Workbook spilled;
+  Sheet& t = *spilled.sheet_mut(0);
+  for (uint32_t r = 0; r < 5000; ++r) t.put_value(r, 0, Value::number(r));
+  t.spills.put({101, 1}, Value::number(2));  // B102, below an anchor's own cell
+  PassCells none;
+  none.seal();
+  RecalcRun run2(spilled, std::move(none), random_state, 0);
+  EXPECT_EQ(run2.stored_match_index(0, RangeRef{{0, 0}, {4999, 1}}, false), nullptr);
+  EXPECT_NE(run2.stored_match_index(0, RangeRef{{0, 0}, {4999, 0}}, false), nullptr);
+}
+
 // The band cursor answers from where its last lookup ended when it can:
 // in any order of lookups, hits and misses, it finds what the store finds.
 TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
