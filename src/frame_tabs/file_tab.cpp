@@ -8,6 +8,7 @@
 #include "src/app/app.h"
 #include "src/export/docx.h"
 #include "src/shell/look.h"
+#include "src/wizard/wizard_ui.h"
 #include "src/app/translate.h"
 
 namespace tavix {
@@ -45,28 +46,6 @@ void at_size(float points, Draw&& draw) {
   draw();
   ImGui::PopFont();
   font->Scale = old;
-}
-
-// A menu entry of two lines: the title, and under it the description in
-// the small grey text. True when chosen.
-bool menu_entry_with_description(std::string_view title, std::string_view description, int id) {
-  ImGui::PushID(id);
-  const ImVec2 start = ImGui::GetCursorScreenPos();
-  const float line = ImGui::GetTextLineHeight();
-  const UiFonts& fonts = ui_fonts();
-  const float small = fonts.small != nullptr ? fonts.small->FontSize : line * 0.8f;
-  const bool chosen = ImGui::Selectable("##entry", false, 0, ImVec2(0, line + small + 2));
-  const ImVec2 after = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(start);
-  ImGui::TextUnformatted(title.data(), title.data() + title.size());
-  if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
-  ImGui::TextUnformatted(description.data(), description.data() + description.size());
-  ImGui::PopStyleColor();
-  if (fonts.small != nullptr) ImGui::PopFont();
-  ImGui::SetCursorScreenPos(after);
-  ImGui::PopID();
-  return chosen;
 }
 
 std::string shown_name(const std::string& path) {
@@ -163,7 +142,8 @@ void file_area(Application& app) {
 void draw_examples_menu(Application& app) {
   ImGui::Dummy(ImVec2(380, 0));  // the menu's least width
   for (const ExampleEntry& e : example_entries()) {
-    if (menu_entry_with_description(translate_ui_text(e.title), translate_ui_text(e.description), e.kind)) {
+    const std::string id = "example" + std::to_string(static_cast<int>(e.kind));
+    if (wizard::menu_entry_with_description(id.c_str(), translate_ui_text(e.title), translate_ui_text(e.description))) {
       ImGui::CloseCurrentPopup();
       choose_example(app, e.kind);
     }

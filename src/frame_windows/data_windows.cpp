@@ -13,6 +13,7 @@
 #include "src/app/translate.h"
 #include "src/frame_windows/function_wizard.h"
 #include "src/frame_windows/pivot_panel.h"
+#include "src/ribbon/kit.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
 #include "src/textpage/text_actions.h"
@@ -514,7 +515,7 @@ void draw_quick_format_submenu(Application& app) {
 void cell_context_menu(Application& app) {
   ImGui::Dummy(ImVec2(220, 0));
   const auto entry = [](std::string_view glyph, std::string_view label) {
-    const std::string text = std::string(glyph) + "  " + tr(label);
+    const std::string text = ribbon::symbol_text(glyph, tr(label));
     return ImGui::Selectable(text.c_str());
   };
   const grid::CellMenuKind kind = app.cell_menu_kind;

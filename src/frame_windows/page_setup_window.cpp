@@ -34,26 +34,6 @@ void label(std::string_view italian) {
   ImGui::TextUnformatted(t.data(), t.data() + t.size());
 }
 
-void paper_chooser(PageGeometry& page, bool english) {
-  const std::optional<std::size_t> current = current_paper(page);
-  const std::string shown =
-      current ? std::string(paper_sizes()[*current].name) : std::string(translate_ui_text("Personalizzato"));
-  ImGui::SetNextItemWidth(180);
-  if (ImGui::BeginCombo("##imposta_carta", shown.c_str())) {
-    for (std::size_t i = 0; i < paper_sizes().size(); ++i) {
-      if (ImGui::Selectable(std::string(paper_sizes()[i].name).c_str(), current == i)) {
-        page.width = static_cast<float>(paper_sizes()[i].width_mm / 25.4 * 96.0);
-        page.height = static_cast<float>(paper_sizes()[i].height_mm / 25.4 * 96.0);
-      }
-    }
-    // A custom size is what the size fields below make; choosing it keeps
-    // the size as it is.
-    ImGui::Selectable(translate_ui_text("Personalizzato"), !current);
-    ImGui::EndCombo();
-  }
-  (void)english;
-}
-
 }  // namespace
 
 std::optional<double> parse_decimal_comma(std::string_view text) {
@@ -119,20 +99,6 @@ bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool 
 
 float margin_limit(const PageGeometry& page) noexcept { return std::min(page.width, page.height) / 3.0f; }
 
-void limit_margins(PageGeometry& page) noexcept {
-  const float limit = std::max(0.0f, margin_limit(page));
-  for (float* m : {&page.margin_top, &page.margin_bottom, &page.margin_left, &page.margin_right})
-    *m = std::isnan(*m) ? 0.0f : std::clamp(*m, 0.0f, limit);
-}
-
-std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept {
-  const double w = page.width / 96.0 * 25.4;
-  const double h = page.height / 96.0 * 25.4;
-  for (std::size_t i = 0; i < paper_sizes().size(); ++i)
-    if (std::abs(w - paper_sizes()[i].width_mm) < 0.6 && std::abs(h - paper_sizes()[i].height_mm) < 0.6) return i;
-  return std::nullopt;
-}
-
 void draw_margin_fields(PageGeometry& page, bool english) {
   // In the field's own limits: centimetres.
   const float limit_cm = static_cast<float>(margin_limit(page) / kPixelsPerCm);
@@ -179,7 +145,7 @@ PageSetupAnswer draw_page_setup_body(PageGeometry& page, bool english) {
   heading("Carta");
   label("Dimensioni carta:");
   ImGui::SameLine();
-  paper_chooser(page, english);
+  paper_size_combo("imposta_carta", page, english);
   label("Larghezza:");
   ImGui::SameLine();
   length_field("page_width", page.width, 5.0f, 120.0f, english);
@@ -189,7 +155,7 @@ PageSetupAnswer draw_page_setup_body(PageGeometry& page, bool english) {
   length_field("page_height", page.height, 5.0f, 120.0f, english);
 
   // After the size fields, so a smaller page cuts the margins in this frame.
-  limit_margins(page);
+  bound_margins(page);
 
   ImGui::Dummy(ImVec2(0, 8));
   const std::string cancel = std::string(translate_ui_text("Annulla")) + "###setup_cancel";

@@ -39,12 +39,6 @@ bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool 
 // The most a margin may be: a third of the shorter side of the page.
 float margin_limit(const PageGeometry& page) noexcept;
 
-// Every margin held to 0..margin_limit; a NaN margin becomes 0.
-void limit_margins(PageGeometry& page) noexcept;
-
-// The index in `paper_sizes()` of the page's paper, portrait.
-std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept;
-
 // The margin rows into a four-column grid the caller opened: "Superiore:"
 // and "Inferiore:", then "Sinistra:" and "Destro:", each a length field
 // from 0 to a third of the page's shorter side.

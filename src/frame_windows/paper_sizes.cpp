@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "src/ribbon/kit.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -114,7 +115,7 @@ void draw_paper_size_menu(PageGeometry& page, bool english) {
   }
 }
 
-void paper_size_rows(std::optional<std::string_view> current, PageGeometry& page, bool english) {
+void paper_size_menu(std::optional<std::string_view> current, PageGeometry& page, bool english) {
   const UiFonts& fonts = ui_fonts();
   if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
   for (const PaperSize& size : kPaperSizes) {
@@ -122,6 +123,19 @@ void paper_size_rows(std::optional<std::string_view> current, PageGeometry& page
     if (ImGui::Selectable(label.c_str(), current && *current == size.name)) apply_paper_size(page, size);
   }
   if (fonts.small != nullptr) ImGui::PopFont();
+}
+
+std::string paper_size_name(const PageGeometry& page) {
+  const std::optional<PaperSize> current = current_paper_size(page);
+  return current ? std::string(current->name) : std::string(translate_ui_text("Personalizzato"));
+}
+
+void paper_size_combo(std::string_view id, PageGeometry& page, bool english) {
+  const std::optional<PaperSize> current = current_paper_size(page);
+  const std::string name = paper_size_name(page);
+  ribbon::menu_button(id, name, 200, [&] {
+    paper_size_menu(current ? std::optional<std::string_view>(current->name) : std::nullopt, page, english);
+  });
 }
 
 }  // namespace tavix

@@ -58,9 +58,17 @@ void draw_margins_menu(PageGeometry& page);
 void draw_orientation_menu(PageGeometry& page);
 void draw_paper_size_menu(PageGeometry& page, bool english);
 
-// The paper-size chooser's list: one selectable row per size in the small
+// The paper-size drop-down's list: one selectable row per size in the small
 // interface text, the one named `current` shown selected; a click sets the
 // size.
-void paper_size_rows(std::optional<std::string_view> current, PageGeometry& page, bool english);
+void paper_size_menu(std::optional<std::string_view> current, PageGeometry& page, bool english);
+
+// The name the paper-size drop-down shows: the standard size's, else
+// "Personalizzato" translated.
+std::string paper_size_name(const PageGeometry& page);
+
+// The paper-size drop-down, 200 wide, identified by `id`: it shows the
+// page's paper name and lists the standard sizes (`paper_size_menu`).
+void paper_size_combo(std::string_view id, PageGeometry& page, bool english);
 
 }  // namespace tavix

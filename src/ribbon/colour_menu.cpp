@@ -43,7 +43,7 @@ void draw_swatch_row(const SwatchRow& colours, ColourChoice& choice) {
   ImGui::PopStyleVar();
 }
 
-void draw_colour_menu(std::string_view first_entry, ColourChoice& choice) {
+void color_palette_menu(std::string_view first_entry, ColourChoice& choice) {
   const std::string label(first_entry);
   if (ImGui::Button(label.c_str())) {
     choice = ColourChoice{ColourChoice::Kind::Cleared, 0};
@@ -65,13 +65,13 @@ ColourChoice color_menu_button(std::string_view id, const StyledLabel& label, st
   if (in_menu) {
     const std::string title(tooltip);
     if (ImGui::BeginMenu(title.c_str())) {
-      draw_colour_menu(first_entry, choice);
+      color_palette_menu(first_entry, choice);
       ImGui::EndMenu();
     }
   } else {
     if (ribbon_button_rich(label, false, tooltip)) ImGui::OpenPopup("colours");
     if (ImGui::BeginPopup("colours")) {
-      draw_colour_menu(first_entry, choice);
+      color_palette_menu(first_entry, choice);
       ImGui::EndPopup();
     }
   }

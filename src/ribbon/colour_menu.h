@@ -30,7 +30,7 @@ std::string swatch_hover_text(uint32_t rgb);
 // The menu's contents: `first_entry` ("Automatico" or "Nessun colore",
 // translated) and the palette. A click sets `choice` and closes the menu;
 // otherwise `choice` is left as the caller set it.
-void draw_colour_menu(std::string_view first_entry, ColourChoice& choice);
+void color_palette_menu(std::string_view first_entry, ColourChoice& choice);
 void draw_swatch_row(const SwatchRow& colours, ColourChoice& choice);
 
 // A drop-down button with a styled label that opens the colour menu below

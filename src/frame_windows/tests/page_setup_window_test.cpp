@@ -2,6 +2,7 @@
 // typed text, and the window's fields and answer in a frame without a
 // display.
 #include "src/frame_windows/page_setup_window.h"
+#include "src/frame_windows/paper_sizes.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -66,7 +67,7 @@ TEST(PageSetup, MarginsAreLimitedToAThirdOfTheShorterSide) {
     page.height = c.height;
     page.landscape = c.landscape;
     page.margin_top = page.margin_bottom = page.margin_left = page.margin_right = c.margin;
-    limit_margins(page);
+    bound_margins(page);
     EXPECT_NEAR(page.margin_top, c.expected, 1e-3);
     EXPECT_NEAR(page.margin_right, c.expected, 1e-3);
   }
@@ -74,12 +75,16 @@ TEST(PageSetup, MarginsAreLimitedToAThirdOfTheShorterSide) {
 
 TEST(PageSetup, PaperIsRecognisedBySize) {
   PageGeometry page;
-  EXPECT_EQ(current_paper(page), 0u);  // A4
+  EXPECT_EQ(paper_size_name(page), "A4");
   page.width = 816;
   page.height = 1056;
-  EXPECT_EQ(current_paper(page), 3u);  // Letter
+  EXPECT_EQ(paper_size_name(page), "Letter");
   page.width = 500;
-  EXPECT_EQ(current_paper(page), std::nullopt);
+  EXPECT_EQ(paper_size_name(page), "Personalizzato");
+  // A page as wide as A4 is tall matches no standard (portrait) size.
+  page.width = 1122.5f;
+  page.height = 793.7f;
+  EXPECT_EQ(paper_size_name(page), "Personalizzato");
 }
 
 TEST(PageSetup, FitPageWidthZoom) {
@@ -161,6 +166,31 @@ TEST_F(PageSetupUi, ShrinkingThePageCutsTheMarginsInTheSameFrame) {
   EXPECT_NEAR(page.margin_top, 10 * kCm / 3, 1e-2);
   EXPECT_NEAR(page.margin_left, 10 * kCm / 3, 1e-2);
   EXPECT_EQ(page.margin_right, 72.0f);
+}
+
+TEST_F(PageSetupUi, ThePaperDropDownShowsTheNameAndItsListSetsTheSize) {
+  page.margin_top = 250;
+  frame();
+  ImGuiID box = 0;
+  ui.frame([&] {
+    ImGui::Begin("setup");
+    box = ImGui::GetID("##imposta_carta");
+    ImGui::End();
+  });
+  const std::optional<ImVec2> at = locate(box);
+  ASSERT_TRUE(at);
+  click(*at);
+  frame();
+  // The list lies below the box: the A5 row is the second one.
+  ImGuiWindow* list = ImGui::GetCurrentContext()->NavWindow;
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->Flags & ImGuiWindowFlags_Popup);
+  const float row = ImGui::GetTextLineHeightWithSpacing();
+  click(ImVec2(list->Pos.x + 20, list->Pos.y + ImGui::GetStyle().WindowPadding.y + row * 1.5f));
+  EXPECT_NEAR(page.width, 148 / 25.4 * 96, 0.01);
+  EXPECT_NEAR(page.height, 210 / 25.4 * 96, 0.01);
+  EXPECT_NEAR(page.margin_top, 148 / 25.4 * 96 / 3, 0.01);  // a third of the new shorter side
+  EXPECT_EQ(paper_size_name(page), "A5");
 }
 
 TEST_F(PageSetupUi, NonFiniteTextLeavesTheValueAsItWas) {

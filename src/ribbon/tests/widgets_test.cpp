@@ -171,7 +171,7 @@ TEST_F(WidgetFrame, ColourMenuLeavesTheSlotUnlessClickedAndReportsTheSwatch) {
   ColourChoice choice;
   ImVec2 swatch_min;
   auto draw = [&] {
-    draw_colour_menu("Automatico", choice);
+    color_palette_menu("Automatico", choice);
     swatch_min = ImGui::GetItemRectMin();  // the last swatch of row 3
   };
   ui.frame(draw);
@@ -183,7 +183,7 @@ TEST_F(WidgetFrame, ColourMenuLeavesTheSlotUnlessClickedAndReportsTheSwatch) {
 TEST_F(WidgetFrame, ColourMenuFirstEntryClears) {
   ColourChoice choice;
   const ImVec2 pad = ImGui::GetStyle().WindowPadding;
-  ui.click(ImVec2(pad.x + 4, pad.y + 4), [&] { draw_colour_menu("Nessun colore", choice); });
+  ui.click(ImVec2(pad.x + 4, pad.y + 4), [&] { color_palette_menu("Nessun colore", choice); });
   EXPECT_EQ(choice.kind, ColourChoice::Kind::Cleared);
 }
 

@@ -692,6 +692,30 @@ TEST(DocxWriterModel, AMediaKeyNeverNamesAPartOutsideTheMediaFolder) {
   EXPECT_TRUE(media);
 }
 
+TEST(DocxWriterModel, MediaNamesAreKeptUpTo80Characters) {
+  struct Case {
+    std::string key;
+    std::string part;
+  } const cases[] = {
+      {std::string(76, 'a') + ".png", "word/media/" + std::string(76, 'a') + ".png"},  // 80: kept
+      {std::string(77, 'a') + ".png", "word/media/image1.png"},                       // 81: renamed
+      {"my photo.png", "word/media/image1.png"},                                       // a blank
+  };
+  for (const Case& c : cases) {
+    Document d = with_text("pic ");
+    d.media.emplace(c.key, std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2}));
+    InlineObject::Image img;
+    img.media = c.key;
+    img.w = img.h = 10;
+    put(d, std::move(img), 4);
+    auto parts = write_docx_parts(d, DocxKind::Docx);
+    ASSERT_TRUE(parts.has_value());
+    bool found = false;
+    for (const WrittenPart& p : *parts) found |= p.name == c.part;
+    EXPECT_TRUE(found) << c.key;
+  }
+}
+
 TEST(DocxWriterModel, UnpairedFieldMarksAreLeftOutOfACopy) {
   Document d = with_text("abc");
   put(d, InlineObject::FieldStart{"PAGE", false, false}, 1);

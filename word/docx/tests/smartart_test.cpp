@@ -285,6 +285,9 @@ TEST(SmartArtDrawing, TextFitting) {
                          "</a:rPr><a:t>Ok</a:t></a:r>"),
             std::string::npos);
   EXPECT_NE(drawing.find("<a:buNone/></a:pPr><a:endParaRPr lang=\"en-US\" sz=\"2400\"/></a:p>"), std::string::npos);
+  // Tabs, line breaks and C1 controls of an item's text are written as spaces.
+  drawing = write_smartart_drawing(spec(SmartArtLayout::BasicList, {{"Uno\tdue\nt\xC2\x85re", 0}}), 300, 200);
+  EXPECT_NE(drawing.find("<a:t>Uno due t re</a:t>"), std::string::npos);
   // A detail line at 0.8 of the size, rounded to a half point, left-aligned.
   drawing = write_smartart_drawing(spec(SmartArtLayout::BasicList, {{"Capo", 0}, {"figlio", 1}}), 300, 200);
   EXPECT_NE(drawing.find("<a:pPr lvl=\"1\" algn=\"l\"><a:buNone/></a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"1900\">"),

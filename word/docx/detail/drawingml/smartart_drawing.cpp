@@ -7,6 +7,7 @@
 
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/drawingml/smartart_reader.h"
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
 
 namespace tavix {
@@ -458,7 +459,8 @@ void write_shape(std::string& out, const DiagramShape& s, std::size_t k, double 
         write_empty_element(out, "a:schemeClr", {{"val", colour}});
         write_end_tag(out, "a:solidFill");
         write_end_tag(out, "a:rPr");
-        write_text_element(out, "a:t", {}, p.text);
+        // Controls have no place in drawing text: each becomes a space.
+        write_text_element(out, "a:t", {}, controls_to_spaces(p.text));
         write_end_tag(out, "a:r");
       } else {
         write_empty_element(out, "a:endParaRPr", {{"lang", "en-US"}, {"sz", sz}});

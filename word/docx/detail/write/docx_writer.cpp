@@ -882,11 +882,11 @@ std::string write_glossary_part(Writer& w, Rels& rels) {
   return out;
 }
 
-// A media key as a package file name: kept when it is a plain file name,
-// else "image" + n + its extension, so that no key can name a part outside
+// A media key as a package file name: kept when it is a plain file name of
+// at most 80 characters, else "image" + n + its extension, so that no key can name a part outside
 // "word/media/".
 std::string media_file_name(const std::string& key, std::set<std::string>& taken) {
-  const bool plain = !key.empty() && key.size() <= 128 && key.front() != '.' && safe_file_name(key) == key;
+  const bool plain = !key.empty() && key.front() != '.' && safe_file_name_limited(key) == key;
   if (plain && !taken.contains("word/media/" + lower(key))) return key;
   std::string ext = "bin";
   if (auto dot = key.rfind('.'); dot != std::string::npos && dot + 1 < key.size()) {
