@@ -297,6 +297,16 @@ std::vector<std::pair<NoteKind, std::size_t>> zotero_note_refs(const Session& s)
   return out;
 }
 
+// The paragraph style of each note's first paragraph.
+std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
+  std::vector<std::optional<std::string>> out;
+  for (const auto& [id, part] : s.document.parts) {
+    const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
+    out.push_back(p ? p->props->style : std::optional<std::string>("(no paragraph)"));
+  }
+  return out;
+}
+
 TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   Session s;
   zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(A 1)", "(B 2)"});
@@ -323,11 +333,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(refs[0], (std::pair<NoteKind, std::size_t>{NoteKind::Footnote, 4})) << "the note stands where the citation stood";
   const auto footnotes = zotero_note_texts(s, PartKind::footnote);
   ASSERT_EQ(footnotes.size(), 2u);
-  for (const auto& [id, part] : s.document.parts) {
-    const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->props->style, std::optional<std::string>("FootnoteText"));
-  }
+  EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "FootnoteText")));
   EXPECT_EQ(s.undo.size(), 1u);
 
   // Footnotes to endnotes: the notes change kind and keep their citations.
@@ -342,10 +348,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_TRUE(zotero_note_texts(s, PartKind::footnote).empty());
   ASSERT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 2u);
   EXPECT_EQ(zotero_note_refs(s)[1].first, NoteKind::Endnote);
-  for (const auto& [id, part] : s.document.parts) {
-    const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
-    EXPECT_EQ(p->props->style, std::optional<std::string>("EndnoteText"));
-  }
+  EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "EndnoteText")));
 
   // Back to an in-text style: the citations stand where the notes stood and the notes are gone.
   ZoteroScript to_text{{
