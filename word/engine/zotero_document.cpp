@@ -489,6 +489,7 @@ std::expected<Pos, SessionError> zotero_convert_field(Session& s, const FieldRef
       ref_after.off += OBJECT_MARKER.size();
       auto removed = doc.delete_range(*reference, ref_after);
       if (!removed) return std::unexpected(SessionError::from_edit(removed.error()));
+      doc.parts.erase(id);  // nothing refers to it any more
       reference = *removed;
     }
     auto put = doc.insert_fragment(*reference, field);
