@@ -103,7 +103,10 @@ std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name,
   if (name == "createSource") return CreateSourceState{};
   if (name == "editSource") {
     if (auto edited = edit_source_state(s)) return *edited;
-    return std::nullopt;
+    // Without a citation at the selection it opens empty, as a new source.
+    CreateSourceState empty;
+    empty.insert_citation = false;
+    return empty;
   }
   if (name == "sourceManager") return SourceManagerState{};
   if (name == "crossReference") return cross_reference_dialog_state(s, "heading");

@@ -627,7 +627,6 @@ std::string_view italian_catalogue_text() {
 	Today	Oggi
 	No entries	Nessuna voce
 	Put the caret in a content control first.	Metti prima il cursore in un controllo contenuto.
-	Put the caret in a citation first.	Metti prima il cursore in una citazione.
 # The rulers.
 	Left Margin	Margine sinistro
 	Right Margin	Margine destro

@@ -76,7 +76,7 @@ using ReferenceDialogState = std::variant<TocDialog, IndexDialog, CaptionDialogS
                                           CreateSourceState, SourceManagerState, CrossReferenceDialog>;
 
 // "toc", "index", "caption", "markEntry", "createSource", "editSource" (on
-// the source the citation at the selection cites; none without one),
+// the source the citation at the selection cites; empty without one),
 // "sourceManager", "crossReference" (on headings); none for any other name.
 std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor);
 CaptionDialogState caption_dialog_defaults(const Editor& editor);

@@ -294,9 +294,10 @@ TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
 
 TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
   make("Claim ");
-  EXPECT_FALSE(open_dialog("editSource", *editor)) << "no citation at the caret";
-  ASSERT_TRUE(editor->status);
-  EXPECT_EQ(editor->status->text, "Put the caret in a citation first.");
+  const auto empty = open_dialog("editSource", *editor);  // no citation at the caret
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->state["tag"], "");
+  EXPECT_EQ(empty->state["title"], "");
   session().selection = Selection::collapsed_at(session().document.story_end(StoryRef::body()));
   ASSERT_TRUE(session().execute(
       "references.citation",
