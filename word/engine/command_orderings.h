@@ -1,7 +1,7 @@
 // The small comparison rules the editing engine's commands sort and match
 // by: AutoCorrect entries, table-sort keys, mail-merge recipients, the
-// permission check on the current user, and the issues of the accessibility
-// check. Every sort here is stable: elements that compare equal keep their
+// permission check on the current user, the issues of the accessibility
+// check, and the formatting changes with their authors. Every sort here is stable: elements that compare equal keep their
 // order.
 #pragma once
 
@@ -61,5 +61,14 @@ bool permission_names_match(std::span<const std::string> names, std::string_view
 // Issues of the accessibility check: errors, then warnings, then the rest,
 // each group in the order found.
 void sort_accessibility_issues(std::vector<JsonValue>& issues);
+
+// The formatting changes of a revision list, in list order: each with its
+// index in the list and the name of its author.
+struct FormatChangeEntry {
+  std::uint32_t revision = 0;
+  std::string author;
+  friend bool operator==(const FormatChangeEntry&, const FormatChangeEntry&) = default;
+};
+std::vector<FormatChangeEntry> format_change_entries(std::span<const Revision> revisions);
 
 }  // namespace tavix::word

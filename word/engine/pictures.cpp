@@ -7,7 +7,9 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "common/image/image_decode.h"
 #include "word/formats/flow_model.h"
@@ -73,15 +75,20 @@ void px_box_pass(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t len, 
   }
 }
 
-// The vertical box pass of radius r in place, a row at a time: one running
-// sum per channel of every column, so that memory is read in order, and the
-// last r + 1 rows as they were before the pass, for the sums to let go of.
-void px_box_pass_vertical(std::uint8_t* data, std::uint32_t w, std::uint32_t h, std::uint32_t r) {
+// The vertical box pass of radius r, a row at a time: one running sum per
+// channel of every column, so that memory is read in order, and the last
+// r + 1 rows as they were before the pass, for the sums to let go of. Each
+// row's means go to `row_done` (y, means) before the next row is read, so
+// it may write them back in place.
+template <class RowDone>
+void px_box_pass_vertical_rows(std::uint8_t* data, std::uint32_t w, std::uint32_t h, std::uint32_t r,
+                               RowDone&& row_done) {
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   const std::int64_t n = h, rr = r;
   const float scale = 1.0f / static_cast<float>(2 * r + 1);
   std::vector<std::int32_t> sum(row, 0);  // signed: converts to floats in one step
   std::vector<std::uint8_t> kept(static_cast<std::size_t>(rr + 1) * row);
+  std::vector<std::uint8_t> means(row);
   const auto at = [&](std::int64_t y) { return data + static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, n - 1)) * row; };
   const auto kept_row = [&](std::int64_t y) { return kept.data() + static_cast<std::size_t>(y % (rr + 1)) * row; };
   for (std::int64_t y = -rr; y <= rr; ++y) {
@@ -89,20 +96,30 @@ void px_box_pass_vertical(std::uint8_t* data, std::uint32_t w, std::uint32_t h, 
     for (std::size_t i = 0; i < row; ++i) sum[i] += q[i];
   }
   std::int32_t* s = sum.data();
+  std::uint8_t* m = means.data();
   for (std::int64_t y = 0; y < n; ++y) {
-    std::uint8_t* d = data + static_cast<std::size_t>(y) * row;
+    const std::uint8_t* d = data + static_cast<std::size_t>(y) * row;
     std::memcpy(kept_row(y), d, row);
-    // Rows above are already written: their old values are kept. Rows
-    // below are not yet, except the last one when it is this one.
+    // Rows above are already done: their old values are kept. Rows below
+    // are not yet, except the last one when it is this one.
     const std::uint8_t* out = kept_row(std::max<std::int64_t>(y - rr, 0));
     const std::int64_t below = std::min(y + rr + 1, n - 1);
     const std::uint8_t* in = below > y ? at(below) : kept_row(below);
     for (std::size_t i = 0; i < row; ++i) {
       const std::int32_t total = s[i];
       s[i] = total + in[i] - out[i];
-      d[i] = static_cast<std::uint8_t>(static_cast<float>(total) * scale + 0.5f);
+      m[i] = static_cast<std::uint8_t>(static_cast<float>(total) * scale + 0.5f);
     }
+    row_done(static_cast<std::uint32_t>(y), static_cast<const std::uint8_t*>(m));
   }
+}
+
+// The vertical box pass in place.
+void px_box_pass_vertical(std::uint8_t* data, std::uint32_t w, std::uint32_t h, std::uint32_t r) {
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  px_box_pass_vertical_rows(data, w, h, r, [&](std::uint32_t y, const std::uint8_t* means) {
+    std::memcpy(data + static_cast<std::size_t>(y) * row, means, row);
+  });
 }
 
 // The three box radii whose passes approximate a Gaussian of sigma.
@@ -404,18 +421,45 @@ void blur_picture(PictureImage& image, float sigma) {
     if (r != 0) px_box_pass_vertical(image.rgba.data(), w, h, r);
 }
 
+// Unsharp masking: where a channel differs from the blurred picture by more
+// than 2, the difference is added once more. The blur is the one above, made
+// into a buffer of its own straight from the rows, and its last vertical
+// pass writes the result into the picture a row at a time instead of
+// writing the blurred rows back.
 void sharpen_picture(PictureImage& image, float sigma) {
-  PictureImage blurred = image;
-  blur_picture(blurred, sigma);
-  // Without branches, so that the loop runs on whole vectors.
-  std::uint8_t* p = image.rgba.data();
-  const std::uint8_t* b = blurred.rgba.data();
-  for (std::size_t i = 0, n = image.rgba.size(); i < n; ++i) {
-    const std::int16_t v = p[i];
-    const std::int16_t d = static_cast<std::int16_t>(v - b[i]);
-    const std::int16_t sharp = std::min<std::int16_t>(std::max<std::int16_t>(static_cast<std::int16_t>(v + d), 0), 255);
-    p[i] = static_cast<std::uint8_t>(d > 2 || d < -2 ? sharp : v);
+  if (!(sigma > 0) || image.width == 0 || image.height == 0) return;
+  const auto radii = px_box_radii(sigma);
+  const auto last = std::find_if(radii.rbegin(), radii.rend(), [](std::uint32_t r) { return r != 0; });
+  if (last == radii.rend()) return;  // no pass: the blurred picture is the picture
+  const std::uint32_t w = image.width, h = image.height;
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  const std::unique_ptr<std::uint8_t[]> blurred(new std::uint8_t[image.rgba.size()]);
+  std::vector<std::uint8_t> scratch(row);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* line = image.rgba.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* target = blurred.get() + static_cast<std::size_t>(y) * row;
+    bool copied = false;
+    for (const std::uint32_t r : radii) {
+      if (r == 0) continue;
+      px_box_pass(copied ? target : line, scratch.data(), w, r);
+      std::memcpy(target, scratch.data(), row);
+      copied = true;
+    }
+    if (!copied) std::memcpy(target, line, row);
   }
+  const std::size_t last_index = static_cast<std::size_t>(radii.rend() - last) - 1;
+  for (std::size_t k = 0; k < last_index; ++k)
+    if (radii[k] != 0) px_box_pass_vertical(blurred.get(), w, h, radii[k]);
+  px_box_pass_vertical_rows(blurred.get(), w, h, radii[last_index], [&](std::uint32_t y, const std::uint8_t* b) {
+    // Without branches, so that the loop runs on whole vectors.
+    std::uint8_t* p = image.rgba.data() + static_cast<std::size_t>(y) * row;
+    for (std::size_t i = 0; i < row; ++i) {
+      const std::int16_t v = p[i];
+      const std::int16_t d = static_cast<std::int16_t>(v - b[i]);
+      const std::int16_t sharp = std::min<std::int16_t>(std::max<std::int16_t>(static_cast<std::int16_t>(v + d), 0), 255);
+      p[i] = static_cast<std::uint8_t>(d > 2 || d < -2 ? sharp : v);
+    }
+  });
 }
 
 void correct_picture(PictureImage& image, float brightness, float contrast, float sharpen) {

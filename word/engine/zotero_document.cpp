@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kInsertId = "zotero.insertField";
 constexpr std::string_view kChangeId = "zotero.changeField";
 constexpr std::string_view kDataId = "zotero.documentData";
 constexpr std::string_view kBibliographyStyleId = "zotero.bibliographyStyle";
+constexpr std::string_view kConvertId = "zotero.convertFields";
 
 // The paragraph style of the bibliography's entries.
 constexpr std::string_view kBibliographyStyle = "Bibliography";
@@ -417,6 +419,121 @@ CommandResult zotero_change_field(Session& s, const JsonValue& args) {
   return std::unexpected(SessionError::bad_params("op: code|text|delete|removeCode"));
 }
 
+// ----------------------------------------------------------------- moving citations between the text and notes
+
+// Where note `id`'s reference stands in the text.
+std::optional<Pos> zotero_note_reference(const Document& doc, std::uint32_t id) {
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr;
+      if (n && n->id == id) return Pos{StoryRef::body(), path, off};
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether the note holds nothing but its own mark and white space.
+bool zotero_note_empty(const Document& doc, std::uint32_t id) {
+  return trim_unicode_space(zotero_without_markers(doc.story_text(StoryRef::of_part(id)))).empty();
+}
+
+// A footnote becomes an endnote or the other way round, with its text and
+// the styles of its paragraphs and of its reference.
+std::expected<void, SessionError> zotero_swap_note_kind(Document& doc, std::uint32_t id, const Pos& reference) {
+  const std::unordered_set<std::uint32_t> ids{id};
+  auto p = doc.paragraph_at_or_err(reference);
+  if (!p) return std::unexpected(SessionError::from_edit(p.error()));
+  convert_note_refs(**p, ids, false);
+  const StoryRef story = StoryRef::of_part(id);
+  for (const IndexPath& path : doc.paragraph_paths(story)) {
+    auto q = doc.paragraph_at_or_err(story, path);
+    if (!q) return std::unexpected(SessionError::from_edit(q.error()));
+    convert_note_refs(**q, ids, true);
+  }
+  PartKind& kind = doc.parts.at(id).kind;
+  kind = kind == PartKind::footnote ? PartKind::endnote : PartKind::footnote;
+  return {};
+}
+
+// Moves one field to `to`: 0 the text, 1 a footnote, 2 an endnote. A field
+// of the text goes into a new note whose reference takes its place; a field
+// of a note goes where the note's reference stands, and the note goes when
+// nothing else is left in it; a note of the other kind changes its kind.
+// Answers the position after the field.
+std::expected<Pos, SessionError> zotero_convert_field(Session& s, const FieldRef& f, std::int64_t to) {
+  Document& doc = s.document;
+  const std::optional<NoteKind> note = zotero_note_story(doc, f.start.story);
+  const Pos after = zotero_field_after(f);
+  if (note && to != 0) {
+    const bool foot = *note == NoteKind::Footnote;
+    if (foot == (to == kZoteroFootnote)) return after;
+    const auto reference = zotero_note_reference(doc, f.start.story.part);
+    if (!reference) return std::unexpected(SessionError::failed("the note's reference is not in the text"));
+    if (auto r = zotero_swap_note_kind(doc, f.start.story.part, *reference); !r) return std::unexpected(r.error());
+    return after;
+  }
+  if (!note && to == 0) return after;
+  if (zotero_is_bibliography(f.instr)) return std::unexpected(SessionError::bad_params("the bibliography stays in the text"));
+  const Fragment field = doc.copy_range(f.start, after);
+  auto at = doc.delete_range(f.start, after);
+  if (!at) return std::unexpected(SessionError::from_edit(at.error()));
+  if (note) {
+    const std::uint32_t id = f.start.story.part;
+    auto reference = zotero_note_reference(doc, id);
+    if (!reference) return std::unexpected(SessionError::failed("the note's reference is not in the text"));
+    if (zotero_note_empty(doc, id)) {
+      Pos ref_after = *reference;
+      ref_after.off += OBJECT_MARKER.size();
+      auto removed = doc.delete_range(*reference, ref_after);
+      if (!removed) return std::unexpected(SessionError::from_edit(removed.error()));
+      doc.parts.erase(id);  // nothing refers to it any more
+      reference = *removed;
+    }
+    auto put = doc.insert_fragment(*reference, field);
+    if (!put) return std::unexpected(SessionError::from_edit(put.error()));
+    return *put;
+  }
+  const CommandSpec* make = s.commands->find(to == kZoteroFootnote ? "references.footnote" : "references.endnote");
+  if (!make) return std::unexpected(SessionError::failed("notes cannot be inserted here"));
+  s.selection = Selection::collapsed_at(*at);
+  if (auto made = make->run(s, JsonValue::object()); !made) return std::unexpected(made.error());
+  auto put = doc.insert_fragment(s.selection.focus, field);
+  if (!put) return std::unexpected(SessionError::from_edit(put.error()));
+  return *put;
+}
+
+// Every field named goes to the place `to` names, in reading order (a
+// conversion keeps the fields' number and order, so the indices hold).
+CommandResult zotero_convert_fields(Session& s, const JsonValue& args) {
+  const std::uint64_t to_value = count_value(arg(args, "to")).value_or(3);
+  if (to_value > std::uint64_t(kZoteroEndnote))
+    return std::unexpected(SessionError::bad_params("to: 0 (in the text), 1 (footnote) or 2 (endnote)"));
+  const auto to = static_cast<std::int64_t>(to_value);
+  const JsonValue& indices = arg(args, "indices");
+  if (!indices.is_array()) return std::unexpected(SessionError::bad_params("indices: a list of Zotero fields"));
+  std::vector<std::size_t> order;
+  for (const JsonValue& index : indices) {
+    if (!index.is_number_unsigned()) return std::unexpected(SessionError::bad_params("no such Zotero field"));
+    order.push_back(index.get<std::size_t>());
+  }
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  std::optional<Pos> last;
+  for (const std::size_t index : order) {
+    const std::vector<ZoteroField> fields = zotero_fields(s);
+    auto found = zotero_field_arg(fields, JsonValue{{"index", index}});
+    if (!found) return std::unexpected(found.error());
+    auto moved = zotero_convert_field(s, (*found)->ref, to);
+    if (!moved) return std::unexpected(moved.error());
+    last = *moved;
+  }
+  if (last) s.selection = Selection::collapsed_at(*last);
+  return JsonValue();
+}
+
 CommandResult zotero_store_data(Session& s, const JsonValue& args) {
   auto data = required_text(args, "data");
   if (!data) return std::unexpected(data.error());
@@ -436,7 +553,7 @@ CommandResult zotero_store_data(Session& s, const JsonValue& args) {
   return JsonValue();
 }
 
-// The session's commands and the four above, which only Zotero's calls run.
+// The session's commands and the five above, which only Zotero's calls run.
 const std::shared_ptr<const CommandTable>& zotero_command_table() {
   static const std::shared_ptr<const CommandTable> table = [] {
     std::vector<CommandSpec> specs = build_command_table().commands();
@@ -445,6 +562,8 @@ const std::shared_ptr<const CommandTable>& zotero_command_table() {
                      R"({"index": n, "op": "code|text|delete|removeCode", "value"?: string, "rich"?: bool})", nullptr,
                      zotero_change_field, true});
     specs.push_back({kDataId, "Zotero", "", "", R"({"data": string})", nullptr, zotero_store_data, true});
+    specs.push_back({kConvertId, "Zotero", "", "", R"({"indices": [n], "to": 0 (the text) | 1 (footnotes) | 2 (endnotes)})",
+                     nullptr, zotero_convert_fields, true});
     specs.push_back({kBibliographyStyleId, "Zotero", "", "",
                      R"({"firstLineIndent": twips, "bodyIndent": twips, "lineSpacing": 240ths of a line, "entrySpacing": twips, "tabStops": [twips]})",
                      nullptr, zotero_bibliography_style, true});
@@ -643,6 +762,23 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     return change(s, JsonValue{{"command", kDataId}, {"args", {{"data", args[1]}}}});
   }
   if (method == "Document_getFields") return list(s);
+  if (method == "Document_convert") {
+    if (!need(3) || !args[1].is_array()) return std::unexpected(zotero_bad(method, "give the fields and the note type"));
+    const auto to = zotero_int(args[2]);
+    if (!to || *to < 0 || *to > kZoteroEndnote)
+      return std::unexpected(zotero_bad(method, "the note type is 0 (in the text), 1 (footnote) or 2 (endnote)"));
+    if (need(4) && !args[3].is_null() && (!args[3].is_array() || args[3].size() != args[1].size()))
+      return std::unexpected(zotero_bad(method, "give one note type for each field"));
+    JsonValue indices = JsonValue::array();
+    std::string error;
+    for (const JsonValue& id : args[1]) {
+      const auto index = index_of(s, id, error);
+      if (!index) return std::unexpected(zotero_bad(method, error));
+      indices.push_back(*index);
+    }
+    return change(s, JsonValue{{"command", kConvertId}, {"args", {{"indices", std::move(indices)}, {"to", *to}}}});
+  }
+
   const auto [from, to] = s.selection.ordered();
   if (method == "Document_cursorInField") {
     for (const FieldRef& f : s.selected_fields()) {

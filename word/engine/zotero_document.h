@@ -58,6 +58,23 @@
 //                                                   twentieths of a point, and
 //                                                   the line spacing in 240ths
 //                                                   of a line (240 single)
+//   Document_convert(doc, field ids: [id], note type: int, the fields'
+//                    note types: [int])          -> null; when the style
+//                                                   changes kind each field
+//                                                   named moves: note type 0
+//                                                   takes a note's field to
+//                                                   where the note's reference
+//                                                   stands (the note goes when
+//                                                   nothing else is left in
+//                                                   it); 1 and 2 put a field
+//                                                   of the text in a new
+//                                                   footnote or endnote at its
+//                                                   place, and turn a note of
+//                                                   the other kind into one of
+//                                                   this kind. The fields keep
+//                                                   their ids and order; the
+//                                                   bibliography stays in the
+//                                                   text
 //   Document_complete(doc)                       -> null; ends the operation
 //   Field_select(doc, id)                        -> null; the field is selected
 //   Field_delete(doc, id)                        -> null; the field is removed

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "word/engine/sources.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/editor.h"
 
@@ -24,7 +25,8 @@ JsonValue caption_json(const CaptionDialogState& c) {
 }
 
 JsonValue create_source_json(const CreateSourceState& c) {
-  JsonValue out{{"kind", c.kind},
+  JsonValue out{{"tag", c.tag},
+                {"kind", c.kind},
                 {"showAllFields", c.show_all_fields},
                 {"corporateAuthor", c.corporate_author},
                 {"insertCitation", c.insert_citation}};
@@ -60,6 +62,24 @@ JsonValue cross_reference_json(const CrossReferenceDialog& d) {
   return out;
 }
 
+// Edit Source opens on the source's own texts and replaces it on OK
+// instead of citing it again.
+std::optional<CreateSourceState> edit_source_state(const Session& s) {
+  const std::optional<Source> source = cited_source_at_selection(s);
+  if (!source) return std::nullopt;
+  CreateSourceState out;
+  out.tag = source->tag;
+  if (!source->kind.empty()) out.kind = source->kind;
+  const std::string* texts[] = {&source->author,  &source->title,   &source->year,  &source->publisher,
+                                &source->city,    &source->journal, &source->volume, &source->pages,
+                                &source->url,     &source->editor,  &source->edition, &source->issue,
+                                &source->month,   &source->day,     &source->accessed, &source->doi};
+  static_assert(std::size(texts) == std::size(kCreateSourceFields));
+  for (std::size_t i = 0; i < std::size(texts); ++i) out.fields[i] = *texts[i];
+  out.insert_citation = false;
+  return out;
+}
+
 }  // namespace
 
 CaptionDialogState caption_dialog_defaults(const Editor& editor) {
@@ -81,6 +101,13 @@ std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name,
   if (name == "caption") return caption_dialog_defaults(editor);
   if (name == "markEntry") return mark_entry_dialog_state(s);
   if (name == "createSource") return CreateSourceState{};
+  if (name == "editSource") {
+    if (auto edited = edit_source_state(s)) return *edited;
+    // Without a citation at the selection it opens empty, as a new source.
+    CreateSourceState empty;
+    empty.insert_citation = false;
+    return empty;
+  }
   if (name == "sourceManager") return SourceManagerState{};
   if (name == "crossReference") return cross_reference_dialog_state(s, "heading");
   return std::nullopt;

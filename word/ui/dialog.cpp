@@ -210,7 +210,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager" || kind == "toc" ||
              kind == "index" || kind == "markEntry" || kind == "crossReference") {
-    if (auto state = open_reference_dialog(kind, editor)) s = reference_dialog_json(*state);
+    if (auto state = open_reference_dialog(mode_name(kind, mode), editor)) s = reference_dialog_json(*state);
   } else if (kind == "templates") {
     std::optional<std::string> picked;  // the editor keeps no picked template file
     s = templates_dialog_json(templates_dialog_state(session, picked));

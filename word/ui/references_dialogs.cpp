@@ -175,6 +175,8 @@ Runs references_caption_runs(const JsonValue& st) {
 
 Runs references_source_runs(const JsonValue& st) {
   JsonValue source{{"kind", references_text(st, "kind")}};
+  // An edited source keeps its tag, so OK replaces it.
+  if (std::string tag = references_text(st, "tag"); !tag.empty()) source["tag"] = std::move(tag);
   for (std::string_view key : kCreateSourceFields)
     if (std::string value = references_text(st, key); !value.empty()) source[std::string(key)] = std::move(value);
   if (references_flag(st, "insertCitation"))

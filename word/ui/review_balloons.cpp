@@ -4,11 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include <unicode/uchar.h>
 
 #include "common/text/utf8.h"
+#include "word/engine/command_orderings.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/texts.h"
 
@@ -31,9 +33,14 @@ std::string balloon_deleted_text(const Document& doc, const ChangeEntry& e) {
 }  // namespace
 
 std::vector<FormattingRevision> formatting_revisions(const Session& s) {
+  // The authors of the formatting changes, by revision.
+  std::unordered_map<std::uint32_t, std::string> authors;
+  for (FormatChangeEntry& f : format_change_entries(s.document.revisions.get())) authors.emplace(f.revision, std::move(f.author));
   std::vector<FormattingRevision> out;
   for (const ChangeEntry& e : change_list(s.document)) {
-    if (e.kind == "format") out.push_back({e.start, balloon_author(s.document, e.revision), e.details});
+    if (e.kind != "format") continue;
+    const auto author = e.revision ? authors.find(*e.revision) : authors.end();
+    out.push_back({e.start, author != authors.end() ? author->second : balloon_author(s.document, e.revision), e.details});
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "word/docx/sources_file.h"
+#include "word/engine/sources.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/bibliography.h"
 #include "word/engine/detail/citations.h"
@@ -334,6 +335,17 @@ JsonValue note_options_in_effect(const Session& s) {
                    {"endnote", citations_note_props_json(effective_note_numbering(s.document, caret, true))},
                    {"footnoteFormat", enum_name(s.document.settings.footnote_format)},
                    {"endnoteFormat", enum_name(s.document.settings.endnote_format)}};
+}
+
+std::optional<Source> cited_source_at_selection(const Session& s) {
+  for (const FieldRef& f : s.selected_fields()) {
+    const auto cited = parse_citation_field(f.instr);
+    if (!cited) continue;
+    const std::vector<Source>& list = s.document.sources.get();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Source& x) { return x.tag == cited->tag; });
+    return it == list.end() ? std::nullopt : std::optional<Source>(*it);
+  }
+  return std::nullopt;
 }
 
 void register_citation_commands(std::vector<CommandSpec>& out) {

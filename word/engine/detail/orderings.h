@@ -9,6 +9,8 @@
 // command_orderings.h.)
 #pragma once
 
+#include "word/engine/command_orderings.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -83,13 +85,7 @@ std::vector<LinkTargetEntry> link_target_entries(std::span<const TocEntry> entri
 std::optional<std::string> selected_paragraph_text(const Document& doc, const IndexPath& path, StoryRef story,
                                                    const Pos& start, const Pos& end);
 
-// The formatting changes of a revision list, in list order: each with its
-// index in the list and the name of its author.
-struct FormatChangeEntry {
-  std::uint32_t revision = 0;
-  std::string author;
-  friend bool operator==(const FormatChangeEntry&, const FormatChangeEntry&) = default;
-};
-std::vector<FormatChangeEntry> format_change_entries(std::span<const Revision> revisions);
+// format_change_entries is public (word/engine/command_orderings.h): the
+// review balloons take their authors from it.
 
 }  // namespace tavix::word

@@ -122,6 +122,34 @@ TEST(PicturePixels, BlurSpreadsAnEdgeSymmetrically) {
   EXPECT_EQ(pixel(image, 0, 0)[0], 0);
 }
 
+// Sharpening is the blur above with each channel's difference from it
+// added once more where it passes 2: checked against that rule on noisy
+// pictures of several shapes (one row, one column, wider than high) and radii.
+TEST(PicturePixels, SharpenAddsTheDifferenceFromTheBlurOnceMore) {
+  const struct {
+    std::uint32_t w, h;
+    float sigma;
+  } cases[] = {{1, 1, 2}, {37, 1, 2}, {1, 29, 2}, {61, 23, 2}, {40, 40, 0.3f}, {50, 17, 5}, {9, 9, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " sigma " + std::to_string(c.sigma));
+    PictureImage image = filled(c.w, c.h, {0, 0, 0, 255});
+    std::uint32_t seed = 12345 + c.w * 31 + c.h;
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      image.rgba[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    PictureImage blurred = image;
+    blur_picture(blurred, c.sigma);
+    std::vector<std::uint8_t> expected(image.rgba.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const int v = image.rgba[i], d = v - blurred.rgba[i];
+      expected[i] = static_cast<std::uint8_t>(d > 2 || d < -2 ? std::clamp(v + d, 0, 255) : v);
+    }
+    sharpen_picture(image, c.sigma);
+    EXPECT_EQ(image.rgba, expected);
+  }
+}
+
 TEST(PicturePixels, FramesStylesAndCompressionSizes) {
   struct Case {
     const char* style;

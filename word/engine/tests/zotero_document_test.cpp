@@ -288,6 +288,123 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
                 R"z("Smith 2020.")z"}));
 }
 
+// The note references of the text, as (kind, offset) in reading order.
+std::vector<std::pair<NoteKind, std::size_t>> zotero_note_refs(const Session& s) {
+  std::vector<std::pair<NoteKind, std::size_t>> out;
+  const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  for (std::size_t off : p->object_offsets())
+    if (const auto* n = p->object_at(off)->as<InlineObject::NoteRef>()) out.emplace_back(n->kind, off);
+  return out;
+}
+
+// The paragraph style of each note's first paragraph.
+std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
+  std::vector<std::optional<std::string>> out;
+  for (const auto& [id, part] : s.document.parts) {
+    const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
+    out.push_back(p ? p->props->style : std::optional<std::string>("(no paragraph)"));
+  }
+  return out;
+}
+
+TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
+  Session s;
+  zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(A 1)", "(B 2)"});
+  const std::string text_before = s.document.story_text(StoryRef::body());
+  const auto fields_before = zotero_body_fields(s);
+  s.clear_history();
+  // The style turns into a note style: each citation goes into a footnote of its own at its place.
+  ZoteroScript to_notes{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_convert", [1, [1, 2], 1, [0, 0]]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Field_getText", [1, 2]])z",
+      R"z(["Document_complete", [1]])z",
+  }};
+  auto outcome = zotero_serve(s, to_notes);
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  EXPECT_EQ(outcome->errors, std::vector<std::string>{});
+  EXPECT_EQ(to_notes.replies[1], "null");
+  EXPECT_EQ(to_notes.replies[2], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[1,2]])z");
+  EXPECT_EQ(to_notes.replies[3], R"z("(B 2)")z");
+  EXPECT_TRUE(zotero_body_fields(s).empty()) << "no citation is left in the text";
+  const auto refs = zotero_note_refs(s);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0], (std::pair<NoteKind, std::size_t>{NoteKind::Footnote, 4})) << "the note stands where the citation stood";
+  const auto footnotes = zotero_note_texts(s, PartKind::footnote);
+  ASSERT_EQ(footnotes.size(), 2u);
+  EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "FootnoteText")));
+  EXPECT_EQ(s.undo.size(), 1u);
+
+  // Footnotes to endnotes: the notes change kind and keep their citations.
+  ZoteroScript to_endnotes{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_convert", [1, [1, 2], 2, [1, 1]]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, to_endnotes));
+  EXPECT_EQ(to_endnotes.replies[1], "null");
+  EXPECT_EQ(to_endnotes.replies[2], to_notes.replies[2]);
+  EXPECT_TRUE(zotero_note_texts(s, PartKind::footnote).empty());
+  ASSERT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 2u);
+  EXPECT_EQ(zotero_note_refs(s)[1].first, NoteKind::Endnote);
+  EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "EndnoteText")));
+
+  // Back to an in-text style: the citations stand where the notes stood and the notes are gone.
+  ZoteroScript to_text{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_convert", [1, [2, 1], 0, [2, 2]]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, to_text));
+  EXPECT_EQ(to_text.replies[1], "null");
+  EXPECT_EQ(to_text.replies[2], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");
+  EXPECT_EQ(zotero_body_fields(s), fields_before);
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), text_before);
+  EXPECT_TRUE(s.document.parts.empty());
+  EXPECT_TRUE(zotero_note_refs(s).empty());
+
+  // Each conversion is one undo step.
+  ASSERT_EQ(s.undo.size(), 3u);
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 2u);
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(zotero_body_fields(s), fields_before);
+  EXPECT_TRUE(s.document.parts.empty());
+}
+
+TEST(ZoteroDocumentCalls, ConvertKeepsANotesOtherTextAndLeavesTheBibliographyInTheText) {
+  Session s;
+  zotero_text_session(s, "Claim.", 5);
+  ASSERT_TRUE(s.execute("references.footnote", JsonValue{{"text", "See also "}}));
+  zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(A 1)");
+  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::body()));
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  zotero_insert(s, "ADDIN ZOTERO_BIBL {} CSL_BIBLIOGRAPHY", "A. 1.");
+  s.clear_history();
+  ZoteroScript script{{
+      R"z(["Document_getFields", [1, "Field"]])z",
+      R"z(["Document_convert", [1, [2], 1, [0]]])z",
+      R"z(["Document_convert", [1, [1], 0, [1]]])z",
+      R"z(["Document_getFields", [1, "Field"]])z",
+  }};
+  ASSERT_TRUE(zotero_serve(s, script));
+  EXPECT_EQ(script.replies[0], R"z([[1,2],["ITEM CSL_CITATION {}","BIBL {} CSL_BIBLIOGRAPHY"],[1,0]])z");
+  EXPECT_TRUE(script.replies[1].starts_with("ERR:")) << script.replies[1];
+  EXPECT_EQ(script.replies[2], "null");
+  EXPECT_EQ(script.replies[3], R"z([[1,2],["ITEM CSL_CITATION {}","BIBL {} CSL_BIBLIOGRAPHY"],[0,0]])z");
+  // The note keeps what the user wrote in it; the citation stands before its reference.
+  const auto footnotes = zotero_note_texts(s, PartKind::footnote);
+  ASSERT_EQ(footnotes.size(), 1u);
+  EXPECT_NE(footnotes[0].find("See also"), std::string::npos);
+  EXPECT_EQ(footnotes[0].find("(A 1)"), std::string::npos);
+  const auto refs = zotero_note_refs(s);
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0].second, 5u + 3u) << "after the moved field's marker";
+  EXPECT_EQ(zotero_body_fields(s).size(), 2u);
+}
+
 TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTabs) {
   Session s;
   zotero_bibliography_session(s);
@@ -413,6 +530,10 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
       R"z(["Document_setBibliographyStyle", [1, 0, 0, 240, 0, "720", 1]])z",   // tab stops not a list
       R"z(["Document_setBibliographyStyle", [1, 0, 0, 240, 0, [720, -1], 2]])z",  // a tab stop before the margin
       R"z(["Document_setBibliographyStyle", [1, 0, 0, 240]])z",                 // no entry spacing
+      R"z(["Document_convert", [1, [9], 1, [0]]])z",            // no such field
+      R"z(["Document_convert", [1, [1], 3, [0]]])z",            // no such note type
+      R"z(["Document_convert", [1, [1], 1, [0, 0]]])z",         // a note type too many
+      R"z(["Document_convert", [1, 1, 1, [0]]])z",              // the fields not a list
       R"z(["Field_select", [1]])z",                          // no field named
       R"z(["Document_getFields", []])z",                       // no document
       R"z(["Application_getActiveDocument", ["x"]])z",         // no version

@@ -37,6 +37,7 @@ inline constexpr std::string_view kCreateSourceFields[16] = {
     "url",    "editor", "edition", "issue", "month", "day", "accessed", "doi"};
 
 struct CreateSourceState {
+  std::string tag;  // the edited source's tag; empty for a new source
   std::string kind = "book";
   std::vector<std::string> fields = std::vector<std::string>(16);  // in the order above
   bool show_all_fields = false;
@@ -74,8 +75,9 @@ struct OrganizerChoice {
 using ReferenceDialogState = std::variant<TocDialog, IndexDialog, CaptionDialogState, MarkEntryDialog,
                                           CreateSourceState, SourceManagerState, CrossReferenceDialog>;
 
-// "toc", "index", "caption", "markEntry", "createSource", "sourceManager",
-// "crossReference" (on headings); none for any other name.
+// "toc", "index", "caption", "markEntry", "createSource", "editSource" (on
+// the source the citation at the selection cites; empty without one),
+// "sourceManager", "crossReference" (on headings); none for any other name.
 std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor);
 CaptionDialogState caption_dialog_defaults(const Editor& editor);
 OrganizerState open_style_organizer(const Editor& editor, std::optional<OrganizerChoice> choice);

@@ -63,7 +63,7 @@ TEST_F(CaptionSourceDialogTest, SourceDialogsAndTheNamesThatOpenNothing) {
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->state["kind"], "book");
   EXPECT_EQ(dialog->state["doi"], "");
-  EXPECT_EQ(dialog->state.size(), 20u);
+  EXPECT_EQ(dialog->state.size(), 21u);  // the tag, the kind, sixteen texts and three flags
   EXPECT_TRUE(std::holds_alternative<SourceManagerState>(*open_reference_dialog("sourceManager", *editor)));
   EXPECT_EQ(open_dialog("sourceManager", *editor)->state, JsonValue::object());
   EXPECT_EQ(std::get<CrossReferenceDialog>(*open_reference_dialog("crossReference", *editor)).kind, "heading");

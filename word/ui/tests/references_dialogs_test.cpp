@@ -292,6 +292,36 @@ TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   EXPECT_NE(before, body());
 }
 
+TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
+  make("Claim ");
+  const auto empty = open_dialog("editSource", *editor);  // no citation at the caret
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->state["tag"], "");
+  EXPECT_EQ(empty->state["title"], "");
+  session().selection = Selection::collapsed_at(session().document.story_end(StoryRef::body()));
+  ASSERT_TRUE(session().execute(
+      "references.citation",
+      JsonValue{{"source", {{"kind", "article"}, {"author", "Rossi, Anna"}, {"title", "Old"}, {"year", "2001"},
+                            {"journal", "Acta"}}}}));
+  ASSERT_EQ(session().document.sources.get().size(), 1u);
+  const std::string tag = session().document.sources.get().front().tag;
+  session().selection = Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, session().document.story_end(StoryRef::body())};
+  open("editSource", JsonValue{{"title", "New"}});
+  const JsonValue& st = editor->dialog->state;
+  EXPECT_EQ(st["tag"], tag);
+  EXPECT_EQ(st["kind"], "article");
+  EXPECT_EQ(st["author"], "Rossi, Anna");
+  EXPECT_EQ(st["year"], "2001");
+  EXPECT_EQ(st["journal"], "Acta");
+  EXPECT_EQ(st["insertCitation"], false) << "editing does not cite the source again";
+  ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
+  ASSERT_EQ(session().document.sources.get().size(), 1u) << "the source is replaced, not added twice";
+  const Source& edited = session().document.sources.get().front();
+  EXPECT_EQ(edited.tag, tag);
+  EXPECT_EQ(edited.title, "New");
+  EXPECT_EQ(edited.author, "Rossi, Anna");
+}
+
 TEST_F(DialogConfirmTest, AFailedCommandKeepsTheDialogOpenAndTheDocumentAsItWas) {
   make("Plain text");
   const std::string before = body();
