@@ -14,7 +14,7 @@ void* glfwGetX11Display(void);
 unsigned long glfwGetX11Window(GLFWwindow* window);
 }
 
-#include "src/shell/x11_selection.h"
+#include "src/shell/detail/x11_selection.h"
 
 namespace tavix {
 

@@ -1,6 +1,6 @@
 // The editor's clipboard (word/ui/host.h) on the window's system clipboard.
 // On X the clipboard is shared with other programs through our own
-// selection client (x11_selection.h): plain text, HTML, RTF and pictures
+// selection client (detail/x11_selection.h): plain text, HTML, RTF and pictures
 // both ways. Where there is none (Wayland, no X display, a window without
 // the toolkit's X window, headless runs) the toolkit's clipboard carries
 // plain text only, and HTML, RTF and pictures are neither offered nor read.

@@ -1,4 +1,4 @@
-#include "src/shell/x11_selection.h"
+#include "src/shell/detail/x11_selection.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -5,7 +5,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/engine/picture_png.h"
-#include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/entry_points.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 
@@ -277,7 +277,7 @@ void place_copy_on_clipboard(Editor& editor, const JsonValue& result) {
   // picture as itself.
   if (editor.session && editor.session->internal_clipboard) {
     const Fragment& copied = *editor.session->internal_clipboard;
-    data.rtf = formats::write_rtf(Document::from_fragment(copied));
+    if (auto rtf = write_by_extension("rtf", Document::from_fragment(copied)); rtf && *rtf) data.rtf = std::move(**rtf);
     data.picture = single_picture(copied);
   }
   editor.host.clipboard->write(data);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
-#include "src/shell/x11_selection.h"
+#include "src/shell/detail/x11_selection.h"
 #include "word/engine/picture_png.h"
 #include "word/ui/editor.h"
 
