@@ -24,6 +24,7 @@ std::string_view italian_catalogue_text() {
 	Keywords	Parole chiave
 	Category	Categoria
 	A file dialog is already open.	Una finestra dei file è già aperta.
+	the program that holds the clipboard did not answer	il programma che detiene gli appunti non ha risposto
 	Up one level	Su di un livello
 	Home folder	Cartella Home
 	This folder can't be read: {error}	Impossibile leggere questa cartella: {error}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/crypto/crypto.h"
 #include "word/engine/picture_png.h"
+#include "word/formats/entry_points.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 
@@ -113,6 +115,34 @@ std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_vie
   return last;
 }
 
+std::optional<std::string> clipboard_picture_base64(Editor& editor) {
+  if (!editor.host.clipboard) return std::nullopt;
+  const ClipboardData data = editor.host.clipboard->read();
+  if (!data.picture || data.picture->empty()) return std::nullopt;
+  // Base64 grows by a third: the limit is checked on the bytes first.
+  if ((data.picture->size() + 2) / 3 * 4 > kMaxPictureBase64) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.picture->data());
+  return base64_encode(std::span<const std::uint8_t>(bytes, data.picture->size()));
+}
+
+std::optional<CommandAnswer> paste_clipboard_picture(Editor& editor) {
+  if (!editor.host.clipboard) return std::nullopt;
+  const ClipboardData data = editor.host.clipboard->read();
+  if (!data.picture || data.picture->empty()) return std::nullopt;
+  if (data.picture->size() > kMaxPastedPictureBytes) {
+    std::string message = "the clipboard picture is larger than 200 MB";
+    editor.set_status(message);
+    return std::unexpected(std::move(message));
+  }
+  auto encoded = clipboard_picture_base64(editor);
+  if (!encoded) {
+    std::string message = "`picture` is larger than 96 MB";
+    editor.set_status(message);
+    return std::unexpected(std::move(message));
+  }
+  return editor.run_command("insert.picture", JsonValue{{"data", std::move(*encoded)}});
+}
+
 std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_view id, JsonValue& args) {
   if (!is_paste_command(id) || !args.is_object()) return std::nullopt;
   std::optional<ClipboardData> data;
@@ -134,22 +164,103 @@ std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_vi
     // A text too long for the converters is left out, never cut.
     if (within_rich_limit(clipboard().html)) args["html"] = *clipboard().html;
     if (within_rich_limit(clipboard().rtf)) args["rtf"] = *clipboard().rtf;
+    if (id == "edit.pasteSpecial")
+      if (auto picture = clipboard_picture_base64(editor)) args["picture"] = std::move(*picture);
   }
   return std::nullopt;
 }
 
+namespace {
+
+// The first `count` characters of a UTF-8 text.
+std::string_view first_characters(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; at < text.size() && n < count; ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return text.substr(0, at);
+}
+
+// Names that say nothing about what could be pasted.
+bool bookkeeping_format(std::string_view name) {
+  if (name == "INCR" || name == "DELETE" || name == "TARGETS" || name == "MULTIPLE" || name == "TIMESTAMP" ||
+      name == "SAVE_TARGETS")
+    return true;
+  if (name.starts_with("chromium/")) return true;
+  return name.size() > 16 && name.starts_with("application/x-qt-");
+}
+
+}  // namespace
+
+std::string formats_message(const std::vector<std::string>& formats) {
+  std::vector<std::string> kept;
+  for (const std::string& raw : formats) {
+    std::string_view name = detail::trim_ascii(raw);
+    if (name.empty() || bookkeeping_format(name)) continue;
+    std::string cut(detail::trim_ascii(first_characters(name, 60)));
+    if (std::find(kept.begin(), kept.end(), cut) == kept.end()) kept.push_back(std::move(cut));
+  }
+  if (kept.empty()) return "the clipboard is empty";
+  std::string joined;
+  for (std::size_t i = 0; i < kept.size() && i < 6; ++i) joined += (i ? ", " : "") + kept[i];
+  if (kept.size() > 6) joined += " and " + std::to_string(kept.size() - 6) + " more";
+  return "nothing on the clipboard can be pasted here (it holds " + joined + ")";
+}
+
 std::string clipboard_contents_message(Editor& editor) {
-  // The window's clipboard does not list its formats: only what it offers counts.
-  (void)editor;
-  return "the clipboard is empty";
+  if (!editor.host.clipboard) return "the clipboard is empty";
+  const ClipboardData data = editor.host.clipboard->read();
+  // A peer that never answered, or a form left out for its size, says more
+  // than the list of names.
+  if (!data.failure.empty()) return std::string(tr(data.failure));
+  for (const std::string& flavour : data.too_large) {
+    if (flavour == "picture") return "`picture` is larger than 96 MB";
+    if (flavour == "html" || flavour == "rtf" || flavour == "text") return "`" + flavour + "` is larger than 16 MB";
+  }
+  return formats_message(data.formats);
 }
 
 CommandAnswer explain_paste_failure(Editor& editor, std::string_view id, CommandAnswer result) {
   if (!is_paste_command(id) || result || result.error() != "the clipboard is empty") return result;
+  // Nothing else took the paste: a picture on the clipboard is inserted.
+  if (id == "edit.paste" && !editor.session->equation_edit)
+    if (auto done = paste_clipboard_picture(editor)) return std::move(*done);
   std::string message = clipboard_contents_message(editor);
   editor.set_status(message);
   return std::unexpected(message);
 }
+
+namespace {
+
+// The picture bytes of a copy that is one picture and nothing else.
+std::optional<std::string> single_picture(const Fragment& fragment) {
+  if (fragment.blocks.size() != 1) return std::nullopt;
+  const InlineObject::Image* only = nullptr;
+  bool other = false;
+  Block::for_each_paragraph(fragment.blocks[0], [&](const Paragraph& p) {
+    for (const InlineObject& o : p.objects) {
+      if (const auto* image = o.as<InlineObject::Image>(); image && !only) only = image;
+      else other = true;
+    }
+    // Its text: the object's marker and white space only.
+    std::string_view rest = p.text;
+    while (!rest.empty()) {
+      if (rest.starts_with("\xEF\xBF\xBC")) rest.remove_prefix(3);
+      else if (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\n' || rest.front() == '\r') rest.remove_prefix(1);
+      else {
+        other = true;
+        break;
+      }
+    }
+  });
+  if (!only || other) return std::nullopt;
+  auto found = fragment.media.find(only->media);
+  if (found == fragment.media.end() || !found->second || found->second->empty()) return std::nullopt;
+  return std::string(found->second->begin(), found->second->end());
+}
+
+}  // namespace
 
 void place_copy_on_clipboard(Editor& editor, const JsonValue& result) {
   if (!editor.host.clipboard || !result.is_object()) return;
@@ -162,6 +273,13 @@ void place_copy_on_clipboard(Editor& editor, const JsonValue& result) {
   ClipboardData data;
   data.text = text;
   if (!text.empty() && !html.empty()) data.html = html;
+  // The richer forms other programs take: the copy as RTF, and a copied
+  // picture as itself.
+  if (editor.session && editor.session->internal_clipboard) {
+    const Fragment& copied = *editor.session->internal_clipboard;
+    if (auto rtf = write_by_extension("rtf", Document::from_fragment(copied)); rtf && *rtf) data.rtf = std::move(**rtf);
+    data.picture = single_picture(copied);
+  }
   editor.host.clipboard->write(data);
 }
 

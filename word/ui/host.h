@@ -75,12 +75,22 @@ class Texts {
   virtual std::string_view translate(std::string_view italian) const = 0;
 };
 
-// The system clipboard. Plain text always travels; HTML and RTF travel
-// where the window's clipboard offers them.
+// The system clipboard. Plain text always travels; HTML, RTF and pictures
+// travel where the window's clipboard offers them.
 struct ClipboardData {
   std::string text;
   std::optional<std::string> html;
   std::optional<std::string> rtf;
+  // A picture file's bytes (PNG when this program copies it).
+  std::optional<std::string> picture;
+  // Read only: the names of the forms the clipboard offers ("text/html",
+  // "image/png", ...), empty when the window can't list them; the forms
+  // left out because they were larger than the editor takes ("text",
+  // "html", "rtf", "picture"); and why the clipboard couldn't be read at
+  // all, in English (a program that never answered), empty when it could.
+  std::vector<std::string> formats;
+  std::vector<std::string> too_large;
+  std::string failure;
 };
 
 class Clipboard {

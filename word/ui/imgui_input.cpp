@@ -61,9 +61,12 @@ CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Cli
     if (pressed) {
       bool ctrl_only = mods.primary && !mods.alt;
       if ((key == Key::V && ctrl_only && !mods.shift) || (key == Key::Insert && mods.shift && !mods.primary)) {
-        std::string text = clipboard ? clipboard->read().text : std::string();
-        if (!text.empty()) {
-          frame.keys.push_back(PasteInput{std::move(text)});
+        ClipboardData data = clipboard ? clipboard->read() : ClipboardData{};
+        // A clipboard without text still pastes what else it holds (a
+        // picture, HTML), or says why it can't.
+        if (!data.text.empty() || data.html || data.rtf || data.picture || !data.too_large.empty() ||
+            !data.failure.empty()) {
+          frame.keys.push_back(PasteInput{std::move(data.text)});
           continue;
         }
       }

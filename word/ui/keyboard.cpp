@@ -154,7 +154,11 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     for (const auto& event : events) {
       if (std::holds_alternative<CopyInput>(event)) {
         std::string text = session.selection_text();
-        if (!text.empty() && editor.host.clipboard) editor.host.clipboard->write({text, std::nullopt, std::nullopt});
+        if (!text.empty() && editor.host.clipboard) {
+          ClipboardData data;
+          data.text = text;
+          editor.host.clipboard->write(data);
+        }
       } else if (const auto* press = std::get_if<KeyPress>(&event); press && press->pressed) {
         if (press->key == Key::Escape) {
           (void)editor.run_command("view.printLayout", JsonValue::object());

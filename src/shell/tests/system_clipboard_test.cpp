@@ -14,7 +14,11 @@ TEST(SystemClipboard, PlainTextTravelsAndRichFlavoursAreNotOffered) {
   test::HeadlessUi ui;
   ui.frame([] {
     SystemClipboard clipboard;
-    clipboard.write({"Caro Mario,\nà presto 😀", "<p>Caro Mario</p>", "{\\rtf1 Caro Mario}"});
+    word::ui::ClipboardData copy;
+    copy.text = "Caro Mario,\nà presto 😀";
+    copy.html = "<p>Caro Mario</p>";
+    copy.rtf = "{\\rtf1 Caro Mario}";
+    clipboard.write(copy);
     const word::ui::ClipboardData read = clipboard.read();
     EXPECT_EQ(read.text, "Caro Mario,\nà presto 😀");
     EXPECT_FALSE(read.html.has_value());

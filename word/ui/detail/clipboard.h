@@ -37,7 +37,14 @@ std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_vi
 // "the clipboard is empty" from a paste command becomes what the clipboard holds.
 CommandAnswer explain_paste_failure(Editor& editor, std::string_view id, CommandAnswer result);
 std::string clipboard_contents_message(Editor& editor);
-// A copy or cut result's text (and HTML) onto the clipboard.
+// The message for a clipboard that offers only `formats` (its target or
+// MIME names), none of which could be pasted.
+std::string formats_message(const std::vector<std::string>& formats);
+// The clipboard's picture as Base64, when it has one within 96 MiB of it.
+std::optional<std::string> clipboard_picture_base64(Editor& editor);
+// Inserts the clipboard's picture; none when it holds none.
+std::optional<CommandAnswer> paste_clipboard_picture(Editor& editor);
+// A copy or cut result's text (and HTML, RTF, a lone picture) onto the clipboard.
 void place_copy_on_clipboard(Editor& editor, const JsonValue& result);
 
 // Whether a path's file name ends in a picture extension (png, jpg, jpeg,

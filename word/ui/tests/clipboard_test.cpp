@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/crypto/crypto.h"
+#include "word/engine/picture_png.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
 
@@ -188,6 +190,64 @@ TEST_F(EditorFixture, CopyPlacesTextAndHtml) {
   EXPECT_EQ(clipboard.written.back().text, "");  // the older text no longer lingers
   place_copy_on_clipboard(*editor, JsonValue::object());
   EXPECT_EQ(clipboard.written.size(), 2u);
+}
+
+// What a failed paste says about a clipboard that held something else.
+TEST_F(EditorFixture, AFailedPasteSaysWhatTheClipboardHolds) {
+  struct Case {
+    std::vector<std::string> formats, too_large;
+    std::string failure, message;
+  };
+  const Case cases[] = {
+      {{"TARGETS", "TIMESTAMP", "chromium/x-web-custom-data", "application/x-qt-image"}, {}, "",
+       "the clipboard is empty"},
+      {{"TARGETS", "application/x-thing", "video/mp4", "video/mp4"}, {}, "",
+       "nothing on the clipboard can be pasted here (it holds application/x-thing, video/mp4)"},
+      {{"a", "b", "c", "d", "e", "f", "g", "h"}, {}, "",
+       "nothing on the clipboard can be pasted here (it holds a, b, c, d, e, f and 2 more)"},
+      {{"image/png"}, {"picture"}, "", "`picture` is larger than 96 MB"},
+      {{"text/html"}, {"html"}, "", "`html` is larger than 16 MB"},
+      {{}, {}, "the program that holds the clipboard did not answer",
+       "the program that holds the clipboard did not answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    clipboard.data = {};
+    clipboard.data.formats = c.formats;
+    clipboard.data.too_large = c.too_large;
+    clipboard.data.failure = c.failure;
+    auto failed = editor->run_command("edit.paste", JsonValue::object());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), c.message);
+    EXPECT_EQ(body(), "");
+  }
+}
+
+TEST_F(EditorFixture, APictureAloneOnTheClipboardIsPastedAndOfferedToPasteSpecial) {
+  PictureImage image;
+  image.width = 3;
+  image.height = 2;
+  image.rgba.assign(24, 200);
+  auto png = encode_picture_png(image);
+  ASSERT_TRUE(png);
+  clipboard.data.picture = std::string(png->begin(), png->end());
+  JsonValue special = JsonValue::object();
+  EXPECT_FALSE(fill_paste_arguments(*editor, "edit.pasteSpecial", special));
+  ASSERT_TRUE(special.contains("picture"));
+  EXPECT_EQ(base64_decode(special["picture"].get<std::string>()), *png);
+  JsonValue plain = JsonValue::object();
+  EXPECT_FALSE(fill_paste_arguments(*editor, "edit.paste", plain));
+  EXPECT_FALSE(plain.contains("picture")) << "plain Paste inserts it only when nothing else pastes";
+  auto pasted = editor->run_command("edit.paste", JsonValue::object());
+  ASSERT_TRUE(pasted) << pasted.error();
+  EXPECT_EQ(session().document.media.size(), 1u);
+  // Copying that picture alone offers it as itself, with its RTF form.
+  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+  ASSERT_TRUE(editor->run_command("edit.copy", JsonValue::object()));
+  ASSERT_FALSE(clipboard.written.empty());
+  EXPECT_EQ(clipboard.written.back().picture, std::string(png->begin(), png->end()));
+  ASSERT_TRUE(clipboard.written.back().rtf);
+  EXPECT_TRUE(clipboard.written.back().rtf->starts_with("{\\rtf"));
 }
 
 }  // namespace
