@@ -191,10 +191,10 @@ TEST(ChartPart, ParametersLegendAndPalette) {
   EXPECT_EQ(m.first_slice_angle, 0);
   EXPECT_FLOAT_EQ(m.overlap, -1);
   EXPECT_FALSE(m.vary_colors);
-  EXPECT_EQ(m.legend, word::LegendPos::Top);
+  EXPECT_EQ(m.legend, ChartLegendPos::Top);
 
   m = model_of(chart_space("<c:barChart><c:barDir val=\"bar\"/>" + series({1}) + "</c:barChart>", "<c:legend/>"));
-  EXPECT_EQ(m.legend, word::LegendPos::Right);
+  EXPECT_EQ(m.legend, ChartLegendPos::Right);
   EXPECT_TRUE(m.horizontal);
   EXPECT_FALSE(m.vary_colors);
   EXPECT_FLOAT_EQ(m.gap_width, 1.5f);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/chart/number_texts.h"
+#include "word/doc/inline_object.h"
 #include "word/docx/detail/drawingml/chart_lists.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
