@@ -16,18 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/chart/primitives.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/value.h"
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix::chart {
-
-// Not premultiplied; alpha 255 is opaque.
-struct Rgba {
-  uint8_t r = 0, g = 0, b = 0, a = 255;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-};
 
 inline constexpr uint32_t kMaxSeries = 255;
 inline constexpr uint32_t kMaxValues = 100'000;

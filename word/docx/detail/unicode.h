@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/white_space.h"
+
 namespace tavix::docx_detail {
 
 inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
@@ -25,29 +27,11 @@ std::string lossy_utf8(std::string_view s);
 // Position of the first ill-formed sequence, or npos.
 std::size_t invalid_utf8_at(std::string_view s) noexcept;
 
-// The characters with the Unicode White_Space property.
-constexpr bool is_unicode_space(char32_t c) noexcept {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+using utf8::for_each_token;
+using utf8::is_unicode_space;
+
 // Trims Unicode white space at both ends.
 std::string_view trim_unicode(std::string_view s) noexcept;
-// Splits at Unicode white space into non-empty tokens.
-template <class F>
-void for_each_token(std::string_view s, F&& f) {
-  std::size_t i = 0, start = std::string_view::npos;
-  while (i < s.size()) {
-    const Utf8Char c = decode_utf8(s, i);
-    if (c.valid && is_unicode_space(c.ch)) {
-      if (start != std::string_view::npos && !f(s.substr(start, i - start))) return;
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-    i += c.len;
-  }
-  if (start != std::string_view::npos) f(s.substr(start));
-}
 
 // Text that starts with a UTF-16 byte-order mark, as UTF-8; otherwise the
 // input less a UTF-8 byte-order mark. `converted` receives the UTF-8 text

@@ -5,10 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "word/docx/detail/drawingml/chart_drawing.h"
+#include "common/chart/number_texts.h"
+#include "word/doc/inline_object.h"
 #include "word/docx/detail/drawingml/chart_lists.h"
-#include "word/docx/detail/drawingml/chart_text_fit.h"
-#include "word/docx/detail/drawingml/chart_values.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/drawingml/drawing_colors.h"
@@ -19,7 +18,17 @@ namespace tavix {
 namespace {
 
 using word::Rgb;
+
+Rgb rgb(chart::Rgba c) { return {c.r, c.g, c.b}; }
+std::optional<Rgb> rgb(const std::optional<chart::Rgba>& c) { return c ? std::optional<Rgb>(rgb(*c)) : std::nullopt; }
 using docx_detail::trim_unicode;
+
+constexpr chart::Rgba kWhite{0xFF, 0xFF, 0xFF};
+
+chart::Rgba rgba(Rgb c) { return {c.r, c.g, c.b, 255}; }
+std::optional<chart::Rgba> rgba(const std::optional<Rgb>& c) {
+  return c ? std::optional<chart::Rgba>(rgba(*c)) : std::nullopt;
+}
 
 constexpr std::array<Rgb, 6> kBuiltinAccents{{
     {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24},
@@ -86,8 +95,62 @@ std::optional<int64_t> int_val(const XmlElement* e) {
   return v ? parse_xml_int(*v) : std::nullopt;
 }
 
-std::optional<Rgb> fill_of(const XmlElement* e, std::span<const Rgb> theme) {
-  return e ? element_fill_colour(*e, theme) : std::nullopt;
+std::optional<chart::Rgba> fill_of(const XmlElement* e, std::span<const Rgb> theme) {
+  return e ? rgba(element_fill_colour(*e, theme)) : std::nullopt;
+}
+
+void collect(const XmlElement& element, std::string& out, std::size_t depth) {
+  if (depth > kMaxXmlDepth) return;
+  for (const XmlNode& node : element.children) {
+    const XmlElement* c = node.element();
+    if (!c) continue;
+    if (c->name == "a:t") out += c->text();
+    else collect(*c, out, depth + 1);
+  }
+}
+
+word::GraphicItem graphic_item(const chart::FigureShape& s) {
+  word::GraphicItem::Shape out;
+  out.rect = s.rect;
+  out.kind = s.ellipse ? word::ShapeKind::Ellipse : word::ShapeKind::Rectangle;
+  out.fill = rgb(s.fill);
+  out.stroke = rgb(s.stroke);
+  out.stroke_width = s.stroke_width;
+  return {out};
+}
+
+word::PathSeg path_seg(const chart::FigureSeg& seg) {
+  using S = chart::FigureSeg;
+  using W = word::PathSeg;
+  if (const auto* m = std::get_if<S::Move>(&seg.v)) return {W::Move{m->x, m->y}};
+  if (const auto* l = std::get_if<S::Line>(&seg.v)) return {W::Line{l->x, l->y}};
+  if (const auto* c = std::get_if<S::Cubic>(&seg.v)) return {W::Cubic{c->x1, c->y1, c->x2, c->y2, c->x, c->y}};
+  return {W::Close{}};
+}
+
+word::GraphicItem graphic_item(const chart::FigurePath& p) {
+  word::GraphicItem::Path out;
+  out.segs.reserve(p.segs.size());
+  for (const chart::FigureSeg& seg : p.segs) out.segs.push_back(path_seg(seg));
+  out.fill = rgb(p.fill);
+  out.stroke = rgb(p.stroke);
+  out.stroke_width = p.stroke_width;
+  return {std::move(out)};
+}
+
+word::GraphicItem graphic_item(const chart::FigureText& t) {
+  word::GraphicItem::Text out;
+  out.rect = t.rect;
+  out.text = t.text;
+  out.size = t.size;
+  out.color = rgb(t.color);
+  out.bold = t.bold;
+  switch (t.align) {
+    case chart::FigureAlign::Left: out.align = word::GraphicTextAlign::Left; break;
+    case chart::FigureAlign::Center: out.align = word::GraphicTextAlign::Center; break;
+    case chart::FigureAlign::Right: out.align = word::GraphicTextAlign::Right; break;
+  }
+  return {std::move(out)};
 }
 
 bool is_bottom_or_top(const XmlElement& axis) {
@@ -387,32 +450,77 @@ ChartPartRead read_chart_model(const XmlElement& chart_space, std::span<const Rg
   }
   m.palette.clear();
   for (std::size_t i = 0; i < 6; ++i)
-    m.palette.push_back(4 + i < theme_colors.size() ? theme_colors[4 + i] : kBuiltinAccents[i]);
+    m.palette.push_back(rgba(4 + i < theme_colors.size() ? theme_colors[4 + i] : kBuiltinAccents[i]));
   m.title = read_chart_title(*chart, m.series);
   if (const XmlElement* legend = chart->child("c:legend")) {
     const XmlElement* pos = legend->child("c:legendPos");
     const std::string_view v = pos ? pos->attr("val").value_or("r") : "r";
-    if (v == "l") m.legend = word::LegendPos::Left;
-    else if (v == "t" || v == "tr") m.legend = word::LegendPos::Top;
-    else if (v == "b") m.legend = word::LegendPos::Bottom;
-    else m.legend = word::LegendPos::Right;
+    if (v == "l") m.legend = ChartLegendPos::Left;
+    else if (v == "t" || v == "tr") m.legend = ChartLegendPos::Top;
+    else if (v == "b") m.legend = ChartLegendPos::Bottom;
+    else m.legend = ChartLegendPos::Right;
   }
   m.font_size = read_chart_font_size(chart_space);
   if (const XmlElement* sp = plot->child("c:spPr"))
-    if (const XmlElement* ln = sp->child("a:ln")) m.plot_border = element_fill_colour(*ln, theme_colors);
+    if (const XmlElement* ln = sp->child("a:ln")) m.plot_border = rgba(element_fill_colour(*ln, theme_colors));
   result.model = std::move(m);
   return result;
+}
+
+std::optional<ChartBackground> read_chart_background(const XmlElement& chart_space, std::span<const Rgb> theme_colors) {
+  const XmlElement* sp = chart_space.child("c:spPr");
+  if (!sp) return ChartBackground{kWhite, std::nullopt, 0.75f};
+  ChartBackground b;
+  if (!sp->child("a:noFill")) b.fill = rgba(element_fill_colour(*sp, theme_colors)).value_or(kWhite);
+  if (const XmlElement* ln = sp->child("a:ln")) {
+    b.stroke = rgba(element_fill_colour(*ln, theme_colors));
+    if (const auto w = ln->attr("w"))
+      if (const auto f = parse_xml_float(*w, 12700.0f)) b.stroke_width = *f;
+    b.stroke_width = std::clamp(b.stroke_width, 0.0f, 20.0f);
+  }
+  if (!b.fill && !b.stroke) return std::nullopt;
+  return b;
+}
+
+void collect_rich_text(const XmlElement& element, std::string& out) { collect(element, out, 0); }
+
+std::string category_label(const std::optional<std::string>& text, const std::optional<std::string>& format_code,
+                           bool date1904) {
+  if (!text) return {};
+  if (format_code) {
+    const auto v = docx_detail::parse_decimal(docx_detail::trim_unicode(*text));
+    if (v && std::isfinite(*v))
+      return std::string(docx_detail::first_chars(format_chart_value(*format_code, *v, date1904, 1),
+                                                  CHART_PART_MAX_TEXT));
+  }
+  return std::string(docx_detail::first_chars(*text, CHART_PART_MAX_TEXT));
+}
+
+std::vector<word::GraphicItem> graphic_items(const chart::Figure& figure) {
+  std::vector<word::GraphicItem> out;
+  out.reserve(figure.size());
+  for (const chart::FigureItem& item : figure)
+    out.push_back(std::visit([](const auto& piece) { return graphic_item(piece); }, item));
+  return out;
 }
 
 std::vector<word::GraphicItem> draw_chart_part(const XmlElement& chart_space, std::span<const Rgb> theme_colors,
                                                float width, float height) {
   ChartItems items;
-  if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return items;
-  if (chart_space.children.empty()) return items;
+  if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return {};
+  if (chart_space.children.empty()) return {};
   const ChartPartRead read = read_chart_model(chart_space, theme_colors);
-  if (read.model) layout_chart(items, *read.model, chart_space, theme_colors, width, height);
-  else if (read.unsupported) draw_chart_placeholder(items, chart_space, *read.unsupported, theme_colors, width, height);
-  return items;
+  const std::optional<ChartBackground> background = read_chart_background(chart_space, theme_colors);
+  if (read.model) {
+    layout_chart(items, *read.model, background, width, height);
+  } else if (read.unsupported) {
+    const ReadSeries series = read_chart_series(*read.unsupported, ChartModelKind::Bar, theme_colors);
+    std::optional<std::string> title;
+    if (const XmlElement* chart = chart_space.child("c:chart")) title = read_chart_title(*chart, series.series);
+    draw_chart_placeholder(items, background, title, read_chart_font_size(chart_space), read.unsupported->name, width,
+                           height);
+  }
+  return graphic_items(items);
 }
 
 }  // namespace tavix

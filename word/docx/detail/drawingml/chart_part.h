@@ -1,12 +1,10 @@
 // Chart parts (c:chartSpace) shown as static vector drawings: the part is
 // read into a ChartModel (kinds, grouping, axes, categories, series,
-// palette, title, legend, sizes), then laid out at the frame's size into
-// GraphicItems: background, title and legend, then the pie or doughnut
-// slices, the plot of the axis kinds, or a framed placeholder for a kind
-// that is not drawn.
+// palette, title, legend, sizes), then laid out at the frame's size by the
+// chart layout (common/chart/document_chart.h) and its figure taken over
+// item for item as GraphicItems.
 //
-//   draw_chart_part -> read_chart_model -> layout (chart_drawing.h)
-//                                           -> draw_plot_area (chart_plot.h)
+//   draw_chart_part -> read_chart_model -> layout_chart -> GraphicItems
 //
 // Nothing in a chart part is an error: what is missing takes its default,
 // and the work is bounded for any input (256 series, 10,000 points a
@@ -24,61 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/chart/document_chart.h"
 #include "word/doc/chart.h"
 #include "word/doc/drawing.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
-
-enum class ChartModelKind : std::uint8_t { Bar, Line, Area, Pie, Doughnut, Scatter };
-enum class ChartGrouping : std::uint8_t { Standard, Stacked, PercentStacked };
-
-struct ChartModelAxis {
-  std::optional<double> min;
-  std::optional<double> max;
-  std::optional<std::string> number_format;
-  bool deleted = false;
-  bool major_gridlines = false;
-  bool line_visible = false;
-  bool mid_cat = false;
-};
-
-struct ChartModelSeries {
-  std::string name;
-  std::vector<std::optional<double>> values;
-  std::vector<std::optional<double>> x_values;
-  std::vector<std::optional<word::Rgb>> point_colors;
-  std::vector<std::optional<double>> label_values;
-  std::optional<std::string> values_format;
-  std::optional<std::string> x_values_format;
-  std::optional<word::Rgb> color;
-  float line_width = 2.25f;
-  bool line_visible = true;
-  bool show_values = false;
-};
-
-struct ChartModel {
-  ChartModelAxis category_axis;
-  ChartModelAxis value_axis;
-  std::vector<std::string> categories;
-  std::vector<ChartModelSeries> series;
-  std::vector<word::Rgb> palette;  // six accents
-  std::string value_format = "General";
-  std::optional<std::string> title;
-  double first_slice_angle = 0;
-  std::size_t point_count = 0;
-  std::optional<word::Rgb> plot_border;
-  float gap_width = 1.5f;
-  float overlap = 0;
-  float doughnut_hole = 0.5f;
-  float font_size = 9;
-  bool horizontal = false;
-  bool vary_colors = false;
-  bool date1904 = false;
-  ChartGrouping grouping = ChartGrouping::Standard;
-  std::optional<word::LegendPos> legend;
-  ChartModelKind kind = ChartModelKind::Bar;
-};
 
 inline constexpr std::size_t CHART_PART_MAX_SERIES = 256;
 inline constexpr std::size_t CHART_PART_SERIES_POINTS = 10'000;
@@ -114,5 +63,17 @@ std::vector<std::optional<std::string>> read_cache_points(const XmlElement& cach
 ChartModelAxis read_chart_axis(const XmlElement* axis);
 std::optional<std::string> read_chart_title(const XmlElement& chart, std::span<const ChartModelSeries> series);
 float read_chart_font_size(const XmlElement& chart_space);
+// The chart space's background rectangle: white without "c:spPr"; none when
+// its shape properties have neither fill nor line.
+std::optional<ChartBackground> read_chart_background(const XmlElement& chart_space,
+                                                     std::span<const word::Rgb> theme_colors);
+// Appends the text of every a:t below `element`, in document order.
+void collect_rich_text(const XmlElement& element, std::string& out);
+// A category cache entry as its label (formatted when the source has a
+// format code and the text is a number), at most 200 characters.
+std::string category_label(const std::optional<std::string>& text, const std::optional<std::string>& format_code,
+                           bool date1904);
+// A layout figure as the document's drawing items, one for one.
+std::vector<word::GraphicItem> graphic_items(const chart::Figure& figure);
 
 }  // namespace tavix

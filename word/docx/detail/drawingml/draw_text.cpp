@@ -6,15 +6,6 @@
 
 namespace tavix::docx_detail {
 
-std::string_view first_chars(std::string_view text, std::size_t limit) noexcept {
-  std::size_t i = 0, n = 0;
-  while (i < text.size() && n < limit) {
-    i += decode_utf8(text, i).len;
-    ++n;
-  }
-  return text.substr(0, i);
-}
-
 bool attr_true(const XmlElement& e, std::string_view name) {
   const auto v = e.attr(name);
   return v && !is_false_token(*v);

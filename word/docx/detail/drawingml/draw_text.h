@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text/white_space.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix::docx_detail {
 
 // The bytes of the first `limit` characters.
-std::string_view first_chars(std::string_view text, std::size_t limit) noexcept;
+using utf8::first_chars;
 // Exactly "0", "off" or "false".
 constexpr bool is_false_token(std::string_view v) noexcept { return v == "0" || v == "off" || v == "false"; }
 // Present and not a false token.

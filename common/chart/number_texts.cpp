@@ -1,4 +1,4 @@
-#include "word/docx/detail/drawingml/chart_values.h"
+#include "common/chart/number_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,25 @@
 #include <cmath>
 #include <span>
 
-#include "word/docx/detail/drawingml/chart_text_fit.h"
-#include "word/docx/detail/drawingml/draw_text.h"
-#include "word/docx/detail/unicode.h"
+#include "common/text/ascii.h"
+#include "common/text/utf8.h"
+#include "common/time/civil_days.h"
 
 namespace tavix {
 
 namespace {
 
-using docx_detail::ascii_lower;
+using ascii::lower;
+
+std::string decimal(int64_t v) { return std::to_string(v); }
+
+// The exponent of a scientific text ("+05", "-12"); 0 when unreadable.
+int64_t exponent_value(std::string_view t) {
+  if (t.starts_with('+')) t.remove_prefix(1);
+  int64_t v = 0;
+  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return ec == std::errc() && p == t.data() + t.size() ? v : 0;
+}
 
 std::string fixed(double v, int decimals) {
   char buf[512];
@@ -68,7 +78,7 @@ std::vector<NumToken> number_tokens(std::string_view s) {
       out.push_back({NumToken::Literal, 0, false, enclosed_text(s, i, '"')});
     } else if (c == '\\') {
       if (i + 1 < s.size()) {
-        const std::size_t len = docx_detail::decode_utf8(s, i + 1).len;
+        const std::size_t len = utf8::decode(s, i + 1).length;
         out.push_back({NumToken::Literal, 0, false, std::string(s.substr(i + 1, len))});
         i += 1 + len;
       } else {
@@ -77,12 +87,12 @@ std::vector<NumToken> number_tokens(std::string_view s) {
     } else if (c == '_' || c == '*') {
       if (c == '_') out.push_back({NumToken::Literal, 0, false, " "});
       i += 1;
-      if (i < s.size()) i += docx_detail::decode_utf8(s, i).len;
+      if (i < s.size()) i += utf8::decode(s, i).length;
     } else if (c == '[') {
       std::string lit = bracket_literal(enclosed_text(s, i, ']'));
       if (!lit.empty()) out.push_back({NumToken::Literal, 0, false, std::move(lit)});
     } else {
-      const std::size_t len = docx_detail::decode_utf8(s, i).len;
+      const std::size_t len = utf8::decode(s, i).length;
       out.push_back({NumToken::Literal, 0, false, std::string(s.substr(i, len))});
       i += len;
     }
@@ -145,9 +155,9 @@ std::string format_section(std::string_view section, double value, double step) 
     const std::string_view mant = sci.substr(0, e);
     int64_t exp = 0;
     if (e != std::string_view::npos)
-      exp = docx_detail::parse_strict_int(sci.substr(e + 1)).value_or(0);
+      exp = exponent_value(sci.substr(e + 1));
     const std::size_t w = std::clamp<std::size_t>(exponent_pic.size(), 1, 4);
-    std::string digits = docx_detail::decimal(exp < 0 ? -exp : exp);
+    std::string digits = decimal(exp < 0 ? -exp : exp);
     if (digits.size() < w) digits.insert(0, w - digits.size(), '0');
     std::string out = prefix;
     if (value < 0) out += '-';
@@ -177,28 +187,13 @@ std::string format_section(std::string_view section, double value, double step) 
 
 // Dates and times.
 
-struct Civil {
-  int64_t year = 1900;
-  int month = 1, day = 0;
-};
-
-Civil civil_from_days(int64_t z) {  // days since 1970-01-01
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t y = yoe + era * 400;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int d = int(doy - (153 * mp + 2) / 5 + 1);
-  const int m = int(mp < 10 ? mp + 3 : mp - 9);
-  return {y + (m <= 2 ? 1 : 0), m, d};
-}
+using detail::Civil;
+using detail::civil_from_days;
 
 Civil serial_date(int64_t n) {
   if (n == 0) return {1900, 1, 0};
   if (n == 60) return {1900, 2, 29};
-  if (n < 60) return n <= 31 ? Civil{1900, 1, int(n)} : Civil{1900, 2, int(n - 31)};
+  if (n < 60) return n <= 31 ? Civil{1900, 1, n} : Civil{1900, 2, n - 31};
   // 1899-12-31 is day -25568 from 1970-01-01.
   return civil_from_days(-25568 + (n - 1));
 }
@@ -209,7 +204,7 @@ constexpr std::array<std::string_view, 7> kDays{"Sunday",   "Monday", "Tuesday",
                                                 "Thursday", "Friday", "Saturday"};
 
 bool is_date_letter(char c) {
-  const char l = ascii_lower(c);
+  const char l = lower(c);
   return l == 'd' || l == 'h' || l == 'm' || l == 's' || l == 'y';
 }
 
@@ -238,7 +233,7 @@ struct DateToken {
 bool starts_with_icase(std::string_view s, std::size_t i, std::string_view what) {
   if (s.size() - i < what.size()) return false;
   for (std::size_t k = 0; k < what.size(); ++k)
-    if (ascii_lower(s[i + k]) != ascii_lower(what[k])) return false;
+    if (lower(s[i + k]) != lower(what[k])) return false;
   return true;
 }
 
@@ -251,7 +246,7 @@ std::vector<DateToken> date_tokens(std::string_view s) {
       out.push_back({DateToken::Literal, take_until_char(s, i, '"')});
     } else if (c == '\\') {
       if (i + 1 < s.size()) {
-        const std::size_t len = docx_detail::decode_utf8(s, i + 1).len;
+        const std::size_t len = utf8::decode(s, i + 1).length;
         out.push_back({DateToken::Literal, std::string(s.substr(i + 1, len))});
         i += 1 + len;
       } else {
@@ -260,7 +255,7 @@ std::vector<DateToken> date_tokens(std::string_view s) {
     } else if (c == '_' || c == '*') {
       if (c == '_') out.push_back({DateToken::Literal, " "});
       i += 1;
-      if (i < s.size()) i += docx_detail::decode_utf8(s, i).len;
+      if (i < s.size()) i += utf8::decode(s, i).length;
     } else if (starts_with_icase(s, i, "AM/PM")) {
       out.push_back({DateToken::AmPmLong, {}});
       i += 5;
@@ -268,9 +263,9 @@ std::vector<DateToken> date_tokens(std::string_view s) {
       out.push_back({DateToken::AmPmShort, {}});
       i += 3;
     } else if (is_date_letter(c)) {
-      const char l = ascii_lower(c);
+      const char l = lower(c);
       std::size_t j = i;
-      while (j < s.size() && ascii_lower(s[j]) == l) ++j;
+      while (j < s.size() && lower(s[j]) == l) ++j;
       DateToken t{DateToken::Part, {}};
       t.letter = l;
       t.len = j - i;
@@ -281,7 +276,7 @@ std::vector<DateToken> date_tokens(std::string_view s) {
       std::string lit = bracket_literal(take_until_char(s, i, ']'));
       if (!lit.empty()) out.push_back({DateToken::Literal, std::move(lit)});
     } else {
-      const std::size_t len = docx_detail::decode_utf8(s, i).len;
+      const std::size_t len = utf8::decode(s, i).length;
       out.push_back({DateToken::Literal, std::string(s.substr(i, len))});
       i += len;
     }
@@ -290,7 +285,7 @@ std::vector<DateToken> date_tokens(std::string_view s) {
 }
 
 std::string two_digits(int64_t v) {
-  std::string t = docx_detail::decimal(v);
+  std::string t = decimal(v);
   if (v < 10) t.insert(0, 1, '0');
   return t;
 }
@@ -327,28 +322,28 @@ std::string format_date(std::string_view section, double serial) {
       case DateToken::Part:
         switch (t.letter) {
           case 'd':
-            if (t.len == 1) out += docx_detail::decimal(int64_t(date.day));
+            if (t.len == 1) out += decimal(int64_t(date.day));
             else if (t.len == 2) out += two_digits(date.day);
             else if (t.len == 3) out += kDays[std::size_t(weekday)].substr(0, 3);
             else out += kDays[std::size_t(weekday)];
             break;
           case 'm':
             if (t.minutes) {
-              out += t.len == 1 ? docx_detail::decimal(minute) : two_digits(minute);
+              out += t.len == 1 ? decimal(minute) : two_digits(minute);
             } else {
               const std::string_view name = kMonths[std::size_t(date.month - 1)];
-              if (t.len == 1) out += docx_detail::decimal(int64_t(date.month));
+              if (t.len == 1) out += decimal(int64_t(date.month));
               else if (t.len == 2) out += two_digits(date.month);
               else if (t.len == 3) out += name.substr(0, 3);
               else if (t.len == 4) out += name;
               else out += name.substr(0, 1);
             }
             break;
-          case 'h': out += t.len == 1 ? docx_detail::decimal(hour) : two_digits(hour); break;
-          case 's': out += t.len == 1 ? docx_detail::decimal(second) : two_digits(second); break;
+          case 'h': out += t.len == 1 ? decimal(hour) : two_digits(hour); break;
+          case 's': out += t.len == 1 ? decimal(second) : two_digits(second); break;
           case 'y':
             if (t.len <= 2) out += two_digits(date.year % 100);
-            else out += docx_detail::decimal(date.year);
+            else out += decimal(date.year);
             break;
           default: break;
         }
@@ -408,7 +403,7 @@ std::string format_chart_value(std::string_view code, double value, bool date190
 std::optional<std::string> data_label_text(const ChartModelSeries& series, std::size_t index) {
   if (!series.show_values || index >= series.label_values.size() || !series.label_values[index]) return std::nullopt;
   const double v = *series.label_values[index];
-  if (series.values_format && !docx_detail::equals_ignore_ascii_case(*series.values_format, "General"))
+  if (series.values_format && !ascii::iequal(*series.values_format, "General"))
     return format_number_code(*series.values_format, v, 1);
   std::string t;
   if (std::abs(v) < 1e15 && std::trunc(v) == v) {
@@ -422,18 +417,6 @@ std::optional<std::string> data_label_text(const ChartModelSeries& series, std::
   }
   if (t == "-0") t = "0";
   return t;
-}
-
-std::string category_label(const std::optional<std::string>& text, const std::optional<std::string>& format_code,
-                           bool date1904) {
-  if (!text) return {};
-  if (format_code) {
-    const auto v = docx_detail::parse_decimal(docx_detail::trim_unicode(*text));
-    if (v && std::isfinite(*v))
-      return std::string(docx_detail::first_chars(format_chart_value(*format_code, *v, date1904, 1),
-                                                  CHART_PART_MAX_TEXT));
-  }
-  return std::string(docx_detail::first_chars(*text, CHART_PART_MAX_TEXT));
 }
 
 std::string take_until_char(std::string_view text, std::size_t& at, char terminator) {

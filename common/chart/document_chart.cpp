@@ -1,25 +1,24 @@
-#include "word/docx/detail/drawingml/chart_drawing.h"
+// The frame of a drawn document chart: background, title, legend, pie and
+// doughnut slices, the placeholder of kinds that are not drawn, and the item
+// builders the plot drawing shares.
+#include "common/chart/document_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "word/doc/inline_object.h"
-#include "word/docx/detail/drawingml/chart_lists.h"
-#include "word/docx/detail/drawingml/chart_plot.h"
-#include "word/docx/detail/drawingml/chart_text_fit.h"
-#include "word/docx/detail/drawingml/chart_values.h"
-#include "word/docx/detail/drawingml/drawing_colors.h"
-#include "word/docx/detail/xml/xml_values.h"
+#include "common/chart/detail/document_plot.h"
+#include "common/chart/detail/estimated_text.h"
+#include "common/chart/detail/value_lists.h"
+#include "common/chart/number_texts.h"
 
 namespace tavix {
 
 namespace {
 
-using word::GraphicItem;
-using word::GraphicTextAlign;
-using word::PathSeg;
-using word::Rgb;
+using chart::FigureAlign;
+using PathSeg = chart::FigureSeg;
+using Rgb = chart::Rgba;
 
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 constexpr Rgb kFrameGrey{0xBF, 0xBF, 0xBF};
@@ -29,10 +28,9 @@ constexpr float kTitleSize = 14;
 constexpr float kSwatch = 7;
 
 void push_rect(ChartItems& items, const ChartRect& rect, std::optional<Rgb> fill, std::optional<Rgb> stroke,
-               float stroke_width, word::ShapeKind kind = word::ShapeKind::Rectangle) {
-  GraphicItem::Shape s;
+               float stroke_width) {
+  chart::FigureShape s;
   s.rect = rect;
-  s.kind = kind;
   s.fill = fill;
   s.stroke = stroke;
   s.stroke_width = stroke_width;
@@ -63,12 +61,12 @@ void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
   const float fs = chart.font_size;
   const float h = 1.3f * fs;
   fit_legend_labels(entries, plot[2], fs);
-  const word::LegendPos pos = *chart.legend;
+  const ChartLegendPos pos = *chart.legend;
   auto draw_entry = [&](const LegendEntry& e, float x, float y, float text_w) {
     push_rect(items, {x, y + (h - kSwatch) / 2, kSwatch, kSwatch}, e.color, std::nullopt, 0);
-    push_text_item(items, {x + 11, y, text_w + 2, h}, e.text, GraphicTextAlign::Left, false, fs);
+    push_text_item(items, {x + 11, y, text_w + 2, h}, e.text, FigureAlign::Left, false, fs);
   };
-  if (pos == word::LegendPos::Top || pos == word::LegendPos::Bottom) {
+  if (pos == ChartLegendPos::Top || pos == ChartLegendPos::Bottom) {
     const double fit = std::floor(0.5 * double(plot[3]) / double(h));
     const std::size_t max_rows = fit >= 3 ? 3 : (fit >= 2 ? 2 : 1);
     struct Row {
@@ -88,7 +86,7 @@ void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
     }
     if (rows.empty()) return;
     const float block = float(rows.size()) * h;
-    const float top = pos == word::LegendPos::Top ? plot[1] : plot[1] + plot[3] - block;
+    const float top = pos == ChartLegendPos::Top ? plot[1] : plot[1] + plot[3] - block;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const float y = top + float(r) * h;
       float total = 0;
@@ -102,7 +100,7 @@ void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
     }
     const float lost = block + 6;
     const float new_h = std::max(plot[3] - lost, 1.0f);
-    if (pos == word::LegendPos::Top) plot[1] += lost;
+    if (pos == ChartLegendPos::Top) plot[1] += lost;
     plot[3] = new_h;
     return;
   }
@@ -112,12 +110,12 @@ void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
   float widest = 0;
   for (std::size_t i = 0; i < shown; ++i) widest = std::max(widest, estimated_text_width(entries[i].text, fs));
   const float legend_w = 11 + widest;
-  const float x = pos == word::LegendPos::Right ? plot[0] + plot[2] - legend_w : plot[0];
+  const float x = pos == ChartLegendPos::Right ? plot[0] + plot[2] - legend_w : plot[0];
   const float top = plot[1] + std::max(0.0f, (plot[3] - float(shown) * h) / 2);
   for (std::size_t k = 0; k < shown; ++k) draw_entry(entries[k], x, top + float(k) * h, widest);
   const float lost = legend_w + 6;
   const float new_w = std::max(plot[2] - lost, 1.0f);
-  if (pos == word::LegendPos::Left) plot[0] += lost;
+  if (pos == ChartLegendPos::Left) plot[0] += lost;
   plot[2] = new_w;
 }
 
@@ -162,36 +160,20 @@ void draw_pie(ChartItems& items, const ChartModel& chart, const ChartRect& plot)
   push_data_labels(items, labels, false, chart.font_size);
 }
 
+void push_background(ChartItems& items, const std::optional<ChartBackground>& background, float width, float height) {
+  if (background) push_rect(items, {0, 0, width, height}, background->fill, background->stroke, background->stroke_width);
+}
+
 void push_title(ChartItems& items, const std::string& title, float inner_w) {
-  push_text_item(items, {kMargin, kMargin, inner_w, kTitleHeight}, title, GraphicTextAlign::Center, true, kTitleSize);
+  push_text_item(items, {kMargin, kMargin, inner_w, kTitleHeight}, title, FigureAlign::Center, true, kTitleSize);
 }
 
 }  // namespace
 
-void push_chart_background(ChartItems& items, const XmlElement& chart_space, std::span<const Rgb> theme_colors,
-                           float width, float height) {
-  const XmlElement* sp = chart_space.child("c:spPr");
-  if (!sp) {
-    push_rect(items, {0, 0, width, height}, kWhite, std::nullopt, 0.75f);
-    return;
-  }
-  std::optional<Rgb> fill;
-  if (!sp->child("a:noFill")) fill = element_fill_colour(*sp, theme_colors).value_or(kWhite);
-  std::optional<Rgb> stroke;
-  float stroke_width = 0.75f;
-  if (const XmlElement* ln = sp->child("a:ln")) {
-    stroke = element_fill_colour(*ln, theme_colors);
-    if (const auto w = ln->attr("w"))
-      if (const auto f = parse_xml_float(*w, 12700.0f)) stroke_width = *f;
-    stroke_width = std::clamp(stroke_width, 0.0f, 20.0f);
-  }
-  if (!fill && !stroke) return;
-  push_rect(items, {0, 0, width, height}, fill, stroke, stroke_width);
-}
 
-void push_text_item(ChartItems& items, const ChartRect& rect, std::string_view text, GraphicTextAlign align, bool bold,
+void push_text_item(ChartItems& items, const ChartRect& rect, std::string_view text, chart::FigureAlign align, bool bold,
                     float size) {
-  GraphicItem::Text t;
+  chart::FigureText t;
   t.rect = rect;
   t.text = std::string(text);
   t.size = size;
@@ -203,7 +185,7 @@ void push_text_item(ChartItems& items, const ChartRect& rect, std::string_view t
 
 void push_filled_path(ChartItems& items, std::vector<PathSeg> segs, Rgb color) {
   if (segs.empty()) return;
-  GraphicItem::Path p;
+  chart::FigurePath p;
   p.segs = std::move(segs);
   p.fill = color;
   p.stroke_width = 0;
@@ -232,12 +214,12 @@ void push_data_labels(ChartItems& items, std::span<const DataLabel> labels, bool
   for (const DataLabel& l : labels) {
     const float w = estimated_text_width(l.text, size) + 4;
     if (l.inside) {
-      push_text_item(items, {l.x - w / 2, l.y - h / 2, w, h}, l.text, GraphicTextAlign::Center, false, size);
-      std::get<GraphicItem::Text>(items.back().v).color = kWhite;
+      push_text_item(items, {l.x - w / 2, l.y - h / 2, w, h}, l.text, FigureAlign::Center, false, size);
+      std::get<chart::FigureText>(items.back()).color = kWhite;
     } else if (beside) {
-      push_text_item(items, {l.x + 2, l.y - h / 2, w, h}, l.text, GraphicTextAlign::Left, false, size);
+      push_text_item(items, {l.x + 2, l.y - h / 2, w, h}, l.text, FigureAlign::Left, false, size);
     } else {
-      push_text_item(items, {l.x - w / 2, l.y - h, w, h}, l.text, GraphicTextAlign::Center, false, size);
+      push_text_item(items, {l.x - w / 2, l.y - h, w, h}, l.text, FigureAlign::Center, false, size);
     }
   }
 }
@@ -269,7 +251,7 @@ std::vector<LegendEntry> legend_entries(const ChartModel& chart) {
   if (chart.kind == ChartModelKind::Pie || chart.kind == ChartModelKind::Doughnut)
     return legend_entries_from_categories(chart.categories, chart, chart.palette);
   std::vector<LegendEntry> out = legend_entries_from_series(chart.series, chart, chart.palette);
-  const bool side = chart.legend && (*chart.legend == word::LegendPos::Right || *chart.legend == word::LegendPos::Left);
+  const bool side = chart.legend && (*chart.legend == ChartLegendPos::Right || *chart.legend == ChartLegendPos::Left);
   const bool reversed = chart.kind == ChartModelKind::Bar &&
                         ((chart.horizontal && chart.grouping == ChartGrouping::Standard) ||
                          (!chart.horizontal && chart.grouping != ChartGrouping::Standard && side));
@@ -277,9 +259,9 @@ std::vector<LegendEntry> legend_entries(const ChartModel& chart) {
   return out;
 }
 
-void layout_chart(ChartItems& items, const ChartModel& chart, const XmlElement& chart_space,
-                  std::span<const Rgb> theme_colors, float width, float height) {
-  push_chart_background(items, chart_space, theme_colors, width, height);
+void layout_chart(ChartItems& items, const ChartModel& chart, const std::optional<ChartBackground>& background,
+                  float width, float height) {
+  push_background(items, background, width, height);
   const float inner_w = std::max(width - 12, 1.0f), inner_h = std::max(height - 12, 1.0f);
   ChartRect plot{kMargin, kMargin, inner_w, inner_h};
   if (chart.title) {
@@ -304,27 +286,24 @@ std::string_view chart_display_name(std::string_view name) {
   return "Chart";
 }
 
-void draw_chart_placeholder(ChartItems& items, const XmlElement& chart_space, const XmlElement& chart_type,
-                            std::span<const Rgb> theme_colors, float width, float height) {
-  push_chart_background(items, chart_space, theme_colors, width, height);
+void draw_chart_placeholder(ChartItems& items, const std::optional<ChartBackground>& background,
+                            const std::optional<std::string>& title, float font_size, std::string_view element_name,
+                            float width, float height) {
+  push_background(items, background, width, height);
   push_rect(items, {0, 0, width, height}, std::nullopt, kFrameGrey, 0.75f);
   const float inner_w = std::max(width - 12, 1.0f);
   float inner_h = std::max(height - 12, 1.0f);
   float top = kMargin;
-  const ReadSeries read = read_chart_series(chart_type, ChartModelKind::Bar, theme_colors);
-  const XmlElement* chart = chart_space.child("c:chart");
-  if (chart) {
-    if (const auto title = read_chart_title(*chart, read.series)) {
-      push_title(items, *title, inner_w);
-      top = 30.2f;
-      inner_h = std::max(inner_h - kTitleHeight - kMargin, 1.0f);
-    }
+  if (title) {
+    push_title(items, *title, inner_w);
+    top = 30.2f;
+    inner_h = std::max(inner_h - kTitleHeight - kMargin, 1.0f);
   }
-  const float s = read_chart_font_size(chart_space);
-  std::string message(chart_display_name(chart_type.name));
+  const float s = font_size;
+  std::string message(chart_display_name(element_name));
   message += " (not supported yet)";
   push_text_item(items, {kMargin, top + std::max(0.0f, (inner_h - 1.3f * s) / 2), inner_w, 1.3f * s},
-                 ellipsize_label(message, inner_w, s), GraphicTextAlign::Center, false, s);
+                 ellipsize_label(message, inner_w, s), FigureAlign::Center, false, s);
 }
 
 }  // namespace tavix

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/docx/detail/drawingml/chart_part.h"
+#include "common/chart/document_chart.h"
 
 namespace tavix {
 
@@ -42,9 +42,5 @@ std::string format_chart_value(std::string_view code, double value, bool date190
 // The "#" and "0" after the first "." of a number picture, 0..12.
 int count_format_decimals(std::string_view picture);
 std::optional<std::string> data_label_text(const ChartModelSeries& series, std::size_t index);
-// A category cache entry as its label (formatted when the source has a
-// format code and the text is a number), at most 200 characters.
-std::string category_label(const std::optional<std::string>& text, const std::optional<std::string>& format_code,
-                           bool date1904);
 
 }  // namespace tavix

@@ -1,22 +1,24 @@
-#include "word/docx/detail/drawingml/chart_lists.h"
-#include "word/docx/detail/drawingml/chart_plot.h"
-
+// The plot area of document bar, line, area and scatter charts.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "word/doc/inline_object.h"
-#include "word/docx/detail/drawingml/chart_text_fit.h"
-#include "word/docx/detail/drawingml/chart_values.h"
+#include "common/chart/detail/document_plot.h"
+#include "common/chart/detail/estimated_text.h"
+#include "common/chart/detail/value_lists.h"
+#include "common/chart/number_texts.h"
+#include "common/chart/scale.h"
 
 namespace tavix {
 
 namespace {
 
-using word::GraphicItem;
-using word::GraphicTextAlign;
-using word::PathSeg;
-using word::Rgb;
+using chart::AxisScale;
+using chart::axis_tick_values;
+using chart::nice_axis_scale;
+using chart::FigureAlign;
+using PathSeg = chart::FigureSeg;
+using Rgb = chart::Rgba;
 
 constexpr Rgb kGridColor{0xD9, 0xD9, 0xD9};
 constexpr Rgb kAxisColor{0xBF, 0xBF, 0xBF};
@@ -29,7 +31,7 @@ struct Tick {
 };
 
 void push_stroked(ChartItems& items, std::vector<PathSeg> segs, Rgb stroke, float width) {
-  GraphicItem::Path p;
+  chart::FigurePath p;
   p.segs = std::move(segs);
   p.stroke = stroke;
   p.stroke_width = width;
@@ -65,7 +67,7 @@ Rgb series_colour(const ChartModel& c, std::size_t index) {
 }
 
 // Points joined in order; an absent point breaks the line.
-void push_polyline(ChartItems& items, const std::vector<std::optional<word::Point>>& points, Rgb color, float width) {
+void push_polyline(ChartItems& items, const std::vector<std::optional<chart::Point>>& points, Rgb color, float width) {
   std::vector<PathSeg> segs;
   bool previous = false;
   for (const auto& p : points) {
@@ -82,36 +84,6 @@ void push_polyline(ChartItems& items, const std::vector<std::optional<word::Poin
 
 }  // namespace
 
-AxisScale nice_axis_scale(double data_min, double data_max, bool include_zero, std::optional<double> fixed_min,
-                          std::optional<double> fixed_max) {
-  const double m0 = data_min;
-  double hi = m0 < data_max ? data_max : m0 + 1;
-  const double span = hi - m0;
-  double lo = m0;
-  if (include_zero) {
-    lo = std::min(m0, 0.0);
-    hi = std::max(hi, 0.0);
-  }
-  const double pad = 0.05 * span;
-  const double auto_min = lo < 0 ? lo - pad : lo;
-  const double auto_max = hi > 0 ? hi + pad : hi;
-  double mn = fixed_min.value_or(auto_min);
-  double mx = fixed_max.value_or(auto_max);
-  if (std::isfinite(mn) && std::isfinite(mx) && mx > mn) {
-    const double raw = (mx - mn) / 7.5;
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * p;
-    for (double k : {1.0, 2.0, 2.5, 5.0})
-      if (k * p >= raw) {
-        step = k * p;
-        break;
-      }
-    if (!fixed_min) mn = std::floor(auto_min / step + 1e-9) * step;
-    if (!fixed_max) mx = std::ceil(auto_max / step - 1e-9) * step;
-    if (step > 0 && std::isfinite(step) && std::isfinite(mn) && std::isfinite(mx) && mx > mn) return {mn, mx, step};
-  }
-  return {0, 1, 0.2};
-}
 
 void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect& plot) {
   const std::size_t n = chart.point_count;
@@ -320,11 +292,11 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
       for (std::size_t si = 0; si < count; ++si) {
         const ChartModelSeries& s = chart.series[si];
         if (!has_present(s.values)) continue;
-        std::vector<std::optional<word::Point>> pts(n);
+        std::vector<std::optional<chart::Point>> pts(n);
         const auto plotted = category_plot_points(s.values, 0, std::min(n, s.values.size()), run, stacked(chart), frame);
         for (std::size_t i = 0; i < plotted.size(); ++i) {
           if (!plotted[i].valid) continue;
-          pts[i] = word::Point{plotted[i].category, plotted[i].value};
+          pts[i] = chart::Point{plotted[i].category, plotted[i].value};
           if (auto text = data_label_text(s, i)) labels.push_back({std::move(*text), pts[i]->x, pts[i]->y, false});
         }
         push_polyline(items, pts, series_colour(chart, si), s.line_width);
@@ -370,10 +342,10 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
         frame.value_min = vs.min;
         frame.value_max = vs.max;
         const auto plotted = scatter_plot_points(s.x_values, s.values, 0, m, frame);
-        std::vector<std::optional<word::Point>> pts(m);
+        std::vector<std::optional<chart::Point>> pts(m);
         for (std::size_t i = 0; i < m; ++i) {
           if (!plotted[i].valid) continue;
-          pts[i] = word::Point{plotted[i].category, plotted[i].value};
+          pts[i] = chart::Point{plotted[i].category, plotted[i].value};
           if (auto text = data_label_text(s, i)) labels.push_back({std::move(*text), pts[i]->x, pts[i]->y - 3, false});
         }
         const Rgb colour = series_colour(chart, si);
@@ -382,9 +354,9 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
         } else {
           for (const auto& p : pts) {
             if (!p) continue;
-            GraphicItem::Shape marker;
+            chart::FigureShape marker;
             marker.rect = {p->x - 3, p->y - 3, 6, 6};
-            marker.kind = word::ShapeKind::Ellipse;
+            marker.ellipse = true;
             marker.fill = colour;
             marker.stroke_width = 0;
             items.push_back({marker});
@@ -416,10 +388,10 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
   if (!vax.deleted) {
     for (const Tick& t : vticks) {
       if (!horizontal) {
-        push_text_item(items, {x, ypos(t.value) - lh / 2, left - 4, lh}, t.label, GraphicTextAlign::Right, false, fs);
+        push_text_item(items, {x, ypos(t.value) - lh / 2, left - 4, lh}, t.label, FigureAlign::Right, false, fs);
       } else {
         const float tw = estimated_text_width(t.label, fs) + 4;
-        push_text_item(items, {xpos(t.value) - tw / 2, py + ph + 2, tw, lh}, t.label, GraphicTextAlign::Center, false,
+        push_text_item(items, {xpos(t.value) - tw / 2, py + ph + 2, tw, lh}, t.label, FigureAlign::Center, false,
                        fs);
       }
     }
@@ -429,14 +401,14 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
       for (const Tick& t : xticks) {
         const float tw = estimated_text_width(t.label, fs) + 4;
         const float tx = px + fraction(t.value, xs) * pw;
-        push_text_item(items, {tx - tw / 2, py + ph + 2, tw, lh}, t.label, GraphicTextAlign::Center, false, fs);
+        push_text_item(items, {tx - tw / 2, py + ph + 2, tw, lh}, t.label, FigureAlign::Center, false, fs);
       }
     } else if (!horizontal) {
       const float cw = pw / float(std::max<std::size_t>(n, 1));
       for (std::size_t i = 0; i < n; i += label_step)
         for (std::size_t j = 0; j < wrapped[i].size(); ++j)
           push_text_item(items, {px + centre(i) - cw / 2, py + ph + 2 + float(j) * lh, cw, lh}, wrapped[i][j],
-                         GraphicTextAlign::Center, false, fs);
+                         FigureAlign::Center, false, fs);
     } else {
       const float band = ph / float(std::max<std::size_t>(n, 1));
       for (std::size_t i = 0; i < n; ++i) {
@@ -444,7 +416,7 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
         for (std::size_t j = 0; j < wrapped[i].size(); ++j)
           push_text_item(items,
                          {x, py + ph - float(i + 1) * band + band / 2 + float(j) * lh - k * lh / 2, left - 4, lh},
-                         wrapped[i][j], GraphicTextAlign::Right, false, fs);
+                         wrapped[i][j], FigureAlign::Right, false, fs);
       }
     }
   }

@@ -1,16 +1,13 @@
-#include "word/docx/detail/drawingml/chart_text_fit.h"
+#include "common/chart/detail/estimated_text.h"
 
 #include <cmath>
 
-#include "word/docx/detail/drawingml/draw_text.h"
-#include "word/docx/detail/unicode.h"
+#include "common/text/white_space.h"
 
 namespace tavix {
 
 std::size_t char_count(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); i += docx_detail::decode_utf8(text, i).len) ++n;
-  return n;
+  return utf8::count(text);
 }
 
 float estimated_text_width(std::string_view text, float size) { return float(char_count(text)) * size * 0.55f; }
@@ -18,7 +15,7 @@ float estimated_text_width(std::string_view text, float size) { return float(cha
 std::vector<std::string> wrap_label_lines(std::string_view text, float width, float size) {
   std::vector<std::string> lines;
   std::string line;
-  docx_detail::for_each_token(text, [&](std::string_view word) {
+  utf8::for_each_token(text, [&](std::string_view word) {
     if (line.empty()) {
       line = std::string(word);
     } else {
@@ -47,25 +44,9 @@ std::string ellipsize_label(std::string_view text, float width, float size) {
   if (!(fit > 0)) fit = 0;
   const std::size_t m = fit > 1e9 ? std::size_t(1e9) : std::size_t(fit);
   if (char_count(text) <= m) return std::string(text);
-  std::string out(m > 0 ? docx_detail::first_chars(text, m - 1) : std::string_view{});
+  std::string out(m > 0 ? utf8::first_chars(text, m - 1) : std::string_view{});
   out += "\xE2\x80\xA6";
   return out;
 }
-
-namespace {
-
-void collect(const XmlElement& element, std::string& out, std::size_t depth) {
-  if (depth > kMaxXmlDepth) return;
-  for (const XmlNode& node : element.children) {
-    const XmlElement* c = node.element();
-    if (!c) continue;
-    if (c->name == "a:t") out += c->text();
-    else collect(*c, out, depth + 1);
-  }
-}
-
-}  // namespace
-
-void collect_rich_text(const XmlElement& element, std::string& out) { collect(element, out, 0); }
 
 }  // namespace tavix
