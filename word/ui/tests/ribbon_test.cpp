@@ -252,7 +252,7 @@ TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
 // registered ("unknown command") or the command's own refusal.
 TEST_F(EditorFixture, EveryRibbonControlRunsOrOpensItsDialog) {
   for (std::string_view tab : {"Home", "Insert", "Draw", "Design", "Layout", "References", "Mailings", "Review",
-                               "View", "Help", "Table Design", "Table Layout"}) {
+                               "View", "Help", "Table Design", "Table Layout", "Picture Format", "Shape Format"}) {
     for (const auto& group : ribbon_groups(*editor, tab)) {
       for (const auto& c : group.controls) {
         SCOPED_TRACE(std::string(tab) + " " + c.command + " " + c.label);
