@@ -715,7 +715,13 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
   ASSERT_TRUE(armed) << armed.error();
   EXPECT_EQ(*armed, (JsonValue{{"pending", "link"}}));
 
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+  // The caret in plain text, at the end of the first paragraph (its start
+  // stands at the box's anchor).
+  const auto* first = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(session().execute(
+      "caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", first->text.size()}}}}));
+  ASSERT_FALSE(session().primary_selected_object());
   tabs = visible_ribbon_tabs(*editor);
   EXPECT_FALSE(has(tabs, "Picture Format"));
   EXPECT_FALSE(has(tabs, "Shape Format"));
