@@ -474,6 +474,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   handle_help_key(app, input.keys);
   about_window(app);
   word_password_window(app);
+  word_recovery_offer_window(app);
   // 12. The data-source jobs: what finished is applied in start order,
   // then the data-source window and the job it asks for.
   apply_job_results(app, poll_jobs(app, commands), [](Application& a) { return insertion_point(a); });

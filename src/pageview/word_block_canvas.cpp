@@ -296,6 +296,9 @@ void offer_word_recovery_at_start(Application& app) {
       enter_word_block(app, first->id);
     }
   }
+}
+
+void word_recovery_offer_window(Application& app) {
   if (!app.recovery_start_prompt) return;
   if (!ImGui::IsPopupOpen("word_recovery_offer")) ImGui::OpenPopup("word_recovery_offer");
   const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -85,5 +85,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
 // Word block, a small window asks whether to recover (a new Word page then
 // holds the page) or leave it for later (File ▸ Info keeps the way there).
 void offer_word_recovery_at_start(Application& app);
+// The window that asks, drawn once a frame after the page's own windows
+// (a modal window must come after the windows it stands over).
+void word_recovery_offer_window(Application& app);
 
 }  // namespace tavix

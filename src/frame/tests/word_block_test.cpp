@@ -418,8 +418,9 @@ TEST_F(WordRecoveryOfferTest, WithoutAWordBlockTheStartAsksAndRecoverShowsThePag
 }
 
 // AutoRecover keeps its own time: an edited block without the focus still
-// asks the idle window for a frame when its copy is due, and the copy is
-// made then; with nothing new to copy it asks for none.
+// asks the idle window for a frame when its copy is due (the wait the frame
+// passes on to the window loop), and the copy is made then; with nothing
+// new to copy it asks for none.
 class WordBlockAutoRecoverTest : public WordBlockFrameTest {
  protected:
   void SetUp() override {
@@ -441,7 +442,8 @@ TEST_F(WordBlockAutoRecoverTest, AnIdleWindowIsWokenForTheCopyAndOnlyThen) {
   editor()->clock = [&] { return now; };
   editor()->recovery_clock.last_store_ms = 0;
   for (int i = 0; i < 5; ++i) run();
-  EXPECT_FALSE(run().repaint_after) << "nothing changed: no frame is asked for";
+  run();
+  EXPECT_FALSE(tick_word_recovery(app)) << "nothing changed: no frame is asked for";
   click_into_text(0, 6);
   ASSERT_EQ(app.active_word_block, id);
   type(U'Z');
@@ -450,12 +452,14 @@ TEST_F(WordBlockAutoRecoverTest, AnIdleWindowIsWokenForTheCopyAndOnlyThen) {
   key(kGlfwEscape, escape);
   ASSERT_FALSE(app.active_word_block.has_value());
   for (int i = 0; i < 5; ++i) run();
-  std::optional<double> wait = run().repaint_after;
+  run();
+  std::optional<double> wait = tick_word_recovery(app);  // the wait the frame asks the window for
   ASSERT_TRUE(wait) << "the edited block's copy is due in a minute";
   EXPECT_GT(*wait, 50.0);
   EXPECT_LE(*wait, 60.0);
   now += 30'000;
-  wait = run().repaint_after;
+  run();
+  wait = tick_word_recovery(app);
   ASSERT_TRUE(wait);
   EXPECT_LE(*wait, 30.0);
   now += 30'000;
@@ -466,7 +470,7 @@ TEST_F(WordBlockAutoRecoverTest, AnIdleWindowIsWokenForTheCopyAndOnlyThen) {
   ASSERT_TRUE(editor()->session->recovery->own_copy_id) << "the copy was made when due";
   EXPECT_TRUE(std::filesystem::exists(folder / *editor()->session->recovery->own_copy_id));
   run();
-  EXPECT_FALSE(run().repaint_after) << "copied, nothing new: the window may sleep";
+  EXPECT_FALSE(tick_word_recovery(app)) << "copied, nothing new: the window may sleep";
 }
 
 // A Word file opened fills the page area with its canvas; it waits for a
