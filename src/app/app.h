@@ -361,6 +361,11 @@ class Application {
   // whether the recovery page was offered in this run.
   std::optional<std::filesystem::path> word_recovery_folder;
   bool recovery_offered = false;
+  // Whether the start of the run looked for copies left by an earlier run,
+  // and whether the window asking to recover them (no Word block to show
+  // the page in) is open.
+  bool recovery_start_checked = false;
+  bool recovery_start_prompt = false;
   bool word_canvas_focus = false;
   // The text each Word block shows until the layout gives it pages, read
   // from its bytes once, by block id: the body's lines, or the reader's

@@ -1,5 +1,7 @@
 #include "src/app/word_editors.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -65,7 +67,15 @@ word::ui::Editor* word_editor(Application& app, uint64_t id) {
 }
 
 word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& block, const word::ui::Host& host) {
-  if (word::ui::Editor* editor = word_editor(app, block.id)) return editor;
+  if (word::ui::Editor* editor = word_editor(app, block.id)) {
+    // An editor made before the window's services were at hand (a Word page
+    // just inserted) takes them with its first frame: without them it could
+    // not wake the window, reach the clipboard or show a file dialog.
+    if (!editor->host.texts && !editor->host.clipboard && !editor->host.wake &&
+        (host.texts || host.clipboard || host.wake))
+      editor->host = host;
+    return editor;
+  }
   if (!block.document) return nullptr;
   auto slot = std::make_shared<WordBlockEditor>();
   slot->editor = new_word_editor(*block.document, block.page, host);
@@ -159,6 +169,17 @@ void word_blocks_saved(Application& app) {
     slot->editor->session->modified = false;
     slot->editor->tick_recovery();
   }
+}
+
+std::optional<double> tick_word_recovery(Application& app) {
+  std::optional<double> wait_ms;
+  for (auto& [id, slot] : app.word_editors) {
+    if (!slot || !slot->editor) continue;
+    slot->editor->tick_recovery();
+    if (std::optional<double> w = slot->editor->recovery_wait_ms()) wait_ms = wait_ms ? std::min(*wait_ms, *w) : *w;
+  }
+  if (!wait_ms) return std::nullopt;
+  return *wait_ms / 1000.0;
 }
 
 std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes) {

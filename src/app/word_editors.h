@@ -87,6 +87,11 @@ void write_back_word_blocks(Application& app);
 // After the document was saved with what the Word blocks' sessions hold:
 // those sessions count as saved, so their recovery copies go.
 void word_blocks_saved(Application& app);
+// One AutoRecover turn for every Word block's editor, drawn or not (a block
+// scrolled away or without the focus still gets its copy on time). Answers
+// the seconds until the next turn is due, none while no editor has a copy
+// to keep or drop, so an idle window sleeps until then and no longer.
+std::optional<double> tick_word_recovery(Application& app);
 
 // A Word block read from a .docx file's bytes (the bytes kept unchanged),
 // with its editor made, shown as pages; none when the bytes are no Word

@@ -31,6 +31,7 @@
 #include "src/pageview/page_view.h"
 #include "src/pageview/word_block_canvas.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 #include "src/frame_tabs/ribbon_content.h"
 
 namespace tavix {
@@ -458,8 +459,13 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   ui.page_view.word_canvas.host = &ui.editor_host;
   ui.page_view.word_canvas.collect();
   ui.page_view.word_canvas.forget_gone(app);
+  offer_word_recovery_at_start(app);
   central_area(app, ui.page_view, top, bottom, width);
   if (std::optional<double> after = std::exchange(ui.page_view.word_canvas.repaint_after, std::nullopt))
+    commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;
+  // AutoRecover keeps its own time: an edited document gets its copy when
+  // due even while the window has nothing else to draw.
+  if (std::optional<double> after = tick_word_recovery(app))
     commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;
 
   // 9, 10, 14: help key, About, shortcuts. Jobs, document dialogs, find,
@@ -468,6 +474,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   handle_help_key(app, input.keys);
   about_window(app);
   word_password_window(app);
+  word_recovery_offer_window(app);
   // 12. The data-source jobs: what finished is applied in start order,
   // then the data-source window and the job it asks for.
   apply_job_results(app, poll_jobs(app, commands), [](Application& a) { return insertion_point(a); });

@@ -736,6 +736,11 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   const word::ui::Rect screen{vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y}};
   if (editor.dialog || editor.file_browser || editor.backstage_open || editor.more_colors)
     block_pointer("##word-dialog", {{screen.min.x, at.y + height}, screen.max});
+  // An Escape that finds key tips, a dialog or prompt, or a menu open is
+  // theirs: the page behind and the block see none of it.
+  if (input.escape && (memory.keytip_phase != 0 || editor.dialog || editor.file_browser || editor.more_colors ||
+                       !memory.open_menu.empty() || editor.canvas.menu_open))
+    memory.escape_taken = input.frame;
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
   ui.occluder = memory.last_menu;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "src/pageview/insert_blocks.h"
+#include "word/engine/recovery_worker.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
 #include "word/ui/ink_view.h"
@@ -185,8 +188,10 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     bool escape = escape_pressed(frame);
     // A comment box in a balloon takes its own Escape: it drops what was typed there.
     const bool box_escape = escape && editor->balloons.focus.has_value();
-    if (escape && editor->chrome.keytips_escaped == std::uint64_t(ImGui::GetFrameCount())) {
-      // That Escape hid the ribbon's key tips; the block keeps the keys.
+    const std::uint64_t frame_number = std::uint64_t(ImGui::GetFrameCount());
+    if (escape && (editor->chrome.keytips_escaped == frame_number || editor->chrome.escape_taken == frame_number)) {
+      // That Escape stepped the key tips back or closed the chrome's prompt
+      // or menu; the block keeps the keys and the page behind stays.
     } else if (escape && (editor->dialog || editor->canvas.menu_open)) {
       editor->dialog.reset();
       editor->canvas.menu_open = false;
@@ -267,6 +272,59 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     editor->status.reset();
   }
   return true;
+}
+
+void offer_word_recovery_at_start(Application& app) {
+  if (!std::exchange(app.recovery_start_checked, true) && !app.recovery_offered && app.word_recovery_folder &&
+      !word::copies_of_earlier_runs(word::list_recovery_copies(*app.word_recovery_folder)).empty()) {
+    const doc::WordBlock* first = nullptr;
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && word->document) {
+        first = word;
+        break;
+      }
+    if (first == nullptr) {
+      app.recovery_start_prompt = true;
+    } else if (word::ui::Editor* editor = word_editor(app, first->id)) {
+      // Made already: it missed its offer only if it came before the folder.
+      app.recovery_offered = true;
+      enter_word_block(app, first->id);
+      (void)editor->run_command("file.recover", JsonValue::object());
+    } else {
+      // The block's editor is made by its first frame, with the focus, and
+      // offers the page then (`ensure_word_editor`).
+      enter_word_block(app, first->id);
+    }
+  }
+}
+
+void word_recovery_offer_window(Application& app) {
+  if (!app.recovery_start_prompt) return;
+  if (!ImGui::IsPopupOpen("word_recovery_offer")) ImGui::OpenPopup("word_recovery_offer");
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("word_recovery_offer", nullptr,
+                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
+    return;
+  ImGui::TextUnformatted(translate_ui_text("Recupera documenti non salvati"));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+  ImGui::TextUnformatted(
+      translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."));
+  ImGui::PopTextWrapPos();
+  const bool recover = ImGui::Button(translate_ui_text("Recupera…"));
+  ImGui::SameLine();
+  const bool later =
+      ImGui::Button(translate_ui_text("Più tardi")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (recover || later) {
+    app.recovery_start_prompt = false;
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+  // A new Word page holds the recovery page: its editor, the first of the
+  // run, offers it as it is made.
+  if (recover) insert_new_word_block(app, true);
+  else if (later) app.recovery_offered = true;
 }
 
 }  // namespace tavix

@@ -79,4 +79,14 @@ bool application_chord(const word::ui::KeyPress& press);
 bool word_block_canvas(Application& app, WordCanvasState& state, const doc::WordBlock& block, float width,
                        float max_height, bool fill = false);
 
+// Once a run, at its start: when an earlier run left copies of unsaved Word
+// documents, the recovery page is offered without waiting for a click. The
+// first Word block of the page takes the focus and shows the page; with no
+// Word block, a small window asks whether to recover (a new Word page then
+// holds the page) or leave it for later (File ▸ Info keeps the way there).
+void offer_word_recovery_at_start(Application& app);
+// The window that asks, drawn once a frame after the page's own windows
+// (a modal window must come after the windows it stands over).
+void word_recovery_offer_window(Application& app);
+
 }  // namespace tavix

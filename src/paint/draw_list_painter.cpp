@@ -1,5 +1,7 @@
 #include "src/paint/draw_list_painter.h"
 
+#include <cfloat>
+
 namespace tavix::paint {
 
 DrawListPainter::~DrawListPainter() {
@@ -45,6 +47,25 @@ void DrawListPainter::text(ImVec2 at, std::string_view text, ImU32 colour) {
 
 ImVec2 DrawListPainter::text_size(std::string_view text) {
   return ImGui::CalcTextSize(text.data(), text.data() + text.size());
+}
+
+namespace {
+
+// `size` in the interface font's units, on screen: the window's font scale
+// applies as it does to the interface text.
+float screen_size(float size) {
+  const ImFont* font = ImGui::GetFont();
+  return font != nullptr && font->FontSize > 0 ? size * ImGui::GetFontSize() / font->FontSize : size;
+}
+
+}  // namespace
+
+void DrawListPainter::sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) {
+  list_->AddText(ImGui::GetFont(), screen_size(size), at, colour, text.data(), text.data() + text.size());
+}
+
+ImVec2 DrawListPainter::sized_text_size(std::string_view text, float size) {
+  return ImGui::GetFont()->CalcTextSizeA(screen_size(size), FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
 }  // namespace tavix::paint

@@ -27,6 +27,8 @@ class DrawListPainter final : public word::ui::Painter {
   void image(const word::ui::Rect& r, ImTextureID texture) override;
   void text(ImVec2 at, std::string_view text, ImU32 colour) override;
   ImVec2 text_size(std::string_view text) override;
+  void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
+  ImVec2 sized_text_size(std::string_view text, float size) override;
 
  private:
   ImDrawList* list_;

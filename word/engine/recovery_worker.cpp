@@ -244,6 +244,23 @@ AutoRecoverStep autorecover_step(const Session& s, const AutoRecoverClock& clock
   return AutoRecoverStep::none;
 }
 
+std::optional<double> autorecover_wait_ms(const Session& s, const AutoRecoverClock& clock, double now_ms) {
+  if (!s.recovery || !s.recovery->available) return std::nullopt;
+  if (s.recovery->busy) return kAutoRecoverBusyPollMs;
+  switch (autorecover_step(s, clock, now_ms)) {
+    case AutoRecoverStep::store:
+    case AutoRecoverStep::discard:
+      return 0.0;
+    case AutoRecoverStep::none:
+      break;
+  }
+  if (!s.modified || s.save_password) return std::nullopt;
+  if (clock.stored_revision == s.change_counter && clock.stored_generation == s.generation) return std::nullopt;
+  // A clock not started yet starts with the next turn.
+  const double since = clock.last_store_ms == 0 ? 0 : now_ms - clock.last_store_ms;
+  return std::max(0.0, kAutoRecoverIntervalMs - since);
+}
+
 namespace {
 
 std::string session_label(const Session& s) {

@@ -68,6 +68,12 @@ struct AutoRecoverClock {
 };
 enum class AutoRecoverStep : std::uint8_t { none, store, discard };
 AutoRecoverStep autorecover_step(const Session& session, const AutoRecoverClock& clock, double now_ms);
+// How long from `now_ms` until AutoRecover has a step to take for the
+// session, so an idle window can sleep until then: none while nothing is to
+// be copied or dropped (no change since the last copy), 0 when a step is due
+// now. While the worker is busy its reply is looked for again shortly.
+inline constexpr double kAutoRecoverBusyPollMs = 200;
+std::optional<double> autorecover_wait_ms(const Session& session, const AutoRecoverClock& clock, double now_ms);
 
 // One turn of the session's side, each frame: replies taken (a restored copy
 // becomes the session's document, untitled and modified), then the AutoRecover

@@ -702,6 +702,35 @@ std::string_view italian_catalogue_text() {
 	Crop on the page works on unturned pictures: set Rotation to 0° first, or use the crop boxes	Il ritaglio sulla pagina funziona solo con immagini non ruotate: imposta prima la rotazione a 0° o usa le caselle di ritaglio
 	Not linked: click a text box	Non collegata: fai clic su una casella di testo
 	select a text box that isn't linked yet first	seleziona prima una casella di testo non ancora collegata
+# The Picture Format and Shape Format tabs.
+	Remove Background	Rimuovi sfondo
+	Corrections	Correzioni
+	Color	Colore
+	Artistic Effects	Effetti artistici
+	Transparency	Trasparenza
+	Compress Pictures	Comprimi immagini
+	Change Picture	Cambia immagine
+	Reset Picture	Reimposta immagine
+	Picture Border	Bordo immagine
+	Alt Text	Testo alternativo
+	Crop	Ritaglia
+	Change Shape	Cambia forma
+	Connect Shapes	Connetti forme
+	Shape Fill	Riempimento forma
+	Shape Outline	Contorno forma
+	Shape Effects	Effetti forma
+	Text Fill	Riempimento testo
+	Text Outline	Contorno testo
+	Transform	Trasforma
+	Align Text	Allinea testo
+	Create Link	Crea collegamento
+	Break Link	Interrompi collegamento
+	Fit	Adatta
+	Expand	Espandi
+	Scale Drawing	Ridimensiona disegno
+	Change Picture…	Cambia immagine…
+	Size and Crop…	Dimensioni e ritaglio…
+	Insert Caption…	Inserisci didascalia…
 )CAT";
   return text;
 }

@@ -532,6 +532,10 @@ void Editor::tick_recovery() {
   }
 }
 
+std::optional<double> Editor::recovery_wait_ms() const {
+  return tavix::word::autorecover_wait_ms(*session, recovery_clock, clock ? clock() : 0);
+}
+
 void Editor::request_file_dialog(std::string_view open) {
   // The application's own file dialogs; without them a request ends at
   // once without a file.

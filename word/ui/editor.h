@@ -193,6 +193,9 @@ class Editor {
   // that couldn't be read) goes to the status line, and AutoRecover keeps
   // or drops the copy of the document. Nothing without a recovery link.
   void tick_recovery();
+  // How long after the last `tick_recovery` its next step is due, in ms:
+  // none while AutoRecover has nothing to copy or drop.
+  std::optional<double> recovery_wait_ms() const;
 
   // Whether a command may run now: the engine's availability for its
   // commands, the editor's rules for its own "ui." commands.

@@ -50,6 +50,18 @@ class Painter {
   // `at`; `text_size` measures it exactly as `text` draws it.
   virtual void text(ImVec2 at, std::string_view text, ImU32 colour) = 0;
   virtual ImVec2 text_size(std::string_view text) = 0;
+  // The same in the interface's face at `size`, in the units of the
+  // interface font's own size (the rulers' numbers are smaller than the
+  // interface text). A painter that cannot size text draws at the interface
+  // size, so both calls still agree.
+  virtual void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) {
+    (void)size;
+    this->text(at, text, colour);
+  }
+  virtual ImVec2 sized_text_size(std::string_view text, float size) {
+    (void)size;
+    return text_size(text);
+  }
 };
 
 // Page pictures on the renderer: uploaded once, drawn by id, freed when the

@@ -44,6 +44,13 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
   out.push_back({"Paste", "edit.paste"});
   out.push_back({"Font…", "ui.dialog", JsonValue{{"name", "font"}}, true, true});
   out.push_back({"Paragraph…", "ui.dialog", JsonValue{{"name", "paragraph"}}});
+  // A selected picture: its own entries; its size and crop are on its tab.
+  if (const auto* reset = s.commands->find("picture.reset"); reset && (!reset->available || !reset->available(s))) {
+    out.push_back({"Change Picture…", "ui.changePicture", JsonValue::object(), true, true});
+    out.push_back({"Reset Picture", "picture.reset"});
+    out.push_back({"Size and Crop…", "ui.tab", JsonValue{{"tab", "Picture Format"}}});
+    out.push_back({"Insert Caption…", "references.caption"});
+  }
   return out;
 }
 

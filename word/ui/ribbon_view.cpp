@@ -21,10 +21,13 @@ std::string icon_of(std::string_view command) {
   return std::string(dot == std::string_view::npos ? command : command.substr(dot + 1));
 }
 
-bool caret_in_table(const Editor& editor) {
-  const auto* spec = editor.session->commands->find("table.properties");
+// Whether command `id` can run on the session now.
+bool available_now(const Editor& editor, std::string_view id) {
+  const auto* spec = editor.session->commands->find(id);
   return spec && (!spec->available || !spec->available(*editor.session));
 }
+
+bool caret_in_table(const Editor& editor) { return available_now(editor, "table.properties"); }
 
 // The formatting at the selection, read once a frame for the checked looks.
 bool checked_in(const JsonValue& state, std::string_view command) {
@@ -50,6 +53,11 @@ std::vector<std::string> visible_ribbon_tabs(const Editor& editor) {
     out.emplace_back("Table Design");
     out.emplace_back("Table Layout");
   }
+  // A selected picture shows its own tab; a shape, a text box (or the caret
+  // in one) or a drawing canvas its own.
+  if (available_now(editor, "picture.reset")) out.emplace_back("Picture Format");
+  else if (available_now(editor, "shape.fill") || available_now(editor, "shape.textDirection"))
+    out.emplace_back("Shape Format");
   return out;
 }
 
@@ -57,7 +65,8 @@ std::string tab_keytip(std::string_view tab) {
   static constexpr std::pair<std::string_view, std::string_view> kTips[] = {
       {"File", "F"},       {"Home", "H"},    {"Insert", "N"},     {"Draw", "JI"},    {"Design", "G"},
       {"Layout", "P"},     {"References", "S"}, {"Mailings", "M"}, {"Review", "R"},  {"View", "W"},
-      {"Developer", "L"},  {"Zotero", "Z"},  {"Help", "Y"},       {"Table Design", "JT"}, {"Table Layout", "JL"}};
+      {"Developer", "L"},  {"Zotero", "Z"},  {"Help", "Y"},       {"Table Design", "JT"}, {"Table Layout", "JL"},
+      {"Picture Format", "JP"}, {"Shape Format", "JD"}};
   for (auto& [name, tip] : kTips)
     if (name == tab) return std::string(tip);
   return {};
@@ -300,13 +309,15 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   // Alt shows the key tips (unless they are switched off) and hides them;
-  // Escape hides them, and that Escape is theirs alone.
+  // Escape steps back one level (a tab's controls to the tabs, the tabs to
+  // none), and that Escape is theirs alone.
   if (ui.input.alt_tapped) {
     ui.memory.keytip_phase = ui.memory.keytip_phase == 0 && editor.keytips ? 1 : 0;
     ui.memory.keytip_typed.clear();
   }
   if (ui.input.escape && ui.memory.keytip_phase != 0) {
-    ui.memory.keytip_phase = 0;
+    ui.memory.keytip_phase = ui.memory.keytip_phase == 2 ? 1 : 0;
+    ui.memory.keytip_typed.clear();
     ui.memory.keytips_escaped = ui.input.frame;
   }
   take_keytips(ui, editor);

@@ -236,7 +236,7 @@ void draw_ruler_tick(Painter& painter, const RulerTick& tick, bool horizontal, c
     return;
   }
   const std::string text = ruler_number_text(tick.number);
-  const ImVec2 size = painter.text_size(text);
+  const ImVec2 size = painter.sized_text_size(text, kRulerNumberSize);
   const ImVec2 at = horizontal ? ImVec2(along - size.x / 2, across - size.y / 2)
                                : ImVec2(across - size.x / 2, along - size.y / 2);
   const Rect r = ruler_rect(at.x, at.y, at.x + size.x, at.y + size.y);
@@ -245,7 +245,7 @@ void draw_ruler_tick(Painter& painter, const RulerTick& tick, bool horizontal, c
       plain(7);
       return;
     }
-  painter.text(at, text, colour);
+  painter.sized_text(at, text, colour, kRulerNumberSize);
 }
 
 void indent_marker(Painter& painter, const RulerColours& c, ImVec2 a, ImVec2 b, ImVec2 tip) {

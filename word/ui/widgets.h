@@ -67,7 +67,10 @@ struct UiMemory {
   // Key tips: 0 off, 1 the tabs' and the toolbar's, 2 the selected tab's controls.
   std::uint8_t keytip_phase = 0;
   std::string keytip_typed;      // letters typed so far while they show
-  std::uint64_t keytips_escaped = 0;  // the frame whose Escape closed the key tips
+  std::uint64_t keytips_escaped = 0;  // the frame whose Escape stepped the key tips back
+  // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
+  // menu): one Escape closes one level, so nothing under them sees it.
+  std::uint64_t escape_taken = 0;
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <thread>
+#include <chrono>
 
 #include "src/app/word_editors.h"
 #include "src/doc/tests/word_docx_fixture.h"
@@ -294,11 +296,22 @@ class WordBlockRecoveryTest : public WordBlockFrameTest {
 
 TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOfferedOnce) {
   constexpr int kGlfwBackspace = 259;
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(40, 6);  // a few letters into the first line
+  // Offered at the start: the block has the focus and shows the page
+  // before any click.
   ASSERT_EQ(app.active_word_block, id);
   ASSERT_TRUE(editor()->backstage_open);
   EXPECT_EQ(editor()->backstage_page, "recover");
+  FrameInput escape;
+  escape.keys.escape = true;
+  key(kGlfwEscape, escape);
+  ASSERT_FALSE(editor()->backstage_open);
+  ASSERT_EQ(app.active_word_block, id);
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(40, 6);  // a few letters into the first line
+  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_TRUE(editor()->run_command("file.recover", JsonValue::object()));
+  run();
+  ASSERT_TRUE(editor()->backstage_open);
   std::string text = body_text(*editor()->session);
   const std::size_t at = editor()->session->selection.focus.off;
   ASSERT_GT(at, 0u);
@@ -312,8 +325,6 @@ TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOffer
   // Opened again from the File tab: Escape closes it, the keys stay the block's.
   ASSERT_TRUE(editor()->run_command("file.recover", JsonValue::object()));
   run();
-  FrameInput escape;
-  escape.keys.escape = true;
   key(kGlfwEscape, escape);
   EXPECT_FALSE(editor()->backstage_open);
   EXPECT_EQ(app.active_word_block, id);
@@ -327,6 +338,139 @@ TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOffer
   click_into_text(0, 6);
   ASSERT_EQ(app.active_word_block, id);
   EXPECT_FALSE(editor()->backstage_open);
+}
+
+// Over the recovery page, the discard prompt takes the first Escape alone:
+// the page behind stays open for the next one, and the block keeps the keys.
+TEST_F(WordBlockRecoveryTest, OneEscapeClosesOneLevelTheDiscardPromptThenThePage) {
+  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_TRUE(editor()->backstage_open);
+  const std::string copy = word::recovery_copy_name("Earlier", 1798507800, 1, 1);
+  ASSERT_TRUE(editor()->run_command("ui.recoveryDiscard", JsonValue{{"id", copy}}));
+  run();
+  ASSERT_TRUE(editor()->dialog);
+  ASSERT_EQ(editor()->dialog->kind, "discardRecovery");
+  ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kGlfwEscape;  // as the window's keyboard maps it
+  FrameInput escape;
+  escape.keys.escape = true;
+  key(kGlfwEscape, escape);
+  EXPECT_FALSE(editor()->dialog);
+  EXPECT_TRUE(editor()->backstage_open) << "the page behind the prompt stays";
+  EXPECT_EQ(app.active_word_block, id);
+  EXPECT_TRUE(std::filesystem::exists(folder / copy)) << "cancelled, the copy stays";
+  key(kGlfwEscape, escape);
+  EXPECT_FALSE(editor()->backstage_open);
+  EXPECT_EQ(app.active_word_block, id);
+  key(kGlfwEscape, escape);
+  EXPECT_FALSE(app.active_word_block.has_value());
+}
+
+// With no Word block on the page, the start asks; recovering puts a Word
+// page in that shows the recovery page, with the window's services.
+class WordRecoveryOfferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("tavix-offer-recovery-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    app.word_recovery_folder = folder;
+    app.document.blocks.clear();
+    app.document.blocks.push_back(doc::DocBlock::paragraph("Solo testo"));
+    ui.editor_host.wake = [] {};  // as the window connects it
+  }
+  void TearDown() override {
+    app.word_editors.clear();
+    std::filesystem::remove_all(folder);
+  }
+  void run() {
+    WindowCommands commands;
+    FrameInput input;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  }
+  std::filesystem::path folder;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(quiet_services(), std::nullopt);
+  FrameUi ui;
+};
+
+TEST_F(WordRecoveryOfferTest, WithoutAWordBlockTheStartAsksAndRecoverShowsThePageInANewWordPage) {
+  run();
+  run();
+  ASSERT_TRUE(app.recovery_start_prompt);
+  ImGuiWindow* offer = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("word_recovery_offer") != std::string_view::npos && w->WasActive) offer = w;
+  ASSERT_NE(offer, nullptr) << "the window asking to recover shows";
+  // Its first button, "Recupera…", at the start of its last row.
+  const ImVec2 at(offer->Pos.x + offer->WindowPadding.x + 20,
+                  offer->Pos.y + offer->Size.y - offer->WindowPadding.y - 8);
+  test::click(at, [&] { run(); });
+  run();
+  run();
+  EXPECT_FALSE(app.recovery_start_prompt);
+  ASSERT_TRUE(app.active_word_block.has_value());
+  word::ui::Editor* editor = active_word_editor(app);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->backstage_open);
+  EXPECT_EQ(editor->backstage_page, "recover");
+  EXPECT_TRUE(editor->host.wake) << "the new page's editor can wake the window";
+}
+
+// AutoRecover keeps its own time: an edited block without the focus still
+// asks the idle window for a frame when its copy is due (the wait the frame
+// passes on to the window loop), and the copy is made then; with nothing
+// new to copy it asks for none.
+class WordBlockAutoRecoverTest : public WordBlockFrameTest {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("tavix-block-autorecover-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    app.word_recovery_folder = folder;
+    WordBlockFrameTest::SetUp();
+  }
+  void TearDown() override {
+    app.word_editors.clear();
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(WordBlockAutoRecoverTest, AnIdleWindowIsWokenForTheCopyAndOnlyThen) {
+  for (int i = 0; i < 40; ++i) run();
+  double now = 1.8e12;
+  editor()->clock = [&] { return now; };
+  editor()->recovery_clock.last_store_ms = 0;
+  for (int i = 0; i < 5; ++i) run();
+  run();
+  EXPECT_FALSE(tick_word_recovery(app)) << "nothing changed: no frame is asked for";
+  click_into_text(0, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  type(U'Z');
+  FrameInput escape;
+  escape.keys.escape = true;
+  key(kGlfwEscape, escape);
+  ASSERT_FALSE(app.active_word_block.has_value());
+  for (int i = 0; i < 5; ++i) run();
+  run();
+  std::optional<double> wait = tick_word_recovery(app);  // the wait the frame asks the window for
+  ASSERT_TRUE(wait) << "the edited block's copy is due in a minute";
+  EXPECT_GT(*wait, 50.0);
+  EXPECT_LE(*wait, 60.0);
+  now += 30'000;
+  run();
+  wait = tick_word_recovery(app);
+  ASSERT_TRUE(wait);
+  EXPECT_LE(*wait, 30.0);
+  now += 30'000;
+  for (int i = 0; i < 500 && !editor()->session->recovery->own_copy_id; ++i) {
+    run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(editor()->session->recovery->own_copy_id) << "the copy was made when due";
+  EXPECT_TRUE(std::filesystem::exists(folder / *editor()->session->recovery->own_copy_id));
+  run();
+  EXPECT_FALSE(tick_word_recovery(app)) << "copied, nothing new: the window may sleep";
 }
 
 // A Word file opened fills the page area with its canvas; it waits for a

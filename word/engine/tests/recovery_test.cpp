@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,42 @@ TEST(AutoRecover, WhenCopiesAreKeptAndDropped) {
   Session unlinked;
   unlinked.modified = true;
   EXPECT_EQ(autorecover_step(unlinked, {}, 1e9), AutoRecoverStep::none);
+}
+
+// The window sleeps until AutoRecover's next step: a changed document wakes
+// it when its minute is up, a document with nothing new never does.
+TEST(AutoRecover, TheWaitUntilTheNextStep) {
+  struct Case {
+    std::string_view what;
+    bool modified, own_copy, busy;
+    double last_store, now;
+    std::uint64_t stored_revision_offset;  // 0: the session's revision is stored
+    std::optional<double> wait;
+  };
+  const Case cases[] = {
+      {"nothing changed", false, false, false, 1'000, 5'000, 1, std::nullopt},
+      {"copied, nothing new since", true, true, false, 1'000, 5'000, 0, std::nullopt},
+      {"changed, 4 s into the minute", true, false, false, 1'000, 5'000, 1, 56'000},
+      {"changed, the minute is up", true, false, false, 1'000, 61'000, 1, 0},
+      {"changed, long overdue", true, false, false, 1'000, 900'000, 1, 0},
+      {"the clock not started yet", true, false, false, 0, 5'000, 1, 60'000},
+      {"saved since the copy: it goes now", false, true, false, 1'000, 5'000, 0, 0},
+      {"the worker busy", true, false, true, 1'000, 5'000, 1, kAutoRecoverBusyPollMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    auto channel = idle_link(s);
+    s.modified = c.modified;
+    if (c.own_copy) s.recovery->own_copy_id = "mine~1.recovery.docx";
+    s.recovery->tracked_generation = s.generation;
+    s.recovery->busy = c.busy;
+    AutoRecoverClock clock{c.last_store, s.change_counter - c.stored_revision_offset, s.generation};
+    EXPECT_EQ(autorecover_wait_ms(s, clock, c.now), c.wait);
+  }
+  Session unlinked;
+  unlinked.modified = true;
+  EXPECT_EQ(autorecover_wait_ms(unlinked, {}, 1e9), std::nullopt);
 }
 
 TEST(AutoRecover, CopiesGoToTheRecoveryFolderAndLeaveWhenSaved) {

@@ -34,6 +34,8 @@ namespace tavix::word::ui {
 class Editor;
 
 constexpr float kRulerSize = 22;
+// The tick numbers' text size, smaller than the interface text.
+constexpr float kRulerNumberSize = 9.5f;
 
 // Points per unit, subdivisions between numbers, factor of the numbers.
 struct RulerUnit {

@@ -22,6 +22,7 @@ struct RecordingPainter : Painter {
     ImTextureID texture = nullptr;
     std::string text;
     int clips = 0;  // clips pushed when it was drawn
+    float size = 0;  // a sized text's size; 0 for the interface size
   };
   std::vector<Call> calls;
   int clips = 0;
@@ -36,6 +37,9 @@ struct RecordingPainter : Painter {
     calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips});
   }
   ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
+  void sized_text(ImVec2 at, std::string_view t, ImU32 c, float size) override {
+    calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips, size});
+  }
   std::size_t count(std::string_view kind) const {
     std::size_t n = 0;
     for (const auto& c : calls) n += c.kind == kind;

@@ -3,6 +3,7 @@
 // in one undo step, guides snap a moved edge, Escape lets go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -11,6 +12,8 @@
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/menus.h"
+#include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 
@@ -651,6 +654,77 @@ TEST_F(CropCanvasFixture, TheCropCommandNeedsOneUnturnedPicture) {
   const auto no_picture = editor->run_command("ui.crop");
   ASSERT_FALSE(no_picture);
   EXPECT_EQ(no_picture.error(), "select a picture first");
+}
+
+// The object's own ribbon tab shows while it is selected: Picture Format
+// for a picture (its Size group starts the crop on the page, and the
+// context menu's "Size and Crop…" opens it), Shape Format for a shape or a
+// text box (its Text group arms the link to another box); neither otherwise.
+TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
+  auto has = [](const std::vector<std::string>& tabs, std::string_view tab) {
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+  };
+  auto control = [&](std::string_view tab, std::string_view group, std::string_view command) -> const RibbonControl* {
+    static std::vector<RibbonGroupView> groups;
+    groups = ribbon_groups(*editor, tab);
+    for (const auto& g : groups)
+      if (g.name == group)
+        for (const auto& c : g.controls)
+          if (c.command == command) return &c;
+    return nullptr;
+  };
+  std::vector<std::string> tabs = visible_ribbon_tabs(*editor);
+  EXPECT_TRUE(has(tabs, "Picture Format"));
+  EXPECT_FALSE(has(tabs, "Shape Format"));
+  std::vector<std::string> groups;
+  for (const auto& g : ribbon_groups(*editor, "Picture Format")) groups.push_back(g.name);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Adjust", "Picture Styles", "Accessibility", "Size"}));
+  const RibbonControl* crop = control("Picture Format", "Size", "ui.crop");
+  ASSERT_NE(crop, nullptr);
+  auto on = editor->run_command(crop->command, crop->args);
+  ASSERT_TRUE(on) << on.error();
+  EXPECT_TRUE(editor->crop.mode);
+  ASSERT_TRUE(editor->run_command("ui.crop"));  // off again
+
+  bool size_and_crop = false;
+  for (const ContextEntry& e : context_menu_entries(*editor))
+    if (e.label == "Size and Crop…") {
+      size_and_crop = true;
+      run_context_entry(*editor, e);
+    }
+  ASSERT_TRUE(size_and_crop);
+  EXPECT_EQ(editor->ribbon_tab, "Picture Format");
+
+  const Pos shape = add_shape("square");
+  select(shape);
+  tabs = visible_ribbon_tabs(*editor);
+  EXPECT_FALSE(has(tabs, "Picture Format"));
+  EXPECT_TRUE(has(tabs, "Shape Format"));
+  EXPECT_NE(control("Shape Format", "Shape Styles", "shape.fill"), nullptr);
+  for (const ContextEntry& e : context_menu_entries(*editor)) EXPECT_NE(e.label, "Size and Crop…");
+
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
+  auto box = session().selected_text_box();
+  ASSERT_TRUE(box);
+  select(box->first);
+  EXPECT_TRUE(has(visible_ribbon_tabs(*editor), "Shape Format"));
+  const RibbonControl* link = control("Shape Format", "Text", "ui.linkTextBox");
+  ASSERT_NE(link, nullptr);
+  auto armed = editor->run_command(link->command, link->args);
+  ASSERT_TRUE(armed) << armed.error();
+  EXPECT_EQ(*armed, (JsonValue{{"pending", "link"}}));
+
+  // The caret in plain text, at the end of the first paragraph (its start
+  // stands at the box's anchor).
+  const auto* first = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(session().execute(
+      "caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", first->text.size()}}}}));
+  ASSERT_FALSE(session().primary_selected_object());
+  tabs = visible_ribbon_tabs(*editor);
+  EXPECT_FALSE(has(tabs, "Picture Format"));
+  EXPECT_FALSE(has(tabs, "Shape Format"));
 }
 
 TEST_F(CropCanvasFixture, TheCropModeShowsTheWholePictureDimmedAndEightMarks) {

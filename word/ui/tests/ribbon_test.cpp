@@ -188,6 +188,19 @@ TEST_F(RibbonFixture, KeyTipsRunTheirControls) {
   EXPECT_EQ(editor->ribbon_tab, "Review");
   d.frame();
   EXPECT_FALSE(d.keytips.empty());
+  // Escape steps back one level at a time: from the tab's controls to the
+  // tabs (typing a tab's letter works again), then off.
+  d.input.escape = true;
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(keytip("H")) << "the tabs' tips are back";
+  EXPECT_EQ(d.memory.keytips_escaped, d.input.frame - 1);
+  d.type("H");
+  EXPECT_EQ(editor->ribbon_tab, "Home");
+  d.frame();
+  ASSERT_TRUE(keytip("E"));
+  d.input.escape = true;
+  d.frame();
   d.input.escape = true;
   d.frame();
   d.frame();
@@ -239,7 +252,7 @@ TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
 // registered ("unknown command") or the command's own refusal.
 TEST_F(EditorFixture, EveryRibbonControlRunsOrOpensItsDialog) {
   for (std::string_view tab : {"Home", "Insert", "Draw", "Design", "Layout", "References", "Mailings", "Review",
-                               "View", "Help", "Table Design", "Table Layout"}) {
+                               "View", "Help", "Table Design", "Table Layout", "Picture Format", "Shape Format"}) {
     for (const auto& group : ribbon_groups(*editor, tab)) {
       for (const auto& c : group.controls) {
         SCOPED_TRACE(std::string(tab) + " " + c.command + " " + c.label);

@@ -264,6 +264,19 @@ TEST_F(RulerFrameFixture, ANumberUnderAnIndentMarkerBecomesAPlainTick) {
   EXPECT_TRUE(tick);
 }
 
+// The rulers' numbers are smaller than the interface text, on both rulers.
+TEST_F(RulerFrameFixture, TheTickNumbersAreDrawnAtTheirOwnSmallerSize) {
+  frame();
+  int numbers = 0;
+  for (const auto& c : last_painter.calls) {
+    if (c.kind != "text" || c.text.empty() || c.text.find_first_not_of("-0123456789") != std::string::npos) continue;
+    if (c.rect.min.y >= kRulerSize && c.rect.min.x >= kRulerSize) continue;  // not on a ruler band
+    ++numbers;
+    EXPECT_EQ(c.size, kRulerNumberSize) << c.text;
+  }
+  EXPECT_GE(numbers, 4);
+}
+
 TEST_F(RulerFrameFixture, MarginHandlesShowTheResizePointer) {
   const float s = scale();
   struct Case {
