@@ -32,11 +32,13 @@ bool escape_pressed(const word::ui::CanvasFrame& frame) {
 }
 
 // The block's zoom and flow width follow the block's place on the page;
-// a paged block fits its page and the markup column beside it.
+// a paged block fits its widest page (a landscape one among portrait ones)
+// and the markup column beside it.
 void fit_view(const word::ui::Editor& editor, float avail, float base, bool page) {
   word::Session& session = *editor.session;
   auto layout = session.layout();
-  const float pw = layout->pages.empty() ? 595.0f : std::max(layout->pages.front().width, 1.0f);
+  float pw = layout->pages.empty() ? 595.0f : 1.0f;
+  for (const auto& p : layout->pages) pw = std::max(pw, p.width);
   const float markup = page ? word::ui::markup_column_points(editor) : 0.0f;
   const float scale = word_block_scale(pw + markup, avail, base, page);
   if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
