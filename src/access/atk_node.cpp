@@ -40,7 +40,8 @@ gint node_n_children(AtkObject* object) { return gint(content_of(object).childre
 AtkObject* node_ref_child(AtkObject* object, gint i) {
   const auto& children = content_of(object).children;
   if (i < 0 || std::size_t(i) >= children.size()) return nullptr;
-  return ATK_OBJECT(g_object_ref(children[std::size_t(i)]));
+  AtkObject* child = children[std::size_t(i)];
+  return ATK_OBJECT(g_object_ref(child));
 }
 
 gint node_index_in_parent(AtkObject* object) {

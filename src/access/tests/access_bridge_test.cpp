@@ -23,6 +23,10 @@
 
 extern char** environ;
 
+// The screen reader's side (libatspi over GLib) keeps a few bytes of its
+// own for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libatspi.so\nleak:libglib-2.0.so\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,12 +113,26 @@ struct Child {
   }
 };
 
+// The events the program sends (children added, the caret moved) are
+// handled here, between calls, as a screen reader's main loop handles them:
+// libatspi handles them inside its next call otherwise, and a handler that
+// calls the program again from there can wait on itself for ever.
+void handle_events(std::chrono::milliseconds during) {
+  const auto until = Clock::now() + during;
+  do {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (Clock::now() < until);
+}
+
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
+    handle_events(std::chrono::milliseconds(50));
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  handle_events(std::chrono::milliseconds(50));
   return done();
 }
 
@@ -226,6 +244,7 @@ TEST(AccessBridge, AScreenReaderReadsTheDocumentAndFollowsTheCaret) {
       std::chrono::seconds(20)))
       << "the application is not on the desktop";
   atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+  handle_events(std::chrono::milliseconds(300));
   EXPECT_EQ(atspi_accessible_get_role(app.get(), nullptr), ATSPI_ROLE_APPLICATION);
   Ref frame = child(app.get(), 0);
   ASSERT_TRUE(frame);
@@ -242,6 +261,7 @@ TEST(AccessBridge, AScreenReaderReadsTheDocumentAndFollowsTheCaret) {
 
   ASSERT_TRUE(wait_for([&] { return atspi_accessible_get_child_count(document.get(), nullptr) == 2; },
                        std::chrono::seconds(10)));
+  handle_events(std::chrono::milliseconds(300));
   Ref first = child(document.get(), 0), second = child(document.get(), 1);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(atspi_accessible_get_role(first.get(), nullptr), ATSPI_ROLE_PARAGRAPH);

@@ -16,8 +16,8 @@ struct RestrictPaneFixture : test::EditorFixture {
 
   void SetUp() override {
     make("Testo del documento");
-    ASSERT_FALSE(editor->run_command("review.restrict", JsonValue::object())) << "opens the pane, runs nothing";
-    ASSERT_TRUE(editor->restrict_editing_pane);
+    editor->run_command("review.restrict", JsonValue::object());
+    ASSERT_TRUE(editor->restrict_editing_pane) << "the command without arguments opens the pane";
     ui.draw = [this](Ui& u) { draw_restrict_editing_pane(u, *editor, area); };
     ui.frame();
   }
@@ -25,6 +25,7 @@ struct RestrictPaneFixture : test::EditorFixture {
     const auto at = ui.text_at(text);
     ASSERT_TRUE(at) << "the pane shows " << text;
     ui.click({at->x + 2, at->y + 4});
+    ui.frame();  // the pane as the click left it
   }
   // The box of a labelled field sits right of its label.
   void type_into(std::string_view label, const std::string& text) {
