@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "common/text/utf8.h"
+#include "src/access/access_bridge.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/icon.h"
 #include "src/shell/look.h"
@@ -100,6 +101,10 @@ class TavixApp final : public App {
     ui_.editor_host.clipboard = &clipboard_;
     ui_.editor_host.dialogs = &dialogs_;
     ui_.editor_host.wake = [redraw = context.redraw] { redraw.request(); };
+    // Screen readers reach the Word documents through the accessibility
+    // bridge, when the desktop has an accessibility bus.
+    access_ = access::AccessBridge::start("Tavix", ui_.editor_host.wake);
+    ui_.editor_host.accessibility = access_.get();
   }
 
   ~TavixApp() override {
@@ -159,6 +164,10 @@ class TavixApp final : public App {
     if (commands.cancel_close) glfwSetWindowShouldClose(window_, GLFW_FALSE);
     if (commands.close) finished_ = true;
     if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
+    if (access_) {
+      if (commands.title) access_->set_window_title(*commands.title);
+      access_->step();
+    }
     if (commands.clipboard) glfwSetClipboardString(window_, commands.clipboard->c_str());
     consume_taken_presses(input.shortcuts);
     redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
@@ -201,6 +210,8 @@ class TavixApp final : public App {
   InterfaceTexts texts_;
   SystemClipboard clipboard_;
   filedialog::EditorFileDialogs dialogs_;
+  // The accessibility bridge (none without a bus); the editors' host points at it.
+  std::unique_ptr<access::AccessBridge> access_;
   FrameUi ui_;
   std::vector<ImTextureID> owned_textures_;
   bool finished_ = false;

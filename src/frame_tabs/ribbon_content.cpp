@@ -33,6 +33,7 @@
 #include "word/ui/canvas_view.h"
 #include "word/ui/ink_view.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/restrict_pane.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
 #include "word/ui/menus.h"
@@ -762,6 +763,9 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);
+  if (editor.restrict_editing_pane && !editor.backstage_open)
+    word::ui::draw_restrict_editing_pane(
+        ui, editor, {{std::max(screen.min.x, screen.max.x - word::ui::kRestrictPaneWidth), at.y + height}, screen.max});
   if (editor.dialog || editor.file_browser) word::ui::draw_dialog(ui, editor, screen);
   if (editor.more_colors) word::ui::draw_more_colors(ui, editor, screen);
   ui.end_frame();

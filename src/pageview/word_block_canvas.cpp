@@ -35,13 +35,19 @@ bool escape_pressed(const word::ui::CanvasFrame& frame) {
 }
 
 // The block's zoom and flow width follow the block's place on the page;
-// a paged block fits its page and the markup column beside it.
+// a paged block fits its widest page (a landscape one among portrait ones)
+// and the markup column beside it.
 void fit_view(const word::ui::Editor& editor, float avail, float base, bool page) {
   word::Session& session = *editor.session;
   auto layout = session.layout();
-  const float pw = layout->pages.empty() ? 595.0f : std::max(layout->pages.front().width, 1.0f);
+  float pw = layout->pages.empty() ? 595.0f : 1.0f;
+  for (const auto& p : layout->pages) pw = std::max(pw, p.width);
   const float markup = page ? word::ui::markup_column_points(editor) : 0.0f;
-  const float scale = word_block_scale(pw + markup, avail, base, page);
+  // A paged block's canvas keeps its scroll bar (14), its pages' side gaps
+  // past the block's own margin (12) and the ruler band (22) out of the
+  // width the pages and their markup column fit in.
+  const float fit_width = page ? avail - 48 : avail;
+  const float scale = word_block_scale(pw + markup, fit_width, base, page);
   if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
     session.view.zoom = scale * 0.75f;
     session.view.fit.clear();

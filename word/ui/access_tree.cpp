@@ -1,5 +1,5 @@
 // The accessibility tree of the pages in view.
-#include "word/ui/detail/access_tree.h"
+#include "word/ui/access_tree.h"
 
 #include <algorithm>
 #include <array>
@@ -391,6 +391,7 @@ const AccessTree* update_document_accessibility(AccessCache& cache, Session& ses
   if (!cache.key || !(*cache.key == key)) {
     cache.tree = build_access_tree(session, *layout, root, pages, first, end, key.anchor, key.focus);
     cache.key = std::move(key);
+    ++cache.generation;
   }
   return &cache.tree;
 }

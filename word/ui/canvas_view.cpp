@@ -1,6 +1,7 @@
 #include "word/ui/canvas_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -319,6 +320,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.focus_request = false;
   }
   if (first_seen) cache.trim(owner, result.first_page, result.last_page);
+  // The accessibility tree of the pages in view, after this frame's keys and pointer.
+  Accessibility* access = editor.host.accessibility;
+  const std::uint64_t root = access_id(0, "canvas", std::array{owner});
+  if (const AccessTree* tree = update_document_accessibility(editor.access_cache, session, access && access->active(),
+                                                             root, canvas.page_rects, frame.rect))
+    access->publish(*tree, editor.access_cache.generation, editor.document_display_name(), canvas.has_focus);
   return result;
 }
 

@@ -157,6 +157,25 @@ std::string_view italian_catalogue_text() {
 	Compare	Confronta
 	Block Authors	Blocca autori
 	Restrict Editing	Limita modifica
+	No changes (Read only)	Nessuna modifica (sola lettura)
+	Tracked changes	Revisioni
+	Filling in forms	Compilazione moduli
+	Formatting restrictions	Restrizioni di formattazione
+	1. Formatting restrictions	1. Restrizioni di formattazione
+	Limit formatting to a selection of styles	Limita la formattazione a una selezione di stili
+	2. Editing restrictions	2. Restrizioni di modifica
+	Allow only this type of editing in the document:	Consenti solo questo tipo di modifica nel documento:
+	Exceptions (optional)	Eccezioni (facoltative)
+	Add exception for everyone	Aggiungi eccezione per tutti
+	Remove exceptions	Rimuovi eccezioni
+	Remove all	Rimuovi tutte
+	3. Start enforcement	3. Applica protezione
+	Yes, Start Enforcing Protection	Sì, applica la protezione
+	The passwords don't match.	Le password non corrispondono.
+	Choose a formatting or an editing restriction first.	Scegli prima una restrizione di formattazione o di modifica.
+	The document is protected.	Il documento è protetto.
+	Stop Protection	Rimuovi protezione
+	Confirm	Conferma
 	Hide Ink	Nascondi input penna
 	Focus	Concentrazione
 	100%	100%

@@ -41,6 +41,7 @@
 
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
+#include "word/ui/access_tree.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/crop_view.h"
@@ -115,6 +116,8 @@ class Editor {
   ZoteroLink zotero;
   // Restrict editing: whether its pane shows ("restrictEditing" opens it, not a dialog).
   bool restrict_editing_pane = false;
+  // The pane's choices and password fields while it is open.
+  JsonValue restrict_pane;
 
   // Status line and AutoSave.
   std::optional<StatusMessage> status;
@@ -161,6 +164,9 @@ class Editor {
 
   // The canvas and the keyboard.
   Canvas canvas;
+  // The accessibility tree of the pages in view, kept while the window's
+  // accessibility layer is active.
+  AccessCache access_cache;
   KeyboardState keys;
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
   InkView ink_view;                 // ink and the table pen drawn on the canvas

@@ -137,6 +137,20 @@ class FileDialogs {
   virtual bool last_failed() const = 0;
 };
 
+struct AccessTree;
+
+// The desktop's accessibility layer (screen readers and other assistive
+// technologies). The canvas builds the document's accessibility tree only
+// while `active` answers true, and hands each frame's tree to `publish`:
+// the same `generation` means the same tree as before. `focused` tells
+// whether the canvas holds the keyboard.
+class Accessibility {
+ public:
+  virtual ~Accessibility() = default;
+  virtual bool active() const = 0;
+  virtual void publish(const AccessTree& tree, std::uint64_t generation, std::string_view title, bool focused) = 0;
+};
+
 // The window's side, as the editor keeps it (the painter is not among
 // them: each frame's drawing gets the painter of that frame). Any member may be missing (a
 // test, a headless run): the editor then does without (nothing uploads,
@@ -146,6 +160,7 @@ struct Host {
   Texts* texts = nullptr;
   Clipboard* clipboard = nullptr;
   FileDialogs* dialogs = nullptr;
+  Accessibility* accessibility = nullptr;
   // Wakes the window for another frame; callable from any thread.
   std::function<void()> wake;
 };

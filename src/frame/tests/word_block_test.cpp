@@ -28,6 +28,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 #include "word/engine/recovery_worker.h"
+#include "word/ui/canvas_view.h"
 
 namespace tavix {
 namespace {
@@ -634,6 +635,30 @@ TEST_F(WordFileView, TheOpenedFilesCommentHasItsBalloonBesideThePage) {
   test::click(ImVec2((balloons[0].x0 + balloons[0].x1) / 2, (balloons[0].y0 + balloons[0].y1) / 2), run);
   run();
   EXPECT_EQ(editor->balloons.editing_comment, editor->session->document.comments.begin()->first);
+}
+
+// A landscape page after the portrait ones: the view fits the widest page
+// and its markup column, so no page's balloons are cut at the right edge.
+TEST_F(WordFileView, TheMarkupColumnOfALandscapePageStaysInView) {
+  word::ui::Editor* editor = open(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->run_command("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(editor->run_command("layout.break", JsonValue{{"kind", "nextPage"}}));
+  ASSERT_TRUE(editor->run_command("layout.orientation", JsonValue{{"value", "landscape"}}));
+  for (int i = 0; i < 4; ++i) run();
+  const auto layout = editor->session->layout();
+  ASSERT_GE(layout->pages.size(), 2u);
+  ASSERT_GT(layout->pages.back().width, layout->pages.front().width) << "the last page is landscape";
+  ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
+  const word::ui::Box canvas = *editor->canvas.canvas_rect;
+  const float column = word::ui::markup_column_points(*editor) * editor->canvas.scale;
+  ASSERT_GT(column, 0.f) << "the comment shows the markup column";
+  ASSERT_EQ(editor->canvas.page_rects.size(), layout->pages.size());
+  for (std::size_t i = 0; i < editor->canvas.page_rects.size(); ++i) {
+    const word::ui::Box& page = editor->canvas.page_rects[i];
+    EXPECT_GE(page.x0, canvas.x0) << "page " << i;
+    EXPECT_LE(page.x1 + column, canvas.x1 + 0.5f) << "page " << i << "'s markup column is cut";
+  }
 }
 
 }  // namespace

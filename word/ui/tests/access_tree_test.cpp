@@ -2,7 +2,10 @@
 // their number, table ancestors, positions and the reuse of a built tree.
 #include <gtest/gtest.h>
 
-#include "word/ui/detail/access_tree.h"
+#include "word/ui/access_tree.h"
+#include "word/ui/canvas_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/harness.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -120,6 +123,68 @@ TEST(AccessTree, BuiltOnlyWhileActiveAndReusedWhileNothingChanges) {
   EXPECT_EQ(access_page_range(pages, Box{0, -500, 10, -400}), (std::pair<std::size_t, std::size_t>{0, 0}));
   EXPECT_EQ(update_document_accessibility(cache, s, false, 1, pages, clip), nullptr);
   EXPECT_TRUE(cache.tree.nodes.empty());
+}
+
+// The window's accessibility layer as the canvas sees it: whether it is
+// active, and what each frame published.
+struct RecordingAccessibility : Accessibility {
+  bool on = false;
+  struct Published {
+    std::uint64_t generation = 0;
+    std::vector<std::string> runs;
+    std::optional<AccessSelection> selection;
+    std::string title;
+    bool focused = false;
+  };
+  std::vector<Published> published;
+  bool active() const override { return on; }
+  void publish(const AccessTree& tree, std::uint64_t generation, std::string_view title, bool focused) override {
+    published.push_back({generation, run_texts(tree), tree.selection, std::string(title), focused});
+  }
+};
+
+struct CanvasAccessFixture : test::EditorFixture, test::CanvasFrames {
+  RecordingAccessibility access;
+  void SetUp() override {
+    make("Prima riga");
+    editor->host.accessibility = &access;
+    cache = std::make_unique<PageTextureCache>(&textures);
+  }
+  void frame(std::vector<KeyEvent> keys = {}) {
+    test::RecordingPainter painter;
+    CanvasFrame f;
+    f.keys = std::move(keys);
+    show_canvas(*editor, painter, *cache, next_frame(f, {0, 0, 1000, 700}));
+  }
+};
+
+TEST_F(CanvasAccessFixture, TheCanvasPublishesItsTreeOnlyWhileTheLayerIsActive) {
+  frame();
+  EXPECT_TRUE(access.published.empty()) << "nothing is built while the layer is inactive";
+  EXPECT_FALSE(editor->access_cache.key);
+
+  access.on = true;
+  frame();
+  frame();
+  ASSERT_EQ(access.published.size(), 2u);
+  EXPECT_EQ(access.published[0].runs, (std::vector<std::string>{"Prima riga"}));
+  EXPECT_EQ(access.published[0].generation, access.published[1].generation) << "not rebuilt while unchanged";
+  EXPECT_TRUE(access.published[1].focused);
+  EXPECT_FALSE(access.published[1].title.empty());
+  ASSERT_TRUE(access.published[1].selection);
+
+  // A key moves the caret: a new tree with the caret at the line's start.
+  EXPECT_GT(access.published[1].selection->focus_index, 0u);
+  frame({KeyPress{Key::Home}});
+  ASSERT_EQ(access.published.size(), 3u);
+  EXPECT_NE(access.published[2].generation, access.published[1].generation);
+  ASSERT_TRUE(access.published[2].selection);
+  EXPECT_EQ(access.published[2].selection->focus_index, 0u);
+
+  access.on = false;
+  frame();
+  EXPECT_EQ(access.published.size(), 3u);
+  EXPECT_FALSE(editor->access_cache.key) << "the tree is let go";
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ struct AccessKey {
 struct AccessCache {
   std::optional<AccessKey> key;
   AccessTree tree;
+  // Counts the builds, so a reader of the tree sees whether it changed.
+  std::uint64_t generation = 0;
 };
 
 // One frame: without an active accessibility layer the cache is emptied and
