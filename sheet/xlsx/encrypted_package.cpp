@@ -196,6 +196,24 @@ std::expected<AgileCipherParams, Error> parse_agile_cipher_params(const SheetXml
   return AgileCipherParams{std::move(*salt), key_bits / 8, *hash};
 }
 
+namespace {
+
+// Each attribute, in order, decoded into its target; an absent one is
+// "no {attribute}".
+std::expected<void, Error> read_base64_values(
+    const SheetXmlElement& element, std::span<const std::pair<std::string_view, std::vector<uint8_t>*>> values) {
+  for (const auto& [attr, target] : values) {
+    const std::optional<std::string_view> text = element.attr_text(attr);
+    if (!text) return damaged("no " + std::string(attr));
+    auto bytes = decode_agile_base64(*text);
+    if (!bytes) return std::unexpected(bytes.error());
+    *target = std::move(*bytes);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<const uint8_t> xml) {
   auto root = parse_sheet_xml_tree(std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
   if (!root) return damaged(spreadsheet_file_error_message(root.error()));
@@ -211,13 +229,7 @@ std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<
         {"encryptedHmacKey", &codes.encrypted_hmac_key},
         {"encryptedHmacValue", &codes.encrypted_hmac_value},
     };
-    for (const auto& [attr, target] : parts) {
-      const std::optional<std::string_view> text = integrity->attr_text(attr);
-      if (!text) return damaged("no " + std::string(attr));
-      auto bytes = decode_agile_base64(*text);
-      if (!bytes) return std::unexpected(bytes.error());
-      *target = std::move(*bytes);
-    }
+    if (auto done = read_base64_values(*integrity, parts); !done) return std::unexpected(done.error());
     info.integrity = std::move(codes);
   }
   const SheetXmlElement* password_encryptor = nullptr;
@@ -247,13 +259,7 @@ std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<
       {"encryptedVerifierHashValue", &info.encrypted_verifier_hash_value},
       {"encryptedKeyValue", &info.encrypted_key_value},
   };
-  for (const auto& [attr, target] : values) {
-    const std::optional<std::string_view> text = key->attr_text(attr);
-    if (!text) return damaged("no " + std::string(attr));
-    auto bytes = decode_agile_base64(*text);
-    if (!bytes) return std::unexpected(bytes.error());
-    *target = std::move(*bytes);
-  }
+  if (auto done = read_base64_values(*key, values); !done) return std::unexpected(done.error());
   return info;
 }
 
