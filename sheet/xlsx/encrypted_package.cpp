@@ -22,7 +22,6 @@ std::unexpected<Error> unsupported(std::string detail) {
 uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t le16(std::span<const uint8_t> b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 std::string decimal(uint64_t v) {
   char buf[24];

@@ -90,7 +90,7 @@ std::string model_formula_text(std::string_view file_text) {
 Shared<Formula> make_formula(Formula f) { return Shared<Formula>::make(std::move(f)); }
 
 // The formula of cell (row, col) from its `f` child; null for none.
-Shared<Formula> read_formula(const XlsxReadContext& context, SheetReadState& state, const RowCellText& f, uint32_t row,
+Shared<Formula> read_formula(SheetReadState& state, const RowCellText& f, uint32_t row,
                              uint32_t col, bool dynamic) {
   std::string text = model_formula_text(f.f_text);
   const std::string_view kind = f.f_t.value_or("normal");
@@ -310,7 +310,7 @@ void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& sta
     }
     Cell cell;
     cell.style = style;
-    if (c.has_f) cell.formula = read_formula(context, state, c, r32, c32, c.cm.has_value());
+    if (c.has_f) cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
     state.appender.append(sheet.cells, r32, c32, std::move(cell));

@@ -27,12 +27,6 @@ const XmlElement* first_child_local(const XmlElement& e, std::string_view local)
   return nullptr;
 }
 
-uint64_t le64(std::span<const uint8_t> b) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | b[std::size_t(k)];
-  return v;
-}
-
 void put_le32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 0xFF));
 }
