@@ -40,8 +40,10 @@ constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocum
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
 
 // With `formulas`, a 21st column U holds =B<r>*2+SUM(C<r>:H<r>) on every row,
-// its cached value written as spreadsheet programs write it.
-std::string make_xlsx(std::size_t rows, bool formulas = false) {
+// its cached value written as spreadsheet programs write it. With `sheets`,
+// the rows are shared out over that many worksheets of equal parts.
+std::string make_xlsx(std::size_t rows, bool formulas = false, std::size_t sheets = 1) {
+  rows /= sheets;
   // 5,000 distinct short texts, used in turn.
   constexpr std::size_t kStrings = 5000;
   std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + std::string(kMain) +
@@ -87,21 +89,28 @@ std::string make_xlsx(std::size_t rows, bool formulas = false) {
       "borderId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
       "</styleSheet>";
   const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  return zip_entries({
+  std::string book = "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) + "\"><sheets>";
+  std::string book_rels = rels + "<Relationship Id=\"rId2\" Type=\"" + std::string(kRel) +
+                          "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + std::string(kRel) +
+                          "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  std::vector<std::pair<std::string, std::string>> entries = {
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + std::string(kRel) +
                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
-                              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       rels + "<Relationship Id=\"rId1\" Type=\"" + std::string(kRel) +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + std::string(kRel) +
-           "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + std::string(kRel) +
-           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml", sheet},
       {"xl/styles.xml", styles},
       {"xl/sharedStrings.xml", sst},
-  });
+  };
+  for (std::size_t n = 1; n <= sheets; ++n) {
+    const std::string id = n == 1 ? "rId1" : "rIdS" + std::to_string(n);
+    const std::string part = "worksheets/sheet" + std::to_string(n) + ".xml";
+    book += "<sheet name=\"" + (n == 1 ? std::string("Data") : "Data" + std::to_string(n)) + "\" sheetId=\"" +
+            std::to_string(n) + "\" r:id=\"" + id + "\"/>";
+    book_rels += "<Relationship Id=\"" + id + "\" Type=\"" + std::string(kRel) + "/worksheet\" Target=\"" + part + "\"/>";
+    entries.emplace_back("xl/" + part, sheet);
+  }
+  entries.emplace_back("xl/workbook.xml", book + "</sheets></workbook>");
+  entries.emplace_back("xl/_rels/workbook.xml.rels", book_rels + "</Relationships>");
+  return zip_entries(entries);
 }
 
 void BM_ReadXlsx(benchmark::State& state) {
@@ -115,6 +124,20 @@ void BM_ReadXlsx(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same rows over four worksheets, read with the given number of
+// threads (0: one per usable core).
+void BM_ReadXlsxFourSheets(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string file = make_xlsx(row_count(), false, 4);
+  for (auto _ : state) {
+    auto r = tavix::read_xlsx_workbook(file, tavix::XlsxReadOptions{unsigned(state.range(0))});
+    if (!r || r->workbook.sheets.size() != 4) state.SkipWithError("the workbook did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadXlsxFourSheets)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The program's open of the same file: read by the engine's "file.open",
 // then made a document over the workbook, recalculated and shown.

@@ -22,7 +22,6 @@ std::unexpected<Error> unsupported(std::string detail) {
 uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t le16(std::span<const uint8_t> b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 std::string decimal(uint64_t v) {
   char buf[24];
@@ -40,18 +39,6 @@ std::string hex4(uint32_t v) {
   return "0x" + digits;
 }
 
-// Bytes that are wiped when they go.
-struct Secret {
-  std::vector<uint8_t> bytes;
-  Secret() = default;
-  explicit Secret(std::vector<uint8_t> b) : bytes(std::move(b)) {}
-  Secret(const Secret&) = delete;
-  Secret& operator=(const Secret&) = delete;
-  ~Secret() {
-    if (!bytes.empty()) wipe_bytes(bytes.data(), bytes.size());
-  }
-};
-
 std::expected<void, Error> aes_decrypt(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {
   if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
     return damaged("a " + decimal(key.size()) + "-byte AES key");
@@ -61,97 +48,29 @@ std::expected<void, Error> aes_decrypt(std::span<const uint8_t> key, const uint8
   return {};
 }
 
-std::expected<std::vector<uint8_t>, Error> decrypt_standard(const StandardEncryptionInfo& info,
-                                                            std::span<const uint8_t> package_stream,
-                                                            std::span<const uint8_t> password) {
-  const Secret h(iterated_password_hash(HashAlgorithm::Sha1, password, info.salt, 50'000));
-  const uint8_t block[4] = {0, 0, 0, 0};
-  const std::span<const uint8_t> final_parts[] = {h.bytes, block};
-  const Secret h_final(hash_parts(HashAlgorithm::Sha1, final_parts));
-  auto derive = [&](uint8_t fill) {
-    std::array<uint8_t, 64> buf;
-    buf.fill(fill);
-    for (std::size_t i = 0; i < h_final.bytes.size(); ++i) buf[i] ^= h_final.bytes[i];
-    const std::span<const uint8_t> parts[] = {buf};
-    std::vector<uint8_t> x = hash_parts(HashAlgorithm::Sha1, parts);
-    wipe_bytes(buf.data(), buf.size());
-    return x;
-  };
-  // The key is the first key_len bytes of X1 followed by X2: with X1 alone
-  // (20 bytes) a 192- or 256-bit key could not be made.
-  Secret key(derive(0x36));
-  {
-    const Secret x2(derive(0x5C));
-    key.bytes.insert(key.bytes.end(), x2.bytes.begin(), x2.bytes.end());
+// The shared flow's faults in this reader's words.
+Error decryption_fault(PackageDecryptFault fault, EncryptionKind kind, std::size_t key_len) {
+  using F = PackageDecryptFault;
+  const auto detail = [](std::string text) { return Error{Kind::Damaged, std::move(text)}; };
+  switch (fault) {
+    // A verifier too short to hold the salt or a digest cannot match.
+    case F::WrongPassword:
+    case F::ShortVerifierInput:
+    case F::ShortVerifierHash: return Error{Kind::WrongPassword, {}};
+    case F::BadKeyLength: return detail("a " + decimal(key_len) + "-byte AES key");
+    case F::NotWholeBlocks: return detail("ciphertext isn't whole AES blocks");
+    case F::CipherFailed: return detail("AES decryption failed");
+    case F::ShortKey: return detail("a short encryptedKeyValue");
+    case F::ShortIntegrityValue: return detail("a short encryptedHmacValue");
+    case F::IntegrityMismatch: return detail("its integrity check failed");
+    case F::TruncatedStream: return detail("truncated EncryptedPackage");
+    case F::ShorterThanStated: return detail("the package is shorter than its stated size");
+    case F::PartialBlock:
+      return detail(kind == EncryptionKind::Standard ? "the package isn't whole AES blocks"
+                                                     : "ciphertext isn't whole AES blocks");
+    case F::TooManySegments: return detail("too many segments");
   }
-  key.bytes.resize(info.key_len);
-  Secret verifier(std::vector<uint8_t>(info.encrypted_verifier.begin(), info.encrypted_verifier.end()));
-  Secret verifier_hash(
-      std::vector<uint8_t>(info.encrypted_verifier_hash.begin(), info.encrypted_verifier_hash.end()));
-  if (auto r = aes_ecb_decrypt(key.bytes, verifier.bytes); !r) return std::unexpected(r.error());
-  if (auto r = aes_ecb_decrypt(key.bytes, verifier_hash.bytes); !r) return std::unexpected(r.error());
-  const std::span<const uint8_t> verifier_parts[] = {verifier.bytes};
-  const Secret digest(hash_parts(HashAlgorithm::Sha1, verifier_parts));
-  if (!constant_time_equal(digest.bytes, std::span<const uint8_t>(verifier_hash.bytes).first(20))) {
-    return std::unexpected(Error{Kind::WrongPassword, {}});
-  }
-  auto header = read_package_header(package_stream);
-  if (!header) return std::unexpected(header.error());
-  const uint64_t whole = (header->stream_size + 15) / 16 * 16;
-  if (header->encrypted.size() < whole) return damaged("the package isn't whole AES blocks");
-  std::vector<uint8_t> out(header->encrypted.begin(), header->encrypted.begin() + std::ptrdiff_t(whole));
-  if (auto r = aes_ecb_decrypt(key.bytes, out); !r) return std::unexpected(r.error());
-  out.resize(static_cast<std::size_t>(header->stream_size));
-  return out;
-}
-
-std::expected<std::vector<uint8_t>, Error> decrypt_agile(const AgileEncryptionInfo& info,
-                                                         std::span<const uint8_t> package_stream,
-                                                         std::span<const uint8_t> password) {
-  const AgileCipherParams& enc = info.key_encryptor;
-  AgilePasswordKey password_key;
-  password_key.hash = enc.hash;
-  password_key.salt = enc.salt;
-  password_key.key_bytes = enc.key_len;
-  password_key.spin_count = info.spin_count;
-  password_key.encrypted_verifier_hash_input = info.encrypted_verifier_hash_input;
-  password_key.encrypted_verifier_hash_value = info.encrypted_verifier_hash_value;
-  password_key.encrypted_key_value = info.encrypted_key_value;
-  auto unwrapped = unwrap_agile_key(password_key, password, info.key_data.key_len);
-  if (!unwrapped) {
-    switch (unwrapped.error()) {
-      // A verifier too short to hold the salt or a digest cannot match.
-      case AgileKeyFault::WrongPassword:
-      case AgileKeyFault::ShortVerifierInput:
-      case AgileKeyFault::ShortVerifierHash: return std::unexpected(Error{Kind::WrongPassword, {}});
-      case AgileKeyFault::BadKeyLength: return damaged("a " + decimal(enc.key_len) + "-byte AES key");
-      case AgileKeyFault::NotWholeBlocks: return damaged("ciphertext isn't whole AES blocks");
-      case AgileKeyFault::CipherFailed: return damaged("AES decryption failed");
-      case AgileKeyFault::ShortKey: return damaged("a short encryptedKeyValue");
-    }
-  }
-  const Secret key(std::vector<uint8_t>(unwrapped->begin(), unwrapped->end()));
-
-  auto header = read_package_header(package_stream);
-  if (!header) return std::unexpected(header.error());
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<std::size_t>(header->stream_size));
-  std::span<const uint8_t> rest = header->encrypted;
-  uint64_t segment = 0;
-  while (out.size() < header->stream_size && !rest.empty()) {
-    if (segment > 0xFFFFFFFFull) return damaged("too many segments");
-    const std::size_t n = std::min<std::size_t>(4096, rest.size());
-    const std::size_t at = out.size();
-    out.insert(out.end(), rest.begin(), rest.begin() + std::ptrdiff_t(n));
-    rest = rest.subspan(n);
-    const std::array<uint8_t, 16> iv = agile_segment_iv(info.key_data, uint32_t(segment));
-    if (auto r = aes_cbc_decrypt(key.bytes, iv, std::span<uint8_t>(out).subspan(at, n)); !r) {
-      return std::unexpected(r.error());
-    }
-    ++segment;
-  }
-  out.resize(std::min<std::size_t>(out.size(), static_cast<std::size_t>(header->stream_size)));
-  return out;
+  return detail("AES decryption failed");
 }
 
 struct ParsedDescription {
@@ -192,58 +111,37 @@ std::expected<EncryptedStreams, Error> read_encrypted_streams(std::span<const ui
 }
 
 std::expected<EncryptionVersion, Error> read_encryption_version(std::span<const uint8_t> info) {
-  if (info.size() < 4) return damaged("truncated EncryptionInfo");
-  const uint16_t major = le16(info, 0);
-  const uint16_t minor = le16(info, 2);
-  if (major == 4 && minor == 4) {
-    if (info.size() < 8) return damaged("truncated EncryptionInfo");
-    return EncryptionVersion{EncryptionKind::Agile, info.subspan(8)};
+  const std::optional<EncryptionInfoVersion> v = read_encryption_info_version(info);
+  if (!v) return damaged("truncated EncryptionInfo");
+  switch (v->scheme) {
+    case EncryptionScheme::Agile:
+      if (info.size() < 8) return damaged("truncated EncryptionInfo");
+      return EncryptionVersion{EncryptionKind::Agile, info.subspan(8)};
+    case EncryptionScheme::Standard: return EncryptionVersion{EncryptionKind::Standard, info.subspan(4)};
+    case EncryptionScheme::Extensible: return unsupported("Extensible");
+    case EncryptionScheme::Unknown: break;
   }
-  if (minor == 2 && major >= 2 && major <= 4) return EncryptionVersion{EncryptionKind::Standard, info.subspan(4)};
-  if (minor == 3 && (major == 3 || major == 4)) return unsupported("Extensible");
-  return unsupported("version " + decimal(major) + "." + decimal(minor));
+  return unsupported("version " + decimal(v->major) + "." + decimal(v->minor));
 }
 
 std::expected<StandardEncryptionInfo, Error> parse_standard_encryption_info(std::span<const uint8_t> body) {
-  constexpr std::string_view kTruncated = "truncated Standard encryption header";
-  if (body.size() < 4) return damaged(std::string(kTruncated));
-  const uint32_t flags = le32(body, 0);
-  if (flags & 0x10) return unsupported("external");
-  if (!(flags & 0x04) || !(flags & 0x20)) return unsupported("RC4");
-  if (body.size() < 8) return damaged(std::string(kTruncated));
-  const uint64_t header_size = le32(body, 4);
-  if (body.size() < 8 + header_size || header_size < 20) return damaged(std::string(kTruncated));
-  const std::span<const uint8_t> header = body.subspan(8, static_cast<std::size_t>(header_size));
-  const uint32_t alg = le32(header, 8);
-  const uint32_t alg_hash = le32(header, 12);
-  const uint32_t key_size = le32(header, 16);
-  StandardEncryptionInfo info;
-  if (key_size == 128 && (alg == 0 || alg == 0x660E)) {
-    info.key_len = 16;
-  } else if (key_size == 192 && alg == 0x660F) {
-    info.key_len = 24;
-  } else if (key_size == 256 && alg == 0x6610) {
-    info.key_len = 32;
-  } else if (alg == 0x660E || alg == 0x660F || alg == 0x6610) {
-    return damaged("AES with a " + decimal(key_size) + "-bit key");
-  } else {
-    return unsupported("cipher " + hex4(alg));
+  auto d = parse_standard_description(body);
+  if (d) return *d;
+  const uint32_t value = d.error().value;
+  switch (d.error().fault) {
+    case StandardFault::Truncated: break;
+    case StandardFault::External: return unsupported("external");
+    case StandardFault::NotAes: return unsupported("RC4");
+    case StandardFault::AesKeySize: return damaged("AES with a " + decimal(value) + "-bit key");
+    case StandardFault::UnsupportedCipher: return unsupported("cipher " + hex4(value));
+    case StandardFault::UnsupportedHash: return unsupported("hash " + hex4(value));
+    case StandardFault::SaltSize: return damaged("a Standard salt that isn't 16 bytes");
   }
-  if (alg_hash != 0 && alg_hash != 0x8004) return unsupported("hash " + hex4(alg_hash));
-  const std::span<const uint8_t> verifier = body.subspan(8 + static_cast<std::size_t>(header_size));
-  if (verifier.size() < 4 || le32(verifier, 0) != 16) return damaged("a Standard salt that isn't 16 bytes");
-  if (verifier.size() < 72) return damaged(std::string(kTruncated));
-  std::copy_n(verifier.begin() + 4, 16, info.salt.begin());
-  std::copy_n(verifier.begin() + 20, 16, info.encrypted_verifier.begin());
-  std::copy_n(verifier.begin() + 40, 32, info.encrypted_verifier_hash.begin());
-  return info;
+  return damaged("truncated Standard encryption header");
 }
 
 std::expected<HashAlgorithm, Error> parse_hash_algorithm(std::string_view name) {
-  if (name == "SHA1" || name == "SHA-1") return HashAlgorithm::Sha1;
-  if (name == "SHA256" || name == "SHA-256") return HashAlgorithm::Sha256;
-  if (name == "SHA384" || name == "SHA-384") return HashAlgorithm::Sha384;
-  if (name == "SHA512" || name == "SHA-512") return HashAlgorithm::Sha512;
+  if (const std::optional<HashAlgorithm> hash = parse_encryption_hash_name(name)) return *hash;
   return unsupported(std::string(name) + " hash");
 }
 
@@ -297,6 +195,24 @@ std::expected<AgileCipherParams, Error> parse_agile_cipher_params(const SheetXml
   return AgileCipherParams{std::move(*salt), key_bits / 8, *hash};
 }
 
+namespace {
+
+// Each attribute, in order, decoded into its target; an absent one is
+// "no {attribute}".
+std::expected<void, Error> read_base64_values(
+    const SheetXmlElement& element, std::span<const std::pair<std::string_view, std::vector<uint8_t>*>> values) {
+  for (const auto& [attr, target] : values) {
+    const std::optional<std::string_view> text = element.attr_text(attr);
+    if (!text) return damaged("no " + std::string(attr));
+    auto bytes = decode_agile_base64(*text);
+    if (!bytes) return std::unexpected(bytes.error());
+    *target = std::move(*bytes);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<const uint8_t> xml) {
   auto root = parse_sheet_xml_tree(std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
   if (!root) return damaged(spreadsheet_file_error_message(root.error()));
@@ -306,6 +222,15 @@ std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<
   auto data_params = parse_agile_cipher_params(*key_data);
   if (!data_params) return std::unexpected(data_params.error());
   info.key_data = std::move(*data_params);
+  if (const SheetXmlElement* integrity = root->child("dataIntegrity")) {
+    AgileIntegrity codes;
+    const std::pair<std::string_view, std::vector<uint8_t>*> parts[] = {
+        {"encryptedHmacKey", &codes.encrypted_hmac_key},
+        {"encryptedHmacValue", &codes.encrypted_hmac_value},
+    };
+    if (auto done = read_base64_values(*integrity, parts); !done) return std::unexpected(done.error());
+    info.integrity = std::move(codes);
+  }
   const SheetXmlElement* password_encryptor = nullptr;
   if (const SheetXmlElement* encryptors = root->child("keyEncryptors")) {
     for (const SheetXmlElement& e : encryptors->children) {
@@ -333,13 +258,7 @@ std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<
       {"encryptedVerifierHashValue", &info.encrypted_verifier_hash_value},
       {"encryptedKeyValue", &info.encrypted_key_value},
   };
-  for (const auto& [attr, target] : values) {
-    const std::optional<std::string_view> text = key->attr_text(attr);
-    if (!text) return damaged("no " + std::string(attr));
-    auto bytes = decode_agile_base64(*text);
-    if (!bytes) return std::unexpected(bytes.error());
-    *target = std::move(*bytes);
-  }
+  if (auto done = read_base64_values(*key, values); !done) return std::unexpected(done.error());
   return info;
 }
 
@@ -381,11 +300,17 @@ std::expected<std::vector<uint8_t>, Error> decrypt_ooxml_package(std::span<const
   if (!streams) return std::unexpected(streams.error());
   auto description = parse_description(streams->info);
   if (!description) return std::unexpected(description.error());
-  const Secret utf16(password_utf16le(password));
-  if (description->kind == EncryptionKind::Standard) {
-    return decrypt_standard(description->standard, streams->package, utf16.bytes);
+  std::vector<uint8_t> units = password_utf16le(password);
+  const SecretBytes utf16(units.begin(), units.end());
+  if (!units.empty()) wipe_bytes(units.data(), units.size());
+  const bool standard = description->kind == EncryptionKind::Standard;
+  auto plain = standard ? decrypt_standard_package(description->standard, utf16, streams->package)
+                        : decrypt_agile_package(description->agile, utf16, streams->package);
+  if (!plain) {
+    return std::unexpected(
+        decryption_fault(plain.error(), description->kind, description->agile.key_encryptor.key_len));
   }
-  return decrypt_agile(description->agile, streams->package, utf16.bytes);
+  return std::vector<uint8_t>(plain->begin(), plain->end());
 }
 
 }  // namespace tavix

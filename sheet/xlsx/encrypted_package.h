@@ -2,8 +2,9 @@
 // only: a compound file whose "EncryptionInfo" stream says how the package
 // was encrypted and whose "EncryptedPackage" stream holds it. Standard
 // encryption (AES-ECB, SHA-1, 50,000 rounds) and Agile encryption (an XML
-// description, SHA-1 or SHA-2, AES-CBC over 4096-byte segments) are read;
-// the result is the package's bytes, which open as an ordinary XLSX file.
+// description, SHA-1 or SHA-2, AES-CBC over 4096-byte segments, the
+// package's integrity code checked when the file has one) are read; the
+// result is the package's bytes, which open as an ordinary XLSX file.
 //
 // The password bytes, the derived hashes and keys are wiped once used, and
 // verifiers are compared in constant time. The spin count a file may ask
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
+#include "common/crypto/package_decryption.h"
 #include "sheet/model/password_hash.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/detail/xml_tree.h"
@@ -30,27 +32,9 @@ using EncryptedPackageError = DecryptionError;
 
 
 enum class EncryptionKind : uint8_t { Standard, Agile };
-struct StandardEncryptionInfo {
-  std::array<uint8_t, 16> salt{};
-  std::array<uint8_t, 16> encrypted_verifier{};
-  std::array<uint8_t, 32> encrypted_verifier_hash{};
-  std::size_t key_len = 16;
-};
-
-struct AgileCipherParams {
-  std::vector<uint8_t> salt;
-  std::size_t key_len = 16;
-  HashAlgorithm hash = HashAlgorithm::Sha1;
-};
-
-struct AgileEncryptionInfo {
-  AgileCipherParams key_data;
-  AgileCipherParams key_encryptor;
-  uint32_t spin_count = 0;
-  std::vector<uint8_t> encrypted_verifier_hash_input;
-  std::vector<uint8_t> encrypted_verifier_hash_value;
-  std::vector<uint8_t> encrypted_key_value;
-};
+using StandardEncryptionInfo = StandardDescription;
+using AgileCipherParams = AgileCipher;
+using AgileEncryptionInfo = AgileDescription;
 
 // Success: a supported encrypted package whose description reads, so that
 // asking for a password makes sense. Never WrongPassword.
@@ -78,8 +62,8 @@ std::expected<AgileCipherParams, EncryptedPackageError> parse_agile_cipher_param
 std::expected<HashAlgorithm, EncryptedPackageError> parse_hash_algorithm(std::string_view name);
 std::expected<std::vector<uint8_t>, EncryptedPackageError> decode_agile_base64(std::string_view text);
 
-// The digests and AES come from common/crypto (hash_parts,
-// iterated_password_hash); the wording of their failures is this reader's.
+// The digests, AES and the decryption flow come from common/crypto; the
+// wording of their failures is this reader's.
 
 struct PackageHeader {
   uint64_t stream_size = 0;

@@ -33,7 +33,7 @@ std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 
-Value read_value(XlsxReadContext& context, const RowCellText& c, std::string_view type) {
+Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type) {
   const std::optional<std::string_view>& v = c.v;
   if (type == "str") return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (type == "inlineStr") {
@@ -47,7 +47,7 @@ Value read_value(XlsxReadContext& context, const RowCellText& c, std::string_vie
     const auto index = read_index(text);
     if (!index) return Value{};
     if (*index >= context.shared_string_values.size()) {
-      push_notice(context.notices, kMissingString);
+      push_notice(notices, kMissingString);
       return Value{};
     }
     return context.shared_string_values[*index];
@@ -60,7 +60,7 @@ Value read_value(XlsxReadContext& context, const RowCellText& c, std::string_vie
   if (type == "d") {
     const auto serial = parse_stored_date_text(text, context.date1904);
     if (!serial) {
-      push_notice(context.notices, kBadDate);
+      push_notice(notices, kBadDate);
       return Value{};
     }
     if (!std::isfinite(*serial)) return Value::error(CellError::Num);
@@ -70,7 +70,7 @@ Value read_value(XlsxReadContext& context, const RowCellText& c, std::string_vie
   double d = 0;
   const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
   if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(d)) {
-    push_notice(context.notices, kBadNumber);
+    push_notice(notices, kBadNumber);
     return Value{};
   }
   return number_value(d);
@@ -90,7 +90,7 @@ std::string model_formula_text(std::string_view file_text) {
 Shared<Formula> make_formula(Formula f) { return Shared<Formula>::make(std::move(f)); }
 
 // The formula of cell (row, col) from its `f` child; null for none.
-Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, const RowCellText& f, uint32_t row,
+Shared<Formula> read_formula(SheetReadState& state, const RowCellText& f, uint32_t row,
                              uint32_t col, bool dynamic) {
   std::string text = model_formula_text(f.f_text);
   const std::string_view kind = f.f_t.value_or("normal");
@@ -107,7 +107,7 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
     return make_formula(formula_from_file(std::move(text), at, &state.shapes, array));
   }
   if (kind == "dataTable") {
-    push_notice(context.notices, kDataTable);
+    push_notice(state.notices, kDataTable);
     return {};
   }
   if (kind == "shared") {
@@ -126,12 +126,12 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
     }
     const auto it = state.shared_formulas.find(*si);
     if (it == state.shared_formulas.end()) {
-      push_notice(context.notices, kMissingMaster);
+      push_notice(state.notices, kMissingMaster);
       return {};
     }
     const SharedFormulaMaster& master = it->second;
     if (master.text.size() > state.shared_copy_budget) {
-      push_notice(context.notices, kSharedTooLarge);
+      push_notice(state.notices, kSharedTooLarge);
       return {};
     }
     state.shared_copy_budget -= master.text.size();
@@ -153,16 +153,16 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
 
 // The picture that value metadata `vm` gives the cell; none, after a notice,
 // for metadata that names no picture.
-std::shared_ptr<const CellPicture> read_picture(XlsxReadContext& context, std::string_view vm) {
+std::shared_ptr<const CellPicture> read_picture(const XlsxReadContext& context, Notices& notices, std::string_view vm) {
   if (vm == "0") return nullptr;
   const auto n = read_index(vm);
   if (n && *n >= 1 && *n <= context.value_metadata.size() && context.value_metadata[*n - 1])
     return context.value_metadata[*n - 1];
-  push_notice(context.notices, kBadMetadata);
+  push_notice(notices, kBadMetadata);
   return nullptr;
 }
 
-void read_row_record(XlsxReadContext& context, Sheet& sheet, const RowText& row, uint32_t index) {
+void read_row_record(const XlsxReadContext& context, Sheet& sheet, const RowText& row, uint32_t index) {
   LineInfo info;
   const bool custom_height = xml_flag(row.custom_height).value_or(false);
   if (const auto ht = xml_f64(row.ht); ht && std::isfinite(*ht)) {
@@ -262,7 +262,7 @@ bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
 namespace {
 
 // Stores one read row: its record and its cells.
-void store_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const RowText& row) {
+void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const RowText& row) {
   ++state.rows_read;
   uint64_t index = state.next_row;
   if (const auto r = xml_u32(row.r)) {
@@ -298,19 +298,19 @@ void store_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, co
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
     if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    Value value = read_value(context, c, c.t.value_or("n"));
+    Value value = read_value(context, state.notices, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
-    if (c.vm) picture = read_picture(context, *c.vm);
+    if (c.vm) picture = read_picture(context, state.notices, *c.vm);
     column = c32 + 1;
     if (picture) {
-      if (c.has_f) push_notice(context.notices, kPictureFormula);
+      if (c.has_f) push_notice(state.notices, kPictureFormula);
       sheet.place_picture(r32, c32, std::move(picture));
       sheet.set_style_at(r32, c32, style);
       continue;
     }
     Cell cell;
     cell.style = style;
-    if (c.has_f) cell.formula = read_formula(context, state, c, r32, c32, c.cm.has_value());
+    if (c.has_f) cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
     state.appender.append(sheet.cells, r32, c32, std::move(cell));
@@ -409,7 +409,7 @@ bool read_cell_text(XmlPullCursor& cursor, bool empty, RowCellText& cell, SheetR
 
 }  // namespace
 
-void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row) {
+void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row) {
   RowText& text = state.row;
   clear_row_text(text);
   text.r = row.attr_text("r");
@@ -441,7 +441,7 @@ void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& stat
   store_row(context, sheet, state, text);
 }
 
-std::optional<std::size_t> read_sheet_row_text(XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
+std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
                                                std::string_view doc, std::size_t start) {
   using Token = XmlPullCursor::Token;
   RowText& text = state.row;

@@ -32,10 +32,9 @@ std::expected<void, SpreadsheetFileError> read_sheet_drawing(XlsxReadContext& co
 
 }  // namespace
 
-std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadContext& context,
-                                                                      std::string_view part_name,
-                                                                      std::string_view sheet_name,
-                                                                      SheetObjectScan* objects) {
+std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadContext& context,
+                                                                       std::string_view part_name,
+                                                                       SheetObjectScan* objects) {
   auto bytes = context.package.read_part(part_name, kMaxPartBytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes)
@@ -47,9 +46,13 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   // Kept objects are looked for in the bytes read here, before the parse
   // takes them: the part is read (and counted) once.
   if (objects && sheet_needs_object_scan(*relationships)) *objects = scan_sheet_objects(**bytes);
+  return WorksheetPart{std::move(**bytes), std::move(*relationships)};
+}
 
-  Shared<Sheet> sheet = Shared<Sheet>::make(std::string(sheet_name));
-  Sheet& s = sheet.make_mut();
+WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name) {
+  WorksheetRows out;
+  out.sheet = Shared<Sheet>::make(std::string(sheet_name));
+  Sheet& s = out.sheet.make_mut();
   SheetReadState state;
   // `sheetFormatPr` comes before the rows and is taken as soon as it is
   // complete: a row's height is judged against the sheet's default, and a
@@ -63,7 +66,7 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
     return read_sheet_row_text(context, s, state, doc, start);
   };
   auto root = parse_owned_sheet_xml_tree(
-      std::move(**bytes), kStreamed,
+      std::move(bytes), kStreamed,
       [&](SheetXmlElement element) -> std::expected<void, SpreadsheetFileError> {
         if (element.name == "sheetFormatPr") {
           read_sheet_format(s, element, context.column_width_scale);
@@ -73,29 +76,47 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
         return {};
       },
       &fast_rows);
-  bytes->reset();
+  out.notices = std::move(state.notices);
   if (!root) {
-    push_notice(context.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +
-                                     "); kept " + std::to_string(state.rows_read) + " rows");
-    root = SheetXmlElement{};
+    push_notice(out.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +
+                                 "); kept " + std::to_string(state.rows_read) + " rows");
+  } else {
+    out.root = std::move(*root);
   }
   if (state.dropped != 0)
-    push_notice(context.notices, quoted(sheet_name) + ": " + std::to_string(state.dropped) +
-                                     " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
+    push_notice(out.notices, quoted(sheet_name) + ": " + std::to_string(state.dropped) +
+                                 " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
+  return out;
+}
+
+std::expected<Shared<Sheet>, SpreadsheetFileError> finish_worksheet(XlsxReadContext& context, WorksheetRows rows,
+                                                                    const std::vector<RelationshipRecord>& relationships) {
+  for (std::string& notice : rows.notices) push_notice(context.notices, std::move(notice));
+  Sheet& s = rows.sheet.make_mut();
   context.cf_extension_ids.clear();
   WorksheetWalk walk;
-  for (const SheetXmlElement& element : root->children) {
+  for (const SheetXmlElement& element : rows.root.children) {
     if (element.name == "sheetData") continue;
     if (element.name == "drawing") {
-      if (auto done = read_sheet_drawing(context, s, *relationships, element); !done)
+      if (auto done = read_sheet_drawing(context, s, relationships, element); !done)
         return std::unexpected(done.error());
       continue;
     }
-    if (auto done = read_worksheet_element(context, s, *relationships, element, walk); !done)
+    if (auto done = read_worksheet_element(context, s, relationships, element, walk); !done)
       return std::unexpected(done.error());
   }
-  if (auto done = read_worksheet_comments(context, s, *relationships); !done) return std::unexpected(done.error());
-  return sheet;
+  if (auto done = read_worksheet_comments(context, s, relationships); !done) return std::unexpected(done.error());
+  return std::move(rows.sheet);
+}
+
+std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadContext& context,
+                                                                      std::string_view part_name,
+                                                                      std::string_view sheet_name,
+                                                                      SheetObjectScan* objects) {
+  auto part = read_worksheet_part(context, part_name, objects);
+  if (!part) return std::unexpected(part.error());
+  return finish_worksheet(context, read_worksheet_rows(context, std::move(part->bytes), sheet_name),
+                          part->relationships);
 }
 
 }  // namespace tavix

@@ -14,7 +14,12 @@
 #include "sheet/xlsx/detail/worksheet_reader.h"
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
+#include "common/memory/cores.h"
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -163,6 +168,10 @@ void read_defined_names(const SheetXmlElement& root, const std::vector<std::opti
 }  // namespace
 
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes) {
+  return read_xlsx_workbook(std::move(bytes), XlsxReadOptions{});
+}
+
+std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes, const XlsxReadOptions& options) {
   auto package = ZipPackage::open(std::move(bytes));
   if (!package) return std::unexpected(package.error());
   XlsxReadContext context(std::move(*package));
@@ -270,57 +279,124 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     if (const SheetXmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
   }
 
-  std::vector<std::optional<size_t>> sheet_map;
-  std::vector<bool> worksheet_flags;
+  // The sheets in three passes. First, in order, each worksheet's part and
+  // relationships come out of the package and its sheet gets its place
+  // and name. Then the rows of every worksheet are parsed, side by side
+  // when there are several: the parse reads nothing but the context, which
+  // stays as it is meanwhile. Last, in order again, the rest of each sheet
+  // is read and every notice is given, as a read of one sheet after the
+  // other gives them.
+  struct SheetEntry {
+    const SheetXmlElement* element = nullptr;
+    std::string raw_name;
+    std::string name;
+    const RelationshipRecord* rel = nullptr;  // none: no part
+    bool worksheet = false;
+    size_t index = 0;  // in wb.sheets
+    std::optional<SpreadsheetFileError> error;
+    WorksheetPart part;
+    SheetObjectScan objects;
+    WorksheetRows rows;
+    std::exception_ptr failure;
+  };
+  std::vector<SheetEntry> entries;
   size_t position = 0;
   if (const SheetXmlElement* sheets = book.child("sheets")) {
     for (const SheetXmlElement& e : sheets->children) {
       if (e.name != "sheet") continue;
-      const size_t p = position++;
-      worksheet_flags.push_back(false);
-      const std::string raw_name(e.attr_text("name").value_or(""));
-      const std::string name = make_unique_sheet_name(wb, raw_name, p);
+      SheetEntry& entry = entries.emplace_back();
+      entry.element = &e;
+      entry.raw_name = std::string(e.attr_text("name").value_or(""));
+      entry.name = make_unique_sheet_name(wb, entry.raw_name, position++);
       const auto id = e.attr_text("id");
-      const RelationshipRecord* r = id ? find_relationship_by_id(*rels, *id) : nullptr;
-      if (!r) {
-        push_notice(context.notices, "sheet \"" + raw_name + "\" has no part; skipped");
-        sheet_map.emplace_back();
-        continue;
-      }
-      if (r->kind == "chartsheet") {
-        sheet_map.emplace_back();
-        continue;
-      }
-      if (r->kind != "worksheet") {
-        push_notice(context.notices, "sheet \"" + raw_name + "\" is a " + r->kind + " and was skipped");
-        sheet_map.emplace_back();
-        continue;
-      }
-      SheetObjectScan objects;
-      auto read = read_worksheet_xml(context, r->target, name, keeper.keep ? &objects : nullptr);
-      Shared<Sheet> sheet;
-      if (read) {
-        sheet = std::move(*read);
-        if (auto tables = read_sheet_pivot_tables(context, pivots, name, r->target)) {
-          sheet.make_mut().pivots = std::move(*tables);
-        } else {
-          push_notice(context.notices, "PivotTables on sheet \"" + name +
-                                           "\" could not be read: " + spreadsheet_file_error_message(tables.error()));
-        }
+      entry.rel = id ? find_relationship_by_id(*rels, *id) : nullptr;
+      if (!entry.rel || entry.rel->kind != "worksheet") continue;
+      entry.worksheet = true;
+      auto part = read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr);
+      if (part) {
+        entry.part = std::move(*part);
       } else {
-        if (read.error().kind == Kind::TooLarge) return std::unexpected(read.error());
-        push_notice(context.notices, "sheet \"" + name + "\" could not be read: " + spreadsheet_file_error_message(read.error()));
-        sheet = Shared<Sheet>::make(name);
+        if (part.error().kind == Kind::TooLarge) return std::unexpected(part.error());
+        entry.error = std::move(part.error());
       }
-      const auto state = e.attr_text("state");
-      sheet.make_mut().visibility = state == "veryHidden" ? SheetVisibility::VeryHidden
-                                    : state == "hidden"   ? SheetVisibility::Hidden
-                                                          : SheetVisibility::Visible;
-      sheet.make_mut().kept_parts = keep_sheet_items(keeper, context, r->target, name, objects);
-      worksheet_flags.back() = true;
-      sheet_map.emplace_back(wb.sheets.size());
-      wb.sheets.push_back(std::move(sheet));
+      entry.index = wb.sheets.size();
+      wb.sheets.push_back(Shared<Sheet>::make(entry.name));
     }
+  }
+
+  std::vector<SheetEntry*> to_parse;
+  for (SheetEntry& entry : entries) {
+    if (entry.worksheet && !entry.error) to_parse.push_back(&entry);
+  }
+  const auto parse = [&](SheetEntry& entry) {
+    try {
+      entry.rows = read_worksheet_rows(context, std::move(entry.part.bytes), entry.name);
+    } catch (...) {
+      entry.failure = std::current_exception();
+    }
+  };
+  const unsigned workers =
+      unsigned(std::min<size_t>(options.workers == 0 ? usable_cores() : options.workers, to_parse.size()));
+  if (workers <= 1) {
+    for (SheetEntry* entry : to_parse) parse(*entry);
+  } else {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+      pool.emplace_back([&] {
+        for (size_t i = next.fetch_add(1); i < to_parse.size(); i = next.fetch_add(1)) parse(*to_parse[i]);
+      });
+    }
+    for (std::thread& t : pool) t.join();
+  }
+
+  std::vector<std::optional<size_t>> sheet_map;
+  std::vector<bool> worksheet_flags;
+  for (SheetEntry& entry : entries) {
+    worksheet_flags.push_back(false);
+    const std::string& name = entry.name;
+    const RelationshipRecord* r = entry.rel;
+    if (!r) {
+      push_notice(context.notices, "sheet \"" + entry.raw_name + "\" has no part; skipped");
+      sheet_map.emplace_back();
+      continue;
+    }
+    if (r->kind == "chartsheet") {
+      sheet_map.emplace_back();
+      continue;
+    }
+    if (r->kind != "worksheet") {
+      push_notice(context.notices, "sheet \"" + entry.raw_name + "\" is a " + r->kind + " and was skipped");
+      sheet_map.emplace_back();
+      continue;
+    }
+    if (entry.failure) std::rethrow_exception(entry.failure);
+    std::expected<Shared<Sheet>, SpreadsheetFileError> read =
+        entry.error ? std::expected<Shared<Sheet>, SpreadsheetFileError>(std::unexpected(std::move(*entry.error)))
+                    : finish_worksheet(context, std::move(entry.rows), entry.part.relationships);
+    Shared<Sheet> sheet;
+    if (read) {
+      sheet = std::move(*read);
+      if (auto tables = read_sheet_pivot_tables(context, pivots, name, r->target)) {
+        sheet.make_mut().pivots = std::move(*tables);
+      } else {
+        push_notice(context.notices, "PivotTables on sheet \"" + name +
+                                         "\" could not be read: " + spreadsheet_file_error_message(tables.error()));
+      }
+    } else {
+      if (read.error().kind == Kind::TooLarge) return std::unexpected(read.error());
+      push_notice(context.notices, "sheet \"" + name + "\" could not be read: " + spreadsheet_file_error_message(read.error()));
+      sheet = Shared<Sheet>::make(name);
+    }
+    const auto state = entry.element->attr_text("state");
+    sheet.make_mut().visibility = state == "veryHidden" ? SheetVisibility::VeryHidden
+                                  : state == "hidden"   ? SheetVisibility::Hidden
+                                                        : SheetVisibility::Visible;
+    sheet.make_mut().kept_parts = keep_sheet_items(keeper, context, r->target, name, entry.objects);
+    worksheet_flags.back() = true;
+    sheet_map.emplace_back(entry.index);
+    wb.sheets[entry.index] = std::move(sheet);
   }
   if (wb.sheets.empty()) {
     push_notice(context.notices, std::string_view("the workbook has no worksheets; added an empty sheet"));

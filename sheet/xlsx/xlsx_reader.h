@@ -16,8 +16,16 @@ struct XlsxRead {
   Notices notices;
 };
 
+struct XlsxReadOptions {
+  // Threads that parse worksheets side by side: 0 for one per usable core,
+  // 1 to read every sheet on the calling thread. The result and its notices
+  // are the same whatever the number.
+  unsigned workers = 0;
+};
+
 // Reads the whole package held in `bytes`. A failure installs nothing: the
 // caller gets one error and no workbook.
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes);
+std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes, const XlsxReadOptions& options);
 
 }  // namespace tavix

@@ -1,10 +1,12 @@
 // Password-encrypted packages: a compound file whose "EncryptionInfo"
-// stream says how the document key is protected (agile encryption only:
-// a password key encryptor, AES-CBC, SHA-1 or SHA-2) and whose
-// "EncryptedPackage" stream holds the ZIP package. Reading checks the
-// password verifier and, when the file has one, the integrity code before
-// any package byte is decrypted; writing always uses AES-256, SHA-512 and
-// fresh random salts and keys. All key material is wiped after use.
+// stream says how the document key is protected and whose
+// "EncryptedPackage" stream holds the ZIP package. Reading takes agile
+// encryption (a password key encryptor, AES-CBC, SHA-1 or SHA-2) and
+// Standard encryption (AES-ECB, SHA-1) through the shared flow of
+// common/crypto/package_decryption.h: the password verifier and, when the
+// file has one, the integrity code are checked before any package byte is
+// decrypted. Writing always uses agile encryption with AES-256, SHA-512
+// and fresh random salts and keys. All key material is wiped after use.
 #pragma once
 
 #include <cstdint>

@@ -95,17 +95,21 @@ struct SheetReadState {
   // entities had to be undone live in `unescaped` until the row is stored.
   RowText row;
   std::deque<std::string> unescaped;
+  // What the rows had to say, in order; the caller passes it on. The
+  // reader itself only reads the file's context, so worksheets can be
+  // read side by side.
+  Notices notices;
 };
 
 // Reads one `row` element into `sheet`.
-void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row);
+void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row);
 
 // Reads the `row` element whose "<" is at `start` of a worksheet's text into
 // `sheet` without building elements for it, and returns the offset just past
 // it. A row holding anything but plain cells (an inline string, a comment,
 // CDATA, an unknown child, a malformed tag, the end of the text) is left
 // untouched and gives none: the element tree then reads it.
-std::optional<std::size_t> read_sheet_row_text(XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
+std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
                                                std::string_view doc, std::size_t start);
 
 }  // namespace tavix

@@ -9,7 +9,10 @@
 #include "sheet/xlsx/detail/read_context.h"
 
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix {
 
@@ -23,5 +26,30 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
                                                                       std::string_view part_name,
                                                                       std::string_view sheet_name,
                                                                       SheetObjectScan* objects = nullptr);
+
+// The same read in three steps, so that the rows of several worksheets can
+// be parsed side by side: the part, its relationships and the object scan
+// come from the package (one thread); the rows are parsed from the part's
+// bytes reading nothing but `context`, which no one changes meanwhile; the
+// rest of the tree is then read on the package's thread, in sheet order.
+struct WorksheetPart {
+  std::string bytes;
+  std::vector<RelationshipRecord> relationships;
+};
+std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadContext& context,
+                                                                       std::string_view part_name,
+                                                                       SheetObjectScan* objects);
+
+struct WorksheetRows {
+  Shared<Sheet> sheet;
+  // The worksheet's elements but its rows (none when the XML is damaged).
+  SheetXmlElement root;
+  // The notices of the parse, in order, for the caller to pass on.
+  Notices notices;
+};
+WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name);
+
+std::expected<Shared<Sheet>, SpreadsheetFileError> finish_worksheet(XlsxReadContext& context, WorksheetRows rows,
+                                                                    const std::vector<RelationshipRecord>& relationships);
 
 }  // namespace tavix

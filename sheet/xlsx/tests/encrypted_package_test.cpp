@@ -68,6 +68,39 @@ TEST(EncryptedPackage, WrongPasswordIsCheckedBeforeThePackage) {
   EXPECT_TRUE(check_ooxml_package(bytes_of(cut)));
 }
 
+// The agile fixture carries the package's integrity code: a changed byte
+// anywhere in the package stream is refused before anything is decrypted,
+// and a file cut short does not open.
+TEST(EncryptedPackage, IntegrityCodeAndTruncation) {
+  const std::string file = fixture("encrypted/agile.xlsx");
+  auto cfb = open_compound_file(bytes_of(file));
+  ASSERT_TRUE(cfb);
+  auto info = read_stream(*cfb, "EncryptionInfo");
+  auto package = read_stream(*cfb, "EncryptedPackage");
+  ASSERT_TRUE(info && *info && package && *package);
+  const std::string info_bytes((*info)->begin(), (*info)->end());
+  ASSERT_NE(info_bytes.find("dataIntegrity"), std::string::npos);
+  const std::string stream((*package)->begin(), (*package)->end());
+  for (const std::size_t at : {std::size_t(3), std::size_t(9), stream.size() - 1}) {
+    SCOPED_TRACE(at);
+    std::string tampered = stream;
+    tampered[at] = char(tampered[at] ^ 0x20);
+    const std::string bad = test::make_cfb({{"EncryptionInfo", info_bytes}, {"EncryptedPackage", tampered}});
+    auto r = decrypt_ooxml_package(bytes_of(bad), "Passw0rd");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(describe(r.error()), "damaged: its integrity check failed");
+    EXPECT_EQ(decryption_error_text("agile.xlsx", r.error()),
+              "We can't open 'agile.xlsx': the encrypted file is damaged (its integrity check failed).");
+    // The password is still checked first.
+    EXPECT_EQ(decrypt_ooxml_package(bytes_of(bad), "wrong").error().kind, K::WrongPassword);
+  }
+  const std::string cut = file.substr(0, file.size() / 2);
+  auto r = decrypt_ooxml_package(bytes_of(cut), "Passw0rd");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, K::Damaged);
+  EXPECT_FALSE(check_ooxml_package(bytes_of(cut)));
+}
+
 TEST(EncryptedPackage, Streams) {
   struct Case {
     const char* what;
@@ -211,7 +244,9 @@ TEST(EncryptedPackage, AgileDescriptions) {
       {"no key bits", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16"/>)"),
        "damaged: AES with keyBits 0"},
       {"lower-case hash", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128" hashAlgorithm="sha512" saltValue="AA=="/>)"),
-       "unsupported: sha512 hash"},
+       "100000"},
+      {"other hash", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128" hashAlgorithm="SHA-3" saltValue="AA=="/>)"),
+       "unsupported: SHA-3 hash"},
       {"no salt", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128"/>)"),
        "damaged: no saltValue"},
       {"65-byte salt",
@@ -243,6 +278,7 @@ TEST(EncryptedPackage, SmallOperations) {
   const std::pair<const char*, HashAlgorithm> hashes[] = {
       {"SHA1", HashAlgorithm::Sha1},     {"SHA-1", HashAlgorithm::Sha1},     {"SHA256", HashAlgorithm::Sha256},
       {"SHA-384", HashAlgorithm::Sha384}, {"SHA512", HashAlgorithm::Sha512}, {"SHA-512", HashAlgorithm::Sha512},
+      {"sha-256", HashAlgorithm::Sha256}, {"sha512", HashAlgorithm::Sha512},
   };
   for (const auto& [name, hash] : hashes) EXPECT_EQ(parse_hash_algorithm(name), hash) << name;
   EXPECT_EQ(describe(parse_hash_algorithm("MD5").error()), "unsupported: MD5 hash");
@@ -306,7 +342,8 @@ TEST(EncryptedPackage, AgileSegments) {
   };
   const Case cases[] = {
       {"segments of 4,096 and 912 bytes", 5000, 5008, "5000"},
-      {"a last segment that is no whole block", 5000, 5010, "damaged: ciphertext isn't whole AES blocks"},
+      {"bytes past the last whole block are not read", 5000, 5010, "5000"},
+      {"a last block cut short", 5000, 5000, "damaged: ciphertext isn't whole AES blocks"},
       {"only the segments the size needs", 100, 8192, "100"},
       {"an empty package", 0, 0, "0"},
       {"a size past the bytes", 6000, 5008, "damaged: the package is shorter than its stated size"},

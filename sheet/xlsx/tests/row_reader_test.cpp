@@ -80,8 +80,8 @@ TEST_F(RowReader, CopiesOfSharedFormulasAreBounded) {
   ASSERT_TRUE(last);
   EXPECT_FALSE(last->formula);
   EXPECT_EQ(last->value.as_number(), 4);
-  ASSERT_EQ(context.notices.size(), 1u);
-  EXPECT_EQ(context.notices[0], "some shared formulas were too large to copy; kept their cached values");
+  ASSERT_EQ(state.notices.size(), 1u);
+  EXPECT_EQ(state.notices[0], "some shared formulas were too large to copy; kept their cached values");
 }
 
 TEST_F(RowReader, DependentsShareTheMastersShape) {
@@ -147,7 +147,7 @@ TEST_F(RowReader, DependentsReadAsTheMasterMovedToThem) {
       ASSERT_TRUE(cell && cell->formula) << c.master << " at " << at.to_a1();
       EXPECT_EQ(*cell->formula, formula_from_file(formula_to_text(moved))) << c.master << " at " << at.to_a1();
     }
-    EXPECT_TRUE(context.notices.empty()) << c.master;
+    EXPECT_TRUE(state.notices.empty()) << c.master;
   }
 }
 
@@ -247,7 +247,7 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
           },
           fast ? &raw : nullptr);
       EXPECT_TRUE(tree.has_value()) << c.rows;
-      results[fast] = read_result(sheet, state, context.notices);
+      results[fast] = read_result(sheet, state, state.notices);
     }
     EXPECT_EQ(results[1], results[0]) << c.rows;
     EXPECT_EQ(taken, c.from_text) << c.rows;

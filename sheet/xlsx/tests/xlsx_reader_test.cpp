@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace tavix {
 namespace {
@@ -701,6 +702,92 @@ TEST_F(XlsxRead_, APartTooLargeFailsTheWholeRead) {
   const SpreadsheetFileError e = read_fails(zip);
   EXPECT_EQ(e.kind, SpreadsheetFileErrorKind::TooLarge);
   EXPECT_EQ(e.detail, "xl/worksheets/sheet1.xml expands to 629145600 bytes");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Worksheets are parsed side by side: whatever the number of threads, the
+// workbook and its notices come out as the read of one sheet after the
+// other gives them. The first sheet is the largest, so that a reader which
+// took the sheets' notices as their parses finish would put it last.
+TEST_F(XlsxRead_, SheetsReadSideBySideGiveTheOneThreadRead) {
+  std::string big;
+  for (int r = 1; r <= 3000; ++r) {
+    const std::string n = std::to_string(r);
+    big += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" +
+           std::to_string(r % 2) + "</v></c><c r=\"C" + n + "\"><f>A" + n + "*2</f><v>0</v></c></row>";
+  }
+  big += R"(<row r="3001"><c r="A3001"><v>x1</v></c></row>)";
+  XlsxFixture f;
+  f.shared_strings = {"zero", "one"};
+  f.sheets = {
+      {"Big", sheet_xml(big)},
+      {"Strings", sheet_xml(R"(<row r="1"><c r="A1" t="s"><v>7</v></c><c r="B1" t="d"><v>when</v></c></row>)")},
+      {"Shared", sheet_xml(R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f></c></row>)"
+                           R"(<row r="2"><c r="A2"><f t="shared" si="0"/></c></row>)"
+                           R"(<row r="3"><c r="A3"><f t="shared" si="4"/></c></row>)",
+                           R"(<mergeCells count="1"><mergeCell ref="A1:B2"/></mergeCells>)")},
+      {"Cut", std::string("<worksheet xmlns=\"") + test::kMainNs +
+                  R"("><sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="2)"},
+      {"Big", sheet_xml(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row><row r="4"><c r="D4"><v>4</v></c></row>)")},
+  };
+  f.extra_sheet_elements = R"(<sheet name="NoPart" sheetId="9"/><sheet name="Hidden" sheetId="10" state="hidden" r:id="rIdH"/>)";
+  f.workbook_rels = std::string("<Relationship Id=\"rIdH\" Type=\"") + test::kRelNs +
+                    "/worksheet\" Target=\"worksheets/hidden.xml\"/>";
+  f.entries.push_back({"xl/worksheets/hidden.xml", sheet_xml(R"(<row r="2"><c r="B2" t="b"><v>1</v></c></row>)")});
+  const std::string file = f.build();
+  // The parts of a written package by name (the archive dates its entries).
+  const auto package_parts = [](const std::string& zip) {
+    std::map<std::string, std::string> parts;
+    auto reader = ZipReader::open_view(zip);
+    EXPECT_TRUE(reader);
+    if (!reader) return parts;
+    for (uint64_t i = 0; i < reader->entry_count(); ++i) {
+      auto info = reader->entry_info(i);
+      auto bytes = reader->read_entry(i, kMaxPartBytes, kMaxPartBytes);
+      if (info && bytes) parts[info->name] = std::move(*bytes);
+    }
+    return parts;
+  };
+
+  auto one = read_xlsx_workbook(file, XlsxReadOptions{1});
+  ASSERT_TRUE(one) << spreadsheet_file_error_message(one.error());
+  const Notices expected = {
+      "no styles part",
+      "some numeric cells could not be read",
+      "some cells refer to missing shared strings",
+      "some date cells could not be read",
+      "a shared formula refers to a missing master cell; kept the cached value",
+      "sheet \"Cut\" is damaged (",
+      "sheet \"Big (2)\": 1 cells or rows outside the 1,048,576 × 16,384 grid were dropped",
+      "sheet \"NoPart\" has no part; skipped",
+  };
+  EXPECT_EQ(one->notices.size(), expected.size());
+  for (std::size_t i = 0; i < std::min(expected.size(), one->notices.size()); ++i) {
+    EXPECT_TRUE(one->notices[i].starts_with(expected[i])) << i << ": " << one->notices[i];
+  }
+  ASSERT_EQ(one->workbook.sheets.size(), 6u);
+  EXPECT_EQ(one->workbook.sheets[4]->name, "Big (2)");
+  EXPECT_EQ(one->workbook.sheets[5]->visibility, SheetVisibility::Hidden);
+  const auto written_one = write_xlsx(one->workbook, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(written_one);
+  EXPECT_EQ(package_parts(*written_one).size(), 15u);
+
+  for (const unsigned workers : {1u, 0u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(workers);
+    for (int round = 0; round < 3; ++round) {
+      auto many = read_xlsx_workbook(file, XlsxReadOptions{workers});
+      ASSERT_TRUE(many);
+      EXPECT_EQ(many->notices, one->notices);
+      const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(package_parts(*written), package_parts(*written_one));
+    }
+  }
 }
 
 }  // namespace

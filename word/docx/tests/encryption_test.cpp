@@ -189,9 +189,9 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
     std::string error;
   };
   const Version versions[] = {
-      {4, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
-      {3, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
-      {2, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
+      {4, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
+      {3, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
+      {2, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
       {4, 3, "encrypted document: this file uses extensible encryption, which Pennavelo can't open"},
       {3, 3, "encrypted document: this file uses extensible encryption, which Pennavelo can't open"},
       {2, 3, "encrypted document: unknown encryption version 2.3"},
@@ -281,28 +281,41 @@ std::string read_fixture(const std::string& name) {
 }
 
 TEST(EncryptedPackage, ReadsFilesOfOtherWriters) {
+  // The workbook fixtures of tools/make-encrypted-fixtures: agile with its
+  // integrity code, and Standard with AES-128 and AES-256.
+  for (const char* name : {"agile.xlsx", "standard-aes128.xlsx", "standard-aes256.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = read_fixture(name);
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(is_encrypted_package(file));
+    EXPECT_EQ(decrypt_error(file, "wrong"), "the password is incorrect");
+    EXPECT_EQ(decrypt_error(file, std::nullopt), "this document is protected with a password");
+    const auto plain = decrypt_package(file, "Passw0rd");
+    ASSERT_TRUE(plain) << plain.error().text();
+    const auto package = Package::open(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    ASSERT_TRUE(package) << package.error().text();
+    EXPECT_NE(package->find_part("xl/workbook.xml"), nullptr);
+  }
+  // One changed byte of the agile package fails its integrity check; the
+  // password is still checked first.
   const std::string agile = read_fixture("agile.xlsx");
-  ASSERT_FALSE(agile.empty());
-  EXPECT_TRUE(is_encrypted_package(agile));
-  EXPECT_EQ(decrypt_error(agile, "wrong"), "the password is incorrect");
-  // Its maker writes a placeholder integrity code (zeros), which is
-  // refused as damage; without the dataIntegrity element the same key and
-  // package decrypt.
-  EXPECT_EQ(decrypt_error(agile, "Passw0rd"),
+  std::string stream = stream_of(agile, "EncryptedPackage");
+  stream[stream.size() / 2] = char(stream[stream.size() / 2] ^ 1);
+  const std::string tampered = container(stream_of(agile, "EncryptionInfo"), stream);
+  EXPECT_EQ(decrypt_error(tampered, "Passw0rd"),
             "encrypted document: the document is damaged (its integrity check failed)");
-  std::string info = stream_of(agile, "EncryptionInfo");
-  const std::size_t a = info.find("<dataIntegrity"), b = info.find("/>", a) + 2;
-  ASSERT_NE(a, std::string::npos);
-  info.erase(a, b - a);
-  const auto plain = decrypt_package(container(info, stream_of(agile, "EncryptedPackage")), "Passw0rd");
-  ASSERT_TRUE(plain) << plain.error().text();
-  const auto package = Package::open(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
-  ASSERT_TRUE(package) << package.error().text();
-  EXPECT_NE(package->find_part("xl/workbook.xml"), nullptr);
+  EXPECT_EQ(decrypt_error(tampered, "wrong"), "the password is incorrect");
+  // A file cut short does not open.
+  for (const char* name : {"agile.xlsx", "standard-aes128.xlsx"}) {
+    const std::string file = read_fixture(name);
+    EXPECT_TRUE(decrypt_error(file.substr(0, file.size() / 2), "Passw0rd").starts_with("encrypted document: "))
+        << name;
+  }
+  // A Standard package stream shorter than its stated size.
   const std::string standard = read_fixture("standard-aes128.xlsx");
-  EXPECT_TRUE(is_encrypted_package(standard));
-  EXPECT_EQ(decrypt_error(standard, "Passw0rd"),
-            "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet");
+  const std::string short_package = stream_of(standard, "EncryptedPackage").substr(0, 40);
+  EXPECT_EQ(decrypt_error(container(stream_of(standard, "EncryptionInfo"), short_package), "Passw0rd"),
+            "encrypted document: the encrypted package is truncated");
 }
 
 }  // namespace

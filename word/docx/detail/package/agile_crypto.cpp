@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/crypto/package_decryption.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/text_filters.h"
 
@@ -34,15 +35,7 @@ DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); 
 }  // namespace
 
 std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
-  std::string folded;
-  for (const char c : name) {
-    if (c != '-') folded.push_back(docx_detail::ascii_upper(c));
-  }
-  if (folded == "SHA1") return HashAlgorithm::Sha1;
-  if (folded == "SHA256") return HashAlgorithm::Sha256;
-  if (folded == "SHA384") return HashAlgorithm::Sha384;
-  if (folded == "SHA512") return HashAlgorithm::Sha512;
-  return std::nullopt;
+  return parse_encryption_hash_name(name);
 }
 
 SecretBytes agile_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/crypto/compound_writer.h"
+#include "common/crypto/package_decryption.h"
 #include "word/docx/detail/package/agile_crypto.h"
 #include "word/docx/detail/unicode.h"
 
@@ -24,12 +25,6 @@ const XmlElement* first_child_local(const XmlElement& e, std::string_view local)
     if (const XmlElement* c = n.element(); c && c->local_name() == local) return c;
   }
   return nullptr;
-}
-
-uint64_t le64(std::span<const uint8_t> b) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | b[std::size_t(k)];
-  return v;
 }
 
 void put_le32(std::string& out, uint32_t v) {
@@ -118,26 +113,60 @@ const XmlElement* find_password_key_encryptor(const XmlElement& key_encryptors) 
   return nullptr;
 }
 
-std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, std::optional<std::string_view> password) {
-  const auto file = open_compound_file(bytes_of(bytes));
-  if (!file) return std::unexpected(encrypted("not a readable compound file (" + file.error() + ")"));
-  const auto info = read_limited_stream(*file, "/EncryptionInfo", kMaxEncryptionInfo);
-  if (!info) return std::unexpected(info.error());
-  const auto stream = read_limited_stream(*file, "/EncryptedPackage", bytes.size());
-  if (!stream) return std::unexpected(stream.error());
-  if (info->size() < 4) return std::unexpected(encrypted("EncryptionInfo is truncated"));
-  const uint32_t major = uint32_t((*info)[0] | (*info)[1] << 8), minor = uint32_t((*info)[2] | (*info)[3] << 8);
-  if (!(major == 4 && minor == 4)) {
-    if (minor == 2 && major >= 2 && major <= 4) {
-      return std::unexpected(encrypted("this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"));
-    }
-    if (minor == 3 && (major == 3 || major == 4)) {
-      return std::unexpected(encrypted("this file uses extensible encryption, which Pennavelo can't open"));
-    }
-    return std::unexpected(encrypted("unknown encryption version " + decimal(uint64_t(major)) + "." + decimal(uint64_t(minor))));
+namespace {
+
+// The shared decryption flow's faults in this format's words.
+DocxError decryption_fault(PackageDecryptFault fault, std::size_t encryptor_key_bytes) {
+  using F = PackageDecryptFault;
+  switch (fault) {
+    case F::WrongPassword: return DocxError{DocxErrorKind::WrongPassword, {}};
+    case F::BadKeyLength:
+      return encrypted("unsupported AES key length " + decimal(uint64_t(encryptor_key_bytes * 8)) + " bits");
+    case F::NotWholeBlocks: return encrypted("encrypted data isn't a whole number of blocks");
+    case F::CipherFailed: return encrypted("AES decryption failed");
+    case F::ShortVerifierInput: return encrypted("the password verifier is too short");
+    case F::ShortVerifierHash: return encrypted("the password verifier hash is too short");
+    case F::ShortKey: return encrypted("the encrypted key is too short");
+    case F::ShortIntegrityValue: return encrypted("the integrity check value is too short");
+    case F::IntegrityMismatch: return encrypted("the document is damaged (its integrity check failed)");
+    case F::TruncatedStream:
+    case F::ShorterThanStated:
+    case F::PartialBlock: return encrypted("the encrypted package is truncated");
+    case F::TooManySegments: return encrypted("the encrypted package is too large");
   }
-  const std::string_view descriptor =
-      info->size() < 8 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(info->data()) + 8, info->size() - 8);
+  return encrypted("AES decryption failed");
+}
+
+// "0x" and at least four upper-case hexadecimal digits.
+std::string hex4(uint32_t v) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
+  std::string digits(buf, r.ptr);
+  for (char& c : digits) c = docx_detail::ascii_upper(c);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "0x" + digits;
+}
+
+DocxError standard_fault(const StandardError& e) {
+  switch (e.fault) {
+    case StandardFault::Truncated: break;
+    case StandardFault::External:
+      return encrypted("this file uses external Standard encryption, which Pennavelo can't open");
+    case StandardFault::NotAes: return encrypted("this file uses RC4 encryption, which Pennavelo can't open");
+    case StandardFault::AesKeySize: return encrypted("unsupported AES key size " + decimal(uint64_t(e.value)));
+    case StandardFault::UnsupportedCipher: return encrypted("the " + hex4(e.value) + " cipher isn't supported");
+    case StandardFault::UnsupportedHash:
+      return encrypted("the " + hex4(e.value) + " hash algorithm isn't supported");
+    case StandardFault::SaltSize: return encrypted("the Standard encryption salt isn't 16 bytes");
+  }
+  return encrypted("the Standard encryption header is truncated");
+}
+
+AgileCipher agile_cipher(const AgileKeyParams& p) { return AgileCipher{p.salt, p.key_bytes, p.hash_algorithm}; }
+
+// The agile descriptor (the EncryptionInfo bytes from offset 8) read into
+// the shared description.
+std::expected<AgileDescription, DocxError> read_agile_descriptor(std::string_view descriptor) {
   auto root = parse_xml_tree(descriptor);
   if (!root) return std::unexpected(root.error());
   if (root->local_name() != "encryption") return std::unexpected(encrypted("EncryptionInfo has no <encryption> element"));
@@ -145,15 +174,14 @@ std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, st
   if (!key_data) return std::unexpected(encrypted("EncryptionInfo has no keyData"));
   const auto doc = parse_agile_key_params(*key_data);
   if (!doc) return std::unexpected(doc.error());
-  const XmlElement* integrity = first_child_local(*root, "dataIntegrity");
-  std::vector<uint8_t> hmac_key_enc, hmac_value_enc;
-  if (integrity) {
+  AgileDescription d;
+  d.key_data = agile_cipher(*doc);
+  if (const XmlElement* integrity = first_child_local(*root, "dataIntegrity")) {
     auto k = decode_base64_attr(*integrity, "encryptedHmacKey");
     if (!k) return std::unexpected(k.error());
     auto v = decode_base64_attr(*integrity, "encryptedHmacValue");
     if (!v) return std::unexpected(v.error());
-    hmac_key_enc = std::move(*k);
-    hmac_value_enc = std::move(*v);
+    d.integrity = AgileIntegrity{std::move(*k), std::move(*v)};
   }
   const XmlElement* encryptors = first_child_local(*root, "keyEncryptors");
   if (!encryptors) return std::unexpected(encrypted("EncryptionInfo has no keyEncryptors"));
@@ -164,86 +192,66 @@ std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, st
   }
   const auto pw = parse_agile_key_params(*key);
   if (!pw) return std::unexpected(pw.error());
-  uint32_t spin = 0;
+  d.key_encryptor = agile_cipher(*pw);
   {
     std::string_view t = docx_detail::trim_unicode(key->attr("spinCount").value_or(""));
     if (t.starts_with('+')) t.remove_prefix(1);
-    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), spin);
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d.spin_count);
     if (t.empty() || t[0] == '-' || ec != std::errc() || p != t.data() + t.size()) {
       return std::unexpected(encrypted("bad spinCount"));
     }
-    if (spin > kMaxSpinCount) {
-      return std::unexpected(encrypted("spinCount " + decimal(uint64_t(spin)) + " is over the allowed maximum"));
+    if (d.spin_count > kMaxSpinCount) {
+      return std::unexpected(encrypted("spinCount " + decimal(uint64_t(d.spin_count)) + " is over the allowed maximum"));
     }
   }
-  const auto vin = decode_base64_attr(*key, "encryptedVerifierHashInput");
-  if (!vin) return std::unexpected(vin.error());
-  const auto vhash = decode_base64_attr(*key, "encryptedVerifierHashValue");
-  if (!vhash) return std::unexpected(vhash.error());
-  const auto kvalue = decode_base64_attr(*key, "encryptedKeyValue");
-  if (!kvalue) return std::unexpected(kvalue.error());
+  const std::pair<std::string_view, std::vector<uint8_t>*> values[] = {
+      {"encryptedVerifierHashInput", &d.encrypted_verifier_hash_input},
+      {"encryptedVerifierHashValue", &d.encrypted_verifier_hash_value},
+      {"encryptedKeyValue", &d.encrypted_key_value},
+  };
+  for (const auto& [name, target] : values) {
+    auto bytes = decode_base64_attr(*key, name);
+    if (!bytes) return std::unexpected(bytes.error());
+    *target = std::move(*bytes);
+  }
+  return d;
+}
+
+}  // namespace
+
+std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, std::optional<std::string_view> password) {
+  const auto file = open_compound_file(bytes_of(bytes));
+  if (!file) return std::unexpected(encrypted("not a readable compound file (" + file.error() + ")"));
+  const auto info = read_limited_stream(*file, "/EncryptionInfo", kMaxEncryptionInfo);
+  if (!info) return std::unexpected(info.error());
+  const auto stream = read_limited_stream(*file, "/EncryptedPackage", bytes.size());
+  if (!stream) return std::unexpected(stream.error());
+  const std::optional<EncryptionInfoVersion> version = read_encryption_info_version(*info);
+  if (!version) return std::unexpected(encrypted("EncryptionInfo is truncated"));
+  switch (version->scheme) {
+    case EncryptionScheme::Agile: break;
+    case EncryptionScheme::Standard: {
+      const auto standard = parse_standard_description(std::span<const uint8_t>(*info).subspan(4));
+      if (!standard) return std::unexpected(standard_fault(standard.error()));
+      if (!password) return std::unexpected(DocxError{DocxErrorKind::PasswordRequired, {}});
+      auto plain = decrypt_standard_package(*standard, utf16le_bytes(*password), *stream);
+      if (!plain) return std::unexpected(decryption_fault(plain.error(), standard->key_len));
+      return std::move(*plain);
+    }
+    case EncryptionScheme::Extensible:
+      return std::unexpected(encrypted("this file uses extensible encryption, which Pennavelo can't open"));
+    case EncryptionScheme::Unknown:
+      return std::unexpected(encrypted("unknown encryption version " + decimal(uint64_t(version->major)) + "." +
+                                       decimal(uint64_t(version->minor))));
+  }
+  const std::string_view descriptor =
+      info->size() < 8 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(info->data()) + 8, info->size() - 8);
+  const auto description = read_agile_descriptor(descriptor);
+  if (!description) return std::unexpected(description.error());
   if (!password) return std::unexpected(DocxError{DocxErrorKind::PasswordRequired, {}});
-
-  const SecretBytes units = utf16le_bytes(*password);
-  AgilePasswordKey password_key;
-  password_key.hash = pw->hash_algorithm;
-  password_key.salt = pw->salt;
-  password_key.key_bytes = pw->key_bytes;
-  password_key.spin_count = spin;
-  password_key.encrypted_verifier_hash_input = *vin;
-  password_key.encrypted_verifier_hash_value = *vhash;
-  password_key.encrypted_key_value = *kvalue;
-  auto unwrapped = unwrap_agile_key(password_key, units, doc->key_bytes);
-  if (!unwrapped) {
-    switch (unwrapped.error()) {
-      case AgileKeyFault::WrongPassword: return std::unexpected(DocxError{DocxErrorKind::WrongPassword, {}});
-      case AgileKeyFault::BadKeyLength:
-        return std::unexpected(encrypted("unsupported AES key length " + decimal(uint64_t(pw->key_bytes * 8)) + " bits"));
-      case AgileKeyFault::NotWholeBlocks: return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
-      case AgileKeyFault::CipherFailed: return std::unexpected(encrypted("AES decryption failed"));
-      case AgileKeyFault::ShortVerifierInput: return std::unexpected(encrypted("the password verifier is too short"));
-      case AgileKeyFault::ShortVerifierHash: return std::unexpected(encrypted("the password verifier hash is too short"));
-      case AgileKeyFault::ShortKey: return std::unexpected(encrypted("the encrypted key is too short"));
-    }
-  }
-  const SecretBytes doc_key = std::move(*unwrapped);
-
-  const HashAlgorithm dh = doc->hash_algorithm;
-  if (integrity) {
-    const SecretBytes key_iv = derive_agile_iv(dh, doc->salt, kHmacKeyBlockKey, doc->block_size);
-    const SecretBytes value_iv = derive_agile_iv(dh, doc->salt, kHmacValueBlockKey, doc->block_size);
-    auto hmac_key = aes_cbc_decrypt(doc_key, key_iv, hmac_key_enc);
-    if (!hmac_key) return std::unexpected(hmac_key.error());
-    auto hmac_value = aes_cbc_decrypt(doc_key, value_iv, hmac_value_enc);
-    if (!hmac_value) return std::unexpected(hmac_value.error());
-    const std::size_t dd = digest_size(dh);
-    if (hmac_value->size() < dd) return std::unexpected(encrypted("the integrity check value is too short"));
-    const std::span<const uint8_t> mac_key = std::span<const uint8_t>(*hmac_key).first(std::min(hmac_key->size(), dd));
-    const SecretBytes mac = hmac_digest(dh, mac_key, *stream);
-    if (!constant_time_equal(mac, std::span<const uint8_t>(*hmac_value).first(dd))) {
-      return std::unexpected(encrypted("the document is damaged (its integrity check failed)"));
-    }
-  }
-
-  if (stream->size() < 8) return std::unexpected(encrypted("the encrypted package is truncated"));
-  const uint64_t size = le64(*stream);
-  const uint64_t available = stream->size() - 8;
-  if (size > available || size > UINT64_MAX - 15 || (size + 15) / 16 * 16 > available) {
-    return std::unexpected(encrypted("the encrypted package is truncated"));
-  }
-  const uint64_t padded = (size + 15) / 16 * 16;
-  SecretBytes out;
-  out.reserve(std::size_t(padded));
-  for (uint64_t at = 0, segment = 0; at < padded; at += 4096, ++segment) {
-    if (segment >= (uint64_t(1) << 32)) return std::unexpected(encrypted("the encrypted package is too large"));
-    const SecretBytes seg_iv = agile_segment_iv(dh, doc->salt, uint32_t(segment));
-    const std::size_t n = std::size_t(std::min<uint64_t>(4096, padded - at));
-    auto plain = aes_cbc_decrypt(doc_key, seg_iv, std::span<const uint8_t>(*stream).subspan(std::size_t(8 + at), n));
-    if (!plain) return std::unexpected(plain.error());
-    out.insert(out.end(), plain->begin(), plain->end());
-  }
-  out.resize(std::size_t(size));
-  return out;
+  auto plain = decrypt_agile_package(*description, utf16le_bytes(*password), *stream);
+  if (!plain) return std::unexpected(decryption_fault(plain.error(), description->key_encryptor.key_len));
+  return std::move(*plain);
 }
 
 void write_lp_p4_string(std::string& out, std::string_view text) {
