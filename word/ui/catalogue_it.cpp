@@ -750,6 +750,51 @@ std::string_view italian_catalogue_text() {
 	Change Picture…	Cambia immagine…
 	Size and Crop…	Dimensioni e ritaglio…
 	Insert Caption…	Inserisci didascalia…
+# The dialogs' titles.
+	Insert Table	Inserisci tabella
+	Create New Style	Crea nuovo stile
+	Modify Style	Modifica stile
+	Manage Styles	Gestisci stili
+	Recovered Documents	Documenti recuperati
+	Mail Merge Recipients	Destinatari stampa unione
+	Select Table	Seleziona tabella
+	Field Code	Codice di campo
+	Checking and Reporting Errors	Controllo e segnalazione errori
+	Table Properties	Proprietà tabella
+	Table Options	Opzioni tabella
+	Define New List	Definisci nuovo elenco
+	Track Changes Options	Opzioni revisioni
+	Customize Keyboard	Personalizza tastiera
+	Content Control Properties	Proprietà controllo contenuto
+	Footnote and Endnote	Note a piè di pagina e di chiusura
+	Field	Campo
+	Choose a SmartArt Graphic	Scegli elemento grafico SmartArt
+	Chart Data	Dati del grafico
+	Caption	Didascalia
+	Caption Numbering	Numerazione didascalie
+	New Label	Nuova etichetta
+	Table of Contents Options	Opzioni sommario
+	Table of Contents Styles	Stili del sommario
+	Source Manager	Gestione fonti
+	Manual Hyphenation	Sillabazione manuale
+	Convert Text to Table	Converti testo in tabella
+	Picture Size	Dimensioni immagine
+	AutoCorrect	Correzione automatica
+	About	Informazioni
+	Insert Chart	Inserisci grafico
+	Insert Word Field: IF	Inserisci campo Word: IF
+	New Table Style	Nuovo stile tabella
+	Customize Ribbon	Personalizza barra multifunzione
+	Create Source	Crea fonte
+	Contributors	Collaboratori
+	Models	Modelli
+	Change Chart Type	Cambia tipo di grafico
+	Insert Word Field: SKIPIF	Inserisci campo Word: SKIPIF
+	Modify Table Style	Modifica stile tabella
+	Customize Quick Access Toolbar	Personalizza barra di accesso rapido
+	Edit Source	Modifica fonte
+	Edit Field Code	Modifica codice di campo
+	New Recipient List	Nuovo elenco destinatari
 )CAT";
   return text;
 }

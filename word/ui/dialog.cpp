@@ -109,6 +109,12 @@ bool is_dialog_name(std::string_view name) {
   return std::any_of(std::begin(kAliases), std::end(kAliases), [&](const Alias& a) { return a.name == name; });
 }
 
+std::vector<std::string_view> dialog_names() {
+  std::vector<std::string_view> out(std::begin(kPlainIds), std::end(kPlainIds));
+  for (const Alias& a : kAliases) out.push_back(a.name);
+  return out;
+}
+
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   if (name == "restrictEditing") {
     show_restrict_editing_pane(editor);

@@ -138,11 +138,33 @@ std::optional<double> parse_dialog_number(std::string_view text) {
 std::span<const DialogCommand> dialog_commands() { return kDialogs; }
 
 std::string dialog_title(std::string_view name) {
+  // Titles the name alone does not give; every other title is the name in words.
   static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
-      {"saveChanges", "Save Changes"}, {"goto", "Go To"},   {"toc", "Table of Contents"},
-      {"tocOptions", "Table of Contents Options"}, {"autoCorrect", "AutoCorrect"},
-      {"encryptPassword", "Encrypt with Password"}, {"discardRecovery", "Recovered Documents"},
-      {"customizeQuickAccess", "Customize Quick Access Toolbar"}};
+      {"saveChanges", "Save Changes"},
+      {"goto", "Go To"},
+      {"toc", "Table of Contents"},
+      {"encryptPassword", "Encrypt with Password"},
+      {"phonetic", "Phonetic Guide"},
+      {"newStyle", "Create New Style"},
+      {"discardRecovery", "Recovered Documents"},
+      {"recipientList", "Mail Merge Recipients"},
+      {"checkErrors", "Checking and Reporting Errors"},
+      {"tableCellMargins", "Table Options"},
+      {"defineList", "Define New List"},
+      {"controlProperties", "Content Control Properties"},
+      {"enclose", "Enclose Characters"},
+      {"noteOptions", "Footnote and Endnote"},
+      {"insertSmartArt", "Choose a SmartArt Graphic"},
+      {"tocOptions", "Table of Contents Options"},
+      {"tocStyles", "Table of Contents Styles"},
+      {"tableFormula", "Formula"},
+      {"tableSort", "Sort"},
+      {"textToTable", "Convert Text to Table"},
+      {"autoCorrect", "AutoCorrect"},
+      {"ruleIf", "Insert Word Field: IF"},
+      {"ruleSkipIf", "Insert Word Field: SKIPIF"},
+      {"customizeQuickAccess", "Customize Quick Access Toolbar"},
+  };
   for (auto& [n, t] : kTitles)
     if (n == name) return std::string(t);
   return words_of(name);

@@ -29,6 +29,25 @@ bool available_now(const Editor& editor, std::string_view id) {
 
 bool caret_in_table(const Editor& editor) { return available_now(editor, "table.properties"); }
 
+}  // namespace
+
+RibbonScroll ribbon_scroll(UiMemory& memory, std::string_view tab, const Rect& body) {
+  if (memory.ribbon_scroll_tab != tab) {
+    memory.ribbon_scroll_tab = std::string(tab);
+    memory.ribbon_scroll = 0;
+    memory.ribbon_content_width = 0;
+  }
+  RibbonScroll out;
+  const float width = body.max.x - body.min.x;
+  out.most = std::max(0.0f, memory.ribbon_content_width - width);
+  out.offset = std::clamp(memory.ribbon_scroll, 0.0f, out.most);
+  if (out.offset > 0) out.left_arrow = Rect{body.min, {body.min.x + kRibbonArrowWidth, body.max.y}};
+  if (out.offset < out.most) out.right_arrow = Rect{{body.max.x - kRibbonArrowWidth, body.min.y}, body.max};
+  return out;
+}
+
+namespace {
+
 // The formatting at the selection, read once a frame for the checked looks.
 bool checked_in(const JsonValue& state, std::string_view command) {
   static constexpr std::pair<std::string_view, std::string_view> kChecks[] = {
@@ -276,8 +295,23 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       return answer ? *answer : JsonValue();
     }();
     const float top = area.min.y + kRibbonStripHeight + 4;
-    float x = area.min.x + 6;
     const Rect body{{area.min.x, area.min.y + kRibbonStripHeight}, {area.max.x, area.min.y + height}};
+    // Groups wider than the window scroll sideways: by the wheel over the
+    // body, or by the arrows at its ends, which take their own clicks.
+    RibbonScroll scroll = ribbon_scroll(ui.memory, editor.ribbon_tab, body);
+    if (contains(body, ui.input.pointer) && ui.input.wheel != 0) scroll.offset -= ui.input.wheel * kRibbonWheelStep;
+    // While the pointer is on an arrow the controls under it do not feel it.
+    const std::optional<Rect> occluder = ui.occluder;
+    for (const auto& [arrow, step] : {std::pair{scroll.left_arrow, -kRibbonArrowStep},
+                                      std::pair{scroll.right_arrow, kRibbonArrowStep}}) {
+      if (!arrow || !contains(*arrow, ui.input.pointer)) continue;
+      if (!ui.occluder) ui.occluder = arrow;
+      if (ui.input.primary_pressed) scroll.offset += step;
+    }
+    scroll.offset = std::clamp(scroll.offset, 0.0f, scroll.most);
+    ui.memory.ribbon_scroll = scroll.offset;
+    const float start_x = area.min.x + 6 - scroll.offset;
+    float x = start_x;
     ui.painter.push_clip(body);
     std::optional<PendingColourMenu> menu;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
@@ -305,6 +339,17 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       x += 6;
     }
     ui.painter.pop_clip();
+    ui.occluder = occluder;
+    ui.memory.ribbon_content_width = x - start_x + 6;
+    const RibbonScroll after = ribbon_scroll(ui.memory, editor.ribbon_tab, body);
+    for (const auto& [arrow, glyph] : {std::pair{after.left_arrow, "\u2039"}, std::pair{after.right_arrow, "\u203A"}}) {
+      if (!arrow) continue;
+      ui.painter.fill_rect(*arrow, ui.palette.window_fill);
+      ui.painter.line({arrow->min.x, arrow->min.y}, {arrow->min.x, arrow->max.y}, ui.palette.separator);
+      const ImVec2 size = ui.painter.text_size(glyph);
+      ui.painter.text({(arrow->min.x + arrow->max.x - size.x) / 2, (arrow->min.y + arrow->max.y - size.y) / 2}, glyph,
+                      ui.palette.text);
+    }
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);

@@ -47,6 +47,19 @@ std::string slot_keytip(std::size_t slot);
 // Heights of the two parts.
 inline constexpr float kRibbonStripHeight = 26.f;
 inline constexpr float kRibbonBodyHeight = 92.f;
+inline constexpr float kRibbonArrowWidth = 18.f;
+inline constexpr float kRibbonArrowStep = 240.f;
+inline constexpr float kRibbonWheelStep = 60.f;
+
+// The ribbon body's sideways scroll: the offset kept for the tab (reset when
+// the tab changes), the most it may be given the width the groups took in
+// the last frame, and the arrows shown at an end with more beyond it.
+struct RibbonScroll {
+  float offset = 0;
+  float most = 0;
+  std::optional<Rect> left_arrow, right_arrow;
+};
+RibbonScroll ribbon_scroll(UiMemory& memory, std::string_view tab, const Rect& body);
 
 // Draws the ribbon into `area` (the window's ribbon strip) and acts on
 // clicks and key tips. Answers the height used.

@@ -68,6 +68,11 @@ struct UiMemory {
   std::uint8_t keytip_phase = 0;
   std::string keytip_typed;      // letters typed so far while they show
   std::uint64_t keytips_escaped = 0;  // the frame whose Escape stepped the key tips back
+  // The ribbon body's sideways scroll, when its groups are wider than the
+  // window, and how wide they were in the last frame.
+  float ribbon_scroll = 0;
+  float ribbon_content_width = 0;
+  std::string ribbon_scroll_tab;
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
   // menu): one Escape closes one level, so nothing under them sees it.
   std::uint64_t escape_taken = 0;

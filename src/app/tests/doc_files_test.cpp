@@ -393,7 +393,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   app.word_password->typed = "Passw0rd";
   app.open_path(other);
   EXPECT_FALSE(app.word_password.has_value());
-  EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il documento Word è danneggiato e non si può aprire.");
+  EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il file non contiene un documento Word.");
   EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Testo riservato\nSeconda riga");
 }
 

@@ -231,7 +231,7 @@ TEST_F(FileTabUi, TheExamplesMenuOpensTheChosenExample) {
   EXPECT_GE(menu->Size.x, 380.0f);
   // The second entry: the warehouse.
   const int kind = example_entries()[1].kind;
-  const ImGuiID warehouse = ImHashStr("##entry", 0, ImHashData(&kind, sizeof kind, menu->ID));
+  const ImGuiID warehouse = ImHashStr(("example" + std::to_string(kind)).c_str(), 0, menu->ID);
   const std::optional<ImVec2> at = locate(menu->Rect(), warehouse);
   ASSERT_TRUE(at);
   click(*at);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/json/doc_json_value.h"
 
@@ -54,5 +55,8 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
 
 // Whether `open_dialog` knows the name.
 bool is_dialog_name(std::string_view name);
+
+// Every name `open_dialog` knows, kinds first, then the names of their modes.
+std::vector<std::string_view> dialog_names();
 
 }  // namespace tavix::word::ui

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "word/ui/detail/dialog.h"
+#include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -23,6 +25,18 @@ struct DialogFixture : EditorFixture {
     d.click({at->x + 3, at->y + 3});
   }
 };
+
+// The Italian interface titles every dialog in Italian.
+TEST(DialogTitles, EveryDialogHasAnItalianTitle) {
+  const Catalogue& it = italian().catalogue();
+  for (std::string_view name : dialog_names()) {
+    const std::string title = dialog_title(name);
+    EXPECT_TRUE(it.plain.contains(title)) << name << ": " << title;
+  }
+  EXPECT_EQ(dialog_title("caption"), "Caption");
+  EXPECT_EQ(dialog_title("tableSort"), "Sort");
+  EXPECT_EQ(dialog_title("editSource"), "Edit Source");
+}
 
 // Every dialog a window can show is opened from its initial state, drawn
 // with its title and buttons, and cancelled without running anything.

@@ -121,6 +121,52 @@ struct RibbonFixture : EditorFixture {
   }
 };
 
+// A window narrower than a tab's groups scrolls them sideways: the arrows
+// take their own clicks, the wheel scrolls too, another tab starts at 0.
+TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
+  const Rect area{{0, 0}, {600, 140}};
+  const Rect body{{0, kRibbonStripHeight}, {600, kRibbonStripHeight + kRibbonBodyHeight}};
+  d.draw = [this, area](Ui& ui) { draw_editor_ribbon(ui, *editor, area); };
+  d.frame();
+  d.click(*d.text_at("Review"));
+  d.frame();
+  d.frame();
+  RibbonScroll scroll = ribbon_scroll(d.memory, "Review", body);
+  ASSERT_TRUE(scroll.right_arrow);
+  EXPECT_FALSE(scroll.left_arrow);
+  EXPECT_GT(scroll.most, 0);
+  ASSERT_TRUE(d.text_at("Restrict Editing"));
+  EXPECT_GT(d.text_at("Restrict Editing")->x, 600);  // out of reach
+  const auto change = session().change_counter;
+  for (int i = 0; i < 20 && d.text_at("Restrict Editing")->x > 600 - kRibbonArrowWidth - 60; ++i) {
+    scroll = ribbon_scroll(d.memory, "Review", body);
+    ASSERT_TRUE(scroll.right_arrow) << i;
+    d.click(centre(*scroll.right_arrow));
+    d.frame();
+  }
+  EXPECT_LT(d.text_at("Restrict Editing")->x, 600 - kRibbonArrowWidth - 60);
+  EXPECT_EQ(session().change_counter, change);  // the arrow's clicks ran nothing
+  EXPECT_FALSE(editor->dialog);
+  scroll = ribbon_scroll(d.memory, "Review", body);
+  EXPECT_TRUE(scroll.left_arrow);
+  // The wheel over the body scrolls back; over the page it does not.
+  const float offset = scroll.offset;
+  d.move({300, 80});
+  d.input.wheel = 1;
+  d.frame();
+  d.input.wheel = 0;
+  EXPECT_EQ(ribbon_scroll(d.memory, "Review", body).offset, std::max(0.0f, offset - kRibbonWheelStep));
+  d.move({300, 400});
+  d.input.wheel = 1;
+  d.frame();
+  d.input.wheel = 0;
+  EXPECT_EQ(ribbon_scroll(d.memory, "Review", body).offset, std::max(0.0f, offset - kRibbonWheelStep));
+  // Another tab starts at its beginning.
+  d.click(*d.text_at("Home"));
+  d.frame();
+  EXPECT_EQ(ribbon_scroll(d.memory, "Home", body).offset, 0);
+}
+
 TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
   EXPECT_TRUE(d.shows("File"));
   EXPECT_TRUE(d.shows("Home"));
