@@ -675,6 +675,49 @@ TEST(DocxWriterModel, KindsChangeOnlyTheMainContentType) {
   }
 }
 
+TEST(DocxWriterModel, ARepliesWithoutMarksAreWrittenAtTheirThreadsMarks) {
+  Document d = with_text("commented text");
+  const auto comment = [&](std::string_view text, std::optional<std::uint32_t> parent) {
+    Comment c;
+    c.author = "Ada";
+    c.part = d.add_part_id(PartKind::comment, {Block::shared(Paragraph::from_text(text, {}))});
+    c.parent = parent;
+    return c;
+  };
+  d.comments.emplace(0, comment("why", std::nullopt));
+  d.comments.emplace(1, comment("because", 0));       // a reply made here: no marks
+  d.comments.emplace(2, comment("indeed", 1));        // a reply to the reply
+  d.comments.emplace(3, comment("own marks", 0));     // a reply read from a file, marked
+  d.comments.emplace(4, comment("lost thread", 9));   // its thread's first comment is gone
+  put(d, InlineObject::CommentEnd{3}, 9);
+  put(d, InlineObject::CommentEnd{0}, 9);
+  put(d, InlineObject::CommentStart{3}, 0);
+  put(d, InlineObject::CommentStart{0}, 0);
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  std::string xml;
+  for (const WrittenPart& p : *parts)
+    if (p.name == "word/document.xml") xml = p.data;
+  const auto count = [&](std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = xml.find(needle); at != std::string::npos; at = xml.find(needle, at + 1)) ++n;
+    return n;
+  };
+  for (int id : {0, 1, 2, 3}) {
+    const std::string i = std::to_string(id);
+    EXPECT_EQ(count("<w:commentRangeStart w:id=\"" + i + "\"/>"), 1u) << id;
+    EXPECT_EQ(count("<w:commentRangeEnd w:id=\"" + i + "\"/>"), 1u) << id;
+    EXPECT_EQ(count("<w:commentReference w:id=\"" + i + "\"/>"), 1u) << id;
+  }
+  EXPECT_EQ(count("w:id=\"4\""), 0u);
+  // Read back, the replies keep their thread and their text.
+  auto read = open_docx(*write_docx(d, DocxKind::Docx));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->comments.size(), 5u);
+  ASSERT_TRUE(read->comments.contains(2));
+  EXPECT_EQ(read->comments.find(2)->second.parent, std::optional<std::uint32_t>(1));
+}
+
 TEST(DocxWriterModel, AMediaKeyNeverNamesAPartOutsideTheMediaFolder) {
   Document d = with_text("pic ");
   d.media.emplace("../../evil.png", std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2}));

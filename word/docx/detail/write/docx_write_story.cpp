@@ -4,6 +4,7 @@
 // brings the writing back to `write_blocks` one level deeper.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <span>
 #include <utility>
 
@@ -942,16 +943,23 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* b = o.as<InlineObject::BookmarkEnd>()) {
     write_empty_element(out, "w:bookmarkEnd", {{"w:id", bookmark_id(w, b->name)}});
   } else if (const auto* c = o.as<InlineObject::CommentStart>()) {
-    if (w.doc.comments.contains(c->id)) write_empty_element(out, "w:commentRangeStart", {{"w:id", dec(c->id)}});
+    if (!w.doc.comments.contains(c->id)) return;
+    write_empty_element(out, "w:commentRangeStart", {{"w:id", dec(c->id)}});
+    if (auto r = w.reply_marks.find(c->id); r != w.reply_marks.end())
+      for (std::uint32_t reply : r->second) write_empty_element(out, "w:commentRangeStart", {{"w:id", dec(reply)}});
   } else if (const auto* c = o.as<InlineObject::CommentEnd>()) {
     if (!w.doc.comments.contains(c->id)) return;
-    write_empty_element(out, "w:commentRangeEnd", {{"w:id", dec(c->id)}});
-    write_start_tag(out, "w:r");
-    write_start_tag(out, "w:rPr");
-    write_val_element(out, "w:rStyle", w.comment_style);
-    write_end_tag(out, "w:rPr");
-    write_empty_element(out, "w:commentReference", {{"w:id", dec(c->id)}});
-    write_end_tag(out, "w:r");
+    std::vector<std::uint32_t> ids{c->id};
+    if (auto r = w.reply_marks.find(c->id); r != w.reply_marks.end()) ids.insert(ids.end(), r->second.begin(), r->second.end());
+    for (std::uint32_t id : ids) write_empty_element(out, "w:commentRangeEnd", {{"w:id", dec(id)}});
+    for (std::uint32_t id : ids) {
+      write_start_tag(out, "w:r");
+      write_start_tag(out, "w:rPr");
+      write_val_element(out, "w:rStyle", w.comment_style);
+      write_end_tag(out, "w:rPr");
+      write_empty_element(out, "w:commentReference", {{"w:id", dec(id)}});
+      write_end_tag(out, "w:r");
+    }
   } else if (const auto* p = o.as<InlineObject::PermStart>()) {
     XmlAttrs a{{"w:id", dec(p->id)}};
     if (p->group && !p->group->empty()) a.emplace_back("w:edGrp", *p->group);
@@ -1432,6 +1440,33 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
 }
 
 }  // namespace
+
+std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word::Document& doc) {
+  std::set<std::uint32_t> marked;
+  const auto scan = [&](const word::BlockList& blocks) {
+    for (const word::SharedBlock& b : blocks)
+      word::Block::for_each_paragraph(*b, [&](const word::Paragraph& p) {
+        for (const InlineObject& o : p.objects) {
+          if (const auto* c = o.as<InlineObject::CommentStart>()) marked.insert(c->id);
+          if (const auto* c = o.as<InlineObject::CommentEnd>()) marked.insert(c->id);
+        }
+      });
+  };
+  scan(doc.body);
+  for (const auto& [id, part] : doc.parts) scan(part.blocks);
+  std::map<std::uint32_t, std::vector<std::uint32_t>> out;
+  for (const auto& [id, c] : doc.comments) {
+    if (!c.parent || marked.contains(id)) continue;
+    // Up the thread to a marked comment; a broken or circular thread has none.
+    std::optional<std::uint32_t> at = c.parent;
+    for (std::size_t steps = 0; at && !marked.contains(*at) && steps < doc.comments.size(); ++steps) {
+      auto up = doc.comments.find(*at);
+      at = up != doc.comments.end() ? up->second.parent : std::nullopt;
+    }
+    if (at && marked.contains(*at)) out[*at].push_back(id);
+  }
+  return out;
+}
 
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
   if (depth > kMaxWriteDepth) return;

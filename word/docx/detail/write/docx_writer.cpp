@@ -1060,6 +1060,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   PreservedParts copier{w, parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts")), {}, {}};
   w.kept = &copier;
   w.comment_style = comment_reference_style_id(*doc.styles);
+  w.reply_marks = unmarked_replies(doc);
   w.footnote_notice = doc.footnote_separators && !doc.footnote_separators->continuation_notice.empty();
   w.endnote_notice = doc.endnote_separators && !doc.endnote_separators->continuation_notice.empty();
   // Notes are written in story order, so that a second read numbers them

@@ -56,6 +56,10 @@ struct Writer {
   explicit Writer(const word::Document& d) : doc(d) {}
   const word::Document& doc;
 
+  // Replies with no marks of their own in the text, by the comment whose
+  // marks they are written at (their thread's first comment).
+  std::map<std::uint32_t, std::vector<std::uint32_t>> reply_marks;
+
   // Notes in the order they are written, each (kind, story id); the w:id of
   // a note is its position + 1 (+ 2 with a continuation notice).
   std::vector<std::uint32_t> footnotes, endnotes;
@@ -191,6 +195,10 @@ TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32
 
 // The story writers (docx_write_story.cpp).
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);
+// Replies made in this program carry no marks of their own, and a reader
+// keeps a comment only where the text marks it: such a reply is written at
+// the marks of its thread's first comment.
+std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word::Document& doc);
 void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels);
 
 }  // namespace tavix::docx_write
