@@ -575,6 +575,10 @@ void paint_page_item(const Document& doc, const LayoutBlock& item, const RenderO
     wrap_rotation(std::move(inner), s->spin, s->rect, out);
   } else if (const auto* g = item.as<GraphicItem>()) {
     const InlineObject* o = anchored_object(doc, g->story, g->path, g->off);
+    if (o && o->as<InlineObject::Group>()) {
+      paint_inline_object(*o, g->rect, parent, options.hide_ink, opacity, out);
+      return;
+    }
     const auto* graphic = o ? o->as<InlineObject::Graphic>() : nullptr;
     if (!graphic || !graphic->graphic) return;
     if (graphic->graphic->kind == GraphicKind::Ink && options.hide_ink) return;

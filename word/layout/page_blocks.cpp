@@ -203,7 +203,10 @@ std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef s
   } else if (const auto* s = o.as<InlineObject::Shape>()) {
     out.push_back(ShapeItem{path, story, spin, r, off, std::nullopt, std::nullopt, s->stroke_width});
   } else if (o.as<InlineObject::Group>()) {
+    // The members are painted from the document through the group's own
+    // item; the clip stays the group's frame for the callers that look for it.
     out.push_back(ClipItem{r, spin, {}});
+    out.push_back(GraphicItem{path, story, spin, r, off});
   }
   return out;
 }

@@ -515,6 +515,58 @@ TEST(TextBoxesOnPages, ATurnedGroupMovesItsMembersTextBoxes) {
   }
 }
 
+TEST(GroupsOnPages, TheirMembersArePaintedInTheBoxesTheGroupGivesThem) {
+  // A group of a red rectangle and a green ellipse, 100 pt apart, in line
+  // and floating at (60, 40) of the page; a hidden member is not painted.
+  struct Case {
+    const char* name;
+    bool floating;
+  };
+  for (const Case& c : {Case{"in line", false}, Case{"floating", true}}) {
+    SCOPED_TRACE(c.name);
+    InlineObject::Group g;
+    g.w = 180;
+    g.h = 50;
+    g.ch_w = 180;
+    g.ch_h = 50;
+    InlineObject::Shape red;
+    red.w = 80;
+    red.h = 50;
+    red.fill = Rgb{224, 48, 32};
+    InlineObject::Shape green = red;
+    green.kind = ShapeKind::Ellipse;
+    green.fill = Rgb{48, 160, 64};
+    InlineObject::Shape unseen = red;
+    unseen.fill = Rgb{1, 2, 3};
+    g.children.push_back(GroupChild{0, 0, InlineObject(red)});
+    g.children.push_back(GroupChild{100, 0, InlineObject(green)});
+    g.children.push_back(GroupChild{0, 0, InlineObject(unseen)});
+    g.children.back().obj.float_anchor()->hidden = true;
+    if (c.floating) {
+      g.float_.wrap = WrapKind::InFrontOfText;
+      g.float_.h_rel = RelativeFrom::Page;
+      g.float_.v_rel = RelativeFrom::Page;
+      g.float_.x = 60;
+      g.float_.y = 40;
+    }
+    Document doc = pages_of({with_object("", InlineObject(g))});
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_EQ(L.pages.size(), 1u);
+    const auto shapes = all_of<display::Shape>(build_page_display_list(doc, L.pages[0], {}));
+    ASSERT_EQ(shapes.size(), 2u);
+    const float x = c.floating ? 60 : 30, y = c.floating ? 40 : shapes[0].rect.y;
+    EXPECT_EQ(shapes[0].fill, red.fill);
+    EXPECT_NEAR(shapes[0].rect.x, x, 0.01);
+    EXPECT_NEAR(shapes[0].rect.y, y, 0.01);
+    EXPECT_NEAR(shapes[0].rect.width, 80, 0.01);
+    EXPECT_EQ(shapes[1].fill, green.fill);
+    EXPECT_EQ(shapes[1].kind, static_cast<std::uint8_t>(ShapeKind::Ellipse));
+    EXPECT_NEAR(shapes[1].rect.x, x + 100, 0.01);
+    EXPECT_NEAR(shapes[1].rect.y, y, 0.01);
+  }
+}
+
 TEST(TextBoxesOnPages, WarpedTextFollowsTheWarp) {
   Document doc = pages_of({});
   const auto story = text_box(doc, "wavy");
