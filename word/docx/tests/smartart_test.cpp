@@ -7,6 +7,7 @@
 #include "word/doc/inline_object.h"
 #include "word/docx/detail/drawingml/drawing_colors.h"
 #include "word/docx/detail/drawingml/preset_outlines.h"
+#include "word/docx/detail/drawingml/smartart_lists.h"
 #include "word/docx/detail/drawingml/smartart_drawing.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/detail/drawingml/smartart_reader.h"
@@ -381,6 +382,42 @@ TEST(SmartArtDrawing, PreviewIsTheDrawingRead) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->fill, (Rgb{200, 0, 0}));
   EXPECT_EQ(box->stroke, (Rgb{255, 255, 255}));
+}
+
+TEST(SmartArtDrawing, ThePartStartsWithAnEmptyFrameTheReaderLeavesOut) {
+  // LibreOffice stretches a drawing's shapes from the origin to their far
+  // corner over the whole frame: a process diagram's boxes, centred in a
+  // taller frame, were drawn a third taller and lower. The part's first
+  // shape spans the frame, shows nothing and is not read back.
+  const std::vector<Rgb> theme{{0, 0, 0}, {255, 255, 255}, {1, 1, 1}, {2, 2, 2}, {200, 0, 0}, {0, 200, 0},
+                               {0, 0, 200}, {9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}, {5, 5, 5}};
+  for (SmartArtLayout layout : kLayouts) {
+    SCOPED_TRACE(word::enum_name(layout));
+    const SmartArtSpec s = SmartArtSpec::sample(layout);
+    const std::string part = write_smartart_drawing_part(s, 360, 120);
+    const auto shapes = shapes_of(part);
+    const auto plain = shapes_of(write_smartart_drawing(s, 360, 120));
+    ASSERT_EQ(shapes.size(), plain.size() + 1);
+    const XmlElement& frame = shapes[0];
+    EXPECT_EQ(frame.attr("modelId"), kDiagramFrameModelId);
+    const XmlElement* sp_pr = frame.child("dsp:spPr");
+    ASSERT_TRUE(sp_pr);
+    const XmlElement* xfrm = sp_pr->child("a:xfrm");
+    ASSERT_TRUE(xfrm);
+    EXPECT_EQ(xfrm->child("a:off")->attr("x"), "0");
+    EXPECT_EQ(xfrm->child("a:off")->attr("y"), "0");
+    EXPECT_EQ(xfrm->child("a:ext")->attr("cx"), "4572000");
+    EXPECT_EQ(xfrm->child("a:ext")->attr("cy"), "1524000");
+    EXPECT_TRUE(sp_pr->child("a:noFill"));
+    EXPECT_TRUE(sp_pr->child("a:ln") && sp_pr->child("a:ln")->child("a:noFill"));
+    EXPECT_FALSE(frame.child("dsp:style"));
+    EXPECT_FALSE(frame.child("dsp:txBody"));
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(xml_tree_equal(shapes[i + 1], plain[i], 0)) << i;
+    EXPECT_EQ(diagram_items_from_drawing(parsed(part), theme, DiagramPictureLookup(), 360, 120),
+              smartart_preview_items(s, theme, 360, 120));
+  }
+  // A diagram without shapes gets no frame either.
+  EXPECT_TRUE(shapes_of(write_smartart_drawing_part(spec(SmartArtLayout::Process, {}), 360, 120)).empty());
 }
 
 // ---- reading drawings ----

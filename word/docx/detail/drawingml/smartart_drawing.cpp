@@ -397,6 +397,31 @@ void write_style_refs(std::string& out, bool dark) {
   write_end_tag(out, "dsp:style");
 }
 
+// An empty shape as large as the diagram, underneath the others. A reader
+// that sizes the drawing by its shapes (LibreOffice does, and stretches them
+// to the frame) then keeps every shape where it stands; no fill, no line,
+// no text, so it shows nothing.
+void write_frame_shape(std::string& out, double width, double height) {
+  write_start_tag(out, "dsp:sp", {{"modelId", std::string(kDiagramFrameModelId)}});
+  write_start_tag(out, "dsp:nvSpPr");
+  write_empty_element(out, "dsp:cNvPr", {{"id", "0"}, {"name", ""}});
+  write_empty_element(out, "dsp:cNvSpPr");
+  write_end_tag(out, "dsp:nvSpPr");
+  write_start_tag(out, "dsp:spPr");
+  write_start_tag(out, "a:xfrm");
+  write_off_ext(out, 0, 0, width, height);
+  write_end_tag(out, "a:xfrm");
+  write_start_tag(out, "a:prstGeom", {{"prst", "rect"}});
+  write_empty_element(out, "a:avLst");
+  write_end_tag(out, "a:prstGeom");
+  write_empty_element(out, "a:noFill");
+  write_start_tag(out, "a:ln");
+  write_empty_element(out, "a:noFill");
+  write_end_tag(out, "a:ln");
+  write_end_tag(out, "dsp:spPr");
+  write_end_tag(out, "dsp:sp");
+}
+
 void write_shape(std::string& out, const DiagramShape& s, std::size_t k, double main_size) {
   write_start_tag(out, "dsp:sp", {{"modelId", diagram_model_id(std::uint64_t(k) + 65536)}});
   write_start_tag(out, "dsp:nvSpPr");
@@ -548,7 +573,9 @@ void write_diagram_fill(std::string& out, const DiagramFill& fill, std::optional
   }
 }
 
-std::string write_smartart_drawing(const SmartArtSpec& spec, float width, float height) {
+namespace {
+
+std::string drawing_text(const SmartArtSpec& spec, float width, float height, bool with_frame) {
   auto clamp_size = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 20000.0f) : 0.0f; };
   const float W = clamp_size(width), H = clamp_size(height);
   std::vector<DiagramShape> shapes;
@@ -566,10 +593,21 @@ std::string write_smartart_drawing(const SmartArtSpec& spec, float width, float 
   write_empty_element(out, "dsp:cNvGrpSpPr");
   write_end_tag(out, "dsp:nvGrpSpPr");
   write_empty_element(out, "dsp:grpSpPr");
+  if (with_frame && !shapes.empty()) write_frame_shape(out, W, H);
   for (std::size_t k = 0; k < shapes.size(); ++k) write_shape(out, shapes[k], k, main_size);
   write_end_tag(out, "dsp:spTree");
   write_end_tag(out, "dsp:drawing");
   return out;
+}
+
+}  // namespace
+
+std::string write_smartart_drawing(const SmartArtSpec& spec, float width, float height) {
+  return drawing_text(spec, width, height, false);
+}
+
+std::string write_smartart_drawing_part(const SmartArtSpec& spec, float width, float height) {
+  return drawing_text(spec, width, height, true);
 }
 
 std::vector<word::GraphicItem> smartart_preview_items(const SmartArtSpec& spec, std::span<const word::Rgb> theme_colors,

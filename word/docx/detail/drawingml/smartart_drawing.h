@@ -67,6 +67,10 @@ float fit_diagram_font_size(std::span<const DiagramShape> shapes);
 void write_diagram_fill(std::string& out, const DiagramFill& fill, std::optional<std::int32_t> alpha);
 
 std::string write_smartart_drawing(const word::SmartArtSpec& spec, float width, float height);
+// The drawing part as the package carries it: the drawing above with an
+// empty shape as large as the diagram underneath its shapes, so that readers
+// which size the drawing by its shapes keep them where they stand.
+std::string write_smartart_drawing_part(const word::SmartArtSpec& spec, float width, float height);
 std::vector<word::GraphicItem> smartart_preview_items(const word::SmartArtSpec& spec,
                                                       std::span<const word::Rgb> theme_colors, float width,
                                                       float height);

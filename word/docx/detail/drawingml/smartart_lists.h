@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "word/doc/smart_art.h"
@@ -15,6 +16,10 @@
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
+
+// The "modelId" of the empty shape as large as the diagram that our drawing
+// parts start with; the drawing reader leaves that shape out.
+inline constexpr std::string_view kDiagramFrameModelId = "{5743A57A-0000-4000-8000-00000000FFFF}";
 
 // The "modelId" of each point that has one.
 std::vector<std::string> diagram_model_ids(std::span<const XmlElement* const> points);

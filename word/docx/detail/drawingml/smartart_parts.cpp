@@ -441,7 +441,7 @@ std::string write_smartart_parts(SmartArtPartSink& sink, const SmartArtSpec& spe
   const std::array<std::string, 5> contents{write_smartart_data_model(spec, drawing_id),
                                             write_smartart_layout_def(spec.layout), write_smartart_style_def(),
                                             write_smartart_colors_def(spec.colors),
-                                            write_smartart_drawing(spec, width, height)};
+                                            write_smartart_drawing_part(spec, width, height)};
   std::array<std::string, 5> ids;
   for (std::size_t i = 0; i < 5; ++i) {
     sink.add_part((*names)[i], contents[i], SMARTART_PARTS[i].content_type);

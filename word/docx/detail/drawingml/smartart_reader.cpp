@@ -217,6 +217,7 @@ void collect_diagram_shapes(const XmlElement& tree, const DiagramTransform& t, s
     const XmlElement* c = n.element();
     if (!c) continue;
     if (c->name == "dsp:sp") {
+      if (c->attr("modelId") == kDiagramFrameModelId) continue;
       if (out.size() < kDiagramMaxShapes) out.push_back({t, c, {}});
     } else if (c->name == "dsp:grpSp" && depth < kDiagramMaxGroupDepth) {
       DiagramTransform inner = t;
