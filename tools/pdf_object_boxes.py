@@ -8,14 +8,15 @@ The page is turned into SVG by `pdftocairo -svg` (poppler-utils) and read
 here: every filled or stroked path and every picture gives a box in points
 from the page's top-left corner, named by its kind and colour
 ("fill #4472c4", "stroke #000000", "picture"); every word `pdftotext -bbox`
-finds gives a box named "word TEXT". Prints one JSON object: a list of
-{"key", "box": [x0, y0, x1, y1]} in drawing order. Glyphs are not paths
-here (they are read as words).
+finds gives a box named "word TEXT", flat on its baseline (the glyphs'
+origins), since each PDF writer gives the font its own ascent and descent.
+Prints one JSON object: a list of {"key", "box": [x0, y0, x1, y1]} in
+drawing order. Glyphs are not paths here (they are read as words).
 
 With --compare, the boxes of one key on the two pages are paired, nearest
 centres first, and each pair is printed with the largest difference of its
-four sides in points; boxes left over on one side are printed alone. White
-fills and boxes nearly as large as the page are left out.
+four sides in points; boxes left over on one side are printed alone. Boxes
+nearly as large as the page are left out.
 """
 import json
 import math
@@ -114,6 +115,7 @@ def boxes_of_page(pdf, page):
         subprocess.run(["pdftocairo", "-svg", "-f", str(page), "-l", str(page), pdf, str(svg)], check=True)
         root = ET.parse(svg).getroot()
         defs = {el.get("id"): el for el in root.iter() if el.get("id")}
+        glyphs = []
 
         def walk(el, m, inherited, in_defs):
             tag = el.tag.replace(SVG, "")
@@ -143,8 +145,12 @@ def boxes_of_page(pdf, page):
             if tag == "use":
                 ref = (el.get(XLINK) or "").lstrip("#")
                 target = defs.get(ref)
-                if target is None or target.tag.replace(SVG, "") == "symbol":
-                    return  # glyphs: read as words
+                if target is None:
+                    return
+                if target.tag.replace(SVG, "") == "symbol":
+                    # A glyph: its origin on the baseline, for the words below.
+                    glyphs.append(apply(m, float(el.get("x", 0)), float(el.get("y", 0))))
+                    return
                 mm = mul(m, (1, 0, 0, 1, float(el.get("x", 0)), float(el.get("y", 0))))
                 walk(target, mm, st, True)
                 return
@@ -165,7 +171,12 @@ def boxes_of_page(pdf, page):
         subprocess.run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, str(html)], check=True)
         for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
                              html.read_text(encoding="utf-8")):
-            out.append({"key": "word " + m.group(5), "box": [float(v) for v in m.groups()[:4]]})
+            x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+            # The font's ascent and descent differ between PDF writers, so a
+            # word's height says little: it is given as its baseline.
+            on = sorted(gy for gx, gy in glyphs if x0 - 0.5 <= gx <= x1 and y0 - 0.5 <= gy <= y1 + 0.5)
+            base = on[len(on) // 2] if on else y1
+            out.append({"key": "word " + m.group(5), "box": [x0, base, x1, base]})
     return out
 
 
@@ -173,7 +184,7 @@ def kept(items):
     out = []
     for it in items:
         x0, y0, x1, y1 = it["box"]
-        if it["key"] == "fill #ffffff" or (x1 - x0 > 500 and y1 - y0 > 700):
+        if x1 - x0 > 500 and y1 - y0 > 700:
             continue
         out.append(it)
     return out
