@@ -82,6 +82,15 @@ InlineObject::Shape box_shape(std::uint32_t story, float w, float h) {
   return s;
 }
 
+// Floats an object at (x, y) of the page.
+void float_on_page(Float& f, WrapKind wrap, float x, float y) {
+  f.wrap = wrap;
+  f.h_rel = RelativeFrom::Page;
+  f.v_rel = RelativeFrom::Page;
+  f.x = x;
+  f.y = y;
+}
+
 // A paragraph holding one object at its start, after its text.
 Paragraph with_object(std::string_view text, InlineObject object) {
   Paragraph p = para(text);
@@ -106,13 +115,7 @@ TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
     Document doc = pages_of({});
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 150, 60);
-    if (c.floating) {
-      shape.float_.wrap = WrapKind::Square;
-      shape.float_.h_rel = RelativeFrom::Page;
-      shape.float_.v_rel = RelativeFrom::Page;
-      shape.float_.x = 100;
-      shape.float_.y = 150;
-    }
+    if (c.floating) float_on_page(shape.float_, WrapKind::Square, 100, 150);
     doc.body.push_back(Block::shared(with_object("body", InlineObject(shape))));
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
@@ -157,13 +160,7 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
     Document doc = pages_of({});
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 120, 40);
-    if (c.floating) {
-      shape.float_.wrap = WrapKind::Square;
-      shape.float_.h_rel = RelativeFrom::Page;
-      shape.float_.v_rel = RelativeFrom::Page;
-      shape.float_.x = 100;
-      shape.float_.y = 150;
-    }
+    if (c.floating) float_on_page(shape.float_, WrapKind::Square, 100, 150);
     Paragraph holder = with_object(words(12), InlineObject(shape));
     std::uint32_t part = 0;
     if (c.where == Where::Header || c.where == Where::Footer) {
@@ -542,13 +539,7 @@ TEST(GroupsOnPages, TheirMembersArePaintedInTheBoxesTheGroupGivesThem) {
     g.children.push_back(GroupChild{100, 0, InlineObject(green)});
     g.children.push_back(GroupChild{0, 0, InlineObject(unseen)});
     g.children.back().obj.float_anchor()->hidden = true;
-    if (c.floating) {
-      g.float_.wrap = WrapKind::InFrontOfText;
-      g.float_.h_rel = RelativeFrom::Page;
-      g.float_.v_rel = RelativeFrom::Page;
-      g.float_.x = 60;
-      g.float_.y = 40;
-    }
+    if (c.floating) float_on_page(g.float_, WrapKind::InFrontOfText, 60, 40);
     Document doc = pages_of({with_object("", InlineObject(g))});
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
