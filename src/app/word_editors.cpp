@@ -1,11 +1,14 @@
 #include "src/app/word_editors.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "src/app/translate.h"
+#include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
@@ -37,6 +40,21 @@ void run_on(Application& app, word::ui::Editor& editor, std::string_view id, Jso
   word::ui::CommandAnswer answer = editor.run_command(id, std::move(args));
   editor.canvas.focus_request = true;
   if (!answer) app.status_text = std::move(answer.error());
+}
+
+// The name of the file the window's document came from, without its
+// extension: the Word file opened, else the window's own file, else the
+// file read from another kind; none for a new document.
+std::optional<std::string> word_block_file_name(const Application& app) {
+  const std::optional<std::string>& path =
+      app.word_file_path ? app.word_file_path
+                         : (app.file_path ? app.file_path
+                                          : (app.source_file_name.empty() ? std::nullopt
+                                                                          : std::optional(app.source_file_name)));
+  if (!path) return std::nullopt;
+  std::string stem = doc::make_well_formed(std::filesystem::path(*path).stem().string());
+  if (stem.empty()) return std::nullopt;
+  return stem;
 }
 
 }  // namespace
@@ -84,6 +102,9 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
   slot->written_change = slot->editor->session->change_counter;
   word::ui::Editor* editor = slot->editor.get();
+  // The block is named after the file it came from, so its recovery copies
+  // and its prompts say which document they are.
+  if (std::optional<std::string> name = word_block_file_name(app)) editor->session->document_name = std::move(name);
   // Copies of unsaved documents: kept while this one is edited; the first
   // editor of a run offers those that an earlier run left behind.
   if (app.word_recovery_folder) {

@@ -204,7 +204,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     } else if (escape && editor->backstage_open) {
       // The File pages close; the block keeps the keys.
       editor->backstage_open = false;
-    } else if (escape && word::ui::ink_view_holds_escape(*editor)) {
+    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->session->view.read_mode)) {
+      // Read mode is a level of its own: its Escape goes back to editing.
       escape = false;
     } else {
       leave = escape && !box_escape;

@@ -8,6 +8,7 @@
 
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
+#include "word/ui/detail/page_strips.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
@@ -87,7 +88,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   canvas.reveal_caret = false;
   bool hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
-  if (hovered || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0}) {
+  // Read mode turns pages with the wheel (a touchpad's points gathered, a
+  // page per 55) instead of scrolling; elsewhere the gathered points go.
+  std::int32_t wheel_pages = 0;
+  if (session.view.read_mode) wheel_pages = wheel_page_steps(hovered, canvas.wheel_accum, frame.wheel);
+  else canvas.wheel_accum = 0;
+  if (!session.view.read_mode &&
+      (hovered || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0})) {
     float line = wheel_step(g.scale);
     Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, hovered, editor.animations_mode != AnimationsMode::off,
                                 line, vh);
@@ -112,17 +119,15 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.page_count = g.boxes.size();
   canvas.read_pitch = session.view.read_mode && !g.boxes.empty() ? g.boxes[0].x1 - g.boxes[0].x0 + kPageGap : 0;
   if (!session.view.read_mode) canvas.pending_read_page.reset();
+  if (wheel_pages != 0) turn_read_pages(editor, wheel_pages);
   if (canvas.pending_read_page) {
     const float target =
         std::min(float(*canvas.pending_read_page) * canvas.read_pitch, canvas.max_scroll.first);
     const bool animated = editor.animations_mode != AnimationsMode::off;
-    if (!animated || std::fabs(target - sx) < 0.5f) {
-      sx = target;
-      canvas.pending_read_page.reset();
-    } else {
-      sx += (target - sx) * 0.35f;
-      result.repaint = true;
-    }
+    const float dt = std::isfinite(frame.wheel.since_previous) ? std::clamp(frame.wheel.since_previous, 0.f, 0.1f) : 0;
+    sx = read_glide_step(sx, target, dt, animated);
+    if (sx == target) canvas.pending_read_page.reset();
+    else result.repaint = true;
   }
   sx = std::clamp(sx, 0.f, canvas.max_scroll.first);
   sy = std::clamp(sy, 0.f, canvas.max_scroll.second);
@@ -135,14 +140,31 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.page_rects.clear();
   std::uint64_t view_key = view_fingerprint(session);
   float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
-  float render_scale = std::max(std::min(g.scale * ppp, 16000.f / 72), 0.05f);
+  const float max_side = float(std::clamp<std::uint32_t>(frame.max_texture_side, 1, render::MAX_PIXMAP_SIDE));
+  const float want = g.scale * ppp;
   std::uint64_t owner = reinterpret_cast<std::uintptr_t>(&editor);
   std::shared_ptr<const Document> snapshot;  // one copy for every page queued this frame
+  auto source = [&] {
+    if (!snapshot) snapshot = std::make_shared<const Document>(session.document);
+    layout::RenderOptions options;
+    options.all_marks = session.view.marks;
+    options.show_markup = session.view.show_markup;
+    options.dark_view = session.view.dark_mode;
+    options.hide_ink = session.view.hide_ink;
+    return RenderSource{snapshot, layout, options};
+  };
+  const Rect view = screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1);
+  StripFrame strips{owner, max_side, ppp, g.scale, view};
   bool first_seen = false;
   for (std::size_t i = 0; i < g.boxes.size(); ++i) {
     const Box& b = g.boxes[i];
     Box screen{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy};
     canvas.page_rects.push_back(screen);
+    if (i >= layout->pages.size()) continue;
+    const layout::LayoutPage& laid = layout->pages[i];
+    const float render_scale = page_render_scale(want, max_side, laid.width);
+    const bool tiled = page_is_tiled(render_scale, laid.height, max_side);
+    if (tiled) cache.drop(owner, i);  // a page turned tall loses its whole picture
     if (screen.y1 < frame.rect.y0 || screen.y0 > frame.rect.y1 || screen.x1 < frame.rect.x0 ||
         screen.x0 > frame.rect.x1)
       continue;
@@ -152,17 +174,19 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     result.last_page = i;
     Rect r = screen_rect(screen.x0, screen.y0, screen.x1, screen.y1);
-    std::uint64_t key =
-        picture_key(view_key, render_scale, page_fingerprint(layout->pages[i], session.change_counter));
-    const CachedPicture* picture = cache.request(owner, i, key, render_scale, [&] {
-      if (!snapshot) snapshot = std::make_shared<const Document>(session.document);
-      layout::RenderOptions options;
-      options.all_marks = session.view.marks;
-      options.show_markup = session.view.show_markup;
-      options.dark_view = session.view.dark_mode;
-      options.hide_ink = session.view.hide_ink;
-      return RenderSource{snapshot, layout, options};
-    });
+    std::uint64_t key = picture_key(view_key, render_scale, page_fingerprint(laid, session.change_counter));
+    if (tiled) {
+      const std::pair<float, float> band = i < g.gaps.size() ? g.gaps[i] : std::pair{0.f, screen.height()};
+      painter.fill_rect(r, palette.paper);
+      const StripsDrawn drawn = paint_page_strips(painter, cache, strips, i, laid, screen, band,
+                                                  strip_key(key, max_side), render_scale, source);
+      if (drawn.missing > 0) ++result.pages_waiting;
+      else ++result.pages_drawn;
+      result.repaint = result.repaint || drawn.repaint;
+      painter.stroke_rect(r, palette.page_edge);
+      continue;
+    }
+    const CachedPicture* picture = cache.request(owner, i, key, render_scale, source);
     if (picture && picture->texture) {
       painter.image(r, picture->texture);
       ++result.pages_drawn;
@@ -174,6 +198,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     painter.stroke_rect(r, palette.page_edge);
   }
+  // Strips the view no longer wants are freed at the end of the frame.
+  cache.keep_strips(owner, strips.seen);
   if (cache.pending() > 0) result.repaint = true;
 
   // Find highlights and the selection over the pages.
@@ -342,16 +368,27 @@ std::uint64_t read_page_at(float x, float pitch) {
 
 }  // namespace
 
-void turn_read_page(Editor& editor, int step) {
+void turn_read_pages(Editor& editor, std::int32_t steps) {
   Canvas& c = editor.canvas;
   const float pitch = c.read_pitch;
   if (!(pitch > 0) || !std::isfinite(pitch)) return;
   const std::uint64_t current = c.pending_read_page.value_or(read_page_at(c.scroll_offset.first, pitch));
   const std::uint64_t last = c.page_count == 0 ? 0 : c.page_count - 1;
+  const std::uint64_t by = std::uint64_t(steps < 0 ? -std::int64_t(steps) : std::int64_t(steps));
   std::uint64_t target = 0;
-  if (step < 0) target = current == 0 ? 0 : current - 1;
-  else target = current == std::numeric_limits<std::uint64_t>::max() ? current : current + 1;
+  if (steps < 0) target = current < by ? 0 : current - by;
+  else target = current > std::numeric_limits<std::uint64_t>::max() - by ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : current + by;
   c.pending_read_page = std::min(last, target);
+}
+
+void turn_read_page(Editor& editor, int step) { turn_read_pages(editor, step < 0 ? -1 : +1); }
+
+float read_glide_step(float x, float target, float dt, bool animated) {
+  if (!animated) return target;
+  if (!std::isfinite(x) || !std::isfinite(target)) return std::max(target, 0.f);
+  const float next = x + (1 - std::exp(-18 * dt)) * (target - x);
+  return std::fabs(target - next) <= 0.5f ? target : next;
 }
 
 std::uint64_t shown_read_page(const Editor& editor) {

@@ -33,6 +33,9 @@ struct CanvasFrame {
   double time = 0;  // seconds
   std::uint64_t frame = 0;
   float physical_pixels_per_point = 1;  // the display's pixels per screen unit
+  // The largest texture side the window's renderer takes (1..16,000): a
+  // page taller than this at the render scale is drawn in strips.
+  std::uint32_t max_texture_side = 16000;
 };
 
 struct CanvasFrameResult {
@@ -66,6 +69,12 @@ float markup_column_points(const Editor& editor);
 // turn under way heads for, so quick turns advance a page each. Nothing
 // happens while the page pitch is unusable.
 void turn_read_page(Editor& editor, int step);
+// The wheel's turn of `steps` pages (negative: back), the same way.
+void turn_read_pages(Editor& editor, std::int32_t steps);
+// One frame of the strip's glide towards `target` (pixels), `dt` seconds
+// after the last: an exponential approach at rate 18 a second, landing on
+// the target within half a pixel; at once without animations.
+float read_glide_step(float x, float target, float dt, bool animated);
 // The 1-based page the read-mode strip shows (1 while the pitch is unusable).
 std::uint64_t shown_read_page(const Editor& editor);
 // The bar over the strip's bottom-right corner: "‹", "3 / 12", "›" and

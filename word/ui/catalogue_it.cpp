@@ -795,6 +795,8 @@ std::string_view italian_catalogue_text() {
 	Edit Source	Modifica fonte
 	Edit Field Code	Modifica codice di campo
 	New Recipient List	Nuovo elenco destinatari
+	Below selected item	Sotto l'elemento selezionato
+	Above selected item	Sopra l'elemento selezionato
 )CAT";
   return text;
 }

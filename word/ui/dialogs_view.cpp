@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "common/icons/icon_catalogue.h"
 #include "word/ui/detail/file_browser_view.h"
@@ -277,6 +278,72 @@ bool button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
 
 }  // namespace
 
+namespace {
+
+// Fields whose values are a command's own words: the dialog shows each
+// value's label and a click takes the next value.
+struct FieldChoice {
+  std::string_view value, label;
+};
+constexpr FieldChoice kCaptionPositions[] = {{"below", "Below selected item"}, {"above", "Above selected item"}};
+constexpr FieldChoice kCaptionFormats[] = {{"ARABIC", "1, 2, 3, \u2026"},
+                                           {"alphabetic", "a, b, c, \u2026"},
+                                           {"ALPHABETIC", "A, B, C, \u2026"},
+                                           {"roman", "i, ii, iii, \u2026"},
+                                           {"ROMAN", "I, II, III, \u2026"}};
+struct ChoiceField {
+  std::string_view dialog, key;
+  std::span<const FieldChoice> choices;
+};
+constexpr ChoiceField kChoiceFields[] = {
+    {"caption", "position", kCaptionPositions},
+    {"caption", "format", kCaptionFormats},
+};
+
+std::span<const FieldChoice> field_choices(std::string_view dialog, std::string_view key) {
+  for (const ChoiceField& f : kChoiceFields)
+    if (f.dialog == dialog && f.key == key) return f.choices;
+  return {};
+}
+
+}  // namespace
+
+std::string_view shown_field_value(std::string_view dialog, std::string_view key, std::string_view value) {
+  for (const FieldChoice& c : field_choices(dialog, key))
+    if (c.value == value) return tr(c.label);
+  return value;
+}
+
+namespace {
+
+// A value picked from its choices: the label in a box, a click the next one.
+void choice_field(Ui& ui, JsonValue& state, const std::string& key, std::span<const FieldChoice> choices,
+                  std::string_view dialog, float label_w, float field_w) {
+  JsonValue& v = state[key];
+  const float y = ui.cursor.y;
+  ui.painter.text({ui.cursor.x, y + 4}, tr(words_of(key)), ui.palette.text);
+  const Rect box{{ui.cursor.x + label_w, y}, {ui.cursor.x + label_w + field_w, y + 24}};
+  Response r = ui.sense("field:" + key, box);
+  const std::string value = v.is_string() ? v.get<std::string>() : std::string();
+  if (r.clicked) {
+    std::size_t at = 0;
+    while (at < choices.size() && choices[at].value != value) ++at;
+    v = std::string(choices[at < choices.size() ? (at + 1) % choices.size() : 0].value);
+    ui.memory.focused_field.clear();
+  }
+  ui.painter.fill_rect(box, r.hovered ? ui.palette.hover_fill : ui.palette.popup_fill, 3);
+  ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+  ui.painter.push_clip(box);
+  ui.painter.text({box.min.x + 5, box.min.y + 5},
+                  shown_field_value(dialog, key, v.is_string() ? v.get<std::string>() : std::string()), ui.palette.text);
+  ui.painter.pop_clip();
+  const std::string_view arrow = "\u25BE";
+  ui.painter.text({box.max.x - 5 - ui.painter.text_size(arrow).x, box.min.y + 5}, arrow, ui.palette.text);
+  ui.cursor.y += 30;
+}
+
+}  // namespace
+
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
   JsonValue& v = state[key];
   UiMemory& m = ui.memory;
@@ -398,7 +465,12 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   float label_w = 0;
   for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);
   label_w += 12;
-  for (const auto& f : fields) state_field(ui, d.state, f, label_w, width - 32 - label_w);
+  for (const auto& f : fields) {
+    if (const auto choices = field_choices(name, f); !choices.empty())
+      choice_field(ui, d.state, f, choices, name, label_w, width - 32 - label_w);
+    else
+      state_field(ui, d.state, f, label_w, width - 32 - label_w);
+  }
   for (const auto& key : other) {
     const JsonValue& v = d.state[key];
     std::string summary = std::string(tr(words_of(key))) + ": " +

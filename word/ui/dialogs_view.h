@@ -55,6 +55,10 @@ void cancel_dialog(Editor& editor);
 // box, a number or a text as an edit box that takes the typing while it
 // has the focus. Moves the cursor one row down.
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w);
+// What a dialog's field shows for `value`: the label of a value picked from
+// fixed choices ("below" in the caption dialog shows "Below selected item"),
+// in the interface language; other values as they are.
+std::string_view shown_field_value(std::string_view dialog, std::string_view key, std::string_view value);
 
 // A button of the dialogs' look (the primary one filled with the accent);
 // true on the frame it is clicked.

@@ -164,6 +164,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
           (void)editor.run_command("view.printLayout", JsonValue::object());
           return;
         }
+        // The page turns take the keys alone: Shift+Right and the like do nothing here.
+        if (press->mods != Modifiers{}) continue;
         if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
         else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
       }

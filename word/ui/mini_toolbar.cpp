@@ -223,7 +223,9 @@ bool mini_toolbar_allowed(const Editor& editor) {
   if (editor.canvas.menu_open || editor.canvas.selecting || editor.canvas.table_drag_active) return false;
   if (s.rect_selection()) return false;
   if (editor.mini_toolbar.dismissed_selection && *editor.mini_toolbar.dismissed_selection == s.selection) return false;
-  return !s.selection.collapsed();
+  if (s.selection.collapsed()) return false;
+  // The toolbar is for text: a selected picture or shape has its own tab.
+  return !s.selected_object();
 }
 
 std::optional<Rect> mini_toolbar_rect(const Rect& visible, ImVec2 anchor) {

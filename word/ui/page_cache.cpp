@@ -68,12 +68,18 @@ std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint
 
 namespace {
 
-// A page's picture as the window's textures take it: the renderer's
-// premultiplied pixels turned to straight alpha in place, off the main
-// thread when the worker renders.
-render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t page, float scale) {
+// A page's picture (or one strip of it) as the window's textures take it:
+// the renderer's premultiplied pixels turned to straight alpha in place, off
+// the main thread when the worker renders. A strip is the page's rows
+// first_row .. first_row + rows at `scale`; the height asked of the renderer
+// is a hair under the rows so that its rounding up gives exactly `rows`.
+render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t page, float scale, bool strip,
+                                     std::uint64_t first_row, std::uint32_t rows) {
+  const auto& laid = source.layout->pages[page];
   render::PagePixmap pixmap =
-      render::render_page_scaled(*source.document, source.layout->pages[page], source.options, scale);
+      strip ? render::render_page_region(*source.document, laid, source.options, 0, float(double(first_row) / scale),
+                                         laid.width, std::max(float(rows) - 0.01f, 0.01f) / scale, scale)
+            : render::render_page_scaled(*source.document, laid, source.options, scale);
   render::unpremultiply(pixmap);
   return pixmap;
 }
@@ -81,14 +87,17 @@ render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t p
 }  // namespace
 
 struct PageTextureCache::Job {
-  std::uint64_t owner = 0, page = 0, key = 0, epoch = 0;
+  Slot slot;
+  std::uint64_t key = 0, epoch = 0;
   float scale = 1;
+  Region region;
   RenderSource source;
 };
 
 struct PageTextureCache::Worker {
   struct Done {
-    std::uint64_t owner = 0, page = 0, key = 0, epoch = 0;
+    Slot slot;
+    std::uint64_t key = 0, epoch = 0;
     render::PagePixmap pixmap;
   };
   std::mutex mutex;
@@ -111,11 +120,14 @@ struct PageTextureCache::Worker {
           job = std::move(jobs.front());
           jobs.pop_front();
           busy = true;
-          running_job = Job{job.owner, job.page, job.key, job.epoch, job.scale, {}};
+          running_job = Job{job.slot, job.key, job.epoch, job.scale, job.region, {}};
         }
-        Done out{job.owner, job.page, job.key, job.epoch, {}};
+        Done out{job.slot, job.key, job.epoch, {}};
         const auto& layout = *job.source.layout;
-        if (job.page < layout.pages.size()) out.pixmap = render_for_upload(job.source, job.page, job.scale);
+        const std::uint64_t page = std::get<1>(job.slot);
+        if (page < layout.pages.size())
+          out.pixmap = render_for_upload(job.source, page, job.scale, std::get<2>(job.slot) != kWholePage,
+                                         job.region.first_row, job.region.rows);
         {
           std::lock_guard lock(mutex);
           done.push_back(std::move(out));
@@ -149,11 +161,10 @@ PageTextureCache::~PageTextureCache() {
       if (picture.texture) textures_->free_texture(picture.texture);
 }
 
-void PageTextureCache::upload(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
-                              const render::PagePixmap& pixmap) {
+void PageTextureCache::upload(const Slot& at, std::uint64_t key, const render::PagePixmap& pixmap) {
   ++renders_;
-  ++owner_renders_[owner];
-  auto& slot = pictures_[{owner, page}];
+  ++owner_renders_[std::get<0>(at)];
+  auto& slot = pictures_[at];
   ImTextureID texture = nullptr;
   if (textures_)
     if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), pixmap.data)) texture = *made;
@@ -163,36 +174,63 @@ void PageTextureCache::upload(std::uint64_t owner, std::uint64_t page, std::uint
   bytes_ += slot.bytes;
 }
 
+void PageTextureCache::free_slot(std::map<Slot, CachedPicture>::iterator it) {
+  if (it->second.texture && textures_) textures_->free_texture(it->second.texture);
+  bytes_ -= it->second.bytes;
+  pictures_.erase(it);
+}
+
 const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
                                                float scale, const std::function<RenderSource()>& source) {
-  auto found = pictures_.find({owner, page});
+  return ask({owner, page, kWholePage}, key, scale, {}, true, source, nullptr);
+}
+
+const CachedPicture* PageTextureCache::request_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip,
+                                                     std::uint64_t key, float scale, std::uint64_t first_row,
+                                                     std::uint32_t rows, bool may_render,
+                                                     const std::function<RenderSource()>& source, bool* queued) {
+  return ask({owner, page, std::min(strip, kWholePage - 1)}, key, scale, {first_row, rows}, may_render, source,
+             queued);
+}
+
+const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, float scale, Region region,
+                                           bool may_render, const std::function<RenderSource()>& source,
+                                           bool* queued) {
+  if (queued) *queued = false;
+  const auto [owner, page, strip] = slot;
+  const bool whole = strip == kWholePage;
+  auto found = pictures_.find(slot);
   if (found != pictures_.end() && found->second.key == key) return &found->second;
+  if (!may_render) return found == pictures_.end() ? nullptr : &found->second;
   if (!worker_) {
     RenderSource s = source();
-    if (s.layout && page < s.layout->pages.size())
-      upload(owner, page, key, render_for_upload(s, page, scale));
-    found = pictures_.find({owner, page});
+    if (s.layout && page < s.layout->pages.size()) {
+      upload(slot, key, render_for_upload(s, page, scale, !whole, region.first_row, region.rows));
+      if (queued) *queued = true;
+    }
+    found = pictures_.find(slot);
     return found == pictures_.end() ? nullptr : &found->second;
   }
   {
     std::lock_guard lock(worker_->mutex);
-    auto queued = std::find_if(worker_->jobs.begin(), worker_->jobs.end(),
-                               [&](const Job& j) { return j.owner == owner && j.page == page; });
+    auto queued_job = std::find_if(worker_->jobs.begin(), worker_->jobs.end(),
+                                   [&](const Job& j) { return j.slot == slot; });
     const auto epoch = epochs_.find(owner);
     const std::uint64_t now = epoch == epochs_.end() ? 0 : epoch->second;
     // A picture under way or finished and not yet taken in is not asked
     // for again, unless a newer request for the page waits behind it.
     const Job& r = worker_->running_job;
     const bool underway =
-        queued == worker_->jobs.end() &&
-        ((worker_->busy && r.owner == owner && r.page == page && r.key == key && r.epoch == now) ||
+        queued_job == worker_->jobs.end() &&
+        ((worker_->busy && r.slot == slot && r.key == key && r.epoch == now) ||
          std::any_of(worker_->done.begin(), worker_->done.end(), [&](const Worker::Done& d) {
-           return d.owner == owner && d.page == page && d.key == key && d.epoch == now;
+           return d.slot == slot && d.key == key && d.epoch == now;
          }));
-    if (!underway && (queued == worker_->jobs.end() || queued->key != key)) {
-      Job job{owner, page, key, now, scale, source()};
-      if (queued != worker_->jobs.end()) *queued = std::move(job);
+    if (!underway && (queued_job == worker_->jobs.end() || queued_job->key != key)) {
+      Job job{slot, key, now, scale, region, source()};
+      if (queued_job != worker_->jobs.end()) *queued_job = std::move(job);
       else worker_->jobs.push_back(std::move(job));
+      if (queued) *queued = true;
     }
   }
   worker_->wanted.notify_one();
@@ -208,9 +246,9 @@ std::size_t PageTextureCache::collect() {
   }
   std::size_t taken = 0;
   for (const auto& d : done) {
-    const auto epoch = epochs_.find(d.owner);
+    const auto epoch = epochs_.find(std::get<0>(d.slot));
     if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;  // asked before `forget`
-    upload(d.owner, d.page, d.key, d.pixmap);
+    upload(d.slot, d.key, d.pixmap);
     ++taken;
   }
   return taken;
@@ -220,33 +258,44 @@ void PageTextureCache::trim(std::uint64_t owner, std::size_t first, std::size_t 
   if (bytes_ <= budget_) return;
   std::vector<render::KeptPicture> kept;
   for (const auto& [id, picture] : pictures_)
-    if (id.first == owner) kept.push_back({std::size_t(id.second), picture.bytes});
-  for (std::size_t page : render::pictures_to_drop(kept, first, last, budget_)) {
-    auto found = pictures_.find({owner, page});
-    if (found == pictures_.end()) continue;
-    if (found->second.texture && textures_) textures_->free_texture(found->second.texture);
-    bytes_ -= found->second.bytes;
-    pictures_.erase(found);
+    if (std::get<0>(id) == owner && std::get<2>(id) == kWholePage)
+      kept.push_back({std::size_t(std::get<1>(id)), picture.bytes});
+  for (std::size_t page : render::pictures_to_drop(kept, first, last, budget_)) drop(owner, page);
+}
+
+void PageTextureCache::drop(std::uint64_t owner, std::uint64_t page) {
+  auto found = pictures_.find({owner, page, kWholePage});
+  if (found != pictures_.end()) free_slot(found);
+}
+
+void PageTextureCache::keep_strips(std::uint64_t owner,
+                                   const std::set<std::pair<std::uint64_t, std::uint64_t>>& seen) {
+  const auto unseen = [&](const Slot& slot) {
+    return std::get<0>(slot) == owner && std::get<2>(slot) != kWholePage &&
+           !seen.contains({std::get<1>(slot), std::get<2>(slot)});
+  };
+  if (worker_) {
+    std::lock_guard lock(worker_->mutex);
+    std::erase_if(worker_->jobs, [&](const Job& j) { return unseen(j.slot); });
+    std::erase_if(worker_->done, [&](const Worker::Done& d) { return unseen(d.slot); });
+  }
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;) {
+    auto next = std::next(it);
+    if (unseen(it->first)) free_slot(it);
+    it = next;
   }
 }
 
 void PageTextureCache::forget(std::uint64_t owner) {
   if (worker_) {
     std::lock_guard lock(worker_->mutex);
-    std::erase_if(worker_->jobs, [&](const Job& j) { return j.owner == owner; });
-    std::erase_if(worker_->done, [&](const Worker::Done& d) { return d.owner == owner; });
+    std::erase_if(worker_->jobs, [&](const Job& j) { return std::get<0>(j.slot) == owner; });
+    std::erase_if(worker_->done, [&](const Worker::Done& d) { return std::get<0>(d.slot) == owner; });
     ++epochs_[owner];  // the render running now, if it is the owner's
   }
   owner_renders_.erase(owner);
-  for (auto it = pictures_.begin(); it != pictures_.end();) {
-    if (it->first.first != owner) {
-      ++it;
-      continue;
-    }
-    if (it->second.texture && textures_) textures_->free_texture(it->second.texture);
-    bytes_ -= it->second.bytes;
-    it = pictures_.erase(it);
-  }
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;)
+    free_slot(it++);
 }
 
 std::size_t PageTextureCache::renders(std::uint64_t owner) const {
@@ -254,14 +303,32 @@ std::size_t PageTextureCache::renders(std::uint64_t owner) const {
   return it == owner_renders_.end() ? 0 : it->second;
 }
 
+std::size_t PageTextureCache::size() const {
+  return std::size_t(std::count_if(pictures_.begin(), pictures_.end(),
+                                   [](const auto& p) { return std::get<2>(p.first) == kWholePage; }));
+}
+
 std::size_t PageTextureCache::size(std::uint64_t owner) const {
   std::size_t n = 0;
-  for (auto it = pictures_.lower_bound({owner, 0}); it != pictures_.end() && it->first.first == owner; ++it) ++n;
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner; ++it)
+    n += std::get<2>(it->first) == kWholePage;
+  return n;
+}
+
+std::size_t PageTextureCache::strips(std::uint64_t owner) const {
+  std::size_t n = 0;
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner; ++it)
+    n += std::get<2>(it->first) != kWholePage;
   return n;
 }
 
 const CachedPicture* PageTextureCache::held(std::uint64_t owner, std::uint64_t page) const {
-  const auto it = pictures_.find({owner, page});
+  const auto it = pictures_.find({owner, page, kWholePage});
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+const CachedPicture* PageTextureCache::held_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip) const {
+  const auto it = pictures_.find({owner, page, strip});
   return it == pictures_.end() ? nullptr : &it->second;
 }
 

@@ -17,6 +17,11 @@
 // pictures and its renders not yet taken in: a render that was running
 // for it is thrown away when it finishes.
 //
+// A page taller than the largest texture side is held as horizontal strips
+// instead, (owner, page, strip), each a region render of `strip_rows` pixel
+// rows; `keep_strips` (once a frame) frees the strips the view no longer
+// wants and the renders queued for them. Strips count in the same budget.
+//
 // Threads: the worker only renders; textures are created, replaced and
 // freed on the main thread.
 #pragma once
@@ -27,6 +32,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "word/layout/display.h"
@@ -64,6 +71,19 @@ class PageTextureCache {
   // only when a render is queued.
   const CachedPicture* request(std::uint64_t owner, std::uint64_t page, std::uint64_t key, float scale,
                                const std::function<RenderSource()>& source);
+  // One strip of a tall page: the pixel rows `first_row` ..
+  // `first_row + rows` of the page at `scale`. Queues its render only when
+  // `may_render` holds (the frame's render budget); `queued` says whether
+  // it did.
+  const CachedPicture* request_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip,
+                                     std::uint64_t key, float scale, std::uint64_t first_row, std::uint32_t rows,
+                                     bool may_render, const std::function<RenderSource()>& source,
+                                     bool* queued = nullptr);
+  // Frees the owner's strips (and drops their queued renders) that are not
+  // in `seen`: all of them when `seen` is empty.
+  void keep_strips(std::uint64_t owner, const std::set<std::pair<std::uint64_t, std::uint64_t>>& seen);
+  // Frees the owner's whole-page picture of `page` (a page turned tall).
+  void drop(std::uint64_t owner, std::uint64_t page);
   // Uploads the finished renders; how many.
   std::size_t collect();
   // Frees pictures of `owner` outside first..last, farthest first, while
@@ -74,13 +94,16 @@ class PageTextureCache {
   std::uint64_t bytes() const { return bytes_; }
   std::uint64_t budget() const { return budget_; }
   void set_budget(std::uint64_t budget) { budget_ = budget; }
-  std::size_t size() const { return pictures_.size(); }
+  std::size_t size() const;
   std::size_t renders() const { return renders_; }
   // The owner's: pictures taken in since it was last forgotten, pictures
   // held, and the one held for a page (maybe stale), if any.
   std::size_t renders(std::uint64_t owner) const;
   std::size_t size(std::uint64_t owner) const;
   const CachedPicture* held(std::uint64_t owner, std::uint64_t page) const;
+  // The owner's strips held, and one of them (maybe stale).
+  std::size_t strips(std::uint64_t owner) const;
+  const CachedPicture* held_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip) const;
   // Jobs queued or running.
   std::size_t pending() const;
   // Waits until the worker is idle (tests and the benchmark).
@@ -89,12 +112,22 @@ class PageTextureCache {
  private:
   struct Job;
   struct Worker;
-  void upload(std::uint64_t owner, std::uint64_t page, std::uint64_t key, const render::PagePixmap& pixmap);
+  // A picture's place: a whole page has `strip` = kWholePage.
+  static constexpr std::uint64_t kWholePage = ~std::uint64_t(0);
+  using Slot = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;  // owner, page, strip
+  struct Region {
+    std::uint64_t first_row = 0;
+    std::uint32_t rows = 0;
+  };
+  const CachedPicture* ask(const Slot& slot, std::uint64_t key, float scale, Region region, bool may_render,
+                           const std::function<RenderSource()>& source, bool* queued);
+  void upload(const Slot& slot, std::uint64_t key, const render::PagePixmap& pixmap);
+  void free_slot(std::map<Slot, CachedPicture>::iterator it);
 
   Textures* textures_;
   std::function<void()> wake_;
   std::uint64_t budget_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, CachedPicture> pictures_;
+  std::map<Slot, CachedPicture> pictures_;
   std::uint64_t bytes_ = 0;
   std::size_t renders_ = 0;
   // Per owner: renders taken in, and how many times it was forgotten (a

@@ -1,10 +1,12 @@
 #include "word/ui/restrict_pane.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "word/ui/dialogs_view.h"
+#include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -29,18 +31,28 @@ std::string_view mode_label(std::string_view mode) {
   return "Formatting restrictions";
 }
 
-// A check box or an option with its label; true when clicked.
-bool choice(Ui& ui, std::string_view id, std::string_view label, bool on, bool round) {
+// A check box or an option with its label, wrapped within `right` (the
+// pane's inner right edge); true when clicked.
+bool choice(Ui& ui, std::string_view id, std::string_view label, bool on, bool round, float right) {
   const ImVec2 at = ui.cursor;
   const Rect box{{at.x, at.y + 2}, {at.x + 16, at.y + 18}};
-  const ImVec2 size = ui.painter.text_size(label);
-  Response r = ui.sense("restrict:" + std::string(id), {box.min, {box.max.x + 8 + size.x, box.max.y}});
+  const float text_x = box.max.x + 8;
+  const BalloonText lines = layout_plain_text(ui.painter, label, std::max(right - text_x, 40.f));
+  const float line_h = std::max(lines.line_height, 18.f);
+  float text_w = 0;
+  for (const auto& l : lines.lines) text_w = std::max(text_w, l.width);
+  const float rows = float(std::max<std::size_t>(lines.lines.size(), 1));
+  Response r = ui.sense("restrict:" + std::string(id), {box.min, {text_x + text_w, at.y + 2 + rows * line_h}});
   const float radius = round ? 8.f : 3.f;
   ui.painter.stroke_rect(box, ui.palette.popup_border, 1, radius);
   if (on) ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent,
                                round ? 4.f : 2.f);
-  ui.painter.text({box.max.x + 8, at.y + 3}, label, ui.palette.text);
-  ui.cursor = {at.x, at.y + 24};
+  float y = at.y + 3;
+  for (const auto& l : lines.lines) {
+    ui.painter.text({text_x + l.x, y}, l.text, ui.palette.text);
+    y += line_h;
+  }
+  ui.cursor = {at.x, at.y + 24 + (rows - 1) * line_h};
   return r.clicked;
 }
 
@@ -78,7 +90,7 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
   ui.painter.push_clip(area);
   ui.cursor = {left, area.min.y + 10};
   ui.painter.text(ui.cursor, tr("Restrict Editing"), ui.palette.text);
-  ui.cursor = {area.max.x - 40, area.min.y + 6};
+  ui.cursor = {area.max.x - 14 - 76, area.min.y + 6};  // the close button inside the pane
   if (dialog_button(ui, "restrict:close", "x", false)) {
     editor.restrict_editing_pane = false;
     ui.painter.pop_clip();
@@ -87,18 +99,19 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
   ui.cursor = {left, area.min.y + 44};
   const auto& settings = editor.session->document.settings;
   const float field_w = area.max.x - left - 110;
+  const float right = area.max.x - 14;
   if (!settings.protection) {
     heading(ui, tr("1. Formatting restrictions"));
-    if (choice(ui, "formatting", tr("Limit formatting to a selection of styles"), st["formatting"].get<bool>(), false))
+    if (choice(ui, "formatting", tr("Limit formatting to a selection of styles"), st["formatting"].get<bool>(), false, right))
       st["formatting"] = !st["formatting"].get<bool>();
     heading(ui, tr("2. Editing restrictions"));
     const bool editing = st["limitEditing"].get<bool>();
-    if (choice(ui, "limit", tr("Allow only this type of editing in the document:"), editing, false))
+    if (choice(ui, "limit", tr("Allow only this type of editing in the document:"), editing, false, right))
       st["limitEditing"] = !editing;
     if (st["limitEditing"].get<bool>()) {
       ui.cursor.x = left + 20;
       for (const auto& [mode, label] : kModes) {
-        if (choice(ui, mode, tr(label), st["mode"].get<std::string>() == mode, true)) st["mode"] = std::string(mode);
+        if (choice(ui, mode, tr(label), st["mode"].get<std::string>() == mode, true, right)) st["mode"] = std::string(mode);
         ui.cursor.x = left + 20;
       }
       ui.cursor.x = left;

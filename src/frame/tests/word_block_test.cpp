@@ -273,6 +273,22 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   EXPECT_FALSE(app.active_word_block.has_value());
 }
 
+TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBlock) {
+  for (int i = 0; i < 40; ++i) run();
+  click_into_text(0, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_TRUE(editor()->run_command("view.readMode"));
+  ASSERT_TRUE(editor()->session->view.read_mode);
+  run();
+  FrameInput input;
+  input.keys.escape = true;
+  key(kGlfwEscape, input);
+  EXPECT_FALSE(editor()->session->view.read_mode);
+  EXPECT_EQ(app.active_word_block, id);
+  key(kGlfwEscape, input);
+  EXPECT_FALSE(app.active_word_block.has_value());
+}
+
 // An earlier run left a recovery copy: the first block clicked into offers
 // the recovery page over its page. Nothing typed is lost under it: keys that
 // would change the hidden text are held back, typing closes the page and

@@ -105,6 +105,7 @@ struct Canvas {
   std::optional<std::uint64_t> pending_read_page;
   float read_pitch = 0;
   std::uint64_t page_count = 0;
+  float wheel_accum = 0;  // touchpad points gathered towards the next page turn
 
   // Motion.
   WheelState wheel;

@@ -2,6 +2,9 @@
 // wheel in, recorded drawing out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_overlay.h"
 #include "word/ui/tests/fakes.h"
@@ -334,6 +337,101 @@ TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
   ASSERT_EQ(controls.size(), 1u);
   EXPECT_EQ(session().document.control_text(controls[0]), "\u2612");
   EXPECT_TRUE(session().selection == before);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+TEST(ReadPageGlide, ApproachesAtRateEighteenAndLandsWithinHalfAPixel) {
+  struct Case {
+    const char* name;
+    float x, target, dt;
+    bool animated;
+    float expected;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"one frame at 60 a second", 0, 100, 1.f / 60, true, 100 * (1 - std::exp(-18.f / 60))},
+      {"a long frame counts as a tenth", 0, 100, 0.1f, true, 100 * (1 - std::exp(-1.8f))},
+      {"within half a pixel it lands", 99.6f, 100, 1.f / 60, true, 100},
+      {"backwards", 300, 100, 1.f / 60, true, 300 - 200 * (1 - std::exp(-18.f / 60))},
+      {"no animations: at once", 0, 100, 1.f / 60, false, 100},
+      {"a position not a number", nan, 100, 1.f / 60, true, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(read_glide_step(c.x, c.target, c.dt, c.animated), c.expected, 1e-3);
+  }
+}
+
+// In read mode the wheel turns pages: a touchpad's points gather to 55 for
+// a page (at most 300 held), a notched wheel turns a page a line, at most
+// five a frame; outside read mode the gathered points are dropped.
+TEST_F(CanvasFrameFixture, ReadModeWheelTurnsPagesAndNeverScrolls) {
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  settle();
+  ASSERT_GT(editor->canvas.page_count, 2u);
+  auto wheel = [&](float dy, WheelUnit unit) {
+    CanvasFrame f;
+    f.pointer.pos = std::pair{500.f, 300.f};
+    f.wheel.events.push_back(WheelEvent{0, dy, unit, WheelPhase::moved, {}});
+    test::RecordingPainter p;
+    frame(p, f);
+  };
+  // Three touchpad events of 20 points back from page 3... forward first.
+  wheel(-20, WheelUnit::points);
+  wheel(-20, WheelUnit::points);
+  EXPECT_FALSE(editor->canvas.pending_read_page) << "40 points are not a page";
+  EXPECT_FLOAT_EQ(editor->canvas.wheel_accum, -40);
+  EXPECT_FLOAT_EQ(editor->canvas.scroll_offset.second, 0) << "the wheel does not scroll the strip";
+  wheel(-20, WheelUnit::points);
+  ASSERT_TRUE(editor->canvas.pending_read_page);
+  EXPECT_EQ(*editor->canvas.pending_read_page, 1u);
+  EXPECT_FLOAT_EQ(editor->canvas.wheel_accum, 0);
+  // 400 points at once are held as 300: one page.
+  wheel(-400, WheelUnit::points);
+  EXPECT_EQ(editor->canvas.pending_read_page.value_or(99), std::min<std::uint64_t>(2, editor->canvas.page_count - 1));
+  // Lines: seven notches back turn at most five pages, and never before the first.
+  wheel(7.6f, WheelUnit::lines);
+  EXPECT_EQ(editor->canvas.pending_read_page.value_or(99), 0u);
+  // Ctrl with the wheel is a zoom, not a page turn.
+  CanvasFrame f;
+  f.pointer.pos = std::pair{500.f, 300.f};
+  f.wheel.events.push_back(WheelEvent{0, -3, WheelUnit::lines, WheelPhase::moved, Modifiers::ctrl_key()});
+  for (int i = 0; i < 120 && editor->canvas.pending_read_page; ++i) {
+    test::RecordingPainter p;
+    frame(p);
+  }
+  test::RecordingPainter p;
+  frame(p, f);
+  EXPECT_FALSE(editor->canvas.pending_read_page);
+  // Outside read mode the points gathered go.
+  wheel(-30, WheelUnit::points);
+  EXPECT_FLOAT_EQ(editor->canvas.wheel_accum, -30);
+  ASSERT_TRUE(session().execute("view.printLayout", JsonValue::object()));
+  test::RecordingPainter q;
+  frame(q);
+  EXPECT_FLOAT_EQ(editor->canvas.wheel_accum, 0);
+}
+
+// The read-mode keys turn pages only without modifiers.
+TEST_F(CanvasFrameFixture, ReadModePageKeysTakeNoModifiers) {
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  settle();
+  editor->canvas.has_focus = true;
+  CanvasFrame f;
+  f.keys.push_back(KeyPress{Key::PageDown, true, false, Modifiers{.shift = true}});
+  f.keys.push_back(KeyPress{Key::Right, true, false, Modifiers::ctrl_key()});
+  test::RecordingPainter p;
+  frame(p, f);
+  EXPECT_FALSE(editor->canvas.pending_read_page);
+  CanvasFrame g;
+  g.keys.push_back(KeyPress{Key::PageDown});
+  frame(p, g);
+  EXPECT_EQ(editor->canvas.pending_read_page.value_or(99), 1u);
 }
 
 }  // namespace

@@ -189,3 +189,50 @@ TEST_F(DialogFixture, ThePickersOkInsertsAChartOrADiagram) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The caption dialog shows its position and numbering by their labels, in
+// the interface language, and a click on one takes the next value.
+TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
+  editor->dialog = open_dialog("caption", *editor);
+  ASSERT_TRUE(editor->dialog);
+  d.frame();
+  EXPECT_TRUE(d.shows("Below selected item"));
+  EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
+  EXPECT_FALSE(d.shows("below"));
+  EXPECT_FALSE(d.shows("ARABIC"));
+  const auto position = d.text_at("Position");
+  ASSERT_TRUE(position);
+  d.click({position->x + 200, position->y + 4});
+  d.frame();
+  EXPECT_EQ(editor->dialog->state["position"], "above");
+  EXPECT_TRUE(d.shows("Above selected item"));
+  const auto format = d.text_at("Format");
+  ASSERT_TRUE(format);
+  d.click({format->x + 200, format->y + 4});
+  d.frame();
+  EXPECT_EQ(editor->dialog->state["format"], "alphabetic");
+  EXPECT_TRUE(d.shows("a, b, c, \u2026"));
+  d.type("x");  // a choice takes no typing
+  EXPECT_EQ(editor->dialog->state["format"], "alphabetic");
+  // Round the choices back to the first.
+  for (int i = 0; i < 4; ++i) d.click({format->x + 200, format->y + 4});
+  EXPECT_EQ(editor->dialog->state["format"], "ARABIC");
+  // A value the table does not know shows as it is.
+  EXPECT_EQ(shown_field_value("caption", "format", "Hebrew1"), "Hebrew1");
+  EXPECT_EQ(shown_field_value("zoom", "position", "below"), "below");
+}
+
+TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
+  make("Ciao mondo", "it");
+  editor->dialog = open_dialog("caption", *editor);
+  ASSERT_TRUE(editor->dialog);
+  d.frame();
+  EXPECT_TRUE(d.shows("Sotto l'elemento selezionato"));
+  EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui

@@ -163,6 +163,18 @@ TEST_F(MiniToolbarFrames, HiddenByItsConditionsAndByAPressOutsideTheCanvas) {
   session().view.read_mode = false;
   ASSERT_TRUE(session().execute("caret.left", JsonValue::object()));
   EXPECT_FALSE(mini_toolbar_allowed(*editor));  // collapsed
+  // A selected shape is no text selection: its format tab serves it.
+  ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+  ASSERT_TRUE(session().selected_object());
+  ASSERT_FALSE(session().selection.collapsed());
+  EXPECT_FALSE(mini_toolbar_allowed(*editor));
+  d.frame();
+  EXPECT_FALSE(editor->mini_toolbar.last_rect);
+  // Text selected beside it: shown again.
+  ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(session().execute("caret.left", JsonValue{{"extend", true}}));
+  ASSERT_FALSE(session().selected_object());
+  EXPECT_TRUE(mini_toolbar_allowed(*editor));
 }
 
 TEST_F(MiniToolbarFrames, FormatStateRunsOnlyWhileTheToolbarShows) {

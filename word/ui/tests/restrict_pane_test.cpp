@@ -21,8 +21,11 @@ struct RestrictPaneFixture : test::EditorFixture {
     ui.draw = [this](Ui& u) { draw_restrict_editing_pane(u, *editor, area); };
     ui.frame();
   }
+  // A label wrapped over lines is clicked on its first line.
   void click_text(std::string_view text) {
-    const auto at = ui.text_at(text);
+    auto at = ui.text_at(text);
+    for (const auto& c : ui.painter.calls)
+      if (!at && c.kind == "text" && c.text.size() > 3 && text.starts_with(c.text)) at = c.rect.min;
     ASSERT_TRUE(at) << "the pane shows " << text;
     ui.click({at->x + 2, at->y + 4});
     ui.frame();  // the pane as the click left it
@@ -121,6 +124,43 @@ TEST_F(RestrictPaneFixture, FormattingAloneNothingChosenAndTheExceptions) {
   ASSERT_TRUE(x);
   ui.click({x->x + 2, x->y + 4});
   EXPECT_FALSE(editor->restrict_editing_pane);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// In Italian the longest choice ("Consenti solo questo tipo di modifica nel
+// documento:") is wider than the pane: every label wraps inside it, and the
+// choices below move down instead of overlapping.
+TEST_F(RestrictPaneFixture, ItalianLabelsWrapInsideThePane) {
+  make("Testo del documento", "it");
+  editor->run_command("review.restrict", JsonValue::object());
+  ui.frame();
+  const auto line = [&](std::string_view part) -> std::optional<ImVec2> {
+    for (const auto& c : ui.painter.calls)
+      if (c.kind == "text" && c.text.find(part) != std::string::npos) return c.rect.min;
+    return std::nullopt;
+  };
+  const auto first = line("Consenti solo");
+  ASSERT_TRUE(first);
+  ui.click({first->x + 2, first->y + 4});
+  ui.frame();
+  ASSERT_TRUE(editor->restrict_pane["limitEditing"].get<bool>()) << "the wrapped label's first line is clickable";
+  for (const auto& call : ui.painter.calls) {
+    if (call.kind != "text") continue;
+    SCOPED_TRACE(call.text);
+    EXPECT_LE(call.rect.min.x + ui.painter.text_size(call.text).x, area.max.x);
+  }
+  const auto second = line("documento:");
+  ASSERT_TRUE(second) << "the label's second line";
+  EXPECT_GT(second->y, line("Consenti solo")->y);
+  const float lowest_label = second->y;
+  const auto first_mode = ui.text_at(tr("No changes (Read only)"));
+  ASSERT_TRUE(first_mode);
+  EXPECT_GE(first_mode->y, lowest_label + 18);
 }
 
 }  // namespace
