@@ -125,6 +125,20 @@ void BM_ReadXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same read on the given number of threads: on one, the rows are read
+// as they come; on more, the one worksheet is read ahead in pieces.
+void BM_ReadXlsxOnThreads(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string file = make_xlsx(row_count());
+  for (auto _ : state) {
+    auto r = tavix::read_xlsx_workbook(file, tavix::XlsxReadOptions{unsigned(state.range(0))});
+    if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same rows over four worksheets, read with the given number of
 // threads (0: one per usable core).
 void BM_ReadXlsxFourSheets(benchmark::State& state) {

@@ -6,7 +6,10 @@
 #include "sheet/xlsx/detail/worksheet_elements.h"
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <string>
 
 namespace tavix {
@@ -49,7 +52,47 @@ std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadC
   return WorksheetPart{std::move(**bytes), std::move(*relationships)};
 }
 
-WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name) {
+namespace {
+
+// The rows of `doc` read ahead in pieces on `workers` threads (the calling
+// one among them); none when the part is too small to share out.
+std::vector<RowsAhead> read_pieces_ahead(const XlsxReadContext& context, std::string_view doc,
+                                         const RowsAheadOptions& options) {
+  constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+  const std::size_t piece = std::max<std::size_t>(options.piece_bytes == 0 ? kPieceBytes : options.piece_bytes, 1);
+  if (options.workers <= 1 || doc.size() / piece < 2) return {};
+  // A few pieces per thread, so that a thread held up elsewhere delays
+  // only its last.
+  const std::size_t count = std::min<std::size_t>(doc.size() / piece, std::size_t(options.workers) * 4);
+  const std::vector<std::size_t> cuts = row_cuts(doc, count);
+  if (cuts.size() < 2) return {};
+  std::vector<RowsAhead> pieces(cuts.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k = next.fetch_add(1); k < cuts.size(); k = next.fetch_add(1)) {
+      const std::size_t limit = k + 1 < cuts.size() ? cuts[k + 1] : doc.size();
+      try {
+        pieces[k] = read_rows_ahead(context, doc, cuts[k], limit);
+      } catch (...) {
+        // The parse reads these rows itself, and meets the trouble there.
+        pieces[k] = RowsAhead{};
+        pieces[k].start = pieces[k].end = cuts[k];
+      }
+    }
+  };
+  const unsigned threads = unsigned(std::min<std::size_t>(options.workers, cuts.size()));
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return pieces;
+}
+
+}  // namespace
+
+WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name,
+                                  const RowsAheadOptions& ahead) {
   WorksheetRows out;
   out.sheet = Shared<Sheet>::make(std::string(sheet_name));
   Sheet& s = out.sheet.make_mut();
@@ -62,7 +105,21 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   // with the parse.
   // Plain rows are read straight from the text; the tree builds only the
   // rare ones that hold more.
-  const SheetXmlRawReader fast_rows = [&](std::string_view doc, std::size_t start) {
+  // The pieces read ahead were read from these bytes where they lie; the
+  // parse takes them only when it parses the same bytes (a document that
+  // had to be decoded first is parsed from a copy).
+  std::vector<RowsAhead> pieces = read_pieces_ahead(context, bytes, ahead);
+  const std::string_view ahead_text = bytes;
+  std::size_t next_piece = 0;
+  const SheetXmlRawReader fast_rows = [&](std::string_view doc, std::size_t start) -> std::optional<std::size_t> {
+    if (next_piece < pieces.size() && doc.data() == ahead_text.data() && doc.size() == ahead_text.size()) {
+      while (next_piece < pieces.size() && pieces[next_piece].start < start) ++next_piece;
+      if (next_piece < pieces.size() && pieces[next_piece].start == start) {
+        RowsAhead& piece = pieces[next_piece++];
+        const std::size_t end = piece.end;
+        if (end > start && take_rows_ahead(context, s, state, std::move(piece))) return end;
+      }
+    }
     return read_sheet_row_text(context, s, state, doc, start);
   };
   auto root = parse_owned_sheet_xml_tree(

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tavix {
 namespace {
@@ -157,6 +158,28 @@ SpreadsheetFileError xml_error(std::string detail) {
 
 SpreadsheetFileError reader_error(std::string_view what, std::size_t offset) {
   return xml_error(std::string(what) + " at byte " + std::to_string(offset));
+}
+
+// utf8::is_well_formed with runs of ASCII taken eight bytes at a time: a
+// worksheet of millions of cells is almost all ASCII.
+bool well_formed_utf8(std::string_view s) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    for (uint64_t word; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & kHighBits) break;
+    }
+    if (i >= s.size()) break;
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const utf8::Decoded d = utf8::decode(s, i);
+    if (!d.valid) return false;
+    i += d.length;
+  }
+  return true;
 }
 
 class TreeBuilder {
@@ -404,7 +427,7 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
                       (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
                       (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
                                              (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
-  if (marked || !utf8::is_well_formed(bytes)) {
+  if (marked || !well_formed_utf8(bytes)) {
     const std::string doc = decode_input(bytes);
     bytes.clear();
     bytes.shrink_to_fit();
