@@ -580,45 +580,75 @@ std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces) {
 RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
                           std::size_t limit) {
   RowsAhead ahead;
-  ahead.start = ahead.end = start;
-  SheetReadState state;
-  state.next_row = kRowUnknown;
-  IntoRowsAhead into{ahead};
   // Room for the cells of a piece of short cells, so that the list is not
   // moved as it grows (its pages stay untouched where it holds less).
   ahead.cells.reserve((limit - start) / 16 + 16);
-  for (std::size_t pos = start; pos < limit;) {
-    const auto past = read_row_text(state, doc, pos);
-    if (!past || !row_stands_alone(state)) break;
-    store_row(context, state, state.row, into);
-    ahead.end = pos = *past;
+  IntoRowsAhead into{ahead};
+  SheetReadState state;
+  const auto skip_space = [&](std::size_t pos) {
     while (pos < doc.size() && is_space(doc[pos])) ++pos;
+    return pos;
+  };
+  for (std::size_t pos = start; pos < limit;) {
+    RowsAhead::Run run;
+    run.start = run.end = pos;
+    run.first_record = ahead.records.size();
+    run.first_cell = ahead.cells.size();
+    state.notices.clear();
+    state.dropped = state.rows_read = 0;
+    state.next_row = kRowUnknown;
+    std::optional<std::size_t> resume;
+    while (pos < limit) {
+      const auto past = read_row_text(state, doc, pos);
+      if (!past) {
+        // The tree reads this row; the next run begins at the next row
+        // tag, which may lie inside what the tree reads.
+        resume = next_row_tag(doc, pos + 1);
+        break;
+      }
+      if (!row_stands_alone(state)) {
+        resume = skip_space(*past);
+        break;
+      }
+      store_row(context, state, state.row, into);
+      run.end = *past;
+      pos = skip_space(*past);
+    }
+    if (run.end > run.start) {
+      run.end_record = ahead.records.size();
+      run.end_cell = ahead.cells.size();
+      run.notices = std::move(state.notices);
+      run.dropped = state.dropped;
+      run.rows_read = state.rows_read;
+      if (state.next_row != kRowUnknown) run.next_row = state.next_row;
+      ahead.runs.push_back(std::move(run));
+    }
+    if (!resume) break;
+    pos = *resume;
   }
-  ahead.notices = std::move(state.notices);
-  ahead.dropped = state.dropped;
-  ahead.rows_read = state.rows_read;
-  if (state.next_row != kRowUnknown) ahead.next_row = state.next_row;
   return ahead;
 }
 
-bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead&& ahead) {
+bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
+                     std::size_t index) {
   // A cell inside an array formula's area read before is emptied: the read
   // ahead could not know of it.
   if (!state.array_areas.empty()) return false;
-  for (const RowsAhead::Record& r : ahead.records) {
-    store_row_record(sheet, r.record, r.index);
+  RowsAhead::Run& run = ahead.runs[index];
+  for (std::size_t i = run.first_record; i < run.end_record; ++i) {
+    store_row_record(sheet, ahead.records[i].record, ahead.records[i].index);
   }
-  for (RowsAhead::PlacedCell& c : ahead.cells) {
+  for (std::size_t i = run.first_cell; i < run.end_cell; ++i) {
+    RowsAhead::PlacedCell& c = ahead.cells[i];
     Cell cell;
     cell.style = c.style;
     cell.value = c.shared == RowsAhead::kNoSharedString ? std::move(c.value) : context.shared_string_values[c.shared];
     state.appender.append(sheet.cells, c.row, c.col, std::move(cell));
   }
-  for (std::string& notice : ahead.notices) push_notice(state.notices, std::move(notice));
-  state.dropped += ahead.dropped;
-  state.rows_read += ahead.rows_read;
-  if (ahead.next_row) state.next_row = *ahead.next_row;
-  ahead = RowsAhead{};
+  for (std::string& notice : run.notices) push_notice(state.notices, std::move(notice));
+  state.dropped += run.dropped;
+  state.rows_read += run.rows_read;
+  if (run.next_row) state.next_row = *run.next_row;
   return true;
 }
 

@@ -76,7 +76,6 @@ std::vector<RowsAhead> read_pieces_ahead(const XlsxReadContext& context, std::st
       } catch (...) {
         // The parse reads these rows itself, and meets the trouble there.
         pieces[k] = RowsAhead{};
-        pieces[k].start = pieces[k].end = cuts[k];
       }
     }
   };
@@ -110,14 +109,21 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   // had to be decoded first is parsed from a copy).
   std::vector<RowsAhead> pieces = read_pieces_ahead(context, bytes, ahead);
   const std::string_view ahead_text = bytes;
-  std::size_t next_piece = 0;
+  // The next run that may be met: runs ascend through the pieces.
+  std::size_t piece = 0, run = 0;
   const SheetXmlRawReader fast_rows = [&](std::string_view doc, std::size_t start) -> std::optional<std::size_t> {
-    if (next_piece < pieces.size() && doc.data() == ahead_text.data() && doc.size() == ahead_text.size()) {
-      while (next_piece < pieces.size() && pieces[next_piece].start < start) ++next_piece;
-      if (next_piece < pieces.size() && pieces[next_piece].start == start) {
-        RowsAhead& piece = pieces[next_piece++];
-        const std::size_t end = piece.end;
-        if (end > start && take_rows_ahead(context, s, state, std::move(piece))) return end;
+    if (piece < pieces.size() && doc.data() == ahead_text.data() && doc.size() == ahead_text.size()) {
+      while (piece < pieces.size() && (run == pieces[piece].runs.size() || pieces[piece].runs[run].start < start)) {
+        if (run < pieces[piece].runs.size()) {
+          ++run;
+        } else {
+          ++piece;
+          run = 0;
+        }
+      }
+      if (piece < pieces.size() && pieces[piece].runs[run].start == start) {
+        const std::size_t end = pieces[piece].runs[run].end;
+        if (take_rows_ahead(context, s, state, pieces[piece], run++)) return end;
       }
     }
     return read_sheet_row_text(context, s, state, doc, start);

@@ -128,26 +128,25 @@ std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, S
 // A worksheet's rows read ahead, side by side, before its text is parsed:
 // the text is cut before row tags (`row_cuts`), each piece is read on its
 // own (`read_rows_ahead`, which reads nothing but the context), and the
-// parse takes a piece (`take_rows_ahead`) when it meets a row tag where
-// the piece begins. A cut that is no row of the parse (inside a comment, a
-// CDATA section or an attribute value) is never met, so its piece is never
-// taken.
+// parse takes a run of a piece (`take_rows_ahead`) when it meets a row tag
+// where the run begins. A run that begins at no row of the parse (a cut
+// inside a comment, a CDATA section or an attribute value) is never met,
+// so it is never taken.
 //
-// A piece holds the rows from its start that read alike whatever came
-// before them, up to the first row at or past its limit: it stops early at
-// a row with a formula or a picture, a row without a number before any row
-// with one, anything but white space between rows, and any row the text
-// reader leaves to the tree. The parse reads the rest as it would.
+// A run holds rows that read alike whatever came before them. It ends
+// before a row with a formula or a picture, a row without a number before
+// any row of the run with one, anything but white space between rows, and
+// any row the text reader leaves to the tree; the parse reads that row as
+// it would, and the next run of the piece begins after it. Rows from the
+// piece's limit on belong to the next piece.
 struct RowsAhead {
-  std::size_t start = 0;
-  std::size_t end = 0;  // just past the last row read; `start` for none
   struct Record {
     uint32_t index = 0;
     RowRecord record;
   };
   static constexpr uint32_t kNoSharedString = ~uint32_t(0);
-  // A cell of a piece holds no formula; a shared string is kept as its
-  // index until the piece is stored.
+  // A cell of a run holds no formula; a shared string is kept as its
+  // index until the run is stored.
   struct PlacedCell {
     uint32_t row = 0;
     uint32_t col = 0;
@@ -155,12 +154,19 @@ struct RowsAhead {
     uint32_t shared = kNoSharedString;
     Value value;
   };
+  struct Run {
+    std::size_t start = 0;
+    std::size_t end = 0;  // just past its last row
+    // Its part of the piece's lists.
+    std::size_t first_record = 0, end_record = 0, first_cell = 0, end_cell = 0;
+    Notices notices;
+    uint64_t dropped = 0;
+    uint64_t rows_read = 0;
+    std::optional<uint64_t> next_row;  // none: no row was placed
+  };
+  std::vector<Run> runs;        // ascending, none empty
   std::vector<Record> records;  // rows whose record sets something
   std::vector<PlacedCell> cells;
-  Notices notices;
-  uint64_t dropped = 0;
-  uint64_t rows_read = 0;
-  std::optional<uint64_t> next_row;  // none: no row was placed
 };
 
 // Up to `pieces` offsets, ascending, of tags named "row" found from evenly
@@ -170,9 +176,10 @@ std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces);
 RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
                           std::size_t limit);
 
-// Stores a piece's rows as reading them one by one would; false, storing
-// nothing, when the rows read so far leave an array formula's area that
-// may cover them.
-bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead&& ahead);
+// Stores run `run` of `ahead` as reading its rows one by one would; false,
+// storing nothing, when the rows read so far leave an array formula's area
+// that may cover them.
+bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
+                     std::size_t run);
 
 }  // namespace tavix
