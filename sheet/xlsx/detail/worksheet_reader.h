@@ -47,9 +47,10 @@ struct WorksheetRows {
   // The notices of the parse, in order, for the caller to pass on.
   Notices notices;
 };
-// With `workers` above 1 and a part of at least two pieces, the rows are
-// first read ahead in pieces of about `piece_bytes` (0: 1 MiB) on that many
-// threads; the result and its notices are those of the read on one.
+// With `workers` above 1 and a part of at least two pieces, `workers - 1`
+// threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)
+// while the calling thread parses the part; the result and its notices are
+// those of the read on one thread.
 struct RowsAheadOptions {
   unsigned workers = 1;
   std::size_t piece_bytes = 0;
