@@ -125,18 +125,26 @@ void BM_ReadXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same rows over four worksheets, read with the given number of
-// threads (0: one per usable core).
-void BM_ReadXlsxFourSheets(benchmark::State& state) {
+// The same read on the given number of threads (0: one per usable core),
+// of the rows on one worksheet or shared out over several.
+void read_on_threads(benchmark::State& state, std::size_t sheets) {
   tavix::install_default_formula_language();
-  const std::string file = make_xlsx(row_count(), false, 4);
+  const std::string file = make_xlsx(row_count(), false, sheets);
   for (auto _ : state) {
     auto r = tavix::read_xlsx_workbook(file, tavix::XlsxReadOptions{unsigned(state.range(0))});
-    if (!r || r->workbook.sheets.size() != 4) state.SkipWithError("the workbook did not read");
+    if (!r || r->workbook.sheets.size() != sheets) state.SkipWithError("the workbook did not read");
     benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
+
+// One worksheet: on one thread its rows are read as they come, on more it
+// is also read ahead in pieces.
+void BM_ReadXlsxOnThreads(benchmark::State& state) { read_on_threads(state, 1); }
+BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Four worksheets, parsed side by side.
+void BM_ReadXlsxFourSheets(benchmark::State& state) { read_on_threads(state, 4); }
 BENCHMARK(BM_ReadXlsxFourSheets)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The program's open of the same file: read by the engine's "file.open",

@@ -1,8 +1,11 @@
 // The XLSX workbook reader: any bytes give a workbook with at least one
-// sheet and a bounded notice list, or one error, never a crash or a hang.
+// sheet and a bounded notice list, or one error, never a crash or a hang;
+// read with its worksheets' rows read ahead in small pieces on two threads,
+// they give the same cells, rows and notices as on one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/language.h"
@@ -10,11 +13,45 @@
 
 using namespace tavix;
 
+namespace {
+
+std::string cell_text(const CellEntry& e) {
+  std::string out = std::to_string(e.row) + ":" + std::to_string(e.col) + " " + std::to_string(e.cell.style) + " " +
+                    std::to_string(int(e.cell.value.kind())) + " " + e.cell.value.display_text();
+  if (e.cell.formula) out += " =" + e.cell.formula->text;
+  return out;
+}
+
+void check_same_read(const Workbook& one, const Workbook& two) {
+  fuzz::check(one.sheets.size() == two.sheets.size(), "the read in pieces has other sheets");
+  for (std::size_t i = 0; i < one.sheets.size(); ++i) {
+    const Sheet& a = *one.sheets[i];
+    const Sheet& b = *two.sheets[i];
+    fuzz::check(a.cells.len() == b.cells.len(), "the read in pieces has other cells", a.name);
+    fuzz::check(a.rows == b.rows, "the read in pieces has other rows", a.name);
+    auto ia = a.cells.iter_range(RangeRef::whole_sheet()), ib = b.cells.iter_range(RangeRef::whole_sheet());
+    auto pa = ia.begin(), pb = ib.begin();
+    for (; pa != ia.end() && pb != ib.end(); ++pa, ++pb) {
+      const std::string ta = cell_text(*pa), tb = cell_text(*pb);
+      fuzz::check(ta == tb, "a cell read in pieces differs", ta, tb);
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool installed = (install_default_formula_language(), true);
   (void)installed;
-  auto read = read_xlsx_workbook(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  auto read = read_xlsx_workbook(bytes, XlsxReadOptions{1});
+  XlsxReadOptions pieces{2};
+  pieces.row_piece_bytes = 48;
+  auto in_pieces = read_xlsx_workbook(bytes, pieces);
+  fuzz::check(read.has_value() == in_pieces.has_value(), "the read in pieces fails otherwise");
   if (!read) return 0;
+  fuzz::check(read->notices == in_pieces->notices, "the read in pieces gives other notices");
+  check_same_read(read->workbook, in_pieces->workbook);
   const Workbook& wb = read->workbook;
   fuzz::check(!wb.sheets.empty(), "a workbook without sheets");
   fuzz::check(wb.active_sheet < wb.sheets.size(), "active sheet out of range");

@@ -33,7 +33,10 @@ std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 
-Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type) {
+// With `shared`, a shared string is left for the caller to copy: its index
+// goes there and the value returned is empty.
+Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type,
+                 uint32_t* shared = nullptr) {
   const std::optional<std::string_view>& v = c.v;
   if (type == "str") return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (type == "inlineStr") {
@@ -48,6 +51,10 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     if (!index) return Value{};
     if (*index >= context.shared_string_values.size()) {
       push_notice(notices, kMissingString);
+      return Value{};
+    }
+    if (shared) {
+      *shared = uint32_t(*index);
       return Value{};
     }
     return context.shared_string_values[*index];
@@ -162,12 +169,25 @@ std::shared_ptr<const CellPicture> read_picture(const XlsxReadContext& context, 
   return nullptr;
 }
 
-void read_row_record(const XlsxReadContext& context, Sheet& sheet, const RowText& row, uint32_t index) {
-  LineInfo info;
-  const bool custom_height = xml_flag(row.custom_height).value_or(false);
-  if (const auto ht = xml_f64(row.ht); ht && std::isfinite(*ht)) {
+RowRecord row_record(const XlsxReadContext& context, const RowText& row) {
+  RowRecord record;
+  record.custom_height = xml_flag(row.custom_height).value_or(false);
+  if (const auto ht = xml_f64(row.ht); ht && std::isfinite(*ht)) record.ht = *ht;
+  LineInfo& info = record.info;
+  info.hidden = xml_flag(row.hidden).value_or(false);
+  info.collapsed = xml_flag(row.collapsed).value_or(false);
+  info.outline = uint8_t(std::min<uint32_t>(xml_u32(row.outline_level).value_or(0), 7));
+  if (xml_flag(row.custom_format).value_or(false)) {
+    if (const auto s = xml_u32(row.s)) info.style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+  }
+  return record;
+}
+
+void store_row_record(Sheet& sheet, const RowRecord& record, uint32_t index) {
+  LineInfo info = record.info;
+  if (const auto ht = record.ht) {
     const float h = float(std::min(*ht, 409.5) * 4.0 / 3.0);
-    if (custom_height) {
+    if (record.custom_height) {
       info.size = *ht <= 0 ? 0.0f : h;
       info.custom = true;
     } else if (*ht <= 0) {
@@ -175,12 +195,6 @@ void read_row_record(const XlsxReadContext& context, Sheet& sheet, const RowText
     } else if (std::fabs(h - sheet.default_row_height) > 0.5f) {
       info.size = h;
     }
-  }
-  info.hidden = xml_flag(row.hidden).value_or(false);
-  info.collapsed = xml_flag(row.collapsed).value_or(false);
-  info.outline = uint8_t(std::min<uint32_t>(xml_u32(row.outline_level).value_or(0), 7));
-  if (xml_flag(row.custom_format).value_or(false)) {
-    if (const auto s = xml_u32(row.s)) info.style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
   }
   if (info.custom || info.hidden || info.outline != 0 || info.size || info.style || info.collapsed)
     sheet.rows.insert_or_assign(index, info);
@@ -261,8 +275,37 @@ bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
 
 namespace {
 
+// Where read rows go: straight into the sheet, or kept for it by a read
+// ahead (rows that hold no formula and no picture only).
+struct IntoSheet {
+  static constexpr bool kLeavesSharedStrings = false;
+  Sheet& sheet;
+  CellAppender& appender;
+  void record(uint32_t index, const RowRecord& record) { store_row_record(sheet, record, index); }
+  void cell(uint32_t row, uint32_t col, Cell&& cell, uint32_t) { appender.append(sheet.cells, row, col, std::move(cell)); }
+  void picture(uint32_t row, uint32_t col, std::shared_ptr<const CellPicture> picture, StyleId style) {
+    sheet.place_picture(row, col, std::move(picture));
+    sheet.set_style_at(row, col, style);
+  }
+};
+
+// Shared strings are copied when the piece is stored, on one thread: the
+// copies of one string from many threads would fight over its count.
+struct IntoRowsAhead {
+  static constexpr bool kLeavesSharedStrings = true;
+  RowsAhead& ahead;
+  void record(uint32_t index, const RowRecord& record) {
+    if (!record.empty()) ahead.records.push_back({index, record});
+  }
+  void cell(uint32_t row, uint32_t col, Cell&& cell, uint32_t shared) {
+    ahead.cells.push_back({row, col, cell.style, shared, std::move(cell.value)});
+  }
+  void picture(uint32_t, uint32_t, std::shared_ptr<const CellPicture>, StyleId) {}
+};
+
 // Stores one read row: its record and its cells.
-void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const RowText& row) {
+template <class Into>
+void store_row(const XlsxReadContext& context, SheetReadState& state, const RowText& row, Into& into) {
   ++state.rows_read;
   uint64_t index = state.next_row;
   if (const auto r = xml_u32(row.r)) {
@@ -277,7 +320,7 @@ void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& sta
     return;
   }
   state.next_row = index + 1;
-  read_row_record(context, sheet, row, uint32_t(index));
+  into.record(uint32_t(index), row_record(context, row));
 
   uint32_t column = 0;
   for (const RowCellText& c : row.cells) {
@@ -298,14 +341,14 @@ void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& sta
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
     if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    Value value = read_value(context, state.notices, c, c.t.value_or("n"));
+    uint32_t shared = RowsAhead::kNoSharedString;
+    Value value = read_value(context, state.notices, c, c.t.value_or("n"), Into::kLeavesSharedStrings ? &shared : nullptr);
     std::shared_ptr<const CellPicture> picture;
     if (c.vm) picture = read_picture(context, state.notices, *c.vm);
     column = c32 + 1;
     if (picture) {
       if (c.has_f) push_notice(state.notices, kPictureFormula);
-      sheet.place_picture(r32, c32, std::move(picture));
-      sheet.set_style_at(r32, c32, style);
+      into.picture(r32, c32, std::move(picture), style);
       continue;
     }
     Cell cell;
@@ -313,7 +356,7 @@ void store_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& sta
     if (c.has_f) cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
-    state.appender.append(sheet.cells, r32, c32, std::move(cell));
+    into.cell(r32, c32, std::move(cell), shared);
   }
 }
 
@@ -438,11 +481,15 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
       cell.f_si = f->attr_text("si");
     }
   }
-  store_row(context, sheet, state, text);
+  IntoSheet into{sheet, state.appender};
+  store_row(context, state, text, into);
 }
 
-std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
-                                               std::string_view doc, std::size_t start) {
+namespace {
+
+// Reads the text of the `row` element at `start` into `state.row` and
+// returns the offset just past it; none for a row left to the tree.
+std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view doc, std::size_t start) {
   using Token = XmlPullCursor::Token;
   RowText& text = state.row;
   clear_row_text(text);
@@ -473,8 +520,136 @@ std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, S
       if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
     }
   }
-  store_row(context, sheet, state, text);
   return cursor.pos();
+}
+
+constexpr uint64_t kRowUnknown = ~uint64_t(0);
+
+// True when the row just read reads the same whatever came before it: it
+// holds no formula (shared formulas, array areas and formula shapes carry
+// over between rows) and no picture, and its number does not follow from
+// the row before.
+bool row_stands_alone(const SheetReadState& state) {
+  const RowText& row = state.row;
+  if (!xml_u32(row.r) && state.next_row == kRowUnknown) return false;
+  return std::none_of(row.cells.begin(), row.cells.end(),
+                      [](const RowCellText& c) { return c.has_f || c.vm.has_value(); });
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The offset of the next tag from `from` on whose local name is "row".
+std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) {
+  while (true) {
+    const std::size_t lt = doc.find('<', from);
+    if (lt == std::string_view::npos) return std::nullopt;
+    std::size_t end = lt + 1;
+    while (end < doc.size() && !is_space(doc[end]) && doc[end] != '>' && doc[end] != '/' && doc[end] != '<') ++end;
+    if (end < doc.size() && doc[end] != '<') {
+      std::string_view name = doc.substr(lt + 1, end - lt - 1);
+      if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+      if (name == "row") return lt;
+    }
+    from = lt + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
+                                               std::string_view doc, std::size_t start) {
+  const auto past = read_row_text(state, doc, start);
+  if (!past) return std::nullopt;
+  IntoSheet into{sheet, state.appender};
+  store_row(context, state, state.row, into);
+  return past;
+}
+
+std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces) {
+  std::vector<std::size_t> cuts;
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const auto at = next_row_tag(doc, std::max(from, std::size_t(double(doc.size()) * double(k) / double(pieces))));
+    if (!at) break;
+    cuts.push_back(*at);
+    from = *at + 1;
+  }
+  return cuts;
+}
+
+RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
+                          std::size_t limit) {
+  RowsAhead ahead;
+  // Room for the cells of a piece of short cells, so that the list is not
+  // moved as it grows (its pages stay untouched where it holds less).
+  ahead.cells.reserve((limit - start) / 16 + 16);
+  IntoRowsAhead into{ahead};
+  SheetReadState state;
+  const auto skip_space = [&](std::size_t pos) {
+    while (pos < doc.size() && is_space(doc[pos])) ++pos;
+    return pos;
+  };
+  for (std::size_t pos = start; pos < limit;) {
+    RowsAhead::Run run;
+    run.start = run.end = pos;
+    run.first_record = ahead.records.size();
+    run.first_cell = ahead.cells.size();
+    state.notices.clear();
+    state.dropped = state.rows_read = 0;
+    state.next_row = kRowUnknown;
+    std::optional<std::size_t> resume;
+    while (pos < limit) {
+      const auto past = read_row_text(state, doc, pos);
+      if (!past) {
+        // The tree reads this row; the next run begins at the next row
+        // tag, which may lie inside what the tree reads.
+        resume = next_row_tag(doc, pos + 1);
+        break;
+      }
+      if (!row_stands_alone(state)) {
+        resume = skip_space(*past);
+        break;
+      }
+      store_row(context, state, state.row, into);
+      run.end = *past;
+      pos = skip_space(*past);
+    }
+    if (run.end > run.start) {
+      run.end_record = ahead.records.size();
+      run.end_cell = ahead.cells.size();
+      run.notices = std::move(state.notices);
+      run.dropped = state.dropped;
+      run.rows_read = state.rows_read;
+      if (state.next_row != kRowUnknown) run.next_row = state.next_row;
+      ahead.runs.push_back(std::move(run));
+    }
+    if (!resume) break;
+    pos = *resume;
+  }
+  return ahead;
+}
+
+bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
+                     std::size_t index) {
+  // A cell inside an array formula's area read before is emptied: the read
+  // ahead could not know of it.
+  if (!state.array_areas.empty()) return false;
+  RowsAhead::Run& run = ahead.runs[index];
+  for (std::size_t i = run.first_record; i < run.end_record; ++i) {
+    store_row_record(sheet, ahead.records[i].record, ahead.records[i].index);
+  }
+  for (std::size_t i = run.first_cell; i < run.end_cell; ++i) {
+    RowsAhead::PlacedCell& c = ahead.cells[i];
+    Cell cell;
+    cell.style = c.style;
+    cell.value = c.shared == RowsAhead::kNoSharedString ? std::move(c.value) : context.shared_string_values[c.shared];
+    state.appender.append(sheet.cells, c.row, c.col, std::move(cell));
+  }
+  for (std::string& notice : run.notices) push_notice(state.notices, std::move(notice));
+  state.dropped += run.dropped;
+  state.rows_read += run.rows_read;
+  if (run.next_row) state.next_row = *run.next_row;
+  return true;
 }
 
 }  // namespace tavix

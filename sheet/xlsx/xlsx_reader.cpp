@@ -328,15 +328,19 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   for (SheetEntry& entry : entries) {
     if (entry.worksheet && !entry.error) to_parse.push_back(&entry);
   }
+  // The threads go to the sheets first; what is left over reads the rows
+  // of each sheet ahead in pieces (all of them, for a workbook of one).
+  const unsigned threads = options.workers == 0 ? usable_cores() : options.workers;
+  const RowsAheadOptions ahead{std::max(1u, unsigned(threads / std::max<size_t>(to_parse.size(), 1))),
+                               options.row_piece_bytes};
   const auto parse = [&](SheetEntry& entry) {
     try {
-      entry.rows = read_worksheet_rows(context, std::move(entry.part.bytes), entry.name);
+      entry.rows = read_worksheet_rows(context, std::move(entry.part.bytes), entry.name, ahead);
     } catch (...) {
       entry.failure = std::current_exception();
     }
   };
-  const unsigned workers =
-      unsigned(std::min<size_t>(options.workers == 0 ? usable_cores() : options.workers, to_parse.size()));
+  const unsigned workers = unsigned(std::min<size_t>(threads, to_parse.size()));
   if (workers <= 1) {
     for (SheetEntry* entry : to_parse) parse(*entry);
   } else {

@@ -5,6 +5,7 @@
 #include "sheet/xlsx/file_error.h"
 #include "sheet/xlsx/notices.h"
 
+#include <cstddef>
 #include <expected>
 #include <string>
 
@@ -21,6 +22,9 @@ struct XlsxReadOptions {
   // 1 to read every sheet on the calling thread. The result and its notices
   // are the same whatever the number.
   unsigned workers = 0;
+  // Threads left over read the rows of a large worksheet ahead in pieces
+  // of about this many bytes of its text (0: 1 MiB).
+  std::size_t row_piece_bytes = 0;
 };
 
 // Reads the whole package held in `bytes`. A failure installs nothing: the

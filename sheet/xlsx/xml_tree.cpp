@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tavix {
 namespace {
@@ -157,6 +158,28 @@ SpreadsheetFileError xml_error(std::string detail) {
 
 SpreadsheetFileError reader_error(std::string_view what, std::size_t offset) {
   return xml_error(std::string(what) + " at byte " + std::to_string(offset));
+}
+
+// utf8::is_well_formed with runs of ASCII taken eight bytes at a time: a
+// worksheet of millions of cells is almost all ASCII.
+bool well_formed_utf8(std::string_view s) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    for (uint64_t word; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & kHighBits) break;
+    }
+    if (i >= s.size()) break;
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const utf8::Decoded d = utf8::decode(s, i);
+    if (!d.valid) return false;
+    i += d.length;
+  }
+  return true;
 }
 
 class TreeBuilder {
@@ -392,32 +415,53 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::s
   return builder.run(doc);
 }
 
+namespace {
+
+// Only a document that needs no decoding is parsed where it lies.
+bool needs_decoding(std::string_view bytes) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const bool marked = (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) ||
+                      (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
+                      (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
+                                             (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
+  return marked || !well_formed_utf8(bytes);
+}
+
+std::expected<SheetXmlElement, SpreadsheetFileError> build_tree(std::string_view doc,
+                                                                std::span<const std::string_view> streamed,
+                                                                const SheetXmlHandler& handler,
+                                                                const SheetXmlRawReader* raw,
+                                                                std::optional<std::size_t>* ended_open_at) {
+  TreeBuilder builder(streamed, handler, raw);
+  auto root = builder.run(doc);
+  if (ended_open_at) *ended_open_at = builder.ended_open_at_;
+  return root;
+}
+
+}  // namespace
+
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(std::string&& bytes,
                                                                           std::span<const std::string_view> streamed,
                                                                           const SheetXmlHandler& handler,
                                                                           const SheetXmlRawReader* raw,
                                                                           std::optional<std::size_t>* ended_open_at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  // Only a document that needs no decoding is parsed in place; any other
-  // takes the copying path.
-  const bool marked = (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) ||
-                      (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
-                      (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
-                                             (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
-  if (marked || !utf8::is_well_formed(bytes)) {
+  if (needs_decoding(bytes)) {
     const std::string doc = decode_input(bytes);
     bytes.clear();
     bytes.shrink_to_fit();
-    TreeBuilder builder(streamed, handler, raw);
-    auto root = builder.run(doc);
-    if (ended_open_at) *ended_open_at = builder.ended_open_at_;
-    return root;
+    return build_tree(doc, streamed, handler, raw, ended_open_at);
   }
   const std::string doc = std::move(bytes);
-  TreeBuilder builder(streamed, handler, raw);
-  auto root = builder.run(doc);
-  if (ended_open_at) *ended_open_at = builder.ended_open_at_;
-  return root;
+  return build_tree(doc, streamed, handler, raw, ended_open_at);
+}
+
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_kept_sheet_xml_tree(std::string_view bytes,
+                                                                         std::span<const std::string_view> streamed,
+                                                                         const SheetXmlHandler& handler,
+                                                                         const SheetXmlRawReader* raw,
+                                                                         std::optional<std::size_t>* ended_open_at) {
+  if (needs_decoding(bytes)) return build_tree(decode_input(bytes), streamed, handler, raw, ended_open_at);
+  return build_tree(bytes, streamed, handler, raw, ended_open_at);
 }
 
 XmlPullCursor::Token XmlPullCursor::next() {

@@ -12,12 +12,14 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/detail/read_context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +103,17 @@ struct SheetReadState {
   Notices notices;
 };
 
+// What a row's attributes say; its height is judged against the sheet's
+// default only when the record is stored.
+struct RowRecord {
+  std::optional<double> ht;  // finite
+  bool custom_height = false;
+  LineInfo info;  // all but the size
+  bool empty() const noexcept {
+    return !ht && !custom_height && !info.hidden && !info.collapsed && info.outline == 0 && !info.style;
+  }
+};
+
 // Reads one `row` element into `sheet`.
 void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row);
 
@@ -111,5 +124,62 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
 // untouched and gives none: the element tree then reads it.
 std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
                                                std::string_view doc, std::size_t start);
+
+// A worksheet's rows read ahead, side by side, before its text is parsed:
+// the text is cut before row tags (`row_cuts`), each piece is read on its
+// own (`read_rows_ahead`, which reads nothing but the context), and the
+// parse takes a run of a piece (`take_rows_ahead`) when it meets a row tag
+// where the run begins. A run that begins at no row of the parse (a cut
+// inside a comment, a CDATA section or an attribute value) is never met,
+// so it is never taken.
+//
+// A run holds rows that read alike whatever came before them. It ends
+// before a row with a formula or a picture, a row without a number before
+// any row of the run with one, anything but white space between rows, and
+// any row the text reader leaves to the tree; the parse reads that row as
+// it would, and the next run of the piece begins after it. Rows from the
+// piece's limit on belong to the next piece.
+struct RowsAhead {
+  struct Record {
+    uint32_t index = 0;
+    RowRecord record;
+  };
+  static constexpr uint32_t kNoSharedString = ~uint32_t(0);
+  // A cell of a run holds no formula; a shared string is kept as its
+  // index until the run is stored.
+  struct PlacedCell {
+    uint32_t row = 0;
+    uint32_t col = 0;
+    uint32_t style = 0;
+    uint32_t shared = kNoSharedString;
+    Value value;
+  };
+  struct Run {
+    std::size_t start = 0;
+    std::size_t end = 0;  // just past its last row
+    // Its part of the piece's lists.
+    std::size_t first_record = 0, end_record = 0, first_cell = 0, end_cell = 0;
+    Notices notices;
+    uint64_t dropped = 0;
+    uint64_t rows_read = 0;
+    std::optional<uint64_t> next_row;  // none: no row was placed
+  };
+  std::vector<Run> runs;        // ascending, none empty
+  std::vector<Record> records;  // rows whose record sets something
+  std::vector<PlacedCell> cells;
+};
+
+// Up to `pieces` offsets, ascending, of tags named "row" found from evenly
+// spaced points of `doc`.
+std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces);
+
+RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
+                          std::size_t limit);
+
+// Stores run `run` of `ahead` as reading its rows one by one would; false,
+// storing nothing, when the rows read so far leave an array formula's area
+// that may cover them.
+bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
+                     std::size_t run);
 
 }  // namespace tavix

@@ -47,7 +47,16 @@ struct WorksheetRows {
   // The notices of the parse, in order, for the caller to pass on.
   Notices notices;
 };
-WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name);
+// With `workers` above 1 and a part of at least two pieces, `workers - 1`
+// threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)
+// while the calling thread parses the part; the result and its notices are
+// those of the read on one thread.
+struct RowsAheadOptions {
+  unsigned workers = 1;
+  std::size_t piece_bytes = 0;
+};
+WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name,
+                                  const RowsAheadOptions& ahead = {});
 
 std::expected<Shared<Sheet>, SpreadsheetFileError> finish_worksheet(XlsxReadContext& context, WorksheetRows rows,
                                                                     const std::vector<RelationshipRecord>& relationships);

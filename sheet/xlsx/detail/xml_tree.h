@@ -84,6 +84,14 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
     const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr,
     std::optional<std::size_t>* ended_open_at = nullptr);
 
+// The same over bytes the caller keeps for as long as the parse and
+// anything else reading them: a UTF-8 document without a byte-order mark
+// is parsed where it lies, and `raw` is given views into these bytes.
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_kept_sheet_xml_tree(
+    std::string_view bytes, std::span<const std::string_view> streamed = {},
+    const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr,
+    std::optional<std::size_t>* ended_open_at = nullptr);
+
 // A pull reader over the text of one small element for the hot streamed
 // elements (worksheet rows): tags and text in order, as views into the
 // document, names reduced to their local part. It reads only start, end and

@@ -255,5 +255,67 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
   }
 }
 
+// The runs of a piece read ahead hold the rows that read alike whatever
+// came before them, up to the piece's limit; "{" and "}" mark each run.
+TEST_F(RowReader, RowsReadAheadRunBetweenTheRowsThatNeedTheRowsBefore) {
+  struct Case {
+    std::string_view rows;
+    std::size_t limit_after = 0;  // rows before the limit; 0: none
+  };
+  const std::vector<Case> cases{
+      {R"({<row r="1"><c><v>1</v></c></row> <row><c><v>2</v></c></row>})"},
+      {R"({<row r="1"><c><v>1</v></c></row>}<row r="2"><c><f>A1</f></c></row>{<row r="3"/>})"},
+      {R"({<row r="1"><c><v>1</v></c></row>}<row r="2"><c><f t="shared" si="0"/></c></row>)"},
+      {R"(<row r="1"><c vm="1"><v>1</v></c></row>{<row r="2"/>})"},
+      {R"(<row><c><v>1</v></c></row>{<row r="5"/><row/>})"},
+      {R"({<row r="0"><c><v>1</v></c></row>}<row><c><v>2</v></c></row>)"},
+      {R"({<row r="3"/>}x{<row r="4"/>})"},
+      {R"({<row r="3"/>}<!-- c -->{<row r="4"/>})"},
+      {R"({<row r="3"/>}<row r="4"><c t="inlineStr"><is><t>a</t></is></c></row>)"},
+      // A run may begin inside what the tree reads: the parse never meets it.
+      {R"({<row r="3"/>}<row r="4"><c t="inlineStr"><is><t><![CDATA[{<row r="9"/>}]]></t></is></c></row>)"},
+      {R"({<row r="3"/><row r="4"/>}<row r="5"/>)", 2},
+  };
+  for (const Case& c : cases) {
+    std::string doc = "<worksheet><sheetData>";
+    const std::size_t start = doc.size();
+    std::vector<std::pair<std::size_t, std::size_t>> expected;
+    for (const char ch : c.rows) {
+      if (ch == '{') expected.emplace_back(doc.size(), 0);
+      else if (ch == '}') expected.back().second = doc.size();
+      else doc += ch;
+    }
+    doc += "</sheetData></worksheet>";
+    std::size_t limit = doc.size();
+    if (c.limit_after != 0) {
+      limit = start;
+      for (std::size_t k = 0; k < c.limit_after; ++k) limit = doc.find("<row", limit + 1);
+    }
+    XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
+    const RowsAhead ahead = read_rows_ahead(context, doc, start, limit);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (const RowsAhead::Run& run : ahead.runs) runs.emplace_back(run.start, run.end);
+    EXPECT_EQ(runs, expected) << c.rows;
+  }
+}
+
+// A run's cells are stored only while no array formula's area may cover
+// them: its reader could not see the formulas before it.
+TEST_F(RowReader, RowsReadAheadAreRefusedBehindAnArrayArea) {
+  const std::string doc = R"(<sheetData><row r="2"><c r="B2"><v>7</v></c></row></sheetData>)";
+  XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
+  for (const bool array : {false, true}) {
+    Sheet sheet("S");
+    SheetReadState state;
+    if (array) state.array_areas.add(*parse_range_ref("A1:C3"));
+    RowsAhead ahead = read_rows_ahead(context, doc, doc.find("<row"), doc.size());
+    ASSERT_EQ(ahead.runs.size(), 1u);
+    EXPECT_EQ(take_rows_ahead(context, sheet, state, ahead, 0), !array);
+    EXPECT_EQ(sheet.cells.len(), array ? 0u : 1u);
+    EXPECT_EQ(state.rows_read, array ? 0u : 1u);
+    EXPECT_EQ(state.next_row, array ? 0u : 2u);
+  }
+}
+
 }  // namespace
 }  // namespace tavix

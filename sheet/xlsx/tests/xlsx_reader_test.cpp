@@ -710,6 +710,20 @@ TEST_F(XlsxRead_, APartTooLargeFailsTheWholeRead) {
 namespace tavix {
 namespace {
 
+// The parts of a written package by name (the archive dates its entries).
+std::map<std::string, std::string> package_parts(const std::string& zip) {
+  std::map<std::string, std::string> parts;
+  auto reader = ZipReader::open_view(zip);
+  EXPECT_TRUE(reader);
+  if (!reader) return parts;
+  for (uint64_t i = 0; i < reader->entry_count(); ++i) {
+    auto info = reader->entry_info(i);
+    auto bytes = reader->read_entry(i, kMaxPartBytes, kMaxPartBytes);
+    if (info && bytes) parts[info->name] = std::move(*bytes);
+  }
+  return parts;
+}
+
 // Worksheets are parsed side by side: whatever the number of threads, the
 // workbook and its notices come out as the read of one sheet after the
 // other gives them. The first sheet is the largest, so that a reader which
@@ -740,19 +754,6 @@ TEST_F(XlsxRead_, SheetsReadSideBySideGiveTheOneThreadRead) {
                     "/worksheet\" Target=\"worksheets/hidden.xml\"/>";
   f.entries.push_back({"xl/worksheets/hidden.xml", sheet_xml(R"(<row r="2"><c r="B2" t="b"><v>1</v></c></row>)")});
   const std::string file = f.build();
-  // The parts of a written package by name (the archive dates its entries).
-  const auto package_parts = [](const std::string& zip) {
-    std::map<std::string, std::string> parts;
-    auto reader = ZipReader::open_view(zip);
-    EXPECT_TRUE(reader);
-    if (!reader) return parts;
-    for (uint64_t i = 0; i < reader->entry_count(); ++i) {
-      auto info = reader->entry_info(i);
-      auto bytes = reader->read_entry(i, kMaxPartBytes, kMaxPartBytes);
-      if (info && bytes) parts[info->name] = std::move(*bytes);
-    }
-    return parts;
-  };
 
   auto one = read_xlsx_workbook(file, XlsxReadOptions{1});
   ASSERT_TRUE(one) << spreadsheet_file_error_message(one.error());
@@ -786,6 +787,84 @@ TEST_F(XlsxRead_, SheetsReadSideBySideGiveTheOneThreadRead) {
       const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
       ASSERT_TRUE(written);
       EXPECT_EQ(package_parts(*written), package_parts(*written_one));
+    }
+  }
+}
+
+// One large worksheet is read ahead in pieces cut at row tags: whatever the
+// threads and the size of the pieces, the workbook and its notices are
+// those of the read on one thread. The rows hold what a piece cannot read
+// on its own (formulas, shared and array ones, rows numbered by the row
+// before, a picture), rows out of order and off the grid, a damaged row,
+// and row tags inside inline strings, CDATA, comments and an attribute
+// value, which a cut may land in; a second sheet is damaged past repair
+// halfway through.
+TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
+  std::string rows;
+  for (int r = 1; r <= 1200; ++r) {
+    const std::string n = std::to_string(r);
+    std::string row = "<row r=\"" + n + "\"";
+    if (r % 97 == 0) row += " ht=\"30\" customHeight=\"1\"";
+    if (r % 89 == 0) row += " ht=\"18\" hidden=\"1\" outlineLevel=\"2\"";
+    if (r % 83 == 0) row += " ht=\"15\"";
+    if (r % 61 == 0) row += " s=\"1\" customFormat=\"1\"";
+    row += "><c r=\"A" + n + "\"><v>" + n + ".5</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 3) +
+           "</v></c><c r=\"C" + n + "\" s=\"1\"><v>" + std::to_string(40000 + r) + "</v></c>";
+    if (r % 50 == 0) row += "<c r=\"D" + n + "\"><f>A" + n + "*2</f><v>0</v></c>";
+    if (r == 300) row += "<c r=\"E300\"><f t=\"shared\" si=\"3\" ref=\"E300:E900\">A300+1</f></c>";
+    if (r > 300 && r % 7 == 0) row += "<c r=\"E" + n + "\"><f t=\"shared\" si=\"3\"/></c>";
+    if (r == 700) row += "<c r=\"F700\"><f t=\"array\" ref=\"F700:G760\">A700:B760</f></c>";
+    if (r > 700 && r < 770) row += "<c r=\"G" + n + "\"><v>9</v></c>";
+    if (r % 113 == 0) row += "<c t=\"inlineStr\"><is><t>&lt;row r=\"5\"&gt;</t></is></c>";
+    if (r % 131 == 0) row += "<c r=\"H" + n + "\" t=\"str\"><v><![CDATA[</c></row><row r=\"2\"><c><v>1</v></c></row>]]></v></c>";
+    if (r % 149 == 0) row += "<c r=\"I" + n + "\" t=\"e\"><v>#DIV/0!</v></c><c vm=\"4\"><v>1</v></c>";
+    if (r % 157 == 0) row += "<c r=\"J" + n + "\"><v>x</v></c><c r=\"K" + n + "\" t=\"s\"><v>99</v></c>";
+    if (r % 163 == 0) row += "<c r=\"XFE" + n + "\"><v>1</v></c>";
+    row += "</row>";
+    if (r % 173 == 0) row += "\n  <!-- <row r=\"1\"><c><v>0</v></c></row> -->\n";
+    if (r % 181 == 0) row += "<row><c><v>no number</v></c></row><row><c><v>2</v></c></row>";
+    if (r % 191 == 0) row += "<row r=\"40\"><c r=\"A40\"><v>-1</v></c><c r=\"Z40\"><v>1</v></c></row>";
+    if (r % 211 == 0) row += "<row r=\"1048577\"><c><v>1</v></c></row><row r=\"0\"/>";
+    if (r == 500) row += "<row r=\"500\"><c r=\"A500\"><v>1</v></x></c></row>";
+    if (r == 550) row += "<row r=\"551\" odd=\"<row r=&quot;1&quot;>\"><c r=\"A551\"><v>1</v></c></row>";
+    if (r == 600) row += "<row r=\"601\"><c r=\"A601\" t=\"d\"><v>when</v></c></row>";
+    rows += row;
+  }
+  const std::size_t half = rows.find("<row r=\"600\"");
+  XlsxFixture f;
+  f.shared_strings = {"zero", "one", "two"};
+  f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs +
+             "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  f.sheets = {
+      {"Big", std::string("<worksheet xmlns=\"") + test::kMainNs +
+                  "\"><sheetFormatPr defaultRowHeight=\"18\"/><sheetData>" + rows + "</sheetData></worksheet>"},
+      {"Broken", sheet_xml(rows.substr(0, half) + "<?damage <row r=\"2\"/>" + rows.substr(half))},
+  };
+  const std::string file = f.build();
+
+  auto one = read_xlsx_workbook(file, XlsxReadOptions{1});
+  ASSERT_TRUE(one) << spreadsheet_file_error_message(one.error());
+  const auto written_one = write_xlsx(one->workbook, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(written_one);
+  const auto parts_one = package_parts(*written_one);
+  ASSERT_EQ(one->workbook.sheets.size(), 2u);
+  // The Broken sheet kept the rows before the damage.
+  EXPECT_TRUE(std::any_of(one->notices.begin(), one->notices.end(),
+                          [](const std::string& n) { return n.starts_with("sheet \"Broken\" is damaged ("); }));
+  EXPECT_FALSE(one->workbook.sheets[1]->cells.get(598, 0) == nullptr);
+  EXPECT_EQ(one->workbook.sheets[1]->cells.get(700, 0), nullptr);
+
+  for (const unsigned workers : {2u, 4u, 8u}) {
+    for (const std::size_t piece : {std::size_t(40), std::size_t(700), std::size_t(5000)}) {
+      SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
+      XlsxReadOptions options{workers};
+      options.row_piece_bytes = piece;
+      auto many = read_xlsx_workbook(file, options);
+      ASSERT_TRUE(many);
+      EXPECT_EQ(many->notices, one->notices);
+      const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(package_parts(*written), parts_one);
     }
   }
 }
