@@ -213,6 +213,22 @@ Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64
   return additions;
 }
 
+// Formulas at most this deep are walked by plain recursion (a build meets a
+// million small ones); a deeper one is walked again from the start by
+// for_each_node, whose stack is its own.
+constexpr size_t kShallowDepth = 24;
+
+// Visits the nodes in for_each_node's order; false, having visited only
+// part of the tree, when it is deeper than kShallowDepth.
+template <class F>
+bool walk_shallow(const FormulaExpr& e, F& visit, size_t depth = 0) {
+  if (depth > kShallowDepth) return false;
+  visit(e);
+  bool whole = true;
+  for_each_child(e, [&](const FormulaExpr& child) { whole = whole && walk_shallow(child, visit, depth + 1); });
+  return whole;
+}
+
 // Collects into `out` (appended); returns the volatile flag.
 bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, CellRef anchor,
                   std::vector<SheetRange>& out) {
@@ -471,8 +487,15 @@ public:
       if (r.range.start != r.range.end) return false;
     const ColumnKey col{key.sheet, key.col};
     auto [open, fresh] = open_.try_emplace(col);
-    if (!fresh && open->shape == shape && open->run.last_row + 1 == key.row && reads_moved(open->run, key.row, ranges)) {
+    // What the graph keeps of a run is only what its cells read, so a cell
+    // of another tree whose reads are the run's moved down joins it too (a
+    // column of formulas typed or pasted one by one holds a tree each).
+    if (!fresh && open->run.last_row + 1 == key.row && reads_moved(open->run, key.row, ranges)) {
       ++open->run.last_row;
+      if (open->shape != shape) {
+        open->shape = shape;
+        open->shiftable = at_cell && rows_move_with_anchor(*shape);
+      }
       return true;
     }
     if (!fresh) close(col, std::move(open->run));
