@@ -236,10 +236,16 @@ bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, C
   bool is_volatile = false;
   bool bounding = false;
   auto sink = [&](const SheetRange& r) { out.push_back(r); };
-  for_each_node(root, [&](const FormulaExpr& e) {
+  auto visit = [&](const FormulaExpr& e) {
     own_contribution(e, wb, sheet, anchor, sink, is_volatile);
     if (is_bounding_range(e)) bounding = true;
-  });
+  };
+  if (!walk_shallow(root, visit)) {
+    out.resize(start);
+    is_volatile = false;
+    bounding = false;
+    for_each_node(root, visit);
+  }
   if (!bounding) return is_volatile;
 
   // Rare: a `:` over a computed reference. Walk again, now with the
