@@ -480,6 +480,19 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // the nesting itself: it keeps the nested evaluation.
   if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
   const std::optional<PlainOrder> order = order_plain(run, *pc);
+  if (order && order->alone && run.met_before.empty()) {
+    // Every pass cell it reads is done (a running total's cell above, or a
+    // cell of a level the workers finished): nothing it reads can open a
+    // nested evaluation or meet a cycle, so its value is evaluate_one's
+    // without the nesting's bookkeeping.
+    Value v = evaluate_plain(run, *pc);
+    if (!v.is_array()) {
+      if (v.is_empty()) v = Value::number(0);
+      pc->state = PassState::Done;
+      run.cells.set_value(*pc, v);
+      return v;
+    }
+  }
   if (!order || order->alone) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
   std::vector<PassCell>& all = run.cells.all();
