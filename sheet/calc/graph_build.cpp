@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +55,19 @@ bool is_bounding_range(const FormulaExpr& e) noexcept {
   if (!e.is(ExprKind::Binary)) return false;
   const BinaryNode& b = e.as_binary();
   return b.op == BinaryOp::Range && b.left && b.right && (!b.left->is(ExprKind::Ref) || !b.right->is(ExprKind::Ref));
+}
+
+// Whether a name is a worksheet function of the registry. The answer for
+// the name asked last is kept: the registry never changes once built, and
+// a column of one formula asks for one name a million times.
+bool registered_function(std::string_view name) {
+  thread_local std::string last;
+  thread_local bool known = false;
+  if (last.empty() || name != last) {
+    known = lookup_function(name) != nullptr;
+    last.assign(name);
+  }
+  return known;
 }
 
 // Emits `rect` on every sheet a prefix names: none is the formula's own
@@ -113,7 +127,7 @@ void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, 
         is_volatile = true;
         return;
       }
-      if (!lookup_function(name) && !listed(kEvaluatorForms, name)) is_volatile = true;
+      if (!registered_function(name) && !listed(kEvaluatorForms, name)) is_volatile = true;
       return;
     }
     default: return;
