@@ -473,6 +473,22 @@ Value settle_on_stack(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
 }
 
+// A waiting plain formula whose pass cells are all done (a running total's
+// cell above, a cell of a level the workers finished, the cell before it in
+// an order of order_plain): nothing it reads can open a nested evaluation or
+// meet a cycle, so its value is evaluate_one's without the nesting's
+// bookkeeping. None (nothing changed) where that does not hold for certain:
+// cells met before in an abandoned evaluation, or an array read.
+std::optional<Value> finish_plain(RecalcRun& run, PassCell& pc) {
+  if (!run.met_before.empty()) return std::nullopt;
+  Value v = evaluate_plain(run, pc);
+  if (v.is_array()) return std::nullopt;
+  if (v.is_empty()) v = Value::number(0);
+  pc.state = PassState::Done;
+  run.cells.set_value(pc, v);
+  return v;
+}
+
 // A cell asked for from outside any evaluation.
 Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (!pc || pc->state != PassState::Waiting) return evaluate_one(run, key, pc);
@@ -480,6 +496,9 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // the nesting itself: it keeps the nested evaluation.
   if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
   const std::optional<PlainOrder> order = order_plain(run, *pc);
+  if (order && order->alone) {
+    if (std::optional<Value> v = finish_plain(run, *pc)) return std::move(*v);
+  }
   if (!order || order->alone) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
   std::vector<PassCell>& all = run.cells.all();
@@ -488,7 +507,11 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
     PassCell& c = all[i];
     i = run.order_links[i];
     c.order_mark = kUnmet;
-    v = settle_on_stack(run, run.cells.key(c), &c);
+    if (std::optional<Value> done = finish_plain(run, c)) {
+      v = std::move(*done);
+    } else {
+      v = settle_on_stack(run, run.cells.key(c), &c);
+    }
   }
   return v;
 }

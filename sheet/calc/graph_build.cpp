@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +55,19 @@ bool is_bounding_range(const FormulaExpr& e) noexcept {
   if (!e.is(ExprKind::Binary)) return false;
   const BinaryNode& b = e.as_binary();
   return b.op == BinaryOp::Range && b.left && b.right && (!b.left->is(ExprKind::Ref) || !b.right->is(ExprKind::Ref));
+}
+
+// Whether a name is a worksheet function of the registry. The answer for
+// the name asked last is kept: the registry never changes once built, and
+// a column of one formula asks for one name a million times.
+bool registered_function(std::string_view name) {
+  thread_local std::string last;
+  thread_local bool known = false;
+  if (last.empty() || name != last) {
+    known = lookup_function(name) != nullptr;
+    last.assign(name);
+  }
+  return known;
 }
 
 // Emits `rect` on every sheet a prefix names: none is the formula's own
@@ -113,7 +127,7 @@ void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, 
         is_volatile = true;
         return;
       }
-      if (!lookup_function(name) && !listed(kEvaluatorForms, name)) is_volatile = true;
+      if (!registered_function(name) && !listed(kEvaluatorForms, name)) is_volatile = true;
       return;
     }
     default: return;
@@ -213,6 +227,22 @@ Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64
   return additions;
 }
 
+// Formulas at most this deep are walked by plain recursion (a build meets a
+// million small ones); a deeper one is walked again from the start by
+// for_each_node, whose stack is its own.
+constexpr size_t kShallowDepth = 24;
+
+// Visits the nodes in for_each_node's order; false, having visited only
+// part of the tree, when it is deeper than kShallowDepth.
+template <class F>
+bool walk_shallow(const FormulaExpr& e, F& visit, size_t depth = 0) {
+  if (depth > kShallowDepth) return false;
+  visit(e);
+  bool whole = true;
+  for_each_child(e, [&](const FormulaExpr& child) { whole = whole && walk_shallow(child, visit, depth + 1); });
+  return whole;
+}
+
 // Collects into `out` (appended); returns the volatile flag.
 bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, CellRef anchor,
                   std::vector<SheetRange>& out) {
@@ -220,10 +250,16 @@ bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, C
   bool is_volatile = false;
   bool bounding = false;
   auto sink = [&](const SheetRange& r) { out.push_back(r); };
-  for_each_node(root, [&](const FormulaExpr& e) {
+  auto visit = [&](const FormulaExpr& e) {
     own_contribution(e, wb, sheet, anchor, sink, is_volatile);
     if (is_bounding_range(e)) bounding = true;
-  });
+  };
+  if (!walk_shallow(root, visit)) {
+    out.resize(start);
+    is_volatile = false;
+    bounding = false;
+    for_each_node(root, visit);
+  }
   if (!bounding) return is_volatile;
 
   // Rare: a `:` over a computed reference. Walk again, now with the
@@ -471,8 +507,15 @@ public:
       if (r.range.start != r.range.end) return false;
     const ColumnKey col{key.sheet, key.col};
     auto [open, fresh] = open_.try_emplace(col);
-    if (!fresh && open->shape == shape && open->run.last_row + 1 == key.row && reads_moved(open->run, key.row, ranges)) {
+    // What the graph keeps of a run is only what its cells read, so a cell
+    // of another tree whose reads are the run's moved down joins it too (a
+    // column of formulas typed or pasted one by one holds a tree each).
+    if (!fresh && open->run.last_row + 1 == key.row && reads_moved(open->run, key.row, ranges)) {
       ++open->run.last_row;
+      if (open->shape != shape) {
+        open->shape = shape;
+        open->shiftable = at_cell && rows_move_with_anchor(*shape);
+      }
       return true;
     }
     if (!fresh) close(col, std::move(open->run));

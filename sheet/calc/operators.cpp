@@ -20,8 +20,12 @@ Value arithmetic(BinaryOp op, const Value& left, const Value& right, bool date_1
   if (!a) return Value::error(a.error());
   auto b = right.to_number_with_system(date_1904);
   if (!b) return Value::error(b.error());
-  const double x = *a;
-  const double y = *b;
+  return number_arithmetic(op, *a, *b);
+}
+
+}  // namespace
+
+Value number_arithmetic(BinaryOp op, double x, double y) noexcept {
   switch (op) {
     case BinaryOp::Add: return number_result(x + y);
     case BinaryOp::Sub: return number_result(x - y);
@@ -37,6 +41,8 @@ Value arithmetic(BinaryOp op, const Value& left, const Value& right, bool date_1
   }
   return Value::error(CellError::Value);
 }
+
+namespace {
 
 // The text of a join operand without copying a text value.
 struct JoinText {

@@ -16,6 +16,9 @@ namespace tavix {
 // One pair of non-array values (an array operand stands for its first
 // element). Reference operators and codes above Ge give #VALUE!.
 Value apply_binary_operator(BinaryOp op, const Value& left, const Value& right, bool date_1904);
+// Add, Sub, Mul, Div or Pow of two numbers (what apply_binary_operator
+// gives for two number values); any other code gives #VALUE!.
+Value number_arithmetic(BinaryOp op, double x, double y) noexcept;
 // The entry for every binary operator: element by element over arrays,
 // filled row by row; #NUM! when the result would pass kMaxEvalArrayCells.
 Value apply_binary_operator_broadcast(BinaryOp op, const Value& left, const Value& right,

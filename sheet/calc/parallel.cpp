@@ -1,6 +1,7 @@
 #include "sheet/calc/detail/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -194,33 +195,50 @@ bool scalar_tree(const FormulaExpr& e, size_t depth) {
 }
 
 // What a worker keeps per tree: whether it may run there, and the plain
-// steps when the pass would take the plain way.
+// steps when the pass would take the plain way (worked out on first use).
 struct TreeInfo {
   const FormulaExpr* root = nullptr;
   bool scalar = false;
+  bool planned = false;
   bool plain = false;
   std::vector<const FormulaExpr*> steps;
 };
 
+// The trees met last. A column of one shape asks for one tree again and
+// again; a column of formulas typed one by one holds a tree per cell, so a
+// miss reuses the oldest slot (and its steps' room) without moving others.
 class TreeCache {
 public:
+  // Whether a formula of this tree may run on a worker.
+  bool scalar(const FormulaExpr* root) { return slot(root).scalar; }
   const TreeInfo& get(const FormulaExpr* root) {
-    if (last_ && last_->root == root) return *last_;
-    for (TreeInfo& t : trees_) {
-      if (t.root == root) return *(last_ = &t);
+    TreeInfo& t = slot(root);
+    if (t.scalar && !t.planned) {
+      t.plain = plain_formula_steps(*root, t.steps);
+      t.planned = true;
     }
-    if (trees_.size() >= kKept) trees_.erase(trees_.begin());
-    TreeInfo& t = trees_.emplace_back();
-    t.root = root;
-    t.scalar = root && scalar_tree(*root, 0);
-    if (t.scalar) t.plain = plain_formula_steps(*root, t.steps);
-    last_ = nullptr;
-    return *(last_ = &trees_.back());
+    return t;
   }
 
 private:
   static constexpr size_t kKept = 16;
-  std::vector<TreeInfo> trees_;
+
+  TreeInfo& slot(const FormulaExpr* root) {
+    if (last_ && last_->root == root) return *last_;
+    for (TreeInfo& t : trees_) {
+      if (t.root == root) return *(last_ = &t);  // an empty slot: a null root, not scalar
+    }
+    TreeInfo& t = trees_[next_++ % kKept];
+    t.root = root;
+    t.scalar = root && scalar_tree(*root, 0);
+    t.planned = false;
+    t.plain = false;
+    t.steps.clear();
+    return *(last_ = &t);
+  }
+
+  std::array<TreeInfo, kKept> trees_;
+  size_t next_ = 0;
   TreeInfo* last_ = nullptr;
 };
 
@@ -453,7 +471,7 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     const size_t end = std::min(n, (c + 1) * kChunk);
     for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed); ++i) {
       const PassCell& pc = all[i];
-      if (run.cells.array_formula(pc) || !trees.get(run.cells.root(pc)).scalar) {
+      if (run.cells.array_formula(pc) || !trees.scalar(run.cells.root(pc))) {
         other.store(true, std::memory_order_relaxed);
         return;
       }

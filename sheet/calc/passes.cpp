@@ -159,7 +159,14 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
   // them are not copied out.
   if (first && first->cells.empty()) first = nullptr;
   while (passes < kMaxPasses && (!list.empty() || first)) {
-    if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
+    if (!std::is_sorted(list.begin(), list.end())) {
+      // A chain read downwards comes from its closure bottom first.
+      if (std::is_sorted(list.rbegin(), list.rend())) {
+        std::reverse(list.begin(), list.end());
+      } else {
+        std::sort(list.begin(), list.end());
+      }
+    }
     ++passes;
 
     // The formula cells of the pass, with the trees their records cache

@@ -113,7 +113,8 @@ public:
       for (const Span& s : batch) add(s);
       return compact();
     }
-    std::sort(batch.begin(), batch.end());
+    // A build gathers a column's spans in row order: mostly sorted already.
+    if (!std::is_sorted(batch.begin(), batch.end())) std::sort(batch.begin(), batch.end());
     batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
     if (batch.size() <= kRebuildThreshold) {
       // Repeats made it small: a compaction would have kept it pending.

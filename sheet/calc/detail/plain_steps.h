@@ -38,10 +38,19 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
       case ExprKind::Unary:
         stack[top - 1] = apply_unary_operator(e.as_unary().op, stack[top - 1], d1904);
         break;
-      case ExprKind::Binary:
-        stack[top - 2] = apply_binary_operator_broadcast(e.as_binary().op, stack[top - 2], stack[top - 1], d1904);
+      case ExprKind::Binary: {
+        const BinaryOp op = e.as_binary().op;
+        Value& left = stack[top - 2];
+        const Value& right = stack[top - 1];
+        // Numbers need none of the conversions (nearly every step).
+        if (uint8_t(op) <= uint8_t(BinaryOp::Pow) && left.is_number() && right.is_number()) {
+          left = number_arithmetic(op, left.as_number(), right.as_number());
+        } else {
+          left = apply_binary_operator_broadcast(op, left, right, d1904);
+        }
         stack[--top] = Value();
         break;
+      }
       default: stack[top++] = Value(); break;  // Missing
     }
   }

@@ -47,6 +47,19 @@ void put(Workbook& wb, uint64_t sheet, std::string_view a1, std::string_view inp
   }
 }
 
+// The graph of cells recorded one at a time, as edits leave it: one record
+// per formula cell and no runs. What a build answers must be what this
+// answers.
+CalcState record_per_cell(const Workbook& wb) {
+  CalcState calc;
+  for (uint64_t s = 0; s < wb.sheets.size(); ++s) {
+    for (const CellEntry e : wb.sheets[size_t(s)]->cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}}))
+      if (e.cell.formula) update_formula_dependencies(calc, wb, CellKey{s, e.row, e.col});
+  }
+  compact_span_indexes(calc);
+  return calc;
+}
+
 class GraphBuildTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { install_default_formula_language(); }
@@ -371,7 +384,7 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
   }
   CalcState calc;
   build_dependencies(calc, wb);
-  EXPECT_EQ(calc.formula_refs.size(), kRows);
+  EXPECT_EQ(formula_cell_count(calc), kRows);
   const CellKey a1 = key(0, "A1");
   EXPECT_EQ(dependent_closure(calc, std::span(&a1, 1)).size(), kRows);
   const CellKey last_a{0, kRows - 1, 0};
@@ -379,9 +392,10 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
   EXPECT_EQ(dependent_closure(calc, std::span(&last_a, 1)), one);
 }
 
-// Columns of formulas read from a file share shapes and are kept as runs;
-// every answer of the graph is the one a record per cell gives, before and
-// after cells of the runs change.
+// Columns of formulas read from a file share shapes and are kept as runs,
+// and so are columns of formulas typed one by one (a tree each) that read
+// the same way; every answer of the graph is the one a record per cell
+// gives, before and after cells of the runs change.
 TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
   constexpr uint32_t kRows = 40;
   // Column by column (B onwards) for row i: runs that form (moved single
@@ -415,11 +429,14 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     }
   }
 
-  CalcState runs, plain;
+  CalcState runs, typed;
   build_dependencies(runs, shared);
-  build_dependencies(plain, own);
+  build_dependencies(typed, own);
+  CalcState plain = record_per_cell(own);
   expect_sound(runs);
+  expect_sound(typed);
   ASSERT_GT(runs.run_cells, 4 * (kRows - 2));  // B, C, D and E at least
+  ASSERT_GT(typed.run_cells, 4 * (kRows - 2));
   EXPECT_EQ(plain.run_cells, 0u);
 
   auto sorted = [](std::vector<CellKey> v) {
@@ -431,7 +448,7 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     for (const SheetRange& r : v) out.push_back(show(r));
     return out;
   };
-  auto same_answers = [&](const std::string& when) {
+  auto same_answers_of = [&](const CalcState& runs, const std::string& when) {
     SCOPED_TRACE(when);
     EXPECT_EQ(formula_cell_count(runs), formula_cell_count(plain));
     for (uint64_t sheet = 0; sheet < 2; ++sheet) {
@@ -459,6 +476,10 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     for_each_formula_cell(plain, [&](const CellKey& k) { all_plain.push_back(k); });
     EXPECT_EQ(sorted(all_runs), sorted(all_plain));
   };
+  auto same_answers = [&](const std::string& when) {
+    same_answers_of(runs, "shared shapes, " + when);
+    same_answers_of(typed, "a tree per cell, " + when);
+  };
   same_answers("after the build");
 
   // Cells inside, at the ends of and just past runs change: each gets its
@@ -473,10 +494,13 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     const CellKey k{0, c.row, c.col};
     for (Workbook* wb : {&shared, &own}) put(*wb, 0, CellRef{c.row, c.col}.to_a1(), c.input);
     update_formula_dependencies(runs, shared, k);
+    update_formula_dependencies(typed, own, k);
     update_formula_dependencies(plain, own, k);
     compact_span_indexes(runs);
+    compact_span_indexes(typed);
     compact_span_indexes(plain);
     expect_sound(runs);
+    expect_sound(typed);
     same_answers("after changing " + CellRef{c.row, c.col}.to_a1());
   }
 }
@@ -507,11 +531,14 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
       own.sheet_mut(0)->cells.put(r, at.col, Cell::from_formula(formula_from_file(texts[c](i))));
     }
   }
-  CalcState runs, plain;
+  CalcState runs, typed;
   build_dependencies(runs, shared);
-  build_dependencies(plain, own);
+  build_dependencies(typed, own);
+  CalcState plain = record_per_cell(own);
   expect_sound(runs);
+  expect_sound(typed);
   EXPECT_GT(runs.run_cells, 0u);
+  EXPECT_GT(typed.run_cells, 0u);
   auto sorted = [](std::vector<CellKey> v) {
     std::sort(v.begin(), v.end());
     return v;
@@ -521,12 +548,14 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
       for (uint64_t sheet = 0; sheet < 2; ++sheet) {
         const CellKey k{sheet, r, c};
         SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{r, c}.to_a1()));
-        std::vector<std::string> a, b;
-        for (const SheetRange& x : formula_precedents(runs, k)) a.push_back(show(x));
-        for (const SheetRange& x : formula_precedents(plain, k)) b.push_back(show(x));
-        EXPECT_EQ(a, b);
-        EXPECT_EQ(trace_dependents(runs, sheet, r, c), trace_dependents(plain, sheet, r, c));
-        EXPECT_EQ(sorted(dependent_closure(runs, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
+        for (const CalcState* built : {&runs, &typed}) {
+          std::vector<std::string> a, b;
+          for (const SheetRange& x : formula_precedents(*built, k)) a.push_back(show(x));
+          for (const SheetRange& x : formula_precedents(plain, k)) b.push_back(show(x));
+          EXPECT_EQ(a, b);
+          EXPECT_EQ(trace_dependents(*built, sheet, r, c), trace_dependents(plain, sheet, r, c));
+          EXPECT_EQ(sorted(dependent_closure(*built, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
+        }
       }
     }
   }

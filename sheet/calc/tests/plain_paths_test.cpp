@@ -153,6 +153,9 @@ TEST_F(PlainPaths, ChainsUpDownAndThroughEverythingElse) {
       {"down into a circular pair", "=B{n}+1", "=C1+1", true, {}},
       {"up through a circular pair", "=B{p}+1", "=B2+1", false, {}},
       {"a long cycle", "=B{n}+1", "=B1", true, {}},
+      // A formula reading only an empty cell gives 0, whichever way.
+      {"up from an empty cell", "=B{p}+D{r}", "=D{r}", false, {}},
+      {"down to an empty cell", "=B{n}", "=D{r}", true, {}},
   };
   constexpr uint32_t kRows = 3000;  // deeper than nested evaluation goes
   for (const Case& c : cases) {
