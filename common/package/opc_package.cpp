@@ -34,20 +34,6 @@ std::string content_type_key(std::string_view name) {
   return out;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = s.find(sep, from);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(from));
-      return out;
-    }
-    out.push_back(s.substr(from, at - from));
-    from = at + 1;
-  }
-}
-
 void warn(PackageWarnings* warnings, std::string text) {
   if (warnings) warnings->push_back(std::move(text));
 }
@@ -184,19 +170,18 @@ bool rel_type_matches(std::string_view actual, std::string_view expected) {
 }
 
 std::string relative_target(std::string_view source, std::string_view target) {
-  const std::vector<std::string_view> from = split(source, '/');
-  const std::vector<std::string_view> to = split(target, '/');
-  const std::size_t from_folders = from.size() - 1, to_folders = to.size() - 1;
+  // The folders both names start with, each with its slash.
   std::size_t shared = 0;
-  while (shared < std::min(from_folders, to_folders) && from[shared] == to[shared]) ++shared;
-  std::string out;
-  for (std::size_t i = shared; i < from_folders; ++i) out.append("../");
-  for (std::size_t i = shared; i < to.size(); ++i) {
-    out.append(to[i]);
-    if (i + 1 < to.size()) out.push_back('/');
+  for (std::size_t i = 0; i < source.size() && i < target.size() && source[i] == target[i]; ++i) {
+    if (source[i] == '/') shared = i + 1;
   }
-  const std::size_t slash = out.find('/');
-  const std::string_view first = std::string_view(out).substr(0, slash);
+  std::string out;
+  for (std::size_t i = shared; i < source.size(); ++i) {
+    if (source[i] == '/') out.append("../");
+  }
+  out.append(target.substr(shared));
+  // A first segment with a colon would read as a URI scheme.
+  const std::string_view first = std::string_view(out).substr(0, out.find('/'));
   if (first.find(':') != std::string_view::npos) out.insert(0, "./");
   return out;
 }
