@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check(sniff_word_xml(text) == WordXmlKind::FlatOpc, "a written file is not sniffed as Flat OPC", text);
   auto back = read_flat_opc_package(text);
   fuzz::check(back.has_value(), "a written file does not read", text, back ? "" : back.error().text());
-  const ContentTypes types = ContentTypes::read(*package);
+  const ContentTypes types = read_content_types(*package);
   for (const auto& [name, bytes] : parts) {
     if (name == "[Content_Types].xml") continue;
     const PartBytes got = back->find_part(name);

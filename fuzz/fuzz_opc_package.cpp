@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   limits.max_total = 1u << 23;
   auto package = Package::open(input, &warnings, limits);
   if (!package) return 0;
-  const ContentTypes types = ContentTypes::read(*package, &warnings);
+  const ContentTypes types = read_content_types(*package, &warnings);
   std::vector<std::pair<std::string, std::string>> parts;
   std::size_t parsed = 0;
   for (const auto& [name, bytes] : package->parts()) {

@@ -24,32 +24,14 @@
 #include <variant>
 #include <vector>
 
+#include "common/chart/path_segment.h"
 #include "common/chart/primitives.h"
 
 namespace tavix::chart {
 
 // The pieces of a drawn figure: rectangles and ellipses, paths of straight
-// and cubic segments, and one-line texts placed in a box.
-struct FigureSeg {
-  struct Move {
-    float x = 0, y = 0;
-    friend bool operator==(const Move&, const Move&) = default;
-  };
-  struct Line {
-    float x = 0, y = 0;
-    friend bool operator==(const Line&, const Line&) = default;
-  };
-  struct Cubic {
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x = 0, y = 0;
-    friend bool operator==(const Cubic&, const Cubic&) = default;
-  };
-  struct Close {
-    friend bool operator==(const Close&, const Close&) = default;
-  };
-  std::variant<Move, Line, Cubic, Close> v;
-  friend bool operator==(const FigureSeg&, const FigureSeg&) = default;
-};
-
+// and cubic segments (FigureSeg, in path_segment.h), and one-line texts
+// placed in a box.
 using FigureBox = std::array<float, 4>;  // x, y, width, height
 
 struct FigureShape {

@@ -36,6 +36,18 @@ std::string relationships_part_name(std::string_view source) {
   return out;
 }
 
+bool unsafe_part_name(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return true;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = name.find_first_of("/\\", from);
+    const std::string_view seg = name.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+    if (seg == "." || seg == "..") return true;
+    if (at == std::string_view::npos) return false;
+    from = at + 1;
+  }
+}
+
 std::string resolve_part_target(std::string_view source_folder, std::string_view target) {
   std::string t(target);
   for (char& c : t) {

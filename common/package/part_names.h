@@ -21,6 +21,11 @@ std::pair<std::string_view, std::string_view> split_part_name(std::string_view n
 // leading slashes do not count.
 std::string relationships_part_name(std::string_view source);
 
+// Whether a name has a "." or ".." segment (between slashes or backslashes)
+// or a NUL: no OPC part is named so, and a part kept under such a name would
+// become a path-traversal entry in every package written from it.
+bool unsafe_part_name(std::string_view name);
+
 // The part a target names from `source_folder`. The result never climbs above
 // the package root: extra ".." segments do nothing, so no target can name
 // anything outside the package.

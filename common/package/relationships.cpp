@@ -21,6 +21,11 @@ std::string push(RelationshipList& list, std::string type, std::string_view targ
 
 }  // namespace
 
+std::string_view PackageRelationship::kind() const {
+  const std::size_t slash = rel_type.rfind('/');
+  return slash == std::string::npos ? std::string_view(rel_type) : std::string_view(rel_type).substr(slash + 1);
+}
+
 std::string relationship_type_uri(std::string_view short_type) {
   if (short_type == "vbaProject") return std::string(package_names::kVbaProjectRelationship);
   if (short_type == "core-properties") {

@@ -20,12 +20,18 @@ inline constexpr std::string_view kVbaProjectRelationship =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 }  // namespace package_names
 
-// One relationship of an owner part's list.
+// One relationship of an owner part's list: one being written, or one read
+// from a package (common/package/opc_package.h).
 struct PackageRelationship {
   std::string id;        // "rId" + its 1-based position in the list, unless given
   std::string rel_type;  // full type URI
-  std::string target;    // relative to the owner's folder, or an absolute URI
+  // Written: relative to the owner's folder, or an absolute URI. Read: the
+  // resolved part name, or as written when external.
+  std::string target;
   bool external = false;
+
+  // The last segment of the type ("worksheet" of ".../relationships/worksheet").
+  std::string_view kind() const;
 
   bool operator==(const PackageRelationship&) const = default;
 };

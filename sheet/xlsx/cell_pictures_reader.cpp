@@ -135,7 +135,7 @@ std::shared_ptr<const CellPicture> PictureChain::resolve(const SheetXmlElement& 
       target = &r;
     }
   }
-  if (matches != 1 || target->kind != "image" || target->external) {
+  if (matches != 1 || target->kind() != "image" || target->external) {
     notice(kBadImageRelationship);
     return nullptr;
   }
@@ -272,7 +272,7 @@ std::optional<std::string> find_cell_picture_relationship(Notices& notices,
                                                           std::string_view kind) {
   const RelationshipRecord* found = nullptr;
   for (const RelationshipRecord& r : relationships) {
-    if (r.kind != kind) continue;
+    if (r.kind() != kind) continue;
     if (r.external) {
       push_notice(notices, "external " + std::string(kind) + " relationship is unsupported; cell pictures may be missing");
       return std::nullopt;

@@ -1,7 +1,5 @@
 #include "sheet/xlsx/package.h"
 
-#include <algorithm>
-
 namespace tavix {
 
 SpreadsheetFileError spreadsheet_file_error(PackageError error) {
@@ -11,20 +9,20 @@ SpreadsheetFileError spreadsheet_file_error(PackageError error) {
 }
 
 std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open(std::string bytes) {
-  auto reader = ZipReader::open(std::move(bytes));
-  if (!reader) return std::unexpected(spreadsheet_file_error(std::move(reader.error())));
-  return ZipPackage(std::move(*reader));
+  auto package = OpcPackage::open(std::move(bytes));
+  if (!package) return std::unexpected(spreadsheet_file_error(std::move(package.error())));
+  return ZipPackage(std::move(*package));
 }
 
 std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_view(std::string_view bytes) {
-  auto reader = ZipReader::open_view(bytes);
-  if (!reader) return std::unexpected(spreadsheet_file_error(std::move(reader.error())));
-  return ZipPackage(std::move(*reader));
+  auto package = OpcPackage::open_view(bytes);
+  if (!package) return std::unexpected(spreadsheet_file_error(std::move(package.error())));
+  return ZipPackage(std::move(*package));
 }
 
 std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read_part(std::string_view name,
                                                                                      uint64_t limit) {
-  auto part = reader_.read_part(name, limit);
+  auto part = package_.read_part(name, limit);
   if (!part) return std::unexpected(spreadsheet_file_error(std::move(part.error())));
   return std::move(*part);
 }
@@ -59,18 +57,6 @@ std::expected<std::vector<RelationshipRecord>, SpreadsheetFileError> read_relati
     if (auto r = read_relationship_element(folder, child)) out.push_back(std::move(*r));
   }
   return out;
-}
-
-const RelationshipRecord* find_relationship_by_kind(const std::vector<RelationshipRecord>& list,
-                                                    std::string_view text) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const RelationshipRecord& r) { return r.kind == text; });
-  return it == list.end() ? nullptr : &*it;
-}
-
-const RelationshipRecord* find_relationship_by_id(const std::vector<RelationshipRecord>& list,
-                                                  std::string_view text) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const RelationshipRecord& r) { return r.id == text; });
-  return it == list.end() ? nullptr : &*it;
 }
 
 }  // namespace tavix

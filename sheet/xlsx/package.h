@@ -1,10 +1,11 @@
 // The ZIP package of an XLSX, XLSM, XLSB or ODS file, read from memory:
-// the package layer's archive reader (common/package/zip_reader.h, with
-// its limits against hostile archives) with its errors as spreadsheet file
-// errors, and parts parsed into the spreadsheet files' element tree.
+// the package layer's package read part by part (common/package/
+// opc_package.h, with the archive reader's limits against hostile archives)
+// with its errors as spreadsheet file errors, and parts parsed into the
+// spreadsheet files' element tree.
 #pragma once
 
-#include "common/package/zip_reader.h"
+#include "common/package/opc_package.h"
 #include "sheet/xlsx/file_error.h"
 #include "sheet/xlsx/detail/part_paths.h"
 #include "sheet/xlsx/detail/xml_tree.h"
@@ -27,7 +28,7 @@ class ZipPackage {
   // Reads the caller's bytes without a copy; they must outlive the package.
   static std::expected<ZipPackage, SpreadsheetFileError> open_view(std::string_view bytes);
 
-  bool contains(std::string_view name) const { return reader_.contains(name); }
+  bool contains(std::string_view name) const { return package_.contains(name); }
 
   // The part's bytes, none when there is no such part. `limit` is the
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
@@ -39,11 +40,11 @@ class ZipPackage {
   std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_xml_part(std::string_view name);
 
   // Bytes inflated so far by successful reads (a part read twice counts twice).
-  uint64_t expanded_bytes() const { return reader_.expanded_bytes(); }
+  uint64_t expanded_bytes() const { return package_.expanded_bytes(); }
 
  private:
-  explicit ZipPackage(ZipReader reader) : reader_(std::move(reader)) {}
-  ZipReader reader_;
+  explicit ZipPackage(OpcPackage package) : package_(std::move(package)) {}
+  OpcPackage package_;
 };
 
 // The package layer's error as a spreadsheet file error, detail unchanged.
@@ -54,11 +55,5 @@ SpreadsheetFileError spreadsheet_file_error(PackageError error);
 // list; a read error (too large, damaged) is passed on.
 std::expected<std::vector<RelationshipRecord>, SpreadsheetFileError> read_relationships_part(
     ZipPackage& package, std::string_view source);
-
-// The first record whose kind (respectively id) equals `text` exactly.
-const RelationshipRecord* find_relationship_by_kind(const std::vector<RelationshipRecord>& list,
-                                                    std::string_view text);
-const RelationshipRecord* find_relationship_by_id(const std::vector<RelationshipRecord>& list,
-                                                  std::string_view text);
 
 }  // namespace tavix

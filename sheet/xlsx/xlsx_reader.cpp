@@ -310,7 +310,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       entry.name = make_unique_sheet_name(wb, entry.raw_name, position++);
       const auto id = e.attr_text("id");
       entry.rel = id ? find_relationship_by_id(*rels, *id) : nullptr;
-      if (!entry.rel || entry.rel->kind != "worksheet") continue;
+      if (!entry.rel || entry.rel->kind() != "worksheet") continue;
       entry.worksheet = true;
       auto part = read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr);
       if (part) {
@@ -366,12 +366,12 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       sheet_map.emplace_back();
       continue;
     }
-    if (r->kind == "chartsheet") {
+    if (r->kind() == "chartsheet") {
       sheet_map.emplace_back();
       continue;
     }
-    if (r->kind != "worksheet") {
-      push_notice(context.notices, "sheet \"" + entry.raw_name + "\" is a " + r->kind + " and was skipped");
+    if (r->kind() != "worksheet") {
+      push_notice(context.notices, "sheet \"" + entry.raw_name + "\" is a " + std::string(r->kind()) + " and was skipped");
       sheet_map.emplace_back();
       continue;
     }

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/chart/path_segment.h"
 #include "word/doc/boxed.h"
 #include "word/doc/char_props.h"
 #include "word/doc/enum_names.h"
@@ -45,26 +46,8 @@ TAVIX_WORD_ENUM_NAMES(GraphicKind, "chart", "diagram", "ink");
 enum class GraphicTextAlign : std::uint8_t { Left, Center, Right };
 TAVIX_WORD_ENUM_NAMES(GraphicTextAlign, "left", "center", "right");
 
-struct PathSeg {
-  struct Move {
-    float x = 0, y = 0;
-    friend bool operator==(const Move&, const Move&) = default;
-  };
-  struct Line {
-    float x = 0, y = 0;
-    friend bool operator==(const Line&, const Line&) = default;
-  };
-  struct Cubic {
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x = 0, y = 0;
-    friend bool operator==(const Cubic&, const Cubic&) = default;
-  };
-  struct Close {
-    friend bool operator==(const Close&, const Close&) = default;
-  };
-
-  std::variant<Move, Line, Cubic, Close> v;
-  friend bool operator==(const PathSeg&, const PathSeg&) = default;
-};
+// A path segment, the same record the chart figures are drawn with.
+using PathSeg = chart::FigureSeg;
 
 struct GraphicItem {
   struct Shape {

@@ -3,6 +3,7 @@
 // layer's (common/package/part_names.h).
 #pragma once
 
+#include "common/package/opc_package.h"
 #include "common/package/part_names.h"
 #include "sheet/xlsx/detail/xml_tree.h"
 
@@ -15,14 +16,7 @@
 namespace tavix {
 
 // One `Relationship` element of a relationships part.
-struct RelationshipRecord {
-  std::string id;
-  std::string kind;    // the last segment of the relationship type ("worksheet")
-  std::string target;  // a resolved part name; as written when external
-  bool external = false;
-
-  bool operator==(const RelationshipRecord&) const = default;
-};
+using RelationshipRecord = PackageRelationship;
 
 // None when `Id` or `Target` is missing.
 std::optional<RelationshipRecord> read_relationship_element(std::string_view source_folder,

@@ -57,28 +57,13 @@ std::expected<std::vector<PackageRelationship>, std::string> read_part_relations
   for (const SheetXmlElement& e : root->children) {
     if (e.name != "Relationship") continue;
     if (out.size() >= kMaxPartRelationships) return std::unexpected(rels_name + ": too many relationships");
-    const auto id = e.attr_text("Id");
-    const auto target = e.attr_text("Target");
-    if (!id || !target) continue;
-    const auto mode = e.attr_text("TargetMode");
-    PackageRelationship r;
-    r.id = std::string(*id);
-    r.rel_type = std::string(e.attr_text("Type").value_or(""));
-    r.external = mode && equals_ascii_caseless(*mode, "External");
-    r.target = r.external ? std::string(*target) : resolve_part_target(folder, *target);
-    out.push_back(std::move(r));
+    if (auto r = read_relationship_element(folder, e)) out.push_back(std::move(*r));
   }
   return out;
 }
 
-std::string_view relationship_kind(const PackageRelationship& relationship) {
-  const std::string_view type = relationship.rel_type;
-  const std::size_t slash = type.rfind('/');
-  return slash == std::string_view::npos ? type : type.substr(slash + 1);
-}
-
 bool relationship_kind_in(const PackageRelationship& relationship, std::span<const std::string_view> kinds) {
-  const std::string_view kind = relationship_kind(relationship);
+  const std::string_view kind = relationship.kind();
   for (std::string_view k : kinds)
     if (equals_ascii_caseless(kind, k)) return true;
   return false;

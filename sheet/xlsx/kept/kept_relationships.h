@@ -34,8 +34,6 @@ inline constexpr uint64_t kMaxRelationshipsPartBytes = 16ull << 20;
 std::expected<std::vector<PackageRelationship>, std::string> read_part_relationships(ZipPackage& package,
                                                                                      std::string_view part_name);
 
-// The last segment of a relationship type ("printerSettings").
-std::string_view relationship_kind(const PackageRelationship& relationship);
 // Whether the kind equals one of `kinds`, ASCII case ignored.
 bool relationship_kind_in(const PackageRelationship& relationship, std::span<const std::string_view> kinds);
 

@@ -75,7 +75,7 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
   std::vector<KeptPart> found_all;
   for (const PackageRelationship& start : top) {
     if (start.external) continue;
-    if (refers_to_modelled_part(allowed, start)) return std::unexpected("it refers to " + std::string(relationship_kind(start)));
+    if (refers_to_modelled_part(allowed, start)) return std::unexpected("it refers to " + std::string(start.kind()));
     std::deque<std::pair<std::string, uint32_t>> queue;
     queue.emplace_back(start.target, 0);
     PartNameSet seen;
@@ -99,7 +99,7 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
       if (!relationships) return std::unexpected(std::move(relationships.error()));
       for (const PackageRelationship& r : *relationships) {
         if (r.external) continue;
-        if (refers_to_modelled_part(allowed, r)) return std::unexpected("it refers to " + std::string(relationship_kind(r)));
+        if (refers_to_modelled_part(allowed, r)) return std::unexpected("it refers to " + std::string(r.kind()));
         queue.emplace_back(r.target, depth + 1);
       }
       found.push_back(KeptPart{std::move(name), std::move(*type), std::move(*relationships),

@@ -174,7 +174,7 @@ void keep_sheet_objects(PartKeeper& keeper, XlsxReadContext& context, std::strin
 bool sheet_needs_object_scan(const std::vector<RelationshipRecord>& relationships) {
   for (const RelationshipRecord& r : relationships)
     for (std::string_view k : kObjectKinds)
-      if (equals_ascii_caseless(r.kind, k)) return true;
+      if (equals_ascii_caseless(r.kind(), k)) return true;
   return false;
 }
 
@@ -204,7 +204,7 @@ std::shared_ptr<const KeptParts> keep_sheet_items(PartKeeper& keeper, XlsxReadCo
     if (!relationship_kind_in(r, kTableKinds)) continue;
     const std::array<PackageRelationship, 1> one{r};
     if (auto done = keep_related_parts(keeper, context, kept, one, visited); !done)
-      push_notice(context.notices, sheet_prefix(sheet_name) + std::string(relationship_kind(r)) +
+      push_notice(context.notices, sheet_prefix(sheet_name) + std::string(r.kind()) +
                                        " was dropped: " + done.error());
   }
   const bool objects = std::any_of(relationships->begin(), relationships->end(),

@@ -123,7 +123,7 @@ std::shared_ptr<const KeptParts> keep_workbook_items(PartKeeper& keeper, XlsxRea
     KeptParts scratch;
     const std::array<PackageRelationship, 1> one{r};
     if (auto done = keep_related_parts(keeper, context, scratch, one, visited); !done) {
-      push_notice(context.notices, std::string(relationship_kind(r)) + " was dropped: " + done.error());
+      push_notice(context.notices, std::string(r.kind()) + " was dropped: " + done.error());
       continue;
     }
     for (KeptPart& p : scratch.parts) kept.parts.push_back(std::move(p));
@@ -135,7 +135,7 @@ std::shared_ptr<const KeptParts> keep_workbook_items(PartKeeper& keeper, XlsxRea
     const std::array<PackageRelationship, 1> one{r};
     if (auto done = keep_related_parts(keeper, context, kept, one, visited); !done)
       push_notice(context.notices,
-                  std::string(relationship_kind(r)) + " part " + r.target + " was dropped: " + done.error());
+                  std::string(r.kind()) + " part " + r.target + " was dropped: " + done.error());
   }
 
   for (const auto& [position, element] : chart_sheets) {

@@ -411,7 +411,7 @@ std::expected<std::vector<PivotTable>, SpreadsheetFileError> read_sheet_pivot_ta
   auto relationships = read_relationships_part(context.package, sheet_part);
   if (!relationships) return std::unexpected(relationships.error());
   for (const RelationshipRecord& r : *relationships) {
-    if (r.kind != "pivotTable" || r.external) continue;
+    if (r.kind() != "pivotTable" || r.external) continue;
     auto part = read_optional_xml_part(context, r.target);
     if (!part) return std::unexpected(part.error());
     if (!*part) continue;
@@ -424,7 +424,7 @@ std::expected<std::vector<PivotTable>, SpreadsheetFileError> read_sheet_pivot_ta
     if (!table_rels) return std::unexpected(table_rels.error());
     std::optional<std::string> cache_target;
     for (const RelationshipRecord& t : *table_rels) {
-      if (t.kind == "pivotCacheDefinition" && !t.external) {
+      if (t.kind() == "pivotCacheDefinition" && !t.external) {
         cache_target = t.target;
         break;
       }

@@ -215,12 +215,13 @@ TEST(ZipPackage, RelationshipsOfAPart) {
   const auto list = read_relationships_part(p, "/xl/workbook.xml");
   ASSERT_TRUE(list.has_value());
   const std::vector<RelationshipRecord> expected = {
-      {"rId1", "worksheet", "xl/worksheets/sheet1.xml", false},
-      {"rId2", "hyperlink", "..\\Book2.xlsx#Sheet1!A1", true},
+      {"rId1", "http://x/relationships/worksheet", "xl/worksheets/sheet1.xml", false},
+      {"rId2", "http://x/relationships/hyperlink", "..\\Book2.xlsx#Sheet1!A1", true},
       {"rId3", "", "xl/styles.xml", false},
       {"rId7", "styles", "x.xml", false},
   };
   EXPECT_EQ(*list, expected);
+  EXPECT_EQ((*list)[0].kind(), "worksheet");
   EXPECT_EQ(find_relationship_by_kind(*list, "styles"), &(*list)[3]);
   EXPECT_EQ(find_relationship_by_id(*list, "rId2"), &(*list)[1]);
   EXPECT_EQ(find_relationship_by_id(*list, "RID2"), nullptr);
@@ -278,7 +279,8 @@ TEST(PartPaths, RelationshipElement) {
   };
   const auto ext = rel(R"(<Relationship Id="a" Type="t/image" Target="../x.png" TargetMode="EXTERNAL"/>)");
   ASSERT_TRUE(ext);
-  EXPECT_EQ(*ext, (RelationshipRecord{"a", "image", "../x.png", true}));
+  EXPECT_EQ(*ext, (RelationshipRecord{"a", "t/image", "../x.png", true}));
+  EXPECT_EQ(ext->kind(), "image");
   const auto internal = rel(R"(<Relationship Id="b" Type="image" Target="../x.png" TargetMode="Internal"/>)");
   ASSERT_TRUE(internal);
   EXPECT_EQ(*internal, (RelationshipRecord{"b", "image", "x.png", false}));

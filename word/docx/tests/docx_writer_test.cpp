@@ -60,7 +60,7 @@ void expect_valid_package(const std::string& bytes) {
   PackageWarnings warnings;
   auto package = Package::open(bytes, &warnings);
   ASSERT_TRUE(package.has_value());
-  const ContentTypes types = ContentTypes::read(*package);
+  const ContentTypes types = read_content_types(*package);
   for (const auto& [name, data] : entries) {
     const bool xml = name.ends_with(".xml") || name.ends_with(".rels");
     if (xml) {

@@ -49,7 +49,7 @@ TEST(FlatOpc, ReadsXmlAndBinaryParts) {
             "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:style/></w:styles>");
   EXPECT_EQ(*p.find_part("word/media/image1.png"), "hello!!");
   EXPECT_EQ(*p.find_part("both.xml"), "<x xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>");
-  const ContentTypes ct = ContentTypes::read(p);
+  const ContentTypes ct = read_content_types(p);
   EXPECT_EQ(ct.lookup("word/media/image1.png"), "image/png");
   // Attribute normalisation made the name's line feed a space; the
   // content type kept its line feed (a character reference) and is left out.
@@ -187,7 +187,7 @@ TEST(FlatOpc, WritesPartsAndReadsThemBack) {
   EXPECT_EQ(*p.find_part("word/open.xml"), "<a><b></a>");
   EXPECT_EQ(*p.find_part("word/breaks.xml"), "<a/></pkg:xmlData></pkg:part>");
   EXPECT_NE(text.find("pkg:name=\"/word/open.xml\" pkg:contentType=\"application/x+xml\" pkg:compression"), std::string::npos);
-  EXPECT_EQ(ContentTypes::read(p).lookup("word/document.xml"), "application/vnd.main+xml");
+  EXPECT_EQ(read_content_types(p).lookup("word/document.xml"), "application/vnd.main+xml");
 }
 
 }  // namespace

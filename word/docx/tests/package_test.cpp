@@ -222,7 +222,7 @@ TEST(PackageRelationships, ResolvesTargets) {
        {"bad/_rels/x.xml.rels", "<Relationships"}});
   const auto root = p.relationships("");
   ASSERT_EQ(root.size(), 1u);
-  EXPECT_EQ(root[0].target, "/word/document.xml");
+  EXPECT_EQ(root[0].target, "word/document.xml");
   EXPECT_TRUE(rel_type_matches(root[0].rel_type,
                                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"));
   EXPECT_FALSE(rel_type_matches("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
@@ -234,8 +234,8 @@ TEST(PackageRelationships, ResolvesTargets) {
   EXPECT_EQ(rels[2].target, "word/a/b.xml");
   EXPECT_EQ(rels[3], (Relationship{"d", "", "http://e.com/#x", true}));
   EXPECT_EQ(rels[4].target, "word/styles.xml");
-  EXPECT_EQ(find_relationship(rels, "c"), &rels[2]);
-  EXPECT_EQ(find_relationship(rels, "C"), nullptr);
+  EXPECT_EQ(find_relationship_by_id(rels, "c"), &rels[2]);
+  EXPECT_EQ(find_relationship_by_id(rels, "C"), nullptr);
   PackageWarnings warnings;
   EXPECT_TRUE(p.relationships("bad/x.xml", &warnings).empty());
   ASSERT_EQ(warnings.size(), 1u);
@@ -250,13 +250,13 @@ TEST(PackageContentTypes, DefaultsAndOverrides) {
                                  "<Default Extension=\"png\" ContentType=\"image/other\"/>"
                                  "<Default Extension=\"d/file\" ContentType=\"odd\"/>"
                                  "<Override PartName=\"/Word/Document.xml\" ContentType=\"main\"/></Types>"}});
-  const ContentTypes ct = ContentTypes::read(p);
+  const ContentTypes ct = read_content_types(p);
   EXPECT_EQ(ct.lookup("word/media/x.png"), "image/png");
   EXPECT_EQ(ct.lookup("word/document.xml"), "main");
   EXPECT_EQ(ct.lookup("word.d/file"), "odd");
   EXPECT_FALSE(ct.lookup("noext"));
   PackageWarnings warnings;
-  EXPECT_TRUE(ContentTypes::read(package_of({{"[Content_Types].xml", ""}}), &warnings).defaults.empty());
+  EXPECT_TRUE(read_content_types(package_of({{"[Content_Types].xml", ""}}), &warnings).defaults.empty());
   EXPECT_EQ(warnings.size(), 1u);
   const auto missing = package_of({}).read_xml_part("x.xml");
   EXPECT_FALSE(missing);

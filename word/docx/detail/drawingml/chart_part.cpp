@@ -119,19 +119,9 @@ word::GraphicItem graphic_item(const chart::FigureShape& s) {
   return {out};
 }
 
-word::PathSeg path_seg(const chart::FigureSeg& seg) {
-  using S = chart::FigureSeg;
-  using W = word::PathSeg;
-  if (const auto* m = std::get_if<S::Move>(&seg.v)) return {W::Move{m->x, m->y}};
-  if (const auto* l = std::get_if<S::Line>(&seg.v)) return {W::Line{l->x, l->y}};
-  if (const auto* c = std::get_if<S::Cubic>(&seg.v)) return {W::Cubic{c->x1, c->y1, c->x2, c->y2, c->x, c->y}};
-  return {W::Close{}};
-}
-
 word::GraphicItem graphic_item(const chart::FigurePath& p) {
   word::GraphicItem::Path out;
-  out.segs.reserve(p.segs.size());
-  for (const chart::FigureSeg& seg : p.segs) out.segs.push_back(path_seg(seg));
+  out.segs = p.segs;
   out.fill = rgb(p.fill);
   out.stroke = rgb(p.stroke);
   out.stroke_width = p.stroke_width;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/crypto/crypto.h"
+#include "common/package/part_names.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_reader.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -38,19 +39,6 @@ std::optional<std::string_view> element_namespace(std::string_view name, const N
 std::string attribute_text(std::string_view raw) {
   if (auto v = normalize_attribute_value(raw); v && invalid_utf8_at(*v) == std::string_view::npos) return *v;
   return lossy_utf8(raw);
-}
-
-// A "." or ".." segment or a NUL: see the ZIP reader.
-bool unsafe_part_name(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return true;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = name.find_first_of("/\\", from);
-    const std::string_view seg = name.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
-    if (seg == "." || seg == "..") return true;
-    if (at == std::string_view::npos) return false;
-    from = at + 1;
-  }
 }
 
 struct Pending {
@@ -367,7 +355,7 @@ std::string write_flat_opc_parts(const std::vector<std::pair<std::string, std::s
     if (name == "[Content_Types].xml") {
       Package::PartMap map;
       map.emplace(name, std::make_shared<const std::string>(bytes));
-      types = ContentTypes::read(Package(std::move(map)));
+      types = read_content_types(Package(std::move(map)));
       break;
     }
   }

@@ -56,7 +56,7 @@ PartManifest parse_part_manifest(std::string_view bytes) {
       if (it == out.end()) continue;
       auto& rels = it->second.relationships;
       if (rels.size() >= kMaxManifestRelationships) continue;
-      if (find_relationship(rels, f[2])) continue;
+      if (find_relationship_by_id(rels, f[2])) continue;
       rels.push_back(Relationship{std::string(f[2]), std::string(f[3]), std::string(f[4]), f[5] == "E"});
     }
   }

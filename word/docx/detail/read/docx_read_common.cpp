@@ -12,7 +12,7 @@ const Relationship* first_rel_of_type(const Rels& rels, std::string_view type) {
   return nullptr;
 }
 
-const Relationship* rel_by_id(const Rels& rels, std::string_view id) { return find_relationship(rels, id); }
+const Relationship* rel_by_id(const Rels& rels, std::string_view id) { return find_relationship_by_id(rels, id); }
 
 std::string joined_text(const XmlElement& e) { return e.text(); }
 

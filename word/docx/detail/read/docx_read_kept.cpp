@@ -48,7 +48,7 @@ word::MediaBytes bytes_of(std::string_view text) {
 }
 
 const ContentTypes& content_types(DocxReadContext& ctx) {
-  if (!ctx.content_types) ctx.content_types = ContentTypes::read(ctx.package);
+  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
   return *ctx.content_types;
 }
 

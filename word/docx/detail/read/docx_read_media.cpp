@@ -567,7 +567,7 @@ std::optional<word::InlineObject> read_ink(DocxReadContext& ctx, const XmlElemen
   const XmlElement* content = data.child("w14:contentPart");
   const Relationship* rel = content ? usable_rel(rels, content->attr("r:id"), kCustomXmlRel) : nullptr;
   if (!rel) return std::nullopt;
-  if (!ctx.content_types) ctx.content_types = ContentTypes::read(ctx.package);
+  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
   if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
     return std::nullopt;
   word::SharedBox<word::Embedded> source = keep_embedded(ctx, graphic, rels, {});
@@ -833,7 +833,7 @@ std::optional<word::InlineObject> read_ole_object(DocxReadContext& ctx, StorySta
 std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels) {
   const Relationship* rel = usable_rel(rels, part.attr("r:id"), kCustomXmlRel);
   if (!rel) return std::nullopt;
-  if (!ctx.content_types) ctx.content_types = ContentTypes::read(ctx.package);
+  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
   if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
     return std::nullopt;
   word::SharedBox<word::Embedded> kept = keep_embedded(ctx, part, rels, {});

@@ -880,7 +880,7 @@ void read_glossary(DocxReadContext& ctx) {
   };
   const std::string part = rel->target;
   if (lower(part) != lower(ctx.main_part)) {
-    const ContentTypes types = ContentTypes::read(ctx.package);
+    const ContentTypes types = read_content_types(ctx.package);
     auto type = types.lookup(part);
     auto tree = ctx.package.read_xml_part(part);
     if (tree && !*tree) {
@@ -974,7 +974,7 @@ void read_vba_project(DocxReadContext& ctx) {
     if (r.external) continue;
     std::string name = r.target;
     if (lower(name.substr(0, 5)) == "word/") name.replace(0, 5, "word/");
-    if (!types) types = ContentTypes::read(ctx.package);
+    if (!types) types = read_content_types(ctx.package);
     std::string type(types->lookup(name).value_or("application/octet-stream"));
     const std::string lname = lower(name);
     if (!name.starts_with("word/") || name == "word/" || lname.ends_with(".rels") || lname == lower(rel->target) ||
