@@ -75,8 +75,16 @@ if(TAVIX_SANITIZE)
   # compile time, while the cases spend their time in the libraries. The
   # sanitizers check the test code just the same.
   set(TAVIX_TEST_OPTIONS -O0)
+  # The Google Benchmark programs run here only once, at a tiny size, to
+  # prove they work: their own code (loops around the library calls they
+  # time) is compiled without the sanitizers, which cost a third of its
+  # compile time. The libraries they call keep their checks, and the
+  # programs still link the sanitizer runtimes first, as those libraries
+  # need.
+  set(TAVIX_BENCH_OPTIONS -O0 -fno-sanitize=address,undefined)
 else()
   set(TAVIX_TEST_OPTIONS "")
+  set(TAVIX_BENCH_OPTIONS "")
 endif()
 
 if(TAVIX_FUZZ)
@@ -375,7 +383,7 @@ function(tavix_bench target)
   endforeach()
   if(_own)
     add_executable(${target} ${_abs_sources})
-    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS})
+    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_BENCH_OPTIONS})
     target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     set(_program ${target})
@@ -422,7 +430,7 @@ function(_tavix_bench_programs)
     list(REMOVE_DUPLICATES _deps)
     list(REMOVE_DUPLICATES _definitions)
     add_executable(${_program} ${_sources})
-    target_compile_options(${_program} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS}
+    target_compile_options(${_program} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_BENCH_OPTIONS}
       "SHELL:-include ${PROJECT_SOURCE_DIR}/bench/joined_main.h")
     target_compile_definitions(${_program} PRIVATE ${_definitions})
     target_link_libraries(${_program} PRIVATE ${_deps} benchmark::benchmark_main)
