@@ -243,8 +243,12 @@ TEST(AccessBridge, AScreenReaderReadsTheDocumentAndFollowsTheCaret) {
       },
       std::chrono::seconds(20)))
       << "the application is not on the desktop";
-  atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+  // libatspi keeps its cache (with ATSPI_CACHE_NONE an event handler asks
+  // the program for a state inside the dispatch that delivered the event,
+  // and waits on itself for ever); a query that must see a change clears
+  // the cache of what it reads first.
   handle_events(std::chrono::milliseconds(300));
+  atspi_accessible_clear_cache(app.get());
   EXPECT_EQ(atspi_accessible_get_role(app.get(), nullptr), ATSPI_ROLE_APPLICATION);
   Ref frame = child(app.get(), 0);
   ASSERT_TRUE(frame);
@@ -255,12 +259,17 @@ TEST(AccessBridge, AScreenReaderReadsTheDocumentAndFollowsTheCaret) {
   gchar* title = atspi_accessible_get_name(document.get(), nullptr);
   EXPECT_TRUE(title && *title) << "the document has its title";
   g_free(title);
+  atspi_accessible_clear_cache(document.get());
   AtspiStateSet* states = atspi_accessible_get_state_set(document.get());
   EXPECT_TRUE(atspi_state_set_contains(states, ATSPI_STATE_FOCUSED));
   g_object_unref(states);
 
-  ASSERT_TRUE(wait_for([&] { return atspi_accessible_get_child_count(document.get(), nullptr) == 2; },
-                       std::chrono::seconds(10)));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        atspi_accessible_clear_cache(document.get());
+        return atspi_accessible_get_child_count(document.get(), nullptr) == 2;
+      },
+      std::chrono::seconds(10)));
   handle_events(std::chrono::milliseconds(300));
   Ref first = child(document.get(), 0), second = child(document.get(), 1);
   ASSERT_TRUE(first && second);
