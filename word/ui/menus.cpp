@@ -1,5 +1,7 @@
 #include "word/ui/menus.h"
 
+#include <algorithm>
+
 #include "word/proof/language.h"
 #include "word/proof/proof.h"
 #include "word/ui/detail/context_submenus.h"
@@ -195,7 +197,11 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
     float x = panel.max.x - 2;
     if (canvas.canvas_rect && x + width > canvas.canvas_rect->x1 && panel.min.x - width + 2 >= canvas.canvas_rect->x0)
       x = panel.min.x - width + 2;
-    const Rect sub{{x, submenu_row->min.y - 4}, {x + width, submenu_row->min.y - 4 + sub_height}};
+    // Level with its row, moved up as far as the canvas's bottom needs.
+    float y = submenu_row->min.y - 4;
+    if (canvas.canvas_rect && y + sub_height > canvas.canvas_rect->y1)
+      y = std::max(canvas.canvas_rect->y1 - sub_height, canvas.canvas_rect->y0);
+    const Rect sub{{x, y}, {x + width, y + sub_height}};
     ui.painter.fill_rect(sub, ui.palette.popup_fill, 4);
     ui.painter.stroke_rect(sub, ui.palette.popup_border, 1, 4);
     ui.cursor = {sub.min.x + 4, sub.min.y + 4};

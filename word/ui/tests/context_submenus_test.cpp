@@ -321,6 +321,23 @@ TEST_F(CanvasMenu, ARightClickedPictureOffersWrapTextAndItsRowsWrapIt) {
   EXPECT_EQ(editor->canvas.open_submenu, ContextSubmenu::none);
 }
 
+TEST_F(CanvasMenu, ASubmenuNearTheCanvasBottomMovesUpIntoIt) {
+  frame();
+  right_click_at(centre_of_picture());
+  ASSERT_TRUE(session().selected_object());
+  editor->canvas.menu_pos = std::pair{100.f, 600.f};  // the canvas ends at 700
+  FrameDriver d;
+  d.draw = [&](Ui& ui) { draw_canvas_context_menu(ui, *editor); };
+  d.frame();
+  const ImVec2 row = *d.text_at("Wrap Text");
+  ASSERT_GT(row.y, 700);
+  d.move({row.x + 4, row.y + 4});
+  d.frame();
+  ASSERT_TRUE(d.text_at("Fix Position on Page"));
+  EXPECT_LE(d.text_at("Fix Position on Page")->y + 18, 700);  // its row's bottom
+  EXPECT_GE(d.text_at("In Line with Text")->y, 0);
+}
+
 TEST_F(CanvasMenu, ARightClickOnAWordWithSynonymsOffersThemAndTheTableEntriesShowInTables) {
   ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", pos_to_json(Pos{StoryRef::body(), {2}, 0})}}));
   ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "big "}}));
