@@ -47,7 +47,8 @@ bool accepts_object_box(const Editor& editor, const ObjectBoxHit& box);
 
 // The screen point on the drawn pages as a page point of the page nearest
 // to it (that page's scale: its drawn width over its width in points, else
-// `zoom`); none off every page.
+// `zoom`); none without a laid-out page. Every pointer handler of the
+// canvas maps the pointer with it.
 std::optional<PagePoint> pointer_page_point(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
                                             float zoom, float px, float py);
 
