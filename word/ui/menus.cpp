@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "word/engine/tables.h"
 #include "word/proof/language.h"
 #include "word/proof/proof.h"
 #include "word/ui/detail/context_submenus.h"
@@ -42,7 +43,6 @@ void refresh_synonyms(Editor& editor) {
 }
 
 TableSelectionShape table_selection_shape(const Session& session) {
-  const auto [start, end] = session.selection.ordered();
   // A cell rectangle counts while the selection is still the one it made.
   if (const auto& rect = session.cell_rect;
       rect && rect->anchor == session.selection.anchor && rect->focus == session.selection.focus)
@@ -53,12 +53,9 @@ TableSelectionShape table_selection_shape(const Session& session) {
       if (all_rows && all_columns) return TableSelectionShape::whole_table;
       if (all_rows) return TableSelectionShape::whole_columns;
       if (all_columns) return TableSelectionShape::whole_rows;
-      return rect->ranges.size() >= 2 ? TableSelectionShape::several_cells : TableSelectionShape::one_cell;
     }
-  const auto a = tavix::word::path_enclosing_cell(start.path), b = tavix::word::path_enclosing_cell(end.path);
-  if (a && b && start.story == end.story && a->table == b->table && (a->row != b->row || a->cell != b->cell))
-    return TableSelectionShape::several_cells;
-  return TableSelectionShape::one_cell;
+  return tavix::word::selected_table_cells(session).size() >= 2 ? TableSelectionShape::several_cells
+                                                                 : TableSelectionShape::one_cell;
 }
 
 std::vector<ContextEntry> context_menu_entries(const Editor& editor) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "word/engine/params.h"
 #include "word/ui/canvas_view.h"
@@ -147,6 +148,46 @@ TEST_F(EditorFixture, ASynonymReplacesTheWordAndLeavesTheSpaceAfterIt) {
     d.click(*d.text_at(c.synonym));
     EXPECT_EQ(body(), c.expected);
     EXPECT_FALSE(editor->canvas.menu_open);
+  }
+}
+
+TEST_F(EditorFixture, TheTableEntriesFollowTheShapeOfTheSelection) {
+  make("");
+  ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 3}, {"cols", 3}}));
+  const auto cell = [](std::uint32_t row, std::uint32_t column) {
+    return pos_to_json(Pos{StoryRef::body(), {0, row, column, 0}, 0});
+  };
+  const auto labels = [&] {
+    std::vector<std::string> out;
+    for (const ContextEntry& e : context_menu_entries(*editor)) out.push_back(e.label);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& v, std::string_view s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    TableSelectionShape shape;
+    std::vector<std::string_view> shown, absent;
+  };
+  const Case cases[] = {
+      {"a caret", [&] { ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", cell(1, 1)}})); },
+       TableSelectionShape::one_cell, {"Split Cells"}, {"Merge Cells", "AutoFit", "Distribute Rows"}},
+      {"four cells",
+       [&] { ASSERT_TRUE(session().execute("select.range", JsonValue{{"anchor", cell(0, 0)}, {"focus", cell(1, 1)}})); },
+       TableSelectionShape::several_cells, {"Merge Cells"}, {"Split Cells", "Distribute Rows"}},
+      {"a column", [&] { ASSERT_TRUE(session().execute("table.selectColumn", JsonValue::object())); },
+       TableSelectionShape::whole_columns, {"Merge Cells", "Distribute Rows", "Distribute Columns"}, {"AutoFit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.select();
+    EXPECT_EQ(table_selection_shape(session()), c.shape);
+    const auto shown = labels();
+    for (std::string_view s : {"Insert", "Delete", "Text Direction", "Table Properties…"}) EXPECT_TRUE(has(shown, s)) << s;
+    for (std::string_view s : c.shown) EXPECT_TRUE(has(shown, s)) << s;
+    for (std::string_view s : c.absent) EXPECT_FALSE(has(shown, s)) << s;
   }
 }
 
