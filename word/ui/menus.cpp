@@ -156,8 +156,7 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
   const ImVec2 saved = ui.cursor;
   ui.cursor = {panel.min.x + 4, panel.min.y + 4};
   std::optional<ContextEntry> chosen;
-  std::optional<Rect> submenu_row;
-  bool submenu_offered = false;
+  std::optional<Rect> submenu_row;  // the open submenu's row, when the menu still offers it
   for (const auto& e : entries) {
     if (e.separator_before) {
       ui.painter.line({panel.min.x + 8, ui.cursor.y + 3}, {panel.max.x - 8, ui.cursor.y + 3}, ui.palette.separator);
@@ -169,12 +168,9 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
       const Rect row{ui.cursor, {ui.cursor.x + 232, ui.cursor.y + 22}};
       const bool open = canvas.open_submenu == e.submenu;
       if (open) ui.painter.fill_rect(row, ui.palette.hover_fill, 3);
-      if (menu_item(ui, "ctx:" + e.label, label, "\u203A", true, 232) || (contains(row, ui.input.pointer) && ui.input.pointer_known))
-        canvas.open_submenu = e.submenu;
-      if (canvas.open_submenu == e.submenu) {
-        submenu_row = row;
-        submenu_offered = true;
-      }
+      const bool clicked = menu_item(ui, "ctx:" + e.label, label, "\u203A", true, 232);
+      if (clicked || (ui.input.pointer_known && contains(row, ui.input.pointer))) canvas.open_submenu = e.submenu;
+      if (canvas.open_submenu == e.submenu) submenu_row = row;
       continue;
     }
     const std::string shortcut = e.command.empty() || e.command.starts_with("ui.") || e.command == "spelling.replace"
@@ -187,7 +183,7 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
     // Another row under the pointer closes the open submenu.
     if (ui.input.pointer_known && contains(row, ui.input.pointer)) canvas.open_submenu = ContextSubmenu::none;
   }
-  if (!submenu_offered) canvas.open_submenu = ContextSubmenu::none;
+  if (!submenu_row) canvas.open_submenu = ContextSubmenu::none;
   if (submenu_row && canvas.open_submenu != ContextSubmenu::none) {
     // Beside its row, on the left when the canvas has no room on the right.
     const float width = kSubmenuRowWidth + 8, sub_height = context_submenu_height(editor, canvas.open_submenu);
