@@ -246,7 +246,9 @@ TEST_F(WrapMenu, TheTicksFollowTheWrapAndTheAnchor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.wrap) ASSERT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", *c.wrap}}));
+    if (c.wrap) {
+      ASSERT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", *c.wrap}}));
+    }
     select_picture();
     if (c.relative) {
       // The stored reference, as a document read from a file may hold it.

@@ -963,8 +963,11 @@ TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
     ASSERT_TRUE(editor->run_command("ui.linkTextBox"));
     c.act();
     EXPECT_FALSE(editor->link_source);
-    if (c.status.empty()) EXPECT_EQ(status(), "");
-    else EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    if (c.status.empty()) {
+      EXPECT_EQ(status(), "");
+    } else {
+      EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    }
     EXPECT_EQ(session().undo_depth(), depth);
     EXPECT_TRUE(session().document.text_box_chains().empty());
   }
