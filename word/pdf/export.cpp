@@ -438,6 +438,21 @@ void DocumentWriter::begin_mc(std::string& out, std::size_t element) {
   out += " >> BDC\n";
 }
 
+// The name of the figure a chart, diagram or group item makes: the
+// object's description, else what the object is.
+std::string graphic_figure_name(const Document& doc, const layout::GraphicItem& item) {
+  const Paragraph* para = doc.paragraph_at_path(item.story, item.path);
+  const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(item.off)) : nullptr;
+  if (const auto* graphic = obj ? obj->as<InlineObject::Graphic>() : nullptr) {
+    if (has_content(graphic->alt)) return graphic->alt;
+    if (has_content(graphic->float_.alt.text)) return graphic->float_.alt.text;
+    return graphic->graphic ? std::string(enum_name(graphic->graphic->kind)) : std::string("chart");
+  }
+  if (const auto* group = obj ? obj->as<InlineObject::Group>() : nullptr)
+    return has_content(group->float_.alt.text) ? group->float_.alt.text : std::string("group");
+  return {};
+}
+
 // The first picture directly inside a rotated group, which then is a
 // figure as a whole.
 const layout::display::Image* first_picture(const DisplayItem& item) {
@@ -504,7 +519,8 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
       std::string alt;
       for (const DisplayItem& item : items)
         if (const auto* im = item.as<layout::display::Image>(); im && alt.empty()) alt = im->alt;
-      if (alt.empty() && block.as<layout::GraphicItem>()) alt = "chart";
+      if (const auto* graphic = block.as<layout::GraphicItem>(); graphic && alt.empty())
+        alt = graphic_figure_name(doc, *graphic);
       begin_mc(out, figure(alt));
       painter.paint(items);
       out += "EMC\n";

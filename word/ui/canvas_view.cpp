@@ -13,6 +13,7 @@
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/menus.h"
 
 namespace tavix::word::ui {
 
@@ -337,6 +338,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (canvas.menu_request || canvas.context_menu_request) {
     canvas.menu_request = canvas.context_menu_request = false;
     if (auto caret = caret_menu_point(editor, *now_layout)) {
+      refresh_synonyms(editor);
       canvas.menu_pos = std::pair{caret->first.first, caret->first.second + caret->second};
       canvas.menu_open = true;
     }

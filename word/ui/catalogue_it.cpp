@@ -797,6 +797,29 @@ std::string_view italian_catalogue_text() {
 	New Recipient List	Nuovo elenco destinatari
 	Below selected item	Sotto l'elemento selezionato
 	Above selected item	Sopra l'elemento selezionato
+# The context menu's submenus: synonyms, wrapping and the table entries.
+	Synonyms	Sinonimi
+	Insert Columns to the Left	Inserisci colonne a sinistra
+	Insert Columns to the Right	Inserisci colonne a destra
+	Insert Rows Above	Inserisci righe sopra
+	Insert Rows Below	Inserisci righe sotto
+	Delete Cells	Elimina celle
+	Delete Columns	Elimina colonne
+	Delete Rows	Elimina righe
+	Delete Table	Elimina tabella
+	AutoFit Contents	Adatta al contenuto
+	AutoFit Window	Adatta alla finestra
+	Fixed Column Width	Larghezza colonne fissa
+	In Line with Text	In linea con il testo
+	Square	Incorniciato
+	Tight	Ravvicinato
+	Through	All'interno
+	Top and Bottom	Sopra e sotto
+	Behind Text	Dietro al testo
+	In Front of Text	Davanti al testo
+	Move with Text	Sposta con il testo
+	Fix Position on Page	Fissa la posizione nella pagina
+	Table Properties…	Proprietà tabella…
 )CAT";
   return text;
 }

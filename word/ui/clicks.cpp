@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/ui/detail/object_boxes.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/detail/pointer.h"
 #include "word/ui/editor.h"
+#include "word/ui/menus.h"
 
 namespace tavix::word::ui {
-
-namespace {
-
-std::optional<PagePoint> page_point(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
-                                    float scale, float x, float y) {
-  auto index = nearest_box(pages, x, y);
-  if (!index || *index >= layout.pages.size()) return std::nullopt;
-  return to_page_point(pages[*index], layout.pages[*index].width, scale, *index, x, y);
-}
-
-}  // namespace
 
 bool gap_double_click(Editor& editor, std::span<const Box> pages, std::span<const std::pair<float, float>> gaps,
                       float x, float y) {
@@ -48,15 +40,30 @@ bool gap_double_click(Editor& editor, std::span<const Box> pages, std::span<cons
 void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::DocumentLayout& layout, float scale,
                  float x, float y) {
   Session& session = *editor.session;
-  auto point = page_point(pages, layout, scale, x, y);
+  auto point = pointer_page_point(pages, layout, scale, x, y);
   if (point && session.equation_edit) (void)editor.run_command("equation.exit", JsonValue::object());
-  if (point)
+  // An object under the pointer is selected and the menu is its own (one
+  // behind the text only where no text lies over it); otherwise the caret
+  // goes to the point unless it lies in the selection. Text boxes and the
+  // selected object's handles are the object pointer's (`object_canvas_pointer`).
+  auto object = point ? pickable_object_at(editor, layout, pages, scale, x, y, kObjectBodyReach) : std::nullopt;
+  if (object && object->item.wrap == WrapKind::BehindText)
+    if (const auto text = layout.hit_test(point->page, point->x, point->y); text && text->inside) object.reset();
+  if (object) {
+    const auto selected = session.selected_objects();
+    if (std::find(selected.begin(), selected.end(), object->position()) == selected.end())
+      (void)editor.run_command("select.range", object_range_args(object->position()));
+    editor.canvas.synonyms.reset();
+    editor.canvas.open_submenu = ContextSubmenu::none;
+  } else if (point) {
     if (auto hit = layout.hit_test(point->page, point->x, point->y)) {
       auto [a, b] = session.selection.ordered();
       bool inside = !session.selection.collapsed() && tavix::word::compare_pos(a, hit->pos) <= 0 &&
                     tavix::word::compare_pos(hit->pos, b) <= 0;
       if (!inside) session.selection = tavix::word::Selection::collapsed_at(hit->pos);
+      refresh_synonyms(editor);
     }
+  }
   if (editor.canvas.menu_request) {
     editor.canvas.menu_request = false;
     if (auto caret = caret_menu_point(editor, layout))
@@ -85,7 +92,7 @@ PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages, con
   if (canvas.table_pen != TablePen::off) return PointerShape::crosshair;
   if (!editor.session->selection.focus.story.is_body()) return PointerShape::text;
   if (canvas.unit_drag && canvas.unit_drag->unit == "line") return PointerShape::arrow;
-  auto point = page_point(pages, layout, scale, x, y);
+  auto point = pointer_page_point(pages, layout, scale, x, y);
   if (point && point->x < layout.pages[point->page].body.x &&
       layout.nearest_body_line_start(point->page, false, point->y))
     return PointerShape::arrow;

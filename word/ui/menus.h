@@ -1,8 +1,12 @@
 // The canvas context menu: for a misspelt word under the pointer its
-// spelling suggestions first, then the clipboard entries, then "Font…" and
-// "Paragraph…". The canvas decides when the menu opens and where
-// (`Canvas::menu_open`, `Canvas::menu_pos`); this draws it and runs what is
-// chosen through the editor's door.
+// spelling suggestions first, then the clipboard entries, the synonyms of
+// the word, "Font…" and "Paragraph…", the entries of a selected picture or
+// object with its "Wrap Text" submenu, and inside a table the table
+// entries with the "Insert", "Delete" and "AutoFit" submenus. The canvas
+// decides when the menu opens and where (`Canvas::menu_open`,
+// `Canvas::menu_pos`); this draws it and runs what is chosen through the
+// editor's door. A submenu opens beside its row when the pointer rests on
+// the row (or clicks it) and closes with the menu.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/ui/detail/canvas.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -30,9 +35,18 @@ struct ContextEntry {
   JsonValue args = JsonValue::object();
   bool translate = true;
   bool separator_before = false;
+  ContextSubmenu submenu = ContextSubmenu::none;  // a row that opens this submenu
 };
 // The entries of the menu for the caret where the right click put it.
 std::vector<ContextEntry> context_menu_entries(const Editor& editor);
+
+// The synonyms of the word at the caret, for the menu about to open
+// (`review.thesaurus`); none when the engine finds none.
+void refresh_synonyms(Editor& editor);
+
+// How a table selection is shaped, for the table entries of the menu.
+enum class TableSelectionShape : std::uint8_t { one_cell, several_cells, whole_rows, whole_columns, whole_table };
+TableSelectionShape table_selection_shape(const Session& session);
 
 // Runs an entry: a suggestion replaces the misspelt word.
 void run_context_entry(Editor& editor, const ContextEntry& entry);

@@ -10,6 +10,7 @@
 #include "word/geom/length.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
@@ -18,7 +19,6 @@ namespace tavix::word::ui {
 
 namespace {
 
-constexpr float kObjectBodyReach = 5;      // screen points round an object's box
 constexpr float kRotationHandleReach = 8;  // screen points
 constexpr float kGuideReach = 6;           // screen points a guide pulls from
 constexpr float kFrameStroke = 1.25f;
@@ -35,25 +35,12 @@ constexpr float kPaneButtonIcon = 20, kPaneButtonMargin = 2, kPaneButtonRadius =
 
 float safe_zoom(float zoom) { return std::isfinite(zoom) && zoom > 0.01f ? zoom : 0.01f; }
 
-// The story whose objects a press acts on: the header or footer being
-// edited, else the body.
-StoryRef acting_story(const Session& session) {
-  const StoryRef focus = session.selection.focus.story;
-  return pointer_story_allows(session.document, focus) ? focus : StoryRef::body();
-}
-
 const InlineObject* object_of(const Document& doc, const Pos& pos) {
   const Paragraph* para = doc.paragraph_at(pos);
   return para ? para->object_at(pos.off) : nullptr;
 }
 
 bool same_object(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
-
-JsonValue object_range_args(const Pos& pos) {
-  Pos end = pos;
-  end.off += 3;  // the object's one U+FFFC character
-  return JsonValue{{"anchor", pos_to_json(pos)}, {"focus", pos_to_json(end)}};
-}
 
 bool is_graphic(const Document& doc, const Pos& pos) {
   const InlineObject* obj = object_of(doc, pos);
@@ -337,6 +324,17 @@ bool pointer_story_allows(const Document& doc, StoryRef story) {
   return it != doc.parts.end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
 }
 
+JsonValue object_range_args(const Pos& pos) {
+  Pos end = pos;
+  end.off += 3;  // the object's one U+FFFC character
+  return JsonValue{{"anchor", pos_to_json(pos)}, {"focus", pos_to_json(end)}};
+}
+
+StoryRef acting_story(const Session& session) {
+  const StoryRef focus = session.selection.focus.story;
+  return pointer_story_allows(session.document, focus) ? focus : StoryRef::body();
+}
+
 ObjectColours ObjectColours::dark() {
   ObjectColours c;
   c.accent = IM_COL32(0x7A, 0x93, 0xF0, 0xFF);
@@ -413,14 +411,10 @@ std::optional<ObjectHit> object_hit_at(const Editor& editor, const tavix::word::
     }
   }
   // The body of an object under the pointer.
-  const auto index = nearest_box(pages, px, py);
-  if (!index || *index >= layout.pages.size()) return std::nullopt;
-  const Box& box = pages[*index];
-  const float page_width = layout.pages[*index].width;
-  const float scale = page_width > 0 ? (box.x1 - box.x0) / page_width : zoom;
-  if (!(scale > 0)) return std::nullopt;
-  const float qx = (px - box.x0) / scale, qy = (py - box.y0) / scale;
-  const auto found = layout.object_at(*index, story.kind, story.part, qx, qy, kObjectBodyReach / safe_zoom(zoom));
+  const auto point = pointer_page_point(pages, layout, zoom, px, py);
+  if (!point) return std::nullopt;
+  const auto found =
+      layout.object_at(point->page, story.kind, story.part, point->x, point->y, kObjectBodyReach / safe_zoom(zoom));
   if (!found) return std::nullopt;
   return ObjectHit{*found, ObjectHitKind::move};
 }
@@ -620,6 +614,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     const auto selected = editor.session->selected_objects();
     if (std::none_of(selected.begin(), selected.end(), [&](const Pos& p) { return same_object(p, pos); }))
       (void)editor.run_command("select.range", object_range_args(pos));
+    editor.canvas.synonyms.reset();  // the menu is the object's
     return true;
   }
   // The release of a double or triple click on an object: the text pane of

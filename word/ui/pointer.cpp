@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "word/engine/params.h"
+#include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/texts.h"
@@ -236,9 +237,9 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
     px = std::clamp(px, canvas.canvas_rect->x0, canvas.canvas_rect->x1);
     py = std::clamp(py, canvas.canvas_rect->y0, canvas.canvas_rect->y1);
   }
-  auto index = nearest_box(pages, px, py);
-  if (!index || *index >= layout.pages.size()) return;
-  PagePoint point = to_page_point(pages[*index], layout.pages[*index].width, scale, *index, px, py);
+  const auto located = pointer_page_point(pages, layout, scale, px, py);
+  if (!located) return;
+  const PagePoint point = *located;
 
   // The release of a double or triple click the press already handled.
   std::uint8_t n = frame.click_count >= 2 ? frame.click_count : 0;
@@ -250,7 +251,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   if (n == 2) {
     Session& session = *editor.session;
     StoryRef focus = session.selection.focus.story;
-    Zone zone = header_footer_zone(editor, layout.pages[*index], point.y);
+    Zone zone = header_footer_zone(editor, layout.pages[point.page], point.y);
     if (zone != Zone::none && focus.is_body()) {
       auto edited = editor.run_command(zone == Zone::header ? "insert.editHeader" : "insert.editFooter",
                                        JsonValue{{"page", point.page}});

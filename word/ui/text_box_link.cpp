@@ -2,6 +2,9 @@
 #include "word/ui/detail/text_box_link.h"
 
 #include "word/engine/params.h"
+#include "word/ui/detail/object_boxes.h"
+#include "word/ui/detail/object_search.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -22,31 +25,28 @@ bool text_box_link_pointer(Editor& editor, const PointerFrame& pointer, bool esc
   if (!pointer.pressed) {
     if (!escape) return false;
     editor.link_source.reset();
+    editor.set_status("");  // the prompt goes with the armed link
     return true;
   }
   const TextBoxLinkSource source = *editor.link_source;
   editor.link_source.reset();
-  std::optional<std::uint32_t> target;
-  std::optional<layout::ObjectPlacement> placed;
-  if (pointer.pos) {
-    const auto [px, py] = *pointer.pos;
-    if (const auto index = nearest_box(pages, px, py); index && *index < layout.pages.size()) {
-      const Box& box = pages[*index];
-      const float page_width = layout.pages[*index].width;
-      const float scale = page_width > 0 ? (box.x1 - box.x0) / page_width : 0;
-      if (scale > 0) target = layout.text_box_at(*index, (px - box.x0) / scale, (py - box.y0) / scale);
-      if (target) placed = layout.find_text_box(*target, *index);
+  // The box painted on top under the press, when it is a text box.
+  std::optional<ObjectBoxHit> placed;
+  if (pointer.pos)
+    if (const auto point = pointer_page_point(pages, layout, 0, pointer.pos->first, pointer.pos->second)) {
+      placed = find_object_hit<ObjectBoxHit>(layout.pages.size(), point->page, [&](std::size_t page) {
+        return object_box_at(layout.pages[page], page, point->page, point->x, point->y);
+      });
+      if (placed && !placed->item.text_box) placed.reset();
     }
-  }
   if (!placed) {
     editor.set_status(tr("Not linked: click a text box"));
     return true;
   }
-  Pos end = source.pos;
-  end.off += 3;  // the object's one U+FFFC character
-  (void)editor.run_command("select.range", JsonValue{{"anchor", pos_to_json(source.pos)}, {"focus", pos_to_json(end)}});
+  (void)editor.run_command("select.range", object_range_args(source.pos));
   const auto linked = editor.run_command("shape.link", JsonValue{{"target", pos_to_json(placed->position())}});
-  if (!linked) editor.set_status_owned(linked.error());
+  if (linked) editor.set_status("");
+  else editor.set_status_owned(linked.error());
   return true;
 }
 

@@ -303,14 +303,21 @@ Response icon_button(Ui& ui, std::string_view icon, std::string_view tooltip) {
 }
 
 bool menu_item(Ui& ui, std::string_view id, std::string_view text, std::string_view shortcut, bool enabled,
-               float width) {
+               float width, std::optional<bool> tick) {
+  static constexpr std::string_view kTick = "\u2713";
   const Rect r{ui.cursor, {ui.cursor.x + width, ui.cursor.y + 22}};
   ui.cursor.y += 22;
   Response resp = ui.sense("menu:" + std::string(id), r);
   if (enabled && resp.hovered) ui.painter.fill_rect(r, ui.palette.hover_fill, 3);
   const float th = ui.painter.text_size(text).y;
   const ImU32 colour = enabled ? ui.palette.text : ui.palette.text_disabled;
-  ui.painter.text({r.min.x + 8, r.min.y + (22 - th) / 2}, text, colour);
+  float x = r.min.x + 8;
+  if (tick) {
+    // The tick keeps its column when hidden.
+    if (*tick) ui.painter.text({x, r.min.y + (22 - ui.painter.text_size(kTick).y) / 2}, kTick, colour);
+    x += ui.painter.text_size(kTick).x + 6;
+  }
+  ui.painter.text({x, r.min.y + (22 - th) / 2}, text, colour);
   if (!shortcut.empty()) {
     const ImVec2 s = ui.painter.text_size(shortcut);
     ui.painter.text({r.max.x - 8 - s.x, r.min.y + (22 - s.y) / 2}, shortcut, ui.palette.text_disabled);

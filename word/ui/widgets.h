@@ -198,9 +198,11 @@ SplitAnswer split_color_button(Ui& ui, Editor& editor, std::string_view icon, st
 Response icon_button(Ui& ui, std::string_view icon, std::string_view tooltip);
 
 // One plain item of a menu: a full-width row with its text and, beside it,
-// a shortcut. Answers whether it was chosen.
+// a shortcut. With `tick` set the row has a tick column before the text,
+// the tick shown only when it is true, so ticked and unticked rows line
+// up. Answers whether it was chosen.
 bool menu_item(Ui& ui, std::string_view id, std::string_view text, std::string_view shortcut = {},
-               bool enabled = true, float width = 220);
+               bool enabled = true, float width = 220, std::optional<bool> tick = std::nullopt);
 
 // The items that end every ribbon command menu: "Show Quick Access
 // Toolbar" while it is hidden, then the two ways into the customisation

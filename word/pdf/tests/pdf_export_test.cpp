@@ -496,5 +496,38 @@ TEST(PdfExport, UncompressedStreamsWhenAsked) {
   EXPECT_NE(export_document_pdf(doc, options)->find("/FlateDecode"), std::string::npos);
 }
 
+// A floating group of shapes is tagged as a figure named by its
+// description, else as a group: never as a chart.
+TEST(PdfExport, AGroupOfShapesIsTaggedAsAGroup) {
+  struct Case {
+    std::string description, alt;
+  };
+  const Case cases[] = {{"", "(group)"}, {"Two boxes", "(Two boxes)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alt);
+    Document doc = Document::from_plain_text("Before the shapes\nAfter them");
+    InlineObject::Group group;
+    group.w = 120, group.h = 60, group.ch_w = 120, group.ch_h = 60;
+    group.float_.wrap = WrapKind::Square;
+    group.float_.h_rel = group.float_.v_rel = RelativeFrom::Page;
+    group.float_.x = 100, group.float_.y = 200;
+    group.float_.alt.text = c.description;
+    for (float x : {0.f, 70.f}) {
+      InlineObject::Shape box;
+      box.w = 50, box.h = 60;
+      box.fill = Rgb{0x20, 0x40, 0x80};
+      group.children.push_back(GroupChild{x, 0, InlineObject{box}});
+    }
+    ASSERT_TRUE(doc.insert_object(at(0, 0), InlineObject{group}, CharProps{}));
+    PdfExportOptions options;
+    options.tagged = true;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf) << pdf.error().display();
+    EXPECT_NE(pdf->find("/S /Figure"), std::string::npos);
+    EXPECT_NE(pdf->find("/Alt " + c.alt), std::string::npos);
+    EXPECT_EQ(pdf->find("/Alt (chart)"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::pdf

@@ -60,6 +60,9 @@ struct ColumnDrag {
   float from_x = 0, from_y = 0, to_x = 0, to_y = 0;
 };
 
+// The submenus of the canvas context menu.
+enum class ContextSubmenu : std::uint8_t { none, synonyms, wrap_text, table_insert, table_delete, table_autofit };
+
 // The canvas's state in the editor, kept across frames.
 struct Canvas {
   // Set by the command entry.
@@ -99,6 +102,10 @@ struct Canvas {
   std::optional<std::string> pending_url;
   std::optional<std::pair<float, float>> menu_pos;
   bool menu_open = false;
+  // The context menu's open submenu, and the synonyms of the word the menu
+  // was opened on (the "synonyms" array of `review.thesaurus`).
+  ContextSubmenu open_submenu = ContextSubmenu::none;
+  std::optional<JsonValue> synonyms;
 
   // Read mode: the page a page turn heads for, and the distance from one
   // page's left edge to the next in the strip (pixels, the last frame's).

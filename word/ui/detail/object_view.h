@@ -23,6 +23,10 @@ namespace tavix::word::ui {
 
 class Editor;
 
+// How far round an object's box the pointer still takes the object, in
+// screen points.
+inline constexpr float kObjectBodyReach = 5;
+
 // What a press on an object took hold of.
 enum class ObjectHitKind : std::uint8_t { move, resize, rotate };
 
@@ -76,6 +80,11 @@ struct ObjectColours {
 
 // The body, a header or a footer: the stories whose objects the pointer acts on.
 bool pointer_story_allows(const Document& doc, StoryRef story);
+// The story whose objects a press acts on: the header or footer being
+// edited, else the body.
+StoryRef acting_story(const Session& session);
+// The arguments of `select.range` that select the object at `pos`.
+JsonValue object_range_args(const Pos& pos);
 
 // The frame of a page-point rectangle on page `page` on the screen; none for
 // a page without a box.

@@ -185,5 +185,26 @@ TEST_F(MiniToolbarFrames, FormatStateRunsOnlyWhileTheToolbarShows) {
   EXPECT_EQ(d.painter.count("text"), 0u);
 }
 
+// An inserted picture comes selected, and a selected picture is no text
+// selection: the toolbar (and its font box) stays away, whether the picture
+// is in line with the text or floats.
+TEST_F(MiniToolbarFrames, NotShownForASelectedPicture) {
+  constexpr std::string_view kPng =
+      "iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGOQqzgxIIhh1OJRi0ctHrV41OJRi0ctHrV45FgMANKERf3299BBAAAAAElFTkSuQmCC";
+  ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(editor->run_command("insert.picture", JsonValue{{"data", std::string(kPng)}}));
+  for (const char* wrap : {"inline", "square"}) {
+    SCOPED_TRACE(wrap);
+    ASSERT_TRUE(editor->run_command("arrange.wrap", JsonValue{{"wrap", wrap}}));
+    ASSERT_TRUE(session().selected_object());
+    ASSERT_TRUE(session().selected_object()->object.is<InlineObject::Image>());
+    EXPECT_FALSE(mini_toolbar_allowed(*editor));
+    d.frame();
+    EXPECT_FALSE(editor->mini_toolbar.last_rect);
+    EXPECT_FALSE(d.shows("Aptos"));
+    EXPECT_EQ(d.painter.count("text"), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

@@ -921,6 +921,7 @@ TEST_F(TextBoxCanvasFixture, CreateLinkThenAClickOnAnEmptyBoxLinksTheTwo) {
   const Pos b_anchor = anchor(b.second);
   press(box_centre(b.second));
   EXPECT_FALSE(editor->link_source);
+  EXPECT_EQ(status(), "");  // linked: the prompt is gone
   EXPECT_EQ(session().undo_depth(), depth + 1);
   EXPECT_EQ(session().document.text_box_chains(), (Chains{{a.second, b.second}}));
   // The text runs on into the second box: its last character is laid out
@@ -952,8 +953,8 @@ TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
   const Case cases[] = {
       {"a click beside the boxes", [&] { press({20, 20}); }, "Not linked: click a text box"},
       {"a box holding text", [&] { press(box_centre(full.second)); }, "the text box to link to must be empty"},
-      {"Escape", [&] { CanvasFrame esc; esc.keys = {KeyPress{Key::Escape}}; frame(esc); },
-       "Click the empty text box the text should continue in (Esc cancels)"},
+      // Cancelled, the prompt leaves the status line.
+      {"Escape", [&] { CanvasFrame esc; esc.keys = {KeyPress{Key::Escape}}; frame(esc); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -962,7 +963,11 @@ TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
     ASSERT_TRUE(editor->run_command("ui.linkTextBox"));
     c.act();
     EXPECT_FALSE(editor->link_source);
-    EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    if (c.status.empty()) {
+      EXPECT_EQ(status(), "");
+    } else {
+      EXPECT_NE(status().find(c.status), std::string::npos) << status();
+    }
     EXPECT_EQ(session().undo_depth(), depth);
     EXPECT_TRUE(session().document.text_box_chains().empty());
   }
