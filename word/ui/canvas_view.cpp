@@ -281,6 +281,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   cache.keep_strips(owner, strips.seen);
   if (cache.pending() > 0) result.repaint = true;
 
+  // Document points map to a page's placed rectangle by its own scale (an
+  // exact picture is placed at its pixel size), else the zoom's.
+  auto page_scale = [&](std::uint64_t page) {
+    if (page >= canvas.page_rects.size() || page >= layout->pages.size() || !(layout->pages[page].width > 0))
+      return g.scale;
+    return canvas.page_rects[page].width() / layout->pages[page].width;
+  };
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
   auto paint_rects = [&](const auto& rects, ImU32 colour) {
@@ -288,9 +295,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     for (const auto& sr : rects) {
       if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
       const Box& page = canvas.page_rects[sr.page];
-      const Rect r = screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
-                                 page.x0 + (sr.rect.x + sr.rect.width) * g.scale,
-                                 page.y0 + (sr.rect.y + sr.rect.height) * g.scale);
+      const float k = page_scale(sr.page);
+      const Rect r = screen_rect(page.x0 + sr.rect.x * k, page.y0 + sr.rect.y * k,
+                                 page.x0 + (sr.rect.x + sr.rect.width) * k, page.y0 + (sr.rect.y + sr.rect.height) * k);
       painter.fill_rect(r, colour);
       painted.push_back(r);
     }
@@ -321,8 +328,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
-    GlideRect target{caret->x * g.scale, caret->y * g.scale, caret->x * g.scale + std::max(caret->width * g.scale, 1.5f),
-                     (caret->y + caret->height) * g.scale};
+    const float k = page_scale(caret->page);
+    GlideRect target{caret->x * k, caret->y * k, caret->x * k + std::max(caret->width * k, 1.5f),
+                     (caret->y + caret->height) * k};
     bool animated = editor.caret_animation && editor.animations_mode != AnimationsMode::off;
     CaretGlideOutput out{target, 1, false};
     double since_move = frame.time - canvas.caret_moved_at;

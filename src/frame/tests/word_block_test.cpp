@@ -282,7 +282,13 @@ TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication
   ASSERT_NE(block, nullptr);
   ctrl_wheel(ImVec2(block->Pos.x + 20, block->Pos.y - 12), 1);
   EXPECT_NEAR(app.zoom, 1.1f, 1e-4);
-  EXPECT_NEAR(editor()->session->view.zoom, editor_zoom * 1.1f, 2e-3) << "fitted to the new zoom again";
+  const float refitted = editor()->session->view.zoom;
+  EXPECT_GT(std::fabs(refitted - zoomed), 0.01f) << "the editor's own zoom gave way";
+  // What a block fitted afresh at the new zoom shows.
+  ui.page_view.word_canvas.fitted.erase(id);
+  editor()->session->view.zoom = editor_zoom;
+  run();
+  EXPECT_NEAR(editor()->session->view.zoom, refitted, 1e-4);
   set_document_zoom(1.0f);
 }
 

@@ -779,7 +779,7 @@ TEST(WordPagesStrips, TallPagesShowInStripsOfTheSharedCache) {
   pages.pictures = &shared;
   pages.max_texture_side = 600;
   doc::WordBlock block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
-  test::HeadlessUi ui{1000, 700};
+  test::HeadlessUi& ui = run.ui;
   ui.frame([&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1000, 700));

@@ -162,10 +162,8 @@ TEST_F(ZoomFixture, TheViewsLookRendersEveryPageAgainAndNothingElseDoes) {
     const std::size_t uploads = textures.uploads;
     c.change(session());
     frame();
-    if (c.renders)
-      EXPECT_EQ(textures.uploads, uploads + shown) << "every page in view";
-    else
-      EXPECT_EQ(textures.uploads, uploads);
+    const std::size_t expected = c.renders ? uploads + shown : uploads;
+    EXPECT_EQ(textures.uploads, expected) << (c.renders ? "every page in view renders" : "nothing renders");
   }
 }
 
