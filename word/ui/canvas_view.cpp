@@ -213,6 +213,11 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const Rect view = screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1);
   StripFrame strips{owner, max_side, ppp, g.scale, view};
   bool first_seen = false;
+  auto mark_shown = [&](std::size_t i) {  // the pages painted: first..last
+    if (!first_seen) result.first_page = i;
+    first_seen = true;
+    result.last_page = i;
+  };
   for (std::size_t i = 0; i < g.boxes.size(); ++i) {
     const Box& b = g.boxes[i];
     Box screen{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy};
@@ -233,9 +238,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     if (tiled) {
       canvas.page_rects.push_back(screen);
       if (!visible) continue;
-      if (!first_seen) result.first_page = i;
-      first_seen = true;
-      result.last_page = i;
+      mark_shown(i);
       const Rect r = screen_rect(screen.x0, screen.y0, screen.x1, screen.y1);
       const std::uint64_t key = picture_key(view_key, render_scale, fingerprint_of(i));
       painter.fill_rect(r, palette.paper);
@@ -262,9 +265,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     const Box placed = exact ? exact_picture_box(screen, picture->width, picture->height, ppp) : screen;
     canvas.page_rects.push_back(placed);
     if (!visible) continue;
-    if (!first_seen) result.first_page = i;
-    first_seen = true;
-    result.last_page = i;
+    mark_shown(i);
     const Rect r = screen_rect(placed.x0, placed.y0, placed.x1, placed.y1);
     if (picture && picture->texture) {
       painter.image(r, picture->texture);

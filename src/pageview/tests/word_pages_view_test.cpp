@@ -779,27 +779,23 @@ TEST(WordPagesStrips, TallPagesShowInStripsOfTheSharedCache) {
   pages.pictures = &shared;
   pages.max_texture_side = 600;
   doc::WordBlock block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
-  test::HeadlessUi& ui = run.ui;
-  ui.frame([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000, 700));
-    ImGui::Begin("blocks", nullptr, ImGuiWindowFlags_NoDecoration);
-    EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
-    ImGui::End();
-  });
+  const auto block_frame = [&] {
+    run.ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::Begin("blocks", nullptr, ImGuiWindowFlags_NoDecoration);
+      EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
+      ImGui::End();
+    });
+  };
+  block_frame();
   const WordPagesState& state = *pages.by_block.at(block.id);
   EXPECT_EQ(state.own_pictures, nullptr);
   EXPECT_EQ(state.picture(0), nullptr);
   EXPECT_GT(shared.strips(state.owner()), 0u);
   // With room for a whole page, the same block shows whole pictures and its strips go.
   pages.max_texture_side = 16000;
-  ui.frame([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000, 700));
-    ImGui::Begin("blocks", nullptr, ImGuiWindowFlags_NoDecoration);
-    EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
-    ImGui::End();
-  });
+  block_frame();
   EXPECT_NE(state.picture(0), nullptr);
   EXPECT_EQ(shared.strips(state.owner()), 0u);
 }
