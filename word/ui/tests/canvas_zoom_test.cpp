@@ -234,3 +234,39 @@ TEST_F(ZoomFixture, AnExactPictureLiesOnWholePhysicalPixels) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The pages look as headers and footers do while the caret edits one (or a
+// comment, or a part the document lacks); notes and the body do not.
+TEST(HeaderFooterLook, FollowsThePartTheCaretIsIn) {
+  Session s;
+  auto part = [&](PartKind kind) {
+    return s.document.add_part_id(kind, BlockList{Block::shared(Paragraph::from_text("x", CharProps{}))});
+  };
+  struct Case {
+    const char* name;
+    StoryRef story;
+    bool look;
+  };
+  const Case cases[] = {
+      {"the body", StoryRef::body(), false},
+      {"a header", StoryRef::of_part(part(PartKind::header)), true},
+      {"a footer", StoryRef::of_part(part(PartKind::footer)), true},
+      {"a comment", StoryRef::of_part(part(PartKind::comment)), true},
+      {"a footnote", StoryRef::of_part(part(PartKind::footnote)), false},
+      {"an endnote", StoryRef::of_part(part(PartKind::endnote)), false},
+      {"a text box not laid out", StoryRef::of_part(part(PartKind::textBox)), false},
+      {"a part the document lacks", StoryRef::of_part(999), true},
+  };
+  const auto layout = s.layout();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.selection = Selection::collapsed_at(Pos{c.story, IndexPath{0}, 0});
+    EXPECT_EQ(header_footer_look(s, *layout, 0), c.look);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
