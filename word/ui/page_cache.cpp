@@ -1,51 +1,19 @@
 #include "word/ui/page_cache.h"
 
-#include "word/layout/siphash.h"
-
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "word/ui/detail/picture_hash.h"
+
 namespace tavix::word::ui {
 
 namespace {
 
-// SipHash-1-3 (zero keys) fed with 64-bit words and float bit patterns.
-struct Hasher {
-  layout::SipHash13 h;
-  void add(std::uint64_t v) { h.bytes(&v, sizeof v); }
-  void add(float f) { add(std::uint64_t(std::bit_cast<std::uint32_t>(f))); }
-  void add(const layout::Rect& r) {
-    add(r.x);
-    add(r.y);
-    add(r.width);
-    add(r.height);
-  }
-  void add(const Rotation& spin) {
-    add(spin.angle);
-    add(std::uint64_t(spin.flip_h) << 1 | std::uint64_t(spin.flip_v));
-  }
-  void add(const Border& b) {
-    add(std::uint64_t(b.style));
-    add(b.width);
-    add(b.color);
-    add(b.space);
-  }
-  void add(const std::optional<Rgb>& c) { add(c ? (std::uint64_t(1) << 24 | std::uint64_t(c->r) << 16 | std::uint64_t(c->g) << 8 | c->b) : 0); }
-  void add(StoryRef story) { add(std::uint64_t(story.kind) << 32 | (story.is_body() ? 0 : story.part)); }
-  void add(const layout::BlockPath& path) {
-    add(std::uint64_t(path.size()));
-    for (std::uint32_t i : path) add(std::uint64_t(i));
-  }
-  void add(std::string_view text) {
-    add(std::uint64_t(text.size()));
-    h.bytes(text.data(), text.size());
-  }
-};
+using Hasher = PictureHasher;
 
 // Items showing a shared paragraph layout count by its identity and their
 // placement; fills, rules and cell frames by their fields; the items whose
@@ -75,7 +43,7 @@ void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::ui
     } else if (const auto* cell = item.as<layout::CellItem>()) {
       h.add(cell->rect);
       h.add(cell->story);
-      h.add(cell->path);
+      h.add_path(cell->path);
       h.add(cell->shading);
       h.add(std::uint64_t(cell->overflow));
     } else if (const auto* clip = item.as<layout::ClipItem>()) {
@@ -85,7 +53,7 @@ void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::ui
     } else if (const auto* image = item.as<layout::ImageItem>()) {
       h.add(std::string_view(image->media));
       h.add(image->story);
-      h.add(image->path);
+      h.add_path(image->path);
       h.add(image->off);
       h.add(image->rect);
       h.add(image->spin);
@@ -106,7 +74,7 @@ std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t doc
   add_items(h, page.items, document_change);
   add_items(h, page.header_items, document_change);
   add_items(h, page.footer_items, document_change);
-  return h.h.finish();
+  return h.finish();
 }
 
 std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t fingerprint) {
@@ -114,7 +82,7 @@ std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint
   h.add(view_fingerprint);
   h.add(scale);
   h.add(fingerprint);
-  return h.h.finish();
+  return h.finish();
 }
 
 namespace {

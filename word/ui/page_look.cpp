@@ -1,11 +1,10 @@
 #include "word/ui/detail/page_look.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string_view>
 
-#include "word/layout/siphash.h"
+#include "word/ui/detail/picture_hash.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -18,19 +17,7 @@ static_assert(std::uint8_t(layout::ChangedLines::None) == 3);
 static_assert(std::uint8_t(layout::InsertMark::None) == 6);
 static_assert(std::uint8_t(layout::DeleteMark::DoubleUnderline) == 10);
 
-struct Hasher {
-  layout::SipHash13 h;
-  void add(std::uint64_t v) { h.bytes(&v, sizeof v); }
-  void add(bool b) { add(std::uint64_t(b)); }
-  void add(float f) { add(std::uint64_t(std::bit_cast<std::uint32_t>(f))); }
-  void add(const std::optional<Rgb>& c) {
-    add(c ? (std::uint64_t(1) << 24 | std::uint64_t(c->r) << 16 | std::uint64_t(c->g) << 8 | c->b) : 0);
-  }
-  void add(std::string_view text) {
-    add(std::uint64_t(text.size()));
-    h.bytes(text.data(), text.size());
-  }
-};
+using Hasher = PictureHasher;
 
 }  // namespace
 
@@ -109,12 +96,11 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
   h.add(dragged.has_value());
   if (dragged) {
     const Pos& p = dragged->pos;
-    h.add(std::uint64_t(p.story.kind) << 32 | (p.story.is_body() ? 0 : p.story.part));
-    h.add(std::uint64_t(p.path.size()));
-    for (std::uint32_t i : p.path) h.add(std::uint64_t(i));
+    h.add(p.story);
+    h.add_path(p.path);
     h.add(std::uint64_t(p.off));
   }
-  return h.h.finish();
+  return h.finish();
 }
 
 layout::RenderOptions page_render_options(const Session& session, bool header_footer_look,
