@@ -423,6 +423,19 @@ std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float wi
 }
 
 void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui) {
+  // A zoom by the wheel over a Word canvas that takes the wheel is its
+  // editor's (the canvas reads the wheel itself); anywhere else it is the
+  // application's, and the wheel scrolls nothing as well. Never both.
+  if (std::fabs(input.zoom_factor - 1.0f) > 0.0001f) {
+    ImGuiIO& io = ImGui::GetIO();
+    // (The canvas zooms with Ctrl; Super alone stays the application's.)
+    if (io.KeyCtrl && ui.page_view.word_canvas.takes_wheel_zoom(io.MousePos)) {
+      input.zoom_factor = 1.0f;
+    } else {
+      io.MouseWheel = 0.0f;
+      io.MouseWheelH = 0.0f;
+    }
+  }
   // Steps 1 to 4: window bookkeeping, close request, zoom.
   begin_frame(app, input, commands);
   // A zoom by the wheel keeps the point under the pointer in place.

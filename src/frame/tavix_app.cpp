@@ -152,10 +152,9 @@ class TavixApp final : public App {
     input.viewport = read_viewport();
     read_frame_keys(window_, input.keys, input.shortcuts);
     ImGuiIO& io = ImGui::GetIO();
-    if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) {
-      input.zoom_factor = std::pow(1.1f, io.MouseWheel);
-      io.MouseWheel = 0.0f;  // the zoom takes the wheel; nothing scrolls as well
-    }
+    // The frame gives the zoom to a Word canvas under the pointer, or to the
+    // application, which then takes the wheel (nothing scrolls as well).
+    if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) input.zoom_factor = std::pow(1.1f, io.MouseWheel);
 
     WindowCommands commands;
     draw_frame(app_, input, commands, ui_);

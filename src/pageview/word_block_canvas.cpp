@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -36,8 +37,10 @@ bool escape_pressed(const word::ui::CanvasFrame& frame) {
 
 // The block's zoom and flow width follow the block's place on the page;
 // a paged block fits its widest page (a landscape one among portrait ones)
-// and the markup column beside it.
-void fit_view(const word::ui::Editor& editor, float avail, float base, bool page) {
+// and the markup column beside it. The fit is applied when it moves (a new
+// application zoom, a new width), not every frame: between two fits the
+// editor keeps the zoom it was given (Ctrl with the wheel over the canvas).
+void fit_view(const word::ui::Editor& editor, float avail, float base, bool page, float& fitted) {
   word::Session& session = *editor.session;
   auto layout = session.layout();
   float pw = layout->pages.empty() ? 595.0f : 1.0f;
@@ -48,12 +51,17 @@ void fit_view(const word::ui::Editor& editor, float avail, float base, bool page
   // width the pages and their markup column fit in.
   const float fit_width = page ? avail - 48 : avail;
   const float scale = word_block_scale(pw + markup, fit_width, base, page);
-  if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
-    session.view.zoom = scale * 0.75f;
-    session.view.fit.clear();
+  if (!(std::fabs(fitted - scale) <= 0.005f)) {
+    fitted = scale;
+    if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
+      session.view.zoom = scale * 0.75f;
+      session.view.fit.clear();
+    }
   }
   if (!page) {
-    const float width = std::max((avail - 24) / scale, 72.0f);
+    // The flow fills the block's width at the zoom shown.
+    const float shown = session.view.zoom > 0 ? session.view.zoom / 0.75f : scale;
+    const float width = std::max((avail - 24) / shown, 72.0f);
     if (std::fabs(session.view.web_layout_width - width) > 0.5f) session.view.web_layout_width = width;
   }
 }
@@ -101,7 +109,12 @@ word::ui::PageTextureCache& WordCanvasState::cache() {
   return *pictures;
 }
 
+bool WordCanvasState::takes_wheel_zoom(ImVec2 pointer) const {
+  return std::any_of(wheel_areas.begin(), wheel_areas.end(), [&](const word::ui::Box& b) { return contains(b, pointer); });
+}
+
 void WordCanvasState::collect() {
+  wheel_areas.clear();
   word::ui::PageTextureCache* cache = shared != nullptr ? shared : pictures.get();
   if (cache != nullptr && cache->collect() > 0) repaint_after = 0.0;
 }
@@ -114,6 +127,7 @@ void WordCanvasState::forget_gone(const Application& app) {
     if (!alive) {
       cache().forget(entry.second);
       inputs.erase(entry.first);
+      fitted.erase(entry.first);
     }
     return !alive;
   });
@@ -149,7 +163,12 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   word::Session& session = *editor->session;
   const bool active = app.active_word_block == block.id && !app.sheet_active;
 
-  fit_view(*editor, width, 4.0f / 3.0f * document_zoom(), block.page);
+  // A new editor (the block's document replaced) is fitted afresh.
+  if (const auto owner = state.owners.find(block.id);
+      owner == state.owners.end() || owner->second != reinterpret_cast<std::uintptr_t>(editor))
+    state.fitted.erase(block.id);
+  const auto fitted = state.fitted.try_emplace(block.id, std::numeric_limits<float>::quiet_NaN()).first;
+  fit_view(*editor, width, 4.0f / 3.0f * document_zoom(), block.page, fitted->second);
   const float scale = session.view.zoom / 0.75f;
   auto layout = session.layout();
   std::vector<float> heights;
@@ -172,6 +191,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   const ImVec2 min = ImGui::GetWindowPos();
   const word::ui::Box rect{min.x, min.y, min.x + width, min.y + height};
   const bool hovered = ImGui::IsWindowHovered();
+  if (wheel && hovered) state.wheel_areas.push_back(rect);
 
   word::ui::CanvasFrame frame =
       word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr);

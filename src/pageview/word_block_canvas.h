@@ -17,6 +17,12 @@
 // at least 40 points and at most the room it is given; a taller document
 // scrolls inside the block, so every page can be reached.
 //
+// Zoom: the block's scale follows the application's zoom and the block's
+// width; Ctrl with the wheel (or a pinch) over a canvas that takes the
+// wheel (the active block, or a Word file shown alone) zooms that editor
+// instead, and the application's zoom stays: never both. The editor's own
+// zoom lasts until the application's zoom or the block's width changes.
+//
 // Main thread, inside an ImGui frame and window.
 #pragma once
 
@@ -25,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 
@@ -46,12 +53,21 @@ struct WordCanvasState {
   std::unordered_map<uint64_t, word::ui::ImGuiInputState> inputs;
   // The picture owner (the editor) each block's canvas drew with.
   std::unordered_map<uint64_t, std::uint64_t> owners;
+  // The scale each block's view was last fitted to (the application's zoom
+  // and the block's width): the view is fitted again only when that moves,
+  // so a zoom of the editor's own (Ctrl with the wheel over the canvas, its
+  // zoom commands) stays.
+  std::unordered_map<uint64_t, float> fitted;
+  // Where the canvases that took the wheel were drawn in the last frame
+  // (screen): a zoom by the wheel over one of them is its editor's.
+  std::vector<word::ui::Box> wheel_areas;
+  bool takes_wheel_zoom(ImVec2 pointer) const;
   // When the canvases want the next frame (seconds from now), set while
   // drawing and taken by the frame; none while they are at rest.
   std::optional<double> repaint_after;
   word::ui::PageTextureCache& cache();
-  // Uploads the pictures the worker finished; once a frame, before the
-  // canvases draw.
+  // Uploads the pictures the worker finished and forgets the last frame's
+  // wheel areas; once a frame, before the canvases draw.
   void collect();
   // Lets go of the pictures of editors gone (a document replaced, a block
   // deleted for good): once a frame, before the canvases draw.

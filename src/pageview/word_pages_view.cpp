@@ -62,6 +62,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   WordPagesState& state = *slot;
   state.uploader = pages.uploader;
   state.shared_pictures = pages.pictures;
+  state.max_texture_side = pages.max_texture_side;
   bind_word_pages(state, block, pages.file_name);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   return word::ui::draw_page_column(state, painter, width, zoom);

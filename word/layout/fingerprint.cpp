@@ -1,7 +1,7 @@
 // The layout fingerprint: the document-wide state that every cached
 // paragraph layout depends on (styles, lists, a few settings, the options
 // of the run and the proofing generation) condensed into 64 bits.
-#include "word/layout/detail/siphash.h"
+#include "word/layout/siphash.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/pages.h"
 
@@ -272,7 +272,7 @@ std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
 
 std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& o, std::string_view records) {
   const std::string text = fingerprint_key_with(doc, records);
-  detail::SipHash13 h;
+  SipHash13 h;
   h.bytes(text.data(), text.size());
   std::string tail;
   const auto byte = [&](bool v) { tail += char(v ? 1 : 0); };

@@ -1,7 +1,7 @@
 // Hidden inline objects and the numbers of note references.
 #include "word/layout/notes.h"
 
-#include "word/layout/detail/siphash.h"
+#include "word/layout/siphash.h"
 #include "word/layout/outline.h"
 #include "word/layout/pages.h"
 
@@ -162,7 +162,7 @@ std::uint64_t note_table_fingerprint(const NoteNumberTable& table) {
   // Order-independent: the sum of one hash per entry.
   std::uint64_t sum = 0;
   for (const auto& [id, n] : table) {
-    detail::SipHash13 h;
+    SipHash13 h;
     const std::uint64_t words[3] = {id, std::uint64_t(n.number) << 8 | std::uint8_t(n.format), n.ordinal};
     h.bytes(words, sizeof words);
     sum += h.finish();

@@ -2,7 +2,7 @@
 // notes, cells) and table layout.
 #include "word/layout/collections.h"
 #include "word/layout/detail/pagination.h"
-#include "word/layout/detail/siphash.h"
+#include "word/layout/siphash.h"
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/wrap_contour.h"
 
@@ -22,7 +22,7 @@ template <class T> void mix(std::size_t& h, const T& v) {
 }  // namespace
 
 std::uint64_t text_fingerprint(std::string_view text) {
-  detail::SipHash13 h;
+  SipHash13 h;
   h.bytes(text.data(), text.size());
   const unsigned char ff = 0xff;
   h.bytes(&ff, 1);
@@ -102,7 +102,7 @@ std::string field_name(std::string_view instr) {
 
 std::uint64_t exclusions_fingerprint(const std::vector<Exclusion>& ex) {
   if (ex.empty()) return 0;
-  detail::SipHash13 h;
+  SipHash13 h;
   for (const auto& e : ex) {
     const float v[] = {e.top, e.bottom, e.left, e.right};
     h.bytes(v, sizeof v);
@@ -134,7 +134,7 @@ std::vector<std::pair<std::uint64_t, float>> text_box_extents(Context& ctx, cons
 
 std::uint64_t extents_fingerprint(const std::vector<std::pair<std::uint64_t, float>>& extents) {
   if (extents.empty()) return 0;
-  detail::SipHash13 h;
+  SipHash13 h;
   for (const auto& [index, height] : extents) {
     h.bytes(&index, sizeof index);
     h.bytes(&height, sizeof height);

@@ -197,6 +197,7 @@ PlacementView placement_view(const tavix::word::Session& session) {
   out.fit = v.fit;
   out.mode = static_cast<std::uint8_t>(v.mode);
   out.read_mode = v.read_mode;
+  out.read_text_size = v.reading_text_scale;
   out.multi_page = v.multi_page;
   out.single_column = v.single_column;
   out.hide_white_space = v.hide_white_space;

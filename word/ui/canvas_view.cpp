@@ -8,6 +8,7 @@
 
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
+#include "word/ui/detail/page_look.h"
 #include "word/ui/detail/page_strips.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
@@ -26,13 +27,48 @@ std::uint64_t caret_key(const Session& session) {
   return h;
 }
 
-std::uint64_t view_fingerprint(const Session& session) {
-  const auto& v = session.view;
-  return (std::uint64_t(v.marks) << 0) | (std::uint64_t(v.show_markup) << 1) | (std::uint64_t(v.dark_mode) << 2) |
-         (std::uint64_t(v.hide_ink) << 3) | (std::uint64_t(session.document.media.size()) << 8);
-}
-
 Rect screen_rect(float x0, float y0, float x1, float y1) { return Rect{ImVec2(x0, y0), ImVec2(x1, y1)}; }
+
+// The point of a page that a zoom keeps under the pointer: the page, the
+// point in page points and the pointer on screen.
+struct ZoomAnchor {
+  std::uint64_t page = 0;
+  float x = 0, y = 0;
+  std::pair<float, float> pointer;
+};
+
+// This frame's zoom gesture: with a factor over the canvas, the wheel's
+// gathered scrolling stops and the view is zoomed by the factor from the
+// last frame's scale (10-500 %), or in read mode the text sized (75-150 %).
+// The anchor, outside read mode, is the point of the page nearest the
+// pointer that lies under it.
+std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame) {
+  Canvas& canvas = editor.canvas;
+  const float f = wheel_zoom_factor(canvas.wheel, frame.wheel, editor.animations_mode != AnimationsMode::off);
+  const auto& pointer = frame.pointer.pos;
+  if (!(std::fabs(f - 1) > 0.001f) || !pointer || !std::isfinite(pointer->first) || !std::isfinite(pointer->second) ||
+      !frame.rect.contains(pointer->first, pointer->second))
+    return std::nullopt;
+  canvas.wheel.pending = {0, 0};
+  canvas.wheel.kinetic = KineticScroll{};
+  const double zoom = double(canvas.scale) / double(kPixelsPerPoint) * f * 100;
+  if (!std::isfinite(zoom)) return std::nullopt;
+  if (editor.session->view.read_mode) {
+    (void)editor.run_command("view.readTextSize", JsonValue{{"value", std::clamp(zoom, 75.0, 150.0)}});
+    return std::nullopt;
+  }
+  std::optional<ZoomAnchor> anchor;
+  if (const auto i = nearest_box(canvas.page_rects, pointer->first, pointer->second)) {
+    const Box& r = canvas.page_rects[*i];
+    const auto layout = editor.session->layout();
+    const float width = *i < layout->pages.size() ? layout->pages[*i].width : 0;
+    const float s = width > 0 ? r.width() / width : canvas.scale;
+    if (s > 0 && std::isfinite(s))
+      anchor = ZoomAnchor{*i, (pointer->first - r.x0) / s, (pointer->second - r.y0) / s, *pointer};
+  }
+  (void)editor.run_command("view.zoom", JsonValue{{"value", std::clamp(zoom, 10.0, 500.0)}});
+  return anchor;
+}
 
 }  // namespace
 
@@ -49,6 +85,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   else
     editor.keys.alt_code_digits.clear();
 
+  // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
+  // around the point under the pointer; in read mode it sizes the text.
+  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame);
+
   // Layout and placement.
   auto layout = session.layout();
   auto sizes = page_sizes(*layout);
@@ -58,6 +98,14 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.scale = g.scale;
   canvas.columns = g.columns;
   canvas.max_scroll = {std::max(g.content_width - vw, 0.f), std::max(g.content_height - vh, 0.f)};
+  // The anchored point of the page stays under the pointer at the new zoom.
+  if (anchor && anchor->page < g.boxes.size() && anchor->page < layout->pages.size()) {
+    const Box& b = g.boxes[anchor->page];
+    const float width = layout->pages[anchor->page].width;
+    const float s = width > 0 ? b.width() / width : g.scale;
+    canvas.pending_scroll = std::pair{b.x0 + anchor->x * s - (anchor->pointer.first - frame.rect.x0),
+                                      b.y0 + anchor->y * s - (anchor->pointer.second - frame.rect.y0)};
+  }
 
   // The caret.
   auto caret = layout->caret_box(session.selection.focus, canvas.page_hint);
@@ -139,45 +187,61 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   painter.fill_rect(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1), palette.background);
   float ox = frame.rect.x0 - sx, oy = frame.rect.y0 - sy;
   canvas.page_rects.clear();
-  std::uint64_t view_key = view_fingerprint(session);
+  // The view's look: a change of it renders every page again.
+  const bool hf_look = header_footer_look(session, *layout, canvas.page_hint);
+  const std::optional<DraggedObject> dragged = dragged_object(editor);
+  const std::uint64_t view_key = view_fingerprint(session, hf_look, dragged);
+  // Page fingerprints hold for one layout.
+  if (canvas.fingerprint_layout != layout) {
+    canvas.fingerprint_layout = layout;
+    canvas.page_fingerprints.assign(layout->pages.size(), std::nullopt);
+  }
+  auto fingerprint_of = [&](std::size_t i) {
+    std::optional<std::uint64_t>& memo = canvas.page_fingerprints[i];
+    if (!memo) memo = page_fingerprint(layout->pages[i], session.change_counter);
+    return *memo;
+  };
   float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
   const float max_side = float(std::clamp<std::uint32_t>(frame.max_texture_side, 1, render::MAX_PIXMAP_SIDE));
   const float want = g.scale * ppp;
   std::uint64_t owner = reinterpret_cast<std::uintptr_t>(&editor);
   std::shared_ptr<const Document> snapshot;  // one copy for every page queued this frame
+  std::uint64_t source_page = 0;              // the page a render is being asked for
   auto source = [&] {
     if (!snapshot) snapshot = std::make_shared<const Document>(session.document);
-    layout::RenderOptions options;
-    options.all_marks = session.view.marks;
-    options.show_markup = session.view.show_markup;
-    options.dark_view = session.view.dark_mode;
-    options.hide_ink = session.view.hide_ink;
-    return RenderSource{snapshot, layout, options};
+    return RenderSource{snapshot, layout, page_render_options(session, hf_look, dragged, source_page)};
   };
   const Rect view = screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1);
   StripFrame strips{owner, max_side, ppp, g.scale, view};
   bool first_seen = false;
+  auto mark_shown = [&](std::size_t i) {  // the pages painted: first..last
+    if (!first_seen) result.first_page = i;
+    first_seen = true;
+    result.last_page = i;
+  };
   for (std::size_t i = 0; i < g.boxes.size(); ++i) {
     const Box& b = g.boxes[i];
     Box screen{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy};
-    canvas.page_rects.push_back(screen);
-    if (i >= layout->pages.size()) continue;
+    if (i >= layout->pages.size()) {
+      canvas.page_rects.push_back(screen);
+      continue;
+    }
     const layout::LayoutPage& laid = layout->pages[i];
     const float render_scale = page_render_scale(want, max_side, laid.width);
     const bool tiled = page_is_tiled(render_scale, laid.height, max_side);
     if (tiled) cache.drop(owner, i);  // a page turned tall loses its whole picture
-    if (screen.y1 < frame.rect.y0 || screen.y0 > frame.rect.y1 || screen.x1 < frame.rect.x0 ||
-        screen.x0 > frame.rect.x1)
-      continue;
-    if (!first_seen) {
-      result.first_page = i;
-      first_seen = true;
-    }
-    result.last_page = i;
-    Rect r = screen_rect(screen.x0, screen.y0, screen.x1, screen.y1);
-    std::uint64_t key = picture_key(view_key, render_scale, page_fingerprint(laid, session.change_counter));
+    // Pages within 200 pixels of the view (their visible band) get their
+    // pictures before they scroll in; 4 pixels cover the edge.
+    const std::pair<float, float> band = i < g.gaps.size() ? g.gaps[i] : std::pair{0.f, screen.height()};
+    const bool visible = !(frame.rect.y0 - 200 > screen.y0 + band.second || screen.y0 + band.first > frame.rect.y1 + 200 ||
+                           frame.rect.x0 - 200 > screen.x1 + 4 || screen.x0 - 4 > frame.rect.x1 + 200);
+    source_page = i;
     if (tiled) {
-      const std::pair<float, float> band = i < g.gaps.size() ? g.gaps[i] : std::pair{0.f, screen.height()};
+      canvas.page_rects.push_back(screen);
+      if (!visible) continue;
+      mark_shown(i);
+      const Rect r = screen_rect(screen.x0, screen.y0, screen.x1, screen.y1);
+      const std::uint64_t key = picture_key(view_key, render_scale, fingerprint_of(i));
       painter.fill_rect(r, palette.paper);
       const StripsDrawn drawn = paint_page_strips(painter, cache, strips, i, laid, screen, band,
                                                   strip_key(key, max_side), render_scale, source);
@@ -187,7 +251,23 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       painter.stroke_rect(r, palette.page_edge);
       continue;
     }
-    const CachedPicture* picture = cache.request(owner, i, key, render_scale, source);
+    // A page far from the view only keeps the picture it has; its key is
+    // needed only to tell whether that picture is exact.
+    const CachedPicture* held = cache.held(owner, i);
+    if (!visible && held == nullptr) {
+      canvas.page_rects.push_back(screen);
+      continue;
+    }
+    const std::uint64_t key = picture_key(view_key, render_scale, fingerprint_of(i));
+    const CachedPicture* picture = visible ? cache.request(owner, i, key, render_scale, source) : held;
+    // A picture of the page as it is, at the zoom's own scale, lies on whole
+    // physical pixels at its pixel size; any other is stretched to the box.
+    const bool exact = picture && picture->key == key && exact_render_scale(render_scale, want);
+    const Box placed = exact ? exact_picture_box(screen, picture->width, picture->height, ppp) : screen;
+    canvas.page_rects.push_back(placed);
+    if (!visible) continue;
+    mark_shown(i);
+    const Rect r = screen_rect(placed.x0, placed.y0, placed.x1, placed.y1);
     if (picture && picture->texture) {
       painter.image(r, picture->texture);
       ++result.pages_drawn;
@@ -203,6 +283,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   cache.keep_strips(owner, strips.seen);
   if (cache.pending() > 0) result.repaint = true;
 
+  // Document points map to a page's placed rectangle by its own scale (an
+  // exact picture is placed at its pixel size), else the zoom's.
+  auto page_scale = [&](std::uint64_t page) {
+    if (page >= canvas.page_rects.size() || page >= layout->pages.size() || !(layout->pages[page].width > 0))
+      return g.scale;
+    return canvas.page_rects[page].width() / layout->pages[page].width;
+  };
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
   auto paint_rects = [&](const auto& rects, ImU32 colour) {
@@ -210,9 +297,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     for (const auto& sr : rects) {
       if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
       const Box& page = canvas.page_rects[sr.page];
-      const Rect r = screen_rect(page.x0 + sr.rect.x * g.scale, page.y0 + sr.rect.y * g.scale,
-                                 page.x0 + (sr.rect.x + sr.rect.width) * g.scale,
-                                 page.y0 + (sr.rect.y + sr.rect.height) * g.scale);
+      const float k = page_scale(sr.page);
+      const Rect r = screen_rect(page.x0 + sr.rect.x * k, page.y0 + sr.rect.y * k,
+                                 page.x0 + (sr.rect.x + sr.rect.width) * k, page.y0 + (sr.rect.y + sr.rect.height) * k);
       painter.fill_rect(r, colour);
       painted.push_back(r);
     }
@@ -243,8 +330,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // The caret, gliding and blinking.
   if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
-    GlideRect target{caret->x * g.scale, caret->y * g.scale, caret->x * g.scale + std::max(caret->width * g.scale, 1.5f),
-                     (caret->y + caret->height) * g.scale};
+    const float k = page_scale(caret->page);
+    GlideRect target{caret->x * k, caret->y * k, caret->x * k + std::max(caret->width * k, 1.5f),
+                     (caret->y + caret->height) * k};
     bool animated = editor.caret_animation && editor.animations_mode != AnimationsMode::off;
     CaretGlideOutput out{target, 1, false};
     double since_move = frame.time - canvas.caret_moved_at;

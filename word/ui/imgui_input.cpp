@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <cmath>
+
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word::ui {
@@ -108,6 +110,10 @@ CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Cli
   w.since_previous = io.DeltaTime;
   w.screen_height = io.DisplaySize.y;
   w.points_per_line = 40;
+  // The toolkit's own zoom, which the smooth wheel zooms by: Ctrl with the
+  // wheel, at the gesture routine's 0.005 a point.
+  if (mods.ctrl && (io.MouseWheel != 0 || io.MouseWheelH != 0))
+    w.toolkit_zoom = std::exp((io.MouseWheel + io.MouseWheelH) * w.points_per_line * w.zoom_per_point);
 
   AutoscrollInput& a = frame.autoscroll;
   a.pointer_pos = p.pos;

@@ -1,29 +1,25 @@
 #include "word/ui/page_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "word/ui/detail/picture_hash.h"
+
 namespace tavix::word::ui {
 
 namespace {
 
-// FNV-1a over 64-bit words: only equality from frame to frame matters.
-struct Hasher {
-  std::uint64_t h = 14695981039346656037ULL;
-  void add(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 1099511628211ULL;
-    }
-  }
-  void add(float f) { add(std::uint64_t(std::bit_cast<std::uint32_t>(f))); }
-};
+using Hasher = PictureHasher;
 
+// Items showing a shared paragraph layout count by its identity and their
+// placement; fills, rules and cell frames by their fields; the items whose
+// look the document's objects decide (pictures, shapes, graphics, objects)
+// also by the document's change counter, since their fields do not say all
+// they show.
 void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::uint64_t change) {
   h.add(std::uint64_t(items.size()));
   for (const auto& item : items) {
@@ -35,11 +31,34 @@ void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::ui
       h.add(lines->x);
       h.add(lines->y);
       h.add(std::uint64_t(lines->turn));
+    } else if (const auto* fill = item.as<layout::FillItem>()) {
+      h.add(fill->rect);
+      h.add(std::optional<Rgb>(fill->color));
     } else if (const auto* rule = item.as<layout::RuleItem>()) {
       h.add(rule->x0);
       h.add(rule->y0);
       h.add(rule->x1);
       h.add(rule->y1);
+      h.add(rule->border);
+    } else if (const auto* cell = item.as<layout::CellItem>()) {
+      h.add(cell->rect);
+      h.add(cell->story);
+      h.add_path(cell->path);
+      h.add(cell->shading);
+      h.add(std::uint64_t(cell->overflow));
+    } else if (const auto* clip = item.as<layout::ClipItem>()) {
+      h.add(clip->rect);
+      h.add(clip->spin);
+      add_items(h, clip->items, change);
+    } else if (const auto* image = item.as<layout::ImageItem>()) {
+      h.add(std::string_view(image->media));
+      h.add(image->story);
+      h.add_path(image->path);
+      h.add(image->off);
+      h.add(image->rect);
+      h.add(image->spin);
+      for (float c : image->crop) h.add(c);
+      h.add(change);
     } else {
       h.add(change);
     }
@@ -55,7 +74,7 @@ std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t doc
   add_items(h, page.items, document_change);
   add_items(h, page.header_items, document_change);
   add_items(h, page.footer_items, document_change);
-  return h.h;
+  return h.finish();
 }
 
 std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t fingerprint) {
@@ -63,7 +82,7 @@ std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint
   h.add(view_fingerprint);
   h.add(scale);
   h.add(fingerprint);
-  return h.h;
+  return h.finish();
 }
 
 namespace {

@@ -137,11 +137,15 @@ class PageTextureCache {
   std::unique_ptr<Worker> worker_;
 };
 
-// What a page shows, for the picture's key: its size and, item by item,
-// the shared paragraph layouts it draws (by identity) and their placement;
-// items of other kinds count by `document_change`, the document's change
-// counter, so a page with pictures or shapes renders again after any edit.
+// What a page shows, for the picture's key (SipHash-1-3, zero keys): its
+// size and, item by item, the shared paragraph layouts it draws (by
+// identity) and their placement, and the fields of fills, rules and cell
+// frames; pictures, shapes, graphics and objects count by their fields and
+// `document_change`, the document's change counter, as their look comes
+// from the document, so a page with them renders again after any edit.
 std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t document_change);
+// SipHash-1-3 (zero keys) of the view's fingerprint, the render scale's bits
+// and the page's fingerprint.
 std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t page_fingerprint);
 
 }  // namespace tavix::word::ui

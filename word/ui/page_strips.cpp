@@ -24,8 +24,13 @@ float snap(float v, float ppp) { return float(std::round(double(v) * ppp) / ppp)
 }  // namespace
 
 float page_render_scale(float want, float max_side, float page_width) {
-  const float fit = max_side / std::max(page_width, 1.f);
+  const float width = std::max(page_width, 1.f);
+  float fit = max_side / width;
   if (std::isnan(fit)) return want;
+  // The quotient rounded up in its last bit would give the picture a pixel
+  // column more than a texture takes: one step down keeps it within.
+  for (int i = 0; i < 4 && fit > 0 && std::isfinite(fit) && std::ceil(double(fit) * width) > max_side; ++i)
+    fit = std::nextafter(fit, 0.f);
   return std::max(std::min(want, fit), 0.05f);
 }
 

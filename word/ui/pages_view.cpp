@@ -8,11 +8,13 @@
 
 #include <imgui_internal.h>
 
+#include "word/ui/detail/page_strips.h"
+
 namespace tavix::word::ui {
 
 namespace {
 
-constexpr float kPageGap = 12;
+constexpr float kSlotGap = 12;
 constexpr float kMinLeft = 16;
 constexpr uint32_t kBorder = 0xD5D9DE;  // rgb(213, 217, 222)
 
@@ -42,27 +44,82 @@ std::string page_label(const Texts* texts, std::size_t page, std::size_t count) 
   return out;
 }
 
+// The document's layout, made on first use.
+void ensure_layout(WordPagesState& state) {
+  if (state.layout) return;
+  word::layout::LayoutCache cache;
+  state.layout = std::make_shared<const word::layout::DocumentLayout>(
+      word::layout::layout_document(*state.document, cache, state.options));
+  ++state.layouts;
+}
+
+float physical_pixels_per_point() { return std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x); }
+
+float texture_side(const WordPagesState& state) {
+  return float(std::clamp<std::uint32_t>(state.max_texture_side, 1, word::render::MAX_PIXMAP_SIDE));
+}
+
 // The texture of page i at `zoom`: the cache's picture when it has one
 // asked at a zoom that serves, else a render is asked for. Rendering in the
 // background, a page without a fitting picture shows its older picture, if
 // any, meanwhile; null when there is none or nothing uploads.
 ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
-  if (!state.layout) {
-    word::layout::LayoutCache cache;
-    state.layout = std::make_shared<const word::layout::DocumentLayout>(
-        word::layout::layout_document(*state.document, cache, state.options));
-    ++state.layouts;
-  }
+  ensure_layout(state);
   if (i >= state.layout->pages.size()) return nullptr;
   const auto asked = state.zooms.find(i);
   const float at = asked != state.zooms.end() && word_texture_fits(asked->second, zoom) ? asked->second : zoom;
   state.zooms[i] = at;
-  const float scale = at * std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
+  const float scale =
+      page_render_scale(at * physical_pixels_per_point(), texture_side(state), state.layout->pages[i].width);
   const CachedPicture* picture =
       state.pictures().request(state.owner(), i, picture_key(0, scale, 0), scale, [&] {
         return RenderSource{state.document, state.layout, {}};
       });
   return picture != nullptr ? picture->texture : nullptr;
+}
+
+// One frame's strips of the pages taller than a texture, in the view `clip`
+// (screen): the cache's, under the state's name.
+StripFrame page_strip_frame(WordPagesState& state, const Rect& clip) {
+  StripFrame frame;
+  frame.owner = state.owner();
+  frame.max_side = texture_side(state);
+  frame.ppp = physical_pixels_per_point();
+  frame.view = clip;
+  return frame;
+}
+
+// Page i in the screen box a..b at `zoom`: its picture, white until it is
+// there; a page taller than a texture in the strips near the view.
+void draw_page_picture(WordPagesState& state, Painter& painter, StripFrame& strips, std::size_t i, ImVec2 a,
+                       ImVec2 b, float zoom) {
+  ensure_layout(state);
+  if (i < state.layout->pages.size()) {
+    const word::layout::LayoutPage& laid = state.layout->pages[i];
+    const float scale = page_render_scale(zoom * strips.ppp, strips.max_side, laid.width);
+    if (page_is_tiled(scale, laid.height, strips.max_side)) {
+      PageTextureCache& cache = state.pictures();
+      cache.drop(state.owner(), i);  // a page turned tall loses its whole picture
+      painter.fill_rect({a, b}, IM_COL32_WHITE);
+      strips.zoom = zoom;
+      const Box screen{a.x, a.y, b.x, b.y};
+      const StripsDrawn drawn = paint_page_strips(
+          painter, cache, strips, i, laid, screen, {0.0f, screen.height()},
+          strip_key(picture_key(0, scale, 0), strips.max_side), scale,
+          [&] { return RenderSource{state.document, state.layout, {}}; });
+      state.strips_waiting = state.strips_waiting || drawn.repaint;
+      return;
+    }
+  }
+  if (ImTextureID texture = page_texture(state, i, zoom))
+    painter.image({a, b}, texture);
+  else
+    painter.fill_rect({a, b}, IM_COL32_WHITE);
+}
+
+Rect window_clip() {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  return Rect{list->GetClipRectMin(), list->GetClipRectMax()};
 }
 
 }  // namespace
@@ -73,7 +130,7 @@ std::vector<WordPageSlot> word_page_slots(const std::vector<std::pair<float, flo
   slots.reserve(sizes.size());
   float y = top;
   for (const auto& [w, h] : sizes) {
-    y += kPageGap;
+    y += kSlotGap;
     WordPageSlot slot;
     slot.width = w * zoom;
     slot.height = h * zoom;
@@ -140,10 +197,10 @@ float word_view_key_scroll(const std::vector<WordPageSlot>& slots, float label_h
     case WordViewKey::PageUp: to = scroll - step; break;
     case WordViewKey::PageDown: to = scroll + step; break;
     case WordViewKey::PageTop:
-      if (const WordPageSlot* s = centre_page()) to = s->y - kPageGap;
+      if (const WordPageSlot* s = centre_page()) to = s->y - kSlotGap;
       break;
     case WordViewKey::PageBottom:
-      if (const WordPageSlot* s = centre_page()) to = s->label_y + label_height + kPageGap - view_height;
+      if (const WordPageSlot* s = centre_page()) to = s->label_y + label_height + kSlotGap - view_height;
       break;
     case WordViewKey::DocumentStart: to = 0; break;
     case WordViewKey::DocumentEnd: to = limit; break;
@@ -251,6 +308,8 @@ bool draw_page_column(WordPagesState& state, Painter& painter, float width, floa
   state.collect_rendered();
   ImGui::BeginGroup();
   std::optional<std::pair<std::size_t, std::size_t>> shown;  // the first and last page in view
+  StripFrame strips = page_strip_frame(state, window_clip());
+  state.strips_waiting = false;
   for (std::size_t i = 0; i < state.page_sizes.size(); ++i) {
     if (i > 0) ImGui::Dummy(ImVec2(0, 6));
     const auto [w, h] = state.page_sizes[i];
@@ -261,13 +320,12 @@ bool draw_page_column(WordPagesState& state, Painter& painter, float width, floa
     if (!ImGui::IsItemVisible()) continue;
     shown = std::pair(shown ? shown->first : i, i);
     const ImVec2 b(a.x + size.x, a.y + size.y);
-    if (ImTextureID texture = page_texture(state, i, scale))
-      painter.image({a, b}, texture);
-    else
-      painter.fill_rect({a, b}, IM_COL32_WHITE);
+    draw_page_picture(state, painter, strips, i, a, b, scale);
     painter.stroke_rect({a, b}, opaque(kBorder));
   }
   ImGui::EndGroup();
+  // Strips out of the view (±200 points) go at the end of the frame.
+  state.pictures().keep_strips(state.owner(), strips.seen);
   if (shown) state.let_go_far_textures(shown->first, shown->second);
   return true;
 }
@@ -378,21 +436,21 @@ bool draw_pages(WordPagesState& state, Painter& painter, const Texts* texts, flo
   const ImVec2 origin(ImGui::GetWindowPos().x - scroll.x, ImGui::GetWindowPos().y - scroll.y);
   const std::size_t count = slots.size();
   const std::vector<std::size_t> in_view = word_pages_in_view(slots, scroll.y, scroll.y + view_h);
+  StripFrame strips = page_strip_frame(state, window_clip());
+  state.strips_waiting = false;
   for (std::size_t i : in_view) {
     const WordPageSlot& s = slots[i];
     drawn.push_back(i);
     const ImVec2 a(origin.x + s.x, origin.y + s.y), b(a.x + s.width, a.y + s.height);
     painter.fill_rect({ImVec2(a.x, a.y + 2), ImVec2(b.x, b.y + 2)}, IM_COL32(0, 0, 0, 30));
-    if (ImTextureID texture = page_texture(state, i, zoom))
-      painter.image({a, b}, texture);
-    else
-      painter.fill_rect({a, b}, IM_COL32_WHITE);
+    draw_page_picture(state, painter, strips, i, a, b, zoom);
     painter.stroke_rect({a, b}, opaque(kBorder));
     const std::string label = page_label(texts, i + 1, count);
     const ImVec2 size = painter.text_size(label);
     painter.text(ImVec2(origin.x + s.x + (s.width - size.x) / 2, origin.y + s.label_y + 2), label,
                  opaque(0x6B7380));
   }
+  state.pictures().keep_strips(state.owner(), strips.seen);
   if (!in_view.empty()) state.let_go_far_textures(in_view.front(), in_view.back());
   ImGui::SetCursorPos(ImVec2(0, top));
   ImGui::Dummy(ImVec2(right + kMinLeft, bottom - top + 12));

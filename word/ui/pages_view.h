@@ -10,7 +10,9 @@
 // editors' canvases) until it is needed at another zoom or, to bound the
 // memory of a long document, the pictures of the pages nearer the view
 // fill the budget (`word::render::pictures_to_drop`). A frame at rest
-// renders nothing.
+// renders nothing. A page taller than a texture's side at its render scale
+// is held as strips of the same cache (word/ui/detail/page_strips.h), only
+// those within 200 points of the view, at most four rendered a frame.
 //
 // Main thread, inside an ImGui frame and window (the placement functions
 // need none). With a cache that renders in the background (the window's,
@@ -136,6 +138,12 @@ struct WordPagesState {
   // is called from the worker when a picture is ready.
   bool render_in_background = false;
   std::function<void()> wake;
+  // The largest texture side the window's renderer takes (1..16,000): a
+  // page taller than this at the render scale is drawn in strips of the
+  // same cache, only those near the view. Whether a strip is still
+  // missing or stale after the last frame (another frame finishes it).
+  std::uint32_t max_texture_side = 16000;
+  bool strips_waiting = false;
   // The zoom each page's picture was last asked at: a picture serves the
   // zooms that differ from it by less than 0.01 (`word_texture_fits`).
   std::unordered_map<std::size_t, float> zooms;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -241,6 +242,54 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
     type(U'Q');
     EXPECT_EQ(body_text(*editor()->session), before);
   }
+}
+
+// Ctrl with the wheel over the block that holds the focus zooms its editor
+// around the pointer and leaves the application's zoom; elsewhere it is the
+// application's zoom, which the block then follows. Never both.
+TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication) {
+  click_into_text(40, 6);
+  ASSERT_EQ(app.active_word_block, id);
+  run();
+  run();
+  ASSERT_FALSE(editor()->canvas.page_rects.empty());
+  const float app_zoom = app.zoom;
+  const float editor_zoom = editor()->session->view.zoom;
+  const word::ui::Box page = editor()->canvas.page_rects[0];
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 over(page.x0 + 120, page.y0 + 60);
+  auto ctrl_wheel = [&](ImVec2 at, float notches) {
+    io.MousePos = at;
+    run();
+    io.KeyCtrl = true;
+    io.MouseWheel = notches;
+    FrameInput input;
+    input.zoom_factor = std::pow(1.1f, notches);  // as the window reads the wheel
+    run(input);
+    io.MouseWheel = 0;
+    io.KeyCtrl = false;
+    run();
+  };
+  ctrl_wheel(over, 1);
+  EXPECT_FLOAT_EQ(app.zoom, app_zoom) << "the application's zoom stays";
+  EXPECT_NEAR(editor()->session->view.zoom, editor_zoom * std::exp(0.2f), 1e-3) << "the editor zooms";
+  const float zoomed = editor()->session->view.zoom;
+  for (int i = 0; i < 3; ++i) run();
+  EXPECT_FLOAT_EQ(editor()->session->view.zoom, zoomed) << "the block keeps the editor's zoom";
+
+  // Over the paragraph above the block the application zooms, and the block follows.
+  const ImGuiWindow* block = block_window();
+  ASSERT_NE(block, nullptr);
+  ctrl_wheel(ImVec2(block->Pos.x + 20, block->Pos.y - 12), 1);
+  EXPECT_NEAR(app.zoom, 1.1f, 1e-4);
+  const float refitted = editor()->session->view.zoom;
+  EXPECT_GT(std::fabs(refitted - zoomed), 0.01f) << "the editor's own zoom gave way";
+  // What a block fitted afresh at the new zoom shows.
+  ui.page_view.word_canvas.fitted.erase(id);
+  editor()->session->view.zoom = editor_zoom;
+  run();
+  EXPECT_NEAR(editor()->session->view.zoom, refitted, 1e-4);
+  set_document_zoom(1.0f);
 }
 
 TEST_F(WordBlockFrameTest, EscapeHidingTheKeyTipsKeepsTheBlocksKeys) {

@@ -57,8 +57,11 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::st
 struct WordBlockPages {
   std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
   Textures* uploader = nullptr;
-  // The window's picture cache; none: each state keeps its own.
+  // The window's picture cache (the Word pages view's and the canvases'
+  // too); none: each state keeps its own.
   word::ui::PageTextureCache* pictures = nullptr;
+  // The largest texture side: taller pages are drawn in strips.
+  std::uint32_t max_texture_side = 16000;
   std::string file_name;  // of the open file, for the blocks' FILENAME fields
 };
 

@@ -736,3 +736,69 @@ TEST(WordPagesView, ABlockAddedBesideTheWordBlockShowsThePageItself) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Pages taller than a texture's side, in the read-only pages and in a
+// block's pages: drawn in strips of the one cache both share, only those
+// near the view, and no whole-page picture for them.
+TEST(WordPagesStrips, TallPagesShowInStripsOfTheSharedCache) {
+  CountingTextures textures;
+  word::ui::PageTextureCache shared(&textures, {}, word::render::VIEW_PICTURE_BYTES, false);
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  run.state.shared_pictures = &shared;
+  // 600 pixels a side: a Letter or A4 page at 100 % is wider and taller.
+  run.state.max_texture_side = 600;
+  const float zoom = word_view_scale(1);
+  const std::vector<std::size_t> first = run.frame(zoom);
+  ASSERT_FALSE(first.empty());
+  const uint64_t owner = run.state.owner();
+  EXPECT_EQ(run.state.picture(0), nullptr) << "no whole-page picture of a tall page";
+  const std::size_t near_top = shared.strips(owner);
+  EXPECT_GT(near_top, 0u);
+  const word::ui::CachedPicture* strip = shared.held_strip(owner, 0, 0);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->height, 600u) << "a full strip has the side's rows";
+  EXPECT_LE(strip->width, 600u) << "the width fits one texture";
+  EXPECT_EQ(run.state.own_pictures, nullptr) << "no second cache";
+  // At rest nothing renders again.
+  const int uploads = textures.uploads;
+  run.frame(zoom);
+  EXPECT_EQ(textures.uploads, uploads);
+  // Scrolled to the end: the strips at the top are freed.
+  run.frame(zoom, 1e7f);
+  run.frame(zoom);
+  EXPECT_EQ(shared.held_strip(owner, 0, 0), nullptr);
+  EXPECT_GT(shared.strips(owner), 0u);
+  EXPECT_EQ(textures.alive, int(shared.size() + shared.strips(owner)));
+
+  // A block's pages, with the same cache: strips too, under the block's name.
+  WordBlockPages pages;
+  pages.uploader = &textures;
+  pages.pictures = &shared;
+  pages.max_texture_side = 600;
+  doc::WordBlock block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
+  const auto block_frame = [&] {
+    run.ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::Begin("blocks", nullptr, ImGuiWindowFlags_NoDecoration);
+      EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
+      ImGui::End();
+    });
+  };
+  block_frame();
+  const WordPagesState& state = *pages.by_block.at(block.id);
+  EXPECT_EQ(state.own_pictures, nullptr);
+  EXPECT_EQ(state.picture(0), nullptr);
+  EXPECT_GT(shared.strips(state.owner()), 0u);
+  // With room for a whole page, the same block shows whole pictures and its strips go.
+  pages.max_texture_side = 16000;
+  block_frame();
+  EXPECT_NE(state.picture(0), nullptr);
+  EXPECT_EQ(shared.strips(state.owner()), 0u);
+}
+
+}  // namespace
+}  // namespace tavix

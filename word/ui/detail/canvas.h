@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,6 +114,11 @@ struct Canvas {
   float read_pitch = 0;
   std::uint64_t page_count = 0;
   float wheel_accum = 0;  // touchpad points gathered towards the next page turn
+
+  // The page pictures: each page's fingerprint, computed once for the
+  // layout it belongs to (absent until a page near the view needs it).
+  std::vector<std::optional<std::uint64_t>> page_fingerprints;
+  std::shared_ptr<const tavix::word::DocumentLayout> fingerprint_layout;
 
   // Motion.
   WheelState wheel;

@@ -62,7 +62,13 @@ struct RulerFrameFixture : test::EditorFixture {
     frame({.pos = at, .released = true, .click_count = count});
   }
   const Box& page() const { return editor->canvas.page_rects.at(0); }
-  float scale() const { return editor->canvas.scale; }
+  // The page's own scale: its placed width over its width in points (a
+  // picture at the exact zoom is placed at its pixel size).
+  float scale() const {
+    const auto layout = editor->session->layout();
+    const float width = layout->pages.empty() ? 0 : layout->pages[0].width;
+    return width > 0 ? page().width() / width : editor->canvas.scale;
+  }
   // The screen x of a position in points from the page's left edge.
   float page_x(float pt) const { return page().x0 + pt * scale(); }
   tavix::word::ResolvedPara para() const { return session().caret_para_props(); }

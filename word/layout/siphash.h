@@ -1,11 +1,12 @@
 // SipHash-1-3 with a key of 16 zero bytes: the hash of the layout's cache
-// keys and fingerprints, which must give the same value for the same input.
+// keys and fingerprints, and of the editor's page-picture keys, which must
+// give the same value for the same input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace tavix::word::layout::detail {
+namespace tavix::word::layout {
 
 // SipHash-1-3 with both keys 0.
 struct SipHash13 {
@@ -56,4 +57,4 @@ struct SipHash13 {
   }
 };
 
-}  // namespace tavix::word::layout::detail
+}  // namespace tavix::word::layout
