@@ -224,7 +224,7 @@ TEST(CellStore, GetMutMissCopiesNothingAndHitCopiesOneBand) {
   EXPECT_FALSE(b.remove(101, 0));
   for (const auto& ref : a.bands()) EXPECT_EQ(band_of(b, ref.number), ref.band.get()) << ref.number;
 
-  Cell* c = b.get_mut(100, 0);
+  CellHandle c = b.get_mut(100, 0);
   ASSERT_NE(c, nullptr);
   c->value = Value::number(5);
   EXPECT_EQ(a.get(100, 0)->value.as_number(), 100);
@@ -448,7 +448,7 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
     // A few cells made all empty in place, which a move then drops.
     for (int i = 0; i < 3 && !ref.cells.empty(); ++i) {
       auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
-      Cell* c = s.get_mut(it->first.first, it->first.second);
+      CellHandle c = s.get_mut(it->first.first, it->first.second);
       ASSERT_NE(c, nullptr);
       *c = Cell();
       it->second = Cell();
@@ -559,7 +559,7 @@ TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
   const auto expect_lookups = [&](const CellStore& s, const Reference& ref) {
     expect_same(s, ref);
     for (const auto& [at, cell] : ref.cells) {
-      const Cell* got = s.get(at.first, at.second);
+      const CellPtr got = s.get(at.first, at.second);
       ASSERT_NE(got, nullptr) << at.first << "," << at.second;
       EXPECT_TRUE(*got == cell) << at.first << "," << at.second;
       EXPECT_EQ(s.has_content(at.first, at.second), !cell.value.is_empty() || bool(cell.formula));
@@ -615,7 +615,7 @@ TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
         if (ref.cells.empty()) continue;
         auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
         const auto [r, c] = it->first;
-        Cell* m = op == 0 ? s.get_mut(r, c) : writer.get_mut(s, r, c);
+        CellHandle m = op == 0 ? s.get_mut(r, c) : writer.get_mut(s, r, c);
         ASSERT_NE(m, nullptr);
         Cell next = any_cell(r, c);
         switch (pick(4)) {
@@ -1011,8 +1011,8 @@ TEST(CellWriter, WritesAsGetMutDoesAndCopiesEachSharedBlockOnce) {
     std::map<uint32_t, const BandChunk*> chunk_after_first_hit;
     for (const CellRef& at : c.writes) {
       SCOPED_TRACE(::testing::PrintToString(at));
-      Cell* got = writer.get_mut(by_writer, at.row, at.col);
-      Cell* want = by_get_mut.get_mut(at.row, at.col);
+      CellHandle got = writer.get_mut(by_writer, at.row, at.col);
+      CellHandle want = by_get_mut.get_mut(at.row, at.col);
       ASSERT_EQ(got != nullptr, want != nullptr);
       if (!got) continue;
       EXPECT_EQ(got->value.as_number(), want->value.as_number()) << "the cell at that position";
