@@ -206,7 +206,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   uint32_t band_number = UINT32_MAX;
   constexpr std::size_t kReadBand = 8 * detail::kBandRows;  // cells of up to about eight columns
   bool band_read = false;
-  const Cell* band_cells[detail::kBandRows];
+  CellPtr band_cells[detail::kBandRows];
   const uint32_t first = range.start.row + 1;
   const uint32_t last = range.end.row;
   for (uint32_t run = first;; run += kRun) {
@@ -222,13 +222,13 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
         if (band_read) {
           std::fill(std::begin(band_cells), std::end(band_cells), nullptr);
           for (std::size_t i = 0; i < band->size(); ++i)
-            if (band->col(i) == col) band_cells[band->row_in_band(i)] = &band->cell(i);
+            if (band->col(i) == col) band_cells[band->row_in_band(i)] = band->cell(i);
         }
       }
       const uint32_t row_in_band = r & (detail::kBandRows - 1);
-      const Cell* cell = band == nullptr ? nullptr
-                         : band_read     ? band_cells[row_in_band]
-                                         : band->find(row_in_band, col);
+      const CellPtr cell = band == nullptr ? CellPtr()
+                           : band_read     ? band_cells[row_in_band]
+                                           : band->find(row_in_band, col);
       const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
       if (style != last_style && styles_seen.insert(style).second) {
         const Style& st = workbook.styles->get(style);

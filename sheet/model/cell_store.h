@@ -387,6 +387,8 @@ public:
 
   const Cell* operator->() const noexcept { return p_; }
   const Cell& operator*() const noexcept { return *p_; }
+  // A plain pointer, valid while this CellPtr lives.
+  const Cell* get() const noexcept { return p_; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
   friend bool operator==(const CellPtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
 
@@ -445,6 +447,9 @@ public:
   Cell& operator*() const noexcept { return *cell_; }
   explicit operator bool() const noexcept { return cell_ != nullptr; }
   friend bool operator==(const CellHandle& a, std::nullptr_t) noexcept { return a.cell_ == nullptr; }
+  // Stores the cell back now and lets go of it (before any other change to
+  // the store).
+  void reset() noexcept { finish(); }
 
 private:
   friend class CellStore;

@@ -957,7 +957,9 @@ TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
   for (const auto* order : {&ascending, &descending, &shuffled, &stored, &one_column}) {
     BandCursor cursor;
     for (const CellRef& c : *order) {
-      ASSERT_EQ(cursor.get(sheet, c.row, c.col), sheet.cells.get(c.row, c.col)) << c.to_a1();
+      const CellPtr got = cursor.get(sheet, c.row, c.col), want = sheet.cells.get(c.row, c.col);
+      ASSERT_EQ(bool(got), bool(want)) << c.to_a1();
+      if (want) EXPECT_TRUE(*got == *want) << c.to_a1();
     }
   }
   BandCursor cursor;

@@ -274,7 +274,7 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
   const Sheet* source = book.sheet(plan.source_sheet);
   if (source == nullptr) return std::unexpected(std::string(kNoWorkbookOpen));
   const auto value_at = [&](CellRef at) -> const Value* {
-    const Cell* cell = source->cell_at(at.row, at.col);
+    const CellPtr cell = source->cell_at(at.row, at.col);
     return cell == nullptr ? nullptr : &cell->value;
   };
   const auto is_empty = [&](CellRef at) { const Value* v = value_at(at); return v == nullptr || v->is_empty(); };
