@@ -205,7 +205,7 @@ std::vector<CellKey> formulas_keeping_values(const Workbook& workbook, const Mov
       current = e.row;
       any_row = true;
     }
-    RowCell rc{e.col, e.cell.formula != nullptr, nullptr, false};
+    RowCell rc{e.col, bool(e.cell.formula), nullptr, false};
     const Formula* f = e.cell.formula.get();
     if (f == nullptr) {
       rc.settled = !e.cell.value.is_empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -186,6 +187,9 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   std::unordered_set<uint64_t> fills_seen, fonts_seen;
   // Formula texts shown in place of values: every such cell is its own text.
   std::vector<std::string> formula_texts;
+  // The stored values the entries point at (a look at a cell lasts while it
+  // is held; a copy shares a text's string).
+  std::deque<Value> stored;
 
   // The column is read in runs of rows: first each row's cell, style and
   // key, asking for the key's slot of the index; then the keys are looked
@@ -238,7 +242,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       last_style = style;
       const Value* shown = nullptr;
       if (cell != nullptr && !cell->value.is_empty()) {
-        shown = &cell->value;
+        shown = &stored.emplace_back(cell->value);
       } else if (cell == nullptr || !cell->formula) {
         shown = sheet.spills.find({r, col});
       }

@@ -965,7 +965,9 @@ TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
   BandCursor cursor;
   Sheet empty("S2");
   EXPECT_EQ(cursor.get(empty, 0, 0), nullptr);
-  EXPECT_EQ(cursor.get(sheet, 5, 1), sheet.cells.get(5, 1));  // another sheet afterwards
+  const CellPtr again = cursor.get(sheet, 5, 1), at_5_1 = sheet.cells.get(5, 1);  // another sheet afterwards
+  ASSERT_EQ(bool(again), bool(at_5_1));
+  if (at_5_1) EXPECT_TRUE(*again == *at_5_1);
 }
 
 // may_hold is false only when no cell of the set lies in the range: checked

@@ -336,12 +336,15 @@ std::vector<uint32_t> plain_sort_order(const Sheet& sheet, const SortRequest& re
   std::vector<std::vector<char>> formula_pending(nk, std::vector<char>(n, 0));
   const RangeRef along = rows ? RangeRef::from_corners(first, lo, first + n - 1, hi)
                               : RangeRef::from_corners(lo, first, hi, first + n - 1);
+  // The walk's entries last one step each: the values are kept here (a copy
+  // shares a text's string).
+  std::deque<Value> stored;
   for (const CellEntry e : sheet.cells.iter_range(along)) {
     const int32_t k = key_at[(rows ? e.col : e.row) - lo];
     if (k < 0) continue;
     const uint32_t i = (rows ? e.row : e.col) - first;
     if (!e.cell.value.is_empty()) {
-      values[k][i] = &e.cell.value;
+      values[k][i] = &stored.emplace_back(e.cell.value);
     } else if (e.cell.formula) {
       formula_pending[k][i] = 1;  // shows nothing, not a spilled value
     }
