@@ -959,7 +959,9 @@ TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
     for (const CellRef& c : *order) {
       const CellPtr got = cursor.get(sheet, c.row, c.col), want = sheet.cells.get(c.row, c.col);
       ASSERT_EQ(bool(got), bool(want)) << c.to_a1();
-      if (want) EXPECT_TRUE(*got == *want) << c.to_a1();
+      if (want) {
+        EXPECT_TRUE(*got == *want) << c.to_a1();
+      }
     }
   }
   BandCursor cursor;
@@ -967,7 +969,9 @@ TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
   EXPECT_EQ(cursor.get(empty, 0, 0), nullptr);
   const CellPtr again = cursor.get(sheet, 5, 1), at_5_1 = sheet.cells.get(5, 1);  // another sheet afterwards
   ASSERT_EQ(bool(again), bool(at_5_1));
-  if (at_5_1) EXPECT_TRUE(*again == *at_5_1);
+  if (at_5_1) {
+    EXPECT_TRUE(*again == *at_5_1);
+  }
 }
 
 // may_hold is false only when no cell of the set lies in the range: checked
