@@ -93,15 +93,19 @@ long long resident_bytes() {
 // A 2,000,000-cell sheet of numbers (200,000 rows of 10) stored as a file
 // reader stores it, with the resident bytes per numeric cell; then the same
 // rows with an 11th cell holding a formula (one shared record, so the
-// figure is the store's own cost of a formula cell, without the record).
+// figure is the store's own cost of a formula cell, without the record);
+// then 2,000,000 cells of one shared text (the store's own cost of a text
+// cell, without its string).
 void BM_StoreBytes2M(benchmark::State& state) {
   const uint32_t rows = smoke() ? 200 : 200000;
-  double numeric = 0, formula = 0;
+  double numeric = 0, formula = 0, text = 0;
   const Cell formula_cell = Cell::from_formula(tavix::Formula::from_text("A1*2+1"));
-  const auto build = [&](CellStore& store, bool with_formula) {
+  const Value shared_text = Value::text_from_str("shared");
+  const auto build = [&](CellStore& store, bool with_formula, bool texts = false) {
     tavix::CellAppender appender(with_formula ? 11 : 10);
     for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < 10; ++c) appender.append(store, r, c, Cell::from_value(Value::number(r * 16.0 + c)));
+      for (uint32_t c = 0; c < 10; ++c)
+        appender.append(store, r, c, Cell::from_value(texts ? shared_text : Value::number(r * 16.0 + c)));
       if (with_formula) appender.append(store, r, 10, Cell(formula_cell));
     }
   };
@@ -113,17 +117,24 @@ void BM_StoreBytes2M(benchmark::State& state) {
     auto mixed = std::make_unique<CellStore>();
     build(*mixed, true);
     const long long after_mixed = resident_bytes();
+    auto texts = std::make_unique<CellStore>();
+    build(*texts, false, true);
+    const long long after_texts = resident_bytes();
     numeric = static_cast<double>(after_numbers - start) / static_cast<double>(numbers->len());
     formula = (static_cast<double>(after_mixed - after_numbers) - static_cast<double>(after_numbers - start)) / rows;
+    text = static_cast<double>(after_texts - after_mixed) / static_cast<double>(texts->len());
     benchmark::DoNotOptimize(numbers.get());
     benchmark::DoNotOptimize(mixed.get());
+    benchmark::DoNotOptimize(texts.get());
     state.PauseTiming();
     numbers.reset();
     mixed.reset();
+    texts.reset();
     state.ResumeTiming();
   }
   state.counters["bytes_per_numeric_cell"] = numeric;
   state.counters["bytes_per_formula_cell"] = formula;
+  state.counters["bytes_per_text_cell"] = text;
 }
 BENCHMARK(BM_StoreBytes2M)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -636,7 +636,7 @@ std::optional<bool> FunctionContext::evaluate_criteria_formula(uint64_t row_offs
   if (!cell || !range.contains(*cell)) return std::nullopt;
   const Sheet* sheet = ev_.workbook().sheet(criteria_->sheet);
   if (!sheet) return std::nullopt;
-  const Cell* c = sheet->cell_at(cell->row, cell->col);
+  const CellPtr c = sheet->cell_at(cell->row, cell->col);
   if (!c || !c->formula) return std::nullopt;
   Shared<FormulaTree> tree = c->formula->shared_tree();
   const FormulaExpr* root = formula_expr(tree.get());

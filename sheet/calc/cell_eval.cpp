@@ -368,7 +368,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
                                : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
   if (run.cells.array_formula(*pc) && sheet) {
-    const Cell* cell = sheet->cell_at(key.row, key.col);
+    const CellPtr cell = sheet->cell_at(key.row, key.col);
     if (cell && cell->formula && cell->formula->array) v = fit_to_array_range(v, *cell->formula->array);
   }
 

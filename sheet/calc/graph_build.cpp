@@ -642,10 +642,11 @@ public:
         const Band& b = *band_->band;
         while (slot_ < b.size()) {
           const size_t i = slot_++;
-          const Cell& c = b.cell(i);
-          if (!c.formula) continue;
+          // A formula cell lives in a block of its own, which stays put.
+          const detail::CellSlot& s = b.slot(i);
+          if (!s.has_formula()) continue;
           key = CellKey{sheet_, (band_->number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
-          return &c;
+          return &s.block_cell();
         }
         ++band_;
         slot_ = 0;
@@ -698,7 +699,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   for (const Shared<Sheet>& sheet : workbook.sheets) {
     if (!sheet) continue;
     for (const BandRef& band : sheet->cells.bands()) {
-      for (size_t i = 0; i < band.band->size(); ++i) formulas += bool(band.band->cell(i).formula);
+      for (size_t i = 0; i < band.band->size(); ++i) formulas += band.band->slot(i).has_formula();
     }
   }
   // Cells that join runs take no record, so the tables are sized once a
@@ -855,7 +856,7 @@ void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass&
 
 bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell) {
   if (const Sheet* sheet = workbook.sheet(size_t(cell.sheet))) {
-    if (const Cell* c = sheet->cell_at(cell.row, cell.col); c && c->formula) {
+    if (const CellPtr c = sheet->cell_at(cell.row, cell.col); c && c->formula) {
       Shared<FormulaTree> hold;
       CellRef anchor;
       if (const FormulaExpr* tree = formula_tree_of(*c->formula, hold, anchor)) {

@@ -135,7 +135,7 @@ struct Verdict {
 
 struct RowCell {
   uint32_t col = 0;
-  const Cell* cell = nullptr;
+  bool formula = false;
   const Verdict* verdict = nullptr;  // formulas reading their own row only
   bool settled = false;              // a value of its own, or a formula keeping its value
 };
@@ -190,7 +190,7 @@ std::vector<CellKey> formulas_keeping_values(const Workbook& workbook, const Mov
       if (waiting == 0) break;
     }
     for (const RowCell& rc : row) {
-      if (rc.settled && rc.cell->formula) kept.push_back(CellKey{moved.sheet, r, rc.col});
+      if (rc.settled && rc.formula) kept.push_back(CellKey{moved.sheet, r, rc.col});
     }
     row.clear();
     own.clear();
@@ -205,7 +205,7 @@ std::vector<CellKey> formulas_keeping_values(const Workbook& workbook, const Mov
       current = e.row;
       any_row = true;
     }
-    RowCell rc{e.col, &e.cell, nullptr, false};
+    RowCell rc{e.col, bool(e.cell.formula), nullptr, false};
     const Formula* f = e.cell.formula.get();
     if (f == nullptr) {
       rc.settled = !e.cell.value.is_empty();

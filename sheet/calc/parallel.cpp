@@ -330,7 +330,7 @@ public:
     // RecalcRun::stored_value, through this worker's own cursor.
     const Sheet* sheet = run_.book.sheet(size_t(key.sheet));
     if (!sheet) return Value();
-    if (const Cell* c = cursor_.get(*sheet, key.row, key.col)) {
+    if (const CellPtr c = cursor_.get(*sheet, key.row, key.col)) {
       if (!c->value.is_empty()) return c->value;
       if (c->formula) return Value();
     }

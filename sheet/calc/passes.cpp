@@ -105,7 +105,7 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
   for (const CellKey& key : list) {
     const Sheet* sheet = workbook.sheet(size_t(key.sheet));
     if (!sheet) continue;
-    const Cell* cell = cursor.get(*sheet, key.row, key.col);
+    const CellPtr cell = cursor.get(*sheet, key.row, key.col);
     if (!cell || !cell->formula) continue;
     // The record's tree or shape, walked in place with its anchor.
     CellRef anchor;

@@ -232,7 +232,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     size_t formulas = 0;
     for (const CellKey& key : changed) {
       const Sheet* view = workbook.sheet(size_t(key.sheet));
-      const Cell* cell = view ? view->cell_at(key.row, key.col) : nullptr;
+      const CellPtr cell = view ? view->cell_at(key.row, key.col) : nullptr;
       formulas += cell && cell->formula ? 1 : 0;
     }
     calc.formula_refs.reserve(calc.formula_refs.size() + formulas);
@@ -243,7 +243,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     if (!view) continue;
     const CellRef at{key.row, key.col};
     auto old = view->spill_ranges.find(at);
-    const Cell* cell = view->cell_at(key.row, key.col);
+    const CellPtr cell = view->cell_at(key.row, key.col);
     const bool unparsed = cell && cell->formula;
     if (old == view->spill_ranges.end() && !unparsed) continue;
     Sheet& sheet = *workbook.sheet_mut(size_t(key.sheet));
@@ -254,7 +254,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
       cleared_spills.push_back({key.sheet, area});
     }
     if (unparsed) {
-      if (Cell* m = sheet.cells.get_mut(key.row, key.col)) m->value = Value::error(CellError::Name);
+      if (CellHandle m = sheet.cells.get_mut(key.row, key.col)) m->value = Value::error(CellError::Name);
     }
   }
 

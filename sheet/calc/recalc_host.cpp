@@ -326,7 +326,7 @@ Value RecalcRun::stored_value(const CellKey& key) const {
   // Sheet::value_at, through the band cursor.
   const Sheet* sheet = book.sheet(size_t(key.sheet));
   if (!sheet) return Value();
-  if (const Cell* c = stored_.get(*sheet, key.row, key.col)) {
+  if (const CellPtr c = stored_.get(*sheet, key.row, key.col)) {
     if (!c->value.is_empty()) return c->value;
     if (c->formula) return Value();  // no result yet: not a spilled value either
   }

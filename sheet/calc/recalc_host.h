@@ -74,7 +74,7 @@ namespace tavix {
 // forward scan finds it there before any bisection of the band.
 class BandCursor {
 public:
-  const Cell* get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
+  CellPtr get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
     const uint32_t n = row >> detail::kBandShift;
     if (&sheet != sheet_ || n != number_) {
       sheet_ = &sheet;
@@ -110,11 +110,11 @@ private:
   static constexpr size_t kScan = 4;
   static uint64_t order(uint32_t row_in_band, uint32_t col) noexcept { return (uint64_t(row_in_band) << 32) | col; }
   uint64_t order_at(size_t i) const noexcept { return order(band_->row_in_band(i), band_->col(i)); }
-  const Cell* hit(size_t i) noexcept {
+  CellPtr hit(size_t i) noexcept {
     next_ = i + 1;
-    return &band_->cell(i);
+    return band_->cell(i);
   }
-  const Cell* miss(size_t i) noexcept {
+  CellPtr miss(size_t i) noexcept {
     next_ = i;
     return nullptr;
   }
@@ -168,7 +168,7 @@ bool for_each_stored(const Sheet& sheet, const RangeRef& range, Visit&& visit) {
       const uint32_t r = band->row_in_band(i);
       if (r > to) break;
       if (band->col(i) != col) continue;
-      if (!visit(base + r, col, band->cell(i))) return false;
+      if (!visit(base + r, col, *band->cell(i))) return false;
     }
     if (n == last) break;  // n + 1 would wrap past the last band
   }

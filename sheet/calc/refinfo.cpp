@@ -72,7 +72,7 @@ FormulaLookup formula_of(Evaluator& ev, std::span<const FormulaExpr> args) {
   const SheetRange& a = r.ranges().front();
   const uint32_t row = a.range.start.row, col = a.range.start.col;
   if (const Sheet* s = ev.workbook().sheet(a.sheet)) {
-    if (const Cell* c = s->cell_at(row, col)) {
+    if (const CellPtr c = s->cell_at(row, col)) {
       out.formula = c->formula.get();
       out.hidden = out.formula && s->protection &&
                    ev.workbook().styles->get(s->style_id_at(row, col)).protection.hidden;

@@ -23,7 +23,7 @@ constexpr std::size_t kStackRoom = 8;
 // spills).
 Value stored_value(const Workbook& book, const CellKey& key) {
   const Sheet* sheet = book.sheet(std::size_t(key.sheet));
-  const Cell* c = sheet ? sheet->cell_at(key.row, key.col) : nullptr;
+  const CellPtr c = sheet ? sheet->cell_at(key.row, key.col) : nullptr;
   return c ? c->value : Value();
 }
 
@@ -68,7 +68,7 @@ std::optional<TrialPlan> TrialPlan::make(const Workbook& workbook, std::span<con
     if (plan.input_of_.contains(key)) continue;
     const Sheet* sheet = workbook.sheet(std::size_t(key.sheet));
     if (!sheet) continue;
-    const Cell* cell = sheet->cell_at(key.row, key.col);
+    const CellPtr cell = sheet->cell_at(key.row, key.col);
     if (!cell || !cell->formula) continue;
     if (cell->formula->array.has_value()) return std::nullopt;
     CellRef anchor;

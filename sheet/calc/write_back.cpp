@@ -129,7 +129,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
-      const Cell* cell = cursor.get(*sheet, key.row, key.col);
+      const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell || result_unchanged(cell->value, cells.value(pc))) continue;
       changed[i] = 1;
       std::vector<uint64_t>& mine = sheets_changed[t];
@@ -156,7 +156,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       const CellKey key = cells.key(all[i]);
       Sheet* sheet = taken[size_t(key.sheet)];
       if (!sheet) continue;
-      if (Cell* m = writer.get_mut(sheet->cells, key.row, key.col)) {
+      if (CellHandle m = writer.get_mut(sheet->cells, key.row, key.col)) {
         m->value = cells.value(all[i]);
         ++written;
       }
@@ -193,11 +193,11 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
-      const Cell* cell = cursor.get(*sheet, key.row, key.col);
+      const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell) continue;
       Value fresh = cells.value(pc);
       if (result_unchanged(cell->value, fresh)) continue;
-      if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
+      if (CellHandle m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
     }
   }
 
@@ -277,7 +277,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
       }
     }
     if (blocked) {
-      if (Cell* cell = sheet.cells.get_mut(key.row, key.col)) {
+      if (CellHandle cell = sheet.cells.get_mut(key.row, key.col)) {
         cell->value = Value::error(CellError::Spill);
         // Its readers in this pass read the array's first element; they must
         // see the #SPILL! the anchor shows now.

@@ -150,7 +150,7 @@ CommandResult evaluate_formula_command(EngineState& state, const JsonValue& para
     text = *given;
   } else {
     const Sheet* sheet = workbook.sheet(target->sheet);
-    const Cell* cell = sheet ? sheet->cells.get(target->cell.row, target->cell.col) : nullptr;
+    const CellPtr cell = sheet ? sheet->cells.get(target->cell.row, target->cell.col) : nullptr;
     if (!cell || !cell->formula) return command_message("The cell has no formula.");
     text = cell->formula->text;
   }

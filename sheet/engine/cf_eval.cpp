@@ -354,7 +354,7 @@ struct CfEvaluation {
       // Spilled values show where no stored cell has a value or a formula.
       sheet.spills.for_each_in(*inside, [&](CellRef at, const Value& value) {
         if (!visited(at.row, at.col)) return;
-        const Cell* c = sheet.cells.get(at.row, at.col);
+        const CellPtr c = sheet.cells.get(at.row, at.col);
         if (c == nullptr || (c->value.is_empty() && !c->formula)) take(value);
       });
     }

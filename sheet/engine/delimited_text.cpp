@@ -114,7 +114,8 @@ class DelimitedWriter {
           const uint32_t col = cells->col(slot);
           if (col < used.start.col || col > used.end.col) continue;
           for (; next_col < col; ++next_col) empty_position(row, next_col, spills);
-          const Cell& cell = cells->cell(slot);
+          const CellPtr held = cells->cell(slot);
+          const Cell& cell = *held;
           start_field(col);
           if (spills && cell.value.is_empty() && !cell.formula) {
             positional_field(row, col);

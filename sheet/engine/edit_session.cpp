@@ -139,7 +139,7 @@ std::expected<void, std::string> compare_edited_sheets(const Workbook& before, c
     if (new_sheet == nullptr || !new_sheet->protection) continue;
     // Only the bands the command wrote are looked into.
     for (const CellRef& at : old_sheet->cells.changed_cells(new_sheet->cells)) {
-      if (cells_unchanged(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
+      if (cells_unchanged(old_sheet->cell_at(at.row, at.col).get(), new_sheet->cell_at(at.row, at.col).get())) continue;
       const Style& style = before.styles->get(old_sheet->style_id_at(at.row, at.col));
       if (!style.protection.locked) continue;
       if (auto allowed = check_locked_cell_edit(*old_sheet, at.row, at.col, unlocked); !allowed) return allowed;
@@ -156,11 +156,11 @@ std::expected<void, std::string> check_array_edits(const Workbook& before, const
     for (const CellRef& at : old_sheet->cells.changed_cells(new_sheet->cells)) {
       if (!new_sheet->cells.has_content(at.row, at.col)) continue;
       if (!old_sheet->spills.contains(at)) continue;
-      if (cells_unchanged(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
+      if (cells_unchanged(old_sheet->cell_at(at.row, at.col).get(), new_sheet->cell_at(at.row, at.col).get())) continue;
       for (const auto& [anchor, area] : old_sheet->spill_ranges) {
         (void)area;
         if (anchor == at) continue;
-        const Cell* head = new_sheet->cell_at(anchor.row, anchor.col);
+        const CellPtr head = new_sheet->cell_at(anchor.row, anchor.col);
         if (head == nullptr || !head->formula || !head->formula->array) continue;
         const RangeRef& recorded = *head->formula->array;
         if (recorded.start == anchor && recorded.contains(at)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -186,6 +187,9 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   std::unordered_set<uint64_t> fills_seen, fonts_seen;
   // Formula texts shown in place of values: every such cell is its own text.
   std::vector<std::string> formula_texts;
+  // The stored values the entries point at (a look at a cell lasts while it
+  // is held; a copy shares a text's string).
+  std::deque<Value> stored;
 
   // The column is read in runs of rows: first each row's cell, style and
   // key, asking for the key's slot of the index; then the keys are looked
@@ -206,7 +210,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   uint32_t band_number = UINT32_MAX;
   constexpr std::size_t kReadBand = 8 * detail::kBandRows;  // cells of up to about eight columns
   bool band_read = false;
-  const Cell* band_cells[detail::kBandRows];
+  CellPtr band_cells[detail::kBandRows];
   const uint32_t first = range.start.row + 1;
   const uint32_t last = range.end.row;
   for (uint32_t run = first;; run += kRun) {
@@ -222,13 +226,13 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
         if (band_read) {
           std::fill(std::begin(band_cells), std::end(band_cells), nullptr);
           for (std::size_t i = 0; i < band->size(); ++i)
-            if (band->col(i) == col) band_cells[band->row_in_band(i)] = &band->cell(i);
+            if (band->col(i) == col) band_cells[band->row_in_band(i)] = band->cell(i);
         }
       }
       const uint32_t row_in_band = r & (detail::kBandRows - 1);
-      const Cell* cell = band == nullptr ? nullptr
-                         : band_read     ? band_cells[row_in_band]
-                                         : band->find(row_in_band, col);
+      const CellPtr cell = band == nullptr ? CellPtr()
+                           : band_read     ? band_cells[row_in_band]
+                                           : band->find(row_in_band, col);
       const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
       if (style != last_style && styles_seen.insert(style).second) {
         const Style& st = workbook.styles->get(style);
@@ -238,7 +242,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       last_style = style;
       const Value* shown = nullptr;
       if (cell != nullptr && !cell->value.is_empty()) {
-        shown = &cell->value;
+        shown = &stored.emplace_back(cell->value);
       } else if (cell == nullptr || !cell->formula) {
         shown = sheet.spills.find({r, col});
       }

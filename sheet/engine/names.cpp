@@ -252,7 +252,7 @@ void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, Name
     if (found.empty()) continue;
     Sheet* sheet = workbook.sheet_mut(i);
     for (Renamed& r : found) {
-      if (Cell* c = sheet->cells.get_mut(r.row, r.col)) c->formula = Shared<Formula>::make(std::move(r.formula));
+      if (CellHandle c = sheet->cells.get_mut(r.row, r.col)) c->formula = Shared<Formula>::make(std::move(r.formula));
     }
   }
 

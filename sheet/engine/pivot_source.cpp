@@ -145,7 +145,7 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
   std::unordered_map<std::string, uint64_t> next_suffix;
   for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
     std::string header;
-    const Cell* cell = sheet.cell_at(range.start.row, c);
+    const CellPtr cell = sheet.cell_at(range.start.row, c);
     if (cell != nullptr && cell->formula && !is_formula_hidden(workbook, sheet, range.start.row, c)) {
       header = cell->input_text();
     } else {

@@ -88,7 +88,7 @@ std::string cell_display_text(const Workbook& workbook, const Sheet& sheet, uint
 bool is_formula_hidden(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
   if (!sheet.protection) return false;
   CellRef looked{row, col};
-  const Cell* cell = sheet.cell_at(row, col);
+  const CellPtr cell = sheet.cell_at(row, col);
   if (!(cell && cell->formula)) {
     for (const auto& [anchor, range] : sheet.spill_ranges) {
       if (range.contains({row, col})) {
@@ -102,7 +102,7 @@ bool is_formula_hidden(const Workbook& workbook, const Sheet& sheet, uint32_t ro
 
 std::string grid_cell_text(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
   if (sheet.show_formulas) {
-    const Cell* cell = sheet.cell_at(row, col);
+    const CellPtr cell = sheet.cell_at(row, col);
     if (cell && cell->formula && !is_formula_hidden(workbook, sheet, row, col)) {
       return "=" + cell->formula->text;
     }
@@ -150,7 +150,7 @@ std::optional<std::string> unambiguous_date_text(double value, bool date1904) {
 
 std::string cell_input_text(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
   std::string plain = sheet.input_text_at(row, col);
-  const Cell* cell = sheet.cell_at(row, col);
+  const CellPtr cell = sheet.cell_at(row, col);
   if (!cell || !cell->value.is_number() || cell->formula) return plain;
   Shared<ParsedFormat> format = parsed_number_format(workbook.styles->get(cell->style).num_fmt.view());
   if (!has_date_section(*format)) return plain;

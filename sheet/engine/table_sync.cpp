@@ -122,7 +122,7 @@ void rewrite_renamed_columns(Workbook& workbook, const std::vector<ColumnRename>
     if (rewrites.empty()) continue;
     Sheet* target = workbook.sheet_mut(s);
     for (auto& [at, formula] : rewrites) {
-      if (Cell* cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
+      if (CellHandle cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
     }
   }
 }
@@ -167,7 +167,7 @@ void sync_tables_after_edit(EditSession& edit) {
     if (table.columns.size() <= k) continue;
     const std::string old_name = table.columns[k].name;
 
-    const Cell* cell = sheet->cell_at(key.row, key.col);
+    const CellPtr cell = sheet->cell_at(key.row, key.col);
     const Value shown = sheet->value_at(key.row, key.col);
     const std::string header =
         shown.is_text() ? std::string(shown.as_text()) : grid_cell_text(book, *sheet, key.row, key.col);

@@ -24,15 +24,6 @@ using detail::key_col;
 using detail::key_row;
 using detail::slot_key;
 
-// The block a text or array value shares, or null: read only to ask for
-// its cache line ahead of a copy.
-struct ValueAccess {
-  static const void* shared_block(const Value& v) noexcept {
-    return v.kind_ == ValueKind::Text || v.kind_ == ValueKind::Array ? reinterpret_cast<const void*>(v.bits_)
-                                                                      : nullptr;
-  }
-};
-
 namespace {
 
 using Slots = detail::BandSlots;
@@ -80,26 +71,19 @@ Slots::const_iterator lower_key(const Slots& s, std::size_t from, uint32_t key) 
   // a narrow range, past the cells of the columns beside it): those slots
   // are looked at before the rest of the band is bisected.
   for (const std::size_t near = std::min(s.size(), from + 4); from < near; ++from)
-    if (s[from].key >= key) return s.begin() + static_cast<std::ptrdiff_t>(from);
+    if (s[from].key() >= key) return s.begin() + static_cast<std::ptrdiff_t>(from);
   return std::lower_bound(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), key,
-                          [](const CellSlot& a, uint32_t k) { return a.key < k; });
+                          [](const CellSlot& a, uint32_t k) { return a.key() < k; });
 }
 Slots::iterator lower_key(Slots& s, uint32_t key) noexcept {
-  return std::lower_bound(s.begin(), s.end(), key, [](const CellSlot& a, uint32_t k) { return a.key < k; });
+  return std::lower_bound(s.begin(), s.end(), key, [](const CellSlot& a, uint32_t k) { return a.key() < k; });
 }
 
 // Index of the slot with exactly this key, or npos.
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 std::size_t find_slot(const Slots& s, uint32_t key) noexcept {
   auto it = lower_key(s, 0, key);
-  return it != s.end() && it->key == key ? static_cast<std::size_t>(it - s.begin()) : npos;
-}
-
-CellSlot make_slot(Cell&& c, uint32_t key) {
-  CellSlot s;
-  static_cast<Cell&>(s) = std::move(c);
-  s.key = key;
-  return s;
+  return it != s.end() && it->key() == key ? static_cast<std::size_t>(it - s.begin()) : npos;
 }
 
 // Room for one more cell in a band about to receive a cell in `row_in_band`.
@@ -114,7 +98,7 @@ void reserve_one_more(Slots& s, uint32_t row_in_band, bool appending) {
   if (n < s.capacity()) return;
   std::size_t cap = n < 4 ? 4 : n + n / 2;
   if (appending && n > 0) {
-    const uint32_t first = key_row(s.front().key);
+    const uint32_t first = key_row(s.front().key());
     if (row_in_band > first) {
       const auto done = static_cast<std::size_t>(lower_key(s, 0, slot_key(row_in_band, 0)) - s.begin());
       const std::size_t est = done * (kBandRows - first) / (row_in_band - first);
@@ -306,12 +290,77 @@ bool operator==(const Cell& a, const Cell& b) {
 }
 
 // ---------------------------------------------------------------------------
+// Slots
+
+namespace detail {
+
+void CellSlot::drop_block(CellBlock* b) noexcept {
+  if (b->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+}
+
+void CellSlot::fill_block(Cell&& c) {
+  auto* b = new CellBlock{{1}, std::move(c)};
+  tag_ |= kSlotBlock << kKindShift;
+  payload_ = reinterpret_cast<uint64_t>(b);
+  style_ = 0;
+}
+
+Cell CellSlot::to_cell() const {
+  if (is_block()) return block()->cell;
+  return Cell(*view());  // the copy takes its own reference to a text
+}
+
+Cell CellSlot::take() noexcept {
+  Cell out;
+  if (is_block()) {
+    CellBlock* b = mutable_block();
+    if (b->count.load(std::memory_order_acquire) == 1) {
+      out = std::move(b->cell);
+    } else {
+      out = b->cell;
+    }
+    drop_block(b);
+  } else {
+    ValueAccess::put(out.value, payload_, ValueKind(kind()));  // the text's reference passes on
+    out.style = style_;
+  }
+  forget();
+  return out;
+}
+
+Cell& CellSlot::hold() {
+  if (!is_block()) fill_block(take());
+  CellBlock* b = mutable_block();
+  if (b->count.load(std::memory_order_acquire) != 1) {
+    auto* own = new CellBlock{{1}, b->cell};
+    drop_block(b);
+    payload_ = reinterpret_cast<uint64_t>(own);
+    b = own;
+  }
+  return b->cell;
+}
+
+void CellSlot::settle() noexcept {
+  if (!is_block() || !fits(block()->cell)) return;
+  CellBlock* b = mutable_block();
+  // A copy of the band taken while a handle was out shares the block; it
+  // stays a block then (the copy reads it).
+  if (b->count.load(std::memory_order_acquire) != 1) return;
+  Cell c = std::move(b->cell);
+  drop_block(b);
+  forget();
+  fill(std::move(c));  // fits: no allocation
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Band
 
-const Cell* Band::find(uint32_t row_in_band, uint32_t col) const noexcept {
+CellPtr Band::find(uint32_t row_in_band, uint32_t col) const noexcept {
   if (row_in_band >= kBandRows || col > kMaxCol) return nullptr;
   const std::size_t i = find_slot(slots_, slot_key(row_in_band, col));
-  return i == npos ? nullptr : &slots_[i];
+  return i == npos ? CellPtr() : slots_[i].view();
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +383,7 @@ void CellRangeView::iterator::settle() {
     const Slots& s = band_->band->slots_;
     const uint32_t base = band_->number << kBandShift;
     if (slot_ < s.size()) {
-      const uint32_t key = s[slot_].key;
+      const uint32_t key = s[slot_].key();
       const uint32_t row = base | key_row(key);
       const uint32_t col = key_col(key);
       if (row > range_.end.row) {  // bands ascend: nothing further is inside
@@ -398,18 +447,18 @@ const BandChunk* CellStore::chunk(uint32_t number) const noexcept {
   return c != chunks_.end() && c->number == number ? c->chunk.get() : nullptr;
 }
 
-const Cell* CellStore::get(uint32_t row, uint32_t col) const noexcept {
+CellPtr CellStore::get(uint32_t row, uint32_t col) const noexcept {
   if (row > kMaxRow || col > kMaxCol) return nullptr;
   const Band* b = band(row >> kBandShift);
   return b ? b->find(row & (kBandRows - 1), col) : nullptr;
 }
 
 bool CellStore::has_content(uint32_t row, uint32_t col) const noexcept {
-  const Cell* c = get(row, col);
+  const CellPtr c = get(row, col);
   return c && (!c->value.is_empty() || c->formula);
 }
 
-Cell* CellStore::get_mut(uint32_t row, uint32_t col) {
+CellHandle CellStore::get_mut(uint32_t row, uint32_t col) {
   if (row > kMaxRow || col > kMaxCol) return nullptr;
   const uint32_t number = row >> kBandShift;
   auto c = lower_number(chunks_, chunk_of(number));
@@ -418,22 +467,22 @@ Cell* CellStore::get_mut(uint32_t row, uint32_t col) {
   const std::size_t b = lower_index(view, number);
   if (b == view.size() || view[b].number != number) return nullptr;
   const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
-  if (i == npos) return nullptr;
+  if (i == npos) return {};
   // The chunk first: a band is unique only once no other store's chunk
   // holds it too. Private copies keep the order, so the indexes still hold.
-  return &c->chunk.make_mut().bands_[b].band.make_mut().slots_[i];
+  return CellHandle(c->chunk.make_mut().bands_[b].band.make_mut().slots_[i]);
 }
 
-Cell* CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
+CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
   reset();
   const uint32_t number = row >> kBandShift;
   auto c = lower_number(store.chunks_, chunk_of(number));
-  if (c == store.chunks_.end() || c->number != chunk_of(number)) return nullptr;
+  if (c == store.chunks_.end() || c->number != chunk_of(number)) return {};
   const Bands& view = c->chunk->bands_;
   const std::size_t b = lower_index(view, number);
-  if (b == view.size() || view[b].number != number) return nullptr;
+  if (b == view.size() || view[b].number != number) return {};
   const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
-  if (i == npos) return nullptr;
+  if (i == npos) return {};
   // As CellStore::get_mut: the chunk first, then the band; the copies keep
   // the order, so the indexes still hold.
   BandChunk& chunk = writable(c->chunk);
@@ -464,20 +513,20 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   Slots& s = writable(it->band).slots_;
   const uint32_t rib = row & (kBandRows - 1);
   const uint32_t key = slot_key(rib, col);
-  if (s.empty() || s.back().key < key) {
+  if (s.empty() || s.back().key() < key) {
     reserve_one_more(s, rib, true);
-    s.push_back(make_slot(std::move(cell), key));
+    s.push_back(CellSlot(std::move(cell), key));
     ++len_;
     return;
   }
   auto pos = lower_key(s, key);
-  if (pos->key == key) {
-    static_cast<Cell&>(*pos) = std::move(cell);
+  if (pos->key() == key) {
+    pos->assign(std::move(cell));
     return;
   }
   const auto index = pos - s.begin();
   reserve_one_more(s, rib, false);
-  s.insert(s.begin() + index, make_slot(std::move(cell), key));
+  s.insert(s.begin() + index, CellSlot(std::move(cell), key));
   ++len_;
 }
 
@@ -538,16 +587,16 @@ std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
     // The band goes: take the cell without copying a shared band first.
     std::optional<Cell> out;
     if (band.unique()) {
-      out.emplace(std::move(static_cast<Cell&>(band.make_mut().slots_[0])));
+      out.emplace(band.make_mut().slots_[0].take());
     } else {
-      out.emplace(static_cast<const Cell&>(band->slots_[0]));
+      out.emplace(band->slots_[0].to_cell());
     }
     bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(b));
     if (bands.empty()) chunks_.erase(c);
     return out;
   }
   Slots& s = band.make_mut().slots_;
-  Cell out = std::move(static_cast<Cell&>(s[i]));
+  Cell out = s[i].take();
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
   return out;
 }
@@ -613,7 +662,7 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
                                     : static_cast<std::size_t>(lower_key(view, lo, slot_key(r2 + 1, 0)) - view.begin());
       bool hit = false;
       for (std::size_t i = lo; i < hi && !hit; ++i) {
-        const uint32_t c = key_col(view[i].key);
+        const uint32_t c = key_col(view[i].key());
         hit = c >= r.start.col && c <= r.end.col;
       }
       if (!hit) {
@@ -624,9 +673,9 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
       bands = &own;
       Slots& s = own[bi].band.make_mut().slots_;
       keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
-        const uint32_t c = key_col(slot.key);
+        const uint32_t c = key_col(slot.key());
         if (i < hi && c >= r.start.col && c <= r.end.col) {
-          out.push_back(PlacedCell{base | key_row(slot.key), c, std::move(static_cast<Cell&>(slot))});
+          out.push_back(PlacedCell{base | key_row(slot.key()), c, slot.take()});
           --len_;
           return false;
         }
@@ -652,12 +701,12 @@ std::optional<RangeRef> CellStore::extent() const noexcept {
   if (chunks_.empty()) return std::nullopt;
   const BandRef& top = chunks_.front().chunk->bands_.front();
   const BandRef& bottom = chunks_.back().chunk->bands_.back();
-  const uint32_t first_row = (top.number << kBandShift) | key_row(top.band->slots_.front().key);
-  const uint32_t last_row = (bottom.number << kBandShift) | key_row(bottom.band->slots_.back().key);
+  const uint32_t first_row = (top.number << kBandShift) | key_row(top.band->slots_.front().key());
+  const uint32_t last_row = (bottom.number << kBandShift) | key_row(bottom.band->slots_.back().key());
   uint32_t min_col = kMaxCol, max_col = 0;
   for (const BandRef& b : bands()) {
     for (const CellSlot& s : b.band->slots_) {
-      const uint32_t c = key_col(s.key);
+      const uint32_t c = key_col(s.key());
       min_col = std::min(min_col, c);
       max_col = std::max(max_col, c);
     }
@@ -762,8 +811,8 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   const uint32_t r = all_drop ? 0 : static_cast<uint32_t>(count & (kBandRows - 1));
 
   const auto selected = [&](uint32_t base, const CellSlot& s) {
-    const uint32_t c = key_col(s.key);
-    return (base | key_row(s.key)) >= from_row && c >= c1 && c <= c2;
+    const uint32_t c = key_col(s.key());
+    return (base | key_row(s.key())) >= from_row && c >= c1 && c <= c2;
   };
 
   // What each old band holds: cells that stay, cells that move, and whether
@@ -814,7 +863,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     } else {
       dst.push_back(old[i].band->slots_[j]);
     }
-    dst.back().key = key;
+    dst.back().set_key(key);
   };
   // The first slot of a band that a shift by r rows pushes into the next band.
   const auto split_at = [](const Slots& s, uint32_t shift) {
@@ -857,7 +906,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
         const Slots& s = old[over].band->slots_;
         for (std::size_t j = split_at(s, r); j < s.size(); ++j) {
           if (selected(base, s[j]) && !s[j].is_blank()) {
-            visit(static_cast<std::size_t>(over), j, slot_key(key_row(s[j].key) + r - kBandRows, key_col(s[j].key)));
+            visit(static_cast<std::size_t>(over), j, slot_key(key_row(s[j].key()) + r - kBandRows, key_col(s[j].key())));
           }
         }
       }
@@ -867,7 +916,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
         const std::size_t end = split_at(s, r);
         for (std::size_t j = 0; j < end; ++j) {
           if (selected(base, s[j]) && !s[j].is_blank()) {
-            visit(static_cast<std::size_t>(low), j, slot_key(key_row(s[j].key) + r, key_col(s[j].key)));
+            visit(static_cast<std::size_t>(low), j, slot_key(key_row(s[j].key()) + r, key_col(s[j].key())));
           }
         }
       }
@@ -893,12 +942,12 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
       std::size_t m = 0;
       for (std::size_t j = 0; j < s.size(); ++j) {
         if (selected(base, s[j])) continue;
-        while (m < moved.size() && moved[m].key < s[j].key) out.push_back(std::move(moved[m++]));
+        while (m < moved.size() && moved[m].key() < s[j].key()) out.push_back(std::move(moved[m++]));
         // Moving cells never land on a staying one (the staying cells of a
         // moving column lie above the rows that receive); should they, the
         // moved cell wins, as a write would.
-        if (m < moved.size() && moved[m].key == s[j].key) continue;
-        take(h, j, s[j].key, out);
+        if (m < moved.size() && moved[m].key() == s[j].key()) continue;
+        take(h, j, s[j].key(), out);
       }
       while (m < moved.size()) out.push_back(std::move(moved[m++]));
     }
@@ -943,7 +992,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     r.data = r.slots->data();
     uint32_t i = 0;
     for (uint32_t rib = 0; rib <= kBandRows; ++rib) {
-      while (i < r.slots->size() && key_row((*r.slots)[i].key) < rib) ++i;
+      while (i < r.slots->size() && key_row((*r.slots)[i].key()) < rib) ++i;
       r.start[rib] = i;
     }
   }
@@ -971,8 +1020,8 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     }
     begin = data + lo;
     end = data + hi;
-    while (begin < end && key_col(begin->key) < c1) ++begin;
-    while (end > begin && key_col((end - 1)->key) > c2) --end;
+    while (begin < end && key_col(begin->key()) < c1) ++begin;
+    while (end > begin && key_col((end - 1)->key()) > c2) --end;
   };
 
   // The sources lie anywhere, and so do the texts and formula records
@@ -1043,11 +1092,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
         const CellSlot *near_begin, *near_end;
         source_slots(row + kNear, near_begin, near_end);
         for (const CellSlot* it = near_begin; it != near_end; ++it) {
-          if (const void* shared = ValueAccess::shared_block(it->value)) __builtin_prefetch(shared);
-          if (const Formula* f = it->formula.get()) {
-            __builtin_prefetch(f);
-            __builtin_prefetch(reinterpret_cast<const char*>(f) + sizeof(Formula) - 1);
-          }
+          if (const void* shared = it->shared_block()) __builtin_prefetch(shared);
         }
       }
       const CellSlot* row_begin = own ? own->data() + own_reach.start[rib] : nullptr;
@@ -1067,8 +1112,11 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
         if (it->is_blank()) continue;
         out.push_back(*it);
         CellSlot& placed = out.back();
-        placed.key = slot_key(rib, key_col(it->key));
-        if (placed.formula) adjust(context, placed, static_cast<uint32_t>(from), row, key_col(it->key));
+        placed.set_key(slot_key(rib, key_col(it->key())));
+        if (placed.has_formula()) {
+          adjust(context, placed.hold(), static_cast<uint32_t>(from), row, key_col(it->key()));
+          placed.settle();
+        }
       }
       out.insert(out.end(), mine_end, row_end);
     }
@@ -1111,7 +1159,7 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
     while (bi < bands->size() && (*bands)[bi].number <= last_band) {
       const uint32_t base = (*bands)[bi].number << kBandShift;
       const auto selected = [&](const CellSlot& s) {
-        return row_in(base | key_row(s.key), r1, r2) && key_col(s.key) >= from_col;
+        return row_in(base | key_row(s.key()), r1, r2) && key_col(s.key()) >= from_col;
       };
       const Slots& view = (*bands)[bi].band->slots_;
       if (std::none_of(view.begin(), view.end(), selected)) {
@@ -1125,12 +1173,12 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
       Slots& s = own[bi].band.make_mut().slots_;
       keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
         if (!selected(slot)) return true;
-        const bool off_sheet = count > kMaxCol - key_col(slot.key);
+        const bool off_sheet = count > kMaxCol - key_col(slot.key());
         if (off_sheet || slot.is_blank()) {
           --len_;
           return false;
         }
-        slot.key += static_cast<uint32_t>(count);
+        slot.set_key(slot.key() + static_cast<uint32_t>(count));
         return true;
       });
       if (s.empty()) {
@@ -1161,15 +1209,15 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
     only_b.clear();
     std::size_t i = 0, j = 0;
     while (i < sa.size() || j < sb.size()) {
-      if (j == sb.size() || (i < sa.size() && sa[i].key < sb[j].key)) {
-        out.push_back({base | key_row(sa[i].key), key_col(sa[i].key)});
+      if (j == sb.size() || (i < sa.size() && sa[i].key() < sb[j].key())) {
+        out.push_back({base | key_row(sa[i].key()), key_col(sa[i].key())});
         ++i;
-      } else if (i == sa.size() || sb[j].key < sa[i].key) {
-        only_b.push_back({base | key_row(sb[j].key), key_col(sb[j].key)});
+      } else if (i == sa.size() || sb[j].key() < sa[i].key()) {
+        only_b.push_back({base | key_row(sb[j].key()), key_col(sb[j].key())});
         ++j;
       } else {
-        if (!(static_cast<const Cell&>(sa[i]) == static_cast<const Cell&>(sb[j]))) {
-          out.push_back({base | key_row(sa[i].key), key_col(sa[i].key)});
+        if (!(*sa[i].view() == *sb[j].view())) {
+          out.push_back({base | key_row(sa[i].key()), key_col(sa[i].key())});
         }
         ++i;
         ++j;
@@ -1219,6 +1267,22 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
 // ---------------------------------------------------------------------------
 // Invariants
 
+namespace {
+// What is wrong with a slot's form (invariant 7), or nothing.
+std::string check_slot(const CellSlot& s) {
+  const uint32_t kind = s.kind();
+  if (s.is_block()) {
+    if (s.block() == nullptr) return "block slot without a block";
+    if (s.block()->count.load(std::memory_order_acquire) == 0) return "block without a count";
+    if (CellSlot::fits(s.block_cell())) return "plain cell kept in a block";
+    return {};
+  }
+  if (kind > uint32_t(ValueKind::Error)) return "unknown kind " + std::to_string(kind);
+  if (kind == uint32_t(ValueKind::Text) && s.payload() == 0) return "text slot without a string";
+  return {};
+}
+}  // namespace
+
 std::expected<void, std::string> CellStore::check_invariants() const {
   const auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
   std::size_t total = 0;
@@ -1239,8 +1303,11 @@ std::expected<void, std::string> CellStore::check_invariants() const {
       const Slots& s = b.band->slots_;
       if (s.empty()) return fail(where + ": empty band kept");
       for (std::size_t j = 0; j < s.size(); ++j) {
-        if (key_row(s[j].key) >= kBandRows) return fail(where + ": row beyond the band");
-        if (j > 0 && s[j - 1].key >= s[j].key) return fail(where + ": cells out of order or repeated");
+        if (key_row(s[j].key()) >= kBandRows) return fail(where + ": row beyond the band");
+        if (j > 0 && s[j - 1].key() >= s[j].key()) return fail(where + ": cells out of order or repeated");
+        if (auto form = check_slot(s[j]); !form.empty()) {
+          return fail(where + ", slot " + std::to_string(j) + ": " + form);
+        }
       }
       total += s.size();
     }

@@ -14,11 +14,17 @@
 // every band that both stores still share, so finding what a command
 // changed costs only the chunks and bands it wrote.
 //
-// Layout: a band keeps its cells in one vector sorted by the key
-// (row within band << 14 | column); the key lives in the tail padding of the
-// Cell, so a numeric cell costs 32 bytes in its band plus the band's share
-// of the vector's spare room. Sequential writes size a band's vector from the
-// width of the rows written so far, which keeps that spare room small.
+// Layout: a band keeps its cells in one vector of 14-byte slots sorted by
+// the key (row within band << 14 | column). A plain cell (a number, text,
+// logical, error or nothing, no formula, style up to 65535) lives in its
+// slot: a number costs 14 bytes plus the band's share of the vector's spare
+// room, a text the slot and its shared string. Formula cells, array values
+// and larger style ids keep their whole Cell in a counted block the slot
+// points to, which copies of the band share. Reads therefore hand out a
+// CellPtr (a look at the cell, used like `const Cell*`) and writes in place
+// a CellHandle (used like `Cell*`, stored back as it goes). Sequential
+// writes size a band's vector from the width of the rows written so far,
+// which keeps that spare room small.
 //
 // Invariants (CellStore::check_invariants tests every one):
 //  1. `chunks` is sorted by chunk number, without duplicates; every number
@@ -38,9 +44,13 @@
 //     first, then band); a shared block is copied first. Tests check this
 //     through pointers: after a write, every other chunk and every other
 //     band of the written chunk is still the same block as in the copy.
+//  7. Every slot is in its form: a plain kind (Empty, Number, Text, Bool,
+//     Error) or a block; a text slot points at a string, a block slot at a
+//     block with a count, and a block holds exactly a cell that no slot
+//     could (a formula, an array value or a style above 65535).
 // `put` never stores a cell that is all empty (Empty value, no formula,
 // style 0); cells changed through `get_mut` or a CellWriter are stored as
-// they are.
+// they are (in the form that fits them).
 //
 // Many writes in (row, col) order (the results of a recalculation) go
 // through a CellWriter: `get_mut` searches the chunk list, the band list and
@@ -56,14 +66,19 @@
 // frees a block.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/ref.h"
@@ -104,13 +119,185 @@ struct Cell {
   friend bool operator==(const Cell& a, const Cell& b);
 };
 
-namespace detail {
-// A cell with its key in the Cell's tail padding (the Itanium C++ ABI lays a
-// member of a derived class into the padding of a non-POD base).
-struct CellSlot : Cell {
-  uint32_t key = 0;
+// Raw access to a Value's payload, for the cell store's packed slots: a slot
+// keeps a scalar's payload bits, or a text's block pointer, and takes and
+// gives back the text's reference itself.
+struct ValueAccess {
+  static uint64_t bits(const Value& v) noexcept { return v.bits_; }
+  // The payload; `v` is left Empty and its reference (a text's) passes to
+  // the caller.
+  static uint64_t take(Value& v) noexcept {
+    const uint64_t b = v.bits_;
+    v.bits_ = 0;
+    v.kind_ = ValueKind::Empty;
+    return b;
+  }
+  // An Empty `v` takes a payload without touching a count: it owns it when
+  // the bits came from `take`; it borrows it when it is never released.
+  static void put(Value& v, uint64_t bits, ValueKind kind) noexcept {
+    v.bits_ = bits;
+    v.kind_ = kind;
+  }
+  static void add_ref(uint64_t bits, ValueKind kind) noexcept {
+    Value v;
+    put(v, bits, kind);
+    v.acquire();
+    v.kind_ = ValueKind::Empty;
+  }
+  static void drop_ref(uint64_t bits, ValueKind kind) noexcept {
+    Value v;
+    put(v, bits, kind);  // released as v goes
+  }
+  // The block a text or array value shares, or null: read only to ask for
+  // its cache line ahead of a copy.
+  static const void* shared_block(const Value& v) noexcept {
+    return v.kind_ == ValueKind::Text || v.kind_ == ValueKind::Array ? reinterpret_cast<const void*>(v.bits_)
+                                                                      : nullptr;
+  }
 };
-static_assert(sizeof(CellSlot) == 32, "a stored cell must stay 32 bytes");
+
+class CellPtr;
+
+namespace detail {
+// A cell that does not fit a slot, in a counted block of its own: slots
+// that copies of a band share point at one block.
+struct CellBlock {
+  std::atomic<uint32_t> count{1};
+  Cell cell;
+};
+
+inline constexpr uint32_t kKeyBits = 20;  // 6 bits of row within the band, 14 of column
+inline constexpr uint32_t kKeyMask = (1u << kKeyBits) - 1;
+inline constexpr uint32_t kKindShift = 29;
+// Slot kinds 0..4 are the ValueKind of a plain cell; this one a block.
+inline constexpr uint32_t kSlotBlock = 7;
+
+// One stored cell in 14 bytes: the key (row within band << 14 | column) with
+// the slot's kind in its high bits, an 8-byte payload and a 16-bit style.
+// A plain cell (no formula, a value that is not an array, a style up to
+// 65535) lives in the slot: the payload is the value's own (a number's bits,
+// a text's block pointer with one reference held). Any other cell lives in
+// a CellBlock whose pointer is the payload (the style field unused).
+//
+// The slot owns what its payload points at: copies take a reference to the
+// text or the block, moves leave the source blank.
+class __attribute__((packed, aligned(2))) CellSlot {
+public:
+  CellSlot() noexcept = default;
+  CellSlot(Cell&& c, uint32_t key) : tag_(key) { fill(std::move(c)); }
+  CellSlot(const CellSlot& o) noexcept : payload_(o.payload_), tag_(o.tag_), style_(o.style_) { o.add_ref(); }
+  CellSlot(CellSlot&& o) noexcept : payload_(o.payload_), tag_(o.tag_), style_(o.style_) { o.forget(); }
+  CellSlot& operator=(const CellSlot& o) noexcept {
+    o.add_ref();
+    drop();
+    payload_ = o.payload_;
+    tag_ = o.tag_;
+    style_ = o.style_;
+    return *this;
+  }
+  CellSlot& operator=(CellSlot&& o) noexcept {
+    if (this != &o) {
+      drop();
+      payload_ = o.payload_;
+      tag_ = o.tag_;
+      style_ = o.style_;
+      o.forget();
+    }
+    return *this;
+  }
+  ~CellSlot() { drop(); }
+
+  uint32_t key() const noexcept { return tag_ & kKeyMask; }
+  void set_key(uint32_t key) noexcept { tag_ = (tag_ & ~kKeyMask) | key; }
+  // A ValueKind number for a plain cell, kSlotBlock for a block.
+  uint32_t kind() const noexcept { return tag_ >> kKindShift; }
+  bool is_block() const noexcept { return kind() == kSlotBlock; }
+  // A plain number (no formula): its value.
+  bool is_number() const noexcept { return kind() == uint32_t(ValueKind::Number); }
+  double number() const noexcept {
+    const uint64_t bits = payload_;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  // The raw payload and style of a plain cell.
+  uint64_t payload() const noexcept { return payload_; }
+  uint32_t plain_style() const noexcept { return style_; }
+  // The full cell of a block slot.
+  const Cell& block_cell() const noexcept { return block()->cell; }
+  const CellBlock* block() const noexcept { return reinterpret_cast<const CellBlock*>(payload_); }
+
+  bool is_blank() const noexcept {
+    return is_block() ? block()->cell.is_blank() : kind() == uint32_t(ValueKind::Empty) && style_ == 0;
+  }
+  bool has_formula() const noexcept { return is_block() && block()->cell.formula; }
+  // The text or cell block the payload points at, or null: for prefetching.
+  const void* shared_block() const noexcept {
+    return kind() == uint32_t(ValueKind::Text) || is_block() ? reinterpret_cast<const void*>(payload_) : nullptr;
+  }
+
+  // A read-only look at the cell, valid while the slot is unchanged.
+  CellPtr view() const noexcept;
+  // A copy of the cell, sharing its text, array and formula.
+  Cell to_cell() const;
+  // Moves the cell out and leaves the slot blank (Empty, style 0).
+  Cell take() noexcept;
+  // Replaces the cell; the key stays.
+  void assign(Cell&& c) {
+    drop();
+    forget();
+    fill(std::move(c));
+  }
+  // The cell for writing, in a private block: a plain cell is moved into a
+  // new block, a shared block is copied first. Call `settle` once the cell
+  // is written.
+  Cell& hold();
+  // A private block whose cell now fits a slot gives way to the plain form.
+  void settle() noexcept;
+
+  // The cell fits a slot without a block.
+  static bool fits(const Cell& c) noexcept { return !c.formula && !c.value.is_array() && c.style <= 0xFFFF; }
+
+private:
+  CellBlock* mutable_block() const noexcept { return reinterpret_cast<CellBlock*>(payload_); }
+  void add_ref() const noexcept {
+    if (kind() == uint32_t(ValueKind::Text)) {
+      ValueAccess::add_ref(payload_, ValueKind::Text);
+    } else if (is_block()) {
+      mutable_block()->count.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  void drop() noexcept {
+    if (kind() == uint32_t(ValueKind::Text)) {
+      ValueAccess::drop_ref(payload_, ValueKind::Text);
+    } else if (is_block()) {
+      drop_block(mutable_block());
+    }
+  }
+  static void drop_block(CellBlock* b) noexcept;
+  // Blank, owning nothing; the key stays.
+  void forget() noexcept {
+    payload_ = 0;
+    tag_ &= kKeyMask;
+    style_ = 0;
+  }
+  // Stores the cell into a slot that holds a key only.
+  void fill(Cell&& c) {
+    if (fits(c)) [[likely]] {
+      tag_ |= uint32_t(c.value.kind()) << kKindShift;
+      payload_ = ValueAccess::take(c.value);
+      style_ = static_cast<uint16_t>(c.style);
+      return;
+    }
+    fill_block(std::move(c));
+  }
+  void fill_block(Cell&& c);
+
+  uint64_t payload_ = 0;
+  uint32_t tag_ = 0;
+  uint16_t style_ = 0;
+};
+static_assert(sizeof(CellSlot) == 14, "a stored cell must stay 14 bytes");
 
 // Slabs for the cells of bands that file readers fill. Reading a large file
 // writes hundreds of megabytes of fresh memory, and each 4 KiB page's first
@@ -181,6 +368,103 @@ constexpr uint32_t key_row(uint32_t key) noexcept { return key >> kColBits; }
 constexpr uint32_t key_col(uint32_t key) noexcept { return key & kColMask; }
 }  // namespace detail
 
+// A read-only look at a stored cell, used as `const Cell*` was: null, or
+// `->value`, `->formula`, `->style`. A cell held in a block is pointed at;
+// a plain cell is rebuilt inside the CellPtr, borrowing its text from the
+// slot without a count. Valid, as a pointer would be, while the store does
+// not change.
+class CellPtr {
+public:
+  CellPtr() noexcept {}
+  CellPtr(std::nullptr_t) noexcept {}
+  CellPtr(const CellPtr& o) noexcept { copy_from(o); }
+  CellPtr& operator=(const CellPtr& o) noexcept {
+    if (this != &o) copy_from(o);
+    return *this;
+  }
+  // The borrowed cell owns nothing and is never destroyed.
+  ~CellPtr() {}
+
+  const Cell* operator->() const noexcept { return p_; }
+  const Cell& operator*() const noexcept { return *p_; }
+  // A plain pointer, valid while this CellPtr lives.
+  const Cell* get() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const CellPtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+private:
+  friend class detail::CellSlot;
+  void borrow(uint64_t bits, ValueKind kind, uint32_t style) noexcept {
+    new (&local_) Cell();
+    ValueAccess::put(local_.value, bits, kind);
+    local_.style = style;
+    p_ = &local_;
+  }
+  void copy_from(const CellPtr& o) noexcept {
+    if (o.p_ == &o.local_) {
+      borrow(ValueAccess::bits(o.local_.value), o.local_.value.kind(), o.local_.style);
+    } else {
+      p_ = o.p_;
+    }
+  }
+
+  const Cell* p_ = nullptr;
+  union {
+    Cell local_;
+  };
+};
+
+inline CellPtr detail::CellSlot::view() const noexcept {
+  CellPtr p;
+  if (is_block()) {
+    p.p_ = &block()->cell;
+  } else {
+    p.borrow(payload_, ValueKind(kind()), style_);
+  }
+  return p;
+}
+
+// Writable access to one stored cell, used as `Cell*` was: null, or
+// `->value = ...`. While the handle lives the cell sits in a private block
+// of its slot (a plain cell is moved into one), so reads of the store see
+// every write at once; as the handle goes, the slot takes the form that then
+// fits the cell. Keep it no longer than the store stays otherwise unchanged,
+// and hold one handle to a cell at a time.
+class CellHandle {
+public:
+  CellHandle() noexcept = default;
+  CellHandle(std::nullptr_t) noexcept {}
+  CellHandle(CellHandle&& o) noexcept : slot_(o.slot_), cell_(o.cell_) {
+    o.slot_ = nullptr;
+    o.cell_ = nullptr;
+  }
+  CellHandle(const CellHandle&) = delete;
+  CellHandle& operator=(const CellHandle&) = delete;
+  CellHandle& operator=(CellHandle&&) = delete;
+  ~CellHandle() { finish(); }
+
+  Cell* operator->() const noexcept { return cell_; }
+  Cell& operator*() const noexcept { return *cell_; }
+  explicit operator bool() const noexcept { return cell_ != nullptr; }
+  friend bool operator==(const CellHandle& a, std::nullptr_t) noexcept { return a.cell_ == nullptr; }
+  // Stores the cell back now and lets go of it (before any other change to
+  // the store).
+  void reset() noexcept { finish(); }
+
+private:
+  friend class CellStore;
+  friend class CellWriter;
+  explicit CellHandle(detail::CellSlot& s) : slot_(&s), cell_(&s.hold()) {}
+  void finish() noexcept {
+    if (slot_) slot_->settle();
+    slot_ = nullptr;
+    cell_ = nullptr;
+  }
+
+  detail::CellSlot* slot_ = nullptr;
+  Cell* cell_ = nullptr;
+};
+
 // 64 consecutive rows of cells. Read-only outside the store.
 class Band : public Counted {
 public:
@@ -188,11 +472,14 @@ public:
   std::size_t size() const noexcept { return slots_.size(); }
   // The i-th cell in row-major order: its row within the band (0..63), its
   // column and the cell.
-  uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(slots_[i].key); }
-  uint32_t col(std::size_t i) const noexcept { return detail::key_col(slots_[i].key); }
-  const Cell& cell(std::size_t i) const noexcept { return slots_[i]; }
+  uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(slots_[i].key()); }
+  uint32_t col(std::size_t i) const noexcept { return detail::key_col(slots_[i].key()); }
+  CellPtr cell(std::size_t i) const noexcept { return slots_[i].view(); }
+  // The stored form of the i-th cell, for readers that take plain numbers
+  // straight from the band.
+  const detail::CellSlot& slot(std::size_t i) const noexcept { return slots_[i]; }
   // The cell at a row within the band and a column, or null.
-  const Cell* find(uint32_t row_in_band, uint32_t col) const noexcept;
+  CellPtr find(uint32_t row_in_band, uint32_t col) const noexcept;
 
 private:
   friend class CellStore;
@@ -310,15 +597,51 @@ struct PlacedCell {
   Cell cell;
 };
 
-// What iterating a range yields.
-struct CellEntry {
+// What iterating a range yields: `cell` refers to a look at the cell that
+// the entry holds (see CellPtr), so an entry may be copied but not assigned.
+// `auto [row, col, cell]` binds the three.
+class CellEntry {
+  CellPtr held_;
+
+public:
   uint32_t row;
   uint32_t col;
   const Cell& cell;
+
+  CellEntry(uint32_t r, uint32_t c, const CellPtr& p) noexcept : held_(p), row(r), col(c), cell(*held_) {}
+  CellEntry(const CellEntry& o) noexcept : held_(o.held_), row(o.row), col(o.col), cell(*held_) {}
+  CellEntry& operator=(const CellEntry&) = delete;
+
+  template <std::size_t I>
+  decltype(auto) get() const noexcept {
+    if constexpr (I == 0) {
+      return row;
+    } else if constexpr (I == 1) {
+      return col;
+    } else {
+      return (cell);
+    }
+  }
 };
-struct RowCellEntry {
+class RowCellEntry {
+  CellPtr held_;
+
+public:
   uint32_t col;
   const Cell& cell;
+
+  RowCellEntry(uint32_t c, const CellPtr& p) noexcept : held_(p), col(c), cell(*held_) {}
+  RowCellEntry(const RowCellEntry& o) noexcept : held_(o.held_), col(o.col), cell(*held_) {}
+  RowCellEntry& operator=(const RowCellEntry&) = delete;
+
+  template <std::size_t I>
+  decltype(auto) get() const noexcept {
+    if constexpr (I == 0) {
+      return col;
+    } else {
+      return (cell);
+    }
+  }
 };
 
 // The stored cells inside a range, row by row ascending, columns ascending
@@ -333,7 +656,8 @@ public:
 
     CellEntry operator*() const noexcept {
       const detail::CellSlot& s = band_->band->slots_[slot_];
-      return {(band_->number << detail::kBandShift) | detail::key_row(s.key), detail::key_col(s.key), s};
+      const uint32_t key = s.key();
+      return CellEntry((band_->number << detail::kBandShift) | detail::key_row(key), detail::key_col(key), s.view());
     }
     iterator& operator++() {
       ++slot_;
@@ -345,6 +669,11 @@ public:
 
   private:
     friend class CellRangeView;
+    friend class RowCellsView;
+    RowCellEntry row_entry() const noexcept {
+      const detail::CellSlot& s = band_->band->slots_[slot_];
+      return RowCellEntry(detail::key_col(s.key()), s.view());
+    }
     // Moves forward to the first cell inside the range, or to the end.
     void settle();
     // Steps to the next band, across a chunk boundary; null at the end.
@@ -377,10 +706,7 @@ public:
   public:
     using value_type = RowCellEntry;
     using difference_type = std::ptrdiff_t;
-    RowCellEntry operator*() const noexcept {
-      CellEntry e = *it_;
-      return {e.col, e.cell};
-    }
+    RowCellEntry operator*() const noexcept { return it_.row_entry(); }
     iterator& operator++() {
       ++it_;
       return *this;
@@ -410,10 +736,11 @@ public:
   CellStore() = default;
 
   // The cell at a position, or null.
-  const Cell* get(uint32_t row, uint32_t col) const noexcept;
+  CellPtr get(uint32_t row, uint32_t col) const noexcept;
   // Writable access to the cell at a position, or null. On a hit the band is
-  // made private first; a miss copies nothing.
-  Cell* get_mut(uint32_t row, uint32_t col);
+  // made private first; a miss copies nothing. The cell is stored back as
+  // the handle goes.
+  CellHandle get_mut(uint32_t row, uint32_t col);
   // Stores the cell, replacing any cell there; an all-empty cell clears the
   // position instead. A position outside the sheet is ignored.
   void put(uint32_t row, uint32_t col, Cell cell);
@@ -521,7 +848,7 @@ private:
 // cell may be written until the next call.
 class CellWriter {
 public:
-  Cell* get_mut(CellStore& store, uint32_t row, uint32_t col) {
+  CellHandle get_mut(CellStore& store, uint32_t row, uint32_t col) {
     if (row > kMaxRow || col > kMaxCol) return nullptr;
     if (&store != store_ || (row >> detail::kBandShift) != number_ || !band_ || chunk_->use_count() != 1 ||
         band_->use_count() != 1) [[unlikely]] {
@@ -540,35 +867,35 @@ public:
 private:
   static constexpr std::size_t kScan = 4;
   // The full lookup; remembers the band on a hit, forgets it on a miss.
-  Cell* enter(CellStore& store, uint32_t row, uint32_t col);
+  CellHandle enter(CellStore& store, uint32_t row, uint32_t col);
   // The cell with this key in the remembered band: from the slot after the
   // last hit, a slot ordered after the key ends the scan; else a bisection.
-  Cell* find_in_band(uint32_t key) noexcept {
+  CellHandle find_in_band(uint32_t key) {
     const detail::BandSlots& s = band_->slots_;
     const std::size_t size = s.size();
-    std::size_t i = next_ < size && s[next_].key <= key ? next_ : size;
+    std::size_t i = next_ < size && s[next_].key() <= key ? next_ : size;
     for (std::size_t end = size - i < kScan ? size : i + kScan; i < end; ++i) {
-      if (s[i].key == key) return hit(i);
-      if (s[i].key > key) return miss(i);
+      if (s[i].key() == key) return hit(i);
+      if (s[i].key() > key) return miss(i);
     }
     std::size_t lo = 0, hi = size;
     while (lo < hi) {
       const std::size_t mid = lo + (hi - lo) / 2;
-      if (s[mid].key < key) {
+      if (s[mid].key() < key) {
         lo = mid + 1;
       } else {
         hi = mid;
       }
     }
-    return lo < size && s[lo].key == key ? hit(lo) : miss(lo);
+    return lo < size && s[lo].key() == key ? hit(lo) : miss(lo);
   }
-  Cell* hit(std::size_t i) noexcept {
+  CellHandle hit(std::size_t i) {
     next_ = i + 1;
-    return &band_->slots_[i];
+    return CellHandle(band_->slots_[i]);
   }
-  Cell* miss(std::size_t i) noexcept {
+  CellHandle miss(std::size_t i) noexcept {
     next_ = i;
-    return nullptr;
+    return {};
   }
 
   CellStore* store_ = nullptr;
@@ -603,10 +930,8 @@ public:
         col <= kMaxCol && still_last(store)) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.back().key < key && s.size() < s.capacity()) {
-        detail::CellSlot& slot = s.emplace_back();
-        static_cast<Cell&>(slot) = std::move(cell);
-        slot.key = key;
+      if (s.back().key() < key && s.size() < s.capacity()) {
+        s.emplace_back(std::move(cell), key);
         ++store.len_;
         return;
       }
@@ -638,3 +963,18 @@ private:
 };
 
 }  // namespace tavix
+
+template <>
+struct std::tuple_size<tavix::CellEntry> : std::integral_constant<std::size_t, 3> {};
+template <>
+struct std::tuple_element<0, tavix::CellEntry> { using type = uint32_t; };
+template <>
+struct std::tuple_element<1, tavix::CellEntry> { using type = uint32_t; };
+template <>
+struct std::tuple_element<2, tavix::CellEntry> { using type = const tavix::Cell; };
+template <>
+struct std::tuple_size<tavix::RowCellEntry> : std::integral_constant<std::size_t, 2> {};
+template <>
+struct std::tuple_element<0, tavix::RowCellEntry> { using type = uint32_t; };
+template <>
+struct std::tuple_element<1, tavix::RowCellEntry> { using type = const tavix::Cell; };

@@ -316,7 +316,7 @@ struct JsonCodec<StoreBands> {
         w.begin_object();
         for (; i < cells.size() && cells.row_in_band(i) == rib; ++i) {
           key(cells.col(i));
-          JsonCodec<Cell>::write(w, cells.cell(i));
+          JsonCodec<Cell>::write(w, *cells.cell(i));
         }
         w.end_object();
       }

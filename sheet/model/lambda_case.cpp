@@ -82,7 +82,7 @@ void Workbook::respell_all_lambda_calls() {
     if (found.empty()) continue;
     Sheet* sheet = sheet_mut(i);
     for (RespelledFormula& r : found) {
-      if (Cell* c = sheet->cells.get_mut(r.row, r.col)) c->formula = Shared<Formula>::make(std::move(r.formula));
+      if (CellHandle c = sheet->cells.get_mut(r.row, r.col)) c->formula = Shared<Formula>::make(std::move(r.formula));
     }
   }
 

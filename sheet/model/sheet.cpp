@@ -63,7 +63,7 @@ uint32_t index_at_offset(const std::map<uint32_t, LineInfo>& records, double dis
 // Cells
 
 Value Sheet::value_at(uint32_t row, uint32_t col) const {
-  if (const Cell* c = cells.get(row, col)) {
+  if (const CellPtr c = cells.get(row, col)) {
     if (!c->value.is_empty()) return c->value;
     // A formula without a result yet shows nothing, not a spilled value.
     if (c->formula) return Value();
@@ -73,14 +73,14 @@ Value Sheet::value_at(uint32_t row, uint32_t col) const {
 }
 
 std::optional<Cell> Sheet::effective_cell(uint32_t row, uint32_t col) const {
-  if (const Cell* c = cells.get(row, col); c && (!c->value.is_empty() || c->formula)) return *c;
+  if (const CellPtr c = cells.get(row, col); c && (!c->value.is_empty() || c->formula)) return *c;
   if (const Value* spilled = spills.find({row, col})) return Cell::from_value(*spilled);
   return std::nullopt;
 }
 
 std::string Sheet::input_text_at(uint32_t row, uint32_t col) const {
   if (cell_pictures.contains({row, col})) return {};
-  const Cell* c = cells.get(row, col);
+  const CellPtr c = cells.get(row, col);
   return c ? c->input_text() : std::string();
 }
 
@@ -106,7 +106,7 @@ void Sheet::put_value(uint32_t row, uint32_t col, Value value) {
 }
 
 void Sheet::set_style_at(uint32_t row, uint32_t col, StyleId style) {
-  const Cell* old = cells.get(row, col);
+  const CellPtr old = cells.get(row, col);
   Cell c = old ? *old : Cell();
   c.style = style;
   cells.put(row, col, std::move(c));
@@ -123,7 +123,7 @@ void Sheet::place_picture(uint32_t row, uint32_t col, std::shared_ptr<const Cell
 // Style
 
 StyleId Sheet::style_id_at(uint32_t row, uint32_t col) const noexcept {
-  if (const Cell* c = cells.get(row, col)) return c->style;
+  if (const CellPtr c = cells.get(row, col)) return c->style;
   if (auto it = rows.find(row); it != rows.end() && it->second.style) return *it->second.style;
   if (auto it = cols.find(col); it != cols.end() && it->second.style) return *it->second.style;
   return kDefaultStyleId;

@@ -114,7 +114,7 @@ public:
 
   // --- cells
   // The stored cell, or null.
-  const Cell* cell_at(uint32_t row, uint32_t col) const noexcept { return cells.get(row, col); }
+  CellPtr cell_at(uint32_t row, uint32_t col) const noexcept { return cells.get(row, col); }
   // The value shown: the cell's own value; Empty for a formula cell without
   // a result yet; else a spilled value; else Empty.
   Value value_at(uint32_t row, uint32_t col) const;

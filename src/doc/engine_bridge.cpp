@@ -112,7 +112,7 @@ std::string CompositeDocument::input_text_at(std::string_view sheet, uint32_t ro
 bool CompositeDocument::has_formula(std::string_view sheet, uint32_t row, uint32_t col) const {
   const Sheet* s = find_sheet(sheet);
   if (s == nullptr) return false;
-  const Cell* c = s->cell_at(row, col);
+  const CellPtr c = s->cell_at(row, col);
   return c != nullptr && static_cast<bool>(c->formula);
 }
 

@@ -72,7 +72,7 @@ enum class RowShows : uint8_t { Something, OnlyEmptyFormulas, NothingAndNoFormul
 RowShows row_shows(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t cols) {
   bool formula = false;
   for (uint32_t c = 0; c < cols; ++c) {
-    const Cell* cell = sheet.cell_at(row, c);
+    const CellPtr cell = sheet.cell_at(row, c);
     if (cell != nullptr && cell->formula) {
       formula = true;
       if (!grid_cell_text(workbook, sheet, row, c).empty()) return RowShows::Something;

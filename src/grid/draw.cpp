@@ -84,7 +84,7 @@ const doc::SheetView* control_view(const doc::CompositeDocument& document, std::
 }
 
 bool has_content(const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Cell* cell = sheet.cell_at(row, col);
+  const CellPtr cell = sheet.cell_at(row, col);
   if (cell != nullptr && (!cell->value.is_empty() || cell->formula)) return true;
   return !sheet.spills.empty() && sheet.spills.contains(CellRef{row, col});
 }
@@ -376,7 +376,7 @@ void GridPainter::add_cell(uint32_t row, uint32_t col) {
   if (cell.style.cf.present && cell.style.cf.background) fill = cell.style.cf.background;
   if (!fill) fill = style_fill_colour(style, wb_);
   if (!fill && in_.highlight_formulas) {
-    const Cell* stored = sheet_.cell_at(row, col);
+    const CellPtr stored = sheet_.cell_at(row, col);
     if (stored != nullptr && stored->formula)
       fill = sheet_.input_text_at(row, col).find('!') != std::string::npos ? 0xEAF6EC : 0xF0F5FF;
   }
@@ -471,7 +471,7 @@ void GridPainter::cell_text(const DrawnCell& cell) {
     // value or a formula, or a merged one, stops it.
     const float needed = size.width + 8;
     for (uint32_t k = cell.col + 1; k < lay_.cols(); ++k) {
-      const Cell* next = sheet_.cell_at(cell.row, k);
+      const CellPtr next = sheet_.cell_at(cell.row, k);
       if ((next != nullptr && (!next->value.is_empty() || next->formula)) || merges_->at(cell.row, k) != nullptr) break;
       area.right = o_.x + lay_.xs[k + 1];
       if (area.right - box.left > needed) break;

@@ -16,7 +16,7 @@ bool block_has_text_constant(const Sheet& sheet, const RangeRef& range) {
   if (!area) return false;
   for (uint32_t r = area->start.row; r <= area->end.row; ++r) {
     for (uint32_t c = area->start.col; c <= area->end.col; ++c) {
-      const Cell* cell = sheet.cell_at(r, c);
+      const CellPtr cell = sheet.cell_at(r, c);
       if (cell != nullptr && !cell->formula && cell->value.is_text()) return true;
     }
   }

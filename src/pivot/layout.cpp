@@ -237,7 +237,7 @@ void localize_pivot_sheet(doc::CompositeDocument& d, std::string_view sheet, boo
   if (!english) {
     for (uint32_t r = used->start.row; r <= used->end.row; ++r) {
       for (uint32_t c = used->start.col; c <= used->end.col; ++c) {
-        const Cell* cell = d.find_sheet(name)->cell_at(r, c);
+        const CellPtr cell = d.find_sheet(name)->cell_at(r, c);
         if (cell == nullptr || !cell->value.is_text()) continue;
         if (std::optional<std::string> it = italian_caption(cell->value.as_text())) (void)d.set_cell(name, r, c, "'" + *it);
       }

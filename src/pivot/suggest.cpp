@@ -79,7 +79,7 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
     std::set<std::string> texts;
     for (uint32_t r = top + 1; r <= bottom; ++r) {
       numbers = doc::count_number_cells(d, sheet, c, numbers, r);
-      const Cell* cell = s->cell_at(r, c);
+      const CellPtr cell = s->cell_at(r, c);
       if (cell != nullptr && cell->value.is_number()) sum += std::fabs(cell->value.as_number());
       texts.insert(cell_display_text(d.workbook(), *s, r, c));
     }

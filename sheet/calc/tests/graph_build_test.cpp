@@ -326,7 +326,7 @@ TEST_F(GraphBuildTest, BuildGathersTheFirstPassInKeyOrder) {
     for (const PassCell& pc : pass.cells.all()) {
       const CellKey key = pass.cells.key(pc);
       gathered.push_back(key);
-      const Cell* cell = wb.sheets[size_t(key.sheet)]->cell_at(key.row, key.col);
+      const CellPtr cell = wb.sheets[size_t(key.sheet)]->cell_at(key.row, key.col);
       ASSERT_TRUE(cell && cell->formula);
       ASSERT_NE(pass.cells.root(pc), nullptr);
       if (const FormulaTree* cached = cell->formula->cached_tree()) {

@@ -248,10 +248,10 @@ TEST(StoredCells, AColumnReadAsARunGivesWhatTheGeneralWalkGives) {
     const uint32_t c2 = k % 5 == 0 ? col + 1 : col;
     const RangeRef range{{r1, col}, {r2, c2}};
     SCOPED_TRACE(a1_name(r1, col) + ":" + a1_name(r2, c2));
-    std::vector<std::tuple<uint32_t, uint32_t, const Cell*>> walked, run;
-    for (const CellEntry e : sheet.cells.iter_range(range)) walked.emplace_back(e.row, e.col, &e.cell);
+    std::vector<std::tuple<uint32_t, uint32_t, Cell>> walked, run;
+    for (const CellEntry e : sheet.cells.iter_range(range)) walked.emplace_back(e.row, e.col, e.cell);
     for_each_stored(sheet, range, [&](uint32_t row, uint32_t c, const Cell& cell) {
-      run.emplace_back(row, c, &cell);
+      run.emplace_back(row, c, cell);
       return true;
     });
     ASSERT_EQ(run, walked);

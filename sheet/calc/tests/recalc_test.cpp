@@ -957,13 +957,21 @@ TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
   for (const auto* order : {&ascending, &descending, &shuffled, &stored, &one_column}) {
     BandCursor cursor;
     for (const CellRef& c : *order) {
-      ASSERT_EQ(cursor.get(sheet, c.row, c.col), sheet.cells.get(c.row, c.col)) << c.to_a1();
+      const CellPtr got = cursor.get(sheet, c.row, c.col), want = sheet.cells.get(c.row, c.col);
+      ASSERT_EQ(bool(got), bool(want)) << c.to_a1();
+      if (want) {
+        EXPECT_TRUE(*got == *want) << c.to_a1();
+      }
     }
   }
   BandCursor cursor;
   Sheet empty("S2");
   EXPECT_EQ(cursor.get(empty, 0, 0), nullptr);
-  EXPECT_EQ(cursor.get(sheet, 5, 1), sheet.cells.get(5, 1));  // another sheet afterwards
+  const CellPtr again = cursor.get(sheet, 5, 1), at_5_1 = sheet.cells.get(5, 1);  // another sheet afterwards
+  ASSERT_EQ(bool(again), bool(at_5_1));
+  if (at_5_1) {
+    EXPECT_TRUE(*again == *at_5_1);
+  }
 }
 
 // may_hold is false only when no cell of the set lies in the range: checked

@@ -137,7 +137,7 @@ Value TestHost::computed(uint64_t sheet, uint32_t row, uint32_t col) {
   const Key key{sheet, row, col};
   if (auto it = results_.find(key); it != results_.end()) return it->second;
   if (in_progress_.count(key)) return Value::error(CellError::Circ);
-  const Cell* cell = book_.sheet(sheet)->cell_at(row, col);
+  const CellPtr cell = book_.sheet(sheet)->cell_at(row, col);
   Shared<FormulaTree> tree = cell->formula->shared_tree();
   const FormulaExpr* root = formula_expr(tree.get());
   Value v = Value::error(CellError::Name);
@@ -163,7 +163,7 @@ Value TestHost::computed(uint64_t sheet, uint32_t row, uint32_t col) {
 Value TestHost::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
   const Sheet* s = book_.sheet(sheet);
   if (!s) return Value();
-  const Cell* cell = s->cell_at(row, col);
+  const CellPtr cell = s->cell_at(row, col);
   if (cell && cell->formula) {
     // The anchor of an array shows its first element.
     Value v = computed(sheet, row, col);
@@ -183,7 +183,7 @@ Value TestHost::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
 std::optional<RangeRef> TestHost::spill_range(uint64_t sheet, uint32_t row, uint32_t col) {
   const Sheet* s = book_.sheet(sheet);
   if (!s) return std::nullopt;
-  const Cell* cell = s->cell_at(row, col);
+  const CellPtr cell = s->cell_at(row, col);
   if (cell && cell->formula) {
     computed(sheet, row, col);
     if (auto it = spills_.find({sheet, row, col}); it != spills_.end()) return it->second;

@@ -336,12 +336,15 @@ std::vector<uint32_t> plain_sort_order(const Sheet& sheet, const SortRequest& re
   std::vector<std::vector<char>> formula_pending(nk, std::vector<char>(n, 0));
   const RangeRef along = rows ? RangeRef::from_corners(first, lo, first + n - 1, hi)
                               : RangeRef::from_corners(lo, first, hi, first + n - 1);
+  // The walk's entries last one step each: the values are kept here (a copy
+  // shares a text's string).
+  std::deque<Value> stored;
   for (const CellEntry e : sheet.cells.iter_range(along)) {
     const int32_t k = key_at[(rows ? e.col : e.row) - lo];
     if (k < 0) continue;
     const uint32_t i = (rows ? e.row : e.col) - first;
     if (!e.cell.value.is_empty()) {
-      values[k][i] = &e.cell.value;
+      values[k][i] = &stored.emplace_back(e.cell.value);
     } else if (e.cell.formula) {
       formula_pending[k][i] = 1;  // shows nothing, not a spilled value
     }
@@ -514,13 +517,13 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   // The stored cells of the range, found in one walk over the store rather
   // than looked up one position at a time; nothing is written before the
-  // gathering ends, so the pointers hold.
+  // gathering ends, so the looks at them hold.
   if (!rows) {
     const std::size_t width = std::size_t(across_last) - across_first + 1;
-    std::vector<const Cell*> stored(std::size_t(n) * width, nullptr);
+    std::vector<CellPtr> stored(std::size_t(n) * width);
     for (const CellEntry e : sheet->cells.iter_range(d)) {
       const uint32_t line = rows ? e.row : e.col, a = rows ? e.col : e.row;
-      stored[std::size_t(line - first) * width + (a - across_first)] = &e.cell;
+      stored[std::size_t(line - first) * width + (a - across_first)] = sheet->cells.get(e.row, e.col);
     }
     for (uint32_t i = 0; i < n; ++i) {
       if (perm[i] == i) continue;
@@ -530,7 +533,7 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
         const uint32_t sr = rows ? src : a, sc = rows ? a : src;
         const uint32_t tr = rows ? dst : a, tc = rows ? a : dst;
         GatheredCell g{tr, tc, std::nullopt};
-        if (const Cell* c = stored[std::size_t(perm[i]) * width + (a - across_first)]) {
+        if (const CellPtr& c = stored[std::size_t(perm[i]) * width + (a - across_first)]) {
           Cell copy = *c;
           if (c->formula) copy.formula = moved_formula(*c->formula, int64_t(tr) - sr, int64_t(tc) - sc);
           g.cell = std::move(copy);

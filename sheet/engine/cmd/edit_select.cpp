@@ -349,11 +349,11 @@ bool special_taken(const Sheet& sheet, SpecialKind kind, CellRef c) {
   switch (kind) {
     case SpecialKind::Blanks: return sheet.value_at(c.row, c.col).is_empty();
     case SpecialKind::Constants: {
-      const Cell* cell = sheet.cell_at(c.row, c.col);
+      const CellPtr cell = sheet.cell_at(c.row, c.col);
       return cell != nullptr && !cell->formula && !cell->value.is_empty();
     }
     case SpecialKind::Formulas: {
-      const Cell* cell = sheet.cell_at(c.row, c.col);
+      const CellPtr cell = sheet.cell_at(c.row, c.col);
       return cell != nullptr && cell->formula;
     }
     case SpecialKind::Numbers: return sheet.value_at(c.row, c.col).is_number();

@@ -54,7 +54,7 @@ CommandResult insert_checkbox_command(EngineState& state, const JsonValue& param
       for (uint32_t row = r.start.row; row <= r.end.row; ++row) {
         for (uint32_t col = r.start.col; col <= r.end.col; ++col) {
           Cell cell;
-          if (const Cell* stored = sheet->cell_at(row, col)) cell = *stored;
+          if (const CellPtr stored = sheet->cell_at(row, col)) cell = *stored;
           cell.style = checkbox_style(styles, sheet->style_id_at(row, col));
           if (cell.value.is_empty() && !cell.formula) cell.value = Value::boolean(false);
           sheet->set_cell(row, col, std::move(cell));
@@ -80,7 +80,7 @@ CommandResult toggle_checkbox_command(EngineState& state, const JsonValue& param
     if (shared == nullptr) return command_message("no such sheet");
     for (const CellRef& at : cells) {
       const Sheet& now = *session.workbook.sheet(si);
-      const Cell* stored = now.cell_at(at.row, at.col);
+      const CellPtr stored = now.cell_at(at.row, at.col);
       if (stored == nullptr || stored->formula || !is_checkbox(session.workbook, now, at.row, at.col)) continue;
       Cell cell = *stored;
       if (cell.value.is_empty()) {

@@ -139,7 +139,7 @@ JsonValue watch_entry(const Workbook& workbook, const std::string& text) {
     return entry;
   }
   entry["value"] = sheet->value_at(cell.row, cell.col).display_text();
-  const Cell* stored = sheet->cell_at(cell.row, cell.col);
+  const CellPtr stored = sheet->cell_at(cell.row, cell.col);
   if (stored != nullptr && stored->formula) {
     entry["formula"] = stored->input_text();
   } else {

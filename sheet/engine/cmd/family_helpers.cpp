@@ -133,7 +133,7 @@ std::unexpected<std::string> slicer_column_error(std::string_view column) {
 
 std::optional<CellRef> first_formula_cell(const Sheet& sheet, const std::vector<CellRef>& positions) {
   for (const CellRef& at : positions) {
-    const Cell* cell = sheet.cell_at(at.row, at.col);
+    const CellPtr cell = sheet.cell_at(at.row, at.col);
     if (cell != nullptr && cell->formula) return at;
   }
   return std::nullopt;

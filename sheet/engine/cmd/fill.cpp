@@ -356,7 +356,7 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
     cells.clear();
     for (uint32_t p = src_first;; ++p) {
       const CellRef c = at(lane, p);
-      const Cell* stored = sheet->cell_at(c.row, c.col);
+      const CellPtr stored = sheet->cell_at(c.row, c.col);
       cells.push_back(FillSourceCell{c.row, c.col, stored ? std::optional<Cell>(*stored) : std::nullopt});
       if (p == src_last) break;
     }
@@ -392,7 +392,7 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       const std::size_t index = forwards ? k % n : n - 1 - (k % n);
       const FillSourceCell& src = cells[index];
       const CellRef dst = at(lane, positions[k]);
-      const Cell* current = sheet->cell_at(dst.row, dst.col);
+      const CellPtr current = sheet->cell_at(dst.row, dst.col);
       PlacedCell w{dst.row, dst.col, {}};
       session.mark_changed(sheet_index, dst.row, dst.col);
       if (mode == FillMode::Formats) {
@@ -624,7 +624,7 @@ CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
       if (sheet == nullptr) return command_message("no such sheet");
       for (uint32_t row = r.start.row;; ++row) {
         for (uint32_t col = r.start.col;; ++col) {
-          const Cell* stored = sheet->cell_at(row, col);
+          const CellPtr stored = sheet->cell_at(row, col);
           Cell cell;
           if (!parsed->remove) {
             cell.value = parsed->cell.value;

@@ -273,12 +273,13 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
   if (book.protected_structure) return std::unexpected(std::string(kWorkbookProtected));
   const Sheet* source = book.sheet(plan.source_sheet);
   if (source == nullptr) return std::unexpected(std::string(kNoWorkbookOpen));
-  const auto value_at = [&](CellRef at) -> const Value* {
-    const Cell* cell = source->cell_at(at.row, at.col);
-    return cell == nullptr ? nullptr : &cell->value;
+  // The stored value; Empty where no cell is stored.
+  const auto value_at = [&](CellRef at) -> Value {
+    const CellPtr cell = source->cell_at(at.row, at.col);
+    return cell == nullptr ? Value() : cell->value;
   };
-  const auto is_empty = [&](CellRef at) { const Value* v = value_at(at); return v == nullptr || v->is_empty(); };
-  const auto is_text = [&](CellRef at) { const Value* v = value_at(at); return v != nullptr && v->is_text(); };
+  const auto is_empty = [&](CellRef at) { return value_at(at).is_empty(); };
+  const auto is_text = [&](CellRef at) { return value_at(at).is_text(); };
   // 10: a text first cell makes the first row a header.
   std::size_t first = 0;
   if (!xs->empty() && (is_text(xs->front()) || is_text(ys->front()))) {
@@ -290,12 +291,12 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
   for (std::size_t k = first; k < xs->size(); ++k) {
     const CellRef x = (*xs)[k], y = (*ys)[k];
     if (is_empty(x) && is_empty(y)) continue;
-    const Value* xv = value_at(x);
-    if (xv == nullptr || !xv->is_number()) {
+    const Value xv = value_at(x);
+    if (!xv.is_number()) {
       return std::unexpected("The timeline must hold numbers or dates (" + x.to_a1() + " isn't one).");
     }
-    const Value* yv = value_at(y);
-    plan.points.push_back(Point{xv->as_number(), yv != nullptr && yv->is_number() ? std::optional(yv->as_number()) : std::nullopt});
+    const Value yv = value_at(y);
+    plan.points.push_back(Point{xv.as_number(), yv.is_number() ? std::optional(yv.as_number()) : std::nullopt});
   }
   std::stable_sort(plan.points.begin(), plan.points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
   // 13-14: the timeline's step and some values.

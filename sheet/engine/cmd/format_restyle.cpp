@@ -69,7 +69,7 @@ void restyle_lines(EditSession& session, std::size_t sheet_index, const RangeRef
     }
     const StyleId next = lookup(e.cell.style);
     if (next == e.cell.style) continue;
-    Cell* cell = writer.get_mut(sheet.cells, e.row, e.col);
+    CellHandle cell = writer.get_mut(sheet.cells, e.row, e.col);
     if (cell == nullptr) continue;  // cannot happen: the cell was read from the same bands
     if (next == kDefaultStyleId && cell->value.is_empty() && !cell->formula) {
       emptied.push_back(CellRef{e.row, e.col});
@@ -137,9 +137,10 @@ void restyle_block(Sheet& sheet, const RangeRef& range, PositionStyle next, bool
       for (uint32_t row = first;; ++row) {
         const std::optional<StyleId> row_style = style_of_row(row);
         for (uint32_t col = range.start.col;; ++col) {
-          if (Cell* cell = writer.get_mut(cells, row, col)) {
+          if (CellHandle cell = writer.get_mut(cells, row, col)) {
             const StyleId style = next(row, col, cell->style);
             if (style == kDefaultStyleId && cell->value.is_empty() && !cell->formula) {
+              cell.reset();
               cells.remove(row, col);
               writer.reset();
             } else {

@@ -81,7 +81,7 @@ std::string valid_utf8(std::string_view text) {
 // The formula text shown for a cell, or none: no formula there, or
 // protection hides it.
 std::optional<std::string> visible_formula(const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Cell* cell = sheet.cell_at(row, col);
+  const CellPtr cell = sheet.cell_at(row, col);
   if (!cell || !cell->formula) return std::nullopt;
   if (is_formula_hidden(book, sheet, row, col)) return std::nullopt;
   return "=" + cell->formula->text;
@@ -346,7 +346,7 @@ CommandResult get_cell(EngineState& state, const JsonValue& params) {
   const auto picture = sheet.cell_pictures.find(at);
   const bool has_picture = picture != sheet.cell_pictures.end();
   const std::optional<std::string> formula = visible_formula(book, sheet, row, col);
-  const Cell* cell = sheet.cell_at(row, col);
+  const CellPtr cell = sheet.cell_at(row, col);
 
   std::string input;
   if (cell && cell->formula && !formula) {

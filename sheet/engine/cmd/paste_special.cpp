@@ -186,7 +186,8 @@ struct PasteWalk {
 
   std::expected<void, std::string> paste_one(CellRef from, CellRef to) {
     const PasteWhat what = req.what;
-    const Cell* record = req.move_cells ? removed_cell(from.row, from.col) : source.cell_at(from.row, from.col);
+    const CellPtr stored = req.move_cells ? CellPtr() : source.cell_at(from.row, from.col);
+    const Cell* record = req.move_cells ? removed_cell(from.row, from.col) : stored.get();
     const Cell& src = record != nullptr ? *record : empty_cell();
     std::shared_ptr<const CellPicture> src_picture;
     if (req.move_cells) {
@@ -204,7 +205,7 @@ struct PasteWalk {
     Cell old;
     std::shared_ptr<const CellPicture> old_picture;
     if (target != nullptr) {
-      if (const Cell* c = target->cell_at(to.row, to.col)) {
+      if (const CellPtr c = target->cell_at(to.row, to.col)) {
         old = *c;
       } else {
         // No record: the style that shows there (row or column style) is

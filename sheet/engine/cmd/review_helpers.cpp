@@ -158,7 +158,7 @@ void line_snapshot(const Sheet& sheet, LineDirection direction, uint32_t fixed, 
   for (uint32_t i = lo; i < hi; ++i) {
     const uint32_t row = direction == LineDirection::DownColumn ? base + i : fixed;
     const uint32_t col = direction == LineDirection::DownColumn ? fixed : base + i;
-    const Cell* cell = sheet.cell_at(row, col);
+    const CellPtr cell = sheet.cell_at(row, col);
     out.push_back(LineCell{row, col, cell != nullptr ? std::optional<Cell>(*cell) : std::nullopt});
   }
 }

@@ -41,7 +41,8 @@ std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedR
     if (band == nullptr) continue;
     batch.clear();
     for (std::size_t i = 0; i < band->size(); ++i) {
-      const Cell& cell = band->cell(i);
+      const CellPtr held = band->cell(i);
+      const Cell& cell = *held;
       if (!cell.formula) continue;
       const Formula& old = *cell.formula;
       std::optional<RangeRef> array = old.array;
@@ -89,7 +90,7 @@ std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedR
       writer.reset();
     }
     for (Rewritten& r : batch) {
-      if (Cell* cell = writer.get_mut(out->cells, r.row, r.col)) cell->formula = std::move(r.formula);
+      if (CellHandle cell = writer.get_mut(out->cells, r.row, r.col)) cell->formula = std::move(r.formula);
     }
     stored += batch.size();
   }

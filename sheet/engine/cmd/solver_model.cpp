@@ -260,7 +260,7 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
   m.sheet = objective_cells->sheet;
   m.objective = objective_cells->cells.front();
   const Sheet* sheet = book.sheet(m.sheet);
-  const Cell* objective_cell = sheet ? sheet->cell_at(m.objective.row, m.objective.col) : nullptr;
+  const CellPtr objective_cell = sheet ? sheet->cell_at(m.objective.row, m.objective.col) : nullptr;
   if (objective_cell == nullptr || !objective_cell->formula) {
     return command_message("The objective cell must contain a formula.");
   }
@@ -292,7 +292,7 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
     }
   }
   for (const CellRef& c : m.variable_cells) {
-    const Cell* cell = sheet->cell_at(c.row, c.col);
+    const CellPtr cell = sheet->cell_at(c.row, c.col);
     if (cell != nullptr && cell->formula) return command_message("Variable cells must hold constants, not formulas.");
   }
 

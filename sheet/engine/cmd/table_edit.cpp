@@ -197,7 +197,7 @@ void rename_in_formulas(Workbook& workbook, std::string_view old_name, std::stri
     if (rewrites.empty()) continue;
     Sheet* target = workbook.sheet_mut(s);
     for (auto& [at, formula] : rewrites) {
-      if (Cell* cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
+      if (CellHandle cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
     }
   }
 }

@@ -195,7 +195,7 @@ CommandResult advanced_filter_command(EngineState& state, const JsonValue& param
   for (uint32_t row = crit.start.row + 1; row <= crit.end.row && row > crit.start.row; ++row) {
     CriteriaRow conditions;
     for (uint32_t col = crit.start.col; col <= crit.end.col; ++col) {
-      const Cell* cell = crit_sheet->cell_at(row, col);
+      const CellPtr cell = crit_sheet->cell_at(row, col);
       const Value value = crit_sheet->value_at(row, col);
       const bool has_formula = cell != nullptr && cell->formula;
       if (!has_formula && value.is_empty()) continue;

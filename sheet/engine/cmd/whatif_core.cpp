@@ -36,7 +36,7 @@ bool constants_over_constants(const Workbook& book, std::span<const TrialInput> 
   for (const TrialInput& in : inputs) {
     const Sheet* sheet = book.sheet(in.cell.sheet);
     if (sheet == nullptr || !sheet->spill_ranges.empty() || in.value.is_empty() || in.value.is_array()) return false;
-    const Cell* cell = sheet->cell_at(in.cell.row, in.cell.col);
+    const CellPtr cell = sheet->cell_at(in.cell.row, in.cell.col);
     if (cell == nullptr || cell->formula || cell->value.is_empty()) return false;
   }
   return true;

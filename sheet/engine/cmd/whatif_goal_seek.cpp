@@ -132,10 +132,10 @@ CommandResult goal_seek_command(EngineState& state, const JsonValue& params) {
   const Workbook& book = *window->workbook;
 
   const Sheet* set_sheet = book.sheet(set->sheet);
-  const Cell* set_cell = set_sheet ? set_sheet->cell_at(set->cell.row, set->cell.col) : nullptr;
+  const CellPtr set_cell = set_sheet ? set_sheet->cell_at(set->cell.row, set->cell.col) : nullptr;
   if (set_cell == nullptr || !set_cell->formula) return command_message("Cell must contain a formula.");
   const Sheet* changing_sheet = book.sheet(changing->sheet);
-  const Cell* changing_cell = changing_sheet ? changing_sheet->cell_at(changing->cell.row, changing->cell.col) : nullptr;
+  const CellPtr changing_cell = changing_sheet ? changing_sheet->cell_at(changing->cell.row, changing->cell.col) : nullptr;
   if (changing_cell != nullptr && changing_cell->formula) return command_message("Cell must contain a value.");
 
   const double start = changing_cell != nullptr && changing_cell->value.is_number() ? changing_cell->value.as_number() : 0;

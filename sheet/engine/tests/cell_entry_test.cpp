@@ -222,7 +222,7 @@ protected:
     EXPECT_EQ(window().undo.size(), undo);
     return r ? std::string() : r.error();
   }
-  const Cell* cell(uint32_t row, uint32_t col, std::size_t s = 0) { return sheet(s).cell_at(row, col); }
+  CellPtr cell(uint32_t row, uint32_t col, std::size_t s = 0) { return sheet(s).cell_at(row, col); }
   void select(std::string_view a1) {
     const RangeRef r = *parse_range_ref(a1);
     window().set_selection({r}, r.start, r.start);
@@ -307,7 +307,7 @@ TEST_F(CellEntryTest, ArrayFormulaOverTheSelection) {
   EXPECT_EQ(cell(1, 1)->formula->array, std::optional<RangeRef>(*parse_range_ref("B2:C3")));
   for (auto [row, col] : {std::pair{1u, 2u}, {2u, 1u}, {2u, 2u}}) {
     SCOPED_TRACE((CellRef{row, col}.to_a1()));
-    const Cell* c = cell(row, col);
+    const CellPtr c = cell(row, col);
     const bool styled = row == 1 && col == 2;
     if (styled) {
       ASSERT_NE(c, nullptr);

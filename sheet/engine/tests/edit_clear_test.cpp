@@ -34,7 +34,7 @@ TEST_F(ClearTest, ContentsUnchecksCheckboxesWhenAnyIsChecked) {
     s.set_cell(2, 0, Cell::from_value(Value::boolean(false), box));
     run("edit.clearContents", {{"range", "A1:A3"}});
     for (uint32_t r = 0; r < 3; ++r) {
-      const Cell* cell = sheet().cell_at(r, 0);
+      const CellPtr cell = sheet().cell_at(r, 0);
       ASSERT_NE(cell, nullptr);
       if (c.stays_checkbox) {
         EXPECT_TRUE(cell->value.is_bool() && !cell->value.as_bool());
@@ -74,7 +74,7 @@ TEST_F(ClearTest, EachKindRemovesItsOwnPart) {
     s.comments[CellRef{9, 9}] = Comment{};
     s.merges = {RangeRef::from_corners(1, 1, 2, 2), RangeRef::from_corners(3, 2, 4, 4)};  // B2:C3, C4:E5
     run(c.id, {{"range", "B2:D4"}});
-    const Cell* cell = sheet().cell_at(1, 1);
+    const CellPtr cell = sheet().cell_at(1, 1);
     EXPECT_EQ(cell != nullptr && cell->value.is_number(), c.value_kept);
     EXPECT_EQ(sheet().style_id_at(1, 1) == b, c.style_kept);
     EXPECT_EQ(sheet().comments.contains(CellRef{1, 1}), c.comment_kept);

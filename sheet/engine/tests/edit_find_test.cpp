@@ -107,7 +107,7 @@ TEST_F(FindTest, ListedTextIsWhatTheGridOrFormulaBarShows) {
       ASSERT_EQ(found["count"], 10);
       for (const JsonValue& r : found["results"]) {
         const CellRef c = *parse_cell_ref(r["cell"].get<std::string>());
-        const Cell* cell = sheet().cell_at(c.row, c.col);
+        const CellPtr cell = sheet().cell_at(c.row, c.col);
         const std::string expected = cell->formula && std::string_view(look_in) == "formulas"
                                          ? cell->input_text()
                                          : grid_cell_text(*window().workbook, sheet(), c.row, c.col);

@@ -37,7 +37,7 @@ TEST_F(FileOpenOdsTest, ImportsAsANewUnsavedWorkbookWithItsNotice) {
   EXPECT_EQ((*r)["warnings"][0], std::string(kOdsImportNotice));
   EXPECT_EQ(state.windows.size(), 2u);
   EXPECT_FALSE(state.windows[state.active].path.has_value());
-  const Cell* c = state.windows[state.active].workbook->sheets[0]->cells.get(1, 1);
+  const CellPtr c = state.windows[state.active].workbook->sheets[0]->cells.get(1, 1);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->value.as_number(), 1.5);
 }

@@ -42,7 +42,7 @@ protected:
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  const Cell* cell(uint32_t row, uint32_t col) const {
+  CellPtr cell(uint32_t row, uint32_t col) const {
     return state.windows[state.active].workbook->sheets[0]->cells.get(row, col);
   }
 

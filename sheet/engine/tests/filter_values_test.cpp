@@ -143,7 +143,7 @@ std::vector<FilterListValue> plain_list(const Workbook& wb, const Sheet& sheet, 
   std::set<std::tuple<int, StyleId, uint64_t, std::string>> seen;
   *blanks = false;
   for (uint32_t r = 1; r < rows; ++r) {
-    const Cell* cell = sheet.cell_at(r, 0);
+    const CellPtr cell = sheet.cell_at(r, 0);
     if (cell == nullptr || cell->value.is_empty()) {
       *blanks = true;
       continue;

@@ -62,7 +62,7 @@ protected:
     ASSERT_TRUE(run("cell.set", {{"cell", cell}, {"input", input}, {"sheet", sheet}}).has_value()) << cell;
   }
   const Workbook& book() { return *state.active_window()->workbook; }
-  const Cell* cell(std::string_view a1) {
+  CellPtr cell(std::string_view a1) {
     const CellRef p = *parse_cell_ref(a1);
     return book().sheet(0)->cell_at(p.row, p.col);
   }

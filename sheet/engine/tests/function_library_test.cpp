@@ -133,7 +133,7 @@ protected:
     ASSERT_TRUE(r.has_value()) << r.error();
   }
   std::string formula_at(uint32_t row, uint32_t col) {
-    const Cell* c = state.active_window()->workbook->sheet(0)->cells.get(row, col);
+    const CellPtr c = state.active_window()->workbook->sheet(0)->cells.get(row, col);
     return c && c->formula ? "=" + c->formula->text : std::string();
   }
   EngineState state;

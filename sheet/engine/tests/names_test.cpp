@@ -42,7 +42,7 @@ protected:
   }
   std::string formula_at(std::string_view cell, std::size_t sheet = 0) {
     const CellRef p = at(cell);
-    const Cell* c = book().sheet(sheet)->cell_at(p.row, p.col);
+    const CellPtr c = book().sheet(sheet)->cell_at(p.row, p.col);
     return c && c->formula ? c->formula->text : std::string("(none)");
   }
   void add_name(std::string name, std::string formula, NameScope scope = std::nullopt, bool hidden = false) {

@@ -19,7 +19,7 @@ namespace {
 class PasteSpecialTest : public EditFixture {
 protected:
   CellRef at(std::string_view a1) { return *parse_cell_ref(a1); }
-  const Cell* cell(std::string_view a1, std::size_t s = 0) {
+  CellPtr cell(std::string_view a1, std::size_t s = 0) {
     const CellRef c = at(a1);
     return sheet(s).cell_at(c.row, c.col);
   }
@@ -527,7 +527,7 @@ TEST_F(PasteSpecialTest, PastedFormulasPrintAsTheMovedTreeAndShareTheSourceShape
       paste({{"at", target}});
       const CellRef to = at(target);
       EXPECT_EQ(sheet().input_text_at(to.row, to.col), printed_copy(form, at("B2"), to));
-      const Cell* pasted = cell(target);
+      const CellPtr pasted = cell(target);
       ASSERT_TRUE(pasted != nullptr && pasted->formula);
       // The record's tree is the text's.
       auto reread = parse_formula_text(pasted->formula->text);
@@ -548,7 +548,7 @@ TEST_F(PasteSpecialTest, PastedCopiesOfOneShapeShareIt) {
   ASSERT_NE(shape, nullptr);
   for (uint32_t row = 9; row <= 20; ++row) {
     SCOPED_TRACE(row);
-    const Cell* c = sheet().cell_at(row, 3);
+    const CellPtr c = sheet().cell_at(row, 3);
     ASSERT_TRUE(c != nullptr && c->formula);
     EXPECT_EQ(shared_shape_of(*c->formula), shape);
     EXPECT_EQ(sheet().input_text_at(row, 3), "=C" + std::to_string(row + 1) + "*2+$A$1");
@@ -584,7 +584,7 @@ TEST_F(PasteSpecialTest, PastedFormulasArraysAndSpillsInEveryWay) {
         const std::string value = cell_display_text(*window().workbook, sheet(s), row, col);
         if (text.empty() && value.empty()) continue;
         out += CellRef{row, col}.to_a1() + " " + text + " = " + value;
-        const Cell* c = sheet(s).cell_at(row, col);
+        const CellPtr c = sheet(s).cell_at(row, col);
         if (c != nullptr && c->formula && c->formula->array) out += " [" + c->formula->array->to_a1() + "]";
         out += "; ";
       }

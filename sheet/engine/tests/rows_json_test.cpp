@@ -24,7 +24,8 @@ TEST(RowsJson, CellsAreStoredAsAFileReaderStoresThem) {
   EXPECT_EQ(*sheet.cell_at(0, 0), Cell::from_value(Value::number(1)));
   // A formula keeps its text as written and is parsed once while reading,
   // exactly as with a file's formula, so no recalculation parses it again.
-  const Cell& formula = *sheet.cell_at(0, 1);
+  const CellPtr held = sheet.cell_at(0, 1);
+  const Cell& formula = *held;
   EXPECT_EQ(formula, Cell::from_formula(formula_from_file("a1*2+1")));
   EXPECT_TRUE(formula.value.is_empty());
   EXPECT_EQ(formula.formula->text, "a1*2+1");

@@ -266,7 +266,7 @@ TEST_F(SharedShapesTest, StructuralEditsOverSharedGroupsChangeNothingAUserCanSee
 std::size_t shapes_in(const Sheet& s, uint32_t col, uint32_t first, uint32_t last) {
   std::set<const void*> held;
   for (uint32_t row = first; row <= last; ++row) {
-    const Cell* c = s.cell_at(row, col);
+    const CellPtr c = s.cell_at(row, col);
     if (c == nullptr || !c->formula) continue;
     const FormulaTree* shape = shared_shape_of(*c->formula);
     held.insert(shape != nullptr ? static_cast<const void*>(shape) : static_cast<const void*>(c->formula.get()));

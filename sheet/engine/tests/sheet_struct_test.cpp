@@ -97,7 +97,7 @@ protected:
   }
   std::string input_at(std::string_view cell, std::size_t sheet = 0) {
     const CellRef p = at(cell);
-    const Cell* c = book().sheet(sheet)->cell_at(p.row, p.col);
+    const CellPtr c = book().sheet(sheet)->cell_at(p.row, p.col);
     return c ? c->input_text() : std::string("(none)");
   }
   void add_name(std::string name, std::string formula, std::optional<uint64_t> scope = std::nullopt) {
@@ -846,7 +846,7 @@ TEST_F(SheetStructTest, DeletedCellsCloseUpAcrossBands) {
     }
   }
   auto number_at = [&](uint32_t row, uint32_t col) {
-    const Cell* c = book().sheet(0)->cell_at(row, col);
+    const CellPtr c = book().sheet(0)->cell_at(row, col);
     return c ? c->value.as_number() : -1.0;
   };
   ok("home.deleteCells", {{"range", "B3:C5"}, {"shift", "up"}});

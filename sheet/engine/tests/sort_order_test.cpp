@@ -50,7 +50,7 @@ TEST_F(SortOrderTest, MixedColumnMatchesTheValueOrder) {
       return Value::sort_key_compare(x, y) < 0;
     });
     for (uint32_t r = 0; r < column.size(); ++r) {
-      const Cell* moved = sheet().cell_at(r, 1);
+      const CellPtr moved = sheet().cell_at(r, 1);
       ASSERT_NE(moved, nullptr);
       ASSERT_EQ(moved->value.as_number(), want[r]) << "row " << r;
     }

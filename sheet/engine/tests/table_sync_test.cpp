@@ -56,11 +56,11 @@ protected:
     return out;
   }
   static std::string formula_text(const Workbook& wb, std::size_t sheet, uint32_t row, uint32_t col) {
-    const Cell* c = wb.sheet(sheet)->cell_at(row, col);
+    const CellPtr c = wb.sheet(sheet)->cell_at(row, col);
     return c != nullptr && c->formula ? c->formula->text : "";
   }
   static std::string header_text(const EditSession& s, uint32_t col) {
-    const Cell* c = s.workbook.sheet(0)->cell_at(0, col);
+    const CellPtr c = s.workbook.sheet(0)->cell_at(0, col);
     EXPECT_NE(c, nullptr);
     if (c == nullptr) return "";
     EXPECT_FALSE(c->formula);
@@ -106,7 +106,7 @@ TEST_F(TableSyncTest, NamesTheHeaderCouldNotGive) {
     SCOPED_TRACE(c.name);
     EditSession s = session_writing(base, std::move(c.headers));
     // A formula header shows its value: compute it as the recalculation would.
-    if (const Cell* f = s.workbook.sheet(0)->cell_at(0, 2); f != nullptr && f->formula) {
+    if (const CellPtr f = s.workbook.sheet(0)->cell_at(0, 2); f != nullptr && f->formula) {
       s.workbook.sheet_mut(0)->cells.get_mut(0, 2)->value = Value::number(42);
     }
     sync_tables_after_edit(s);

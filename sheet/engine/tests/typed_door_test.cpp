@@ -65,8 +65,8 @@ TEST_F(TypedDoorTest, ACellSetThroughEitherDoorEndsTheSame) {
     const Sheet& b = *typed.active_window()->workbook->sheet(c.sheet);
     EXPECT_EQ(a.value_at(c.cell.row, c.cell.col).display_text(), b.value_at(c.cell.row, c.cell.col).display_text());
     EXPECT_EQ(a.style_id_at(c.cell.row, c.cell.col), b.style_id_at(c.cell.row, c.cell.col));
-    const Cell* fa = a.cell_at(c.cell.row, c.cell.col);
-    const Cell* fb = b.cell_at(c.cell.row, c.cell.col);
+    const CellPtr fa = a.cell_at(c.cell.row, c.cell.col);
+    const CellPtr fb = b.cell_at(c.cell.row, c.cell.col);
     EXPECT_EQ(fa != nullptr && fa->formula, fb != nullptr && fb->formula);
     EXPECT_EQ(json.active_window()->undo.size(), typed.active_window()->undo.size());
     EXPECT_EQ(json.command_log.size(), typed.command_log.size());

@@ -224,7 +224,7 @@ TEST(CellStore, GetMutMissCopiesNothingAndHitCopiesOneBand) {
   EXPECT_FALSE(b.remove(101, 0));
   for (const auto& ref : a.bands()) EXPECT_EQ(band_of(b, ref.number), ref.band.get()) << ref.number;
 
-  Cell* c = b.get_mut(100, 0);
+  CellHandle c = b.get_mut(100, 0);
   ASSERT_NE(c, nullptr);
   c->value = Value::number(5);
   EXPECT_EQ(a.get(100, 0)->value.as_number(), 100);
@@ -448,7 +448,7 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
     // A few cells made all empty in place, which a move then drops.
     for (int i = 0; i < 3 && !ref.cells.empty(); ++i) {
       auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
-      Cell* c = s.get_mut(it->first.first, it->first.second);
+      CellHandle c = s.get_mut(it->first.first, it->first.second);
       ASSERT_NE(c, nullptr);
       *c = Cell();
       it->second = Cell();
@@ -559,7 +559,7 @@ TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
   const auto expect_lookups = [&](const CellStore& s, const Reference& ref) {
     expect_same(s, ref);
     for (const auto& [at, cell] : ref.cells) {
-      const Cell* got = s.get(at.first, at.second);
+      const CellPtr got = s.get(at.first, at.second);
       ASSERT_NE(got, nullptr) << at.first << "," << at.second;
       EXPECT_TRUE(*got == cell) << at.first << "," << at.second;
       EXPECT_EQ(s.has_content(at.first, at.second), !cell.value.is_empty() || bool(cell.formula));
@@ -615,7 +615,7 @@ TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
         if (ref.cells.empty()) continue;
         auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
         const auto [r, c] = it->first;
-        Cell* m = op == 0 ? s.get_mut(r, c) : writer.get_mut(s, r, c);
+        CellHandle m = op == 0 ? s.get_mut(r, c) : writer.get_mut(s, r, c);
         ASSERT_NE(m, nullptr);
         Cell next = any_cell(r, c);
         switch (pick(4)) {
@@ -1011,8 +1011,8 @@ TEST(CellWriter, WritesAsGetMutDoesAndCopiesEachSharedBlockOnce) {
     std::map<uint32_t, const BandChunk*> chunk_after_first_hit;
     for (const CellRef& at : c.writes) {
       SCOPED_TRACE(::testing::PrintToString(at));
-      Cell* got = writer.get_mut(by_writer, at.row, at.col);
-      Cell* want = by_get_mut.get_mut(at.row, at.col);
+      CellHandle got = writer.get_mut(by_writer, at.row, at.col);
+      CellHandle want = by_get_mut.get_mut(at.row, at.col);
       ASSERT_EQ(got != nullptr, want != nullptr);
       if (!got) continue;
       EXPECT_EQ(got->value.as_number(), want->value.as_number()) << "the cell at that position";
@@ -1250,6 +1250,232 @@ TEST(SlabAllocator, StoresInSlabsOutliveCopiesAndThreads) {
       const double want = (r == 500 && c == 3) ? -1 : r * 30 + c;
       ASSERT_EQ(copy.get(r, c)->value.as_number(), want) << r << "," << c;
       ASSERT_EQ(second->get(r, c)->value.as_number(), 1e6 + r * 30 + c);
+    }
+  }
+}
+
+
+// ---------------------------------------------------------------------------
+// Packed slots
+
+uint64_t number_bits(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+// The stored form of the cell at a position (the store must hold it).
+const detail::CellSlot& slot_at(const CellStore& s, uint32_t row, uint32_t col) {
+  const Band* b = s.band(row >> detail::kBandShift);
+  for (std::size_t i = 0; b && i < b->size(); ++i) {
+    if (b->row_in_band(i) == (row & (detail::kBandRows - 1)) && b->col(i) == col) return b->slot(i);
+  }
+  ADD_FAILURE() << "no cell at " << row << "," << col;
+  static const detail::CellSlot none;
+  return none;
+}
+
+// Same kind, same payload bit for bit (a -0 and a NaN's payload included),
+// the same formula block, the same style.
+void expect_identical(const Cell& got, const Cell& want) {
+  ASSERT_EQ(got.value.kind(), want.value.kind());
+  switch (want.value.kind()) {
+    case ValueKind::Number: EXPECT_EQ(number_bits(got.value.as_number()), number_bits(want.value.as_number())); break;
+    case ValueKind::Text: EXPECT_EQ(got.value.as_text(), want.value.as_text()); break;
+    case ValueKind::Bool: EXPECT_EQ(got.value.as_bool(), want.value.as_bool()); break;
+    case ValueKind::Error: EXPECT_EQ(got.value.as_error(), want.value.as_error()); break;
+    case ValueKind::Array: EXPECT_TRUE(value_equal(got.value, want.value)); break;
+    case ValueKind::Empty: break;
+  }
+  EXPECT_EQ(got.formula.get(), want.formula.get());
+  EXPECT_EQ(got.style, want.style);
+}
+
+TEST(CellSlot, EveryKindAndStyleRoundTripsThroughEveryRead) {
+  StubLanguageScope lang;
+  uint64_t nan_bits = 0x7ff8'0000'dead'beefull;
+  double payload_nan;
+  std::memcpy(&payload_nan, &nan_bits, sizeof payload_nan);
+  Cell with_result = Cell::from_formula(Formula::from_text("A1*2"));
+  with_result.value = Value::number(42);
+  Cell with_text_result = Cell::from_formula(Formula::from_text("B1"));
+  with_text_result.value = Value::text("result");
+  struct Case {
+    const char* name;
+    Cell cell;
+    bool plain;  // with a style that fits the slot
+  };
+  const Case cases[] = {
+      {"zero", num(0), true},
+      {"minus zero", num(-0.0), true},
+      {"NaN with a payload", num(payload_nan), true},
+      {"largest", num(1.7976931348623157e308), true},
+      {"text", Cell::from_value(Value::text("cell text")), true},
+      {"empty text", Cell::from_value(Value::text("")), true},
+      {"true", Cell::from_value(Value::boolean(true)), true},
+      {"false", Cell::from_value(Value::boolean(false)), true},
+      {"#N/A", Cell::from_value(Value::error(CellError::NA)), true},
+      {"#CIRC!", Cell::from_value(Value::error(CellError::Circ)), true},
+      {"style only", Cell(), true},
+      {"array", Cell::from_value(Value::from_array(Array::from_row({Value::number(1), Value::text("x")}))), false},
+      {"formula without a result", Cell::from_formula(Formula::from_text("A1")), false},
+      {"formula with a number", with_result, false},
+      {"formula with a text", with_text_result, false},
+  };
+  const uint32_t styles[] = {0, 1, 65534, 65535, 65536, 70000};
+  for (const Case& c : cases) {
+    for (const uint32_t style : styles) {
+      SCOPED_TRACE(std::string(c.name) + ", style " + std::to_string(style));
+      Cell want = c.cell;
+      want.style = style;
+      if (want.is_blank()) continue;
+      const bool plain = c.plain && style <= 65535;
+      CellStore s;
+      s.put(70, 3, Cell(want));
+      expect_sound(s);
+      EXPECT_EQ(slot_at(s, 70, 3).is_block(), !plain);
+      EXPECT_EQ(slot_at(s, 70, 3).is_number(), plain && want.value.is_number());
+      if (slot_at(s, 70, 3).is_number()) {
+        EXPECT_EQ(number_bits(slot_at(s, 70, 3).number()), number_bits(want.value.as_number()));
+      }
+      const CellPtr got = s.get(70, 3);
+      ASSERT_TRUE(got);
+      expect_identical(*got, want);
+      const CellPtr copied = got;  // a copy looks at its own rebuilt cell
+      expect_identical(*copied, want);
+      for (const CellEntry e : s.iter_range(RangeRef::whole_sheet())) expect_identical(e.cell, want);
+      for (auto [col, cell] : s.iter_row(70, 0, 10)) expect_identical(cell, want);
+      expect_identical(*s.band(1)->find(6, 3), want);
+      expect_identical(*s.band(1)->cell(0), want);
+      EXPECT_TRUE(s.changed_cells(s).empty());
+
+      CellStore copy = s;
+      copy.get_mut(70, 3);  // a handle taken and dropped writes nothing
+      expect_sound(copy);
+      EXPECT_EQ(slot_at(copy, 70, 3).is_block(), !plain);
+      expect_identical(*copy.get(70, 3), want);
+      // A NaN equals nothing, so a band made private by the handle reports it.
+      const bool nan = want.value.is_number() && std::isnan(want.value.as_number());
+      EXPECT_EQ(copy.changed_cells(s).empty(), !nan);
+
+      std::vector<PlacedCell> taken = copy.take_range(RangeRef::whole_sheet());
+      ASSERT_EQ(taken.size(), 1u);
+      expect_identical(taken[0].cell, want);
+      std::optional<Cell> removed = s.remove(70, 3);
+      ASSERT_TRUE(removed);
+      expect_identical(*removed, want);
+      expect_sound(s);
+    }
+  }
+}
+
+TEST(CellSlot, TextsAndBlocksAreCountedOncePerHolder) {
+  StubLanguageScope lang;
+  const Value text = Value::text("shared text");
+  Cell formula = Cell::from_formula(Formula::from_text("A1"));
+  const Formula* record = formula.formula.get();
+  auto a = std::make_unique<CellStore>();
+  a->put(0, 0, Cell::from_value(text));
+  a->put(0, 1, Cell(formula));
+  a->put(0, 2, Cell::from_value(text, 70000));
+  EXPECT_EQ(text.payload_use_count(), 3u);
+  EXPECT_EQ(record->use_count(), 2u);
+
+  // A copy shares the band; a write to it copies the band (each slot takes
+  // a reference), then the written cell's block only.
+  auto b = std::make_unique<CellStore>(*a);
+  EXPECT_EQ(text.payload_use_count(), 3u);
+  {
+    CellHandle h = b->get_mut(0, 1);
+    ASSERT_TRUE(h);
+    h->value = Value::number(7);
+    EXPECT_EQ(b->get(0, 1)->value.as_number(), 7) << "a handle's writes show at once";
+  }
+  expect_sound(*a);
+  expect_sound(*b);
+  // The band's copy holds one more text (its plain slot) and one more count
+  // of the block at (0, 2), not of the text in it.
+  EXPECT_EQ(text.payload_use_count(), 4u);
+  EXPECT_TRUE(a->get(0, 1)->value.is_empty()) << "the copy's write reached the original";
+  EXPECT_EQ(a->get(0, 1)->formula.get(), record);
+  EXPECT_EQ(b->get(0, 1)->formula.get(), record);
+  EXPECT_EQ(record->use_count(), 3u);
+  EXPECT_EQ(&*a->get(0, 2), &*b->get(0, 2)) << "an unwritten block stays shared";
+  EXPECT_EQ(b->changed_cells(*a), (std::vector<CellRef>{{0, 1}}));
+
+  a.reset();
+  EXPECT_EQ(text.payload_use_count(), 3u);
+  EXPECT_EQ(record->use_count(), 2u);
+  b.reset();
+  EXPECT_EQ(text.payload_use_count(), 1u);
+  EXPECT_EQ(record->use_count(), 1u);
+}
+
+// Under AddressSanitizer a leak or a double free of a text, an array or a
+// block fails here as a cell changes its kind in place, by every writer.
+TEST(CellSlot, CellsChangingKindInPlaceFreeWhatTheyHeld) {
+  StubLanguageScope lang;
+  const Value text = Value::text("held");
+  const Value array = Value::from_array(Array::from_row({Value::text("in array")}));
+  enum class By { Handle, Writer, Put };
+  for (const By by : {By::Handle, By::Writer, By::Put}) {
+    SCOPED_TRACE(int(by));
+    CellStore s;
+    CellStore snapshot;
+    CellWriter writer;
+    s.put(5, 5, num(1));
+    const auto change = [&](auto&& edit) {
+      if (by == By::Put) {
+        Cell c = *s.get(5, 5);
+        edit(c);
+        s.put(5, 5, std::move(c));
+      } else {
+        CellHandle h = by == By::Handle ? s.get_mut(5, 5) : writer.get_mut(s, 5, 5);
+        ASSERT_TRUE(h);
+        edit(*h);
+      }
+      expect_sound(s);
+    };
+    change([&](Cell& c) { c.formula = Shared<Formula>::make(Formula::from_text("B1")); });
+    EXPECT_TRUE(slot_at(s, 5, 5).is_block());
+    snapshot = s;  // shares the block from here on
+    change([&](Cell& c) { c.value = text; });
+    change([&](Cell& c) { c.formula.reset(); });
+    EXPECT_FALSE(slot_at(s, 5, 5).is_block());
+    EXPECT_EQ(s.get(5, 5)->value.as_text(), "held");
+    change([&](Cell& c) { c.value = array; });
+    EXPECT_TRUE(slot_at(s, 5, 5).is_block());
+    change([&](Cell& c) {
+      c.value = text;
+      c.style = 70000;
+    });
+    EXPECT_TRUE(slot_at(s, 5, 5).is_block());
+    change([&](Cell& c) {
+      c.value = Value::boolean(true);
+      c.style = 65535;
+    });
+    EXPECT_FALSE(slot_at(s, 5, 5).is_block());
+    EXPECT_TRUE(s.get(5, 5)->value.as_bool());
+    EXPECT_EQ(s.get(5, 5)->style, 65535u);
+    EXPECT_TRUE(snapshot.get(5, 5)->formula) << "the snapshot keeps its block";
+    EXPECT_EQ(snapshot.get(5, 5)->value.as_number(), 1);
+    writer.reset();
+  }
+  EXPECT_EQ(text.payload_use_count(), 1u);
+  EXPECT_EQ(array.payload_use_count(), 1u);
+}
+
+TEST(CellSlot, EntriesCopiedOutOfAWalkKeepTheirCells) {
+  CellStore s;
+  for (uint32_t r = 0; r < 100; ++r) s.put(r, r % 3, r % 2 ? num(r) : Cell::from_value(Value::text(std::to_string(r))));
+  std::vector<CellEntry> kept;
+  for (const CellEntry e : s.iter_range(RangeRef::whole_sheet())) kept.push_back(e);
+  ASSERT_EQ(kept.size(), 100u);
+  for (const CellEntry& e : kept) {
+    if (e.row % 2) {
+      EXPECT_EQ(e.cell.value.as_number(), e.row);
+    } else {
+      EXPECT_EQ(e.cell.value.as_text(), std::to_string(e.row));
     }
   }
 }

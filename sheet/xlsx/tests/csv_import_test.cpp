@@ -24,7 +24,7 @@ std::vector<std::string> dump(const Workbook& book, uint32_t rows = 6, uint32_t 
   const Sheet* s = book.sheet(0);
   for (uint32_t r = 0; r < rows; ++r) {
     for (uint32_t c = 0; c < cols; ++c) {
-      const Cell* cell = s->cells.get(r, c);
+      const CellPtr cell = s->cells.get(r, c);
       if (!cell) continue;
       const std::string at = std::to_string(r) + "," + std::to_string(c);
       if (cell->value.is_number()) {
@@ -158,10 +158,10 @@ TEST(CsvImport, RepeatedFieldsReadAsTheFirst) {
     const CsvImport r = import_ok(csv, options);
     const Sheet* s = r.workbook.sheet(0);
     for (uint32_t col = 0; col < 6; ++col) {
-      const Cell* first = s->cells.get(0, col);
+      const CellPtr first = s->cells.get(0, col);
       ASSERT_NE(first, nullptr) << col;
       for (uint32_t row = 1; row < 3; ++row) {
-        const Cell* again = s->cells.get(row, col);
+        const CellPtr again = s->cells.get(row, col);
         ASSERT_NE(again, nullptr) << row << "," << col;
         EXPECT_EQ(*again, *first) << row << "," << col;
       }
@@ -260,7 +260,7 @@ TEST(CsvImport, RepeatedDatesReadAsTheParserReadsThem) {
   for (uint32_t row = 0; row < 2 * fields.size(); ++row) {
     const std::string& field = fields[((row % fields.size()) * 7 + row / fields.size()) % fields.size()];
     SCOPED_TRACE(field);
-    const Cell* c = s->cells.get(row, 0);
+    const CellPtr c = s->cells.get(row, 0);
     ASSERT_NE(c, nullptr);
     const CellInput want = parse_cell_input(field, false);
     EXPECT_TRUE(value_equal(c->value, want.value) || (c->value.is_text() && want.value.is_text() &&

@@ -122,7 +122,7 @@ TEST_P(ProgramFixtures, OpenWithWhatTheProgramShows) {
       // B8 lies inside the array formula of B7:B8: its cached value is
       // dropped on reading and comes back with the first recalculation.
       if (r == 7 && c == 1) continue;
-      expect_shown(wb, s.cell_at(r, c), rows[r][c], GetParam() + " " + column_letters(c) + std::to_string(r + 1));
+      expect_shown(wb, s.cell_at(r, c).get(), rows[r][c], GetParam() + " " + column_letters(c) + std::to_string(r + 1));
     }
   }
 
@@ -138,7 +138,7 @@ TEST_P(ProgramFixtures, OpenWithWhatTheProgramShows) {
                                                        {"D6", "CONCATENATE(A2,\"-\",A3)"},
                                                        {"B7", "B2:B3*10"}}) {
     const auto at = parse_cell_ref(f.cell);
-    const Cell* cell = s.cell_at(at->row, at->col);
+    const CellPtr cell = s.cell_at(at->row, at->col);
     ASSERT_TRUE(cell && cell->formula) << f.cell;
     EXPECT_EQ(cell->formula->text, f.text) << f.cell;
   }
@@ -148,7 +148,7 @@ TEST_P(ProgramFixtures, OpenWithWhatTheProgramShows) {
 
   EXPECT_TRUE(wb.styles->get(s.cell_at(4, 3)->style).font.bold);
   EXPECT_EQ(wb.styles->get(s.cell_at(4, 3)->style).fill.pattern, FillPattern::Solid);
-  const Cell* other = wb.sheets[1]->cell_at(0, 0);
+  const CellPtr other = wb.sheets[1]->cell_at(0, 0);
   ASSERT_TRUE(other && other->formula);
   EXPECT_EQ(other->formula->text, "Data!B2+1");
   ASSERT_FALSE(wb.names->empty());

@@ -76,7 +76,7 @@ TEST_F(RowReader, CopiesOfSharedFormulasAreBounded) {
   }
   ASSERT_TRUE(sheet.cell_at(2, 0)->formula);
   EXPECT_EQ(sheet.cell_at(2, 0)->formula->text, "B3+C3+1");
-  const Cell* last = sheet.cell_at(3, 0);
+  const CellPtr last = sheet.cell_at(3, 0);
   ASSERT_TRUE(last);
   EXPECT_FALSE(last->formula);
   EXPECT_EQ(last->value.as_number(), 4);
@@ -143,7 +143,7 @@ TEST_F(RowReader, DependentsReadAsTheMasterMovedToThem) {
       const CellRef at = cells[i];
       const FormulaExpr moved =
           shift_references(tree, int64_t(at.row) - int64_t(master.row), int64_t(at.col) - int64_t(master.col));
-      const Cell* cell = sheet.cell_at(at.row, at.col);
+      const CellPtr cell = sheet.cell_at(at.row, at.col);
       ASSERT_TRUE(cell && cell->formula) << c.master << " at " << at.to_a1();
       EXPECT_EQ(*cell->formula, formula_from_file(formula_to_text(moved))) << c.master << " at " << at.to_a1();
     }

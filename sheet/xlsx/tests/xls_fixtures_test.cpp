@@ -26,7 +26,7 @@ Sheet oracle(const std::string& path) {
 }
 
 std::string oracle_text(const Sheet& s, uint32_t row, uint32_t col) {
-  const Cell* c = s.cell_at(row, col);
+  const CellPtr c = s.cell_at(row, col);
   return c ? std::string(c->value.as_text()) : "";
 }
 
@@ -75,7 +75,7 @@ TEST_P(XlsProgramFixtures, OpenWithWhatTheProgramShows) {
     for (uint32_t r = 0; r <= used->end.row; ++r) {
       for (uint32_t c = 0; c <= used->end.col; ++c) {
         const std::string where = s.name + " row " + std::to_string(r + 1) + " column " + std::to_string(c + 1);
-        const Cell* cell = s.cell_at(r, c);
+        const CellPtr cell = s.cell_at(r, c);
         if (inside_array(s, r, c)) continue;
         std::string ours;
         if (cell && !cell->value.is_empty()) {
@@ -99,7 +99,7 @@ TEST_P(XlsProgramFixtures, OpenWithWhatTheProgramShows) {
   const Sheet& data = *wb.sheets[0];
   EXPECT_EQ(wb.sheets[2]->visibility, SheetVisibility::Hidden);
   EXPECT_EQ(wb.active_sheet, 0u);
-  const Cell* array = data.cell_at(6, 1);
+  const CellPtr array = data.cell_at(6, 1);
   ASSERT_TRUE(array && array->formula);
   EXPECT_EQ(array->formula->array, RangeRef::from_corners(6, 1, 7, 1));
   EXPECT_NE(std::find(data.merges.begin(), data.merges.end(), RangeRef::from_corners(6, 2, 6, 3)), data.merges.end());

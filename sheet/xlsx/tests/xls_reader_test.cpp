@@ -45,7 +45,7 @@ class XlsImport : public ::testing::Test {
     return std::find(last_.notices.begin(), last_.notices.end(), text) != last_.notices.end();
   }
   static std::string formula_at(const Sheet& s, uint32_t row, uint32_t col) {
-    const Cell* c = s.cell_at(row, col);
+    const CellPtr c = s.cell_at(row, col);
     return c && c->formula ? c->formula->text : "<none>";
   }
 
@@ -78,7 +78,7 @@ TEST_F(XlsImport, ValuesOfEveryRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
-    const Cell* cell = s.cell_at(c.row, c.col);
+    const CellPtr cell = s.cell_at(c.row, c.col);
     EXPECT_EQ(cell ? cell->value.display_text() : "<none>", c.shown);
   }
   EXPECT_EQ(s.cell_at(0, 1)->value.as_number(), 0.0);
@@ -170,7 +170,7 @@ TEST_F(XlsImport, ArrayFormulas) {
              biff(0x0221, le16(5) + le16(5) + std::string("\x00\x00", 2) + std::string(6, '\0') + le16(3) + "\x1E\x09" +
                               std::string(1, '\0'));
   const Sheet& s = sheet_of(records, styled_globals());
-  const Cell* a1 = s.cell_at(0, 0);
+  const CellPtr a1 = s.cell_at(0, 0);
   ASSERT_TRUE(a1 && a1->formula);
   EXPECT_EQ(a1->formula->text, "C1:D2*2");
   EXPECT_EQ(a1->formula->array, RangeRef::from_corners(0, 0, 1, 1));

@@ -67,13 +67,13 @@ const Sheet& first_sheet(const XlsxRead& r) { return *r.workbook.sheets.at(0); }
 
 std::string value_at(const XlsxRead& r, std::string_view a1) {
   const auto at = parse_cell_ref(a1);
-  const Cell* c = first_sheet(r).cell_at(at->row, at->col);
+  const CellPtr c = first_sheet(r).cell_at(at->row, at->col);
   return c ? show(c->value) : "";
 }
 
 std::string formula_at(const XlsxRead& r, std::string_view a1) {
   const auto at = parse_cell_ref(a1);
-  const Cell* c = first_sheet(r).cell_at(at->row, at->col);
+  const CellPtr c = first_sheet(r).cell_at(at->row, at->col);
   return c && c->formula ? c->formula->text : "";
 }
 
@@ -255,7 +255,7 @@ TEST_F(XlsxRead_, ArrayFormulasDropTheCachedValuesOfTheirArea) {
     const XlsxRead r = read_ok(one_sheet_xlsx(
         "<row r=\"1\"><c r=\"A1\"" + cm + R"(><f t="array" ref="A1:B2">C1:D2*2</f><v>1</v></c><c r="B1"><v>2</v></c>)"
         R"(<c r="C1"><v>7</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="B2"><f>1+1</f><v>2</v></c></row>)"));
-    const Cell* a1 = first_sheet(r).cell_at(0, 0);
+    const CellPtr a1 = first_sheet(r).cell_at(0, 0);
     ASSERT_TRUE(a1 && a1->formula);
     EXPECT_EQ(a1->formula->text, "C1:D2*2");
     if (cm.empty()) {

@@ -90,7 +90,7 @@ std::expected<void, SpreadsheetFileError> check_workbook_for_xlsx(const Workbook
   if (workbook.sheets.empty()) return std::unexpected(invalid("a workbook needs at least one sheet"));
   for (const auto& sheet : workbook.sheets) {
     for (const auto& [ref, picture] : sheet->cell_pictures) {
-      const Cell* cell = sheet->cell_at(ref.row, ref.col);
+      const CellPtr cell = sheet->cell_at(ref.row, ref.col);
       if (cell && cell->formula) return std::unexpected(invalid("a static cell picture cannot also contain a formula"));
     }
   }

@@ -105,7 +105,7 @@ SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable
     const CellRef last{uint32_t(range.start.row + last_index / cols), uint32_t(range.start.col + last_index % cols)};
     sheet.spills.for_each_in(range, [&](CellRef c, const Value& v) {
       if (last < c) return false;
-      if (c == anchor || cell_has_content(sheet.cells.get(c.row, c.col))) return true;
+      if (c == anchor || cell_has_content(sheet.cells.get(c.row, c.col).get())) return true;
       plan.extras[c].spilled = &v;
       widen(plan.extent, c);
       return true;
@@ -339,13 +339,14 @@ void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t s
       const uint32_t cell_col = cell_here ? (*cell_it).col : kNoRow;
       const uint32_t extra_col = extra_here ? extra_it->first.col : kNoRow;
       const uint32_t col = std::min(cell_col, extra_col);
-      const Cell* cell = nullptr;
       const ExtraCell* extra = nullptr;
-      if (cell_col == col) {
-        cell = &(*cell_it).cell;
-      }
       if (extra_col == col) extra = &extra_it->second;
-      write_cell(ctx, row, col, cell, extra);
+      if (cell_col == col) {
+        const CellEntry entry = *cell_it;  // holds the look at the cell
+        write_cell(ctx, row, col, &entry.cell, extra);
+      } else {
+        write_cell(ctx, row, col, nullptr, extra);
+      }
       if (cell_col == col) ++cell_it;
       if (extra_col == col) ++extra_it;
     }

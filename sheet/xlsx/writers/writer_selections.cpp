@@ -54,7 +54,7 @@ std::vector<std::pair<CellRef, RangeRef>> array_formula_ranges(const std::map<Ce
   std::vector<std::pair<CellRef, RangeRef>> out;
   for (const auto& [anchor, range] : spill_ranges) {
     if (range.start == range.end) continue;
-    const Cell* cell = cells.get(anchor.row, anchor.col);
+    const CellPtr cell = cells.get(anchor.row, anchor.col);
     if (!cell || !cell->formula || cell->formula->array) continue;
     out.emplace_back(anchor, range);
   }

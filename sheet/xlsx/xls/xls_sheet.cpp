@@ -280,7 +280,7 @@ class SheetReader {
     }
     if (array && array->rows() * array->cols() > 1) f.array = array;
     Shared<Formula> shared = Shared<Formula>::make(std::move(f));
-    if (Cell* cell = s_.cells.get_mut(row, col)) {
+    if (CellHandle cell = s_.cells.get_mut(row, col)) {
       cell->formula = std::move(shared);
       return;
     }
@@ -337,7 +337,7 @@ class SheetReader {
     std::string text = c.read_xl_string();
     if (!c.ok()) return std::nullopt;
     if (auto e = charge_xls_text(budget_, text.size())) return e;
-    if (Cell* cell = s_.cells.get_mut(p.row, p.col)) {
+    if (CellHandle cell = s_.cells.get_mut(p.row, p.col)) {
       cell->value = Value::text(std::move(text));
     } else {
       s_.cells.put(p.row, p.col, Cell::from_value(Value::text(std::move(text)), p.style));
@@ -420,7 +420,7 @@ class SheetReader {
     // their own.
     for (const PendingReference& p : pending_refs_) {
       if (p.row == p.master_row && p.col == p.master_col) continue;
-      const Cell* master = s_.cells.get(p.master_row, p.master_col);
+      const CellPtr master = s_.cells.get(p.master_row, p.master_col);
       if (!master || !master->formula || !master->formula->array) continue;
       const RangeRef& range = *master->formula->array;
       if (!range.contains(CellRef{p.row, p.col})) continue;

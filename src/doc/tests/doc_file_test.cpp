@@ -558,8 +558,8 @@ TEST_F(DocFileTest, WelcomeDocumentSurvivesSaveAndOpen) {
     ASSERT_NE(after, nullptr);
     for (uint32_t r = 0; r < 30; ++r) {
       for (uint32_t c = 0; c < 8; ++c) {
-        const Cell* a = before->cells.get(r, c);
-        const Cell* b = after->cells.get(r, c);
+        const CellPtr a = before->cells.get(r, c);
+        const CellPtr b = after->cells.get(r, c);
         ASSERT_EQ(a == nullptr, b == nullptr) << sheet << " " << r << "," << c;
         if (a) {
           EXPECT_TRUE(value_equal(a->value, b->value)) << sheet << " " << r << "," << c;

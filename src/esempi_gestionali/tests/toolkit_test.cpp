@@ -35,7 +35,7 @@ TEST(HeaderRow, TextsWidthsAndLook) {
   const float widths[] = {60, 200, 90, 70, 110};
   for (uint32_t c = 0; c < 5; ++c) EXPECT_FLOAT_EQ(s.column_width(c), widths[c]) << c;
   for (uint32_t c = 0; c < 6; ++c) {
-    const Cell* cell = s.cell_at(0, c);
+    const CellPtr cell = s.cell_at(0, c);
     const Style& style = d.workbook().styles->get(cell ? cell->style : 0);
     EXPECT_EQ(style.font.bold, c < 5) << c;
   }
@@ -51,7 +51,7 @@ TEST(HeaderRow, TwentySevenHeadersReachColumnAA) {
   const Sheet& s = *d.find_sheet("Largo");
   EXPECT_EQ(shown(d, "Largo", "AA1"), "H26");
   auto bold_at = [&](uint32_t c) {
-    const Cell* cell = s.cell_at(0, c);
+    const CellPtr cell = s.cell_at(0, c);
     return d.workbook().styles->get(cell ? cell->style : 0).font.bold;
   };
   EXPECT_TRUE(bold_at(26));

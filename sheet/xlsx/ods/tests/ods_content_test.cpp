@@ -27,7 +27,7 @@ Read read(std::string_view content) {
 Read read_tables(std::string_view tables) { return read(ods_content(tables)); }
 
 std::string cell_text(const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Cell* c = sheet.cells.get(row, col);
+  const CellPtr c = sheet.cells.get(row, col);
   return c && c->value.is_text() ? std::string(c->value.as_text()) : std::string("<not text>");
 }
 

@@ -75,9 +75,9 @@ TEST_P(OdsProgramFixtures, OpenWithTheValuesTheProgramHolds) {
     for (uint32_t r = 0; r < 40; ++r) {
       for (uint32_t c = 0; c < 8; ++c) {
         SCOPED_TRACE(testing::Message() << s.name << " row " << r << " column " << c);
-        const Cell* want = expected.cell_at(r, c);
+        const CellPtr want = expected.cell_at(r, c);
         const std::string field = want ? std::string(want->value.as_text()) : "";
-        const Cell* got = s.cell_at(r, c);
+        const CellPtr got = s.cell_at(r, c);
         if (field.empty()) {
           EXPECT_TRUE(!got || got->value.is_empty());
           continue;

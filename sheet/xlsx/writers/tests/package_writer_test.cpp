@@ -484,7 +484,7 @@ void expect_same_cells(const Sheet& got, const Sheet& want) {
   EXPECT_EQ(got.cells.len(), want.cells.len());
   for (const CellEntry e : want.cells.iter_range(all)) {
     SCOPED_TRACE((CellRef{e.row, e.col}.to_a1()));
-    const Cell* back = got.cell_at(e.row, e.col);
+    const CellPtr back = got.cell_at(e.row, e.col);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(value_equal(back->value, e.cell.value))
         << testing::PrintToString(std::string(back->value.display_text())) << " for "

@@ -52,15 +52,15 @@ TEST_F(WorksheetWriterTest, RoundTripOfCellsAndSheetSettings) {
   for (uint32_t r : {0u, 5u})
     for (uint32_t c : {0u, 1u, 2u, 3u, 700u}) {
       SCOPED_TRACE(CellRef({r, c}).to_a1());
-      const Cell* a = s.cell_at(r, c);
-      const Cell* b = back.cell_at(r, c);
+      const CellPtr a = s.cell_at(r, c);
+      const CellPtr b = back.cell_at(r, c);
       ASSERT_EQ(a == nullptr, b == nullptr);
       if (a) {
         EXPECT_TRUE(value_equal(a->value, b->value)) << b->value.display_text();
       }
     }
   for (uint32_t c : {0u, 1u}) {
-    const Cell* b = back.cell_at(1, c);
+    const CellPtr b = back.cell_at(1, c);
     ASSERT_TRUE(b && b->formula);
     EXPECT_EQ(b->formula->text, s.cell_at(1, c)->formula->text);
     EXPECT_TRUE(value_equal(b->value, s.cell_at(1, c)->value));
@@ -146,7 +146,7 @@ TEST_F(WorksheetWriterTest, RoundTripOfTablesThreadsAndSpills) {
 
   // The dynamic-array formula comes back as one formula in its anchor (the
   // reader leaves the spilled cells to the next recalculation).
-  const Cell* anchor = back.cell_at(0, 5);
+  const CellPtr anchor = back.cell_at(0, 5);
   ASSERT_TRUE(anchor && anchor->formula);
   EXPECT_EQ(anchor->formula->text, "SEQUENCE(3)");
   EXPECT_FALSE(anchor->formula->array.has_value());
@@ -267,7 +267,7 @@ TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
       EXPECT_EQ(a.cells.len(), b.cells.len());
       for (const CellEntry e : a.cells.iter_range(RangeRef::whole_sheet())) {
         SCOPED_TRACE(CellRef({e.row, e.col}).to_a1());
-        const Cell* got = b.cell_at(e.row, e.col);
+        const CellPtr got = b.cell_at(e.row, e.col);
         ASSERT_TRUE(got);
         EXPECT_TRUE(value_equal(e.cell.value, got->value)) << got->value.display_text();
         ASSERT_EQ(bool(e.cell.formula), bool(got->formula));
