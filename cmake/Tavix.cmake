@@ -69,6 +69,10 @@ if(TAVIX_SANITIZE)
   # made a sanitized tree several times larger and its links slower.
   add_compile_options(-g1)
   add_link_options(${_san})
+  # The cell store's packed slots hide their pointers from LeakSanitizer;
+  # with this every translation unit (the benchmarks' too, compiled without
+  # the sanitizers) marks the blocks they hold (sheet/model/cell_store.h).
+  add_compile_definitions(TAVIX_PACKED_SLOT_LEAK_CHECK)
   # The test programs and benchmarks are compiled without optimisation (the
   # libraries they test keep -O1): most of a test file is GoogleTest's
   # expanded assertions, whose optimisation took half of each test batch's

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CellStore& b = own->sheet(0)->cells;
   fuzz::check(a.len() == b.len(), "sharing shapes changed the number of cells", bytes);
   for (const CellEntry e : a.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
-    const Cell* other = b.get(e.row, e.col);
+    const CellPtr other = b.get(e.row, e.col);
     fuzz::check(other != nullptr && *other == e.cell, "sharing shapes changed a cell", bytes,
                 CellRef{e.row, e.col}.to_a1());
   }

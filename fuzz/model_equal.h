@@ -62,7 +62,7 @@ inline std::string cells_difference(const Workbook& wa, const Sheet& a, const Wo
                                     const CompareCells& how) {
   const RangeRef all{{0, 0}, {kMaxRow, kMaxCol}};
   for (const CellEntry e : a.cells.iter_range(all)) {
-    const Cell* other = b.cells.get(e.row, e.col);
+    const CellPtr other = b.cells.get(e.row, e.col);
     const std::string where = cell_name(a.name, e.row, e.col);
     if (other == nullptr) {
       if (e.cell.is_blank()) continue;

@@ -92,8 +92,8 @@ inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa
   for (const CellEntry e : sb.cells.iter_range(RangeRef::whole_sheet())) positions.emplace(e.row, e.col);
   for (const auto& [row, col] : positions) {
     const std::string where = cell_name(sa, row, col);
-    const Cell* x = sa.cell_at(row, col);
-    const Cell* y = sb.cell_at(row, col);
+    const CellPtr x = sa.cell_at(row, col);
+    const CellPtr y = sb.cell_at(row, col);
     const Value none;
     const Value& vx = x ? x->value : none;
     const Value& vy = y ? y->value : none;

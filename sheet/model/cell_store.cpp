@@ -300,6 +300,7 @@ void CellSlot::drop_block(CellBlock* b) noexcept {
 
 void CellSlot::fill_block(Cell&& c) {
   auto* b = new CellBlock{{1}, std::move(c)};
+  keep_for_leak_check(reinterpret_cast<uint64_t>(b));
   tag_ |= kSlotBlock << kKindShift;
   payload_ = reinterpret_cast<uint64_t>(b);
   style_ = 0;
@@ -333,6 +334,7 @@ Cell& CellSlot::hold() {
   CellBlock* b = mutable_block();
   if (b->count.load(std::memory_order_acquire) != 1) {
     auto* own = new CellBlock{{1}, b->cell};
+    keep_for_leak_check(reinterpret_cast<uint64_t>(own));
     drop_block(b);
     payload_ = reinterpret_cast<uint64_t>(own);
     b = own;

@@ -86,6 +86,10 @@
 #include "sheet/core/value.h"
 #include "sheet/model/formula.h"
 
+#if defined(TAVIX_PACKED_SLOT_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tavix {
 
 struct Cell {
@@ -159,6 +163,17 @@ struct ValueAccess {
 class CellPtr;
 
 namespace detail {
+// LeakSanitizer finds the blocks still in use by scanning memory for aligned
+// pointers, and a packed slot holds its pointer unaligned: a text or a cell
+// block reached only through slots (a store alive at exit) would read as
+// leaked. Sanitized builds mark each block as in use when a slot takes it;
+// the mark goes with the block when it is freed.
+inline void keep_for_leak_check([[maybe_unused]] uint64_t block) noexcept {
+#if defined(TAVIX_PACKED_SLOT_LEAK_CHECK)
+  __lsan_ignore_object(reinterpret_cast<const void*>(block));
+#endif
+}
+
 // A cell that does not fit a slot, in a counted block of its own: slots
 // that copies of a band share point at one block.
 struct CellBlock {
@@ -287,6 +302,7 @@ private:
       tag_ |= uint32_t(c.value.kind()) << kKindShift;
       payload_ = ValueAccess::take(c.value);
       style_ = static_cast<uint16_t>(c.style);
+      if (kind() == uint32_t(ValueKind::Text)) keep_for_leak_check(payload_);
       return;
     }
     fill_block(std::move(c));
