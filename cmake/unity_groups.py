@@ -48,6 +48,12 @@ def _clean(text):
     return _DIRECTIVE.sub('', text)
 
 
+# After a class's name: not a specialization of a template declared
+# elsewhere (EnumNames<Kind>) nor a class of another namespace
+# (tavix::EnumNames<...>), neither of which defines a type of its own.
+_NOT_SPECIALIZED = r'(?!\s*(?:<|::)|\w)'
+
+
 def _declared_name(stmt, internal):
     """The name a file-scope statement gives with internal linkage, if any."""
     stmt = ' '.join(stmt.split())
@@ -61,9 +67,11 @@ def _declared_name(stmt, internal):
     if re.match(r'(using namespace|extern)\b', stmt):
         return None
     stmt = re.sub(r'^template\s*<[^{}()]*?>\s*', '', stmt)
-    m = re.match(r'(struct|class|enum class|enum struct|enum|union)\s+(\w+)', stmt)
+    m = re.match(r'(struct|class|enum class|enum struct|enum|union)\s+(\w+)' + _NOT_SPECIALIZED, stmt)
     if m:
         return m.group(2)
+    if re.match(r'(struct|class|union)\s+\w', stmt):
+        return None  # a specialization, or a member of another namespace
     m = re.match(r'(MATCHER\w*|ACTION\w*)\s*\(\s*(\w+)', stmt)
     if m:
         return m.group(2)
@@ -94,9 +102,11 @@ _USING_NAMESPACE = re.compile(r'\busing\s+namespace\s+([\w:]+)\s*;')
 
 
 def _kind(folder, raw, text):
-    """Files of different kinds never share a batch. A using-directive stays
-    in force for the files after it, so only files with the same ones (the
-    standard library's literals aside) share a batch."""
+    """What stays in force after a file, for the files after it in a batch:
+    its using-directives (the standard library's literals aside) and
+    whether it brings in a namespace of ours named testing. A file may
+    follow files whose kind is part of its own, never the other way round,
+    so the files of one batch have kinds each part of the next."""
     texts = [raw]
     for include in _resolve(folder, raw):
         try:
@@ -104,10 +114,10 @@ def _kind(folder, raw, text):
                 texts.append(f.read())
         except OSError:
             pass
-    directives = sorted(set(n.lstrip(':') for n in _USING_NAMESPACE.findall(text)
-                            if not n.lstrip(':').startswith('std')))
-    own = 'own-testing' if any(_OWN_TESTING.search(t) for t in texts) else ''
-    return ' '.join([own] + directives)
+    kind = set(n.lstrip(':') for n in _USING_NAMESPACE.findall(text) if not n.lstrip(':').startswith('std'))
+    if any(_OWN_TESTING.search(t) for t in texts):
+        kind.add('own-testing')
+    return frozenset(kind)
 
 
 def _using_declaration(stmt):
@@ -149,7 +159,7 @@ def _scan(text, every, usings=None):
                 if name:
                     names.add(name)
                 t = re.match(r'(?:template\s*<[^{}()]*?>\s*)?(?:struct|class|enum class|enum struct|enum|union)\s+'
-                             r'(?:\[\[[^\]]*\]\]\s*)?(\w+)', ' '.join(stmt.split()))
+                             r'(?:\[\[[^\]]*\]\]\s*)?(\w+)' + _NOT_SPECIALIZED, ' '.join(stmt.split()))
                 if t:
                     path = [n for k, n in stack if k == 'ns' and n]
                     types.add('::'.join(path + [t.group(1)]))
@@ -226,47 +236,80 @@ class Source:
         self.kind = _kind(os.path.dirname(os.path.abspath(path)), raw, text)
 
     def clashes(self, other):
-        if self.kind != other.kind:
-            return True
-        if self.internal & (other.internal | other.header_names) or other.internal & self.header_names:
-            return True
+        return bool(self.reasons(other))
+
+    def reasons(self, other):
+        """Why the two files cannot share a batch: a set of "kind",
+        "name X" (a name one defines and the other defines or sees),
+        "using X" (a using-declaration against another declaration) and
+        "type T" (one type from two headers); empty when they can."""
+        out = set()
+        if not (self.kind <= other.kind or other.kind <= self.kind):
+            out.add('kind')
+        for name in self.internal & other.internal | self.internal & other.header_names | \
+                other.internal & self.header_names:
+            out.add('name ' + name)
         # A name one file brings in with a using-declaration and the other
         # defines, or brings in from elsewhere.
-        if self.usings.keys() & other.internal or other.usings.keys() & self.internal:
-            return True
+        for name in self.usings.keys() & other.internal | other.usings.keys() & self.internal:
+            out.add('using ' + name)
         for name in self.usings.keys() & other.usings.keys():
             if self.usings[name] != other.usings[name]:
-                return True
+                out.add('using ' + name)
         # One name defined as a type by two different headers.
-        for t in self.header_types.keys() & other.header_types.keys():
-            if self.header_types[t] != other.header_types[t]:
-                return True
-        return False
+        for t in self.split_types.keys() & other.split_types.keys():
+            if self.split_types[t] != other.split_types[t]:
+                out.add('type ' + t)
+        return out
 
 
-def groups(batch, files):
-    placed = []  # per group: [Source]
+def sources(files):
+    """The files that may join a batch, read; a file missing (generated
+    later) or defining macros is compiled on its own."""
     out = []
     for path in files:
         try:
             source = Source(path)
         except OSError:
-            continue  # generated later: compiled on its own
-        if source.alone:
             continue
-        for index, members in enumerate(placed):
-            if len(members) < batch and not any(source.clashes(m) for m in members):
+        if not source.alone:
+            out.append(source)
+    # The types two headers define: only those can set two files apart.
+    headers = {}
+    for source in out:
+        for t, header in source.header_types.items():
+            headers.setdefault(t, set()).add(header)
+    for source in out:
+        source.split_types = {t: h for t, h in source.header_types.items() if len(headers[t]) > 1}
+    return out
+
+
+def pack(batch, sources, clashes=Source.clashes):
+    """The batches, lists of Source in the order they are compiled. The
+    files that clash with the most others are placed first (placed last,
+    they would each open a batch of their own), each in the first batch
+    with room that none of its files clashes with; in a batch the files of
+    fewer using-directives come first."""
+    apart = {id(s): sum(1 for o in sources if o is not s and clashes(s, o)) for s in sources}
+    placed = []
+    for source in sorted(sources, key=lambda s: -apart[id(s)]):
+        for members in placed:
+            if len(members) < batch and not any(clashes(source, m) for m in members):
                 members.append(source)
-                out.append((index, path))
                 break
         else:
             placed.append([source])
-            out.append((len(placed) - 1, path))
-    # A batch of one file gains nothing; leave it alone.
-    sizes = {}
-    for index, _ in out:
-        sizes[index] = sizes.get(index, 0) + 1
-    return [(index, path) for index, path in out if sizes[index] > 1]
+    order = {id(s): i for i, s in enumerate(sources)}
+    return [sorted(members, key=lambda s: (len(s.kind), order[id(s)])) for members in placed]
+
+
+def groups(batch, files):
+    out = []
+    for index, members in enumerate(pack(batch, sources(files))):
+        # A batch of one file gains nothing; leave it alone.
+        if len(members) > 1:
+            out.extend((index, m.path) for m in members)
+    return out
 
 
 def main(argv):
