@@ -62,6 +62,8 @@ def _declared_name(stmt, internal):
     if stmt.startswith('using ') and not stmt.startswith('using namespace'):
         m = re.match(r'using\s+(\w+)\s*=', stmt) or re.search(r'::\s*(\w+)\s*$', stmt)
         return m.group(1) if m else None
+    if m := re.match(r'namespace\s+(\w+)\s*=', stmt):
+        return m.group(1)
     if not internal and not re.match(r'(static|constexpr|const)\b', stmt):
         return None
     if re.match(r'(using namespace|extern)\b', stmt):
@@ -121,22 +123,24 @@ def _kind(folder, raw, text):
 
 
 def _using_declaration(stmt):
-    """A using-declaration ("using a::b;", not a directive or an alias),
-    spaces normalised, or None."""
+    """A using-declaration ("using a::b;") or an alias ("using X = a::b;",
+    "namespace fs = std::filesystem;"), spaces normalised, or None: made
+    twice alike in one namespace, each is no clash."""
     stmt = ' '.join(stmt.split())
-    if stmt.startswith('using ') and not stmt.startswith('using namespace') and '=' not in stmt:
+    if stmt.startswith('using ') and not stmt.startswith('using namespace') or re.match(r'namespace\s+\w+\s*=', stmt):
         return stmt
     return None
 
 
-def _scan(text, every, usings=None):
+def _scan(text, every, usings=None, scoped=None):
     """Names declared at namespace scope: (names, types). With `every` (a
     header) every declaration counts, else only those with internal linkage
     and aliases; types are the classes, structs, enums and unions defined,
     with their namespace ("tavix::TokenKind"). Given `usings` (a dict), a
     source file's using-declarations go there instead, name -> the
     declaration with its namespace: one using-declaration made twice in one
-    namespace is no clash."""
+    namespace is no clash. Given `scoped` (a dict), each name goes there
+    too, name -> (its namespace, the using-declaration or "")."""
     names = set()
     types = set()
     stack = []  # (kind, namespace name) per open brace; kind 'ns', 'anon' or 'other'
@@ -158,6 +162,8 @@ def _scan(text, every, usings=None):
                 name = _declared_name(stmt, internal)
                 if name:
                     names.add(name)
+                    if scoped is not None:
+                        scoped.setdefault(name, set()).add(('::'.join(n for k, n in stack if k == 'ns' and n), ''))
                 t = re.match(r'(?:template\s*<[^{}()]*?>\s*)?(?:struct|class|enum class|enum struct|enum|union)\s+'
                              r'(?:\[\[[^\]]*\]\]\s*)?(\w+)' + _NOT_SPECIALIZED, ' '.join(stmt.split()))
                 if t:
@@ -169,29 +175,32 @@ def _scan(text, every, usings=None):
                 stack.pop()
         elif at_file_scope:
             name = _declared_name(stmt, internal)
-            using = _using_declaration(stmt) if usings is not None else None
-            if name and using:
-                path = '::'.join(n for k, n in stack if k == 'ns' and n)
+            using = _using_declaration(stmt) if usings is not None or scoped is not None else None
+            path = '::'.join(n for k, n in stack if k == 'ns' and n)
+            if name and using and usings is not None:
                 usings.setdefault(name, set()).add(path + ' ' + using)
             elif name:
                 names.add(name)
+                if scoped is not None:
+                    scoped.setdefault(name, set()).add((path, using or ''))
     return names, types
 
 
-_headers = {}  # path -> (names, types, included paths)
+_headers = {}  # path -> (names, types, included paths, scoped names)
 
 
 def _header(path):
     if path not in _headers:
-        _headers[path] = (set(), set(), [])
+        _headers[path] = (set(), {}, [], {})
         try:
             with open(path, encoding='utf-8', errors='replace') as f:
                 raw = f.read()
         except OSError:
             return _headers[path]
-        names, types = _scan(_clean(raw), True)
+        scoped = {}
+        names, types = _scan(_clean(raw), True, scoped=scoped)
         includes = _resolve(os.path.dirname(path), raw)
-        _headers[path] = (names, {t: path for t in types}, includes)
+        _headers[path] = (names, {t: path for t in types}, includes, scoped)
     return _headers[path]
 
 
@@ -206,9 +215,9 @@ def _resolve(folder, raw):
 
 
 def _closure(path, raw):
-    """Names and types (type -> defining header) of the project headers a
-    file includes, directly or not."""
-    names, types = set(), {}
+    """Names, types (type -> defining header) and scoped names (as _scan
+    gives them) of the project headers a file includes, directly or not."""
+    names, types, scoped = set(), {}, {}
     seen = set()
     todo = _resolve(os.path.dirname(os.path.abspath(path)), raw)
     while todo:
@@ -216,11 +225,13 @@ def _closure(path, raw):
         if path in seen or not path.endswith(('.h', '.hpp')):
             continue
         seen.add(path)
-        n, t, inc = _header(path)
+        n, t, inc, sc = _header(path)
         names |= n
         types.update(t)
+        for name, where in sc.items():
+            scoped.setdefault(name, set()).update(where)
         todo.extend(inc)
-    return names, types
+    return names, types, scoped
 
 
 class Source:
@@ -232,7 +243,7 @@ class Source:
         text = _clean(raw)
         self.usings = {}
         self.internal, _ = _scan(text, False, self.usings)
-        self.header_names, self.header_types = _closure(path, raw)
+        self.header_names, self.header_types, self.header_scoped = _closure(path, raw)
         self.kind = _kind(os.path.dirname(os.path.abspath(path)), raw, text)
 
     def clashes(self, other):
@@ -253,14 +264,51 @@ class Source:
         # defines, or brings in from elsewhere.
         for name in self.usings.keys() & other.internal | other.usings.keys() & self.internal:
             out.add('using ' + name)
+        # An alias of a name the other file's headers declare otherwise.
+        for one, two in ((self, other), (other, self)):
+            for name in one.usings.keys() & two.header_names:
+                aliases = {u.split(' ', 1)[1] for u in one.usings[name] if '=' in u}
+                if aliases and any(using not in aliases for _, using in two.header_scoped.get(name, ())):
+                    out.add('using ' + name)
+        # A file of more using-directives comes later and sees the names of
+        # their namespaces unqualified; an earlier file's using-declaration
+        # of one of them meets it, unless both are the same declaration.
+        if self.kind != other.kind:
+            first, last = (self, other) if len(self.kind) < len(other.kind) else (other, self)
+            for name in first.usings.keys() & last.header_names:
+                if _meets(first.usings[name], last.header_scoped.get(name, ()), last.kind - first.kind):
+                    out.add('using ' + name)
+        # Two using-declarations of one name in one namespace must be the
+        # same; in different namespaces each file finds its own first.
         for name in self.usings.keys() & other.usings.keys():
-            if self.usings[name] != other.usings[name]:
+            mine, theirs = _by_namespace(self.usings[name]), _by_namespace(other.usings[name])
+            if any(mine[n] != theirs[n] for n in mine.keys() & theirs.keys()):
                 out.add('using ' + name)
         # One name defined as a type by two different headers.
         for t in self.split_types.keys() & other.split_types.keys():
             if self.split_types[t] != other.split_types[t]:
                 out.add('type ' + t)
         return out
+
+
+def _by_namespace(usings):
+    """Using-declarations ("<namespace> <declaration>") per namespace."""
+    out = {}
+    for u in usings:
+        namespace, declaration = u.split(' ', 1)
+        out.setdefault(namespace, set()).add(declaration)
+    return out
+
+
+def _meets(usings, scoped, directives):
+    """Whether a name some using-declarations (usings, "<namespace>
+    <declaration>") bring in meets one of the same name declared in a
+    namespace the using-directives name (scoped, as _scan gives them)."""
+    same = {u.split(' ', 1)[1] for u in usings}
+    for namespace, using in scoped:
+        if any(namespace == d or namespace.endswith('::' + d) for d in directives) and using not in same:
+            return True
+    return False
 
 
 def sources(files):
