@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/chart/data.h"
 #include "sheet/chart/layout.h"
 #include "sheet/engine/cmd/print/print_commands.h"
@@ -22,10 +23,7 @@ using namespace tavix::chart;
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 std::size_t points() { return smoke() ? 1000 : 100'000; }
 

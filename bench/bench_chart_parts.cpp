@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/chart/chart_parts.h"
@@ -21,10 +22,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 uint32_t row_count() { return smoke() ? 100 : 10'000; }
 int chart_count() { return smoke() ? 4 : 200; }

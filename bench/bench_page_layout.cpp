@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 #include "word/layout/display.h"
 #include "word/layout/pages.h"
 
@@ -20,10 +21,7 @@ namespace {
 
 using namespace tavix::word;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && *s && *s != '0';
-}
+using tavix_bench::smoke;
 
 Document long_document() {
   const std::size_t paragraphs = smoke() ? 200 : 6000;

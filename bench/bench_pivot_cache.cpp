@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/writers/package_record.h"
@@ -28,10 +29,7 @@ std::string decimal(uint32_t v) {
   return std::string(buf, r.ptr);
 }
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 // Region (8 texts), Product (50), Customer (5,000), Date (three years of
 // days), Units, Price, Amount (numbers) and Paid (booleans); a pivot table

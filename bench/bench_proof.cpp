@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "word/proof/proof.h"
 
 namespace {
 
 using namespace tavix::word::proof;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && *s && *s != '0';
-}
+using tavix_bench::smoke;
 
 const std::vector<const char*>& english_words() {
   static const std::vector<const char*> w = {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/smoke.h"
 #include "word/layout/display.h"
 #include "word/layout/pages.h"
 #include "word/render/render.h"
@@ -19,10 +20,7 @@ namespace {
 
 using namespace tavix::word;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && *s && *s != '0';
-}
+using tavix_bench::smoke;
 
 constexpr double kScale = 96.0 / 72.0;
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 #include "word/engine/session.h"
 #include "word/formats/document_reading.h"
 
@@ -23,10 +24,7 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && *s && *s != '0';
-}
+using tavix_bench::smoke;
 
 const Document& fixture() {
   static const Document doc = [] {

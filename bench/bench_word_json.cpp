@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/long_docx_fixture.h"
+#include "bench/smoke.h"
 #include "word/docx/docx_reader.h"
 #include "word/json/doc_json_records.h"
 
@@ -23,10 +24,7 @@ namespace {
 
 using namespace tavix::word;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 using tavix_bench::long_document;
 

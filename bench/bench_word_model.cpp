@@ -13,16 +13,14 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 #include "bench/word_documents.h"
 
 namespace {
 
 using namespace tavix::word;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 std::uint64_t paragraphs() { return smoke() ? 2000 : 100000; }
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/formula/language.h"
 
@@ -28,10 +29,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 constexpr uint32_t kCols = 26;
 uint32_t rows() { return smoke() ? 20 : 1000; }

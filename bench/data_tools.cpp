@@ -24,6 +24,7 @@
 #include <random>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/filter_values.h"
@@ -36,10 +37,7 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 uint32_t rows_or_smoke(uint32_t rows) { return smoke() ? 2'000 : rows; }
 

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/engine/cmd/fill.h"
@@ -45,10 +46,7 @@ using tavix::Cell;
 using tavix::EngineState;
 using tavix::JsonValue;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 uint32_t side() { return smoke() ? 100 : 1000; }
 

@@ -33,6 +33,7 @@
 #include "sheet/formula/language.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 
 
 namespace {
@@ -42,10 +43,7 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 constexpr uint32_t kCols = 10;
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/calc/context.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/formula/parser.h"
@@ -25,10 +26,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 // A host over one workbook of constants (no formula cells).
 class ConstantHost final : public EvalHost {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "src/app/app.h"
 #include "src/app/find.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() { return std::getenv("TAVIX_BENCH_SMOKE") != nullptr; }
+using tavix_bench::smoke;
 
 AppServices quiet() {
   AppServices s = AppServices::standard();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
@@ -29,10 +30,7 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 constexpr uint32_t kCols = 26;
 

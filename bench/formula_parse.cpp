@@ -12,17 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/formula/parser.h"
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/model/formula_shapes.h"
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 std::string formula_text(size_t i) {
   const std::string r = std::to_string(i % 90000 + 2);

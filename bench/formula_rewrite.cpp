@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/smoke.h"
+#include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
-#include "sheet/formula/language.h"
 #include "sheet/formula/shape_rewrite.h"
 #include "sheet/formula/structural.h"
 #include "sheet/model/formula_shapes.h"
@@ -26,10 +27,7 @@ namespace {
 
 using tavix::FormulaExpr;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 // Formula text of one of eight kinds reading row `row` + 2: a mix of the
 // shapes a sheet holds (cell arithmetic, ranges, absolute lookups, other

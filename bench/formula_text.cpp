@@ -16,16 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/tokenizer.h"
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 std::string simple_text(size_t i) { return "=A" + std::to_string(i % 1000000 + 1) + "*2+1"; }
 

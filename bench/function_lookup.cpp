@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 
@@ -30,10 +31,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 Value fn_test_sqrt(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(x, arg_number(args, 0));

@@ -13,19 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "src/pageview/formula_bar.h"
 #include "src/frame_windows/function_wizard.h"
+#include "src/pageview/formula_bar.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/wizard/wizard.h"
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 // A formula of about `length` characters, Italian names, quotes and nested
 // calls all along, ending inside an open call.

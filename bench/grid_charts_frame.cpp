@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "src/grid/draw.h"
 #include "src/paint/imgui_painter.h"
@@ -30,10 +31,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s != nullptr && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 uint32_t sheet_rows() { return smoke() ? 400 : 10000; }
 uint32_t chart_count() { return smoke() ? 8 : 200; }
 

@@ -15,6 +15,7 @@
 #include "sheet/model/workbook.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 
 
 namespace {
@@ -23,10 +24,7 @@ using tavix::Cell;
 using tavix::CellStore;
 using tavix::Value;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 // A store of rows x cols numbers, written row by row.
 void fill(CellStore& store, uint32_t rows, uint32_t cols) {

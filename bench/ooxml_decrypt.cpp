@@ -11,15 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/xlsx/encrypted_package.h"
 #include "sheet/xlsx/tests/agile_writer.h"
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 void BM_DecryptAgilePackage(benchmark::State& state) {
   tavix::test::AgileFile a;

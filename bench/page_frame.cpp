@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "bench/alloc_counter.h"
+#include "bench/smoke.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -22,10 +23,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s != nullptr && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 // The long page: `paragraphs` paragraphs with `workbooks` workbook blocks
 // spread among them.

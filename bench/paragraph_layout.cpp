@@ -17,19 +17,17 @@
 
 #include <imgui.h>
 
-#include "src/textpage/paragraph_editor.h"
-#include "src/shell/tests/headless_ui.h"
+#include "bench/smoke.h"
 #include "src/app/tests/quiet_app.h"
+#include "src/shell/tests/headless_ui.h"
 #include "src/text/text_format.h"
+#include "src/textpage/paragraph_editor.h"
 
 namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s != nullptr && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 // A paragraph of `chars` characters (words of mixed letters, an accented
 // one and an emoji now and then) with `runs` format runs.

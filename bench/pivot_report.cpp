@@ -13,21 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/pivot_report.h"
-#include "sheet/model/workbook.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
 
 namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 uint32_t source_rows() { return smoke() ? 2000 : 1'000'000; }
 

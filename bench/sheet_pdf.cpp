@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/engine/cmd/print/print_commands.h"
 #include "sheet/engine/cmd/print/sheet_pdf.h"
 #include "sheet/model/workbook.h"
@@ -22,10 +23,7 @@
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 void write_file(const char* path, std::string_view bytes) {
   std::FILE* f = std::fopen(path, "wb");

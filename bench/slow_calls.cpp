@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -29,10 +30,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
+using tavix_bench::smoke;
 
 std::string digits(uint64_t n) {
   char buf[24];

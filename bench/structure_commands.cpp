@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/formula/language.h"
@@ -44,10 +45,7 @@ namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 uint32_t row_count() { return smoke() ? 200 : 100000; }
 

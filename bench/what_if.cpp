@@ -28,6 +28,7 @@
 #include <random>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
@@ -39,10 +40,7 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::smoke;
 
 uint32_t size_or_smoke(uint32_t n, uint32_t small) { return smoke() ? small : n; }
 

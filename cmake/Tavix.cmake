@@ -246,6 +246,9 @@ function(_tavix_unity_batches target)
   if(NOT _files)
     return()
   endif()
+  # The files offered for batching, one a line, for tools/unity-report.
+  list(JOIN _files "\n" _list)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}.files CONTENT "${_list}\n" @ONLY)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
       ${TAVIX_UNITY_BATCH} ${_files}
     OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc)

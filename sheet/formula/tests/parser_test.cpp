@@ -23,13 +23,13 @@ std::string shape(std::string_view text) {
   return dump(*r);
 }
 
-struct Case {
+struct ParseCase {
   const char* text;
   const char* tree;
 };
 
 TEST(Parser, OperatorPrecedenceAndAssociativity) {
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"=1+2*3^2", "Add(Number 1, Mul(Number 2, Pow(Number 3, Number 2)))"},
       {"=2^3^2", "Pow(Pow(Number 2, Number 3), Number 2)"},
       {"=1-2-3", "Sub(Sub(Number 1, Number 2), Number 3)"},
@@ -87,14 +87,14 @@ TEST(Parser, OperatorPrecedenceAndAssociativity) {
       {"=1=1", "Eq(Number 1, Number 1)"},
       {"=\"a\"&\"b\"\"c\"", "Concat(Text \"a\", Text \"b\"c\")"},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(c.text), c.tree);
   }
 }
 
 TEST(Parser, FunctionsCallsAndArrays) {
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"=sum(1)", "Function SUM(Number 1)"},
       {"=f()", "Function F()"},
       {"=f( )", "Function F()"},
@@ -132,14 +132,14 @@ TEST(Parser, FunctionsCallsAndArrays) {
       {"={1;2;3}", "Array{Number 1; Number 2; Number 3}"},
       {"=SUM({1,2})", "Function SUM(Array{Number 1, Number 2})"},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(c.text), c.tree);
   }
 }
 
 TEST(Parser, LiteralsAndNames) {
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"=1", "Number 1"},
       {"=-1", "Negate(Number 1)"},
       {"=1.5e3", "Number 1500"},
@@ -158,14 +158,14 @@ TEST(Parser, LiteralsAndNames) {
       {"=R1C1", "Name R1C1"},
       {"=日本", "Name 日本"},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(c.text), c.tree);
   }
 }
 
 TEST(ReferenceWords, CellsAreasRowsColumns) {
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"=a1", "Ref A1"},
       {"=$B$7", "Ref $B$7"},
       {"=B$7", "Ref B$7"},
@@ -226,14 +226,14 @@ TEST(ReferenceWords, CellsAreasRowsColumns) {
       {"=Sheet1!#REF!", "Error #REF!"},
       {"=Sheet1!#REF!+1", "Add(Error #REF!, Number 1)"},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(c.text), c.tree);
   }
 }
 
 TEST(ReferenceWords, TableReferences) {
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"=Sales[Amount]", "Structured(Sales;; [Amount])"},
       {"=Sales[ Amount ]", "Structured(Sales;; [Amount])"},
       {"=Sales[[#Totals],[Amount]]", "Structured(Sales; Totals; [Amount])"},
@@ -267,7 +267,7 @@ TEST(ReferenceWords, TableReferences) {
       {"=Sheet1!T[x]", "error: unexpected Struct(\"x\") @ 8"},
       {"=Sales[A]]", "error: unexpected character `]` @ 8"},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(c.text), c.tree);
   }

@@ -20,7 +20,7 @@ std::unique_ptr<FormulaTree> shape_of(std::string_view text, CellRef at) {
   return make_formula_tree(shift_references_wrapping(std::move(*e), -int64_t(at.row), -int64_t(at.col)));
 }
 
-struct Case {
+struct ShapeTextCase {
   const char* learned;  // the text the shape comes from, read for B2
   const char* text;     // the text tried, read for `at`
   CellRef at;
@@ -29,7 +29,7 @@ struct Case {
 
 TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
   const CellRef b2{1, 1};
-  const Case cases[] = {
+  const ShapeTextCase cases[] = {
       {"A2*2+1", "A7*2+1", {6, 1}, true},
       {"A2*2+1", "A8*2+1", {6, 1}, false},      // another offset
       {"A2*2+1", "B7*2+1", {6, 1}, false},      // another column
@@ -53,7 +53,7 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       {"XFD2+1", "XFE9+1", {8, 16384 - 1}, false},  // past the last column
       {"A2+1", "A1048577+1", {1048575, 1}, false},  // past the last row
   };
-  for (const Case& c : cases) {
+  for (const ShapeTextCase& c : cases) {
     SCOPED_TRACE(std::string(c.learned) + " / " + c.text);
     auto shape = shape_of(c.learned, b2);
     ASSERT_TRUE(shape);

@@ -23,13 +23,13 @@ SC insert_cols(uint32_t at, uint32_t count) { return {SC::Insert{at, count, Axis
 SC delete_cols(uint32_t at, uint32_t count) { return {SC::Delete{at, count, Axis::Columns}}; }
 RangeRef range(const char* a1) { return *parse_range_ref(a1); }
 
-struct Case {
+struct StructuralCase {
   const char* formula;
   const char* expected;
 };
 
 // Rewrites each formula as if it sat on the changed sheet.
-void check(const SC& change, std::initializer_list<Case> cases) {
+void check(const SC& change, std::initializer_list<StructuralCase> cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
     EXPECT_EQ(formula_to_text(retarget_references(parse_ok(c.formula), "Sheet1", "Sheet1", change)), c.expected);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "word/doc/document.h"
+#include "word/json/doc_json_value.h"
 
 namespace tavix::word {
 

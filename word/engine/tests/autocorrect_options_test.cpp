@@ -2,11 +2,12 @@
 
 #include "word/engine/detail/tools_front.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 JsonValue options(Session& s, std::string_view args) {
   auto r = tools_autocorrect(s, J(args));

@@ -10,7 +10,7 @@
 namespace tavix::word::bibliography_tests {
 namespace {
 
-using references_fixture::J;
+using test::J;
 using references_fixture::error_of;
 using references_fixture::at;
 using references_fixture::para;

@@ -6,6 +6,7 @@
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -15,7 +16,7 @@ using test::at;
 
 void caret(Session& s, const Pos& p) { test::select_between(s, p, p); }
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 
 // The ids of the comment markers of a paragraph, in text order, with 's' or 'e'.

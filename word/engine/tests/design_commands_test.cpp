@@ -5,11 +5,12 @@
 #include "word/engine/detail/design.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 Rgb hex(std::string_view text) { return *Rgb::parse_hex(text); }
 

@@ -10,15 +10,16 @@
 #include <fstream>
 
 #include "word/engine/detail/file_commands.h"
-#include "word/engine/params.h"
 #include "word/engine/detail/safe_write.h"
-#include "word/engine/session.h"
 #include "word/engine/detail/templates.h"
+#include "word/engine/params.h"
+#include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 std::filesystem::path scratch_dir(std::string_view name) {
   auto dir = std::filesystem::temp_directory_path() / ("tavix-engine-" + std::to_string(::getpid()) + "-" + std::string(name));

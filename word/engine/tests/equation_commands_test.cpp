@@ -8,12 +8,13 @@
 #include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/command_runner.h"
+#include "word/engine/tests/test_json.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // A session over one body paragraph of `text`, the caret at `off`.
 struct EqFixture : test::CommandRunner {

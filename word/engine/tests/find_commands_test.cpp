@@ -2,11 +2,12 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 Session session_of(std::string_view lines) { return Session(Document::from_plain_text(lines)); }
 

@@ -6,11 +6,12 @@
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // A session whose body is one paragraph of `text` with the whole text selected.
 void load_text(Session& s, std::string_view text) {

@@ -9,11 +9,12 @@
 #include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/command_runner.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 struct InsertFixture : test::CommandRunner {
   explicit InsertFixture(std::string_view text = "", std::uint64_t from = 0, std::optional<std::uint64_t> to = {}) {

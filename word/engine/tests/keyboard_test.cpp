@@ -14,7 +14,7 @@ namespace tavix::word {
 namespace {
 
 using testing::CustomizeSession;
-using testing::J;
+using test::J;
 
 TEST(Keyboard, NormalizeChord) {
   struct Case {

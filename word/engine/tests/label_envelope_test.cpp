@@ -8,7 +8,7 @@ namespace {
 
 using mailing_test::body_texts;
 using mailing_test::fails;
-using mailing_test::J;
+using test::J;
 using mailing_test::load_csv;
 using mailing_test::ok;
 

@@ -10,7 +10,7 @@ using mailing_test::body_texts;
 using mailing_test::fails;
 using mailing_test::field_instructions;
 using mailing_test::field_results;
-using mailing_test::J;
+using test::J;
 using mailing_test::load_csv;
 using mailing_test::ok;
 

@@ -11,10 +11,11 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::mailing_test {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 inline JsonValue ok(Session& s, std::string_view id, const JsonValue& args = JsonValue::object()) {
   auto r = s.execute(id, args);

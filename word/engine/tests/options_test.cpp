@@ -5,12 +5,13 @@
 #include <fstream>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/proof/proof.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 JsonValue options(Session& s, std::string_view args) {
   auto r = s.execute("file.options", J(args));

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::paratest {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 

@@ -8,11 +8,12 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 using test::at;
 using test::paragraphs;

@@ -2,11 +2,12 @@
 
 #include "word/engine/detail/phonetic.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // A session over one paragraph of 12 pt text, `from`..`to` selected.
 struct Guide {

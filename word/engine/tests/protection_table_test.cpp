@@ -8,12 +8,13 @@
 #include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // A session with two paragraphs and a selection inside the first.
 void protection_table_prepare(Session& s) {

@@ -7,6 +7,7 @@
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -15,7 +16,7 @@ namespace {
 using test::at;
 using test::paragraphs;
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 CommandResult restrict_with(Session& s, std::string_view args) { return s.execute("review.restrict", J(args)); }
 

@@ -16,13 +16,14 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
 using test::at;
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 std::vector<std::string> chunk_texts(const std::vector<ReadingChunk>& chunks) {
   std::vector<std::string> out;

@@ -13,7 +13,7 @@ namespace tavix::word {
 namespace {
 
 using mailing_test::fails;
-using mailing_test::J;
+using test::J;
 using mailing_test::ok;
 
 TEST(RecipientList, DelimiterChoiceAndQuotes) {

@@ -13,6 +13,7 @@
 
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix::word {
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = RecoveryRequest::Kind;
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 std::string body_text(const Document& d) { return d.story_text(StoryRef::body()); }
 
 fs::path scratch(std::string_view name) {

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::references_fixture {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 

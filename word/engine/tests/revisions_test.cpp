@@ -8,6 +8,7 @@
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
@@ -16,7 +17,7 @@ namespace {
 using test::at;
 using test::paragraphs;
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 const CharProps& props_at(const Session& s, std::uint32_t para, std::uint64_t off) {
   return s.document.paragraph_at(at(para, 0))->char_props_at(static_cast<std::size_t>(off));

@@ -8,6 +8,7 @@
 
 #include "word/engine/detail/tools_front.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::testing {
 
@@ -37,6 +38,6 @@ struct CustomizeSession : Session {
   CustomizeSession() { commands = customize_test_table(); }
 };
 
-inline JsonValue J(const char* text) { return JsonValue::parse(text); }
+using test::J;
 
 }  // namespace tavix::word::testing

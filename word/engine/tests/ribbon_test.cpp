@@ -14,7 +14,7 @@ namespace tavix::word {
 namespace {
 
 using testing::CustomizeSession;
-using testing::J;
+using test::J;
 
 std::vector<std::string> names(const std::vector<RibbonTab>& tabs) {
   std::vector<std::string> out;

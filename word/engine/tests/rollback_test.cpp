@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // A session with three paragraphs, some history and a selection inside the
 // second paragraph.

@@ -9,11 +9,12 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word::sections_test {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 inline Pos at(std::uint32_t block, std::uint64_t off) { return Pos::body_start_of_block(block, off); }
 
 // One paragraph per text; a paragraph listed in `ends` ends a section with

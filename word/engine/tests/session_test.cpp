@@ -2,12 +2,13 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 std::string body_texts(const Session& s) { return s.document.story_text(StoryRef::body()); }
 

@@ -8,13 +8,14 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/styles.h"
+#include "word/engine/tests/test_json.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/document_writing.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
 

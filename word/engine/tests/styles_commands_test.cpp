@@ -5,11 +5,12 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/styles.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 Paragraph& para_mut(Session& s, std::uint32_t block) {
   return **s.document.paragraph_at_or_err(StoryRef::body(), {block});

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::tabletest {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
 

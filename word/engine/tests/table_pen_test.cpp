@@ -14,7 +14,7 @@ namespace {
 
 using tabletest::cell_texts_of;
 using tabletest::error_of;
-using tabletest::J;
+using test::J;
 
 struct PenDoc {
   Session s;

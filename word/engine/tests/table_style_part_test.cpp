@@ -3,11 +3,12 @@
 
 #include "word/engine/detail/label_presets.h"
 #include "word/engine/detail/table_style_part.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 Border line(BorderStyle style, float width, std::optional<Rgb> color = std::nullopt) { return {style, width, color, 0}; }
 const Border kNone{BorderStyle::None, 0, std::nullopt, 0};

@@ -6,11 +6,12 @@
 #include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
 Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 

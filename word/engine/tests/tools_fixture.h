@@ -13,10 +13,11 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 
 namespace tavix::word::tools_test {
 
-inline JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 inline Pos at(std::uint32_t block, std::uint64_t off) { return Pos::body_start_of_block(block, off); }
 

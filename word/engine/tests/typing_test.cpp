@@ -2,12 +2,13 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
 namespace {
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
 

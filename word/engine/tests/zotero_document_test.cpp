@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "word/engine/session.h"
+#include "word/engine/tests/test_json.h"
 #include "word/engine/tests/zotero_peer.h"
 #include "word/engine/zotero_document.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using test::ZoteroPeer;
 
-JsonValue J(std::string_view text) { return JsonValue::parse(text); }
+using test::J;
 
 // The peer sends each call in turn and keeps each reply's payload.
 struct ZoteroScript {

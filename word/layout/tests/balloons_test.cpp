@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "word/layout/detail/balloons.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-CharProps serif() {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = 11;
-  return p;
-}
+using test::serif;
 
 struct Fixture {
   Document doc;

@@ -6,18 +6,18 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/layout/display.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-CharProps serif(float size = 11) {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = size;
-  return p;
-}
+using test::all_of;
+using test::pages_of;
+using test::run_text;
+using test::serif;
+using test::walk;
 
-Paragraph para(std::string_view text, CharProps props = serif()) {
+Paragraph styled_para(std::string_view text, CharProps props = serif()) {
   Paragraph p = Paragraph::from_text(text, props);
   p.mark = serif(props.size.value_or(11));
   p.props.mut().space_before = 0;
@@ -25,47 +25,13 @@ Paragraph para(std::string_view text, CharProps props = serif()) {
   return p;
 }
 
-Document pages_of(std::vector<Paragraph> paragraphs) {
-  Document doc;
-  doc.body = StoryBlocks{};
-  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
-  SectionProps& s = doc.last_section;
-  s.page_w = s.page_h = 300;
-  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
-  return doc;
-}
-
 DocumentLayout lay_out(const Document& doc) {
   LayoutCache cache;
   return layout_document(doc, cache, {});
 }
 
-// Every item of a list and its nested lists, depth first.
-void walk(const DisplayList& list, const std::function<void(const DisplayItem&)>& f) {
-  for (const auto& item : list) {
-    f(item);
-    if (const auto* inner = group_items(item)) walk(*inner, f);
-  }
-}
-
-// Copies of every item of one kind, so the painted list may go.
-template <class T>
-std::vector<T> all_of(const DisplayList& list) {
-  std::vector<T> out;
-  walk(list, [&](const DisplayItem& i) {
-    if (const auto* t = i.as<T>()) out.push_back(*t);
-  });
-  return out;
-}
-
-std::string run_text(const DisplayList& list) {
-  std::string s;
-  for (const auto& g : all_of<GlyphRun>(list)) s += g.text;
-  return s;
-}
-
 TEST(PageDisplayList, RunsInReadingOrderInsideThePage) {
-  Document doc = pages_of({para("Prima riga del testo."), para("Seconda riga."), para("Terza.")});
+  Document doc = pages_of({styled_para("Prima riga del testo."), styled_para("Seconda riga."), styled_para("Terza.")});
   const auto L = lay_out(doc);
   ASSERT_EQ(L.pages.size(), 1u);
   const auto list = build_page_display_list(doc, L.pages[0], {});
@@ -98,7 +64,7 @@ TEST(PageDisplayList, LigatureGlyphsCarryEveryCharacterTheyDraw) {
     SCOPED_TRACE(family);
     CharProps props = serif();
     props.font = family;
-    Document doc = pages_of({para("scritto affine office", props)});
+    Document doc = pages_of({styled_para("scritto affine office", props)});
     const auto L = lay_out(doc);
     ASSERT_EQ(L.pages.size(), 1u);
     for (const auto& r : all_of<GlyphRun>(build_page_display_list(doc, L.pages[0], {}))) {
@@ -118,7 +84,7 @@ TEST(PageDisplayList, LigatureGlyphsCarryEveryCharacterTheyDraw) {
 }
 
 TEST(PageDisplayList, DimmingTakesEachListsOpacity) {
-  Document doc = pages_of({para("Testo del corpo.")});
+  Document doc = pages_of({styled_para("Testo del corpo.")});
   const auto L = lay_out(doc);
   struct Case {
     bool back, front;
@@ -232,7 +198,7 @@ TEST(Decorations, CheckBoxInsets) {
 // given properties, painted with the given options.
 DisplayList paint_run(CharProps props, const RenderOptions& options = {}, std::vector<Revision> revisions = {},
                       std::string_view text = "Parola parola") {
-  Document doc = pages_of({para(text, props)});
+  Document doc = pages_of({styled_para(text, props)});
   doc.revisions = std::move(revisions);
   const auto L = lay_out(doc);
   return build_page_display_list(doc, L.pages.at(0), options);
@@ -359,13 +325,13 @@ TEST(FormattingMarks, ParagraphMarkAndSpaces) {
 }
 
 TEST(FormattingMarks, SectionBreakLabel) {
-  Paragraph first = para("Fine della sezione");
+  Paragraph first = styled_para("Fine della sezione");
   SectionProps s;
   s.page_w = s.page_h = 300;
   s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
   s.start = SectionStart::Continuous;
   first.section = s;
-  Document doc = pages_of({std::move(first), para("Dopo")});
+  Document doc = pages_of({std::move(first), styled_para("Dopo")});
   doc.last_section.start = SectionStart::Continuous;
   const auto L = lay_out(doc);
   RenderOptions o;
@@ -485,7 +451,7 @@ TEST(Filters, OverflowingCellPath) {
 }
 
 TEST(TurnedText, UprightCharactersTurnBack) {
-  Paragraph p = para("\u6F22\u5B57(a)");
+  Paragraph p = styled_para("\u6F22\u5B57(a)");
   Document doc = pages_of({p});
   ParaLayoutContext ctx;
   ctx.document = &doc;
@@ -621,8 +587,8 @@ TEST(TextWarps, PresetShapes) {
 
 TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
   Document doc;
-  const std::uint32_t part = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("WordArt"))});
-  Paragraph p = para("WordArt");
+  const std::uint32_t part = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(styled_para("WordArt"))});
+  Paragraph p = styled_para("WordArt");
   ParaLayoutContext ctx;
   ctx.document = &doc;
   ctx.width = 200;
@@ -654,7 +620,7 @@ TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
 TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
   // A picture and a shape inline: each is its own page item, and the line
   // painting adds nothing of theirs.
-  Paragraph p = para("a b");
+  Paragraph p = styled_para("a b");
   InlineObject::Image im;
   im.w = 20;
   im.h = 10;
@@ -674,7 +640,7 @@ TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
   // crossed when it is checked.
   for (const bool checked : {false, true}) {
     SCOPED_TRACE(checked);
-    Paragraph q = para("x");
+    Paragraph q = styled_para("x");
     InlineObject::Field f;
     f.instr = " FORMCHECKBOX ";
     f.form = checked ? "<w:ffData><w:checkBox><w:default w:val=\"1\"/></w:checkBox></w:ffData>"
@@ -700,7 +666,7 @@ TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
 
 // The painted items of one shape in a frame.
 DisplayList paint_one_shape(const InlineObject::Shape& shape, Rect frame, bool hide_ink = false) {
-  const Document doc = pages_of({para("x")});
+  const Document doc = pages_of({styled_para("x")});
   LayoutPage page;
   RenderOptions o;
   o.hide_ink = hide_ink;

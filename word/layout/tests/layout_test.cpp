@@ -7,19 +7,14 @@
 #include "word/doc/math_eq_field.h"
 #include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-// Tests pin their expectations to the packaged DejaVu faces (tools/setup).
-CharProps serif(float size = 11) {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = size;
-  return p;
-}
+using test::serif;
 
-Paragraph para(std::string_view text, float size = 11) { return Paragraph::from_text(text, serif(size)); }
+Paragraph plain_para(std::string_view text, float size = 11) { return Paragraph::from_text(text, serif(size)); }
 
 ParaLayoutContext width(float w) {
   ParaLayoutContext c;
@@ -241,7 +236,7 @@ const char* ITALIAN =
     "Ahi quanto a dir qual era è cosa dura esta selva selvaggia e aspra e forte che nel pensier rinova la paura!";
 
 TEST(Lines, WrapsWithinTheWidthAtSpaces) {
-  auto p = para(ITALIAN);
+  auto p = plain_para(ITALIAN);
   auto L = layout_paragraph(p, width(200));
   ASSERT_GT(L.lines.size(), 3u);
   std::string joined;
@@ -276,7 +271,7 @@ TEST(Lines, LaidOutParagraphsKeepNoSpareRoom) {
   const std::string texts[] = {ITALIAN, long_text, "città perché università \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", ""};
   for (const auto& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
-    auto p = para(text);
+    auto p = plain_para(text);
     auto L = layout_paragraph(p, width(200));
     ASSERT_FALSE(L.lines.empty());
     EXPECT_EQ(L.clusters.capacity(), L.clusters.size());
@@ -288,14 +283,14 @@ TEST(Lines, LaidOutParagraphsKeepNoSpareRoom) {
 }
 
 TEST(Lines, EmptyParagraphAndTrailingBreak) {
-  auto empty = layout_paragraph(para(""), width(300));
+  auto empty = layout_paragraph(plain_para(""), width(300));
   ASSERT_EQ(empty.lines.size(), 1u);
   EXPECT_EQ(empty.lines[0].end, LineEnd::ParagraphEnd);
   EXPECT_EQ(empty.lines[0].xs.size(), 1u);
   EXPECT_GT(empty.lines[0].height, 10.0f);
   EXPECT_EQ(empty.text_len, 0u);
 
-  auto br = layout_paragraph(para("uno\n"), width(300));
+  auto br = layout_paragraph(plain_para("uno\n"), width(300));
   ASSERT_EQ(br.lines.size(), 2u);
   EXPECT_EQ(br.lines[0].end, LineEnd::LineBreak);
   EXPECT_EQ(br.lines[1].end, LineEnd::ParagraphEnd);
@@ -304,23 +299,23 @@ TEST(Lines, EmptyParagraphAndTrailingBreak) {
 
 TEST(Lines, LongWordIsCutWhereItOverflowsAndStartsAfterOtherWords) {
   const std::string word(60, 'm');
-  auto alone = layout_paragraph(para(word), width(100));
+  auto alone = layout_paragraph(plain_para(word), width(100));
   ASSERT_GT(alone.lines.size(), 1u);
   for (const auto& l : alone.lines) {
     EXPECT_GT(l.c1, l.c0);
     EXPECT_LE(line_end_x(l), 100.01f);
   }
   // A cluster wider than the whole line still takes a line of its own.
-  auto narrow = layout_paragraph(para("mm"), width(3));
+  auto narrow = layout_paragraph(plain_para("mm"), width(3));
   ASSERT_EQ(narrow.lines.size(), 2u);
   EXPECT_GT(line_end_x(narrow.lines[0]), 3.0f);
-  auto after = layout_paragraph(para("uno " + word), width(100));
+  auto after = layout_paragraph(plain_para("uno " + word), width(100));
   ASSERT_GT(after.lines.size(), 1u);
   EXPECT_EQ(after.lines[1].start, 4u);
 }
 
 ParaLayout with_props(std::string_view text, float w, const std::function<void(ParaProps&)>& change) {
-  auto p = para(text);
+  auto p = plain_para(text);
   change(p.props.mut());
   return layout_paragraph(p, width(w));
 }
@@ -407,7 +402,7 @@ TEST(Lines, RightToLeftParagraphMirrors) {
 }
 
 TEST(Lines, ExclusionsMoveAndSplitRows) {
-  auto p = para(ITALIAN);
+  auto p = plain_para(ITALIAN);
   auto ctx = width(300);
   Exclusion tb;
   tb.top = 0;
@@ -442,7 +437,7 @@ TEST(Lines, ExclusionsMoveAndSplitRows) {
 
 TEST(Lines, HeightRules) {
   // Mark metrics of 11-point DejaVu Serif: ascent + descent about 12.8.
-  auto base = layout_paragraph(para("uno"), width(300));
+  auto base = layout_paragraph(plain_para("uno"), width(300));
   const float asc = base.styles[base.clusters[0].style].ascent;
   const float desc = base.styles[base.clusters[0].style].descent;
   struct Case {
@@ -469,7 +464,7 @@ TEST(Lines, HeightRules) {
   auto ctx = width(300);
   ctx.grid.line_grid = 1;
   ctx.grid.line_pitch = 18;
-  auto p = para("uno");
+  auto p = plain_para("uno");
   p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, 1};
   EXPECT_FLOAT_EQ(layout_paragraph(p, ctx).lines[0].height, 18.0f);
   ctx.grid.line_pitch = 10;
@@ -496,7 +491,7 @@ TEST(Lines, ConsecutiveHyphenLimit) {
     for (std::uint32_t k = 2; k + 2 <= word.size(); k += 2) at.push_back(k);
     return at;
   };
-  auto L = layout_paragraph(para("abcdefghijkl abcdefghijkl abcdefghijkl abcdefghijkl"), ctx);
+  auto L = layout_paragraph(plain_para("abcdefghijkl abcdefghijkl abcdefghijkl abcdefghijkl"), ctx);
   int run = 0, longest = 0;
   for (const auto& l : L.lines) {
     run = l.hyphen ? run + 1 : 0;
@@ -525,14 +520,14 @@ TEST(Lines, CompressionAndDropCap) {
   } cases[] = {{12, 3, (8.4f + 2 * 14.4f) / 0.7f}, {12, 1, 12}, {300, 3, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    auto p = para("Drop cap text", c.size);
+    auto p = plain_para("Drop cap text", c.size);
     p.props.mut().drop_cap = c.lines;
     auto L = layout_paragraph(p, width(4000));
     ASSERT_TRUE(L.drop_cap);
     EXPECT_NEAR(L.styles[L.clusters[0].style].size, c.cap, 0.01f);
     EXPECT_FLOAT_EQ(L.clusters[0].adv, 0);
   }
-  auto one = para("D");
+  auto one = plain_para("D");
   one.props.mut().drop_cap = 3;
   EXPECT_FALSE(layout_paragraph(one, width(300)).drop_cap);
 }
@@ -550,7 +545,7 @@ TEST(Lines, RowMovesAreBounded) {
     e.right = 300;
     ctx.exclusions.push_back(e);
   }
-  auto L = layout_paragraph(para("uno due"), ctx);
+  auto L = layout_paragraph(plain_para("uno due"), ctx);
   ASSERT_FALSE(L.lines.empty());
   EXPECT_FLOAT_EQ(L.lines[0].top, 50.0f);
   EXPECT_FLOAT_EQ(L.lines[0].left, 0.0f);
@@ -558,13 +553,13 @@ TEST(Lines, RowMovesAreBounded) {
 }
 
 TEST(Clusters, HiddenRunsAndSpecialCharacters) {
-  auto p = para("a\tb");
+  auto p = plain_para("a\tb");
   auto L = layout_paragraph(p, width(300));
   ASSERT_EQ(L.clusters.size(), 3u);
   EXPECT_EQ(L.clusters[1].kind, ClusterKind::Tab);
   EXPECT_TRUE(L.clusters[1].break_after);
 
-  auto h = para("uno due tre");
+  auto h = plain_para("uno due tre");
   ASSERT_TRUE(h.format_range(4, 6, [](CharProps& c) { c.hidden = true; }));
   ASSERT_TRUE(h.format_range(6, 7, [](CharProps& c) {
     c.hidden = true;
@@ -577,7 +572,7 @@ TEST(Clusters, HiddenRunsAndSpecialCharacters) {
   for (const auto& c : H.clusters) markers += c.kind == ClusterKind::Marker;
   EXPECT_EQ(markers, 3);
 
-  auto f = para("x\x0Cy");
+  auto f = plain_para("x\x0Cy");
   EXPECT_EQ(layout_paragraph(f, width(300)).clusters[1].kind, ClusterKind::PageBreak);
   auto ctx = width(300);
   ctx.in_table = true;
@@ -596,7 +591,7 @@ TEST(Clusters, InlinePictureSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.w);
-    auto p = para("a");
+    auto p = plain_para("a");
     InlineObject::Image img;
     img.w = c.w;
     img.h = c.h;
@@ -609,7 +604,7 @@ TEST(Clusters, InlinePictureSizes) {
     EXPECT_FLOAT_EQ(L.clusters[1].adv, c.adv);
     EXPECT_FLOAT_EQ(L.clusters[1].obj_h, c.obj_h);
   }
-  auto p = para("a");
+  auto p = plain_para("a");
   ASSERT_TRUE(p.insert_object(1, InlineObject(InlineObject::BookmarkStart{"x"}), serif()));
   p.text += "\xEF\xBF\xBC";  // a marker past the object list
   p.runs.back().len += 3;
@@ -618,7 +613,7 @@ TEST(Clusters, InlinePictureSizes) {
 }
 
 TEST(Shaping, StyleRunsAndSpecialClusters) {
-  auto p = para("a.b");
+  auto p = plain_para("a.b");
   ASSERT_TRUE(p.format_range(2, 3, [](CharProps& c) { c.vert_align = VertAlign::Superscript; }));
   auto L = layout_paragraph(p, width(300));
   ASSERT_EQ(L.clusters.size(), 3u);
@@ -629,14 +624,14 @@ TEST(Shaping, StyleRunsAndSpecialClusters) {
   EXPECT_EQ(L.clusters[0].style, L.clusters[1].style);
 
   // Small capitals: the lower-case letters shrink and are upper-cased.
-  auto sc = para("Small");
+  auto sc = plain_para("Small");
   ASSERT_TRUE(sc.format_range(0, 5, [](CharProps& c) { c.small_caps = true; }));
   auto S = layout_paragraph(sc, width(300));
   EXPECT_NE(S.clusters[0].style, S.clusters[1].style);
   EXPECT_FLOAT_EQ(S.styles[S.clusters[1].style].size, 11 * 0.8f);
 
   // A soft hyphen is a marker even with letter spacing, and a hyphenation point.
-  auto sh = para("abc\xC2\xAD" "def");
+  auto sh = plain_para("abc\xC2\xAD" "def");
   ASSERT_TRUE(sh.format_range(0, sh.text.size(), [](CharProps& c) { c.spacing = 2; }));
   auto H = layout_paragraph(sh, width(300));
   ASSERT_EQ(H.clusters.size(), 7u);
@@ -645,7 +640,7 @@ TEST(Shaping, StyleRunsAndSpecialClusters) {
   EXPECT_EQ(H.hyph_after, std::vector<std::uint32_t>{3});
 
   // Sharp s in capitals: one cluster covering the source's two bytes.
-  auto ss = para("\xC3\x9F");
+  auto ss = plain_para("\xC3\x9F");
   ASSERT_TRUE(ss.format_range(0, 2, [](CharProps& c) { c.caps = true; }));
   auto C = layout_paragraph(ss, width(300));
   ASSERT_EQ(C.clusters.size(), 1u);
@@ -679,7 +674,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
   f.instr = " PAGE ";
   f.result = "7";
   f.code = true;
-  Paragraph p = para("ab");
+  Paragraph p = plain_para("ab");
   ASSERT_TRUE(p.insert_object(1, InlineObject(f), serif()));
   auto shown = [&](bool codes) {
     auto ctx = width(300);
@@ -703,7 +698,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
     InlineObject::Field ff;
     ff.result = "risultato";
     ff.form = std::move(form);
-    Paragraph fp = para("a", 10);
+    Paragraph fp = plain_para("a", 10);
     EXPECT_TRUE(fp.insert_object(1, InlineObject(ff), serif(10)));
     return layout_paragraph(fp, width(300));
   };
@@ -732,7 +727,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
   auto overlay = [&](std::string instr) {
     InlineObject::Field ff;
     ff.instr = std::move(instr);
-    Paragraph op = para("a", 12);
+    Paragraph op = plain_para("a", 12);
     EXPECT_TRUE(op.insert_object(1, InlineObject(ff), serif(12)));
     return layout_paragraph(op, width(300));
   };
@@ -782,7 +777,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
     r.size = 6;
     r.raise = 2;
     r.align = c.align;
-    Paragraph rp = para("x");
+    Paragraph rp = plain_para("x");
     ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif()));
     const auto L = layout_paragraph(rp, width(300));
     ASSERT_EQ(L.rubies.size(), 1u);
@@ -809,7 +804,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
   r.ruby = "b";
   r.size = std::numeric_limits<float>::quiet_NaN();
   r.raise = std::numeric_limits<float>::infinity();
-  Paragraph rp = para("x", 10);
+  Paragraph rp = plain_para("x", 10);
   ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif(10)));
   const auto L = layout_paragraph(rp, width(300));
   ASSERT_EQ(L.rubies.size(), 1u);
@@ -820,7 +815,7 @@ TEST(InlineObjects, FieldCodesAndRubies) {
 TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   Document doc;
   doc.settings.auto_hyphenation = true;
-  auto p = para("precipitevolissimevolmente parola");
+  auto p = plain_para("precipitevolissimevolmente parola");
   auto ctx = width(100);
   ctx.document = &doc;
   std::vector<std::string> offered;
@@ -948,7 +943,7 @@ TEST(Hyphenation, ProofingPatternsWithoutAHook) {
 
 TEST(ProofingInputs, SpansAndNumbering) {
   Document doc;
-  Paragraph p = para("cinquetre");
+  Paragraph p = plain_para("cinquetre");
   ASSERT_TRUE(p.format_range(0, 5, [](CharProps& c) { c.lang = "it-IT"; }));
   ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.link = "https://example.org"; }));
   auto spans = paragraph_language_spans(doc, p);
@@ -966,7 +961,7 @@ TEST(ProofingInputs, SpansAndNumbering) {
 }
 
 TEST(Caret, OffsetsAndPositions) {
-  auto p = para(ITALIAN);
+  auto p = plain_para(ITALIAN);
   auto L = layout_paragraph(p, width(200));
   ASSERT_GT(L.lines.size(), 1u);
   const auto offsets = line_caret_offsets(L, 0);
@@ -983,10 +978,10 @@ TEST(Caret, OffsetsAndPositions) {
   auto spans = selection_spans_in_line(L, 0, 0, 3);
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_FLOAT_EQ(spans[0].first, 0);
-  auto empty = layout_paragraph(para(""), width(200));
+  auto empty = layout_paragraph(plain_para(""), width(200));
   EXPECT_EQ(line_caret_offsets(empty, 0), std::vector<std::uint64_t>{0});
   EXPECT_EQ(offset_at_x_in_line(empty, 0, 50), 0u);
-  auto br = layout_paragraph(para("ab\ncd"), width(200));
+  auto br = layout_paragraph(plain_para("ab\ncd"), width(200));
   EXPECT_EQ(line_caret_offsets(br, 0), (std::vector<std::uint64_t>{0, 1, 2}));
 }
 
@@ -1007,7 +1002,7 @@ TEST(Bounds, HostileTextLaysOutWithinLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Paragraph p = para("");
+    Paragraph p = plain_para("");
     p.text = c.text;
     p.runs.clear();
     p.runs.push_back(word::Run{c.text.size(), Cow<CharProps>(serif())});
@@ -1037,7 +1032,7 @@ TEST(EastAsianSpacing, AutomaticSpaceAndGrid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto p = para(c.text, 12);
+    auto p = plain_para(c.text, 12);
     p.props.mut().auto_space_de = c.de;
     p.props.mut().auto_space_dn = c.dn;
     auto L = layout_paragraph(p, width(300));
@@ -1055,12 +1050,12 @@ TEST(EastAsianSpacing, AutomaticSpaceAndGrid) {
   ctx.grid.char_grid = 1;
   ctx.grid.char_pitch = 10.5f;
   ctx.grid.default_size = 10.5f;
-  auto p = para("\xE4\xB8\x80" "a", 12);
+  auto p = plain_para("\xE4\xB8\x80" "a", 12);
   ASSERT_TRUE(p.format_range(0, 3, [](CharProps& c) { c.size = 16; }));
   auto L = layout_paragraph(p, ctx);
   EXPECT_FLOAT_EQ(L.clusters[0].adv, 21.0f);
   EXPECT_TRUE(L.auto_space.empty());
-  auto q = layout_paragraph(para("\xE4\xB8\x80", 12), ctx);
+  auto q = layout_paragraph(plain_para("\xE4\xB8\x80", 12), ctx);
   EXPECT_FLOAT_EQ(q.clusters[0].adv, 10.5f);
 }
 
@@ -1071,7 +1066,7 @@ TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
   in.indent_left = 36;
   in.hanging = 18;
   ctx.label = in;
-  auto p = para("testo");
+  auto p = plain_para("testo");
   p.props.mut().numbering = NumRef{1, 0};
   auto L = layout_paragraph(p, ctx);
   ASSERT_TRUE(L.label);
@@ -1099,7 +1094,7 @@ TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
   EXPECT_EQ(S.label->runs[0].text, "\xE2\x80\xA2");
 
   // A paragraph holding only a page break gets no label.
-  auto pb = para("\x0C");
+  auto pb = plain_para("\x0C");
   EXPECT_FALSE(layout_paragraph(pb, ctx).label);
 }
 

@@ -3,6 +3,7 @@
 #include "word/layout/display.h"
 #include "word/layout/notes.h"
 #include "word/layout/pages.h"
+#include "word/layout/tests/layout_fixture.h"
 
 #include <algorithm>
 #include <string>
@@ -11,31 +12,9 @@
 namespace tavix::word::layout {
 namespace {
 
-CharProps serif(float size = 11) {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = size;
-  return p;
-}
-
-Paragraph para(std::string_view text, float size = 11) {
-  Paragraph p = Paragraph::from_text(text, serif(size));
-  p.mark = serif(size);
-  p.props.mut().space_before = 0;
-  p.props.mut().space_after = 0;
-  return p;
-}
-
-// A body of paragraphs on small pages (200 x 200, margins 20).
-Document small_pages(std::vector<Paragraph> paragraphs) {
-  Document doc;
-  doc.body = StoryBlocks{};
-  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
-  SectionProps& s = doc.last_section;
-  s.page_w = s.page_h = 200;
-  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
-  return doc;
-}
+using test::para;
+using test::serif;
+using test::small_pages;
 
 // Appends a note reference at the end of a body paragraph; returns the note's id.
 std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteKind::Footnote,

@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "word/layout/outline.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-CharProps serif() {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = 11;
-  return p;
-}
+using test::serif;
 
 using Levels = std::vector<std::uint8_t>;
 

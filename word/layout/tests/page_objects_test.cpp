@@ -12,11 +12,18 @@
 #include <string>
 
 #include "word/layout/display.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-CharProps serif(float size = 11) {
+using test::all_of;
+using test::pages_of;
+using test::png_with_alpha;
+using test::run_text;
+using test::walk;
+
+CharProps english_serif(float size = 11) {
   CharProps p;
   p.font = "DejaVu Serif";
   p.size = size;
@@ -24,54 +31,22 @@ CharProps serif(float size = 11) {
   return p;
 }
 
-Paragraph para(std::string_view text) {
-  Paragraph p = Paragraph::from_text(text, serif());
-  p.mark = serif();
+Paragraph english_para(std::string_view text) {
+  Paragraph p = Paragraph::from_text(text, english_serif());
+  p.mark = english_serif();
   p.props.mut().space_before = 0;
   p.props.mut().space_after = 0;
   return p;
 }
 
-std::string words(int n) {
+std::string english_words(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += i ? " word" : "Word";
   return s;
 }
 
-Document pages_of(std::vector<Paragraph> paragraphs) {
-  Document doc;
-  doc.body = StoryBlocks{};
-  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
-  SectionProps& s = doc.last_section;
-  s.page_w = s.page_h = 300;
-  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
-  return doc;
-}
-
-void walk(const DisplayList& list, const std::function<void(const DisplayItem&)>& f) {
-  for (const auto& item : list) {
-    f(item);
-    if (const auto* inner = group_items(item)) walk(*inner, f);
-  }
-}
-
-template <class T>
-std::vector<T> all_of(const DisplayList& list) {
-  std::vector<T> out;
-  walk(list, [&](const DisplayItem& i) {
-    if (const auto* t = i.as<T>()) out.push_back(*t);
-  });
-  return out;
-}
-
-std::string run_text(const DisplayList& list) {
-  std::string s;
-  for (const auto& g : all_of<GlyphRun>(list)) s += g.text;
-  return s;
-}
-
 std::uint32_t text_box(Document& doc, std::string_view text) {
-  return doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para(text))});
+  return doc.add_part_id(PartKind::textBox, BlockList{Block::shared(english_para(text))});
 }
 
 InlineObject::Shape box_shape(std::uint32_t story, float w, float h) {
@@ -93,8 +68,8 @@ void float_on_page(Float& f, WrapKind wrap, float x, float y) {
 
 // A paragraph holding one object at its start, after its text.
 Paragraph with_object(std::string_view text, InlineObject object) {
-  Paragraph p = para(text);
-  EXPECT_TRUE(p.insert_object(0, std::move(object), serif()));
+  Paragraph p = english_para(text);
+  EXPECT_TRUE(p.insert_object(0, std::move(object), english_serif()));
   return p;
 }
 
@@ -161,23 +136,23 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 120, 40);
     if (c.floating) float_on_page(shape.float_, WrapKind::Square, 100, 150);
-    Paragraph holder = with_object(words(12), InlineObject(shape));
+    Paragraph holder = with_object(english_words(12), InlineObject(shape));
     std::uint32_t part = 0;
     if (c.where == Where::Header || c.where == Where::Footer) {
       const bool header = c.where == Where::Header;
       part = doc.add_part_id(header ? PartKind::header : PartKind::footer, BlockList{Block::shared(std::move(holder))});
       (header ? doc.last_section.headers : doc.last_section.footers).default_ = part;
-      doc.body.push_back(Block::shared(para("body")));
+      doc.body.push_back(Block::shared(english_para("body")));
     } else if (c.where == Where::Cell) {
       Table t = Table::new_grid(1, 1, 200);
       t.rows[0].cells[0].blocks = BlockList{Block::shared(std::move(holder))};
       doc.body.push_back(Block::shared(std::move(t)));
     } else {
       part = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(std::move(holder))});
-      Paragraph body = para("body");
+      Paragraph body = english_para("body");
       InlineObject ref;
       ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
-      EXPECT_TRUE(body.insert_object(2, std::move(ref), serif()));
+      EXPECT_TRUE(body.insert_object(2, std::move(ref), english_serif()));
       doc.body.push_back(Block::shared(std::move(body)));
     }
     LayoutCache cache;
@@ -243,7 +218,7 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Paragraph> fillers;
-    for (int i = 0; i < c.fillers; ++i) fillers.push_back(para("riga"));
+    for (int i = 0; i < c.fillers; ++i) fillers.push_back(english_para("riga"));
     Document doc = pages_of(std::move(fillers));
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 60, 40);
@@ -305,7 +280,7 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Paragraph> body;
-    for (int i = 0; i < 30; ++i) body.push_back(para("riga"));
+    for (int i = 0; i < 30; ++i) body.push_back(english_para("riga"));
     Document doc = pages_of(std::move(body));
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 60, 40);
@@ -326,7 +301,7 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
       Paragraph& first = *Block::make_private(doc.body[0]).para();
       InlineObject ref;
       ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
-      ASSERT_TRUE(first.insert_object(2, std::move(ref), serif()));
+      ASSERT_TRUE(first.insert_object(2, std::move(ref), english_serif()));
     } else {
       // A floating box at (40, 40) on the page whose text is the table.
       const auto outer = doc.add_part_id(PartKind::textBox, holder);
@@ -372,8 +347,8 @@ TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   for (const bool fit : {true, false}) {
     SCOPED_TRACE(fit);
     Document doc = pages_of({});
-    const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("uno")), Block::shared(para("due")),
-                                                                    Block::shared(para("tre"))});
+    const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(english_para("uno")), Block::shared(english_para("due")),
+                                                                    Block::shared(english_para("tre"))});
     doc.parts[story].body.auto_fit = fit;
     doc.body.push_back(Block::shared(with_object("after", InlineObject(box_shape(story, 150, 20)))));
     LayoutCache cache;
@@ -399,7 +374,7 @@ TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
   // Two linked boxes: the text flows on from the first into the second,
   // and both records name the chain's first story.
   Document doc = pages_of({});
-  const auto first = text_box(doc, words(40));
+  const auto first = text_box(doc, english_words(40));
   const auto second = doc.add_part_id(PartKind::textBox, BlockList{});
   doc.parts[first].body.next = second;
   for (auto [story, y] : {std::pair{first, 40.0f}, std::pair{second, 160.0f}}) {
@@ -578,24 +553,6 @@ TEST(TextBoxesOnPages, WarpedTextFollowsTheWarp) {
   EXPECT_TRUE(hidden_run);
 }
 
-std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
-                                         const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
-  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4, 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t(y) * w + x) * 4 + 3] = alpha(x, y);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<std::uint8_t> out(size);
-  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-  out.resize(size);
-  return out;
-}
-
 // The smallest left edge of the body lines of the first paragraph.
 float first_line_left(const DocumentLayout& L) {
   float left = 1e9f;
@@ -618,7 +575,7 @@ TEST(WrapOutlines, TightWrapFollowsTransparencyThroughTheCache) {
   im.float_.wrap = WrapKind::Tight;
   im.float_.h_rel = RelativeFrom::Margin;
   im.float_.dist = 4;
-  doc.body.push_back(Block::shared(with_object(words(60), InlineObject(im))));
+  doc.body.push_back(Block::shared(with_object(english_words(60), InlineObject(im))));
   LayoutCache cache;
   const auto tight = layout_document(doc, cache, {});
   EXPECT_LT(first_line_left(tight), 30 + 50);
@@ -642,7 +599,7 @@ TEST(WrapOutlines, TightWrapFollowsTransparencyThroughTheCache) {
     s.w = s.h = 120;
     s.float_.wrap = wrap;
     s.float_.h_rel = RelativeFrom::Margin;
-    shapes.body.push_back(Block::shared(with_object(words(60), InlineObject(s))));
+    shapes.body.push_back(Block::shared(with_object(english_words(60), InlineObject(s))));
     LayoutCache c;
     const float left = first_line_left(layout_document(shapes, c, {}));
     if (wrap == WrapKind::Tight) EXPECT_LT(left, 30 + 120 - 10);
@@ -651,14 +608,14 @@ TEST(WrapOutlines, TightWrapFollowsTransparencyThroughTheCache) {
 }
 
 TEST(CommentBalloons, PrintedPagesGetTheMarkupArea) {
-  Document doc = pages_of({para("a commented word")});
-  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(para("remark"))});
+  Document doc = pages_of({english_para("a commented word")});
+  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(english_para("remark"))});
   Comment c;
   c.author = "Ada";
   c.part = part;
   doc.comments[7] = c;
   ASSERT_TRUE(Block::make_private(doc.body[0]).para()->insert_object(2, InlineObject(InlineObject::CommentStart{7}),
-                                                                     serif()));
+                                                                     english_serif()));
   struct Case {
     bool export_balloons;
     std::uint8_t view;
@@ -687,7 +644,7 @@ TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
   // "keep gone moved styled": a deletion by Bea, a move by Cy, a formatting
   // change by Ada. Formatting changes and moves always get balloons in an
   // export layout; deletions only when they are shown in balloons.
-  Paragraph p = para("keep gone moved styled");
+  Paragraph p = english_para("keep gone moved styled");
   Document doc = pages_of({});
   for (const char* who : {"Bea", "Cy", "Ada"}) {
     Revision r;
@@ -745,7 +702,7 @@ TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
 }
 
 TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {
-  Document doc = pages_of({para("the xqvvbt word")});
+  Document doc = pages_of({english_para("the xqvvbt word")});
   struct Case {
     bool check;
     std::optional<LayoutFocus> focus;
@@ -858,7 +815,7 @@ TEST(TurnedSections, TheFrameSwapsThePageAndMovesTheMarginsRound) {
 
 // A laid-out fragment to build pages from.
 LinesItem some_lines(std::string_view text) {
-  Document doc = pages_of({para(text)});
+  Document doc = pages_of({english_para(text)});
   LayoutCache cache;
   const auto L = layout_document(doc, cache, {});
   for (const auto& b : L.pages.at(0).items)
@@ -951,14 +908,14 @@ TEST(TurnedSections, ADownSectionIsLaidOutAcrossThePagesHeight) {
                                    std::pair{TextDirection::Up, -30.0f}, std::pair{TextDirection::Down, -30.0f}}) {
     SCOPED_TRACE(int(dir));
     SCOPED_TRACE(bottom);
-    Document doc = pages_of({para(words(300)), para("last words")});
+    Document doc = pages_of({english_para(english_words(300)), english_para("last words")});
     SectionProps& s = doc.last_section;
     s.page_w = 300;
     s.page_h = 500;
     s.margin_left = 50;
     s.margin_bottom = bottom;
     s.text_direction = dir;
-    const auto header = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("running head"))});
+    const auto header = doc.add_part_id(PartKind::header, BlockList{Block::shared(english_para("running head"))});
     s.headers.default_ = header;
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
@@ -1028,7 +985,7 @@ TEST(TurnedSections, StoryTextUnderAPoint) {
 }
 
 TEST(VerticalText, HitsAndNearestPositions) {
-  const LinesItem lines = some_lines(words(80));
+  const LinesItem lines = some_lines(english_words(80));
   ASSERT_TRUE(lines.para);
   const auto& L = lines.para->lines;
   ASSERT_GE(L.size(), 3u);
@@ -1169,20 +1126,20 @@ TEST(TextFrames, FramedParagraphsStandWhereTheirFrameSaysAndTheTextWrapsRound) {
     f.y = 40;
     f.wrap = c.wrap;
     const auto framed = [&](std::string_view text) {
-      Paragraph p = para(text);
+      Paragraph p = english_para(text);
       p.props.mut().frame = Boxed<TextFrame>::make(f);
       return p;
     };
     Document doc = pages_of({});
     if (c.header) {
       const auto part = doc.add_part_id(PartKind::header, BlockList{Block::shared(framed("Cornice")),
-                                                                    Block::shared(para(words(40)))});
+                                                                    Block::shared(english_para(english_words(40)))});
       doc.last_section.headers.default_ = part;
-      doc.body.push_back(Block::shared(para("body")));
+      doc.body.push_back(Block::shared(english_para("body")));
     } else {
       doc.body.push_back(Block::shared(framed("Cornice")));
       if (c.twice) doc.body.push_back(Block::shared(framed("Seconda")));
-      doc.body.push_back(Block::shared(para(words(60))));
+      doc.body.push_back(Block::shared(english_para(english_words(60))));
     }
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
@@ -1234,11 +1191,11 @@ TEST(TextFrames, InATextBoxAFramedParagraphIsAnOrdinaryOne) {
   f.x = 200;
   f.y = 200;
   f.wrap = "around";
-  Paragraph framed = para("Cornice");
+  Paragraph framed = english_para("Cornice");
   framed.props.mut().frame = Boxed<TextFrame>::make(f);
   Document doc = pages_of({});
   const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(framed)),
-                                                                  Block::shared(para("dopo"))});
+                                                                  Block::shared(english_para("dopo"))});
   auto shape = box_shape(story, 120, 60);
   shape.float_.wrap = WrapKind::InFrontOfText;
   shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;

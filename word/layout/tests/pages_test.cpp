@@ -11,43 +11,16 @@
 
 #include "word/layout/detail/pagination.h"
 #include "word/layout/pages.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
-// Tests pin their expectations to the packaged DejaVu faces (tools/setup).
-CharProps serif(float size = 11) {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = size;
-  return p;
-}
-
-Paragraph para(std::string_view text, float size = 11) {
-  Paragraph p = Paragraph::from_text(text, serif(size));
-  p.mark = serif(size);
-  p.props.mut().space_before = 0;
-  p.props.mut().space_after = 0;
-  return p;
-}
-
-std::string words(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i ? " parola" : "Parola";
-  return s;
-}
-
-// A document of the given paragraphs on small pages (200 x 200 points,
-// margins of 20): 160 points of text height.
-Document small_pages(std::vector<Paragraph> paragraphs) {
-  Document doc;
-  doc.body = StoryBlocks{};
-  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
-  SectionProps& s = doc.last_section;
-  s.page_w = s.page_h = 200;
-  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
-  return doc;
-}
+using test::para;
+using test::png_with_alpha;
+using test::serif;
+using test::small_pages;
+using test::words;
 
 struct Placed {
   std::uint64_t page;
@@ -1755,25 +1728,6 @@ TEST(FloatingTables, TextWrapsAroundAndTallTablesFlow) {
     EXPECT_NEAR(rect.x, 40, 0.01f);
     EXPECT_LE(rect.y + rect.height, 180.01f);
   }
-}
-
-// A PNG of w x h pixels whose alpha is `alpha(x, y)`.
-std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
-                                         const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
-  std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t{y} * w + x) * 4 + 3] = alpha(x, y);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<std::uint8_t> out(size);
-  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-  out.resize(size);
-  return out;
 }
 
 TEST(PictureContour, OutlineFromTransparency) {

@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "word/layout/detail/text_box_content.h"
+#include "word/layout/tests/layout_fixture.h"
 
 namespace tavix::word::layout {
 namespace {
 
+using test::serif;
+using test::words;
+
 using detail::TextBoxState;
-
-CharProps serif(float size = 12) {
-  CharProps p;
-  p.font = "DejaVu Serif";
-  p.size = size;
-  return p;
-}
-
-std::string words(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i ? " parola" : "Parola";
-  return s;
-}
 
 struct Fixture {
   Document doc;
@@ -28,7 +19,7 @@ struct Fixture {
   TextBoxState state;
 
   std::uint32_t box(std::string_view text, auto&& body) {
-    const auto id = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(Paragraph::from_text(text, serif()))});
+    const auto id = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(Paragraph::from_text(text, serif(12)))});
     body(doc.parts[id].body);
     return id;
   }
@@ -38,8 +29,8 @@ struct Fixture {
     s.w = w;
     s.h = h;
     s.story = part;
-    Paragraph p = Paragraph::from_text("", serif());
-    ASSERT_TRUE(p.insert_object(0, InlineObject(s), serif()));
+    Paragraph p = Paragraph::from_text("", serif(12));
+    ASSERT_TRUE(p.insert_object(0, InlineObject(s), serif(12)));
     doc.body.push_back(Block::shared(std::move(p)));
   }
 };
@@ -112,7 +103,7 @@ TEST(TextBoxContent, ChainsFlowOneText) {
   // Three boxes; the text fits in the first.
   std::uint32_t ids[3];
   for (auto& id : ids) id = f.box("", [](TextBody&) {});
-  f.doc.parts[ids[0]].blocks = BlockList{Block::shared(Paragraph::from_text("breve", serif()))};
+  f.doc.parts[ids[0]].blocks = BlockList{Block::shared(Paragraph::from_text("breve", serif(12)))};
   f.doc.parts[ids[0]].body.next = ids[1];
   f.doc.parts[ids[1]].body.next = ids[2];
   for (auto id : ids) f.show(id, 150, 60);
