@@ -11,23 +11,48 @@ CellKey shifted_reader(const ShiftSpan& s, uint32_t row) noexcept {
   return CellKey{s.first_reader.sheet, s.first_reader.row + (row - s.first_row), s.first_reader.col};
 }
 
+// direct_dependents for a walk that meets cell after cell of one column:
+// the span indexes of the column and its sheet are looked up when the
+// column changes, not once per cell.
+class DependentLookup {
+public:
+  explicit DependentLookup(const CalcState& calc) noexcept : calc_(calc) {}
+
+  void append(uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
+    if (!known_ || sheet != sheet_ || col != col_) {
+      known_ = true;
+      sheet_ = sheet;
+      col_ = col;
+      columns_ = calc_.column_spans.find(ColumnKey{sheet, col});
+      areas_ = calc_.area_spans.find(sheet);
+      shifts_ = calc_.shift_spans.find(ColumnKey{sheet, col});
+    }
+    if (const DependentSet* set = calc_.cell_dependents.find(CellKey{sheet, row, col})) {
+      set->for_each([&](const CellKey& f) { out.push_back(f); });
+    }
+    if (columns_) columns_->query(row, row, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
+    if (areas_) {
+      areas_->query(row, row, [&](const AreaSpan& s) {
+        if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
+      });
+    }
+    if (shifts_) shifts_->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
+  }
+
+private:
+  const CalcState& calc_;
+  bool known_ = false;
+  uint64_t sheet_ = 0;
+  uint32_t col_ = 0;
+  const SpanIndex<ColumnSpan>* columns_ = nullptr;
+  const SpanIndex<AreaSpan>* areas_ = nullptr;
+  const SpanIndex<ShiftSpan>* shifts_ = nullptr;
+};
+
 }  // namespace
 
 void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
-  if (const DependentSet* set = calc.cell_dependents.find(CellKey{sheet, row, col})) {
-    set->for_each([&](const CellKey& f) { out.push_back(f); });
-  }
-  if (const auto* index = calc.column_spans.find(ColumnKey{sheet, col})) {
-    index->query(row, row, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
-  }
-  if (const auto* index = calc.area_spans.find(sheet)) {
-    index->query(row, row, [&](const AreaSpan& s) {
-      if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
-    });
-  }
-  if (const auto* index = calc.shift_spans.find(ColumnKey{sheet, col})) {
-    index->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
-  }
+  DependentLookup(calc).append(sheet, row, col, out);
 }
 
 void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& given, std::vector<CellKey>& out) {
@@ -126,10 +151,11 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
       queue.reserve(formula_cell_count(calc));
     }
   };
+  DependentLookup lookup(calc);
   for (const CellKey& seed : seeds) {
     if (is_formula_cell(calc, seed)) enqueue(seed);
     found.clear();
-    direct_dependents(calc, seed.sheet, seed.row, seed.col, found);
+    lookup.append(seed.sheet, seed.row, seed.col, found);
     for (const CellKey& d : found) enqueue(d);
   }
   if (volatile_cells == VolatileCells::Include) {
@@ -138,7 +164,7 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
   for (size_t head = 0; head < queue.size(); ++head) {
     const CellKey x = queue[head];
     found.clear();
-    direct_dependents(calc, x.sheet, x.row, x.col, found);
+    lookup.append(x.sheet, x.row, x.col, found);
     for (const CellKey& d : found) enqueue(d);
   }
   return queue;
