@@ -131,23 +131,86 @@ std::vector<SheetRange> formula_precedents(const CalcState& calc, const CellKey&
   return std::vector<SheetRange>(refs.ranges.begin(), refs.ranges.end());
 }
 
+namespace {
+
+// The cells a closure walk has met. Closures are mostly long runs down a
+// few columns: the cells of the first columns met are marked in a bitmap
+// of their rows (at most 128 KiB each, walked nearly in order), which a
+// walk of a million cells sets without a hash table's scattered reads; the
+// cells of further columns go to a set.
+class VisitedCells {
+public:
+  explicit VisitedCells(size_t formulas) noexcept : formulas_(formulas) {}
+
+  // True when the cell was not met before.
+  bool insert(const CellKey& k) {
+    Column* c = k.row <= kMaxRow ? column(k.sheet, k.col) : nullptr;
+    if (!c) {
+      if (!others_.insert(k)) return false;
+      // Every cell met is a formula cell: once the set is clearly large,
+      // size it for the worst case at once instead of doubling it a dozen
+      // times.
+      if (!sized_ && others_.size() >= 4096) {
+        sized_ = true;
+        others_.reserve(formulas_);
+      }
+      return true;
+    }
+    const size_t word = k.row / 64;
+    if (word >= c->bits.size()) c->bits.resize(std::min<size_t>(std::max(word + 1, 2 * c->bits.size()), kWords));
+    const uint64_t bit = uint64_t(1) << (k.row % 64);
+    if (c->bits[word] & bit) return false;
+    c->bits[word] |= bit;
+    return true;
+  }
+
+private:
+  static constexpr size_t kMaxColumns = 16;
+  static constexpr size_t kWords = size_t(kMaxRow) / 64 + 1;
+  struct Column {
+    uint64_t sheet = 0;
+    uint32_t col = 0;
+    std::vector<uint64_t> bits;
+  };
+
+  Column* column(uint64_t sheet, uint32_t col) {
+    if (last_ < columns_.size() && columns_[last_].sheet == sheet && columns_[last_].col == col) return &columns_[last_];
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].sheet == sheet && columns_[i].col == col) {
+        last_ = i;
+        return &columns_[i];
+      }
+    }
+    if (columns_.size() == kMaxColumns) return nullptr;
+    last_ = columns_.size();
+    columns_.push_back(Column{sheet, col, {}});
+    return &columns_.back();
+  }
+
+  size_t formulas_;
+  std::vector<Column> columns_;
+  size_t last_ = 0;
+  FlatSet<CellKey> others_;
+  bool sized_ = false;
+};
+
+}  // namespace
+
 std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const CellKey> seeds,
                                        VolatileCells volatile_cells) {
-  FlatSet<CellKey> visited;
+  VisitedCells visited(formula_cell_count(calc));
   // The queue keeps every visited cell (the head only moves forward), so it
   // is the answer once the walk ends.
   std::vector<CellKey> queue;
   std::vector<CellKey> found;
-  // Every visited cell is a formula cell, so the closure never outgrows the
-  // formula table: once it is clearly large, size the visited set for the
-  // worst case at once instead of doubling it a dozen times.
+  // The closure never outgrows the formula table: once it is clearly
+  // large, the queue is sized for the worst case at once.
   bool sized = false;
   auto enqueue = [&](const CellKey& k) {
     if (!visited.insert(k)) return;
     queue.push_back(k);
     if (!sized && queue.size() >= 4096) {
       sized = true;
-      visited.reserve(formula_cell_count(calc));
       queue.reserve(formula_cell_count(calc));
     }
   };
