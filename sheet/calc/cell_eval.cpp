@@ -237,7 +237,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   const CellRef anchor = run.cells.anchor(pc);
   return detail::run_plain_steps(steps.data(), n, d1904, [&](const Reference& r) {
-    if (auto sheet = read_sheet(run, pc, r)) return read_plain(run, *sheet, placed_range(r, anchor).start);
+    if (auto sheet = read_sheet(run, pc, r)) return read_plain(run, *sheet, placed_cell(r, anchor));
     return Value::error(CellError::Ref);
   });
 }
@@ -246,7 +246,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
 PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref) {
   const auto sheet = read_sheet(run, reader, ref);
   if (!sheet) return nullptr;
-  const CellRef at = placed_range(ref, run.cells.anchor(reader)).start;
+  const CellRef at = placed_cell(ref, run.cells.anchor(reader));
   return run.cells.find(CellKey{*sheet, at.row, at.col});
 }
 

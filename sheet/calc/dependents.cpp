@@ -11,23 +11,48 @@ CellKey shifted_reader(const ShiftSpan& s, uint32_t row) noexcept {
   return CellKey{s.first_reader.sheet, s.first_reader.row + (row - s.first_row), s.first_reader.col};
 }
 
+// direct_dependents for a walk that meets cell after cell of one column:
+// the span indexes of the column and its sheet are looked up when the
+// column changes, not once per cell.
+class DependentLookup {
+public:
+  explicit DependentLookup(const CalcState& calc) noexcept : calc_(calc) {}
+
+  void append(uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
+    if (!known_ || sheet != sheet_ || col != col_) {
+      known_ = true;
+      sheet_ = sheet;
+      col_ = col;
+      columns_ = calc_.column_spans.find(ColumnKey{sheet, col});
+      areas_ = calc_.area_spans.find(sheet);
+      shifts_ = calc_.shift_spans.find(ColumnKey{sheet, col});
+    }
+    if (const DependentSet* set = calc_.cell_dependents.find(CellKey{sheet, row, col})) {
+      set->for_each([&](const CellKey& f) { out.push_back(f); });
+    }
+    if (columns_) columns_->query(row, row, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
+    if (areas_) {
+      areas_->query(row, row, [&](const AreaSpan& s) {
+        if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
+      });
+    }
+    if (shifts_) shifts_->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
+  }
+
+private:
+  const CalcState& calc_;
+  bool known_ = false;
+  uint64_t sheet_ = 0;
+  uint32_t col_ = 0;
+  const SpanIndex<ColumnSpan>* columns_ = nullptr;
+  const SpanIndex<AreaSpan>* areas_ = nullptr;
+  const SpanIndex<ShiftSpan>* shifts_ = nullptr;
+};
+
 }  // namespace
 
 void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
-  if (const DependentSet* set = calc.cell_dependents.find(CellKey{sheet, row, col})) {
-    set->for_each([&](const CellKey& f) { out.push_back(f); });
-  }
-  if (const auto* index = calc.column_spans.find(ColumnKey{sheet, col})) {
-    index->query(row, row, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
-  }
-  if (const auto* index = calc.area_spans.find(sheet)) {
-    index->query(row, row, [&](const AreaSpan& s) {
-      if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
-    });
-  }
-  if (const auto* index = calc.shift_spans.find(ColumnKey{sheet, col})) {
-    index->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
-  }
+  DependentLookup(calc).append(sheet, row, col, out);
 }
 
 void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& given, std::vector<CellKey>& out) {
@@ -106,30 +131,94 @@ std::vector<SheetRange> formula_precedents(const CalcState& calc, const CellKey&
   return std::vector<SheetRange>(refs.ranges.begin(), refs.ranges.end());
 }
 
+namespace {
+
+// The cells a closure walk has met. Closures are mostly long runs down a
+// few columns: the cells of the first columns met are marked in a bitmap
+// of their rows (at most 128 KiB each, walked nearly in order), which a
+// walk of a million cells sets without a hash table's scattered reads; the
+// cells of further columns go to a set.
+class VisitedCells {
+public:
+  explicit VisitedCells(size_t formulas) noexcept : formulas_(formulas) {}
+
+  // True when the cell was not met before.
+  bool insert(const CellKey& k) {
+    Column* c = k.row <= kMaxRow ? column(k.sheet, k.col) : nullptr;
+    if (!c) {
+      if (!others_.insert(k)) return false;
+      // Every cell met is a formula cell: once the set is clearly large,
+      // size it for the worst case at once instead of doubling it a dozen
+      // times.
+      if (!sized_ && others_.size() >= 4096) {
+        sized_ = true;
+        others_.reserve(formulas_);
+      }
+      return true;
+    }
+    const size_t word = k.row / 64;
+    if (word >= c->bits.size()) c->bits.resize(std::min<size_t>(std::max(word + 1, 2 * c->bits.size()), kWords));
+    const uint64_t bit = uint64_t(1) << (k.row % 64);
+    if (c->bits[word] & bit) return false;
+    c->bits[word] |= bit;
+    return true;
+  }
+
+private:
+  static constexpr size_t kMaxColumns = 16;
+  static constexpr size_t kWords = size_t(kMaxRow) / 64 + 1;
+  struct Column {
+    uint64_t sheet = 0;
+    uint32_t col = 0;
+    std::vector<uint64_t> bits;
+  };
+
+  Column* column(uint64_t sheet, uint32_t col) {
+    if (last_ < columns_.size() && columns_[last_].sheet == sheet && columns_[last_].col == col) return &columns_[last_];
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].sheet == sheet && columns_[i].col == col) {
+        last_ = i;
+        return &columns_[i];
+      }
+    }
+    if (columns_.size() == kMaxColumns) return nullptr;
+    last_ = columns_.size();
+    columns_.push_back(Column{sheet, col, {}});
+    return &columns_.back();
+  }
+
+  size_t formulas_;
+  std::vector<Column> columns_;
+  size_t last_ = 0;
+  FlatSet<CellKey> others_;
+  bool sized_ = false;
+};
+
+}  // namespace
+
 std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const CellKey> seeds,
                                        VolatileCells volatile_cells) {
-  FlatSet<CellKey> visited;
+  VisitedCells visited(formula_cell_count(calc));
   // The queue keeps every visited cell (the head only moves forward), so it
   // is the answer once the walk ends.
   std::vector<CellKey> queue;
   std::vector<CellKey> found;
-  // Every visited cell is a formula cell, so the closure never outgrows the
-  // formula table: once it is clearly large, size the visited set for the
-  // worst case at once instead of doubling it a dozen times.
+  // The closure never outgrows the formula table: once it is clearly
+  // large, the queue is sized for the worst case at once.
   bool sized = false;
   auto enqueue = [&](const CellKey& k) {
     if (!visited.insert(k)) return;
     queue.push_back(k);
     if (!sized && queue.size() >= 4096) {
       sized = true;
-      visited.reserve(formula_cell_count(calc));
       queue.reserve(formula_cell_count(calc));
     }
   };
+  DependentLookup lookup(calc);
   for (const CellKey& seed : seeds) {
     if (is_formula_cell(calc, seed)) enqueue(seed);
     found.clear();
-    direct_dependents(calc, seed.sheet, seed.row, seed.col, found);
+    lookup.append(seed.sheet, seed.row, seed.col, found);
     for (const CellKey& d : found) enqueue(d);
   }
   if (volatile_cells == VolatileCells::Include) {
@@ -138,7 +227,7 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
   for (size_t head = 0; head < queue.size(); ++head) {
     const CellKey x = queue[head];
     found.clear();
-    direct_dependents(calc, x.sheet, x.row, x.col, found);
+    lookup.append(x.sheet, x.row, x.col, found);
     for (const CellKey& d : found) enqueue(d);
   }
   return queue;

@@ -403,7 +403,7 @@ void evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
         const CellRef anchor = run.cells.anchor(pc);
         v = detail::run_plain_steps(tree.steps.data(), tree.steps.size(), d1904, [&](const Reference& r) {
           if (auto sheet = ref_sheet(run.book, key.sheet, r)) {
-            const CellRef at = placed_range(r, anchor).start;
+            const CellRef at = placed_cell(r, anchor);
             return host.read(CellKey{*sheet, at.row, at.col});
           }
           return Value::error(CellError::Ref);

@@ -14,9 +14,21 @@
 
 namespace tavix {
 
+// The cell a single-cell reference (RefKind::Cell) names in a shape
+// anchored at `anchor`: placed_range(ref, anchor).start, without building
+// the rectangle (the plain formulas' reads, cell_eval.cpp).
+inline CellRef placed_cell(const Reference& ref, CellRef anchor) noexcept {
+  CellRef at{ref.start.row, ref.start.col};
+  if (anchor.row == 0 && anchor.col == 0) return at;
+  if (!ref.start.row_abs) at.row = (at.row + anchor.row) & kMaxRow;
+  if (!ref.start.col_abs) at.col = (at.col + anchor.col) & kMaxCol;
+  return at;
+}
+
 // The rectangle `ref` names in a shape anchored at `anchor` (to_range of
 // the absolute reference).
 inline RangeRef placed_range(const Reference& ref, CellRef anchor) noexcept {
+  if (ref.kind == RefKind::Cell) return RangeRef::single(placed_cell(ref, anchor));
   if (anchor.row == 0 && anchor.col == 0) return to_range(ref);
   // The row and column counts are powers of two: the wrap is a mask.
   const bool rows = ref.kind != RefKind::Cols;
@@ -30,7 +42,7 @@ inline RangeRef placed_range(const Reference& ref, CellRef anchor) noexcept {
   Reference moved;
   moved.kind = ref.kind;
   moved.start = place(ref.start);
-  moved.end = ref.kind == RefKind::Cell ? moved.start : place(ref.end);
+  moved.end = place(ref.end);
   return to_range(moved);
 }
 

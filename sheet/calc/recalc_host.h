@@ -71,7 +71,9 @@ namespace tavix {
 // callers walk in ascending order (a pass over its cells, the write-back,
 // a formula reading the cell beside or below the previous one), so the cell
 // wanted is nearly always at that place or a few slots after it; a short
-// forward scan finds it there before any bisection of the band.
+// forward scan finds it there before any bisection of the band. A walk in
+// descending order (the cells a chain read downwards waits on, innermost
+// first) finds it a few slots before, with a short backward scan.
 class BandCursor {
 public:
   CellPtr get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
@@ -87,11 +89,21 @@ public:
     const size_t size = band_->size();
     // The slots are in row-major order (Band): from the remembered place,
     // a slot ordered after the wanted cell ends the scan.
-    size_t i = next_ < size && order_at(next_) <= want ? next_ : size;
-    for (size_t end = std::min(size, i + kScan); i < end; ++i) {
-      const uint64_t at = order_at(i);
-      if (at == want) return hit(i);
-      if (at > want) return miss(i);
+    if (next_ < size && order_at(next_) <= want) {
+      for (size_t i = next_, end = std::min(size, next_ + kScan); i < end; ++i) {
+        const uint64_t at = order_at(i);
+        if (at == want) return hit(i);
+        if (at > want) return miss(i);
+      }
+    } else {
+      // Ordered before the remembered place (or the band's end): a walk
+      // upwards, as an order of a chain read downwards gives, finds it a
+      // few slots back. Every slot from next_ on is ordered after it.
+      for (size_t i = std::min(next_, size), left = kScan; i > 0 && left > 0; --i, --left) {
+        const uint64_t at = order_at(i - 1);
+        if (at == want) return hit(i - 1);
+        if (at < want) return miss(i);
+      }
     }
     // Anywhere else in the band: bisect.
     size_t lo = 0, hi = size;

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #include "sheet/calc/operators.h"
 #include "sheet/core/value.h"
@@ -17,44 +19,91 @@ namespace tavix::detail {
 // Values waiting for their operator: a deeper formula is not plain.
 inline constexpr size_t kMaxPlainStack = 8;
 
+// The stack of a plain formula's run. A number (nearly every value) is kept
+// as its double; only another value is kept as a Value, built where it is
+// put and destroyed where it is taken, so a run of numbers builds, moves
+// and destroys no Value but what its reads give.
+class PlainStack {
+public:
+  PlainStack() noexcept = default;
+  PlainStack(const PlainStack&) = delete;
+  PlainStack& operator=(const PlainStack&) = delete;
+  ~PlainStack() {
+    for (size_t i = 0; i < kMaxPlainStack; ++i)
+      if (held_[i]) slot(i)->~Value();
+  }
+
+  bool is_number(size_t i) const noexcept { return !held_[i]; }
+  double number(size_t i) const noexcept { return num_[i]; }
+  void put_number(size_t i, double d) noexcept { num_[i] = d; }
+  void put(size_t i, Value v) noexcept {
+    if (v.is_number()) {
+      num_[i] = v.as_number();
+    } else {
+      new (slot(i)) Value(std::move(v));
+      held_[i] = true;
+    }
+  }
+  Value take(size_t i) noexcept {
+    if (!held_[i]) return Value::number(num_[i]);
+    held_[i] = false;
+    Value v = std::move(*slot(i));
+    slot(i)->~Value();
+    return v;
+  }
+
+private:
+  Value* slot(size_t i) noexcept { return std::launder(reinterpret_cast<Value*>(raw_) + i); }
+
+  std::array<double, kMaxPlainStack> num_;
+  std::array<bool, kMaxPlainStack> held_{};
+  alignas(Value) unsigned char raw_[kMaxPlainStack * sizeof(Value)];
+};
+
 // The value of the steps `steps[0..n)`, in finishing order; `read` gives
 // the value a Ref node reads.
 template <class Read>
 Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Read&& read) {
-  std::array<Value, kMaxPlainStack> stack;
+  PlainStack stack;
   size_t top = 0;
   for (size_t i = 0; i < n; ++i) {
     const FormulaExpr& e = *steps[i];
     switch (e.kind()) {
       case ExprKind::Number: {
         const double d = e.as_number();
-        stack[top++] = std::isfinite(d) ? Value::number(d == 0 ? 0.0 : d) : Value::error(CellError::Num);
+        if (std::isfinite(d)) {
+          stack.put_number(top++, d == 0 ? 0.0 : d);
+        } else {
+          stack.put(top++, Value::error(CellError::Num));
+        }
         break;
       }
-      case ExprKind::Text: stack[top++] = e.as_shared_text().value(); break;
-      case ExprKind::Bool: stack[top++] = Value::boolean(e.as_bool()); break;
-      case ExprKind::Error: stack[top++] = Value::error(e.as_error()); break;
-      case ExprKind::Ref: stack[top++] = read(e.as_ref()); break;
-      case ExprKind::Unary:
-        stack[top - 1] = apply_unary_operator(e.as_unary().op, stack[top - 1], d1904);
+      case ExprKind::Text: stack.put(top++, e.as_shared_text().value()); break;
+      case ExprKind::Bool: stack.put(top++, Value::boolean(e.as_bool())); break;
+      case ExprKind::Error: stack.put(top++, Value::error(e.as_error())); break;
+      case ExprKind::Ref: stack.put(top++, read(e.as_ref())); break;
+      case ExprKind::Unary: {
+        const Value operand = stack.take(top - 1);
+        stack.put(top - 1, apply_unary_operator(e.as_unary().op, operand, d1904));
         break;
+      }
       case ExprKind::Binary: {
         const BinaryOp op = e.as_binary().op;
-        Value& left = stack[top - 2];
-        const Value& right = stack[top - 1];
         // Numbers need none of the conversions (nearly every step).
-        if (uint8_t(op) <= uint8_t(BinaryOp::Pow) && left.is_number() && right.is_number()) {
-          left = number_arithmetic(op, left.as_number(), right.as_number());
+        if (uint8_t(op) <= uint8_t(BinaryOp::Pow) && stack.is_number(top - 2) && stack.is_number(top - 1)) {
+          stack.put(top - 2, number_arithmetic(op, stack.number(top - 2), stack.number(top - 1)));
         } else {
-          left = apply_binary_operator_broadcast(op, left, right, d1904);
+          const Value right = stack.take(top - 1);
+          const Value left = stack.take(top - 2);
+          stack.put(top - 2, apply_binary_operator_broadcast(op, left, right, d1904));
         }
-        stack[--top] = Value();
+        --top;
         break;
       }
-      default: stack[top++] = Value(); break;  // Missing
+      default: stack.put(top++, Value()); break;  // Missing
     }
   }
-  return top == 1 ? std::move(stack[0]) : Value();
+  return top == 1 ? stack.take(0) : Value();
 }
 
 }  // namespace tavix::detail

@@ -136,6 +136,30 @@ TEST_F(DependentsTest, ClosureOfAMillionLongChain) {
   EXPECT_EQ(dependent_closure(calc, std::span(&top, 1)).size(), kRows);
 }
 
+TEST_F(DependentsTest, ClosureAcrossManyColumnsAndTheSheetsEdges) {
+  // A chain that zig-zags over 40 columns of two sheets, meeting each
+  // column at its first and its last row, then again in between: every
+  // cell once in the closure, however many columns the walk meets.
+  std::vector<CellKey> chain;
+  for (uint64_t sheet = 0; sheet < 2; ++sheet)
+    for (uint32_t col = 0; col < 40; ++col)
+      for (const uint32_t row : {kMaxRow, 0u, 70000u, 63u, 64u})
+        chain.push_back(CellKey{sheet, row, col * 3 + uint32_t(sheet)});
+  for (size_t i = 0; i < chain.size(); ++i) {
+    FormulaRefs refs;
+    if (i > 0) {
+      const CellKey& prev = chain[i - 1];
+      refs.ranges.push_back(SheetRange{RangeRef::single(CellRef{prev.row, prev.col}), prev.sheet});
+    }
+    set_formula_dependencies(calc, chain[i], std::move(refs));
+  }
+  compact_span_indexes(calc);
+  EXPECT_EQ(closure({chain.front()}, VolatileCells::Exclude), sorted(chain));
+  const size_t mid = chain.size() / 2;
+  EXPECT_EQ(closure({chain[mid], chain[mid + 1], chain[mid]}, VolatileCells::Exclude),
+            sorted(std::vector<CellKey>(chain.begin() + std::ptrdiff_t(mid), chain.end())));
+}
+
 // Brute force over the recorded formulas: the formulas whose ranges touch
 // a rectangle.
 std::set<CellKey> touching(const CalcState& calc, uint64_t sheet, const RangeRef& r) {
