@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "word/ui/detail/canvas_scrollbars.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/page_look.h"
@@ -72,28 +73,41 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
 
 }  // namespace
 
-CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame_in,
                               const CanvasPalette& palette) {
   CanvasFrameResult result;
   Canvas& canvas = editor.canvas;
   Session& session = *editor.session;
-  canvas.canvas_rect = frame.rect;
+  canvas.canvas_rect = frame_in.rect;
 
   // Keys belong to the canvas while it holds the focus.
   if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor))
-    handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame.keys)), frame.mods);
+    handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame_in.keys)), frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
 
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.
-  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame);
+  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame_in);
 
   // Layout and placement.
   auto layout = session.layout();
   auto sizes = page_sizes(*layout);
-  float vw = std::max(frame.rect.width() - 14, 0.f), vh = std::max(frame.rect.height(), 0.f);
-  PageGeometry g = place_pages(placement_view(session), sizes, vw, vh);
+  // The vertical scroll bar's band is left out of the view except in read
+  // mode; a horizontal bar, when the content is wider than the view, takes
+  // its height from the view and the pages are placed again for it.
+  const PlacementView placement = placement_view(session);
+  const bool vertical_bar = !session.view.read_mode;
+  float vw = std::max(frame_in.rect.width() - (vertical_bar ? kScrollBarSize : 0), 0.f),
+        vh = std::max(frame_in.rect.height(), 0.f);
+  PageGeometry g = place_pages(placement, sizes, vw, vh);
+  const bool horizontal_bar = vertical_bar && g.content_width > vw + 0.5f && vh > kScrollBarSize;
+  if (horizontal_bar) {
+    vh -= kScrollBarSize;
+    g = place_pages(placement, sizes, vw, vh);
+  }
+  const ScrollBars bars = scroll_bars_in(frame_in.rect, vertical_bar, horizontal_bar);
+  canvas.viewport = bars.view;
   if (std::fabs(g.scale - canvas.scale) > 1e-6f) result.repaint = true;
   canvas.scale = g.scale;
   canvas.columns = g.columns;
@@ -103,9 +117,21 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     const Box& b = g.boxes[anchor->page];
     const float width = layout->pages[anchor->page].width;
     const float s = width > 0 ? b.width() / width : g.scale;
-    canvas.pending_scroll = std::pair{b.x0 + anchor->x * s - (anchor->pointer.first - frame.rect.x0),
-                                      b.y0 + anchor->y * s - (anchor->pointer.second - frame.rect.y0)};
+    canvas.pending_scroll = std::pair{b.x0 + anchor->x * s - (anchor->pointer.first - frame_in.rect.x0),
+                                      b.y0 + anchor->y * s - (anchor->pointer.second - frame_in.rect.y0)};
   }
+
+  // The scroll bars take the pointer first; while they hold it the pages
+  // see no pointer at all. `frame` is the input the rest of the frame sees.
+  const ScrollBarStep bar_step = scroll_bars_pointer(canvas.scroll_grab, bars, frame_in.pointer, canvas.scroll_offset,
+                                                     canvas.max_scroll, canvas.selecting);
+  std::optional<CanvasFrame> masked;
+  if (bar_step.holds_pointer) {
+    masked = frame_in;
+    masked->pointer = PointerFrame{.mods = frame_in.pointer.mods, .time = frame_in.pointer.time};
+    masked->pointer.hovered = false;
+  }
+  const CanvasFrame& frame = masked ? *masked : frame_in;
 
   // The caret.
   auto caret = layout->caret_box(session.selection.focus, canvas.page_hint);
@@ -118,7 +144,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Scrolling: a pending offset, the caret brought into view, the wheel,
   // drag autoscroll and middle-button autoscroll.
-  auto [sx, sy] = canvas.scroll_offset;
+  auto [sx, sy] = bar_step.offset;
   if (canvas.scroll_to_caret) {
     canvas.reveal_caret = true;
     canvas.scroll_to_caret = false;
@@ -137,15 +163,17 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   canvas.reveal_caret = false;
   bool hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
+  // The wheel scrolls over the scroll bars too.
+  const bool wheel_over = frame_in.pointer.pos && frame.rect.contains(frame_in.pointer.pos->first, frame_in.pointer.pos->second);
   // Read mode turns pages with the wheel (a touchpad's points gathered, a
   // page per 55) instead of scrolling; elsewhere the gathered points go.
   std::int32_t wheel_pages = 0;
-  if (session.view.read_mode) wheel_pages = wheel_page_steps(hovered, canvas.wheel_accum, frame.wheel);
+  if (session.view.read_mode) wheel_pages = wheel_page_steps(wheel_over, canvas.wheel_accum, frame.wheel);
   else canvas.wheel_accum = 0;
   if (!session.view.read_mode &&
-      (hovered || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0})) {
+      (wheel_over || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0})) {
     float line = wheel_step(g.scale);
-    Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, hovered, editor.animations_mode != AnimationsMode::off,
+    Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, wheel_over, editor.animations_mode != AnimationsMode::off,
                                 line, vh);
     sx -= d.first;
     sy -= d.second;
@@ -181,6 +209,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   sx = std::clamp(sx, 0.f, canvas.max_scroll.first);
   sy = std::clamp(sy, 0.f, canvas.max_scroll.second);
   canvas.scroll_offset = {sx, sy};
+  // While the vertical thumb is dragged, the page at the top of the view.
+  canvas.scrollbar_page.reset();
+  if (bar_step.dragging_vertical && !layout->pages.empty() && !g.boxes.empty())
+    canvas.scrollbar_page = page_at_view_top(g, sy, layout->pages.size());
 
   // Pages.
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
@@ -375,6 +407,11 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Comment and revision balloons in the markup column (they take the keys while a box has the focus).
   paint_review_balloons(editor, painter, canvas.page_rects, *layout, g.scale, frame.rect, frame.keys);
   painter.pop_clip();
+  const ScrollBarColours& bar_colours = session.view.dark_mode ? palette.scroll_bars_dark : palette.scroll_bars;
+  painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
+  paint_scroll_bars(painter, bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
+                    frame_in.pointer.pos);
+  painter.pop_clip();
 
   // The pointer, unless middle-button autoscroll holds it: the gap between
   // pages, the text, the right click and the menu asked for from the keys.
@@ -435,7 +472,16 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.has_focus = true;
     canvas.focus_request = false;
   }
+  if (bar_step.holds_pointer) result.pointer_shape = PointerShape::arrow;
   if (first_seen) cache.trim(owner, result.first_page, result.last_page);
+  // The page tip beside the pointer while the vertical thumb is dragged,
+  // over everything else.
+  if (canvas.scrollbar_page && frame_in.pointer.pos) {
+    const std::string page = std::to_string(*canvas.scrollbar_page + 1);
+    const std::string pages = std::to_string(layout->pages.size());
+    paint_scroll_tip(painter, bar_colours, tr_fill(tr("Page {page} of {pages}"), {{"page", page}, {"pages", pages}}),
+                     frame_in.pointer.pos->first - 16, frame_in.pointer.pos->second);
+  }
   // The accessibility tree of the pages in view, after this frame's keys and pointer.
   Accessibility* access = editor.host.accessibility;
   const std::uint64_t root = access_id(0, "canvas", std::array{owner});

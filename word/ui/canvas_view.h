@@ -47,6 +47,21 @@ struct CanvasFrameResult {
   // The context menu is open at `Canvas::menu_pos` (the window draws it).
 };
 
+// The scroll bars' colours and those of the page tip beside them.
+struct ScrollBarColours {
+  ImU32 track, thumb, thumb_hover, thumb_held, tip_fill, tip_border, tip_text;
+  static constexpr ScrollBarColours light() {
+    return {IM_COL32(0xF0, 0xF0, 0xF0, 0xFF), IM_COL32(0xC2, 0xC2, 0xC2, 0xFF), IM_COL32(0xA8, 0xA8, 0xA8, 0xFF),
+            IM_COL32(0x80, 0x80, 0x80, 0xFF), IM_COL32(0xFF, 0xFF, 0xF0, 0xFF), IM_COL32(0x80, 0x80, 0x80, 0xFF),
+            IM_COL32(0x24, 0x24, 0x24, 0xFF)};
+  }
+  static constexpr ScrollBarColours dark() {
+    return {IM_COL32(0x20, 0x20, 0x20, 0xFF), IM_COL32(0x5A, 0x5A, 0x5A, 0xFF), IM_COL32(0x70, 0x70, 0x70, 0xFF),
+            IM_COL32(0x96, 0x96, 0x96, 0xFF), IM_COL32(0x2B, 0x2B, 0x2B, 0xFF), IM_COL32(0x5A, 0x5A, 0x5A, 0xFF),
+            IM_COL32(0xEE, 0xEE, 0xEE, 0xFF)};
+  }
+};
+
 // The canvas's colours.
 struct CanvasPalette {
   ImU32 background = IM_COL32(0xE6, 0xE6, 0xE6, 0xFF);
@@ -55,6 +70,9 @@ struct CanvasPalette {
   ImU32 selection = IM_COL32(0x33, 0x75, 0xD7, 0x55);
   ImU32 find_highlight = IM_COL32(0xFF, 0xE0, 0x3D, 0x80);
   ImU32 caret = IM_COL32(0x10, 0x10, 0x10, 0xFF);
+  // The scroll bars in the light and the dark view.
+  ScrollBarColours scroll_bars = ScrollBarColours::light();
+  ScrollBarColours scroll_bars_dark = ScrollBarColours::dark();
 };
 
 CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,

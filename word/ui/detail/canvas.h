@@ -61,6 +61,16 @@ struct ColumnDrag {
   float from_x = 0, from_y = 0, to_x = 0, to_y = 0;
 };
 
+// A press on a scroll bar, held until the button goes up: on the thumb it
+// drags it (`grip` is the pointer's distance from the thumb's start along
+// the bar), on the track it has paged the view once.
+enum class ScrollAxis : std::uint8_t { horizontal, vertical };
+struct ScrollBarGrab {
+  ScrollAxis axis = ScrollAxis::vertical;
+  bool thumb = false;
+  float grip = 0;
+};
+
 // The submenus of the canvas context menu.
 enum class ContextSubmenu : std::uint8_t { none, synonyms, wrap_text, table_insert, table_delete, table_autofit };
 
@@ -81,10 +91,14 @@ struct Canvas {
   std::pair<float, float> max_scroll{0, 0};
   std::uint64_t columns = 0;
   std::optional<Box> canvas_rect;
-  std::optional<Box> viewport;
+  std::optional<Box> viewport;  // the visible rectangle: the canvas less its scroll bars
   std::optional<std::pair<float, float>> pending_scroll;
   float scale = kPixelsPerPoint;
   std::uint64_t page_hint = 0;
+  // The page at the top of the view, only in a frame in which the vertical
+  // scroll bar's thumb is dragged (its tip names it).
+  std::optional<std::uint64_t> scrollbar_page;
+  std::optional<ScrollBarGrab> scroll_grab;
 
   // Requests for the next frame; a new canvas takes the focus and shows the caret.
   bool reveal_caret = true;
