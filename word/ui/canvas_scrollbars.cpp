@@ -96,7 +96,7 @@ ScrollBarStep scroll_bars_pointer(std::optional<ScrollBarGrab>& grab, const Scro
                                                       along(grab->axis, *p.pos) - track.start - grab->grip);
   }
   step.dragging_vertical = grab && grab->thumb && grab->axis == ScrollAxis::vertical && p.down;
-  step.holds_pointer = grab.has_value() || (under && !p.down && !p.released && !selecting);
+  step.holds_pointer = grab.has_value() || (under && p.hovered && !p.down && !p.released && !selecting);
   if (grab && !p.down) grab.reset();
   return step;
 }

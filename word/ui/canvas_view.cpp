@@ -410,7 +410,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const ScrollBarColours& bar_colours = session.view.dark_mode ? palette.scroll_bars_dark : palette.scroll_bars;
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
   paint_scroll_bars(painter, bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
-                    frame_in.pointer.pos);
+                    frame_in.pointer.hovered ? frame_in.pointer.pos : std::nullopt);
   painter.pop_clip();
 
   // The pointer, unless middle-button autoscroll holds it: the gap between

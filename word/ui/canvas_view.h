@@ -1,13 +1,17 @@
-// One frame of the document canvas: keys, layout, page placement, caret
-// scrolling, wheel and autoscroll, the pages from the shared picture cache,
-// the selection, find highlights and the caret, then the pointer.
+// One frame of the document canvas: keys, layout, page placement, the
+// scroll bars, caret scrolling, wheel and autoscroll, the pages from the
+// shared picture cache, the selection, find highlights and the caret, then
+// the pointer.
 //
 // Order of a frame (each step sees what the earlier ones wrote):
 //   keys (while the canvas holds the focus) -> layout (the session's cache)
-//   -> placement -> caret -> scroll (pending, caret reveal, wheel, drag and
-//   middle-button autoscroll) -> pages (pictures asked of the cache, the
-//   paper while a picture is missing) -> selection and highlights -> caret
-//   (glide and blink) -> pointer -> focus -> cache trim.
+//   -> placement (the view less the scroll bars) -> scroll bars' pointer
+//   (a press on a bar keeps the pointer from the pages until released) ->
+//   caret -> scroll (the bars' offset, pending, caret reveal, wheel, drag
+//   and middle-button autoscroll) -> pages (pictures asked of the cache,
+//   the paper while a picture is missing) -> selection and highlights ->
+//   caret (glide and blink) -> scroll bars -> pointer -> focus -> cache
+//   trim -> the page tip while the vertical thumb is dragged.
 // Nothing here draws except through the `Painter`, and nothing reads the
 // toolkit: the window hands the frame's input in `CanvasFrame`, so tests
 // drive the canvas with synthetic input and a recording painter.
