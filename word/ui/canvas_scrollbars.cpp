@@ -37,6 +37,7 @@ ScrollBars scroll_bars_in(const Box& c, bool vertical, bool horizontal) {
   bars.view = Box{c.x0, c.y0, right, bottom};
   if (vertical) bars.vertical = Box{right, c.y0, c.x1, bottom};
   if (horizontal) bars.horizontal = Box{c.x0, bottom, right, c.y1};
+  if (vertical && horizontal) bars.corner = Box{right, bottom, c.x1, c.y1};
   return bars;
 }
 
@@ -76,10 +77,14 @@ ScrollBarStep scroll_bars_pointer(std::optional<ScrollBarGrab>& grab, const Scro
   if (known)
     for (ScrollAxis axis : {ScrollAxis::vertical, ScrollAxis::horizontal})
       if (bar(axis) && bar(axis)->contains(p.pos->first, p.pos->second) && !under) under = axis;
-  if (!grab && p.pressed && under) {
+  const bool in_corner = known && bars.corner && bars.corner->contains(p.pos->first, p.pos->second) && !under;
+  if (!grab && p.pressed && in_corner) {
+    grab = ScrollBarGrab{ScrollAxis::vertical, false, 0};  // held, and nothing happens
+  } else if (!grab && p.pressed && under) {
     const ScrollAxis axis = *under;
     const Track track = track_of(*bar(axis), axis);
-    const ScrollThumb thumb = scroll_thumb(track.length, along(axis, view), along(axis, max_scroll), along(axis, offset));
+    const ScrollThumb thumb =
+        scroll_thumb(track.length, along(axis, view), along(axis, max_scroll), along(axis, offset));
     const float at = along(axis, *p.pos) - track.start;
     if (at >= thumb.start && at <= thumb.start + thumb.length) {
       grab = ScrollBarGrab{axis, true, at - thumb.start};
@@ -96,7 +101,8 @@ ScrollBarStep scroll_bars_pointer(std::optional<ScrollBarGrab>& grab, const Scro
                                                       along(grab->axis, *p.pos) - track.start - grab->grip);
   }
   step.dragging_vertical = grab && grab->thumb && grab->axis == ScrollAxis::vertical && p.down;
-  step.holds_pointer = grab.has_value() || (under && p.hovered && !p.down && !p.released && !selecting);
+  step.holds_pointer =
+      grab.has_value() || ((under || in_corner) && p.hovered && !p.down && !p.released && !selecting);
   if (grab && !p.down) grab.reset();
   return step;
 }
@@ -115,18 +121,21 @@ std::uint64_t page_at_view_top(const PageGeometry& g, float y, std::uint64_t pag
 
 void paint_scroll_bars(Painter& painter, const ScrollBars& bars, const ScrollBarColours& c,
                        std::pair<float, float> offset, std::pair<float, float> max_scroll,
-                       const std::optional<ScrollBarGrab>& grab, const std::optional<std::pair<float, float>>& pointer) {
+                       const std::optional<ScrollBarGrab>& grab,
+                       const std::optional<std::pair<float, float>>& pointer) {
   const std::pair<float, float> view{bars.view.width(), bars.view.height()};
+  if (bars.corner) painter.fill_rect(to_rect(*bars.corner), c.track);
   for (ScrollAxis axis : {ScrollAxis::vertical, ScrollAxis::horizontal}) {
     const std::optional<Box>& bar = axis == ScrollAxis::vertical ? bars.vertical : bars.horizontal;
     if (!bar) continue;
     painter.fill_rect(to_rect(*bar), c.track);
     const Track track = track_of(*bar, axis);
-    const ScrollThumb t = scroll_thumb(track.length, along(axis, view), along(axis, max_scroll), along(axis, offset));
-    // The thumb sits 3 pixels in from the bar's sides, rounded.
-    const Box thumb = axis == ScrollAxis::vertical
-                          ? Box{bar->x0 + 3, track.start + t.start + 1, bar->x1 - 3, track.start + t.start + t.length - 1}
-                          : Box{track.start + t.start + 1, bar->y0 + 3, track.start + t.start + t.length - 1, bar->y1 - 3};
+    const ScrollThumb t =
+        scroll_thumb(track.length, along(axis, view), along(axis, max_scroll), along(axis, offset));
+    // The thumb sits 3 pixels in from the bar's sides and 1 from its ends, rounded.
+    const float a = track.start + t.start + 1, b = track.start + t.start + t.length - 1;
+    const Box thumb = axis == ScrollAxis::vertical ? Box{bar->x0 + 3, a, bar->x1 - 3, b}
+                                                   : Box{a, bar->y0 + 3, b, bar->y1 - 3};
     const bool held = grab && grab->thumb && grab->axis == axis;
     const bool hover = pointer && thumb.contains(pointer->first, pointer->second);
     painter.fill_rect(to_rect(thumb), held ? c.thumb_held : hover ? c.thumb_hover : c.thumb, 4);

@@ -164,7 +164,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.reveal_caret = false;
   bool hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
   // The wheel scrolls over the scroll bars too.
-  const bool wheel_over = frame_in.pointer.pos && frame.rect.contains(frame_in.pointer.pos->first, frame_in.pointer.pos->second);
+  const auto& wheel_at = frame_in.pointer.pos;
+  const bool wheel_over = wheel_at && frame.rect.contains(wheel_at->first, wheel_at->second);
   // Read mode turns pages with the wheel (a touchpad's points gathered, a
   // page per 55) instead of scrolling; elsewhere the gathered points go.
   std::int32_t wheel_pages = 0;

@@ -35,6 +35,7 @@ constexpr float kMinScrollThumb = 20;
 // The bars of one frame, screen rectangles.
 struct ScrollBars {
   std::optional<Box> vertical, horizontal;  // the tracks
+  std::optional<Box> corner;                // between the two, theirs but idle
   Box view;                                 // the rest of the canvas
 };
 ScrollBars scroll_bars_in(const Box& canvas, bool vertical, bool horizontal);

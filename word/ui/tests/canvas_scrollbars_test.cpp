@@ -26,8 +26,11 @@ struct ScrollBarFixture : test::EditorFixture, test::CanvasFrames {
   void build(int pages) {
     make("");
     for (int i = 0; i < pages; ++i) {
-      if (i > 0) ASSERT_TRUE(session().execute("text.pageBreak", JsonValue::object()));
-      ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Pagina " + std::to_string(i + 1) + " del testo."}}));
+      if (i > 0) {
+        ASSERT_TRUE(session().execute("text.pageBreak", JsonValue::object()));
+      }
+      const std::string text = "Pagina " + std::to_string(i + 1) + " del testo.";
+      ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", text}}));
     }
     ASSERT_TRUE(session().execute("caret.docStart", JsonValue::object()));
     editor->animations_mode = AnimationsMode::off;
@@ -94,8 +97,9 @@ TEST(ScrollThumb, LengthFollowsTheViewsShareAndTheStartTheOffset) {
     EXPECT_NEAR(t.start, c.start, 1e-3);
     EXPECT_NEAR(t.length, c.length, 1e-3);
     // Putting the thumb back where it is gives the offset back (on the track).
-    if (c.max_scroll > 0 && c.track > t.length)
+    if (c.max_scroll > 0 && c.track > t.length) {
       EXPECT_NEAR(offset_for_thumb(c.track, c.view, c.max_scroll, t.start), std::min(c.offset, c.max_scroll), 0.5);
+    }
   }
 }
 
@@ -173,10 +177,12 @@ TEST_F(ScrollBarFixture, TheHorizontalBarShowsOnlyWhenTheContentIsWiderAndDragsS
   // The bar along the bottom takes its height from the view, and the
   // vertical scroll range counts only what is visible.
   const auto bars = tracks();
-  ASSERT_EQ(bars.size(), 2u);
-  EXPECT_EQ(bars[1].min.y, 686);
-  EXPECT_EQ(bars[1].max.x, 986);
-  EXPECT_EQ(bars[0].max.y, 686);  // the vertical bar stops above it
+  ASSERT_EQ(bars.size(), 3u);  // the corner between them, the vertical bar, the horizontal bar
+  EXPECT_EQ(bars[0].min.x, 986);
+  EXPECT_EQ(bars[0].min.y, 686);
+  EXPECT_EQ(bars[1].max.y, 686);  // the vertical bar stops above the horizontal one
+  EXPECT_EQ(bars[2].min.y, 686);
+  EXPECT_EQ(bars[2].max.x, 986);
   EXPECT_EQ(*editor->canvas.viewport, (Box{0, 0, 986, 686}));
   const PageGeometry g = place_pages(placement_view(session()), page_sizes(*session().layout()), 986, 686);
   EXPECT_FLOAT_EQ(editor->canvas.max_scroll.second, g.content_height - 686);
@@ -193,6 +199,15 @@ TEST_F(ScrollBarFixture, TheHorizontalBarShowsOnlyWhenTheContentIsWiderAndDragsS
   EXPECT_NEAR(offset_x(), max_x / 2, 1);
   release(t.start + 4 + (986 - t.length) / 2, 693);
   EXPECT_FLOAT_EQ(offset_y(), y0);
+  // The corner between the bars holds a press, and does nothing with it.
+  const std::pair<float, float> before = editor->canvas.scroll_offset;
+  const Pos caret = session().selection.focus;
+  press(993, 693);
+  drag(500, 300);
+  release(500, 300);
+  EXPECT_EQ(editor->canvas.scroll_offset, before);
+  EXPECT_EQ(session().selection.focus, caret);
+  EXPECT_TRUE(session().selection.collapsed());
   // Back to a zoom that fits: the bar goes and the view has its height back.
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 100}}));
   hover(500, 300);
