@@ -209,16 +209,25 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // A Word file shown alone: its editor's canvas fills the area and has
+  // scroll bars of its own, so the area shows none; the pages shown when
+  // the file did not open for editing scroll with the area's bars.
+  const doc::WordBlock* alone = word_pages_view_shown(app) ? first_word_block(app) : nullptr;
+  const word::ui::Host no_host;
+  const WordCanvasState& canvas = page_view.word_canvas;
+  const bool canvas_alone =
+      alone != nullptr && ensure_word_editor(app, *alone, canvas.host != nullptr ? *canvas.host : no_host) != nullptr;
   // Not NoDecoration: that would take the scrollbars away with the title.
+  const ImGuiWindowFlags scrolling = canvas_alone ? ImGuiWindowFlags_NoScrollbar
+                                                  : ImGuiWindowFlags_AlwaysVerticalScrollbar |
+                                                        ImGuiWindowFlags_HorizontalScrollbar;
   if (ImGui::Begin("central", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
-                       ImGuiWindowFlags_HorizontalScrollbar)) {
+                       ImGuiWindowFlags_NoBringToFrontOnFocus | scrolling)) {
     if (word_pages_view_shown(app)) {
-      // A Word file shown alone: its editor's canvas fills the area; one
-      // that did not open says why.
-      const doc::WordBlock* block = first_word_block(app);
+      // One that did not open says why.
+      const doc::WordBlock* block = alone;
       const ImVec2 room = ImGui::GetContentRegionAvail();
       if (block == nullptr || !word_block_canvas(app, page_view.word_canvas, *block, room.x, room.y, true)) {
         std::vector<std::size_t> drawn;
