@@ -205,10 +205,24 @@ void PassCells::seal() {
     }
   }
   column_of_.fit();
+  few_columns_ = 0;
+  if (column_of_.size() <= kFewColumns) {
+    for (const auto& slot : column_of_) few_[few_columns_++] = FewColumn{slot.key, slot.value};
+  }
 }
 
 const PassCell* PassCells::find(const CellKey& key) const noexcept {
-  const uint32_t* c = column_of_.find(ColumnKey{key.sheet, key.col});
+  const uint32_t* c = nullptr;
+  if (column_of_.size() <= kFewColumns) {
+    for (uint32_t i = 0; i < few_columns_; ++i) {
+      if (few_[i].key.col == key.col && few_[i].key.sheet == key.sheet) {
+        c = &few_[i].column;
+        break;
+      }
+    }
+  } else {
+    c = column_of_.find(ColumnKey{key.sheet, key.col});
+  }
   if (!c) return nullptr;
   const Column& col = columns_[*c];
   if (key.row < col.first_row || key.row > col.last_row) return nullptr;

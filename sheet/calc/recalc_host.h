@@ -332,6 +332,16 @@ private:
   std::array<CachedForm, kFormCache> form_cache_{};
   std::vector<Column> columns_;
   FlatMap<ColumnKey, uint32_t> column_of_;
+  // A set of a few columns (an edit's closure, a column of formulas) keeps
+  // them in a short list as well: `find` compares a few keys instead of
+  // hashing, for every read of every formula.
+  static constexpr uint32_t kFewColumns = 4;
+  struct FewColumn {
+    ColumnKey key;
+    uint32_t column = 0;
+  };
+  std::array<FewColumn, kFewColumns> few_{};
+  uint32_t few_columns_ = 0;
   bool sealed_ = false;
   // Every key added so far came after the one before (adding merges a
   // repeat of the previous key at once).
