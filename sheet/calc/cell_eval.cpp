@@ -200,6 +200,32 @@ bool is_plain(RecalcRun& run, const PassCell& pc) {
   return root && plain_plan(run, *root).plain;
 }
 
+// The plan of a cell an ordering walk meets, kept by entry for the rest of
+// the pass (RecalcRun::order_plans, sized by the walk). `plain` is
+// is_plain's answer; its steps lie in order_steps from `first` on.
+RecalcRun::KeptPlan kept_plan(RecalcRun& run, const PassCell& pc) {
+  RecalcRun::KeptPlan& kept = run.order_plans[size_t(&pc - run.cells.all().data())];
+  if (kept.known) return kept;
+  kept.known = 1;
+  kept.plain = is_plain(run, pc);
+  if (!kept.plain) return kept;
+  // Cells sharing a shape share its steps: the walk meets them one after
+  // the other.
+  const FormulaExpr* root = run.cells.root(pc);
+  if (root == run.order_last_root) {
+    kept.first = run.order_last.first;
+    kept.size = run.order_last.size;
+    return kept;
+  }
+  const RecalcRun::PlainPlan& plan = plain_plan(run, *root);
+  kept.first = uint32_t(run.order_steps.size());
+  kept.size = plan.size;
+  run.order_steps.insert(run.order_steps.end(), plan.steps.begin(), plan.steps.begin() + plan.size);
+  run.order_last_root = root;
+  run.order_last = kept;
+  return kept;
+}
+
 // The sheet a plain formula's reference reads; none for a sheet that is
 // gone (#REF!).
 std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
@@ -229,7 +255,13 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   // this one's place.
   std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps;
   size_t n = 0;
-  {
+  const size_t entry = size_t(&pc - run.cells.all().data());
+  if (entry < run.order_plans.size() && run.order_plans[entry].plain) {
+    // Met by an ordering walk: its plan is kept.
+    const RecalcRun::KeptPlan kept = run.order_plans[entry];
+    n = kept.size;
+    std::copy_n(run.order_steps.begin() + kept.first, n, steps.begin());
+  } else {
     const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(pc));
     n = plan.size;
     std::copy_n(plan.steps.begin(), n, steps.begin());
@@ -282,6 +314,11 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
   std::vector<PassCell>& all = run.cells.all();
   std::vector<uint32_t>& link = run.order_links;
   if (link.size() != all.size()) link.assign(all.size(), kNoLink);
+  if (run.order_plans.size() != all.size()) {
+    run.order_plans.assign(all.size(), RecalcRun::KeptPlan{});
+    run.order_steps.clear();
+    run.order_last_root = nullptr;
+  }
   const auto index = [&](const PassCell& c) { return uint32_t(&c - all.data()); };
   uint32_t top = kNoLink;
   PlainOrder order;
@@ -300,10 +337,10 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
   push(pc);
   while (top != kNoLink) {
     PassCell& reader = all[top];
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(reader));
+    const RecalcRun::KeptPlan plan = kept_plan(run, reader);
     PassCell* wait = nullptr;
     while (reader.order_next < plan.size && !wait) {
-      const FormulaExpr& e = *plan.steps[reader.order_next++];
+      const FormulaExpr& e = *run.order_steps[plan.first + reader.order_next++];
       if (!e.is(ExprKind::Ref)) continue;
       PassCell* d = read_cell(run, reader, e.as_ref());
       if (!d || d->state == PassState::Done || d->order_mark == kOrdered) continue;
@@ -311,7 +348,7 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
       wait = d;
     }
     if (wait) {
-      if (!is_plain(run, *wait)) return give_up();
+      if (!kept_plan(run, *wait).plain) return give_up();
       push(*wait);
       continue;
     }

@@ -633,15 +633,23 @@ namespace {
 // each band's cells in row-major order (ascending keys).
 class FormulaCells {
 public:
-  explicit FormulaCells(const Workbook& workbook) noexcept : wb_(workbook) {}
+  // `scout`: the cursor that runs first also asks for the cell blocks of
+  // the slots a little ahead of it (telling a formula cell from another
+  // block reads the block, and the blocks of a million formulas lie
+  // scattered among their trees).
+  explicit FormulaCells(const Workbook& workbook, bool scout = false) noexcept : wb_(workbook), scout_(scout) {}
 
   // The next formula cell, with its key; null at the end (and after).
   const Cell* next(CellKey& key) noexcept {
     for (;;) {
       if (band_ != end_) {
         const Band& b = *band_->band;
+        if (scout_ && slot_ == 0) {
+          for (size_t k = 0; k < kScoutSlots && k < b.size(); ++k) scout(b, k);
+        }
         while (slot_ < b.size()) {
           const size_t i = slot_++;
+          if (scout_ && i + kScoutSlots < b.size()) scout(b, i + kScoutSlots);
           // A formula cell lives in a block of its own, which stays put.
           const detail::CellSlot& s = b.slot(i);
           if (!s.has_formula()) continue;
@@ -663,7 +671,15 @@ public:
   }
 
 private:
+  // Slots between the scout and the blocks it asks for.
+  static constexpr size_t kScoutSlots = 16;
+  static void scout(const Band& b, size_t i) noexcept {
+    const detail::CellSlot& s = b.slot(i);
+    if (s.is_block()) prefetch_span(s.block(), sizeof(detail::CellBlock));
+  }
+
   const Workbook& wb_;
+  bool scout_ = false;
   uint64_t sheet_ = 0;
   bool started_ = false;
   // Whatever the store's band list gives: only stepping and comparing.
@@ -695,11 +711,15 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   // Sizing the tables once spares a million-formula build its rehashes
   // (counting formulas is a cheap pass over the bands); most formulas read
   // at least one single cell, and a table sized too large is fitted below.
+  // The count is of the cells held in blocks, which every formula cell is:
+  // a bound read from the slots alone, without loading a million scattered
+  // blocks for it (a few array values or large style ids more only make
+  // the first guess larger).
   size_t formulas = 0;
   for (const Shared<Sheet>& sheet : workbook.sheets) {
     if (!sheet) continue;
     for (const BandRef& band : sheet->cells.bands()) {
-      for (size_t i = 0; i < band.band->size(); ++i) formulas += band.band->slot(i).has_formula();
+      for (size_t i = 0; i < band.band->size(); ++i) formulas += band.band->slot(i).is_block();
     }
   }
   // Cells that join runs take no record, so the tables are sized once a
@@ -742,14 +762,34 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     for (Collected& c : batch) record_dependencies(calc, c.key, std::move(c.refs), &bulk);
     batch.clear();
   };
-  // Three cursors run ahead of the walk: 4, 3 and 2 stages ahead, one per
-  // stage of prefetching; the roots the last one finds wait in `roots` (a
-  // ring over one stage of cells) for the stage after it.
-  FormulaCells walk(workbook);
-  FormulaCells ahead[3] = {FormulaCells(workbook), FormulaCells(workbook), FormulaCells(workbook)};
-  CellKey ahead_key;
-  for (size_t k = 0; k < 3; ++k)
-    for (size_t step = 0; step < (4 - k) * kBuildStage; ++step) ahead[k].next(ahead_key);
+  // One cursor runs 4 stages ahead of the walk and keeps the cells it met
+  // in a ring; the prefetching stages look at the cells 4, 3 and 2 stages
+  // ahead there, so the bands are scanned once. The roots found 2 stages
+  // ahead wait in `roots` (a ring over one stage of cells) for the stage
+  // after it.
+  struct Met {
+    CellKey key;
+    const Cell* cell = nullptr;
+  };
+  constexpr size_t kLead = 4 * kBuildStage;
+  constexpr size_t kRing = 32;
+  static_assert(kRing > kLead);
+  FormulaCells scan(workbook, true);
+  std::array<Met, kRing> ring{};
+  size_t filled = 0;  // cells the scan put into the ring
+  bool scanned = false;
+  const auto fill_to = [&](size_t n) {
+    while (!scanned && filled < n) {
+      Met& m = ring[filled % kRing];
+      m.cell = scan.next(m.key);
+      if (!m.cell) {
+        scanned = true;
+        break;
+      }
+      ++filled;
+    }
+  };
+  const auto ahead = [&](size_t i) -> const Cell* { return i < filled ? ring[i % kRing].cell : nullptr; };
   const FormulaExpr* roots[kBuildStage] = {};
   const FormulaExpr* last_root = nullptr;
   size_t met = 0;
@@ -762,17 +802,22 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     while (skip < unchanged.size() && unchanged[skip] < k) ++skip;
     return skip == unchanged.size() || !(unchanged[skip] == k);
   };
-  while (const Cell* cell = walk.next(key)) {
-    if (const Cell* a = ahead[0].next(ahead_key)) prefetch_span(a->formula.get(), sizeof(Formula));
-    if (const Cell* a = ahead[1].next(ahead_key)) {
+  for (;;) {
+    fill_to(met + kLead + 1);
+    if (met >= filled) break;
+    const size_t at = met++;
+    key = ring[at % kRing].key;
+    const Cell* cell = ring[at % kRing].cell;
+    if (const Cell* a = ahead(at + kLead)) prefetch_span(a->formula.get(), sizeof(Formula));
+    if (const Cell* a = ahead(at + 3 * kBuildStage)) {
       // The record's tree object (for an anchored record, the small object
       // holding its anchor): reading which shape it holds waits for it.
       if (const FormulaTree* t = a->formula->cached_tree()) prefetch_span(t, sizeof(ParsedFormula));
     }
-    const FormulaExpr*& root = roots[met++ % kBuildStage];
-    if (root) prefetch_level(*root, 2);  // the root ahead[2] found one stage ago
+    const FormulaExpr*& root = roots[at % kBuildStage];
+    if (root) prefetch_level(*root, 2);  // the root found one stage ago
     root = nullptr;
-    if (const Cell* a = ahead[2].next(ahead_key)) {
+    if (const Cell* a = ahead(at + 2 * kBuildStage)) {
       CellRef ignored;
       // A column of one shape shares its nodes: a root met just before is
       // in cache and is not walked again.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -383,15 +384,18 @@ private:
   BandCursor cursor_;
 };
 
-// Evaluates the cells of `entries` (indexes of the pass's cells) on this
-// thread, as the pass would; a cell it cannot finish stays waiting.
-void evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
+// Evaluates the cells entry(0) .. entry(n - 1) (indexes of the pass's
+// cells) on this thread, as the pass would; a cell it cannot finish stays
+// waiting. The number of cells it finished.
+template <class Entry>
+size_t evaluate_entries(RecalcRun& run, Entry&& entry, size_t n) {
   std::vector<PassCell>& all = run.cells.all();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   TreeCache trees;
   LevelHost host(run);
+  size_t finished = 0;
   for (size_t k = 0; k < n; ++k) {
-    PassCell& pc = all[entries[k]];
+    PassCell& pc = all[entry(k)];
     const FormulaExpr* root = run.cells.root(pc);
     const TreeInfo& tree = trees.get(root);
     if (!tree.scalar) continue;
@@ -419,7 +423,13 @@ void evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
     if (!v.is_number() && !v.is_bool() && !v.is_error()) continue;
     run.cells.set_value(pc, v);
     pc.state = PassState::Done;
+    ++finished;
   }
+  return finished;
+}
+
+size_t evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
+  return evaluate_entries(run, [entries](size_t k) { return entries[k]; }, n);
 }
 
 }  // namespace
@@ -466,8 +476,11 @@ size_t evaluate_independent_levels(RecalcRun& run) {
   // every cell reading no formula cell of the pass is on level 0.
   Levels levels(run);
   std::atomic<bool> other{false};
+  // Per chunk, its cells on level 0 (each task writes its own).
+  std::vector<uint32_t> level_zero(chunks, 0);
   pool.run(chunks, [&](size_t c) {
     TreeCache trees;
+    uint32_t zero = 0;
     const size_t end = std::min(n, (c + 1) * kChunk);
     for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed); ++i) {
       const PassCell& pc = all[i];
@@ -490,10 +503,28 @@ size_t evaluate_independent_levels(RecalcRun& run) {
                                             : run.cells.may_hold(*sheet, norm);
         return !reads_pass;
       });
-      if (!reads_pass) levels.level_[i] = 0;
+      if (!reads_pass) {
+        levels.level_[i] = 0;
+        ++zero;
+      }
     }
+    level_zero[c] = zero;
   });
   if (other.load()) return 0;
+
+  size_t finished = 0;
+  if (std::accumulate(level_zero.begin(), level_zero.end(), uint64_t(0)) == n) {
+    // Every cell on level 0 (a column of formulas over constants): the one
+    // level is the pass's cells in order, taken chunk by chunk as they lie.
+    std::vector<size_t> done(chunks, 0);
+    pool.run(chunks, [&](size_t c) {
+      const size_t begin = c * kChunk;
+      done[c] = evaluate_entries(run, [begin](size_t k) { return begin + k; }, std::min(kChunk, n - begin));
+    });
+    for (size_t d : done) finished += d;
+    g_finished.fetch_add(finished, std::memory_order_relaxed);
+    return finished;
+  }
 
   // The levels above 0, in the pass's order: a cell reading a cell after it
   // that is not on level 0 stays with the pass.
@@ -518,7 +549,6 @@ size_t evaluate_independent_levels(RecalcRun& run) {
   }
 
   // Level by level; a small level on this thread alone.
-  size_t finished = 0;
   for (const std::vector<uint32_t>& level : by_level) {
     if (level.size() < kMinParallelLevel) {
       evaluate_entries(run, level.data(), level.size());

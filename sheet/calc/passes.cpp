@@ -190,7 +190,7 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     run.clipped_readers = &calc.clipped_readers;
     // The independent formulas first, on every core (parallel.h); the loop
     // below finds them done and evaluates the rest as always.
-    evaluate_independent_levels(run);
+    const size_t finished = evaluate_independent_levels(run);
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them
@@ -209,7 +209,8 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
       staged[stage] = root;
       return root;
     };
-    for (size_t i = 0; i < n; ++i) {
+    // The workers may have finished every cell: nothing is left to ask for.
+    for (size_t i = finished == n ? n : 0; i < n; ++i) {
       if (all[i].state == PassState::Done) continue;
       if (const FormulaExpr* r = ahead(i + 3 * kPrefetchStage, 0)) prefetch_node(r);
       if (const FormulaExpr* r = ahead(i + 2 * kPrefetchStage, 1)) prefetch_level(*r, 1);
@@ -226,8 +227,9 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     }
     calc.random_state = random;
 
-    uint64_t computed = 0;
-    for (const PassCell& pc : run.cells.all()) computed += pc.state == PassState::Done;
+    uint64_t computed = finished == n ? n : 0;
+    if (finished != n)
+      for (const PassCell& pc : run.cells.all()) computed += pc.state == PassState::Done;
     if (profile_enabled())
       profile_line("  eval " + decimal(computed) + " formulas " + profile_ms(clock_ms() - t_eval) + " ms");
 

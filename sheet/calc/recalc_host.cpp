@@ -25,19 +25,16 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 // --- PassCells
 
 uint32_t PassCells::form_of(const Form& form) {
-  if (!form_cache_ready_) {
-    form_cache_.fill(UINT32_MAX);
-    form_cache_ready_ = true;
-  }
   uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(form.root)) ^ (uint64_t(form.sheet) << 40) ^
                (uint64_t(form.col) << 20) ^ (uint64_t(form.at_cell) << 1) ^ uint64_t(form.array_formula);
   h ^= (uint64_t(form.anchor.row) << 24) ^ (uint64_t(form.anchor.col) << 4);
   h *= 0x9E3779B97F4A7C15ull;
-  uint32_t& slot = form_cache_[size_t(h >> 58) % kFormCache];
-  if (slot < forms_.size() && forms_[slot] == form) return slot;
-  slot = uint32_t(forms_.size());
+  CachedForm& slot = form_cache_[size_t(h >> 58) % kFormCache];
+  if (slot.index != UINT32_MAX && slot.form == form) return slot.index;
+  slot.form = form;
+  slot.index = uint32_t(forms_.size());
   forms_.push_back(form);
-  return slot;
+  return slot.index;
 }
 
 void PassCells::set_value(PassCell& c, const Value& v) {
@@ -99,9 +96,13 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   if (!form.at_cell) form.anchor = anchor;
   form.array_formula = array_formula;
   const uint32_t f = form_of(form);
-  if (!cells_.empty() && this->key(cells_.back()) == key) {
-    cells_.back().form = f;
-    return cells_.back();
+  if (!cells_.empty()) {
+    const CellKey last = this->key(cells_.back());
+    if (last == key) {
+      cells_.back().form = f;
+      return cells_.back();
+    }
+    if (key < last) ascending_ = false;
   }
   sealed_ = false;
   PassCell& c = cells_.emplace_back();
@@ -114,19 +115,24 @@ void PassCells::seal() {
   sealed_ = true;
   columns_.clear();
   column_of_.clear();
-  const auto less = [this](const PassCell& a, const PassCell& b) { return key(a) < key(b); };
-  if (!std::is_sorted(cells_.begin(), cells_.end(), less)) std::stable_sort(cells_.begin(), cells_.end(), less);
-  // A repeated key keeps its last entry, as a map that each repeat replaced.
-  size_t out = 0;
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    if (out > 0 && key(cells_[out - 1]) == key(cells_[i])) {
-      cells_[out - 1] = std::move(cells_[i]);
-    } else {
-      if (out != i) cells_[out] = std::move(cells_[i]);
-      ++out;
+  // Cells added in strictly ascending order (a pass over a sorted list, a
+  // full recalculation's build) are in order and without repeats already.
+  if (!ascending_) {
+    const auto less = [this](const PassCell& a, const PassCell& b) { return key(a) < key(b); };
+    if (!std::is_sorted(cells_.begin(), cells_.end(), less)) std::stable_sort(cells_.begin(), cells_.end(), less);
+    // A repeated key keeps its last entry, as a map that each repeat replaced.
+    size_t out = 0;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+      if (out > 0 && key(cells_[out - 1]) == key(cells_[i])) {
+        cells_[out - 1] = std::move(cells_[i]);
+      } else {
+        if (out != i) cells_[out] = std::move(cells_[i]);
+        ++out;
+      }
     }
+    cells_.resize(out);
+    ascending_ = true;
   }
-  cells_.resize(out);
   // Rows of a column come in ascending order (keys are sorted by sheet, row,
   // column). A column's entries are counted first; a column whose entries
   // so far lie at even steps, one per row, needs nothing else, and only a
@@ -199,10 +205,24 @@ void PassCells::seal() {
     }
   }
   column_of_.fit();
+  few_columns_ = 0;
+  if (column_of_.size() <= kFewColumns) {
+    for (const auto& slot : column_of_) few_[few_columns_++] = FewColumn{slot.key, slot.value};
+  }
 }
 
 const PassCell* PassCells::find(const CellKey& key) const noexcept {
-  const uint32_t* c = column_of_.find(ColumnKey{key.sheet, key.col});
+  const uint32_t* c = nullptr;
+  if (column_of_.size() <= kFewColumns) {
+    for (uint32_t i = 0; i < few_columns_; ++i) {
+      if (few_[i].key.col == key.col && few_[i].key.sheet == key.sheet) {
+        c = &few_[i].column;
+        break;
+      }
+    }
+  } else {
+    c = column_of_.find(ColumnKey{key.sheet, key.col});
+  }
   if (!c) return nullptr;
   const Column& col = columns_[*c];
   if (key.row < col.first_row || key.row > col.last_row) return nullptr;

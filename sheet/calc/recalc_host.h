@@ -320,13 +320,32 @@ private:
   std::vector<uint32_t> free_kept_;
   std::vector<Form> forms_;
   // The forms met last, by a hash of what they hold: cells come row by row,
-  // a few shapes side by side, so a form is nearly always found here.
+  // a few shapes side by side, so a form is nearly always found here. Each
+  // entry keeps its form beside its index: a miss (every cell of a column
+  // whose formulas hold a tree each) then reads no old entry of `forms_`,
+  // far back in a table of a million.
   static constexpr size_t kFormCache = 64;
-  std::array<uint32_t, kFormCache> form_cache_{};
-  bool form_cache_ready_ = false;
+  struct CachedForm {
+    Form form;
+    uint32_t index = UINT32_MAX;
+  };
+  std::array<CachedForm, kFormCache> form_cache_{};
   std::vector<Column> columns_;
   FlatMap<ColumnKey, uint32_t> column_of_;
+  // A set of a few columns (an edit's closure, a column of formulas) keeps
+  // them in a short list as well: `find` compares a few keys instead of
+  // hashing, for every read of every formula.
+  static constexpr uint32_t kFewColumns = 4;
+  struct FewColumn {
+    ColumnKey key;
+    uint32_t column = 0;
+  };
+  std::array<FewColumn, kFewColumns> few_{};
+  uint32_t few_columns_ = 0;
   bool sealed_ = false;
+  // Every key added so far came after the one before (adding merges a
+  // repeat of the previous key at once).
+  bool ascending_ = true;
 };
 
 // The formula cells of a pass gathered ahead, by whoever already walked
@@ -499,6 +518,24 @@ public:
     std::array<const FormulaExpr*, kMaxSteps> steps{};
   };
   std::array<PlainPlan, 8> plain_plans;
+  // The plans of the cells an ordering walk met, by entry of `cells`
+  // (cell_eval.cpp). A walk down a chain of formulas that each hold a tree
+  // of their own (a column typed or pasted cell by cell) visits every cell
+  // before and after the cells it waits on and evaluates it once the whole
+  // order stands, long after the few plans above have let it go: each tree
+  // is taken apart once instead. `steps` holds the kept plans' nodes, a
+  // plan's from `first` on. Made with order_links.
+  struct KeptPlan {
+    uint32_t first = 0;
+    uint8_t size = 0;
+    uint8_t known = 0;  // 0: not taken apart yet
+    bool plain = false;
+  };
+  std::vector<KeptPlan> order_plans;
+  std::vector<const FormulaExpr*> order_steps;
+  // The tree whose steps were kept last, and where.
+  const FormulaExpr* order_last_root = nullptr;
+  KeptPlan order_last;
 
   // --- EvalHost
   const Workbook& workbook() const override { return book; }

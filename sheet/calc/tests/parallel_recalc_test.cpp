@@ -165,6 +165,43 @@ TEST_F(ParallelRecalc, LargeColumnsOfIndependentFormulasAndWindowSums) {
   edit(0, 0, 1, "=A1*3");
 }
 
+TEST_F(ParallelRecalc, APassOfOnlyIndependentFormulasIsOneLevel) {
+  // Every formula reads constants only: the workers take the pass chunk by
+  // chunk as one level. A result they do not keep (a text) is left to the
+  // pass, which then still asks for every cell; with none left it asks for
+  // none. Both must count and write what the sequential pass does.
+  struct Case {
+    const char* name;
+    bool texts;  // a text result every seventh row
+  };
+  for (const Case& c : {Case{"numbers, truth values and errors", false}, Case{"and texts", true}}) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    constexpr uint32_t kRows = 5000;  // several chunks of 1,024
+    for (uint32_t r = 0; r < kRows; ++r) {
+      const std::string a = "A" + std::to_string(r + 1);
+      put(0, r, 0, std::to_string(r % 97) + ".5");
+      switch (r % 7) {
+        case 0: put(0, r, 1, c.texts ? "=" + a + "&\"x\"" : "=" + a + "-1"); break;
+        case 1: put(0, r, 1, "=" + a + "/0"); break;
+        case 2: put(0, r, 1, "=" + a + ">40"); break;
+        case 3: put(0, r, 1, "=Two!A1+" + a); break;
+        default: put(0, r, 1, "=" + a + "*2+1"); break;
+      }
+    }
+    put(1, 0, 0, "3");
+    const uint64_t before = parallel_cells_finished();
+    recalculate_all();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint64_t texts = c.texts ? (kRows + 6) / 7 : 0;
+    EXPECT_EQ(parallel_cells_finished() - before, kRows - texts);
+    EXPECT_EQ(many.calc.last_eval_count, kRows);
+    edit(1, 0, 0, "4");
+    edit(0, 7, 0, "x");
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
   // Formulas spread over many chunks of rows (4,096 each) on two sheets,
   // with results of every kind, so the write-back splits them into tasks;

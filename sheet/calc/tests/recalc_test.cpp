@@ -1052,6 +1052,19 @@ TEST(RecalcRunHost, PassCellsFindEveryCellTheyHold) {
     for (int i = 0; i < 300; ++i) k.push_back({rng() % 2, uint32_t(rng() % 120), uint32_t(rng() % 5)});
     layouts.push_back({"random", k});
   }
+  {
+    std::vector<CellKey> k = block(0, 0, 40, 1, 1);
+    k.insert(k.begin() + 10, k[10]);  // in order, one cell given twice in a row
+    layouts.push_back({"in order with a repeat", k});
+  }
+  // Four columns are looked up in a short list, five through the table.
+  layouts.push_back({"four columns in order", block(0, 3, 90, 1, 4)});
+  layouts.push_back({"five columns in order", block(0, 3, 90, 1, 5)});
+  {
+    std::vector<CellKey> k = block(0, 0, 70, 0, 1);
+    std::reverse(k.begin(), k.end());  // a closure of a chain read downwards
+    layouts.push_back({"descending", k});
+  }
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     PassCells cells;
@@ -1059,6 +1072,8 @@ TEST(RecalcRunHost, PassCellsFindEveryCellTheyHold) {
     cells.seal();
     std::set<CellKey> held(layout.keys.begin(), layout.keys.end());
     ASSERT_EQ(cells.size(), held.size());
+    ASSERT_TRUE(std::is_sorted(cells.all().begin(), cells.all().end(),
+                               [&](const PassCell& x, const PassCell& y) { return cells.key(x) < cells.key(y); }));
     for (const PassCell& c : cells.all()) ASSERT_EQ(cells.find(cells.key(c)), &c);
     for (uint64_t sheet = 0; sheet < 3; ++sheet) {
       for (uint32_t r = 0; r < 260; ++r) {
