@@ -487,6 +487,87 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
 
 namespace {
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The `c` element at `pos` when it is of the form spreadsheet programs
+// write, read in one pass: `<c` and attributes `name="value"` (or single
+// quotes) with plain letter names and no reference in the value, then `/>`,
+// or `>`, at most one `<v>` child of plain text, and `</c>`, nothing in
+// between. Gives the offset just past the cell and fills `cell` as
+// read_cell_text would; none for any other form (the cursor then reads the
+// cell), leaving `cell` unchanged.
+std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
+  const std::size_t n = doc.size();
+  if (pos + 3 > n || doc[pos] != '<' || doc[pos + 1] != 'c') return std::nullopt;
+  std::size_t i = pos + 2;
+  std::optional<std::string_view> r, s, t, vm, cm;
+  bool empty = false;
+  while (true) {
+    if (i >= n) return std::nullopt;
+    if (doc[i] == '>') {
+      ++i;
+      break;
+    }
+    if (doc[i] == '/') {
+      if (i + 1 >= n || doc[i + 1] != '>') return std::nullopt;
+      i += 2;
+      empty = true;
+      break;
+    }
+    if (!is_space(doc[i])) return std::nullopt;  // attributes are set apart by white space
+    while (i < n && is_space(doc[i])) ++i;
+    if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
+    const std::size_t name_start = i;
+    while (i < n && is_ascii_letter(doc[i])) ++i;
+    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
+    const std::string_view name = doc.substr(name_start, i - name_start);
+    if (name == "xmlns") return std::nullopt;
+    const char quote = doc[i + 1];
+    const std::size_t value_start = i + 2;
+    std::size_t close = value_start;
+    while (close < n && doc[close] != quote) {
+      if (doc[close] == '&' || doc[close] == '<') return std::nullopt;
+      ++close;
+    }
+    if (close >= n) return std::nullopt;
+    const std::string_view value = doc.substr(value_start, close - value_start);
+    i = close + 1;
+    std::optional<std::string_view>* slot = name == "r"    ? &r
+                                            : name == "s"  ? &s
+                                            : name == "t"  ? &t
+                                            : name == "vm" ? &vm
+                                            : name == "cm" ? &cm
+                                                           : nullptr;
+    if (slot && !*slot) *slot = value;  // the first of a name counts, as for the tree
+  }
+  std::optional<std::string_view> v;
+  if (!empty) {
+    const std::string_view rest = doc.substr(i);
+    if (rest.starts_with("<v>")) {
+      const std::size_t text_start = i + 3;
+      std::size_t lt = text_start;
+      while (lt < n && doc[lt] != '<') {
+        if (doc[lt] == '&') return std::nullopt;
+        ++lt;
+      }
+      if (!doc.substr(lt).starts_with("</v>")) return std::nullopt;
+      v = doc.substr(text_start, lt - text_start);
+      i = lt + 4;
+    }
+    if (!doc.substr(i).starts_with("</c>")) return std::nullopt;
+    i += 4;
+  }
+  cell.r = r;
+  cell.s = s;
+  cell.t = t;
+  cell.vm = vm;
+  cell.cm = cm;
+  cell.v = v;
+  return i;
+}
+
 // Reads the text of the `row` element at `start` into `state.row` and
 // returns the offset just past it; none for a row left to the tree.
 std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view doc, std::size_t start) {
@@ -510,6 +591,15 @@ std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view
   }
   if (opened == Token::Start) {
     while (true) {
+      // Most cells take the one-pass reading; the cursor reads the rest.
+      if (const std::size_t at = cursor.pos(); at + 1 < doc.size() && doc[at] == '<' && doc[at + 1] == 'c') {
+        RowCellText& cell = text.cells.emplace_back();
+        if (const auto past = read_plain_cell(doc, at, cell)) {
+          cursor = XmlPullCursor(doc, *past);
+          continue;
+        }
+        text.cells.pop_back();
+      }
       const Token token = cursor.next();
       if (token == Token::Text) continue;
       if (token == Token::End) {
@@ -535,8 +625,6 @@ bool row_stands_alone(const SheetReadState& state) {
   return std::none_of(row.cells.begin(), row.cells.end(),
                       [](const RowCellText& c) { return c.has_f || c.vm.has_value(); });
 }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The offset of the next tag from `from` on whose local name is "row".
 std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) {
