@@ -202,11 +202,13 @@ bool scalar_tree(const FormulaExpr& e, size_t depth) {
       const FunctionNode& f = e.as_function();
       if (is_lookup(f.name.view())) {
         // The value looked for is one value (an area would give an array),
-        // the table a reference; the rest one value each.
+        // the table a reference to one sheet (whole columns too); the rest
+        // one value each.
         for (size_t i = 0; i < f.args.size(); ++i) {
           const FormulaExpr& arg = f.args[i];
-          if (i == 1 ? !(arg.is(ExprKind::Ref) && one_sheet_ref(arg.as_ref(), true)) : !scalar_tree(arg, depth + 1))
-            return false;
+          const bool ok = i == 1 ? arg.is(ExprKind::Ref) && arg.as_ref().sheet.kind() != SheetSpec::Kind::Range
+                                 : scalar_tree(arg, depth + 1);
+          if (!ok) return false;
         }
         return true;
       }

@@ -168,8 +168,8 @@ TEST_F(ParallelRecalc, LargeColumnsOfIndependentFormulasAndWindowSums) {
 TEST_F(ParallelRecalc, ExactLookupsIntoStoredTablesRunOnWorkers) {
   // Columns of VLOOKUP, HLOOKUP and MATCH into a large table of constants
   // (shuffled numbers, texts in other cases, repeated keys, errors, gaps),
-  // a small table, a table with formulas of the pass in it and a row
-  // table; exact and approximate searches, keys found and missing, column
+  // a small table with formulas of the pass in it (left to the pass) and
+  // a row table; exact and approximate searches, keys found and missing, column
   // numbers past the table or below 1, whole columns. The workers take
   // what they can; the results are the sequential ones.
   fresh();
@@ -178,7 +178,7 @@ TEST_F(ParallelRecalc, ExactLookupsIntoStoredTablesRunOnWorkers) {
     const std::string row = std::to_string(r + 1);
     const uint32_t key = (r * 7919) % kTable;
     put(0, r, 0, r % 97 == 5 ? "" : r % 31 == 2 ? "Key" + std::to_string(key % 50) : std::to_string(key));
-    put(0, r, 1, r % 53 == 7 ? "=1/0" : std::to_string(r * 3) + ".5");
+    put(0, r, 1, r % 53 == 7 ? "#DIV/0!" : std::to_string(r * 3) + ".5");
     if (r % 11 != 4) put(0, r, 2, "t" + row);
     if (r < 100) put(1, r, 0, std::to_string(r % 40));
     if (r < 100) put(1, r, 1, r % 9 == 0 ? "=A" + row + "*2" : std::to_string(r));

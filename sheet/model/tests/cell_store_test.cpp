@@ -1436,7 +1436,10 @@ TEST(CellBlock, WholeCellsWrittenIntoABlockLeaveItsCount) {
     EXPECT_EQ(s.get(3, 4)->style, 0xFFFFFFFFu);
     EXPECT_EQ(s.get(3, 4)->formula->text, "B2");
     {
+      // A copy shares the band; a write beside the cell copies the band,
+      // whose slots then share the block.
       const CellStore copy = s;
+      s.put(3, 5, num(1));
       EXPECT_EQ(slot_at(s, 3, 4).block()->count.load(), 2u);
       EXPECT_EQ(slot_at(copy, 3, 4).block(), slot_at(s, 3, 4).block());
     }
