@@ -33,19 +33,28 @@ std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 
+// Names compared without a library call: every cell's type goes through
+// several of them.
+bool same_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // With `shared`, a shared string is left for the caller to copy: its index
 // goes there and the value returned is empty.
 Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type,
                  uint32_t* shared = nullptr) {
   const std::optional<std::string_view>& v = c.v;
-  if (type == "str") return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
-  if (type == "inlineStr") {
+  if (same_name(type, "str")) return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
+  if (same_name(type, "inlineStr")) {
     if (c.is) return Value::text(string_item_text(*c.is));
     return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   }
   if (!v) return Value{};
   const std::string_view text = trim(*v);
-  if (type == "s") {
+  if (same_name(type, "s")) {
     if (text.empty()) return Value{};
     const auto index = read_index(text);
     if (!index) return Value{};
@@ -59,12 +68,12 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     }
     return context.shared_string_values[*index];
   }
-  if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
-  if (type == "e") {
+  if (same_name(type, "b")) return Value::boolean(text == "1" || text == "true" || text == "TRUE");
+  if (same_name(type, "e")) {
     const auto error = parse_error_literal(text);
     return Value::error(error.value_or(CellError::Value));
   }
-  if (type == "d") {
+  if (same_name(type, "d")) {
     const auto serial = parse_stored_date_text(text, context.date1904);
     if (!serial) {
       push_notice(notices, kBadDate);
@@ -522,8 +531,8 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     const std::size_t name_start = i;
     while (i < n && is_ascii_letter(doc[i])) ++i;
     if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
-    const std::string_view name = doc.substr(name_start, i - name_start);
-    if (name == "xmlns") return std::nullopt;
+    const std::size_t name_size = i - name_start;
+    if (name_size == 5 && doc.substr(name_start, 5) == "xmlns") return std::nullopt;
     const char quote = doc[i + 1];
     const std::size_t value_start = i + 2;
     std::size_t close = value_start;
@@ -534,29 +543,33 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     if (close >= n) return std::nullopt;
     const std::string_view value = doc.substr(value_start, close - value_start);
     i = close + 1;
-    std::optional<std::string_view>* slot = name == "r"    ? &r
-                                            : name == "s"  ? &s
-                                            : name == "t"  ? &t
-                                            : name == "vm" ? &vm
-                                            : name == "cm" ? &cm
-                                                           : nullptr;
+    const char first = doc[name_start];
+    std::optional<std::string_view>* slot = nullptr;
+    if (name_size == 1) {
+      slot = first == 'r' ? &r : first == 's' ? &s : first == 't' ? &t : nullptr;
+    } else if (name_size == 2 && doc[name_start + 1] == 'm') {
+      slot = first == 'v' ? &vm : first == 'c' ? &cm : nullptr;
+    }
     if (slot && !*slot) *slot = value;  // the first of a name counts, as for the tree
   }
+  // The end tag of a child or of the cell: "</" `name` ">".
+  const auto end_tag = [&](std::size_t at, char name) {
+    return at + 4 <= n && doc[at] == '<' && doc[at + 1] == '/' && doc[at + 2] == name && doc[at + 3] == '>';
+  };
   std::optional<std::string_view> v;
   if (!empty) {
-    const std::string_view rest = doc.substr(i);
-    if (rest.starts_with("<v>")) {
+    if (i + 3 <= n && doc[i] == '<' && doc[i + 1] == 'v' && doc[i + 2] == '>') {
       const std::size_t text_start = i + 3;
       std::size_t lt = text_start;
       while (lt < n && doc[lt] != '<') {
         if (doc[lt] == '&') return std::nullopt;
         ++lt;
       }
-      if (!doc.substr(lt).starts_with("</v>")) return std::nullopt;
+      if (!end_tag(lt, 'v')) return std::nullopt;
       v = doc.substr(text_start, lt - text_start);
       i = lt + 4;
     }
-    if (!doc.substr(i).starts_with("</c>")) return std::nullopt;
+    if (!end_tag(i, 'c')) return std::nullopt;
     i += 4;
   }
   cell.r = r;
