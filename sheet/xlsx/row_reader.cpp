@@ -504,14 +504,15 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // write, read in one pass: `<c` and attributes `name="value"` (or single
 // quotes) with plain letter names and no reference in the value, then `/>`,
 // or `>`, at most one `<v>` child of plain text, and `</c>`, nothing in
-// between. Gives the offset just past the cell and fills `cell` as
-// read_cell_text would; none for any other form (the cursor then reads the
-// cell), leaving `cell` unchanged.
+// between. Gives the offset just past the cell and fills `cell` (a fresh
+// one) as read_cell_text would; none for any other form (the cursor then
+// reads the cell), with `cell` perhaps partly filled, for the caller to
+// drop. The attributes go straight into `cell`: locals of their own were
+// cleared for every cell, which cost more than the rest of the reading.
 std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
   const std::size_t n = doc.size();
   if (pos + 3 > n || doc[pos] != '<' || doc[pos + 1] != 'c') return std::nullopt;
   std::size_t i = pos + 2;
-  std::optional<std::string_view> r, s, t, vm, cm;
   bool empty = false;
   while (true) {
     if (i >= n) return std::nullopt;
@@ -546,9 +547,9 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     const char first = doc[name_start];
     std::optional<std::string_view>* slot = nullptr;
     if (name_size == 1) {
-      slot = first == 'r' ? &r : first == 's' ? &s : first == 't' ? &t : nullptr;
+      slot = first == 'r' ? &cell.r : first == 's' ? &cell.s : first == 't' ? &cell.t : nullptr;
     } else if (name_size == 2 && doc[name_start + 1] == 'm') {
-      slot = first == 'v' ? &vm : first == 'c' ? &cm : nullptr;
+      slot = first == 'v' ? &cell.vm : first == 'c' ? &cell.cm : nullptr;
     }
     if (slot && !*slot) *slot = value;  // the first of a name counts, as for the tree
   }
@@ -556,7 +557,6 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
   const auto end_tag = [&](std::size_t at, char name) {
     return at + 4 <= n && doc[at] == '<' && doc[at + 1] == '/' && doc[at + 2] == name && doc[at + 3] == '>';
   };
-  std::optional<std::string_view> v;
   if (!empty) {
     if (i + 3 <= n && doc[i] == '<' && doc[i + 1] == 'v' && doc[i + 2] == '>') {
       const std::size_t text_start = i + 3;
@@ -566,18 +566,12 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
         ++lt;
       }
       if (!end_tag(lt, 'v')) return std::nullopt;
-      v = doc.substr(text_start, lt - text_start);
+      cell.v = doc.substr(text_start, lt - text_start);
       i = lt + 4;
     }
     if (!end_tag(i, 'c')) return std::nullopt;
     i += 4;
   }
-  cell.r = r;
-  cell.s = s;
-  cell.t = t;
-  cell.vm = vm;
-  cell.cm = cm;
-  cell.v = v;
   return i;
 }
 
