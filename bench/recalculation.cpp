@@ -121,6 +121,31 @@ void BM_EditChainDown(benchmark::State& state) {
   state.counters["closure_cells"] = double(w->calc.last_eval_count);
 }
 
+// 10,000 exact VLOOKUPs of keys spread over a table of 100,000 rows × 5
+// columns (`tavix-bench generate lookups`), recalculated fully on fresh
+// copies.
+void BM_FullExactLookups(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 1000 : 100000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    const auto key_of = [&](uint64_t row) { return double((row * 7919) % n + 1); };
+    const std::string table = ",$A$1:$E$" + std::to_string(n) + ",3,FALSE)";
+    for (uint32_t r = 0; r < n; ++r) {
+      sheet.put_value(r, 0, Value::number(key_of(r + 1)));
+      for (uint32_t c = 1; c < 5; ++c) sheet.put_value(r, c, Value::number(double(r) * c));
+      if (r < n / 10) {
+        sheet.put_value(r, 5, Value::number(key_of((uint64_t(r + 1) * 10) % n + 1)));
+        sheet.cells.put(r, 6, Cell::from_formula(Formula::parse_input("=VLOOKUP(F" + std::to_string(r + 1) + table)));
+      }
+    }
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+}
+BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }

@@ -32,6 +32,10 @@
 //       running (=B{i-1}+A{i}), windows (=SUM(A{i}:A{i+99})), chain
 //       (=B{i+1}+A{i}, the last row =A{N}: a chain read downwards, so an
 //       edit of the last A reaches every formula).
+//       SHAPE lookups instead: a table of N rows in columns A:E (keys 1..N
+//       in A, shuffled; numbers in B:E) and, on the first N/10 rows (at
+//       least one), a key in F and =VLOOKUP(F{i},$A$1:$E${N},3,FALSE) in G:
+//       exact lookups of keys spread over the table.
 //   tavix-bench doc-build N
 //       build a word-processing document of N paragraphs of 80 characters
 //       through the model's editing primitives (mixed runs, a list, a
@@ -210,7 +214,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench open FILE\n"
     "       tavix-bench save IN OUT\n"
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
-    "       tavix-bench generate constants|independent|running|windows|chain N OUT\n"
+    "       tavix-bench generate constants|independent|running|windows|chain|lookups N OUT\n"
     "       tavix-bench doc-build N\n"
     "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n"
     "       tavix-bench doc-open FILE\n"
@@ -702,11 +706,36 @@ int edit_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The `lookups` shape's row i of n (1-based): a key table in A:E, and on
+// the first n/10 rows a key to find in F and its exact VLOOKUP in G. The
+// keys are 1..n shuffled (row times 7919, a prime, modulo n, which is a
+// permutation unless 7919 divides n; then they stay in order).
+void append_lookup_row(std::string& line, uint32_t i, uint32_t n, uint32_t lookups) {
+  const auto key_of = [&](uint64_t row) { return n % 7919 == 0 ? row : (row * 7919) % n + 1; };
+  append_integer(line, key_of(i));
+  line.append(", ");
+  append_integer(line, uint64_t(i) * 2);
+  line.append(", ");
+  append_integer(line, uint64_t(i) * 3);
+  line.append(", ");
+  append_integer(line, i % 97);
+  line.append(", ");
+  append_integer(line, uint64_t(i) * 5);
+  if (i > lookups) return;
+  line.append(", ");
+  append_integer(line, key_of((uint64_t(i) * 10) % n + 1));
+  line.append(", \"=VLOOKUP(F");
+  append_integer(line, i);
+  line.append(",$A$1:$E$");
+  append_integer(line, n);
+  line.append(",3,FALSE)\"");
+}
+
 // Rows 1..n: i in column A and, unless the shape is constants-only, the
-// shape's formula of row i in column B.
+// shape's formula of row i in column B (the lookups shape: its own rows).
 int generate_command(const std::vector<std::string>& args) {
   if (args.size() != 3) return -1;
-  enum class Kind { Constants, Independent, Running, Windows, Chain };
+  enum class Kind { Constants, Independent, Running, Windows, Chain, Lookups };
   Kind kind;
   const std::string& shape = args[0];
   if (shape == "constants") kind = Kind::Constants;
@@ -714,6 +743,7 @@ int generate_command(const std::vector<std::string>& args) {
   else if (shape == "running") kind = Kind::Running;
   else if (shape == "windows") kind = Kind::Windows;
   else if (shape == "chain") kind = Kind::Chain;
+  else if (shape == "lookups") kind = Kind::Lookups;
   else {
     std::fprintf(stderr, "tavix-bench: unknown shape `%s`\n", shape.c_str());
     return kFailed;
@@ -732,6 +762,12 @@ int generate_command(const std::vector<std::string>& args) {
   for (uint32_t i = 1; i <= n; ++i) {
     std::string& line = out.buffer();
     line.push_back('[');
+    if (kind == Kind::Lookups) {
+      append_lookup_row(line, i, n, std::max<uint32_t>(n / 10, 1));
+      line.append(i < n ? "],\n" : "]\n");
+      out.flush_if_full();
+      continue;
+    }
     append_integer(line, i);
     if (kind != Kind::Constants) {
       line.append(", \"");
@@ -749,7 +785,8 @@ int generate_command(const std::vector<std::string>& args) {
           line.append("A");
           append_integer(line, i);
           break;
-        case Kind::Constants: break;
+        case Kind::Constants:
+        case Kind::Lookups: break;
       }
       line.push_back('"');
     }

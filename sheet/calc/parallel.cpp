@@ -156,6 +156,22 @@ bool is_aggregate(std::string_view name) noexcept {
          same("COUNTIF") || same("SUMIF") || same("AVERAGEIF");
 }
 
+// The lookups a worker may run: their result is one value when the value
+// looked for is, and an exact search of a stored table goes through the
+// pass's shared index (LevelHost::stored_match_index).
+bool is_lookup(std::string_view name) noexcept {
+  const auto same = [&](std::string_view want) {
+    if (name.size() != want.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (c != want[i]) return false;
+    }
+    return true;
+  };
+  return same("VLOOKUP") || same("HLOOKUP") || same("MATCH");
+}
+
 bool value_operator(const FormulaExpr& e) noexcept {
   if (e.is(ExprKind::Binary)) return uint8_t(e.as_binary().op) < uint8_t(BinaryOp::Range);
   const UnaryOp op = e.as_unary().op;
@@ -185,6 +201,18 @@ bool scalar_tree(const FormulaExpr& e, size_t depth) {
              scalar_tree(*e.as_binary().right, depth + 1);
     case ExprKind::Function: {
       const FunctionNode& f = e.as_function();
+      if (is_lookup(f.name.view())) {
+        // The value looked for is one value (an area would give an array),
+        // the table a reference to one sheet (whole columns too); the rest
+        // one value each.
+        for (size_t i = 0; i < f.args.size(); ++i) {
+          const FormulaExpr& arg = f.args[i];
+          const bool ok = i == 1 ? arg.is(ExprKind::Ref) && arg.as_ref().sheet.kind() != SheetSpec::Kind::Range
+                                 : scalar_tree(arg, depth + 1);
+          if (!ok) return false;
+        }
+        return true;
+      }
       if (!is_aggregate(f.name.view())) return false;
       for (const FormulaExpr& arg : f.args) {
         if (arg.is(ExprKind::Ref) ? !one_sheet_ref(arg.as_ref(), true) : !scalar_tree(arg, depth + 1)) return false;
@@ -313,12 +341,30 @@ public:
   std::vector<uint16_t> level_;
 };
 
+// The extents of the sheets' stored cells, which size the reads of large
+// areas (RecalcRun::used_range of a sheet without spills), worked out once
+// for all workers of the levels: the store does not change while they run.
+class StoredExtents {
+public:
+  std::optional<RangeRef> get(uint64_t sheet, const Sheet& s) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (sheet >= extents_.size()) extents_.resize(size_t(sheet) + 1);
+    std::optional<std::optional<RangeRef>>& e = extents_[size_t(sheet)];
+    if (!e) e = s.cells.extent();
+    return *e;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::optional<std::optional<RangeRef>>> extents_;  // none: not worked out yet
+};
+
 // The evaluator's host on a worker: the workbook as stored and the results
 // of the levels before. Anything else it does not serve; it notes that the
 // formula must be left to the pass.
 class LevelHost final : public EvalHost {
 public:
-  explicit LevelHost(const RecalcRun& run) : run_(run) {}
+  LevelHost(const RecalcRun& run, StoredExtents& extents) : run_(run), extents_(extents) {}
 
   bool refused = false;
 
@@ -351,7 +397,31 @@ public:
     const uint64_t n = range.rows() * range.cols();
     return std::vector<Value>(n <= kMaxEvalArrayCells ? size_t(n) : 0);
   }
-  std::optional<RangeRef> used_range(uint64_t) override { return refuse(), std::nullopt; }
+  // RecalcRun::used_range for a sheet without spills: the extent of its
+  // stored cells.
+  std::optional<RangeRef> used_range(uint64_t sheet) override {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return std::nullopt;
+    if (!s->spill_ranges.empty()) return refuse(), std::nullopt;
+    return extents_.get(sheet, *s);
+  }
+  // RecalcRun::stored_match_index, the index shared with the pass; the
+  // last one found is kept, so a column of lookups into one table takes
+  // the shared lock once.
+  const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) override {
+    if (last_index_ && sheet == last_sheet_ && area == last_area_ && across == last_across_) return last_index_;
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return nullptr;
+    const std::optional<RangeRef> vector = stored_lookup_vector(run_, *s, sheet, area, across);
+    const ExactMatchIndex* index = vector ? run_.stored_indexes.get(*s, sheet, *vector) : nullptr;
+    if (index) {
+      last_index_ = index;
+      last_sheet_ = sheet;
+      last_area_ = area;
+      last_across_ = across;
+    }
+    return index;
+  }
   std::optional<RangeRef> content_range(uint64_t) override { return refuse(), std::nullopt; }
   Value range_array(uint64_t, const RangeRef&) override { return refuse(), Value::error(CellError::Value); }
 
@@ -381,18 +451,23 @@ private:
 
   void refuse() noexcept { refused = true; }
   const RecalcRun& run_;
+  StoredExtents& extents_;
   BandCursor cursor_;
+  const ExactMatchIndex* last_index_ = nullptr;
+  uint64_t last_sheet_ = 0;
+  RangeRef last_area_;
+  bool last_across_ = false;
 };
 
 // Evaluates the cells entry(0) .. entry(n - 1) (indexes of the pass's
 // cells) on this thread, as the pass would; a cell it cannot finish stays
 // waiting. The number of cells it finished.
 template <class Entry>
-size_t evaluate_entries(RecalcRun& run, Entry&& entry, size_t n) {
+size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, size_t n) {
   std::vector<PassCell>& all = run.cells.all();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   TreeCache trees;
-  LevelHost host(run);
+  LevelHost host(run, extents);
   size_t finished = 0;
   for (size_t k = 0; k < n; ++k) {
     PassCell& pc = all[entry(k)];
@@ -428,8 +503,8 @@ size_t evaluate_entries(RecalcRun& run, Entry&& entry, size_t n) {
   return finished;
 }
 
-size_t evaluate_entries(RecalcRun& run, const uint32_t* entries, size_t n) {
-  return evaluate_entries(run, [entries](size_t k) { return entries[k]; }, n);
+size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, const uint32_t* entries, size_t n) {
+  return evaluate_entries(run, extents, [entries](size_t k) { return entries[k]; }, n);
 }
 
 }  // namespace
@@ -513,13 +588,15 @@ size_t evaluate_independent_levels(RecalcRun& run) {
   if (other.load()) return 0;
 
   size_t finished = 0;
+  StoredExtents extents;
   if (std::accumulate(level_zero.begin(), level_zero.end(), uint64_t(0)) == n) {
     // Every cell on level 0 (a column of formulas over constants): the one
     // level is the pass's cells in order, taken chunk by chunk as they lie.
     std::vector<size_t> done(chunks, 0);
     pool.run(chunks, [&](size_t c) {
       const size_t begin = c * kChunk;
-      done[c] = evaluate_entries(run, [begin](size_t k) { return begin + k; }, std::min(kChunk, n - begin));
+      done[c] =
+          evaluate_entries(run, extents, [begin](size_t k) { return begin + k; }, std::min(kChunk, n - begin));
     });
     for (size_t d : done) finished += d;
     g_finished.fetch_add(finished, std::memory_order_relaxed);
@@ -551,11 +628,11 @@ size_t evaluate_independent_levels(RecalcRun& run) {
   // Level by level; a small level on this thread alone.
   for (const std::vector<uint32_t>& level : by_level) {
     if (level.size() < kMinParallelLevel) {
-      evaluate_entries(run, level.data(), level.size());
+      evaluate_entries(run, extents, level.data(), level.size());
     } else {
       pool.run((level.size() + kChunk - 1) / kChunk, [&](size_t c) {
         const size_t begin = c * kChunk;
-        evaluate_entries(run, level.data() + begin, std::min(kChunk, level.size() - begin));
+        evaluate_entries(run, extents, level.data() + begin, std::min(kChunk, level.size() - begin));
       });
     }
     for (uint32_t i : level) finished += all[i].state == PassState::Done;

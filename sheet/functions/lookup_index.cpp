@@ -1,6 +1,7 @@
 #include "sheet/functions/lookup_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -20,18 +21,25 @@ uint64_t number_key(double x) noexcept {
   return std::bit_cast<uint64_t>(r);
 }
 
-// A stable least-significant-byte radix sort on the keys; a byte that every
-// key shares costs one counting pass and no move.
+// A stable least-significant-byte radix sort on the keys. The counts of
+// every byte come from one read of the keys (a byte's counts do not depend
+// on the order), and a byte that every key shares costs no move.
 template <class KeyedPosition>
 void radix_sort(std::vector<KeyedPosition>& a) {
-  std::vector<KeyedPosition> tmp(a.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t count[257] = {};
-    for (const KeyedPosition& e : a) ++count[((e.key >> shift) & 255) + 1];
+  std::vector<std::array<size_t, 257>> counts(8);
+  for (std::array<size_t, 257>& c : counts) c.fill(0);
+  for (const KeyedPosition& e : a) {
+    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][((e.key >> (8 * b)) & 255) + 1];
+  }
+  std::vector<KeyedPosition> tmp;
+  for (int b = 0; b < 8; ++b) {
+    std::array<size_t, 257>& count = counts[size_t(b)];
     bool shared = false;
-    for (int b = 1; b <= 256 && !shared; ++b) shared = count[b] == a.size();
+    for (int v = 1; v <= 256 && !shared; ++v) shared = count[size_t(v)] == a.size();
     if (shared) continue;
-    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+    for (int v = 0; v < 256; ++v) count[size_t(v) + 1] += count[size_t(v)];
+    if (tmp.size() != a.size()) tmp.resize(a.size());
+    const int shift = 8 * b;
     for (const KeyedPosition& e : a) tmp[count[(e.key >> shift) & 255]++] = e;
     a.swap(tmp);
   }

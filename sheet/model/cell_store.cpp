@@ -1,6 +1,7 @@
 #include "sheet/model/cell_store.h"
 
 #include "common/memory/huge_pages.h"
+#include "sheet/model/detail/record_pool.h"
 
 #include <sys/mman.h>
 
@@ -294,20 +295,37 @@ bool operator==(const Cell& a, const Cell& b) {
 
 namespace detail {
 
+namespace {
+using CellBlockPool = RecordPool<sizeof(CellBlock)>;
+static_assert(alignof(CellBlock) <= alignof(void*));
+}  // namespace
+
+void* CellBlock::operator new(std::size_t size) {
+  if (size != sizeof(CellBlock)) return ::operator new(size);
+  return CellBlockPool::allocate();
+}
+
+void CellBlock::operator delete(void* p, std::size_t size) noexcept {
+  if (size != sizeof(CellBlock)) {
+    ::operator delete(p);
+    return;
+  }
+  CellBlockPool::release(p);
+}
+
 void CellSlot::drop_block(CellBlock* b) noexcept {
   if (b->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
 }
 
 void CellSlot::fill_block(Cell&& c) {
-  auto* b = new CellBlock{{1}, std::move(c)};
-  keep_for_leak_check(reinterpret_cast<uint64_t>(b));
+  auto* b = new CellBlock(std::move(c));
   tag_ |= kSlotBlock << kKindShift;
   payload_ = reinterpret_cast<uint64_t>(b);
   style_ = 0;
 }
 
 Cell CellSlot::to_cell() const {
-  if (is_block()) return block()->cell;
+  if (is_block()) return block_cell();
   return Cell(*view());  // the copy takes its own reference to a text
 }
 
@@ -316,9 +334,9 @@ Cell CellSlot::take() noexcept {
   if (is_block()) {
     CellBlock* b = mutable_block();
     if (b->count.load(std::memory_order_acquire) == 1) {
-      out = std::move(b->cell);
+      out = std::move(static_cast<Cell&>(*b));
     } else {
-      out = b->cell;
+      out = block_cell();
     }
     drop_block(b);
   } else {
@@ -333,22 +351,21 @@ Cell& CellSlot::hold() {
   if (!is_block()) fill_block(take());
   CellBlock* b = mutable_block();
   if (b->count.load(std::memory_order_acquire) != 1) {
-    auto* own = new CellBlock{{1}, b->cell};
-    keep_for_leak_check(reinterpret_cast<uint64_t>(own));
+    auto* own = new CellBlock(block_cell());
     drop_block(b);
     payload_ = reinterpret_cast<uint64_t>(own);
     b = own;
   }
-  return b->cell;
+  return *b;
 }
 
 void CellSlot::settle() noexcept {
-  if (!is_block() || !fits(block()->cell)) return;
+  if (!is_block() || !fits(block_cell())) return;
   CellBlock* b = mutable_block();
   // A copy of the band taken while a handle was out shares the block; it
   // stays a block then (the copy reads it).
   if (b->count.load(std::memory_order_acquire) != 1) return;
-  Cell c = std::move(b->cell);
+  Cell c = std::move(static_cast<Cell&>(*b));
   drop_block(b);
   forget();
   fill(std::move(c));  // fits: no allocation

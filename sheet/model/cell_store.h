@@ -164,10 +164,11 @@ class CellPtr;
 
 namespace detail {
 // LeakSanitizer finds the blocks still in use by scanning memory for aligned
-// pointers, and a packed slot holds its pointer unaligned: a text or a cell
-// block reached only through slots (a store alive at exit) would read as
-// leaked. Sanitized builds mark each block as in use when a slot takes it;
-// the mark goes with the block when it is freed.
+// pointers, and a packed slot holds its pointer unaligned: a text reached
+// only through slots (a store alive at exit) would read as leaked.
+// Sanitized builds mark each text as in use when a slot takes it; the mark
+// goes with the text when it is freed. Cell blocks need no mark: their pool
+// keeps every block of records reachable.
 inline void keep_for_leak_check([[maybe_unused]] uint64_t block) noexcept {
 #if defined(TAVIX_PACKED_SLOT_LEAK_CHECK)
   __lsan_ignore_object(reinterpret_cast<const void*>(block));
@@ -175,11 +176,21 @@ inline void keep_for_leak_check([[maybe_unused]] uint64_t block) noexcept {
 }
 
 // A cell that does not fit a slot, in a counted block of its own: slots
-// that copies of a band share point at one block.
-struct CellBlock {
+// that copies of a band share point at one block. The count sits in the
+// room a Cell leaves after its style (a derived class may use its base's
+// tail padding), so a block is 32 bytes; blocks come from a pool
+// (cell_store.cpp), which owns them, so a slot's formula cell costs its
+// 14 bytes and one 32-byte record.
+struct CellBlock : Cell {
+  explicit CellBlock(Cell&& c) noexcept : Cell(std::move(c)) {}
+  explicit CellBlock(const Cell& c) : Cell(c) {}
+
   std::atomic<uint32_t> count{1};
-  Cell cell;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
+static_assert(sizeof(CellBlock) == 32, "a cell block must stay one 32-byte record");
 
 inline constexpr uint32_t kKeyBits = 20;  // 6 bits of row within the band, 14 of column
 inline constexpr uint32_t kKeyMask = (1u << kKeyBits) - 1;
@@ -239,13 +250,13 @@ public:
   uint64_t payload() const noexcept { return payload_; }
   uint32_t plain_style() const noexcept { return style_; }
   // The full cell of a block slot.
-  const Cell& block_cell() const noexcept { return block()->cell; }
+  const Cell& block_cell() const noexcept { return *block(); }
   const CellBlock* block() const noexcept { return reinterpret_cast<const CellBlock*>(payload_); }
 
   bool is_blank() const noexcept {
-    return is_block() ? block()->cell.is_blank() : kind() == uint32_t(ValueKind::Empty) && style_ == 0;
+    return is_block() ? block()->is_blank() : kind() == uint32_t(ValueKind::Empty) && style_ == 0;
   }
-  bool has_formula() const noexcept { return is_block() && block()->cell.formula; }
+  bool has_formula() const noexcept { return is_block() && block()->formula; }
   // The text or cell block the payload points at, or null: for prefetching.
   const void* shared_block() const noexcept {
     return kind() == uint32_t(ValueKind::Text) || is_block() ? reinterpret_cast<const void*>(payload_) : nullptr;
@@ -433,7 +444,7 @@ private:
 inline CellPtr detail::CellSlot::view() const noexcept {
   CellPtr p;
   if (is_block()) {
-    p.p_ = &block()->cell;
+    p.p_ = block();
   } else {
     p.borrow(payload_, ValueKind(kind()), style_);
   }

@@ -1,18 +1,11 @@
 #include "sheet/model/formula.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
+#include "sheet/model/detail/record_pool.h"
 #include "sheet/model/formula_shapes.h"
-#include "common/memory/huge_pages.h"
 
 namespace tavix {
 
@@ -25,153 +18,17 @@ constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 // the record larger than 72 bytes.
 static_assert(sizeof(Formula) <= 72);
 
-// The record pool. Each thread keeps a short list of free records and a run
-// of never-used ones, so a record costs a pop or a bump without a lock; the
-// runs come from blocks of kBlockRecords records, and a thread whose list
-// grows long hands a batch back to the shared list, where others take it.
-// Blocks are never returned to the system: a record freed is a record the
-// next workbook reuses. Under AddressSanitizer a free record is poisoned
-// but for its link, so a use after its release is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-void poison(void* r, std::size_t n) noexcept { ASAN_POISON_MEMORY_REGION(r, n); }
-void unpoison(void* r, std::size_t n) noexcept { ASAN_UNPOISON_MEMORY_REGION(r, n); }
-#else
-void poison(void*, std::size_t) noexcept {}
-void unpoison(void*, std::size_t) noexcept {}
-#endif
-
+// Records come from the model's record pool (detail/record_pool.h): a
+// record costs a pop or a bump without a lock.
 constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
-constexpr std::size_t kBatch = 256;
-// A block is one huge page, aligned to it: a million records then cost the
-// kernel about 35 page faults instead of 18,000 (most of a file's reading
-// time went into first touches of fresh 4 KiB pages), and a block of a few
-// records takes no more resident memory than its touched pages.
-constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
-constexpr std::size_t kBlockRecords = kBlockBytes / kRecordBytes / kBatch * kBatch;
-static_assert(kRecordBytes >= sizeof(void*) && alignof(Formula) <= alignof(std::max_align_t));
-static_assert(kBlockRecords >= kBatch);
-
-// A fresh block of kBlockBytes aligned to kBlockBytes, advised to be backed
-// by a huge page; null when the system has no memory left.
-char* new_block() noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-  // From the heap instead, where LeakSanitizer looks for the pointers the
-  // records hold (their trees and texts); alignment does not matter here.
-  return static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
-#else
-  void* p = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~std::uintptr_t(kBlockBytes - 1);
-  // The unaligned head and tail go back at once; what stays is the block.
-  if (aligned > start) (void)::munmap(p, aligned - start);
-  if (const std::uintptr_t tail = start + 2 * kBlockBytes - (aligned + kBlockBytes); tail > 0) {
-    (void)::munmap(reinterpret_cast<void*>(aligned + kBlockBytes), tail);
-  }
-  advise_huge_block(reinterpret_cast<void*>(aligned), kBlockBytes);
-  return reinterpret_cast<char*>(aligned);
-#endif
-}
-
-struct FreeRecord {
-  FreeRecord* next;
-};
-
-struct SharedPool {
-  std::mutex mutex;
-  FreeRecord* free = nullptr;
-  std::size_t free_count = 0;
-  char* next = nullptr;  // the never-used part of the newest block
-  char* end = nullptr;
-};
-
-// Never destroyed: records may still be released by static destructors.
-SharedPool& shared_pool() {
-  static SharedPool* pool = new SharedPool;
-  return *pool;
-}
-
-struct ThreadPool {
-  FreeRecord* free = nullptr;
-  std::size_t free_count = 0;
-  char* next = nullptr;  // a run of never-used records
-  char* end = nullptr;
-  bool gone = false;     // the thread is ending: releases go to the shared list
-};
-constinit thread_local ThreadPool t_pool;
-
-// Moves up to `n` records from the front of `from` onto `to`.
-void move_records(FreeRecord*& from, std::size_t& from_count, FreeRecord*& to, std::size_t& to_count, std::size_t n) {
-  while (n-- > 0 && from) {
-    FreeRecord* r = from;
-    from = r->next;
-    --from_count;
-    r->next = to;
-    to = r;
-    ++to_count;
-  }
-}
-
-// Hands a thread's records back to the shared list when the thread ends.
-struct ThreadPoolExit {
-  ~ThreadPoolExit() {
-    ThreadPool& t = t_pool;
-    t.gone = true;
-    SharedPool& s = shared_pool();
-    const std::lock_guard lock(s.mutex);
-    for (; t.next != t.end; t.next += kRecordBytes) {
-      auto* r = reinterpret_cast<FreeRecord*>(t.next);
-      r->next = s.free;
-      s.free = r;
-      ++s.free_count;
-    }
-    move_records(t.free, t.free_count, s.free, s.free_count, t.free_count);
-  }
-};
-thread_local ThreadPoolExit t_pool_exit;
-
-// Gives the thread a batch of free records or a fresh run; false when the
-// system has no memory left.
-bool refill(ThreadPool& t) {
-  (void)&t_pool_exit;  // registers the hand-back at thread exit
-  SharedPool& s = shared_pool();
-  const std::lock_guard lock(s.mutex);
-  if (s.free) {
-    move_records(s.free, s.free_count, t.free, t.free_count, kBatch);
-    return true;
-  }
-  if (s.next == s.end) {
-    char* block = new_block();
-    if (!block) return false;
-    s.next = block;
-    s.end = block + kBlockRecords * kRecordBytes;
-  }
-  t.next = s.next;
-  t.end = s.next + kBatch * kRecordBytes;
-  s.next = t.end;
-  return true;
-}
+static_assert(alignof(Formula) <= alignof(void*));
+using FormulaPool = detail::RecordPool<kRecordBytes>;
 
 }  // namespace
 
 void* Formula::operator new(std::size_t size) {
   if (size != sizeof(Formula)) return ::operator new(size);
-  ThreadPool& t = t_pool;
-  for (;;) {
-    if (t.free) {
-      FreeRecord* r = t.free;
-      t.free = r->next;
-      --t.free_count;
-      unpoison(r, kRecordBytes);
-      return r;
-    }
-    if (t.next != t.end) {
-      void* r = t.next;
-      t.next += kRecordBytes;
-      return r;
-    }
-    if (!refill(t)) throw std::bad_alloc();
-  }
+  return FormulaPool::allocate();
 }
 
 void Formula::operator delete(void* p, std::size_t size) noexcept {
@@ -180,25 +37,7 @@ void Formula::operator delete(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  auto* r = static_cast<FreeRecord*>(p);
-  poison(reinterpret_cast<char*>(r) + sizeof(FreeRecord), kRecordBytes - sizeof(FreeRecord));
-  ThreadPool& t = t_pool;
-  if (t.gone) {
-    SharedPool& s = shared_pool();
-    const std::lock_guard lock(s.mutex);
-    r->next = s.free;
-    s.free = r;
-    ++s.free_count;
-    return;
-  }
-  if (!t.free) (void)&t_pool_exit;  // a thread that only releases hands them back too
-  r->next = t.free;
-  t.free = r;
-  if (++t.free_count > 2 * kBatch) {
-    SharedPool& s = shared_pool();
-    const std::lock_guard lock(s.mutex);
-    move_records(t.free, t.free_count, s.free, s.free_count, kBatch);
-  }
+  FormulaPool::release(p);
 }
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }

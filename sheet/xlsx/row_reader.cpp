@@ -33,19 +33,28 @@ std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 
+// Names compared without a library call: every cell's type goes through
+// several of them.
+bool same_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // With `shared`, a shared string is left for the caller to copy: its index
 // goes there and the value returned is empty.
 Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type,
                  uint32_t* shared = nullptr) {
   const std::optional<std::string_view>& v = c.v;
-  if (type == "str") return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
-  if (type == "inlineStr") {
+  if (same_name(type, "str")) return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
+  if (same_name(type, "inlineStr")) {
     if (c.is) return Value::text(string_item_text(*c.is));
     return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   }
   if (!v) return Value{};
   const std::string_view text = trim(*v);
-  if (type == "s") {
+  if (same_name(type, "s")) {
     if (text.empty()) return Value{};
     const auto index = read_index(text);
     if (!index) return Value{};
@@ -59,12 +68,12 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     }
     return context.shared_string_values[*index];
   }
-  if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
-  if (type == "e") {
+  if (same_name(type, "b")) return Value::boolean(text == "1" || text == "true" || text == "TRUE");
+  if (same_name(type, "e")) {
     const auto error = parse_error_literal(text);
     return Value::error(error.value_or(CellError::Value));
   }
-  if (type == "d") {
+  if (same_name(type, "d")) {
     const auto serial = parse_stored_date_text(text, context.date1904);
     if (!serial) {
       push_notice(notices, kBadDate);
@@ -487,6 +496,85 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
 
 namespace {
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The `c` element at `pos` when it is of the form spreadsheet programs
+// write, read in one pass: `<c` and attributes `name="value"` (or single
+// quotes) with plain letter names and no reference in the value, then `/>`,
+// or `>`, at most one `<v>` child of plain text, and `</c>`, nothing in
+// between. Gives the offset just past the cell and fills `cell` (a fresh
+// one) as read_cell_text would; none for any other form (the cursor then
+// reads the cell), with `cell` perhaps partly filled, for the caller to
+// drop. The attributes go straight into `cell`: locals of their own were
+// cleared for every cell, which cost more than the rest of the reading.
+std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
+  const std::size_t n = doc.size();
+  if (pos + 3 > n || doc[pos] != '<' || doc[pos + 1] != 'c') return std::nullopt;
+  std::size_t i = pos + 2;
+  bool empty = false;
+  while (true) {
+    if (i >= n) return std::nullopt;
+    if (doc[i] == '>') {
+      ++i;
+      break;
+    }
+    if (doc[i] == '/') {
+      if (i + 1 >= n || doc[i + 1] != '>') return std::nullopt;
+      i += 2;
+      empty = true;
+      break;
+    }
+    if (!is_space(doc[i])) return std::nullopt;  // attributes are set apart by white space
+    while (i < n && is_space(doc[i])) ++i;
+    if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
+    const std::size_t name_start = i;
+    while (i < n && is_ascii_letter(doc[i])) ++i;
+    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
+    const std::size_t name_size = i - name_start;
+    if (name_size == 5 && doc.substr(name_start, 5) == "xmlns") return std::nullopt;
+    const char quote = doc[i + 1];
+    const std::size_t value_start = i + 2;
+    std::size_t close = value_start;
+    while (close < n && doc[close] != quote) {
+      if (doc[close] == '&' || doc[close] == '<') return std::nullopt;
+      ++close;
+    }
+    if (close >= n) return std::nullopt;
+    const std::string_view value = doc.substr(value_start, close - value_start);
+    i = close + 1;
+    const char first = doc[name_start];
+    std::optional<std::string_view>* slot = nullptr;
+    if (name_size == 1) {
+      slot = first == 'r' ? &cell.r : first == 's' ? &cell.s : first == 't' ? &cell.t : nullptr;
+    } else if (name_size == 2 && doc[name_start + 1] == 'm') {
+      slot = first == 'v' ? &cell.vm : first == 'c' ? &cell.cm : nullptr;
+    }
+    if (slot && !*slot) *slot = value;  // the first of a name counts, as for the tree
+  }
+  // The end tag of a child or of the cell: "</" `name` ">".
+  const auto end_tag = [&](std::size_t at, char name) {
+    return at + 4 <= n && doc[at] == '<' && doc[at + 1] == '/' && doc[at + 2] == name && doc[at + 3] == '>';
+  };
+  if (!empty) {
+    if (i + 3 <= n && doc[i] == '<' && doc[i + 1] == 'v' && doc[i + 2] == '>') {
+      const std::size_t text_start = i + 3;
+      std::size_t lt = text_start;
+      while (lt < n && doc[lt] != '<') {
+        if (doc[lt] == '&') return std::nullopt;
+        ++lt;
+      }
+      if (!end_tag(lt, 'v')) return std::nullopt;
+      cell.v = doc.substr(text_start, lt - text_start);
+      i = lt + 4;
+    }
+    if (!end_tag(i, 'c')) return std::nullopt;
+    i += 4;
+  }
+  return i;
+}
+
 // Reads the text of the `row` element at `start` into `state.row` and
 // returns the offset just past it; none for a row left to the tree.
 std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view doc, std::size_t start) {
@@ -510,6 +598,15 @@ std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view
   }
   if (opened == Token::Start) {
     while (true) {
+      // Most cells take the one-pass reading; the cursor reads the rest.
+      if (const std::size_t at = cursor.pos(); at + 1 < doc.size() && doc[at] == '<' && doc[at + 1] == 'c') {
+        RowCellText& cell = text.cells.emplace_back();
+        if (const auto past = read_plain_cell(doc, at, cell)) {
+          cursor = XmlPullCursor(doc, *past);
+          continue;
+        }
+        text.cells.pop_back();
+      }
       const Token token = cursor.next();
       if (token == Token::Text) continue;
       if (token == Token::End) {
@@ -535,8 +632,6 @@ bool row_stands_alone(const SheetReadState& state) {
   return std::none_of(row.cells.begin(), row.cells.end(),
                       [](const RowCellText& c) { return c.has_f || c.vm.has_value(); });
 }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The offset of the next tag from `from` on whose local name is "row".
 std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) {

@@ -202,6 +202,60 @@ TEST_F(ParallelRecalc, APassOfOnlyIndependentFormulasIsOneLevel) {
   }
 }
 
+TEST_F(ParallelRecalc, ExactLookupsIntoStoredTablesRunOnWorkers) {
+  // Columns of VLOOKUP, HLOOKUP and MATCH into a large table of constants
+  // (shuffled numbers, texts in other cases, repeated keys, errors, gaps),
+  // a small table with formulas of the pass in it (left to the pass) and
+  // a row table; exact and approximate searches, keys found and missing, column
+  // numbers past the table or below 1, whole columns. The workers take
+  // what they can; the results are the sequential ones.
+  fresh();
+  constexpr uint32_t kTable = 5000;
+  for (uint32_t r = 0; r < kTable; ++r) {
+    const std::string row = std::to_string(r + 1);
+    const uint32_t key = (r * 7919) % kTable;
+    put(0, r, 0, r % 97 == 5 ? "" : r % 31 == 2 ? "Key" + std::to_string(key % 50) : std::to_string(key));
+    put(0, r, 1, r % 53 == 7 ? "#DIV/0!" : std::to_string(r * 3) + ".5");
+    if (r % 11 != 4) put(0, r, 2, "t" + row);
+    if (r < 100) put(1, r, 0, std::to_string(r % 40));
+    if (r < 100) put(1, r, 1, r % 9 == 0 ? "=A" + row + "*2" : std::to_string(r));
+  }
+  for (uint32_t c = 0; c < 30; ++c) {
+    put(1, 200, c, std::to_string((c * 7) % 30));
+    put(1, 201, c, "h" + std::to_string(c));
+  }
+  std::mt19937 rng(29);
+  const auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+  for (uint32_t r = 0; r < 3000; ++r) {
+    const std::string row = std::to_string(r + 1);
+    put(0, r, 4, pick(9) == 0 ? "key" + std::to_string(pick(60)) : std::to_string(pick(kTable + 200)));
+    const std::string f = "E" + row;
+    std::string formula;
+    switch (pick(12)) {
+      case 0: formula = "=HLOOKUP(" + std::to_string(pick(33)) + ",Two!A201:AD202,2,FALSE)"; break;
+      case 1: formula = "=MATCH(" + f + ",A1:A5000,0)"; break;
+      case 2: formula = "=VLOOKUP(" + std::to_string(pick(45)) + ",Two!A1:B100,2,FALSE)"; break;
+      case 3: formula = "=VLOOKUP(" + f + ",A1:C5000," + std::to_string(pick(5)) + ",FALSE)"; break;
+      case 4: formula = "=VLOOKUP(" + f + ",A1:C5000,2,TRUE)"; break;
+      case 5: formula = "=VLOOKUP(" + f + ",A:C,3,0)+1"; break;
+      case 6: formula = "=MATCH(" + f + ",A1:C1,0)"; break;
+      default: formula = "=VLOOKUP(" + f + ",$A$1:$C$5000,2,FALSE)"; break;
+    }
+    put(0, r, 6, formula);
+  }
+  const uint64_t before = parallel_cells_finished();
+  recalculate_all();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(parallel_cells_finished() - before, uint64_t(1000)) << "the lookups stayed with the pass";
+  edit(0, 17, 4, "12");
+  edit(0, 3, 0, "Key3");
+  edit(0, 40, 6, "=VLOOKUP(E41,A1:C5000,3,FALSE)");
+  // An area looked up gives an array: such a lookup keeps the whole pass
+  // sequential, its spill included.
+  put(0, 3100, 6, "=VLOOKUP(E1:E3,A1:C5000,2,FALSE)");
+  recalculate_all();
+}
+
 TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
   // Formulas spread over many chunks of rows (4,096 each) on two sheets,
   // with results of every kind, so the write-back splits them into tasks;

@@ -1411,6 +1411,79 @@ TEST(CellSlot, TextsAndBlocksAreCountedOncePerHolder) {
   EXPECT_EQ(record->use_count(), 1u);
 }
 
+// A block keeps its count in the room after its cell's style: whole cells
+// assigned and swapped into a block, by every writer, must leave the count
+// alone (a count written over frees a block early or never, which
+// AddressSanitizer reports).
+TEST(CellBlock, WholeCellsWrittenIntoABlockLeaveItsCount) {
+  StubLanguageScope lang;
+  for (const bool by_writer : {false, true}) {
+    SCOPED_TRACE(by_writer);
+    CellStore s;
+    CellWriter writer;
+    s.put(3, 4, Cell::from_formula(Formula::from_text("A1")));
+    {
+      CellHandle h = by_writer ? writer.get_mut(s, 3, 4) : s.get_mut(3, 4);
+      ASSERT_TRUE(h);
+      Cell other = Cell::from_formula(Formula::from_text("B2"));
+      other.style = 0xFFFFFFFFu;
+      other.value = Value::text("all bits of the style set");
+      *h = other;
+      std::swap(*h, other);
+      *h = std::move(other);
+      EXPECT_EQ(slot_at(s, 3, 4).block()->count.load(), 1u);
+    }
+    EXPECT_EQ(s.get(3, 4)->style, 0xFFFFFFFFu);
+    EXPECT_EQ(s.get(3, 4)->formula->text, "B2");
+    {
+      // A copy shares the band; a write beside the cell copies the band,
+      // whose slots then share the block.
+      const CellStore copy = s;
+      s.put(3, 5, num(1));
+      EXPECT_EQ(slot_at(s, 3, 4).block()->count.load(), 2u);
+      EXPECT_EQ(slot_at(copy, 3, 4).block(), slot_at(s, 3, 4).block());
+    }
+    EXPECT_EQ(slot_at(s, 3, 4).block()->count.load(), 1u);
+    EXPECT_EQ(s.get(3, 4)->value.as_text(), "all bits of the style set");
+    expect_sound(s);
+  }
+}
+
+// Blocks come from per-thread pools and may be freed on any thread: blocks
+// made on one thread, copied for writing on a second and freed with a
+// snapshot on a third keep every cell whole, and go back to be used again.
+TEST(CellBlock, BlocksMadeWrittenAndFreedOnDifferentThreadsStayWhole) {
+  StubLanguageScope lang;
+  constexpr uint32_t kRows = 3000;
+  const auto text_of = [](uint32_t r) { return "A" + std::to_string(r + 1); };
+  CellStore store;
+  std::thread([&] {
+    for (uint32_t r = 0; r < kRows; ++r) store.put(r, 1, Cell::from_formula(Formula::from_text(text_of(r))));
+  }).join();
+  auto snapshot = std::make_unique<CellStore>(store);
+  std::thread([&] {
+    CellWriter writer;
+    for (uint32_t r = 0; r < kRows; ++r) {
+      CellHandle h = writer.get_mut(store, r, 1);
+      ASSERT_TRUE(h);
+      h->value = Value::number(double(r));
+    }
+  }).join();
+  std::thread([&] { snapshot.reset(); }).join();
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const CellPtr c = store.get(r, 1);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->formula);
+    EXPECT_EQ(c->formula->text, text_of(r));
+    EXPECT_EQ(c->value.as_number(), double(r));
+  }
+  expect_sound(store);
+  CellStore again;
+  for (uint32_t r = 0; r < kRows; ++r) again.put(r, 0, Cell::from_value(Value::number(1), 70000 + r));
+  for (uint32_t r = 0; r < kRows; ++r) EXPECT_EQ(again.get(r, 0)->style, 70000 + r);
+  expect_sound(again);
+}
+
 // Under AddressSanitizer a leak or a double free of a text, an array or a
 // block fails here as a cell changes its kind in place, by every writer.
 TEST(CellSlot, CellsChangingKindInPlaceFreeWhatTheyHeld) {

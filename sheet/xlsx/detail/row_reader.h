@@ -67,6 +67,10 @@ class ArrayAreaIndex {
 // One cell of a row as read from the text: raw attribute values (none when
 // absent; entities already undone) and the texts of its children.
 struct RowCellText {
+  // Provided, so that a new cell of a row's list is built member by member
+  // rather than cleared whole first (every cell of a file makes one).
+  RowCellText() noexcept {}
+
   std::optional<std::string_view> r, s, t, vm, cm;
   std::optional<std::string_view> v;     // the first `v` child's text
   const SheetXmlElement* is = nullptr;   // an inline string (tree only)

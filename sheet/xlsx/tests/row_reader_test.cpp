@@ -209,6 +209,16 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
       {R"(<row><c><v>1</v></c><c><v/></c><c><v> 2 </v></c></row><row r="x"><c r="1A"><v>3</v></c><c><v></v></c></row>)"
        R"(<row r="0"><c><v>4</v></c></row><row r="2"><c r="XFE2"><v>5</v></c><c vm="1" r="C2"><v>6</v></c></row>)",
        4, "C1 s0 n2.000000"},
+      // Cells of the usual form and those just beside it: single quotes,
+      // repeated and unknown attributes, tabs and line breaks between
+      // attributes, white space before "/>", empty cells, prefixed names
+      // and namespace declarations, references in values, ">" in a value,
+      // white space between children.
+      {"<row r=\"1\"><c r='A1' s=\"1\" t='s' ph=\"1\"><v>1</v></c><c\tr=\"B1\"\n s=\"2\" r=\"Z9\" ><v>2.5</v></c>"
+       R"(<c r="C1" /><c r="D1"></c><c/><c r="E1" x:r="F1" xmlns:x="u"><v>3</v></c><c r="G1"><v>a&gt;b</v></c>)"
+       R"(<c r="H1" t="str"><v>x>y</v></c><c r="I1"> <v>4</v> </c><c r="J1" t="e"><v>#DIV/0!</v></c>)"
+       R"(<c r="K&#49;" t="b"><v>1</v></c><c r="L1" t="s"><v>0</v><v>1</v></c></row>)",
+       1, "B1 s6 n2.500000"},
       // Left to the tree: an inline string, a comment, CDATA, an unknown
       // child, a stray end tag; the rows around them are still read from the text.
       {R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
