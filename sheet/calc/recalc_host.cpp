@@ -337,7 +337,7 @@ Value RecalcRun::stored_value(const CellKey& key) const {
 
 Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
   const CellKey key{sheet, row, col};
-  if (cells.find(key)) return evaluate_cell(*this, key);
+  if (PassCell* pc = cells.find(key)) return evaluate_cell(*this, *pc);
   if (!spills.empty()) {
     if (auto hit = spills.covering(sheet, row, col)) {
       if (iterative && cycle_tainted.contains(hit->anchor)) touched_cycle = true;

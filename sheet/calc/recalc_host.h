@@ -463,8 +463,6 @@ public:
   // it nested evaluations may go.
   uintptr_t stack_base = 0;
   size_t stack_budget = 0;
-  // For each entry of `circular`, the evaluation that read the open cell.
-  std::vector<CellKey> circular_readers;
   // An abandoned evaluation keeps the re-entries it met in their places, so
   // the list is the one evaluating every cell in place gives, wherever the
   // stack budget cut a chain. Taken up again it meets the same re-entries
@@ -478,6 +476,19 @@ public:
     bool itself = false;
   };
   std::map<CellKey, MetBefore> met_before;
+  // What an evaluation learns of the re-entries it met without a walk of
+  // `circular` (a column of cells each reading all the others grows it to
+  // millions of entries): per entry of `cells`, how often the cell was
+  // listed (made on the first re-entry of the pass); per running
+  // evaluation, innermost last (as `chain` past the parked cells), how many
+  // entries it listed as the reader and its entry of met_before (null for
+  // none; entries of a map stay put).
+  std::vector<uint32_t> times_listed;
+  struct Running {
+    uint64_t listed = 0;
+    MetBefore* met = nullptr;
+  };
+  std::vector<Running> running;
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
