@@ -755,27 +755,37 @@ const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Shee
   return *extent;
 }
 
-template <class Visit>
-bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
-  const Sheet* s = book.sheet(size_t(sheet));
-  if (!s) return false;
+RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range) {
   // Every formula inside the range first, so the walk below reads finished
   // values and never starts an evaluation between two visits. Only a
   // formula cell of this pass can start one (any other formula cell reads
   // what the sheet stores; no spill of the pass covers a formula cell): a
   // range holding none, a plain data range as most are, needs no such walk.
-  if (cells.may_hold(sheet, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col))) {
-    for (const CellEntry e : s->cells.iter_range(range))
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s.cells.iter_range(range))
       if (e.cell.formula) cell_value(sheet, e.row, e.col);
   }
   // An abandoned evaluation's result is dropped: spare it the walk.
-  if (unwinding) return true;
+  if (unwinding) return StreamStart::Dropped;
   // Spilled values are not in the cell store: let the caller read them.
-  if (spills.on_sheet(sheet)) return false;
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  if (!s->spills.empty()) {
-    if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
+  if (spills.on_sheet(sheet)) return StreamStart::Decline;
+  if (!s.spills.empty()) {
+    if (!s.spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return StreamStart::Decline;
   }
+  return StreamStart::Stream;
+}
+
+template <class Visit>
+bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  switch (start_stream(sheet, *s, range)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return false;
+    case StreamStart::Dropped: return true;
+  }
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
     return cell.formula ? visit(row, col, cell_value(sheet, row, col)) : visit(row, col, cell.value);
   });
@@ -788,6 +798,21 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
 
 bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
   return stream_stored(sheet, range, visit);
+}
+
+bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                                  CellVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  switch (start_stream(sheet, *s, range)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return false;
+    case StreamStart::Dropped: return true;
+  }
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  stream_number_runs(
+      *s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
+  return true;
 }
 
 }  // namespace tavix
