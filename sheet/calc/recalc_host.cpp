@@ -763,8 +763,17 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
   // range holding none, a plain data range as most are, needs no such walk.
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   if (cells.may_hold(sheet, norm)) {
-    for (const CellEntry e : s.cells.iter_range(range))
-      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+    for (const CellEntry e : s.cells.iter_range(range)) {
+      if (!e.cell.formula) continue;
+      // Reading a done cell, or a formula cell outside the pass, changes
+      // nothing (but in iterative calculation, which notes reads of cycle
+      // cells): only waiting and open cells need the read here.
+      if (!iterative) {
+        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+        if (!pc || pc->state == PassState::Done) continue;
+      }
+      cell_value(sheet, e.row, e.col);
+    }
   }
   // An abandoned evaluation's result is dropped: spare it the walk.
   if (unwinding) return StreamStart::Dropped;

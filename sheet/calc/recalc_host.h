@@ -253,9 +253,10 @@ bool for_each_stored_slot(const Sheet& sheet, const RangeRef& range, Visit&& vis
 // are handed over, until `visit` returns false.
 //
 // A range of one column, as nearly every aggregate reads, is walked by
-// comparing each slot's key with the key of the next row's cell in the
-// column: a slot of another column costs one comparison, and a band of few
-// columns is read straight through (a longer stretch of other columns is
+// comparing slot keys with the key of the next row's cell in the column:
+// in rows alike that cell is found as far on as the last one lay from the
+// one before, the slots between never looked at; otherwise the slots of
+// other columns cost one comparison each (a long stretch of them is
 // bisected).
 template <class FormulaValue>
 void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&& formula_value,
@@ -321,11 +322,20 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
       uint32_t want = detail::slot_key(from, col);
       const uint32_t end = detail::slot_key(to, col);
       size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
+      // Rows alike (a block of columns filled row by row) put the next
+      // row's cell as many slots on as the last two hits lay apart: that
+      // slot is tried first. `scan_from` is the hit a linear scan left.
+      size_t stride = 1;
+      size_t scan_from = SIZE_MAX;
       size_t skipped = 0;
       while (i < size) {
         const detail::CellSlot& slot = slots[i];
         const uint32_t key = slot.key();
         if (key == want) {
+          if (scan_from != SIZE_MAX) {
+            stride = i - scan_from;
+            scan_from = SIZE_MAX;
+          }
           if (slot.is_number()) {
             add(slot.number());
           } else if (!other(base + detail::key_row(key), col, slot)) {
@@ -333,8 +343,13 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
           }
           if (want == end) break;
           want += kRowStep;
-          ++i;
-          skipped = 0;
+          if (stride < size - i && slots[i + stride].key() == want) {
+            i += stride;
+          } else {
+            scan_from = i;
+            skipped = 0;
+            ++i;
+          }
         } else if (key < want) {
           // Another column: step over it, bisecting past a long stretch.
           if (++skipped < kScan) {
@@ -342,6 +357,7 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
           } else {
             i = detail::seek_slot(*band, i, want);
             skipped = 0;
+            scan_from = SIZE_MAX;
           }
         } else {
           // No cell in the column at the wanted row: on to the slot's row
@@ -349,6 +365,7 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
           const uint32_t r = detail::key_row(key) + (detail::key_col(key) > col ? 1 : 0);
           if (r > to) break;
           want = detail::slot_key(r, col);
+          scan_from = SIZE_MAX;
         }
       }
     }
