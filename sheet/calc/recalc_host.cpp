@@ -773,9 +773,11 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
         if (!pc || pc->state == PassState::Done) continue;
       }
       cell_value(sheet, e.row, e.col);
+      // An abandoned evaluation's result is dropped: spare it the rest (no
+      // read while unwinding changes anything).
+      if (unwinding) return StreamStart::Dropped;
     }
   }
-  // An abandoned evaluation's result is dropped: spare it the walk.
   if (unwinding) return StreamStart::Dropped;
   // Spilled values are not in the cell store: let the caller read them.
   if (spills.on_sheet(sheet)) return StreamStart::Decline;
