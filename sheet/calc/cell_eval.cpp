@@ -67,7 +67,7 @@ uint32_t times_listed(const RecalcRun& run, const PassCell& pc) noexcept {
 // A re-entered cell: #CIRC!, or in iterative mode the previous iteration's
 // value. The reader is the innermost running evaluation, or the cell itself
 // when none runs.
-Value circular_read(RecalcRun& run, const CellKey& key, const PassCell& pc) {
+[[gnu::noinline]] Value circular_read(RecalcRun& run, const CellKey& key, const PassCell& pc) {
   ++run.cycle_events;
   if (!run.iterative) {
     RecalcRun::Running* reader = run.running.empty() ? nullptr : &run.running.back();
@@ -329,6 +329,13 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
 }
 
 // One cell, on the machine stack of whoever asks.
+Value evaluate_waiting(RecalcRun& run, const CellKey& key, PassCell* pc);
+
+// The quick answers (a done cell, a cell outside the pass, an abandoned
+// evaluation, a re-entry) in a small frame of their own: a range read over
+// a circular column asks for them millions of times, and the evaluation's
+// large frame (in sanitized builds, a poisoned one) is set up only for a
+// cell that is evaluated.
 Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (pc && pc->state == PassState::Done) {
     if (run.iterative && run.cycle_tainted.contains(key)) run.touched_cycle = true;
@@ -337,6 +344,11 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (!pc) return run.stored_value(key);
   if (run.unwinding) return dropped();
   if (pc->state == PassState::Open) return circular_read(run, key, *pc);
+  return evaluate_waiting(run, key, pc);
+}
+
+// A waiting cell: evaluated here, or refused when the stack is too deep.
+[[gnu::noinline]] Value evaluate_waiting(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (run.depth > 0 &&
       (run.depth >= kMaxNestedCells || run.stack_base - frame_address() > run.stack_budget)) {
     // Too deep to go on here: abandon the running evaluations and take this

@@ -671,7 +671,13 @@ bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, Placed
   // Every formula inside first: one may spill over the range.
   if (cells.may_hold(sheet, norm)) {
     for (const CellEntry e : s->cells.iter_range(norm)) {
-      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+      if (!e.cell.formula) continue;
+      // As in start_stream: only waiting and open cells need the read.
+      if (!iterative) {
+        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+        if (!pc || pc->state == PassState::Done) continue;
+      }
+      cell_value(sheet, e.row, e.col);
       // An abandoned evaluation's result is dropped: spare it the walk.
       if (unwinding) return true;
     }
