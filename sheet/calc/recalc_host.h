@@ -324,32 +324,33 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
       size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
       // Rows alike (a block of columns filled row by row) put the next
       // row's cell as many slots on as the last two hits lay apart: that
-      // slot is tried first. `scan_from` is the hit a linear scan left.
+      // slot is tried first, and a run of such hits is read in the inner
+      // loop. `scan_from` is the hit a linear scan went on from.
       size_t stride = 1;
       size_t scan_from = SIZE_MAX;
       size_t skipped = 0;
       while (i < size) {
-        const detail::CellSlot& slot = slots[i];
-        const uint32_t key = slot.key();
+        const uint32_t key = slots[i].key();
         if (key == want) {
-          if (scan_from != SIZE_MAX) {
-            stride = i - scan_from;
-            scan_from = SIZE_MAX;
-          }
-          if (slot.is_number()) {
-            add(slot.number());
-          } else if (!other(base + detail::key_row(key), col, slot)) {
-            return;
-          }
-          if (want == end) break;
-          want += kRowStep;
-          if (stride < size - i && slots[i + stride].key() == want) {
+          if (scan_from != SIZE_MAX) stride = i - scan_from;
+          for (;;) {
+            const detail::CellSlot& slot = slots[i];
+            if (slot.is_number()) {
+              add(slot.number());
+            } else if (!other(base + detail::key_row(slot.key()), col, slot)) {
+              return;
+            }
+            if (want == end) {
+              i = size;  // the band's last row read
+              break;
+            }
+            want += kRowStep;
+            if (i + stride >= size || slots[i + stride].key() != want) break;
             i += stride;
-          } else {
-            scan_from = i;
-            skipped = 0;
-            ++i;
           }
+          scan_from = i;
+          skipped = 0;
+          ++i;
         } else if (key < want) {
           // Another column: step over it, bisecting past a long stretch.
           if (++skipped < kScan) {
