@@ -238,33 +238,49 @@ private:
         case AggregateMode::Average:
         case AggregateMode::Count: {
           const bool counting = mode_ == AggregateMode::Count;
-          streamed = ev_.host.visit_cells(area.sheet, area.range, [&](const Value& v) -> bool {
-            if (v.is_number()) {
-              acc.sum += v.as_number();
-              acc.add_count(1);
-            } else if (v.is_error() && !counting) {
-              stop = v.as_error();
-              return false;
-            }
-            return true;
-          });
+          // The numbers in the order the walk gives them, as one by one.
+          streamed = ev_.host.visit_number_runs(
+              area.sheet, area.range,
+              [&](const double* values, size_t n) {
+                double sum = acc.sum;
+                for (size_t i = 0; i < n; ++i) sum += values[i];
+                acc.sum = sum;
+                acc.add_count(n);
+              },
+              [&](const Value& v) -> bool {
+                if (v.is_error() && !counting) {
+                  stop = v.as_error();
+                  return false;
+                }
+                return true;
+              });
           break;
         }
         case AggregateMode::Min:
         case AggregateMode::Max: {
           // As MIN and MAX compare: a NaN is passed over.
           const bool largest = mode_ == AggregateMode::Max;
-          streamed = ev_.host.visit_cells(area.sheet, area.range, [&](const Value& v) -> bool {
-            if (v.is_number()) {
-              const double x = v.as_number();
-              if (largest ? x > acc.best : x < acc.best) acc.best = x;
-              acc.add_count(1);
-            } else if (v.is_error()) {
-              stop = v.as_error();
-              return false;
-            }
-            return true;
-          });
+          streamed = ev_.host.visit_number_runs(
+              area.sheet, area.range,
+              [&](const double* values, size_t n) {
+                double best = acc.best;
+                if (largest) {
+                  for (size_t i = 0; i < n; ++i)
+                    if (values[i] > best) best = values[i];
+                } else {
+                  for (size_t i = 0; i < n; ++i)
+                    if (values[i] < best) best = values[i];
+                }
+                acc.best = best;
+                acc.add_count(n);
+              },
+              [&](const Value& v) -> bool {
+                if (v.is_error()) {
+                  stop = v.as_error();
+                  return false;
+                }
+                return true;
+              });
           break;
         }
       }

@@ -59,26 +59,31 @@ bool keeps_empty_elements(const FormulaExpr& root) {
   return name == "GROUPBY" || name == "PIVOTBY";
 }
 
-// The evaluation that reads a cell right now: the innermost running one.
-CellKey current_reader(const RecalcRun& run, const CellKey& fallback) {
-  return run.chain.size() > run.parked ? run.chain.back() : fallback;
+// How often the pass cell was listed as re-entered so far.
+uint32_t times_listed(const RecalcRun& run, const PassCell& pc) noexcept {
+  return run.times_listed.empty() ? 0 : run.times_listed[size_t(&pc - run.cells.all().data())];
 }
 
 // A re-entered cell: #CIRC!, or in iterative mode the previous iteration's
-// value.
-Value circular_read(RecalcRun& run, const CellKey& key) {
+// value. The reader is the innermost running evaluation, or the cell itself
+// when none runs.
+[[gnu::noinline]] Value circular_read(RecalcRun& run, const CellKey& key, const PassCell& pc) {
   ++run.cycle_events;
   if (!run.iterative) {
-    const CellKey reader = current_reader(run, key);
-    if (!run.met_before.empty()) {
-      auto it = run.met_before.find(reader);
-      if (it != run.met_before.end() && it->second.left > 0) {
-        --it->second.left;  // listed when it was met the first time
-        return Value::error(CellError::Circ);
-      }
+    RecalcRun::Running* reader = run.running.empty() ? nullptr : &run.running.back();
+    RecalcRun::MetBefore* met = reader ? reader->met : nullptr;
+    if (!reader && !run.met_before.empty()) {
+      auto it = run.met_before.find(key);
+      if (it != run.met_before.end()) met = &it->second;
+    }
+    if (met && met->left > 0) {
+      --met->left;  // listed when it was met the first time
+      return Value::error(CellError::Circ);
     }
     run.circular.push_back(key);
-    run.circular_readers.push_back(reader);
+    if (reader) ++reader->listed;
+    if (run.times_listed.empty()) run.times_listed.assign(run.cells.size(), 0);
+    ++run.times_listed[size_t(&pc - run.cells.all().data())];
     return Value::error(CellError::Circ);
   }
   run.touched_cycle = true;
@@ -92,12 +97,6 @@ Value circular_read(RecalcRun& run, const CellKey& key) {
   Value stored = run.stored_value(key);
   if (stored.is_empty() || (stored.is_error() && stored.as_error() == CellError::Circ)) return Value::number(0);
   return stored;
-}
-
-// Whether the evaluation of `key` met `key` itself open (the re-entries it
-// recorded since `mark`), directly or through the cells it read.
-bool reentered(const RecalcRun& run, const CellKey& key, size_t mark) {
-  return std::find(run.circular.begin() + std::ptrdiff_t(mark), run.circular.end(), key) != run.circular.end();
 }
 
 // An array with every empty element replaced by 0.
@@ -367,6 +366,13 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
 }
 
 // One cell, on the machine stack of whoever asks.
+Value evaluate_waiting(RecalcRun& run, const CellKey& key, PassCell* pc);
+
+// The quick answers (a done cell, a cell outside the pass, an abandoned
+// evaluation, a re-entry) in a small frame of their own: a range read over
+// a circular column asks for them millions of times, and the evaluation's
+// large frame (in sanitized builds, a poisoned one) is set up only for a
+// cell that is evaluated.
 Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (pc && pc->state == PassState::Done) {
     if (run.iterative && run.cycle_tainted.contains(key)) run.touched_cycle = true;
@@ -374,7 +380,12 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   if (!pc) return run.stored_value(key);
   if (run.unwinding) return dropped();
-  if (pc->state == PassState::Open) return circular_read(run, key);
+  if (pc->state == PassState::Open) return circular_read(run, key, *pc);
+  return evaluate_waiting(run, key, pc);
+}
+
+// A waiting cell: evaluated here, or refused when the stack is too deep.
+[[gnu::noinline]] Value evaluate_waiting(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (run.depth > 0 &&
       (run.depth >= kMaxNestedCells || run.stack_base - frame_address() > run.stack_budget)) {
     // Too deep to go on here: abandon the running evaluations and take this
@@ -392,6 +403,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.touched_cycle = false;
   run.chain.push_back(key);
   const size_t circular_mark = run.circular.size();
+  const uint32_t listed_before = times_listed(run, *pc);
   RecalcRun::MetBefore* met = nullptr;
   if (!run.met_before.empty()) {
     auto it = run.met_before.find(key);
@@ -400,6 +412,12 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
       met->left = met->listed;
     }
   }
+  run.running.push_back({0, met});
+  // Whether the evaluation met the cell itself open (listed since it
+  // started), directly or through the cells it read.
+  const auto met_itself_now = [&] {
+    return run.circular.size() != circular_mark && times_listed(run, *pc) != listed_before;
+  };
 
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
                                : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
@@ -411,13 +429,13 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
 
   --run.depth;
   run.chain.pop_back();
+  const uint64_t mine = run.running.back().listed;  // the re-entries it listed as the reader
+  run.running.pop_back();
   if (run.unwinding) {
     // Abandoned: it will run again and meet its re-entries again; the ones
     // it met so far stay listed where they were met.
     pc->state = PassState::Waiting;
-    uint64_t mine = 0;
-    for (size_t i = circular_mark; i < run.circular.size(); ++i) mine += run.circular_readers[i] == key;
-    const bool itself = reentered(run, key, circular_mark);
+    const bool itself = met_itself_now();
     if (mine > 0 || itself) {
       RecalcRun::MetBefore& m = met ? *met : run.met_before[key];
       m.listed += mine;
@@ -440,7 +458,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   run.touched_cycle = run.touched_cycle || saved_touch;
 
-  if (v.is_array() && !run.iterative && (met_itself || reentered(run, key, circular_mark))) {
+  if (v.is_array() && !run.iterative && (met_itself || met_itself_now())) {
     // An array that holds the formula's own value (=A1:A3 in A2) is a
     // circular reference as a whole, as a single value reading itself is:
     // spilling the rest would feed the next calculation its own output.

@@ -43,6 +43,16 @@ Value EvalHost::range_array(uint64_t sheet, const RangeRef& range) {
   return Value::from_array(std::move(*arr));
 }
 
+bool EvalHost::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                                 CellVisitor visit) {
+  return visit_cells(sheet, range, [&](const Value& v) {
+    if (!v.is_number()) return visit(v);
+    const double d = v.as_number();
+    numbers(&d, 1);
+    return true;
+  });
+}
+
 double current_serial_now() noexcept {
   std::optional<double> ms = now_millis();
   if (!ms) return kSerialBeforeEpoch;

@@ -239,6 +239,16 @@ public:
     (void)visit;
     return false;
   }
+  // 8b''. What visit_cells offers, in the same order and with the same
+  //    evaluations, with the numbers among it handed over in runs:
+  //    `numbers(values, count)` gets the next `count` numbers of the walk
+  //    (count >= 1), `visit` each value that is no number, until `visit`
+  //    returns false. Returns what visit_cells would, having visited
+  //    nothing when false. Lets an aggregate add a column's numbers in a
+  //    loop over doubles; by default each number is a run of its own.
+  using NumberRunVisitor = FunctionRef<void(const double* values, size_t count)>;
+  virtual bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                                 CellVisitor visit);
   // 8c. The number of non-empty values `range_array` would give for the
   //    rectangle, read as it reads them (the same formula cells evaluated,
   //    in the same order); none, having read nothing, when the host leaves

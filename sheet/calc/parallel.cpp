@@ -433,6 +433,18 @@ public:
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override {
     return stream_stored(sheet, range, visit);
   }
+  bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                         CellVisitor visit) override {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return false;
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    if (!s->spills.empty()) {
+      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
+    }
+    stream_number_runs(
+        *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
+    return true;
+  }
 
 private:
   template <class Visit>

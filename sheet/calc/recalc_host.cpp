@@ -357,7 +357,7 @@ Value RecalcRun::stored_value(const CellKey& key) const {
 
 Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
   const CellKey key{sheet, row, col};
-  if (cells.find(key)) return evaluate_cell(*this, key);
+  if (PassCell* pc = cells.find(key)) return evaluate_cell(*this, *pc);
   if (!spills.empty()) {
     if (auto hit = spills.covering(sheet, row, col)) {
       if (iterative && cycle_tainted.contains(hit->anchor)) touched_cycle = true;
@@ -691,7 +691,13 @@ bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, Placed
   // Every formula inside first: one may spill over the range.
   if (cells.may_hold(sheet, norm)) {
     for (const CellEntry e : s->cells.iter_range(norm)) {
-      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+      if (!e.cell.formula) continue;
+      // As in start_stream: only waiting and open cells need the read.
+      if (!iterative) {
+        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+        if (!pc || pc->state == PassState::Done) continue;
+      }
+      cell_value(sheet, e.row, e.col);
       // An abandoned evaluation's result is dropped: spare it the walk.
       if (unwinding) return true;
     }
@@ -775,27 +781,48 @@ const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Shee
   return *extent;
 }
 
-template <class Visit>
-bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
-  const Sheet* s = book.sheet(size_t(sheet));
-  if (!s) return false;
+RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range) {
   // Every formula inside the range first, so the walk below reads finished
   // values and never starts an evaluation between two visits. Only a
   // formula cell of this pass can start one (any other formula cell reads
   // what the sheet stores; no spill of the pass covers a formula cell): a
   // range holding none, a plain data range as most are, needs no such walk.
-  if (cells.may_hold(sheet, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col))) {
-    for (const CellEntry e : s->cells.iter_range(range))
-      if (e.cell.formula) cell_value(sheet, e.row, e.col);
-  }
-  // An abandoned evaluation's result is dropped: spare it the walk.
-  if (unwinding) return true;
-  // Spilled values are not in the cell store: let the caller read them.
-  if (spills.on_sheet(sheet)) return false;
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  if (!s->spills.empty()) {
-    if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
+  if (cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s.cells.iter_range(range)) {
+      if (!e.cell.formula) continue;
+      // Reading a done cell, or a formula cell outside the pass, changes
+      // nothing (but in iterative calculation, which notes reads of cycle
+      // cells): only waiting and open cells need the read here.
+      if (!iterative) {
+        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+        if (!pc || pc->state == PassState::Done) continue;
+      }
+      cell_value(sheet, e.row, e.col);
+      // An abandoned evaluation's result is dropped: spare it the rest (no
+      // read while unwinding changes anything).
+      if (unwinding) return StreamStart::Dropped;
+    }
   }
+  if (unwinding) return StreamStart::Dropped;
+  // Spilled values are not in the cell store: let the caller read them.
+  if (spills.on_sheet(sheet)) return StreamStart::Decline;
+  if (!s.spills.empty()) {
+    if (!s.spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return StreamStart::Decline;
+  }
+  return StreamStart::Stream;
+}
+
+template <class Visit>
+bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  switch (start_stream(sheet, *s, range)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return false;
+    case StreamStart::Dropped: return true;
+  }
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
     return cell.formula ? visit(row, col, cell_value(sheet, row, col)) : visit(row, col, cell.value);
   });
@@ -808,6 +835,21 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
 
 bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
   return stream_stored(sheet, range, visit);
+}
+
+bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                                  CellVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  switch (start_stream(sheet, *s, range)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return false;
+    case StreamStart::Dropped: return true;
+  }
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  stream_number_runs(
+      *s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
+  return true;
 }
 
 }  // namespace tavix

@@ -187,6 +187,194 @@ bool for_each_stored(const Sheet& sheet, const RangeRef& range, Visit&& visit) {
   return true;
 }
 
+namespace detail {
+// The first slot from `i` on whose key is at least `key`: a few slots are
+// looked at in turn (the next row's first column of a range is nearly
+// always just ahead), the rest of the band bisected.
+inline size_t seek_slot(const Band& band, size_t i, uint32_t key) noexcept {
+  const size_t size = band.size();
+  for (const size_t end = std::min(size, i + 4); i < end; ++i)
+    if (band.slot(i).key() >= key) return i;
+  size_t hi = size;
+  while (i < hi) {
+    const size_t mid = i + (hi - i) / 2;
+    if (band.slot(mid).key() < key) {
+      i = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return i;
+}
+}  // namespace detail
+
+// Calls visit(row, col, slot) for every stored slot of the range (corners
+// in order), in the order CellStore::iter_range gives them (row by row,
+// columns ascending), until visit returns false; false when it stopped.
+// Read straight from the bands: one band lookup per 64 rows, and the slots
+// of columns beside the range stepped over a row at a time.
+template <class Visit>
+bool for_each_stored_slot(const Sheet& sheet, const RangeRef& range, Visit&& visit) {
+  if (range.start.row > kMaxRow || range.start.col > kMaxCol) return true;
+  const uint32_t end_row = std::min(range.end.row, kMaxRow);
+  const uint32_t c1 = range.start.col, c2 = std::min(range.end.col, kMaxCol);
+  for (uint32_t n = range.start.row >> detail::kBandShift, last = end_row >> detail::kBandShift; n <= last; ++n) {
+    if (const Band* band = sheet.cells.band(n)) {
+      const uint32_t base = n << detail::kBandShift;
+      const uint32_t from = range.start.row > base ? range.start.row - base : 0;
+      const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
+      const size_t size = band->size();
+      size_t i = detail::seek_slot(*band, 0, detail::slot_key(from, c1));
+      while (i < size) {
+        const detail::CellSlot& slot = band->slot(i);
+        const uint32_t key = slot.key();
+        const uint32_t r = detail::key_row(key), c = detail::key_col(key);
+        if (r > to) break;
+        if (c < c1) {
+          i = detail::seek_slot(*band, i, detail::slot_key(r, c1));
+        } else if (c > c2) {
+          if (r == to) break;
+          i = detail::seek_slot(*band, i, detail::slot_key(r + 1, c1));
+        } else {
+          if (!visit(base + r, c, slot)) return false;
+          ++i;
+        }
+      }
+    }
+    if (n == last) break;  // n + 1 would wrap past the last band
+  }
+  return true;
+}
+
+// The walk of visit_number_runs over the stored cells of a range (corners
+// in order), in the order of for_each_stored_slot: a plain number straight
+// from its slot, a formula cell's value through `formula_value(row, col)`,
+// and every value that is no number to `visit`, once the numbers before it
+// are handed over, until `visit` returns false.
+//
+// A range of one column, as nearly every aggregate reads, is walked by
+// comparing slot keys with the key of the next row's cell in the column:
+// in rows alike that cell is found as far on as the last one lay from the
+// one before, the slots between never looked at; otherwise the slots of
+// other columns cost one comparison each (a long stretch of them is
+// bisected).
+template <class FormulaValue>
+void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&& formula_value,
+                        EvalHost::NumberRunVisitor numbers, EvalHost::CellVisitor visit) {
+  // The numbers gathered, handed over a buffer at a time. The count stays
+  // apart from the buffer, whose address the visitor gets, so that it can
+  // live in a register.
+  constexpr size_t kBuffer = 256;
+  double buffer[kBuffer];
+  size_t count = 0;
+  const auto add = [&](double d) {
+    buffer[count] = d;
+    if (++count == kBuffer) [[unlikely]] {
+      numbers(buffer, count);
+      count = 0;
+    }
+  };
+  const auto flush = [&] {
+    if (count == 0) return;
+    numbers(buffer, count);
+    count = 0;
+  };
+  // One cell that is no plain number; false to stop.
+  const auto other = [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+    if (slot.has_formula()) {
+      const Value v = formula_value(row, col);
+      if (v.is_number()) {
+        add(v.as_number());
+        return true;
+      }
+      flush();
+      return visit(v);
+    }
+    flush();
+    const CellPtr cell = slot.view();
+    return visit(cell->value);
+  };
+  if (norm.start.col != norm.end.col) {
+    for_each_stored_slot(sheet, norm, [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+      if (slot.is_number()) {
+        add(slot.number());
+        return true;
+      }
+      return other(row, col, slot);
+    });
+    flush();
+    return;
+  }
+  const uint32_t col = norm.start.col;
+  if (norm.start.row > kMaxRow || col > kMaxCol) return;
+  const uint32_t end_row = std::min(norm.end.row, kMaxRow);
+  constexpr uint32_t kRowStep = uint32_t(1) << detail::kColBits;
+  constexpr size_t kScan = 8;
+  for (uint32_t n = norm.start.row >> detail::kBandShift, last = end_row >> detail::kBandShift; n <= last; ++n) {
+    if (const Band* band = sheet.cells.band(n)) {
+      const uint32_t base = n << detail::kBandShift;
+      const uint32_t from = norm.start.row > base ? norm.start.row - base : 0;
+      const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
+      const size_t size = band->size();
+      const detail::CellSlot* slots = &band->slot(0);
+      // The key of the cell wanted next (row `want >> kColBits` of the
+      // band) and of the last one.
+      uint32_t want = detail::slot_key(from, col);
+      const uint32_t end = detail::slot_key(to, col);
+      size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
+      // Rows alike (a block of columns filled row by row) put the next
+      // row's cell as many slots on as the last two hits lay apart: that
+      // slot is tried first, and a run of such hits is read in the inner
+      // loop. `scan_from` is the hit a linear scan went on from.
+      size_t stride = 1;
+      size_t scan_from = SIZE_MAX;
+      size_t skipped = 0;
+      while (i < size) {
+        const uint32_t key = slots[i].key();
+        if (key == want) {
+          if (scan_from != SIZE_MAX) stride = i - scan_from;
+          for (;;) {
+            const detail::CellSlot& slot = slots[i];
+            if (slot.is_number()) {
+              add(slot.number());
+            } else if (!other(base + detail::key_row(slot.key()), col, slot)) {
+              return;
+            }
+            if (want == end) {
+              i = size;  // the band's last row read
+              break;
+            }
+            want += kRowStep;
+            if (i + stride >= size || slots[i + stride].key() != want) break;
+            i += stride;
+          }
+          scan_from = i;
+          skipped = 0;
+          ++i;
+        } else if (key < want) {
+          // Another column: step over it, bisecting past a long stretch.
+          if (++skipped < kScan) {
+            ++i;
+          } else {
+            i = detail::seek_slot(*band, i, want);
+            skipped = 0;
+            scan_from = SIZE_MAX;
+          }
+        } else {
+          // No cell in the column at the wanted row: on to the slot's row
+          // (or the next one when the slot lies right of the column).
+          const uint32_t r = detail::key_row(key) + (detail::key_col(key) > col ? 1 : 0);
+          if (r > to) break;
+          want = detail::slot_key(r, col);
+          scan_from = SIZE_MAX;
+        }
+      }
+    }
+    if (n == last) break;  // n + 1 would wrap past the last band
+  }
+  flush();
+}
+
 enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 
 // One formula cell of a pass. A full recalculation holds one per formula
@@ -482,8 +670,6 @@ public:
   // it nested evaluations may go.
   uintptr_t stack_base = 0;
   size_t stack_budget = 0;
-  // For each entry of `circular`, the evaluation that read the open cell.
-  std::vector<CellKey> circular_readers;
   // An abandoned evaluation keeps the re-entries it met in their places, so
   // the list is the one evaluating every cell in place gives, wherever the
   // stack budget cut a chain. Taken up again it meets the same re-entries
@@ -497,6 +683,19 @@ public:
     bool itself = false;
   };
   std::map<CellKey, MetBefore> met_before;
+  // What an evaluation learns of the re-entries it met without a walk of
+  // `circular` (a column of cells each reading all the others grows it to
+  // millions of entries): per entry of `cells`, how often the cell was
+  // listed (made on the first re-entry of the pass); per running
+  // evaluation, innermost last (as `chain` past the parked cells), how many
+  // entries it listed as the reader and its entry of met_before (null for
+  // none; entries of a map stay put).
+  std::vector<uint32_t> times_listed;
+  struct Running {
+    uint64_t listed = 0;
+    MetBefore* met = nullptr;
+  };
+  std::vector<Running> running;
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
@@ -549,6 +748,8 @@ public:
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
+                         CellVisitor visit) override;
   std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
@@ -577,6 +778,12 @@ private:
   // stored cell of the range, formula cells evaluated first.
   template <class Visit>
   bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit);
+  // What a streamed read does first: every formula cell of the pass in the
+  // range evaluated, so the walk reads finished values. Then the walk may
+  // go on (Stream), must leave the range to range_values (Decline: a spill
+  // covers part of it), or is spared (Dropped: the evaluation is abandoned).
+  enum class StreamStart : uint8_t { Stream, Decline, Dropped };
+  StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range);
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their
