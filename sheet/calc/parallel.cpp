@@ -142,16 +142,19 @@ WorkerPool& pool_for(unsigned workers) {
   return *g_pool;
 }
 
+// Whether a function's name is `want` (upper case), whatever its case.
+bool is_named(std::string_view name, std::string_view want) noexcept {
+  if (name.size() != want.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
 bool is_aggregate(std::string_view name) noexcept {
-  const auto same = [&](std::string_view want) {
-    if (name.size() != want.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (c != want[i]) return false;
-    }
-    return true;
-  };
+  const auto same = [&](std::string_view want) { return is_named(name, want); };
   return same("SUM") || same("COUNT") || same("AVERAGE") || same("MIN") || same("MAX") || same("SUMPRODUCT") ||
          same("COUNTIF") || same("SUMIF") || same("AVERAGEIF");
 }
@@ -160,15 +163,7 @@ bool is_aggregate(std::string_view name) noexcept {
 // looked for is, and an exact search of a stored table goes through the
 // pass's shared index (LevelHost::stored_match_index).
 bool is_lookup(std::string_view name) noexcept {
-  const auto same = [&](std::string_view want) {
-    if (name.size() != want.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (c != want[i]) return false;
-    }
-    return true;
-  };
+  const auto same = [&](std::string_view want) { return is_named(name, want); };
   return same("VLOOKUP") || same("HLOOKUP") || same("MATCH");
 }
 

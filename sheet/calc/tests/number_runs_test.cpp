@@ -20,68 +20,22 @@
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
+#include "sheet/calc/tests/three_ways.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
 
-struct Book {
-  Workbook wb;
-  CalcState calc;
-};
-
-class NumberRuns : public ::testing::Test {
+class NumberRuns : public ThreeWays {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
-  }
-  void TearDown() override {
-    use_range_fast_paths(true);
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
-  }
+  NumberRuns() : ThreeWays("runs") {}
 
-  void put(uint32_t row, uint32_t col, const std::string& text) {
-    for (Book* b : {&fast, &general, &parallel}) store_input(b->wb, 0, row, col, text);
-  }
-  void put_value(uint32_t row, uint32_t col, const Value& v) {
-    for (Book* b : {&fast, &general, &parallel}) b->wb.sheet_mut(0)->put_value(row, col, v);
-  }
-
-  // Each book its way; all three must agree in everything.
-  template <class How>
-  void each_way(How&& how, const std::string& what) {
-    set_recalc_workers(1);
-    use_range_fast_paths(true);
-    how(fast);
-    use_range_fast_paths(false);
-    how(general);
-    use_range_fast_paths(true);
-    set_recalc_workers(8);
-    how(parallel);
-    set_recalc_workers(1);
-    expect_same_calculation(general.wb, general.calc, fast.wb, fast.calc, what + " (general, then runs)");
-    expect_same_calculation(general.wb, general.calc, parallel.wb, parallel.calc,
-                            what + " (general, then runs on workers)");
-  }
-  void recalculate_all(const std::string& what) {
-    each_way([](Book& b) { recalculate_workbook(b.calc, b.wb); }, what);
-  }
-  void edit(uint32_t row, uint32_t col, const std::string& text, const std::string& what) {
-    put(row, col, text);
-    const CellKey k{0, row, col};
-    each_way([&](Book& b) { recalculate_changed_cells(b.calc, b.wb, std::span(&k, 1)); }, what);
-  }
   std::string shown(uint32_t row, uint32_t col) const { return show(fast.wb.sheets[0]->value_at(row, col)); }
   double number(uint32_t row, uint32_t col) const {
     const Value& v = fast.wb.sheets[0]->value_at(row, col);
     return v.is_number() ? v.as_number() : std::nan("");
   }
 
-  Book fast;
-  Book general;
-  Book parallel;
 };
 
 // Numbers whose sum depends on the order they are added in: row by row and
@@ -199,7 +153,7 @@ TEST_F(NumberRuns, CircularCellsInsideTheRange) {
   put(0, 1, "=MIN(B2:B4)");  // B3 reads B1: a cycle through B3
   put(1, 1, "4");
   put(2, 1, "=B1+1");
-  for (Book* b : {&fast, &general, &parallel}) {
+  for (ThreeWayBook* b : {&fast, &general, &parallel}) {
     use_range_fast_paths(b != &general);
     set_recalc_workers(b == &parallel ? 8 : 1);
     recalculate_workbook(b->calc, b->wb);

@@ -20,65 +20,26 @@
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
+#include "sheet/calc/tests/three_ways.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
 
-struct Book {
-  Workbook wb;
-  CalcState calc;
-};
-
-class RangeReads : public ::testing::Test {
+class RangeReads : public ThreeWays {
 protected:
+  RangeReads() : ThreeWays("direct reads") {}
+
   void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
+    ThreeWays::SetUp();
     fresh();
-  }
-  void TearDown() override {
-    use_range_fast_paths(true);
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
   }
 
   void fresh() {
-    for (Book* b : {&fast, &general, &parallel}) {
-      *b = Book();
+    for (ThreeWayBook* b : {&fast, &general, &parallel}) {
+      *b = ThreeWayBook();
       b->wb.sheets.push_back(Shared<Sheet>::make("Two"));
     }
-  }
-  void put(uint32_t row, uint32_t col, const std::string& text) {
-    for (Book* b : {&fast, &general, &parallel}) store_input(b->wb, 0, row, col, text);
-  }
-  void put_value(uint32_t row, uint32_t col, const Value& v) {
-    for (Book* b : {&fast, &general, &parallel}) b->wb.sheet_mut(0)->put_value(row, col, v);
-  }
-
-  // Each book its way; `how` runs one recalculation of a book.
-  template <class How>
-  void each_way(How&& how, const std::string& what) {
-    set_recalc_workers(1);
-    use_range_fast_paths(true);
-    how(fast);
-    use_range_fast_paths(false);
-    how(general);
-    use_range_fast_paths(true);
-    set_recalc_workers(8);
-    how(parallel);
-    set_recalc_workers(1);
-    expect_same_calculation(general.wb, general.calc, fast.wb, fast.calc, what + " (general, then direct reads)");
-    expect_same_calculation(general.wb, general.calc, parallel.wb, parallel.calc,
-                            what + " (general, then direct reads on workers)");
-  }
-  void recalculate_all(const std::string& what) {
-    each_way([](Book& b) { recalculate_workbook(b.calc, b.wb); }, what);
-  }
-  void edit(uint32_t row, uint32_t col, const std::string& text, const std::string& what) {
-    put(row, col, text);
-    const CellKey k{0, row, col};
-    each_way([&](Book& b) { recalculate_changed_cells(b.calc, b.wb, std::span(&k, 1)); }, what);
   }
 
   // The data block A1:E60: every kind of cell a range can hold.
@@ -114,9 +75,6 @@ protected:
     if (with_spill) put(pick(kDataRows - 3), pick(kDataCols), "=SEQUENCE(3)");
   }
 
-  Book fast;
-  Book general;
-  Book parallel;
 };
 
 TEST_F(RangeReads, AggregatesSumProductAndCriteriaAgreeWithTheFunctions) {

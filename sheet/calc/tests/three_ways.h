@@ -1,0 +1,84 @@
+// A workbook calculated three ways that must agree in every value, error
+// and circular reference: with the short range reads, with the functions'
+// own reading of their arguments as arrays, and with the short reads on
+// eight workers. The range-read tests build their workbooks on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <utility>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/calls.h"
+#include "sheet/calc/detail/parallel.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/same_calculation.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+struct ThreeWayBook {
+  Workbook wb;
+  CalcState calc;
+};
+
+class ThreeWays : public ::testing::Test {
+protected:
+  // `short_reads` names the short way in the failure messages.
+  explicit ThreeWays(std::string short_reads) : short_reads_(std::move(short_reads)) {}
+
+  void SetUp() override {
+    install_default_formula_language();
+    set_recalc_parallel_threshold(1);
+  }
+  void TearDown() override {
+    use_range_fast_paths(true);
+    set_recalc_workers(0);
+    set_recalc_parallel_threshold(8192);
+  }
+
+  void put(uint32_t row, uint32_t col, const std::string& text) {
+    for (ThreeWayBook* b : {&fast, &general, &parallel}) store_input(b->wb, 0, row, col, text);
+  }
+  void put_value(uint32_t row, uint32_t col, const Value& v) {
+    for (ThreeWayBook* b : {&fast, &general, &parallel}) b->wb.sheet_mut(0)->put_value(row, col, v);
+  }
+
+  // Each book its way; `how` runs one recalculation of a book.
+  template <class How>
+  void each_way(How&& how, const std::string& what) {
+    set_recalc_workers(1);
+    use_range_fast_paths(true);
+    how(fast);
+    use_range_fast_paths(false);
+    how(general);
+    use_range_fast_paths(true);
+    set_recalc_workers(8);
+    how(parallel);
+    set_recalc_workers(1);
+    expect_same_calculation(general.wb, general.calc, fast.wb, fast.calc,
+                            what + " (general, then " + short_reads_ + ")");
+    expect_same_calculation(general.wb, general.calc, parallel.wb, parallel.calc,
+                            what + " (general, then " + short_reads_ + " on workers)");
+  }
+  void recalculate_all(const std::string& what) {
+    each_way([](ThreeWayBook& b) { recalculate_workbook(b.calc, b.wb); }, what);
+  }
+  void edit(uint32_t row, uint32_t col, const std::string& text, const std::string& what) {
+    put(row, col, text);
+    const CellKey k{0, row, col};
+    each_way([&](ThreeWayBook& b) { recalculate_changed_cells(b.calc, b.wb, std::span(&k, 1)); }, what);
+  }
+
+  ThreeWayBook fast;
+  ThreeWayBook general;
+  ThreeWayBook parallel;
+
+private:
+  std::string short_reads_;
+};
+
+}  // namespace tavix
