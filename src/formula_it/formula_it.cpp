@@ -216,6 +216,19 @@ std::optional<std::string_view> english_for(std::string_view italian) noexcept {
   return std::nullopt;
 }
 
+// The logical constants, which Italian writes VERO and FALSO (the function
+// help itself says "FALSO = esatta"): words of their own, with or without
+// the "(" of the functions TRUE() and FALSE().
+constexpr std::array<FunctionNamePair, 2> kLogicals{{{"TRUE", "VERO"}, {"FALSE", "FALSO"}}};
+
+std::optional<std::string_view> renamed_logical(std::string_view word, bool to_italian) noexcept {
+  for (const FunctionNamePair& p : kLogicals) {
+    if (to_italian ? equals_ascii_caseless(word, p.english) : equals_folded(word, p.italian))
+      return to_italian ? p.italian : p.english;
+  }
+  return std::nullopt;
+}
+
 // Where `s` is a plain number in the form [+-] digits [mark digits]
 // [e [+-] digits] [%] (or with the mark first, ".5"): the position of the
 // mark, npos when it has none. nullopt when `s` is not such a number.
@@ -370,6 +383,7 @@ std::string translate_formula(std::string_view s, Direction dir) {
       const std::string_view word = s.substr(i, j - i);
       std::optional<std::string_view> renamed;
       if (j < n && s[j] == '(') renamed = to_italian ? italian_for(word) : english_for(word);
+      if (!renamed) renamed = renamed_logical(word, to_italian);
       out.append(renamed ? *renamed : word);
       after_word = true;
       i = j;

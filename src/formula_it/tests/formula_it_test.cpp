@@ -48,7 +48,10 @@ constexpr Pair kFormulaPairs[] = {
     {"=", "="},
     {"=SUMIFS(A:A,B:B,\">1.5\",C:C,\"<>x\")", "=SOMMA.PIÙ.SE(A:A;B:B;\">1.5\";C:C;\"<>x\")"},
     {"=IF(AND(A1>0.5,B1<2),VLOOKUP(A1,Sheet2!A:B,2,FALSE),NA())",
-     "=SE(E(A1>0,5;B1<2);CERCA.VERT(A1;Sheet2!A:B;2;FALSE);NON.DISP())"},
+     "=SE(E(A1>0,5;B1<2);CERCA.VERT(A1;Sheet2!A:B;2;FALSO);NON.DISP())"},
+    // The logical constants, as words and as the functions TRUE() and FALSE().
+    {"=IF(TRUE(),FALSE,TRUE)", "=SE(VERO();FALSO;VERO)"},
+    {"=TRUE_RATE+FALSE1+Sheet1!A1", "=TRUE_RATE+FALSE1+Sheet1!A1"},
     {"=ROUND(SUMPRODUCT(A1:A3,B1:B3)/COUNT(A1:A3),2)",
      "=ARROTONDA(MATR.SOMMA.PRODOTTO(A1:A3;B1:B3)/CONTA.NUMERI(A1:A3);2)"},
     {"=PI()*2+NETWORKDAYS(A1,B1)", "=PI.GRECO()*2+GIORNI.LAVORATIVI.TOT(A1;B1)"},
@@ -65,7 +68,7 @@ constexpr Pair kFormulaPairs[] = {
     // Array constants: "\" between columns, ";" between rows.
     {"={1.5,2;3,4}", "={1,5\\2;3\\4}"},
     {"=SUM({1,2},{3;4},(A1,B1))", "=SOMMA({1\\2};{3;4};(A1;B1))"},
-    {"={\"a,b\",-1.5E+3;TRUE,#N/A}", "={\"a,b\"\\-1,5E+3;TRUE\\#N/A}"},
+    {"={\"a,b\",-1.5E+3;TRUE,#N/A}", "={\"a,b\"\\-1,5E+3;VERO\\#N/A}"},
     {"=INDEX({1,2;3,4},2,1)", "=INDICE({1\\2;3\\4};2;1)"},
     // Unions.
     {"=SUM((A1,B1),C1)", "=SOMMA((A1;B1);C1)"},
@@ -156,7 +159,9 @@ TEST(InterfaceFormula, TypedItalianTexts) {
       // Names in any case, accented letters included.
       {"=somma(1;2)", "=SUM(1,2)"},
       {"=Somma.Più.Se(A:A;B:B;1)", "=SUMIFS(A:A,B:B,1)"},
-      {"=più.se(A1>1;1;VERO;2)", "=IFS(A1>1,1,VERO,2)"},
+      {"=più.se(A1>1;1;vero;2)", "=IFS(A1>1,1,TRUE,2)"},
+      // The function help's "FALSO = esatta": an exact VLOOKUP as typed.
+      {"=CERCA.VERT(500;A2:B100001;2;FALSO)", "=VLOOKUP(500,A2:B100001,2,FALSE)"},
       {"=conta.più.se(A:A;\"x\")", "=COUNTIFS(A:A,\"x\")"},
       // English names and a decimal point typed anyway are kept.
       {"=SUM(1;2)+VLOOKUP(1;A:B;2)", "=SUM(1,2)+VLOOKUP(1,A:B,2)"},
@@ -169,7 +174,7 @@ TEST(InterfaceFormula, TypedItalianTexts) {
       {"=SOMMA(A1,5)", "=SUM(A1,5)"},
       // "\" separates columns only inside an array constant.
       {"=my\\name+SOMMA({1\\2,5})", "=my\\name+SUM({1,2.5})"},
-      {"={VERO\\FALSO;1\\2}", "={VERO,FALSO;1,2}"},
+      {"={VERO\\Falso;1\\2}", "={TRUE,FALSE;1,2}"},
       // Invalid UTF-8 is never taken for "Ù": no name matches.
       {"=PI\xD9.SE(1;2)", "=PI\xD9.SE(1,2)"},
       {"=PI\xC3.SE(1;2)", "=PI\xC3.SE(1,2)"},
