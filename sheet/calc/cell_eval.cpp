@@ -568,8 +568,8 @@ std::atomic<uint64_t> g_row_order_cells{0};
 
 enum class ReadWay : uint8_t { None, Down, Up, Other };
 
-// How the plain formula of `pc` reads along its column: None when it reads
-// no cell of its column and no formula cell of the pass elsewhere.
+// How the plain formula of `pc` reads the pass's formula cells: None when
+// it reads none of them.
 ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan) {
   const CellKey own = run.cells.key(pc);
   ReadWay way = ReadWay::None;
@@ -579,13 +579,8 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan&
     const auto sheet = read_sheet(run, pc, e.as_ref());
     if (!sheet) continue;
     const CellRef at = placed_cell(e.as_ref(), run.cells.anchor(pc));
-    // A read along the own column counts for its direction whether or not
-    // it meets a formula of the pass (no look-up needed); any other read
-    // must meet none.
-    if (*sheet != own.sheet || at.col != own.col || at.row == own.row) {
-      if (run.cells.contains(CellKey{*sheet, at.row, at.col})) return ReadWay::Other;
-      continue;
-    }
+    if (!run.cells.contains(CellKey{*sheet, at.row, at.col})) continue;
+    if (*sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
     const ReadWay here = at.row > own.row ? ReadWay::Down : ReadWay::Up;
     if (way != ReadWay::None && way != here) return ReadWay::Other;
     way = here;
@@ -593,8 +588,10 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan&
   return way;
 }
 
-// The one way every formula of the pass reads along its column; Other
-// when the pass does not qualify, None when none reads along its column.
+// The one way every formula of the pass that reads the pass's formula
+// cells reads them; Other when the pass does not qualify, None when fewer
+// than half of its formulas read the pass (the rest reading only cells
+// outside it, a pass the workers take level by level, parallel.h).
 ReadWay pass_read_way(RecalcRun& run) {
   if (!plain_paths || run.iterative || !run.met_before.empty() || !run.chain.empty() || !run.spills.empty())
     return ReadWay::Other;
@@ -605,6 +602,7 @@ ReadWay pass_read_way(RecalcRun& run) {
   const FormulaExpr* last_root = nullptr;
   const RecalcRun::PlainPlan* plan = nullptr;
   bool reads = true;
+  size_t reading = 0;
   for (const PassCell& pc : run.cells.all()) {
     if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
     const FormulaExpr* root = run.cells.root(pc);
@@ -621,8 +619,9 @@ ReadWay pass_read_way(RecalcRun& run) {
     if (here == ReadWay::None) continue;
     if (here == ReadWay::Other || (way != ReadWay::None && way != here)) return ReadWay::Other;
     way = here;
+    ++reading;
   }
-  return way;
+  return reading * 2 >= run.cells.all().size() ? way : ReadWay::None;
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {

@@ -274,6 +274,7 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
     bool row_order;
     bool iterative;
     std::vector<Input> extra;  // after the chains
+    uint32_t independent = 0;  // formulas in column E reading only the chain's last A
   };
   constexpr uint32_t kRows = 300;
   const std::string last = std::to_string(kRows);
@@ -286,6 +287,9 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
       {"a volatile cell in the chain", false, false, {{0, 150, 1, "=B152+RAND()*0"}}},
       {"a function in the chain", false, false, {{0, 150, 1, "=SUM(B152,A151)"}}},
       {"iterative calculation", false, true, {}},
+      // Half the pass reading nothing of it is left to the workers' levels.
+      {"as many formulas reading nothing of the pass", false, false, {}, kRows},
+      {"a few formulas reading nothing of the pass", true, false, {}, kRows / 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +310,7 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
       }
     }
     for (const Input& in : c.extra) put(in);
+    for (uint32_t r = 0; r < c.independent; ++r) put({0, r, 4, "=$A$" + last + "*2"});
     recalculate_all("full recalculation");
     // The edit reaches every formula of the chain (and the second chain,
     // which reads A1 to A3).
