@@ -568,6 +568,10 @@ std::atomic<uint64_t> g_row_order_cells{0};
 
 enum class ReadWay : uint8_t { None, Down, Up, Other };
 
+// The cells of a pass looked at before it is known whether enough of them
+// read the pass.
+constexpr size_t kRowOrderProbe = 256;
+
 // How the plain formula of `pc` reads the pass's formula cells: None when
 // it reads none of them.
 ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan) {
@@ -603,7 +607,11 @@ ReadWay pass_read_way(RecalcRun& run) {
   const RecalcRun::PlainPlan* plan = nullptr;
   bool reads = true;
   size_t reading = 0;
+  size_t seen = 0;
   for (const PassCell& pc : run.cells.all()) {
+    // A pass that starts with mostly formulas reading nothing of it (a
+    // column over constants) is not looked at further.
+    if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
     if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
     const FormulaExpr* root = run.cells.root(pc);
     if (!root) return ReadWay::Other;

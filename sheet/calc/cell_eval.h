@@ -34,10 +34,11 @@ Value evaluate_cell(RecalcRun& run, PassCell& cell);
 // Evaluates a fresh pass (every cell waiting, nothing recorded) whose
 // formulas are all plain and read the pass's formula cells only in their
 // own column, every one strictly below itself or every one strictly above,
-// at least half of them reading some: in rows from the far end, each cell
-// after what it reads, with no walk to order them. False, with nothing
-// done, for any other pass (functions, arrays, sideways or mixed reads,
-// iterative calculation, mostly formulas reading nothing of the pass).
+// at least half of them reading some (and of its first 256 cells too): in
+// rows from the far end, each cell after what it reads, with no walk to
+// order them. False, with nothing done, for any other pass (functions,
+// arrays, sideways or mixed reads, iterative calculation, mostly formulas
+// reading nothing of the pass).
 bool evaluate_in_row_order(RecalcRun& run);
 // The formula cells evaluate_in_row_order finished since the process
 // started.
