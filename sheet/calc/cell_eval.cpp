@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -571,6 +572,84 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   return v;
 }
 
+// --- A pass of plain formulas read along their columns
+//
+// When every formula of a fresh pass is plain and every one that reads a
+// formula cell of the pass reads only cells of its own column strictly
+// below it (a chain read downwards), or only cells strictly above it, the
+// pass's cells taken in rows from the far end evaluate each one after all
+// it reads: no cycle can form, nothing nests, and no ordering walk is
+// needed. Plain formulas have no other effect, so the values are the ones
+// the pass's own order gives.
+
+std::atomic<uint64_t> g_row_order_cells{0};
+
+enum class ReadWay : uint8_t { None, Down, Up, Other };
+
+// The cells of a pass looked at before it is known whether enough of them
+// read the pass.
+constexpr size_t kRowOrderProbe = 256;
+
+// How the plain formula of `pc` reads the pass's formula cells: None when
+// it reads none of them.
+ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan) {
+  const CellKey own = run.cells.key(pc);
+  ReadWay way = ReadWay::None;
+  for (size_t k = 0; k < plan.size; ++k) {
+    const FormulaExpr& e = *plan.steps[k];
+    if (!e.is(ExprKind::Ref)) continue;
+    const auto sheet = read_sheet(run, pc, e.as_ref());
+    if (!sheet) continue;
+    const CellRef at = placed_cell(e.as_ref(), run.cells.anchor(pc));
+    if (!run.cells.contains(CellKey{*sheet, at.row, at.col})) continue;
+    if (*sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
+    const ReadWay here = at.row > own.row ? ReadWay::Down : ReadWay::Up;
+    if (way != ReadWay::None && way != here) return ReadWay::Other;
+    way = here;
+  }
+  return way;
+}
+
+// The one way every formula of the pass that reads the pass's formula
+// cells reads them; Other when the pass does not qualify, None when fewer
+// than half of its formulas read the pass (the rest reading only cells
+// outside it, a pass the workers take level by level, parallel.h).
+ReadWay pass_read_way(RecalcRun& run) {
+  if (!plain_paths || run.iterative || !run.met_before.empty() || !run.chain.empty() || !run.spills.empty())
+    return ReadWay::Other;
+  ReadWay way = ReadWay::None;
+  // Cells sharing a shape come one after the other and share its plan (it
+  // keeps its slot while no other tree is asked for); a shape with no
+  // reference reads nothing.
+  const FormulaExpr* last_root = nullptr;
+  const RecalcRun::PlainPlan* plan = nullptr;
+  bool reads = true;
+  size_t reading = 0;
+  size_t seen = 0;
+  for (const PassCell& pc : run.cells.all()) {
+    // A pass that starts with mostly formulas reading nothing of it (a
+    // column over constants) is not looked at further.
+    if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
+    if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
+    const FormulaExpr* root = run.cells.root(pc);
+    if (!root) return ReadWay::Other;
+    if (root != last_root) {
+      plan = &plain_plan(run, *root);
+      if (!plan->plain) return ReadWay::Other;
+      last_root = root;
+      reads = std::any_of(plan->steps.begin(), plan->steps.begin() + plan->size,
+                          [](const FormulaExpr* e) { return e->is(ExprKind::Ref); });
+    }
+    if (!reads) continue;
+    const ReadWay here = read_way(run, pc, *plan);
+    if (here == ReadWay::None) continue;
+    if (here == ReadWay::Other || (way != ReadWay::None && way != here)) return ReadWay::Other;
+    way = here;
+    ++reading;
+  }
+  return reading * 2 >= run.cells.all().size() ? way : ReadWay::None;
+}
+
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
   const CellKey key = run.cells.key(cell);
   if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
@@ -590,6 +669,22 @@ bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*
   steps.assign(plan.steps.begin(), plan.steps.begin() + plan.size);
   return true;
 }
+
+bool evaluate_in_row_order(RecalcRun& run) {
+  const ReadWay way = pass_read_way(run);
+  if (way != ReadWay::Down && way != ReadWay::Up) return false;
+  std::vector<PassCell>& all = run.cells.all();
+  const size_t n = all.size();
+  // The pass's cells lie in ascending order: a row below comes after.
+  for (size_t k = 0; k < n; ++k) {
+    PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
+    if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+  }
+  g_row_order_cells.fetch_add(n, std::memory_order_relaxed);
+  return true;
+}
+
+uint64_t row_order_cells_finished() noexcept { return g_row_order_cells.load(std::memory_order_relaxed); }
 
 Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   PassCell* pc = run.cells.find(key);

@@ -31,6 +31,18 @@ Value evaluate_cell(RecalcRun& run, const CellKey& key);
 // The same for a cell of the pass whose entry the caller holds.
 Value evaluate_cell(RecalcRun& run, PassCell& cell);
 
+// Evaluates a fresh pass (every cell waiting, nothing recorded) whose
+// formulas are all plain and read the pass's formula cells only in their
+// own column, every one strictly below itself or every one strictly above,
+// at least half of them reading some (and of its first 256 cells too): in
+// rows from the far end, each cell after what it reads, with no walk to
+// order them. False, with nothing done, for any other pass (functions,
+// arrays, sideways or mixed reads, iterative calculation, mostly formulas
+// reading nothing of the pass).
+bool evaluate_in_row_order(RecalcRun& run);
+// The formula cells evaluate_in_row_order finished since the process
+// started.
+uint64_t row_order_cells_finished() noexcept;
 // Whether formulas of values, value operators and single-cell references
 // take their short ways (cell_eval.cpp: run from a list of their nodes,
 // and evaluated after the waiting formulas they read). On by default; tests

@@ -190,7 +190,9 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     run.clipped_readers = &calc.clipped_readers;
     // The independent formulas first, on every core (parallel.h); the loop
     // below finds them done and evaluates the rest as always.
-    const size_t finished = evaluate_independent_levels(run);
+    // A chain of plain formulas read along its column needs no ordering:
+    // its rows from the far end are the order.
+    const size_t finished = evaluate_in_row_order(run) ? run.cells.all().size() : evaluate_independent_levels(run);
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them

@@ -263,5 +263,69 @@ TEST_F(PlainPaths, IterativeCalculationAgrees) {
   edit({0, 0, 2, "4"}, "edit");
 }
 
+TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
+  // A pass of plain formulas that read their own column in one direction
+  // only is evaluated in rows from the far end; anything else in the pass
+  // (a cycle, a sideways read, a function or volatile cell, iteration)
+  // leaves it to the general order. Either way the results match the
+  // general evaluation.
+  struct Case {
+    const char* name;
+    bool row_order;
+    bool iterative;
+    std::vector<Input> extra;  // after the chains
+    uint32_t independent = 0;  // formulas in column E reading only the chain's last A
+  };
+  constexpr uint32_t kRows = 300;
+  const std::string last = std::to_string(kRows);
+  const Case cases[] = {
+      {"a chain read downwards", true, false, {}},
+      {"a chain read upwards", true, false, {}},
+      {"two chains side by side", true, false, {{0, 0, 3, "=D2*A1"}, {0, 1, 3, "=D3-A2"}, {0, 2, 3, "=A3"}}},
+      {"a cycle through the chain's end", false, false, {{0, kRows - 1, 1, "=B1+A" + last}}},
+      {"a cell reading sideways", false, false, {{0, 150, 1, "=C152+A151"}, {0, 151, 2, "=B153"}}},
+      {"a volatile cell in the chain", false, false, {{0, 150, 1, "=B152+RAND()*0"}}},
+      {"a function in the chain", false, false, {{0, 150, 1, "=SUM(B152,A151)"}}},
+      {"iterative calculation", false, true, {}},
+      // Half the pass reading nothing of it is left to the workers' levels.
+      {"as many formulas reading nothing of the pass", false, false, {}, kRows},
+      {"a few formulas reading nothing of the pass", true, false, {}, kRows / 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fast = Side();
+    general = Side();
+    SetUp();
+    for (Side* s : {&fast, &general}) s->wb.calc.iterative = c.iterative;
+    // Downwards B{r} = B{r+1} + A{r}, the last row =A{r}; upwards
+    // B{r} = B{r-1} + A{r}, the first row =A1.
+    const bool up = std::string(c.name) == "a chain read upwards";
+    for (uint32_t r = 0; r < kRows; ++r) {
+      const std::string own = std::to_string(r + 1);
+      put({0, r, 0, std::to_string(r % 7)});
+      if (up) {
+        put({0, r, 1, r == 0 ? "=A1" : "=B" + std::to_string(r) + "+A" + own});
+      } else {
+        put({0, r, 1, r + 1 < kRows ? "=B" + std::to_string(r + 2) + "+A" + own : "=A" + own});
+      }
+    }
+    for (const Input& in : c.extra) put(in);
+    for (uint32_t r = 0; r < c.independent; ++r) put({0, r, 4, "=$A$" + last + "*2"});
+    recalculate_all("full recalculation");
+    // The edit reaches every formula of the chain (and the second chain,
+    // which reads A1 to A3).
+    std::vector<Input> edits = {{0, up ? 0u : kRows - 1, 0, "11"}};
+    if (std::string(c.name) == "two chains side by side") edits.push_back({0, 2, 0, "12"});
+    for (const Input& in : edits) {
+      const uint64_t before = row_order_cells_finished();
+      edit(in, "edit of " + a1_name(in.row, in.col));
+      const uint64_t taken = row_order_cells_finished() - before;
+      EXPECT_EQ(taken, c.row_order ? fast.calc.last_eval_count : 0u) << a1_name(in.row, in.col);
+      EXPECT_GT(fast.calc.last_eval_count, 2u);
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace tavix
