@@ -813,8 +813,8 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
   return StreamStart::Stream;
 }
 
-template <class Visit>
-bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+template <class Walk>
+bool RecalcRun::stream_range(uint64_t sheet, const RangeRef& range, Walk&& walk) {
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return false;
   switch (start_stream(sheet, *s, range)) {
@@ -822,11 +822,17 @@ bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& vis
     case StreamStart::Decline: return false;
     case StreamStart::Dropped: return true;
   }
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
-    return cell.formula ? visit(row, col, cell_value(sheet, row, col)) : visit(row, col, cell.value);
-  });
+  walk(*s, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col));
   return true;
+}
+
+template <class Visit>
+bool RecalcRun::stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+  return stream_range(sheet, range, [&](const Sheet& s, const RangeRef& norm) {
+    for_each_stored(s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+      return cell.formula ? visit(row, col, cell_value(sheet, row, col)) : visit(row, col, cell.value);
+    });
+  });
 }
 
 bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {
@@ -839,17 +845,10 @@ bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, Placed
 
 bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                                   CellVisitor visit) {
-  const Sheet* s = book.sheet(size_t(sheet));
-  if (!s) return false;
-  switch (start_stream(sheet, *s, range)) {
-    case StreamStart::Stream: break;
-    case StreamStart::Decline: return false;
-    case StreamStart::Dropped: return true;
-  }
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  stream_number_runs(
-      *s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
-  return true;
+  return stream_range(sheet, range, [&](const Sheet& s, const RangeRef& norm) {
+    stream_number_runs(
+        s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
+  });
 }
 
 }  // namespace tavix

@@ -778,6 +778,11 @@ private:
   // stored cell of the range, formula cells evaluated first.
   template <class Visit>
   bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit);
+  // The start both streamed reads share: the sheet found and start_stream
+  // passed, then walk(sheet, range with its corners in order). The read's
+  // answer: false for a missing sheet or a declined range.
+  template <class Walk>
+  bool stream_range(uint64_t sheet, const RangeRef& range, Walk&& walk);
   // What a streamed read does first: every formula cell of the pass in the
   // range evaluated, so the walk reads finished values. Then the walk may
   // go on (Stream), must leave the range to range_values (Decline: a spill
