@@ -1,7 +1,7 @@
 // Italian formula text: any text converts both ways without a crash; an
 // engine formula shown in Italian reads back as the same engine formula
-// (apart from the documented case of a function named like an Italian
-// table name).
+// (apart from the documented cases of a function named like an Italian
+// table name and of a name or function called VERO or FALSO).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,13 +17,30 @@ using namespace tavix;
 
 namespace {
 
+bool is_italian_logical(std::string_view word) {
+  const auto same = [&](std::string_view want) {
+    if (word.size() != want.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      char c = word[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (c != want[i]) return false;
+    }
+    return true;
+  };
+  return same("VERO") || same("FALSO");
+}
+
 bool names_an_italian_function(const FormulaExpr& tree) {
   bool found = false;
   for (const std::string_view name : function_names(tree)) {
+    if (is_italian_logical(name)) found = true;
     for (const FunctionNamePair& p : function_name_pairs()) {
       if (name == p.italian && name != p.english) found = true;
     }
   }
+  for_each_node(tree, [&](const FormulaExpr& node) {
+    if (node.is(ExprKind::Name) && is_italian_logical(node.as_name())) found = true;
+  });
   return found;
 }
 

@@ -5,7 +5,9 @@
 // "\" between the columns and ";" between the rows of an array constant,
 // and a decimal comma ("=SOMMA(A1;1,5)", "={1,5\2;3\4}").
 //
-// Only the function names of the table below are translated; every other
+// Only the function names of the table below and the logical constants
+// (TRUE and FALSE, in Italian VERO and FALSO, as words or as the functions
+// TRUE() and FALSE()) are translated; every other
 // word (references, defined names, LET, LAMBDA, functions not in the table,
 // names written with a "_xlfn." prefix) is left as written, and the text of
 // string literals, quoted sheet names and bracketed table references is
@@ -16,7 +18,9 @@
 // written in upper case, as the engine stores them. (A lower-case table name
 // comes back as the table's upper-case name; a user-defined function named
 // like an Italian table name, such as "DATA", reads back as the English
-// one: the Italian form has no way to tell the two apart.)
+// one, and a defined name or function called VERO or FALSO, in any case,
+// reads back as the logical constant: the Italian form has no way to tell
+// the two apart.)
 //
 // Neither conversion fails: arbitrary bytes (invalid UTF-8, an unclosed
 // string, quote or bracket) are scanned as far as they make sense and the
