@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -341,7 +342,8 @@ EvalResult dispatch_evaluated(Evaluator& ev, const FunctionSpec& spec, std::vect
 }
 
 // SUMPRODUCT of references to areas of one shape reads the areas' stored
-// cells by position instead of building their arrays: per position a number
+// cells by position instead of building their arrays, the numbers a run
+// at a time (EvalHost::visit_placed_runs): per position a number
 // or, for anything else, the kind the function tells apart (an error ends
 // the call; text, logicals and empty cells make the product 0). The sum runs
 // over the positions in the function's order with the function's
@@ -386,36 +388,54 @@ private:
       if (range.rows() != rows || range.cols() != cols) return std::nullopt;  // the function's #VALUE!
     const size_t cells = size_t(rows * cols);
     std::vector<Operand> ops(areas.size());
+    bool all_numbers = true;
     for (size_t k = 0; k < areas.size(); ++k) {
       const auto& [sheet, range] = areas[k];
       Operand& op = ops[k];
       op.number.assign(cells, 0.0);
       op.kind.assign(cells, kZero);
       const uint32_t r1 = range.start.row, c1 = range.start.col;
-      const bool ok = ev_.host.visit_stored_cells(sheet, range, [&](uint32_t row, uint32_t col, const Value& v) {
-        const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
-        if (v.is_number()) {
-          op.kind[p] = kNumber;
-          op.number[p] = v.as_number();
-        } else if (v.is_error()) {
-          op.kind[p] = kError;
-          op.number[p] = double(uint8_t(v.as_error()));
-        }
-        return true;
-      });
+      size_t numbers = 0;
+      const bool ok = ev_.host.visit_placed_runs(
+          sheet, range,
+          [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+            const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+            numbers += n;
+            std::memcpy(&op.number[p], values, n * sizeof(double));
+            std::memset(&op.kind[p], kNumber, n);
+          },
+          [&](uint32_t row, uint32_t col, const Value& v) {
+            if (v.is_error()) {
+              const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+              op.kind[p] = kError;
+              op.number[p] = double(uint8_t(v.as_error()));
+            }
+            return true;
+          });
       if (!ok) return std::nullopt;
+      all_numbers = all_numbers && numbers == cells;
     }
     double total = 0;
-    for (size_t p = 0; p < cells; ++p) {
-      double product = 1;
-      for (const Operand& op : ops) {
-        switch (op.kind[p]) {
-          case kNumber: product *= op.number[p]; break;
-          case kError: return EvalResult::error(CellError(uint8_t(op.number[p])));
-          default: product = 0; break;
-        }
+    if (all_numbers) {
+      // Every position a number in every area: the products without the
+      // tests of the kinds.
+      for (size_t p = 0; p < cells; ++p) {
+        double product = 1;
+        for (const Operand& op : ops) product *= op.number[p];
+        total += product;
       }
-      total += product;
+    } else {
+      for (size_t p = 0; p < cells; ++p) {
+        double product = 1;
+        for (const Operand& op : ops) {
+          switch (op.kind[p]) {
+            case kNumber: product *= op.number[p]; break;
+            case kError: return EvalResult::error(CellError(uint8_t(op.number[p])));
+            default: product = 0; break;
+          }
+        }
+        total += product;
+      }
     }
     if (!std::isfinite(total)) return EvalResult::error(CellError::Num);
     return EvalResult(Value::number(total == 0 ? 0.0 : total));
@@ -482,6 +502,274 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
   }
   return EvalResult::error(CellError::Value);
 }
+
+// The multi-criteria functions (SUMIFS, COUNTIFS, AVERAGEIFS, MAXIFS,
+// MINIFS), and SUMIF and AVERAGEIF with a range of values, over references
+// to single areas with each criterion one value (typed, computed or in one
+// cell): every range is read by position straight from the cell store, its
+// numbers a run at a time (EvalHost::visit_placed_runs), each criterion
+// tested on every cell of its range and once for all the empty cells. The
+// arguments are evaluated and read one after the other as the general call
+// does. The numbers picked are then taken row by row in the functions'
+// order with their arithmetic (so a sum adds in the same order and the
+// first error met is the same). Whatever the walk does not answer (an
+// array of criteria, an area the host cannot stream, shapes that differ, a
+// criteria text long enough to be cut or refused) goes the general way,
+// with the ranges read so far handed over as the arrays they read as.
+enum class CriteriaMode : uint8_t { Sum, Average, Max, Min, Count };
+
+class DirectCriteria {
+public:
+  // `single`: SUMIF or AVERAGEIF (range, criterion, values).
+  DirectCriteria(Evaluator& ev, const FunctionSpec& spec, CriteriaMode mode, bool single)
+      : ev_(ev), spec_(spec), mode_(mode), single_(single) {}
+
+  EvalResult run(std::span<const FormulaExpr> args) {
+    args_ = args;
+    const size_t first = mode_ == CriteriaMode::Count ? 0 : 1;
+    if (single_ ? args.size() != 3 : args.size() < first + 2 || (args.size() - first) % 2 != 0) return general(0);
+    areas_.resize(args.size());
+    for (size_t k = 0; k < args.size(); ++k) {
+      seen_.push_back(ev_.evaluate_child(args[k]));
+      if (single_ && k == 0) shape_ = shape_of(seen_.back());
+      if (single_ && k == 2) {
+        if (!shape_ || !seen_.back().is_ranges() || seen_.back().ranges().size() != 1) return general(k + 1);
+        seen_.back() = resized(seen_.back().ranges().front(), *shape_);
+      }
+      if (!take(k, first)) return general(k + 1);
+    }
+    return single_ ? single_result() : ifs_result();
+  }
+
+private:
+  enum Kind : uint8_t { kEmpty = 0, kNumber = 1, kError = 2, kOther = 3 };
+
+  // One area's cells by position, row by row: a number, or for an error
+  // and any other stored value its place in `others`.
+  struct AreaCells {
+    bool read = false;
+    uint64_t rows = 0;
+    uint64_t cols = 0;
+    std::vector<double> number;
+    std::vector<uint8_t> kind;
+    std::vector<Value> others;
+
+    Value value_at(size_t p) const {
+      switch (kind[p]) {
+        case kEmpty: return Value();
+        case kNumber: return Value::number(number[p]);
+        default: return others[size_t(number[p])];
+      }
+    }
+  };
+
+  // Argument k, just evaluated: read or taken as its role asks.
+  bool take(size_t k, size_t first) {
+    if (single_) {
+      switch (k) {
+        case 0: return read(k);
+        case 1: return criterion(k, areas_[0]);
+        default: return read(k);
+      }
+    }
+    if (k < first) return read(k);
+    if ((k - first) % 2 == 0) {
+      if (!read(k)) return false;
+      const AreaCells& values = areas_[0];  // the value range, or COUNTIFS's first range
+      return areas_[k].rows == values.rows && areas_[k].cols == values.cols;
+    }
+    return criterion(k, areas_[k - 1]);
+  }
+
+  // Argument k: a reference to one area of more than one cell that the
+  // host streams.
+  bool read(size_t k) {
+    const EvalResult& r = seen_[k];
+    if (!r.is_ranges() || r.ranges().size() != 1) return false;
+    const SheetRange& area = r.ranges().front();
+    if (area.range.start == area.range.end) return false;
+    const std::optional<RangeRef> read = range_read_area(ev_, area);
+    if (!read) return false;
+    const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+    AreaCells& out = areas_[k];
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    out.rows = norm.rows();
+    out.cols = cols;
+    out.number.assign(cells, 0.0);
+    out.kind.assign(cells, kEmpty);
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    out.read = ev_.host.visit_placed_runs(
+        area.sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          std::memcpy(&out.number[p], values, n * sizeof(double));
+          std::memset(&out.kind[p], kNumber, n);
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          if (v.is_empty()) return true;
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          out.kind[p] = v.is_error() ? kError : kOther;
+          out.number[p] = double(out.others.size());
+          out.others.push_back(v);
+          return true;
+        });
+    return out.read;
+  }
+
+  // Argument k, the criterion of `range`: its matches folded into the
+  // mask. One value (an array would be lifted); a text long enough to be
+  // refused by one pair or cut by several is left to the functions.
+  bool criterion(size_t k, const AreaCells& range) {
+    criteria_.resize(k + 1);
+    criteria_[k] = to_function_arg(ev_, EvalResult(seen_[k]));
+    const Value& written = criteria_[k]->value;
+    if (written.is_array()) return false;
+    if (written.is_text() && written.as_text().size() > kLongestPlainCriterion) return false;
+    auto parsed = CellCriterion::parse(written);
+    if (!parsed) return false;
+    const CellCriterion& c = *parsed;
+    const size_t cells = range.kind.size();
+    if (mask_.empty()) mask_.assign(cells, 1);
+    const uint8_t empty = c.matches(Value()) ? 1 : 0;
+    for (size_t p = 0; p < cells; ++p) {
+      if (!mask_[p]) continue;
+      switch (range.kind[p]) {
+        case kEmpty: mask_[p] = empty; break;
+        case kNumber: mask_[p] = c.matches(Value::number(range.number[p])); break;
+        default: mask_[p] = c.matches(range.others[size_t(range.number[p])]); break;
+      }
+    }
+    return true;
+  }
+
+  struct Tally {
+    double sum = 0;
+    uint64_t count = 0;
+    double min = 0;
+    double max = 0;
+  };
+
+  // The value cell at position p of a matching position: a number picked,
+  // an error the result, anything else passed over.
+  static std::optional<CellError> pick(Tally& t, const AreaCells& values, size_t p) {
+    switch (values.kind[p]) {
+      case kNumber: {
+        const double x = values.number[p];
+        t.sum += x;
+        if (t.count == 0 || x < t.min) t.min = x;
+        if (t.count == 0 || x > t.max) t.max = x;
+        ++t.count;
+        return std::nullopt;
+      }
+      case kError: return values.others[size_t(values.number[p])].as_error();
+      default: return std::nullopt;
+    }
+  }
+
+  EvalResult ifs_result() const {
+    const size_t cells = mask_.size();
+    if (mode_ == CriteriaMode::Count) {
+      uint64_t count = 0;
+      for (size_t p = 0; p < cells; ++p) count += mask_[p];
+      return finish(double(count));
+    }
+    const AreaCells& values = areas_[0];
+    Tally t;
+    for (size_t p = 0; p < cells; ++p) {
+      if (!mask_[p]) continue;
+      if (auto failed = pick(t, values, p)) return EvalResult::error(*failed);
+    }
+    return result(t);
+  }
+
+  // SUMIF and AVERAGEIF: the value range paired with the criteria range
+  // from its top-left corner; a position beyond its rows or columns is
+  // passed over.
+  EvalResult single_result() const {
+    const AreaCells& values = areas_[2];
+    Tally t;
+    const uint64_t rows = areas_[0].rows, cols = areas_[0].cols;
+    for (uint64_t r = 0; r < rows; ++r) {
+      for (uint64_t c = 0; c < cols; ++c) {
+        if (!mask_[size_t(r * cols + c)] || r >= values.rows || c >= values.cols) continue;
+        if (auto failed = pick(t, values, size_t(r * values.cols + c))) return EvalResult::error(*failed);
+      }
+    }
+    return result(t);
+  }
+
+  EvalResult result(const Tally& t) const {
+    switch (mode_) {
+      case CriteriaMode::Sum: return finish(t.sum);
+      case CriteriaMode::Average:
+        if (t.count == 0) return EvalResult::error(CellError::Div0);
+        return finish(t.sum / double(t.count));
+      case CriteriaMode::Max: return finish(t.count == 0 ? 0.0 : t.max);
+      case CriteriaMode::Min: return finish(t.count == 0 ? 0.0 : t.min);
+      case CriteriaMode::Count: break;
+    }
+    return finish(double(t.count));
+  }
+
+  static EvalResult finish(double d) {
+    if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  }
+
+  // The general call: the arguments before `next` as they were taken (a
+  // range read as its array, a criterion as converted), the rest evaluated
+  // and converted in turn.
+  EvalResult general(size_t next) {
+    std::vector<FunctionArg> prepared;
+    prepared.reserve(args_.size());
+    for (size_t k = 0; k < args_.size(); ++k) {
+      if (k < next) {
+        if (k < criteria_.size() && criteria_[k]) {
+          prepared.push_back(std::move(*criteria_[k]));
+          continue;
+        }
+        if (k < areas_.size() && areas_[k].read) {
+          prepared.push_back({array_of(areas_[k]), true});
+          continue;
+        }
+      }
+      EvalResult r = k < next ? std::move(seen_[k]) : ev_.evaluate_child(args_[k]);
+      if (single_ && k >= next) {
+        if (k == 0) shape_ = shape_of(r);
+        if (k == 2 && shape_ && r.is_ranges() && r.ranges().size() == 1) r = resized(r.ranges().front(), *shape_);
+      }
+      prepared.push_back(to_function_arg(ev_, std::move(r)));
+    }
+    FunctionContext ctx(ev_);
+    return dispatch_function_call(spec_, prepared, ctx);
+  }
+
+  static Value array_of(const AreaCells& area) {
+    std::vector<Value> values;
+    values.reserve(area.kind.size());
+    for (size_t p = 0; p < area.kind.size(); ++p) values.push_back(area.value_at(p));
+    auto a = Array::from_rows(size_t(area.rows), size_t(area.cols), std::move(values));
+    if (!a) return Value::error(CellError::Value);
+    return Value::from_array(std::move(*a));
+  }
+
+  // The longest criteria text every caller parses alike (one pair refuses
+  // a longer one, several cut it); in bytes, never fewer than its UTF-16
+  // units.
+  static constexpr size_t kLongestPlainCriterion = 255;
+
+  Evaluator& ev_;
+  const FunctionSpec& spec_;
+  CriteriaMode mode_;
+  bool single_;
+  std::span<const FormulaExpr> args_;
+  std::vector<EvalResult> seen_;
+  std::optional<Shape> shape_;
+  std::vector<AreaCells> areas_;                     // per argument, the ranges read
+  std::vector<std::optional<FunctionArg>> criteria_;  // per argument, the criteria converted
+  std::vector<uint8_t> mask_;                        // the positions every criterion so far takes
+};
 
 // VLOOKUP and HLOOKUP with an exact match, and MATCH with match type 0,
 // over a reference to one area whose cells the pass reads as stored: the
@@ -624,6 +912,15 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "SUMIF" && args.size() == 2) return direct_single_criterion(ev, *spec, IfMode::Sum, args);
     if (spec->name == "AVERAGEIF" && args.size() == 2)
       return direct_single_criterion(ev, *spec, IfMode::Average, args);
+    if (spec->name == "SUMIF" && args.size() == 3)
+      return DirectCriteria(ev, *spec, CriteriaMode::Sum, true).run(args);
+    if (spec->name == "AVERAGEIF" && args.size() == 3)
+      return DirectCriteria(ev, *spec, CriteriaMode::Average, true).run(args);
+    if (spec->name == "SUMIFS") return DirectCriteria(ev, *spec, CriteriaMode::Sum, false).run(args);
+    if (spec->name == "COUNTIFS") return DirectCriteria(ev, *spec, CriteriaMode::Count, false).run(args);
+    if (spec->name == "AVERAGEIFS") return DirectCriteria(ev, *spec, CriteriaMode::Average, false).run(args);
+    if (spec->name == "MAXIFS") return DirectCriteria(ev, *spec, CriteriaMode::Max, false).run(args);
+    if (spec->name == "MINIFS") return DirectCriteria(ev, *spec, CriteriaMode::Min, false).run(args);
   }
   return general_call(ev, *spec, name, args);
 }

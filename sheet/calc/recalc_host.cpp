@@ -851,4 +851,12 @@ bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberR
   });
 }
 
+bool RecalcRun::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                                  PlacedVisitor visit) {
+  return stream_range(sheet, range, [&](const Sheet& s, const RangeRef& norm) {
+    stream_placed_runs(
+        s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
+  });
+}
+
 }  // namespace tavix
