@@ -866,8 +866,16 @@ private:
   // range evaluated, so the walk reads finished values. Then the walk may
   // go on (Stream), must leave the range to range_values (Decline: a spill
   // covers part of it), or is spared (Dropped: the evaluation is abandoned).
+  // With `read`, the cells it evaluated are listed there with the values
+  // read, in the walk's order.
   enum class StreamStart : uint8_t { Stream, Decline, Dropped };
-  StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range);
+  struct ReadValue {
+    uint32_t row;
+    uint32_t col;
+    Value value;
+  };
+  StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range,
+                           std::vector<ReadValue>* read = nullptr);
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their
