@@ -528,6 +528,8 @@ public:
     args_ = args;
     const size_t first = mode_ == CriteriaMode::Count ? 0 : 1;
     if (single_ ? args.size() != 3 : args.size() < first + 2 || (args.size() - first) % 2 != 0) return general(0);
+    if (auto planned = upfront(first)) return std::move(*planned);
+    seen_.clear();
     areas_.resize(args.size());
     for (size_t k = 0; k < args.size(); ++k) {
       seen_.push_back(ev_.evaluate_child(args[k]));
@@ -542,7 +544,8 @@ public:
   }
 
 private:
-  enum Kind : uint8_t { kEmpty = 0, kNumber = 1, kError = 2, kOther = 3 };
+  // kErrorCode: an error whose code stands in place of the number.
+  enum Kind : uint8_t { kEmpty = 0, kNumber = 1, kError = 2, kOther = 3, kErrorCode = 4 };
 
   // One area's cells by position, row by row: a number, or for an error
   // and any other stored value its place in `others`.
@@ -558,10 +561,135 @@ private:
       switch (kind[p]) {
         case kEmpty: return Value();
         case kNumber: return Value::number(number[p]);
+        case kErrorCode: return Value::error(CellError(uint8_t(number[p])));
         default: return others[size_t(number[p])];
       }
     }
   };
+
+  // The common call: references to areas and criteria that are constants
+  // or constant cells. Nothing is read to evaluate them, so every criterion
+  // is known, and every shape checked, before any range is read: a range
+  // of criteria is tested as it is walked, its cells never kept. None when
+  // the call is not of this kind (and nothing was read).
+  std::optional<EvalResult> upfront(size_t first) {
+    const size_t n = args_.size();
+    const auto is_criterion = [&](size_t k) { return single_ ? k == 1 : k >= first && (k - first) % 2 == 1; };
+    for (size_t k = 0; k < n; ++k) {
+      const ExprKind kind = args_[k].kind();
+      if (kind == ExprKind::Ref) continue;
+      if (!is_criterion(k)) return std::nullopt;
+      if (kind != ExprKind::Number && kind != ExprKind::Text && kind != ExprKind::Bool && kind != ExprKind::Error)
+        return std::nullopt;
+    }
+    for (size_t k = 0; k < n; ++k) seen_.push_back(ev_.evaluate_child(args_[k]));
+    if (single_) {
+      shape_ = shape_of(seen_[0]);
+      if (!shape_ || !seen_[2].is_ranges() || seen_[2].ranges().size() != 1) return std::nullopt;
+      seen_[2] = resized(seen_[2].ranges().front(), *shape_);
+    }
+    std::vector<CellCriterion> criteria;
+    std::vector<std::pair<uint64_t, RangeRef>> areas(n);
+    for (size_t k = 0; k < n; ++k) {
+      const EvalResult& r = seen_[k];
+      if (is_criterion(k)) {
+        if (r.is_ranges()) {
+          // A cell holding a constant: read without evaluating anything.
+          if (r.ranges().size() != 1 || r.ranges().front().range.start != r.ranges().front().range.end)
+            return std::nullopt;
+          const SheetRange& at = r.ranges().front();
+          const Sheet* sheet = ev_.workbook().sheet(at.sheet);
+          const CellPtr cell = sheet ? sheet->cell_at(at.range.start.row, at.range.start.col) : CellPtr();
+          if (!cell || cell->formula || cell->value.is_empty()) return std::nullopt;
+        }
+        const Value written = to_function_arg(ev_, EvalResult(r)).value;
+        if (written.is_array()) return std::nullopt;
+        if (written.is_text() && written.as_text().size() > kLongestPlainCriterion) return std::nullopt;
+        auto parsed = CellCriterion::parse(written);
+        if (!parsed) return std::nullopt;
+        criteria.push_back(std::move(*parsed));
+        continue;
+      }
+      if (!r.is_ranges() || r.ranges().size() != 1) return std::nullopt;
+      const SheetRange& area = r.ranges().front();
+      if (area.range.start == area.range.end) return std::nullopt;
+      const std::optional<RangeRef> read = range_read_area(ev_, area);
+      if (!read) return std::nullopt;
+      areas[k] = {area.sheet, RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col)};
+      if (!single_ && (areas[k].second.rows() != areas[0].second.rows() ||
+                       areas[k].second.cols() != areas[0].second.cols()))
+        return std::nullopt;
+    }
+    // The ranges in argument order.
+    areas_.assign(n, AreaCells());
+    size_t pair = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (is_criterion(k)) continue;
+      const bool values = single_ ? k == 2 : mode_ != CriteriaMode::Count && k == 0;
+      const bool ok = values ? read_values(areas[k].first, areas[k].second, areas_[k])
+                             : test(areas[k].first, areas[k].second, criteria[pair++]);
+      if (!ok) {
+        // A range the host cannot stream: the general call.
+        std::vector<FunctionArg> prepared;
+        prepared.reserve(n);
+        for (size_t j = 0; j < n; ++j) prepared.push_back(to_function_arg(ev_, std::move(seen_[j])));
+        FunctionContext ctx(ev_);
+        return dispatch_function_call(spec_, prepared, ctx);
+      }
+    }
+    if (!single_) return ifs_result();
+    areas_[0].rows = areas[0].second.rows();
+    areas_[0].cols = areas[0].second.cols();
+    return single_result();
+  }
+
+  // A value range: its numbers and errors by position (the error's code in
+  // place of the number); nothing else is picked.
+  bool read_values(uint64_t sheet, const RangeRef& norm, AreaCells& out) {
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    out.rows = norm.rows();
+    out.cols = cols;
+    out.number.assign(cells, 0.0);
+    out.kind.assign(cells, kEmpty);
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    return ev_.host.visit_placed_runs(
+        sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          std::memcpy(&out.number[p], values, n * sizeof(double));
+          std::memset(&out.kind[p], kNumber, n);
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          if (!v.is_error()) return true;
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          out.kind[p] = kErrorCode;
+          out.number[p] = double(uint8_t(v.as_error()));
+          return true;
+        });
+  }
+
+  // A range of criteria tested as it is walked, its matches folded into
+  // the mask.
+  bool test(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    if (mask_.empty()) mask_.assign(cells, 1);
+    std::vector<uint8_t> hits(cells, c.matches(Value()) ? 1 : 0);
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    const bool ok = ev_.host.visit_placed_runs(
+        sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          uint8_t* hit = &hits[size_t(uint64_t(row - r1) * cols + (col - c1))];
+          for (size_t i = 0; i < n; ++i) hit[i] = c.matches(Value::number(values[i])) ? 1 : 0;
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          hits[size_t(uint64_t(row - r1) * cols + (col - c1))] = c.matches(v) ? 1 : 0;
+          return true;
+        });
+    for (size_t p = 0; p < cells; ++p) mask_[p] &= hits[p];
+    return ok;
+  }
 
   // Argument k, just evaluated: read or taken as its role asks.
   bool take(size_t k, size_t first) {
@@ -663,6 +791,7 @@ private:
         return std::nullopt;
       }
       case kError: return values.others[size_t(values.number[p])].as_error();
+      case kErrorCode: return CellError(uint8_t(values.number[p]));
       default: return std::nullopt;
     }
   }
