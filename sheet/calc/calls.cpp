@@ -626,8 +626,20 @@ private:
     for (size_t k = 0; k < n; ++k) {
       if (is_criterion(k)) continue;
       const bool values = single_ ? k == 2 : mode_ != CriteriaMode::Count && k == 0;
-      const bool ok = values ? read_values(areas[k].first, areas[k].second, areas_[k])
-                             : test(areas[k].first, areas[k].second, criteria[pair++]);
+      const auto [sheet, norm] = areas[k];
+      bool ok = true;
+      if (values) {
+        // A range that reads as stored is read last, only where picked.
+        if (ev_.host.reads_stored_values(sheet, norm)) {
+          deferred_ = {sheet, norm};
+        } else {
+          ok = read_values(sheet, norm, areas_[k]);
+        }
+      } else if (!mask_.empty() && picked_ * 4 < mask_.size() && ev_.host.reads_stored_values(sheet, norm)) {
+        test_picked(sheet, norm, criteria[pair++]);
+      } else {
+        ok = test(sheet, norm, criteria[pair++]);
+      }
       if (!ok) {
         // A range the host cannot stream: the general call.
         std::vector<FunctionArg> prepared;
@@ -670,7 +682,8 @@ private:
   }
 
   // A range of criteria tested as it is walked, its matches folded into
-  // the mask.
+  // the mask; as the functions test, a cell is tested only where every
+  // criterion before matched.
   bool test(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
     const uint64_t cols = norm.cols();
     const size_t cells = size_t(norm.rows() * cols);
@@ -680,15 +693,32 @@ private:
     const bool ok = ev_.host.visit_placed_runs(
         sheet, norm,
         [&](uint32_t row, uint32_t col, const double* values, size_t n) {
-          uint8_t* hit = &hits[size_t(uint64_t(row - r1) * cols + (col - c1))];
-          for (size_t i = 0; i < n; ++i) hit[i] = c.matches(Value::number(values[i])) ? 1 : 0;
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          const uint8_t* wanted = &mask_[p];
+          uint8_t* hit = &hits[p];
+          for (size_t i = 0; i < n; ++i) hit[i] = wanted[i] && c.matches(Value::number(values[i])) ? 1 : 0;
         },
         [&](uint32_t row, uint32_t col, const Value& v) {
-          hits[size_t(uint64_t(row - r1) * cols + (col - c1))] = c.matches(v) ? 1 : 0;
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          hits[p] = mask_[p] && c.matches(v) ? 1 : 0;
           return true;
         });
-    for (size_t p = 0; p < cells; ++p) mask_[p] &= hits[p];
+    picked_ = 0;
+    for (size_t p = 0; p < cells; ++p) picked_ += mask_[p] &= hits[p];
     return ok;
+  }
+
+  // A range of criteria that reads as stored, few of its positions still
+  // picked: only those cells read and tested.
+  void test_picked(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
+    const uint64_t cols = norm.cols();
+    picked_ = 0;
+    for (size_t p = 0; p < mask_.size(); ++p) {
+      if (!mask_[p]) continue;
+      const Value v = ev_.host.cell_value(sheet, norm.start.row + uint32_t(p / cols), norm.start.col + uint32_t(p % cols));
+      mask_[p] = c.matches(v) ? 1 : 0;
+      picked_ += mask_[p];
+    }
   }
 
   // Argument k, just evaluated: read or taken as its role asks.
@@ -780,23 +810,35 @@ private:
 
   // The value cell at position p of a matching position: a number picked,
   // an error the result, anything else passed over.
+  static void add(Tally& t, double x) noexcept {
+    t.sum += x;
+    if (t.count == 0 || x < t.min) t.min = x;
+    if (t.count == 0 || x > t.max) t.max = x;
+    ++t.count;
+  }
+
   static std::optional<CellError> pick(Tally& t, const AreaCells& values, size_t p) {
     switch (values.kind[p]) {
-      case kNumber: {
-        const double x = values.number[p];
-        t.sum += x;
-        if (t.count == 0 || x < t.min) t.min = x;
-        if (t.count == 0 || x > t.max) t.max = x;
-        ++t.count;
-        return std::nullopt;
-      }
+      case kNumber: add(t, values.number[p]); return std::nullopt;
       case kError: return values.others[size_t(values.number[p])].as_error();
       case kErrorCode: return CellError(uint8_t(values.number[p]));
       default: return std::nullopt;
     }
   }
 
-  EvalResult ifs_result() const {
+  // The value cell at position q of the value range, picked into `t`:
+  // read now when the range reads as stored, else from its cells read.
+  std::optional<CellError> take(Tally& t, const AreaCells& values, size_t q) {
+    if (!deferred_) return pick(t, values, q);
+    const auto& [sheet, norm] = *deferred_;
+    const uint64_t cols = norm.cols();
+    const Value v = ev_.host.cell_value(sheet, norm.start.row + uint32_t(q / cols), norm.start.col + uint32_t(q % cols));
+    if (v.is_error()) return v.as_error();
+    if (v.is_number()) add(t, v.as_number());
+    return std::nullopt;
+  }
+
+  EvalResult ifs_result() {
     const size_t cells = mask_.size();
     if (mode_ == CriteriaMode::Count) {
       uint64_t count = 0;
@@ -807,7 +849,7 @@ private:
     Tally t;
     for (size_t p = 0; p < cells; ++p) {
       if (!mask_[p]) continue;
-      if (auto failed = pick(t, values, p)) return EvalResult::error(*failed);
+      if (auto failed = take(t, values, p)) return EvalResult::error(*failed);
     }
     return result(t);
   }
@@ -815,14 +857,16 @@ private:
   // SUMIF and AVERAGEIF: the value range paired with the criteria range
   // from its top-left corner; a position beyond its rows or columns is
   // passed over.
-  EvalResult single_result() const {
+  EvalResult single_result() {
     const AreaCells& values = areas_[2];
+    const uint64_t value_rows = deferred_ ? deferred_->second.rows() : values.rows;
+    const uint64_t value_cols = deferred_ ? deferred_->second.cols() : values.cols;
     Tally t;
     const uint64_t rows = areas_[0].rows, cols = areas_[0].cols;
     for (uint64_t r = 0; r < rows; ++r) {
       for (uint64_t c = 0; c < cols; ++c) {
-        if (!mask_[size_t(r * cols + c)] || r >= values.rows || c >= values.cols) continue;
-        if (auto failed = pick(t, values, size_t(r * values.cols + c))) return EvalResult::error(*failed);
+        if (!mask_[size_t(r * cols + c)] || r >= value_rows || c >= value_cols) continue;
+        if (auto failed = take(t, values, size_t(r * value_cols + c))) return EvalResult::error(*failed);
       }
     }
     return result(t);
@@ -898,6 +942,8 @@ private:
   std::vector<AreaCells> areas_;                     // per argument, the ranges read
   std::vector<std::optional<FunctionArg>> criteria_;  // per argument, the criteria converted
   std::vector<uint8_t> mask_;                        // the positions every criterion so far takes
+  uint64_t picked_ = 0;                              // how many
+  std::optional<std::pair<uint64_t, RangeRef>> deferred_;  // a value range read last
 };
 
 // VLOOKUP and HLOOKUP with an exact match, and MATCH with match type 0,

@@ -263,6 +263,16 @@ public:
   using PlacedRunVisitor = FunctionRef<void(uint32_t row, uint32_t col, const double* values, size_t count)>;
   virtual bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
                                  PlacedVisitor visit);
+  //    Whether reading the rectangle evaluates nothing: no formula cell in
+  //    it is yet to be evaluated or being evaluated, and no spill covers
+  //    any of it, so its values are the stored ones and a caller may read
+  //    only some of its cells (cell_value), or none, with the same outcome.
+  //    False when the host cannot tell.
+  virtual bool reads_stored_values(uint64_t sheet, const RangeRef& range) {
+    (void)sheet;
+    (void)range;
+    return false;
+  }
   // 8c. The number of non-empty values `range_array` would give for the
   //    rectangle, read as it reads them (the same formula cells evaluated,
   //    in the same order); none, having read nothing, when the host leaves

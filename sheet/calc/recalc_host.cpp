@@ -880,4 +880,14 @@ bool RecalcRun::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedR
   return true;
 }
 
+bool RecalcRun::reads_stored_values(uint64_t sheet, const RangeRef& range) {
+  // In iterative calculation every read of a cycle's cell is noted.
+  if (iterative || unwinding) return false;
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (cells.may_hold(sheet, norm) || spills.on_sheet(sheet)) return false;
+  return s->spills.empty() || s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+}
+
 }  // namespace tavix

@@ -829,6 +829,7 @@ public:
                          CellVisitor visit) override;
   bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
                          PlacedVisitor visit) override;
+  bool reads_stored_values(uint64_t sheet, const RangeRef& range) override;
   std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;

@@ -151,7 +151,9 @@ TEST_F(CriteriaRuns, CriteriaMatchAsTheFunctionsMatch) {
 }
 
 // Sums whose bits depend on the order the picked numbers are added in, on
-// ranges of many runs (a run breaks at every text, gap and buffer end).
+// ranges of many runs (a run breaks at every text, gap and buffer end); the
+// ranges hold no formula, so a range read after a few positions are left
+// is read only there. Errors sit where some criteria pick them.
 TEST_F(CriteriaRuns, PickedNumbersAddRowByRow) {
   for (uint32_t r = 0; r < 3000; ++r) {
     if (r % 97 == 5) continue;
@@ -163,9 +165,19 @@ TEST_F(CriteriaRuns, PickedNumbersAddRowByRow) {
     put_value(r, 1, Value::number((r % 7 == 0 ? 1e15 : 0.1) * (r % 2 ? 1 : -1.25) + r));
     put_value(r, 2, Value::number(r % 3 == 0 ? 1e17 : 1.0 / (r + 1)));
   }
+  put_value(1500, 3, Value::error(CellError::NA));
+  put_value(2000, 2, Value::error(CellError::Div0));
+  put(2001, 2, "text");
+  put_value(2002, 2, Value::boolean(true));
+  put_value(13, 4, Value::number(7));  // E14: A14 = 3
   calculate({"=SUMIFS(B:B,A:A,\">1\")", "=SUMIF(A1:A3000,\"<>3\",B1:B3000)", "=SUMPRODUCT(B1:C3000,C1:D3000)",
              "=SUMPRODUCT(A1:A3000,B1:B3000,C1:C3000)", "=AVERAGEIFS(C:C,A:A,\"<4\",B:B,\">0\")",
-             "=SUMIFS(B1:C3000,A1:B3000,\">=2\")", "=MAXIFS(B:B,A:A,\"skip\")"},
+             "=SUMIFS(B1:C3000,A1:B3000,\">=2\")", "=MAXIFS(B:B,A:A,\"skip\")",
+             "=SUMIFS(C:C,A:A,3,B:B,\"<1000\")", "=SUMIFS(C:C,A:A,4,B:B,\"<1000\")",
+             "=COUNTIFS(A:A,\"skip\",B:B,\">100\",C:C,\"<1\")", "=SUMIFS(D:D,A:A,\">=0\",E:E,7)",
+             "=MINIFS(C:C,B:B,\">2900\",A:A,\"<>skip\")", "=SUMIF(A:A,\"skip\",C:C)",
+             "=AVERAGEIF(A:A,3,C1)", "=SUMIFS(C1:C3000,A1:A3000,E14)", "=SUMIFS(C:C,A:A,\"<>\",B:B,\">2000\")",
+             "=SUMIFS(C:C,A:A,0,B:B,\">1999\")"},
             "long columns");
   ASSERT_FALSE(HasFatalFailure());
   double want = 0;
@@ -174,6 +186,7 @@ TEST_F(CriteriaRuns, PickedNumbersAddRowByRow) {
     if (a.is_number() && a.as_number() > 1) want += fast.wb.sheets[0]->value_at(r, 1).as_number();
   }
   EXPECT_EQ(bits(0, 7), std::bit_cast<uint64_t>(want));
+  EXPECT_EQ(shown(16, 7), "#DIV/0!");  // C2001, the only error picked
 }
 
 // Formula cells inside the ranges that read the function itself: the
