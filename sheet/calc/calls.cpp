@@ -687,24 +687,37 @@ private:
   bool test(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
     const uint64_t cols = norm.cols();
     const size_t cells = size_t(norm.rows() * cols);
-    if (mask_.empty()) mask_.assign(cells, 1);
-    std::vector<uint8_t> hits(cells, c.matches(Value()) ? 1 : 0);
+    const bool first = mask_.empty();
+    if (first) mask_.assign(cells, 1);
+    // The first range's matches go straight to the mask.
+    std::vector<uint8_t> kept;
+    if (!first) kept.assign(cells, 0);
+    std::vector<uint8_t>& hits = first ? mask_ : kept;
+    std::fill(hits.begin(), hits.end(), c.matches(Value()) ? 1 : 0);
     const uint32_t r1 = norm.start.row, c1 = norm.start.col;
     const bool ok = ev_.host.visit_placed_runs(
         sheet, norm,
         [&](uint32_t row, uint32_t col, const double* values, size_t n) {
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
-          const uint8_t* wanted = &mask_[p];
           uint8_t* hit = &hits[p];
+          if (first) {
+            for (size_t i = 0; i < n; ++i) hit[i] = c.matches(Value::number(values[i])) ? 1 : 0;
+            return;
+          }
+          const uint8_t* wanted = &mask_[p];
           for (size_t i = 0; i < n; ++i) hit[i] = wanted[i] && c.matches(Value::number(values[i])) ? 1 : 0;
         },
         [&](uint32_t row, uint32_t col, const Value& v) {
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
-          hits[p] = mask_[p] && c.matches(v) ? 1 : 0;
+          hits[p] = (first || mask_[p]) && c.matches(v) ? 1 : 0;
           return true;
         });
     picked_ = 0;
-    for (size_t p = 0; p < cells; ++p) picked_ += mask_[p] &= hits[p];
+    if (first) {
+      for (size_t p = 0; p < cells; ++p) picked_ += mask_[p];
+    } else {
+      for (size_t p = 0; p < cells; ++p) picked_ += mask_[p] &= hits[p];
+    }
     return ok;
   }
 

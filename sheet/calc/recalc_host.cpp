@@ -860,6 +860,17 @@ bool RecalcRun::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedR
                                   PlacedVisitor visit) {
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return false;
+  // A large range read again in the pass costs less as the array
+  // range_array keeps (and shares) than as another walk: declined, the
+  // caller reads it so.
+  const uint64_t cells_in_range = range.rows() * range.cols();
+  if (!iterative && cells_in_range >= kCachedRangeMinCells && cells_in_range <= kMaxEvalArrayCells) {
+    const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
+    const auto kept = range_reads_.find(key);
+    if (kept != range_reads_.end() && kept->second.array.is_array() && kept->second.spill_version == spills.version())
+      return false;
+    if (!placed_walks_.insert(key).second && range_read_cells_ + cells_in_range <= kCachedRangeMaxCells) return false;
+  }
   // The walk takes the values of the formula cells evaluated first from
   // the list, so that every formula cell is read once, as a read of the
   // range's values reads it (a cell of a cycle read twice would be listed

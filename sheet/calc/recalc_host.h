@@ -48,6 +48,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -847,6 +848,7 @@ public:
   void forget_range_reads() {
     range_reads_.clear();
     range_read_cells_ = 0;
+    placed_walks_.clear();
     lookup_indexes_.clear();
   }
 
@@ -913,6 +915,10 @@ private:
   };
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, RangeRead> range_reads_;
   uint64_t range_read_cells_ = 0;
+  // The large ranges visit_placed_runs walked in the pass: one asked for
+  // again is left to range_array, which keeps its read for every later
+  // reader.
+  std::set<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>> placed_walks_;
   // Large ranges read while values of the pass still change (inside a
   // circular reference, where every read differs from the last, or in
   // iterative calculation), one array per range: a new read only writes the
