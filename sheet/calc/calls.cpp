@@ -512,10 +512,13 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
 // arguments are evaluated and read one after the other as the general call
 // does. The numbers picked are then taken row by row in the functions'
 // order with their arithmetic (so a sum adds in the same order and the
-// first error met is the same). Whatever the walk does not answer (an
-// array of criteria, an area the host cannot stream, shapes that differ, a
-// criteria text long enough to be cut or refused) goes the general way,
-// with the ranges read so far handed over as the arrays they read as.
+// first error met is the same). A range that reads as stored (no formula
+// to evaluate in it) may be read only at the positions still picked, as
+// the functions test a criterion only where the ones before matched.
+// Whatever the walk does not answer (an array of criteria, an area the host
+// cannot stream, shapes that differ, a criteria text long enough to be cut
+// or refused) goes the general way, with the ranges read so far handed over
+// as the arrays they read as.
 enum class CriteriaMode : uint8_t { Sum, Average, Max, Min, Count };
 
 class DirectCriteria {
