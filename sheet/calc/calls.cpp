@@ -665,23 +665,31 @@ private:
     const size_t cells = size_t(norm.rows() * cols);
     out.rows = norm.rows();
     out.cols = cols;
-    out.number.assign(cells, 0.0);
-    out.kind.assign(cells, kEmpty);
+    // Made at the first cell offered: a declined read costs nothing.
+    const auto ready = [&] {
+      if (!out.kind.empty()) return;
+      out.number.assign(cells, 0.0);
+      out.kind.assign(cells, kEmpty);
+    };
     const uint32_t r1 = norm.start.row, c1 = norm.start.col;
-    return ev_.host.visit_placed_runs(
+    const bool ok = ev_.host.visit_placed_runs(
         sheet, norm,
         [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          ready();
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           std::memcpy(&out.number[p], values, n * sizeof(double));
           std::memset(&out.kind[p], kNumber, n);
         },
         [&](uint32_t row, uint32_t col, const Value& v) {
           if (!v.is_error()) return true;
+          ready();
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           out.kind[p] = kErrorCode;
           out.number[p] = double(uint8_t(v.as_error()));
           return true;
         });
+    if (ok) ready();
+    return ok;
   }
 
   // A range of criteria tested as it is walked, its matches folded into
@@ -691,16 +699,19 @@ private:
     const uint64_t cols = norm.cols();
     const size_t cells = size_t(norm.rows() * cols);
     const bool first = mask_.empty();
-    if (first) mask_.assign(cells, 1);
-    // The first range's matches go straight to the mask.
+    const uint8_t empty = c.matches(Value()) ? 1 : 0;
+    // The first range's matches go straight to the mask. Made at the first
+    // cell offered: a declined read costs nothing.
     std::vector<uint8_t> kept;
-    if (!first) kept.assign(cells, 0);
     std::vector<uint8_t>& hits = first ? mask_ : kept;
-    std::fill(hits.begin(), hits.end(), c.matches(Value()) ? 1 : 0);
+    const auto ready = [&] {
+      if (hits.empty()) hits.assign(cells, empty);
+    };
     const uint32_t r1 = norm.start.row, c1 = norm.start.col;
     const bool ok = ev_.host.visit_placed_runs(
         sheet, norm,
         [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          ready();
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           uint8_t* hit = &hits[p];
           if (first) {
@@ -711,17 +722,20 @@ private:
           for (size_t i = 0; i < n; ++i) hit[i] = wanted[i] && c.matches(Value::number(values[i])) ? 1 : 0;
         },
         [&](uint32_t row, uint32_t col, const Value& v) {
+          ready();
           const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           hits[p] = (first || mask_[p]) && c.matches(v) ? 1 : 0;
           return true;
         });
+    if (!ok) return false;
+    ready();
     picked_ = 0;
     if (first) {
       for (size_t p = 0; p < cells; ++p) picked_ += mask_[p];
     } else {
       for (size_t p = 0; p < cells; ++p) picked_ += mask_[p] &= hits[p];
     }
-    return ok;
+    return true;
   }
 
   // A range of criteria that reads as stored, few of its positions still
