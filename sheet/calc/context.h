@@ -256,8 +256,9 @@ public:
   //    places from (row, col) on (count >= 1; the next place after a row's
   //    last column is the first column of the next row), `visit(row, col,
   //    value)` every other stored value, until `visit` returns false.
-  //    Returns false, having visited nothing, when the host cannot stream
-  //    the range. Lets a function pair several ranges by position, copying
+  //    Returns false, having visited nothing, when the host does not
+  //    stream the range (it cannot, or a read of its values it keeps costs
+  //    less). Lets a function pair several ranges by position, copying
   //    their numbers a stretch at a time; by default each number is a run
   //    of its own.
   using PlacedRunVisitor = FunctionRef<void(uint32_t row, uint32_t col, const double* values, size_t count)>;
