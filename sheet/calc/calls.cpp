@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -341,7 +342,8 @@ EvalResult dispatch_evaluated(Evaluator& ev, const FunctionSpec& spec, std::vect
 }
 
 // SUMPRODUCT of references to areas of one shape reads the areas' stored
-// cells by position instead of building their arrays: per position a number
+// cells by position instead of building their arrays, the numbers a run
+// at a time (EvalHost::visit_placed_runs): per position a number
 // or, for anything else, the kind the function tells apart (an error ends
 // the call; text, logicals and empty cells make the product 0). The sum runs
 // over the positions in the function's order with the function's
@@ -386,36 +388,54 @@ private:
       if (range.rows() != rows || range.cols() != cols) return std::nullopt;  // the function's #VALUE!
     const size_t cells = size_t(rows * cols);
     std::vector<Operand> ops(areas.size());
+    bool all_numbers = true;
     for (size_t k = 0; k < areas.size(); ++k) {
       const auto& [sheet, range] = areas[k];
       Operand& op = ops[k];
       op.number.assign(cells, 0.0);
       op.kind.assign(cells, kZero);
       const uint32_t r1 = range.start.row, c1 = range.start.col;
-      const bool ok = ev_.host.visit_stored_cells(sheet, range, [&](uint32_t row, uint32_t col, const Value& v) {
-        const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
-        if (v.is_number()) {
-          op.kind[p] = kNumber;
-          op.number[p] = v.as_number();
-        } else if (v.is_error()) {
-          op.kind[p] = kError;
-          op.number[p] = double(uint8_t(v.as_error()));
-        }
-        return true;
-      });
+      size_t numbers = 0;
+      const bool ok = ev_.host.visit_placed_runs(
+          sheet, range,
+          [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+            const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+            numbers += n;
+            std::memcpy(&op.number[p], values, n * sizeof(double));
+            std::memset(&op.kind[p], kNumber, n);
+          },
+          [&](uint32_t row, uint32_t col, const Value& v) {
+            if (v.is_error()) {
+              const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+              op.kind[p] = kError;
+              op.number[p] = double(uint8_t(v.as_error()));
+            }
+            return true;
+          });
       if (!ok) return std::nullopt;
+      all_numbers = all_numbers && numbers == cells;
     }
     double total = 0;
-    for (size_t p = 0; p < cells; ++p) {
-      double product = 1;
-      for (const Operand& op : ops) {
-        switch (op.kind[p]) {
-          case kNumber: product *= op.number[p]; break;
-          case kError: return EvalResult::error(CellError(uint8_t(op.number[p])));
-          default: product = 0; break;
-        }
+    if (all_numbers) {
+      // Every position a number in every area: the products without the
+      // tests of the kinds.
+      for (size_t p = 0; p < cells; ++p) {
+        double product = 1;
+        for (const Operand& op : ops) product *= op.number[p];
+        total += product;
       }
-      total += product;
+    } else {
+      for (size_t p = 0; p < cells; ++p) {
+        double product = 1;
+        for (const Operand& op : ops) {
+          switch (op.kind[p]) {
+            case kNumber: product *= op.number[p]; break;
+            case kError: return EvalResult::error(CellError(uint8_t(op.number[p])));
+            default: product = 0; break;
+          }
+        }
+        total += product;
+      }
     }
     if (!std::isfinite(total)) return EvalResult::error(CellError::Num);
     return EvalResult(Value::number(total == 0 ? 0.0 : total));
@@ -482,6 +502,479 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
   }
   return EvalResult::error(CellError::Value);
 }
+
+// The multi-criteria functions (SUMIFS, COUNTIFS, AVERAGEIFS, MAXIFS,
+// MINIFS), and SUMIF and AVERAGEIF with a range of values, over references
+// to single areas with each criterion one value (typed, computed or in one
+// cell): every range is read by position straight from the cell store, its
+// numbers a run at a time (EvalHost::visit_placed_runs), each criterion
+// tested on every cell of its range and once for all the empty cells. The
+// arguments are evaluated and read one after the other as the general call
+// does. The numbers picked are then taken row by row in the functions'
+// order with their arithmetic (so a sum adds in the same order and the
+// first error met is the same). A range that reads as stored (no formula
+// to evaluate in it) may be read only at the positions still picked, as
+// the functions test a criterion only where the ones before matched.
+// Whatever the walk does not answer (an array of criteria, an area the host
+// cannot stream, shapes that differ, a criteria text long enough to be cut
+// or refused) goes the general way, with the ranges read so far handed over
+// as the arrays they read as.
+enum class CriteriaMode : uint8_t { Sum, Average, Max, Min, Count };
+
+class DirectCriteria {
+public:
+  // `single`: SUMIF or AVERAGEIF (range, criterion, values).
+  DirectCriteria(Evaluator& ev, const FunctionSpec& spec, CriteriaMode mode, bool single)
+      : ev_(ev), spec_(spec), mode_(mode), single_(single) {}
+
+  EvalResult run(std::span<const FormulaExpr> args) {
+    args_ = args;
+    const size_t first = mode_ == CriteriaMode::Count ? 0 : 1;
+    if (single_ ? args.size() != 3 : args.size() < first + 2 || (args.size() - first) % 2 != 0) return general(0);
+    if (auto planned = upfront(first)) return std::move(*planned);
+    seen_.clear();
+    areas_.resize(args.size());
+    for (size_t k = 0; k < args.size(); ++k) {
+      seen_.push_back(ev_.evaluate_child(args[k]));
+      if (single_ && k == 0) shape_ = shape_of(seen_.back());
+      if (single_ && k == 2) {
+        if (!shape_ || !seen_.back().is_ranges() || seen_.back().ranges().size() != 1) return general(k + 1);
+        seen_.back() = resized(seen_.back().ranges().front(), *shape_);
+      }
+      if (!take(k, first)) return general(k + 1);
+    }
+    return single_ ? single_result() : ifs_result();
+  }
+
+private:
+  // kErrorCode: an error whose code stands in place of the number.
+  enum Kind : uint8_t { kEmpty = 0, kNumber = 1, kError = 2, kOther = 3, kErrorCode = 4 };
+
+  // One area's cells by position, row by row: a number, or for an error
+  // and any other stored value its place in `others`.
+  struct AreaCells {
+    bool read = false;
+    uint64_t rows = 0;
+    uint64_t cols = 0;
+    std::vector<double> number;
+    std::vector<uint8_t> kind;
+    std::vector<Value> others;
+
+    Value value_at(size_t p) const {
+      switch (kind[p]) {
+        case kEmpty: return Value();
+        case kNumber: return Value::number(number[p]);
+        case kErrorCode: return Value::error(CellError(uint8_t(number[p])));
+        default: return others[size_t(number[p])];
+      }
+    }
+  };
+
+  // The common call: references to areas and criteria that are constants
+  // or constant cells. Nothing is read to evaluate them, so every criterion
+  // is known, and every shape checked, before any range is read: a range
+  // of criteria is tested as it is walked, its cells never kept. None when
+  // the call is not of this kind (and nothing was read).
+  std::optional<EvalResult> upfront(size_t first) {
+    const size_t n = args_.size();
+    const auto is_criterion = [&](size_t k) { return single_ ? k == 1 : k >= first && (k - first) % 2 == 1; };
+    for (size_t k = 0; k < n; ++k) {
+      const ExprKind kind = args_[k].kind();
+      if (kind == ExprKind::Ref) continue;
+      if (!is_criterion(k)) return std::nullopt;
+      if (kind != ExprKind::Number && kind != ExprKind::Text && kind != ExprKind::Bool && kind != ExprKind::Error)
+        return std::nullopt;
+    }
+    for (size_t k = 0; k < n; ++k) seen_.push_back(ev_.evaluate_child(args_[k]));
+    if (single_) {
+      shape_ = shape_of(seen_[0]);
+      if (!shape_ || !seen_[2].is_ranges() || seen_[2].ranges().size() != 1) return std::nullopt;
+      seen_[2] = resized(seen_[2].ranges().front(), *shape_);
+    }
+    std::vector<CellCriterion> criteria;
+    std::vector<std::pair<uint64_t, RangeRef>> areas(n);
+    for (size_t k = 0; k < n; ++k) {
+      const EvalResult& r = seen_[k];
+      if (is_criterion(k)) {
+        if (r.is_ranges()) {
+          // A cell holding a constant: read without evaluating anything.
+          if (r.ranges().size() != 1 || r.ranges().front().range.start != r.ranges().front().range.end)
+            return std::nullopt;
+          const SheetRange& at = r.ranges().front();
+          const Sheet* sheet = ev_.workbook().sheet(at.sheet);
+          const CellPtr cell = sheet ? sheet->cell_at(at.range.start.row, at.range.start.col) : CellPtr();
+          if (!cell || cell->formula || cell->value.is_empty()) return std::nullopt;
+        }
+        const Value written = to_function_arg(ev_, EvalResult(r)).value;
+        if (written.is_array()) return std::nullopt;
+        if (written.is_text() && written.as_text().size() > kLongestPlainCriterion) return std::nullopt;
+        auto parsed = CellCriterion::parse(written);
+        if (!parsed) return std::nullopt;
+        criteria.push_back(std::move(*parsed));
+        continue;
+      }
+      if (!r.is_ranges() || r.ranges().size() != 1) return std::nullopt;
+      const SheetRange& area = r.ranges().front();
+      if (area.range.start == area.range.end) return std::nullopt;
+      const std::optional<RangeRef> read = range_read_area(ev_, area);
+      if (!read) return std::nullopt;
+      areas[k] = {area.sheet, RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col)};
+      if (!single_ && (areas[k].second.rows() != areas[0].second.rows() ||
+                       areas[k].second.cols() != areas[0].second.cols()))
+        return std::nullopt;
+    }
+    // The ranges in argument order.
+    areas_.assign(n, AreaCells());
+    size_t pair = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (is_criterion(k)) continue;
+      const bool values = single_ ? k == 2 : mode_ != CriteriaMode::Count && k == 0;
+      const auto [sheet, norm] = areas[k];
+      bool ok = true;
+      if (values) {
+        // A range that reads as stored is read last, only where picked.
+        if (ev_.host.reads_stored_values(sheet, norm)) {
+          deferred_ = {sheet, norm};
+        } else {
+          ok = read_values(sheet, norm, areas_[k]);
+        }
+      } else if (!mask_.empty() && picked_ * 4 < mask_.size() && ev_.host.reads_stored_values(sheet, norm)) {
+        test_picked(sheet, norm, criteria[pair++]);
+      } else {
+        ok = test(sheet, norm, criteria[pair++]);
+      }
+      if (!ok) {
+        // A range the host cannot stream: the general call.
+        std::vector<FunctionArg> prepared;
+        prepared.reserve(n);
+        for (size_t j = 0; j < n; ++j) prepared.push_back(to_function_arg(ev_, std::move(seen_[j])));
+        FunctionContext ctx(ev_);
+        return dispatch_function_call(spec_, prepared, ctx);
+      }
+    }
+    if (!single_) return ifs_result();
+    areas_[0].rows = areas[0].second.rows();
+    areas_[0].cols = areas[0].second.cols();
+    return single_result();
+  }
+
+  // A value range: its numbers and errors by position (the error's code in
+  // place of the number); nothing else is picked.
+  bool read_values(uint64_t sheet, const RangeRef& norm, AreaCells& out) {
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    out.rows = norm.rows();
+    out.cols = cols;
+    // Made at the first cell offered: a declined read costs nothing.
+    const auto ready = [&] {
+      if (!out.kind.empty()) return;
+      out.number.assign(cells, 0.0);
+      out.kind.assign(cells, kEmpty);
+    };
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    const bool ok = ev_.host.visit_placed_runs(
+        sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          ready();
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          std::memcpy(&out.number[p], values, n * sizeof(double));
+          std::memset(&out.kind[p], kNumber, n);
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          if (!v.is_error()) return true;
+          ready();
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          out.kind[p] = kErrorCode;
+          out.number[p] = double(uint8_t(v.as_error()));
+          return true;
+        });
+    if (ok) ready();
+    return ok;
+  }
+
+  // A range of criteria tested as it is walked, its matches folded into
+  // the mask; as the functions test, a cell is tested only where every
+  // criterion before matched.
+  bool test(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    const bool first = mask_.empty();
+    const uint8_t empty = c.matches(Value()) ? 1 : 0;
+    // The first range's matches go straight to the mask. Made at the first
+    // cell offered: a declined read costs nothing.
+    std::vector<uint8_t> kept;
+    std::vector<uint8_t>& hits = first ? mask_ : kept;
+    const auto ready = [&] {
+      if (hits.empty()) hits.assign(cells, empty);
+    };
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    const bool ok = ev_.host.visit_placed_runs(
+        sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          ready();
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          uint8_t* hit = &hits[p];
+          if (first) {
+            for (size_t i = 0; i < n; ++i) hit[i] = c.matches(Value::number(values[i])) ? 1 : 0;
+            return;
+          }
+          const uint8_t* wanted = &mask_[p];
+          for (size_t i = 0; i < n; ++i) hit[i] = wanted[i] && c.matches(Value::number(values[i])) ? 1 : 0;
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          ready();
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          hits[p] = (first || mask_[p]) && c.matches(v) ? 1 : 0;
+          return true;
+        });
+    if (!ok) return false;
+    ready();
+    picked_ = 0;
+    if (first) {
+      for (size_t p = 0; p < cells; ++p) picked_ += mask_[p];
+    } else {
+      for (size_t p = 0; p < cells; ++p) picked_ += mask_[p] &= hits[p];
+    }
+    return true;
+  }
+
+  // A range of criteria that reads as stored, few of its positions still
+  // picked: only those cells read and tested.
+  void test_picked(uint64_t sheet, const RangeRef& norm, const CellCriterion& c) {
+    const uint64_t cols = norm.cols();
+    picked_ = 0;
+    for (size_t p = 0; p < mask_.size(); ++p) {
+      if (!mask_[p]) continue;
+      const Value v = ev_.host.cell_value(sheet, norm.start.row + uint32_t(p / cols), norm.start.col + uint32_t(p % cols));
+      mask_[p] = c.matches(v) ? 1 : 0;
+      picked_ += mask_[p];
+    }
+  }
+
+  // Argument k, just evaluated: read or taken as its role asks.
+  bool take(size_t k, size_t first) {
+    if (single_) {
+      switch (k) {
+        case 0: return read(k);
+        case 1: return criterion(k, areas_[0]);
+        default: return read(k);
+      }
+    }
+    if (k < first) return read(k);
+    if ((k - first) % 2 == 0) {
+      if (!read(k)) return false;
+      const AreaCells& values = areas_[0];  // the value range, or COUNTIFS's first range
+      return areas_[k].rows == values.rows && areas_[k].cols == values.cols;
+    }
+    return criterion(k, areas_[k - 1]);
+  }
+
+  // Argument k: a reference to one area of more than one cell that the
+  // host streams.
+  bool read(size_t k) {
+    const EvalResult& r = seen_[k];
+    if (!r.is_ranges() || r.ranges().size() != 1) return false;
+    const SheetRange& area = r.ranges().front();
+    if (area.range.start == area.range.end) return false;
+    const std::optional<RangeRef> read = range_read_area(ev_, area);
+    if (!read) return false;
+    const RangeRef norm = RangeRef::from_corners(read->start.row, read->start.col, read->end.row, read->end.col);
+    AreaCells& out = areas_[k];
+    const uint64_t cols = norm.cols();
+    const size_t cells = size_t(norm.rows() * cols);
+    out.rows = norm.rows();
+    out.cols = cols;
+    out.number.assign(cells, 0.0);
+    out.kind.assign(cells, kEmpty);
+    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+    out.read = ev_.host.visit_placed_runs(
+        area.sheet, norm,
+        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          std::memcpy(&out.number[p], values, n * sizeof(double));
+          std::memset(&out.kind[p], kNumber, n);
+        },
+        [&](uint32_t row, uint32_t col, const Value& v) {
+          if (v.is_empty()) return true;
+          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+          out.kind[p] = v.is_error() ? kError : kOther;
+          out.number[p] = double(out.others.size());
+          out.others.push_back(v);
+          return true;
+        });
+    return out.read;
+  }
+
+  // Argument k, the criterion of `range`: its matches folded into the
+  // mask. One value (an array would be lifted); a text long enough to be
+  // refused by one pair or cut by several is left to the functions.
+  bool criterion(size_t k, const AreaCells& range) {
+    criteria_.resize(k + 1);
+    criteria_[k] = to_function_arg(ev_, EvalResult(seen_[k]));
+    const Value& written = criteria_[k]->value;
+    if (written.is_array()) return false;
+    if (written.is_text() && written.as_text().size() > kLongestPlainCriterion) return false;
+    auto parsed = CellCriterion::parse(written);
+    if (!parsed) return false;
+    const CellCriterion& c = *parsed;
+    const size_t cells = range.kind.size();
+    if (mask_.empty()) mask_.assign(cells, 1);
+    const uint8_t empty = c.matches(Value()) ? 1 : 0;
+    for (size_t p = 0; p < cells; ++p) {
+      if (!mask_[p]) continue;
+      switch (range.kind[p]) {
+        case kEmpty: mask_[p] = empty; break;
+        case kNumber: mask_[p] = c.matches(Value::number(range.number[p])); break;
+        default: mask_[p] = c.matches(range.others[size_t(range.number[p])]); break;
+      }
+    }
+    return true;
+  }
+
+  struct Tally {
+    double sum = 0;
+    uint64_t count = 0;
+    double min = 0;
+    double max = 0;
+  };
+
+  // The value cell at position p of a matching position: a number picked,
+  // an error the result, anything else passed over.
+  static void add(Tally& t, double x) noexcept {
+    t.sum += x;
+    if (t.count == 0 || x < t.min) t.min = x;
+    if (t.count == 0 || x > t.max) t.max = x;
+    ++t.count;
+  }
+
+  static std::optional<CellError> pick(Tally& t, const AreaCells& values, size_t p) {
+    switch (values.kind[p]) {
+      case kNumber: add(t, values.number[p]); return std::nullopt;
+      case kError: return values.others[size_t(values.number[p])].as_error();
+      case kErrorCode: return CellError(uint8_t(values.number[p]));
+      default: return std::nullopt;
+    }
+  }
+
+  // The value cell at position q of the value range, picked into `t`:
+  // read now when the range reads as stored, else from its cells read.
+  std::optional<CellError> take(Tally& t, const AreaCells& values, size_t q) {
+    if (!deferred_) return pick(t, values, q);
+    const auto& [sheet, norm] = *deferred_;
+    const uint64_t cols = norm.cols();
+    const Value v = ev_.host.cell_value(sheet, norm.start.row + uint32_t(q / cols), norm.start.col + uint32_t(q % cols));
+    if (v.is_error()) return v.as_error();
+    if (v.is_number()) add(t, v.as_number());
+    return std::nullopt;
+  }
+
+  EvalResult ifs_result() {
+    const size_t cells = mask_.size();
+    if (mode_ == CriteriaMode::Count) {
+      uint64_t count = 0;
+      for (size_t p = 0; p < cells; ++p) count += mask_[p];
+      return finish(double(count));
+    }
+    const AreaCells& values = areas_[0];
+    Tally t;
+    for (size_t p = 0; p < cells; ++p) {
+      if (!mask_[p]) continue;
+      if (auto failed = take(t, values, p)) return EvalResult::error(*failed);
+    }
+    return result(t);
+  }
+
+  // SUMIF and AVERAGEIF: the value range paired with the criteria range
+  // from its top-left corner; a position beyond its rows or columns is
+  // passed over.
+  EvalResult single_result() {
+    const AreaCells& values = areas_[2];
+    const uint64_t value_rows = deferred_ ? deferred_->second.rows() : values.rows;
+    const uint64_t value_cols = deferred_ ? deferred_->second.cols() : values.cols;
+    Tally t;
+    const uint64_t rows = areas_[0].rows, cols = areas_[0].cols;
+    for (uint64_t r = 0; r < rows; ++r) {
+      for (uint64_t c = 0; c < cols; ++c) {
+        if (!mask_[size_t(r * cols + c)] || r >= value_rows || c >= value_cols) continue;
+        if (auto failed = take(t, values, size_t(r * value_cols + c))) return EvalResult::error(*failed);
+      }
+    }
+    return result(t);
+  }
+
+  EvalResult result(const Tally& t) const {
+    switch (mode_) {
+      case CriteriaMode::Sum: return finish(t.sum);
+      case CriteriaMode::Average:
+        if (t.count == 0) return EvalResult::error(CellError::Div0);
+        return finish(t.sum / double(t.count));
+      case CriteriaMode::Max: return finish(t.count == 0 ? 0.0 : t.max);
+      case CriteriaMode::Min: return finish(t.count == 0 ? 0.0 : t.min);
+      case CriteriaMode::Count: break;
+    }
+    return finish(double(t.count));
+  }
+
+  static EvalResult finish(double d) {
+    if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  }
+
+  // The general call: the arguments before `next` as they were taken (a
+  // range read as its array, a criterion as converted), the rest evaluated
+  // and converted in turn.
+  EvalResult general(size_t next) {
+    std::vector<FunctionArg> prepared;
+    prepared.reserve(args_.size());
+    for (size_t k = 0; k < args_.size(); ++k) {
+      if (k < next) {
+        if (k < criteria_.size() && criteria_[k]) {
+          prepared.push_back(std::move(*criteria_[k]));
+          continue;
+        }
+        if (k < areas_.size() && areas_[k].read) {
+          prepared.push_back({array_of(areas_[k]), true});
+          continue;
+        }
+      }
+      EvalResult r = k < next ? std::move(seen_[k]) : ev_.evaluate_child(args_[k]);
+      if (single_ && k >= next) {
+        if (k == 0) shape_ = shape_of(r);
+        if (k == 2 && shape_ && r.is_ranges() && r.ranges().size() == 1) r = resized(r.ranges().front(), *shape_);
+      }
+      prepared.push_back(to_function_arg(ev_, std::move(r)));
+    }
+    FunctionContext ctx(ev_);
+    return dispatch_function_call(spec_, prepared, ctx);
+  }
+
+  static Value array_of(const AreaCells& area) {
+    std::vector<Value> values;
+    values.reserve(area.kind.size());
+    for (size_t p = 0; p < area.kind.size(); ++p) values.push_back(area.value_at(p));
+    auto a = Array::from_rows(size_t(area.rows), size_t(area.cols), std::move(values));
+    if (!a) return Value::error(CellError::Value);
+    return Value::from_array(std::move(*a));
+  }
+
+  // The longest criteria text every caller parses alike (one pair refuses
+  // a longer one, several cut it); in bytes, never fewer than its UTF-16
+  // units.
+  static constexpr size_t kLongestPlainCriterion = 255;
+
+  Evaluator& ev_;
+  const FunctionSpec& spec_;
+  CriteriaMode mode_;
+  bool single_;
+  std::span<const FormulaExpr> args_;
+  std::vector<EvalResult> seen_;
+  std::optional<Shape> shape_;
+  std::vector<AreaCells> areas_;                     // per argument, the ranges read
+  std::vector<std::optional<FunctionArg>> criteria_;  // per argument, the criteria converted
+  std::vector<uint8_t> mask_;                        // the positions every criterion so far takes
+  uint64_t picked_ = 0;                              // how many
+  std::optional<std::pair<uint64_t, RangeRef>> deferred_;  // a value range read last
+};
 
 // VLOOKUP and HLOOKUP with an exact match, and MATCH with match type 0,
 // over a reference to one area whose cells the pass reads as stored: the
@@ -624,6 +1117,15 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "SUMIF" && args.size() == 2) return direct_single_criterion(ev, *spec, IfMode::Sum, args);
     if (spec->name == "AVERAGEIF" && args.size() == 2)
       return direct_single_criterion(ev, *spec, IfMode::Average, args);
+    if (spec->name == "SUMIF" && args.size() == 3)
+      return DirectCriteria(ev, *spec, CriteriaMode::Sum, true).run(args);
+    if (spec->name == "AVERAGEIF" && args.size() == 3)
+      return DirectCriteria(ev, *spec, CriteriaMode::Average, true).run(args);
+    if (spec->name == "SUMIFS") return DirectCriteria(ev, *spec, CriteriaMode::Sum, false).run(args);
+    if (spec->name == "COUNTIFS") return DirectCriteria(ev, *spec, CriteriaMode::Count, false).run(args);
+    if (spec->name == "AVERAGEIFS") return DirectCriteria(ev, *spec, CriteriaMode::Average, false).run(args);
+    if (spec->name == "MAXIFS") return DirectCriteria(ev, *spec, CriteriaMode::Max, false).run(args);
+    if (spec->name == "MINIFS") return DirectCriteria(ev, *spec, CriteriaMode::Min, false).run(args);
   }
   return general_call(ev, *spec, name, args);
 }

@@ -53,6 +53,16 @@ bool EvalHost::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRu
   });
 }
 
+bool EvalHost::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                                 PlacedVisitor visit) {
+  return visit_stored_cells(sheet, range, [&](uint32_t row, uint32_t col, const Value& v) {
+    if (!v.is_number()) return visit(row, col, v);
+    const double d = v.as_number();
+    numbers(row, col, &d, 1);
+    return true;
+  });
+}
+
 double current_serial_now() noexcept {
   std::optional<double> ms = now_millis();
   if (!ms) return kSerialBeforeEpoch;

@@ -249,6 +249,31 @@ public:
   using NumberRunVisitor = FunctionRef<void(const double* values, size_t count)>;
   virtual bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                                  CellVisitor visit);
+  // 8b'''. What visit_stored_cells offers, in the same order and with the
+  //    same evaluations, with the numbers among it handed over in runs of
+  //    places that follow each other in the range row by row:
+  //    `numbers(row, col, values, count)` gets the numbers of the `count`
+  //    places from (row, col) on (count >= 1; the next place after a row's
+  //    last column is the first column of the next row), `visit(row, col,
+  //    value)` every other stored value, until `visit` returns false.
+  //    Returns false, having visited nothing, when the host does not
+  //    stream the range (it cannot, or a read of its values it keeps costs
+  //    less). Lets a function pair several ranges by position, copying
+  //    their numbers a stretch at a time; by default each number is a run
+  //    of its own.
+  using PlacedRunVisitor = FunctionRef<void(uint32_t row, uint32_t col, const double* values, size_t count)>;
+  virtual bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                                 PlacedVisitor visit);
+  //    Whether reading the rectangle evaluates nothing: no formula cell in
+  //    it is yet to be evaluated or being evaluated, and no spill covers
+  //    any of it, so its values are the stored ones and a caller may read
+  //    only some of its cells (cell_value), or none, with the same outcome.
+  //    False when the host cannot tell.
+  virtual bool reads_stored_values(uint64_t sheet, const RangeRef& range) {
+    (void)sheet;
+    (void)range;
+    return false;
+  }
   // 8c. The number of non-empty values `range_array` would give for the
   //    rectangle, read as it reads them (the same formula cells evaluated,
   //    in the same order); none, having read nothing, when the host leaves

@@ -156,7 +156,8 @@ bool is_named(std::string_view name, std::string_view want) noexcept {
 bool is_aggregate(std::string_view name) noexcept {
   const auto same = [&](std::string_view want) { return is_named(name, want); };
   return same("SUM") || same("COUNT") || same("AVERAGE") || same("MIN") || same("MAX") || same("SUMPRODUCT") ||
-         same("COUNTIF") || same("SUMIF") || same("AVERAGEIF");
+         same("COUNTIF") || same("SUMIF") || same("AVERAGEIF") || same("SUMIFS") || same("COUNTIFS") ||
+         same("AVERAGEIFS") || same("MAXIFS") || same("MINIFS");
 }
 
 // The lookups a worker may run: their result is one value when the value

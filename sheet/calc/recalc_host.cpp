@@ -781,7 +781,8 @@ const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Shee
   return *extent;
 }
 
-RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range) {
+RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range,
+                                               std::vector<ReadValue>* read) {
   // Every formula inside the range first, so the walk below reads finished
   // values and never starts an evaluation between two visits. Only a
   // formula cell of this pass can start one (any other formula cell reads
@@ -798,7 +799,11 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
         const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
         if (!pc || pc->state == PassState::Done) continue;
       }
-      cell_value(sheet, e.row, e.col);
+      if (read) {
+        read->push_back({e.row, e.col, cell_value(sheet, e.row, e.col)});
+      } else {
+        cell_value(sheet, e.row, e.col);
+      }
       // An abandoned evaluation's result is dropped: spare it the rest (no
       // read while unwinding changes anything).
       if (unwinding) return StreamStart::Dropped;
@@ -849,6 +854,51 @@ bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberR
     stream_number_runs(
         s, norm, [&](uint32_t row, uint32_t col) { return cell_value(sheet, row, col); }, numbers, visit);
   });
+}
+
+bool RecalcRun::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                                  PlacedVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  // A large range read again in the pass costs less as the array
+  // range_array keeps (and shares) than as another walk: declined, the
+  // caller reads it so.
+  const uint64_t cells_in_range = range.rows() * range.cols();
+  if (!iterative && cells_in_range >= kCachedRangeMinCells && cells_in_range <= kMaxEvalArrayCells) {
+    const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
+    const auto kept = range_reads_.find(key);
+    if (kept != range_reads_.end() && kept->second.array.is_array() && kept->second.spill_version == spills.version())
+      return false;
+    if (!placed_walks_.insert(key).second && range_read_cells_ + cells_in_range <= kCachedRangeMaxCells) return false;
+  }
+  // The walk takes the values of the formula cells evaluated first from
+  // the list, so that every formula cell is read once, as a read of the
+  // range's values reads it (a cell of a cycle read twice would be listed
+  // as circular twice). The list is in the walk's order.
+  std::vector<ReadValue> read;
+  switch (start_stream(sheet, *s, range, &read)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return false;
+    case StreamStart::Dropped: return true;
+  }
+  size_t next = 0;
+  const auto formula_value = [&](uint32_t row, uint32_t col) {
+    if (next < read.size() && read[next].row == row && read[next].col == col) return std::move(read[next++].value);
+    return cell_value(sheet, row, col);
+  };
+  stream_placed_runs(*s, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col),
+                     formula_value, numbers, visit);
+  return true;
+}
+
+bool RecalcRun::reads_stored_values(uint64_t sheet, const RangeRef& range) {
+  // In iterative calculation every read of a cycle's cell is noted.
+  if (iterative || unwinding) return false;
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (cells.may_hold(sheet, norm) || spills.on_sheet(sheet)) return false;
+  return s->spills.empty() || s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
 }
 
 }  // namespace tavix

@@ -48,6 +48,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -246,6 +247,81 @@ bool for_each_stored_slot(const Sheet& sheet, const RangeRef& range, Visit&& vis
   return true;
 }
 
+// Calls on_slot(row, slot) for every stored slot of column `col` from row
+// `first_row` to `last_row`, top to bottom, until it returns false; false
+// when it stopped. The slot keys are compared with the key of the next
+// row's cell in the column: in rows alike that cell is found as far on as
+// the last one lay from the one before, the slots between never looked at;
+// otherwise the slots of other columns cost one comparison each (a long
+// stretch of them is bisected).
+template <class OnSlot>
+bool for_each_column_slot(const Sheet& sheet, uint32_t col, uint32_t first_row, uint32_t last_row,
+                          OnSlot&& on_slot) {
+  const uint32_t end_row = std::min(last_row, kMaxRow);
+  if (first_row > end_row || col > kMaxCol) return true;
+  constexpr uint32_t kRowStep = uint32_t(1) << detail::kColBits;
+  constexpr size_t kScan = 8;
+  for (uint32_t n = first_row >> detail::kBandShift, last = end_row >> detail::kBandShift; n <= last; ++n) {
+    if (const Band* band = sheet.cells.band(n)) {
+      const uint32_t base = n << detail::kBandShift;
+      const uint32_t from = first_row > base ? first_row - base : 0;
+      const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
+      const size_t size = band->size();
+      const detail::CellSlot* slots = &band->slot(0);
+      // The key of the cell wanted next (row `want >> kColBits` of the
+      // band) and of the last one.
+      uint32_t want = detail::slot_key(from, col);
+      const uint32_t end = detail::slot_key(to, col);
+      size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
+      // Rows alike (a block of columns filled row by row) put the next
+      // row's cell as many slots on as the last two hits lay apart: that
+      // slot is tried first, and a run of such hits is read in the inner
+      // loop. `scan_from` is the hit a linear scan went on from.
+      size_t stride = 1;
+      size_t scan_from = SIZE_MAX;
+      size_t skipped = 0;
+      while (i < size) {
+        const uint32_t key = slots[i].key();
+        if (key == want) {
+          if (scan_from != SIZE_MAX) stride = i - scan_from;
+          for (;;) {
+            const detail::CellSlot& slot = slots[i];
+            if (!on_slot(base + detail::key_row(slot.key()), slot)) return false;
+            if (want == end) {
+              i = size;  // the band's last row read
+              break;
+            }
+            want += kRowStep;
+            if (i + stride >= size || slots[i + stride].key() != want) break;
+            i += stride;
+          }
+          scan_from = i;
+          skipped = 0;
+          ++i;
+        } else if (key < want) {
+          // Another column: step over it, bisecting past a long stretch.
+          if (++skipped < kScan) {
+            ++i;
+          } else {
+            i = detail::seek_slot(*band, i, want);
+            skipped = 0;
+            scan_from = SIZE_MAX;
+          }
+        } else {
+          // No cell in the column at the wanted row: on to the slot's row
+          // (or the next one when the slot lies right of the column).
+          const uint32_t r = detail::key_row(key) + (detail::key_col(key) > col ? 1 : 0);
+          if (r > to) break;
+          want = detail::slot_key(r, col);
+          scan_from = SIZE_MAX;
+        }
+      }
+    }
+    if (n == last) break;  // n + 1 would wrap past the last band
+  }
+  return true;
+}
+
 // The walk of visit_number_runs over the stored cells of a range (corners
 // in order), in the order of for_each_stored_slot: a plain number straight
 // from its slot, a formula cell's value through `formula_value(row, col)`,
@@ -253,11 +329,7 @@ bool for_each_stored_slot(const Sheet& sheet, const RangeRef& range, Visit&& vis
 // are handed over, until `visit` returns false.
 //
 // A range of one column, as nearly every aggregate reads, is walked by
-// comparing slot keys with the key of the next row's cell in the column:
-// in rows alike that cell is found as far on as the last one lay from the
-// one before, the slots between never looked at; otherwise the slots of
-// other columns cost one comparison each (a long stretch of them is
-// bisected).
+// for_each_column_slot.
 template <class FormulaValue>
 void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&& formula_value,
                         EvalHost::NumberRunVisitor numbers, EvalHost::CellVisitor visit) {
@@ -307,72 +379,78 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
   }
   const uint32_t col = norm.start.col;
   if (norm.start.row > kMaxRow || col > kMaxCol) return;
-  const uint32_t end_row = std::min(norm.end.row, kMaxRow);
-  constexpr uint32_t kRowStep = uint32_t(1) << detail::kColBits;
-  constexpr size_t kScan = 8;
-  for (uint32_t n = norm.start.row >> detail::kBandShift, last = end_row >> detail::kBandShift; n <= last; ++n) {
-    if (const Band* band = sheet.cells.band(n)) {
-      const uint32_t base = n << detail::kBandShift;
-      const uint32_t from = norm.start.row > base ? norm.start.row - base : 0;
-      const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
-      const size_t size = band->size();
-      const detail::CellSlot* slots = &band->slot(0);
-      // The key of the cell wanted next (row `want >> kColBits` of the
-      // band) and of the last one.
-      uint32_t want = detail::slot_key(from, col);
-      const uint32_t end = detail::slot_key(to, col);
-      size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
-      // Rows alike (a block of columns filled row by row) put the next
-      // row's cell as many slots on as the last two hits lay apart: that
-      // slot is tried first, and a run of such hits is read in the inner
-      // loop. `scan_from` is the hit a linear scan went on from.
-      size_t stride = 1;
-      size_t scan_from = SIZE_MAX;
-      size_t skipped = 0;
-      while (i < size) {
-        const uint32_t key = slots[i].key();
-        if (key == want) {
-          if (scan_from != SIZE_MAX) stride = i - scan_from;
-          for (;;) {
-            const detail::CellSlot& slot = slots[i];
-            if (slot.is_number()) {
-              add(slot.number());
-            } else if (!other(base + detail::key_row(slot.key()), col, slot)) {
-              return;
-            }
-            if (want == end) {
-              i = size;  // the band's last row read
-              break;
-            }
-            want += kRowStep;
-            if (i + stride >= size || slots[i + stride].key() != want) break;
-            i += stride;
-          }
-          scan_from = i;
-          skipped = 0;
-          ++i;
-        } else if (key < want) {
-          // Another column: step over it, bisecting past a long stretch.
-          if (++skipped < kScan) {
-            ++i;
-          } else {
-            i = detail::seek_slot(*band, i, want);
-            skipped = 0;
-            scan_from = SIZE_MAX;
-          }
-        } else {
-          // No cell in the column at the wanted row: on to the slot's row
-          // (or the next one when the slot lies right of the column).
-          const uint32_t r = detail::key_row(key) + (detail::key_col(key) > col ? 1 : 0);
-          if (r > to) break;
-          want = detail::slot_key(r, col);
-          scan_from = SIZE_MAX;
-        }
-      }
+  const bool walked = for_each_column_slot(sheet, col, norm.start.row, std::min(norm.end.row, kMaxRow),
+                                           [&](uint32_t row, const detail::CellSlot& slot) {
+                                             if (slot.is_number()) {
+                                               add(slot.number());
+                                               return true;
+                                             }
+                                             return other(row, col, slot);
+                                           });
+  if (walked) flush();
+}
+
+// The walk of visit_placed_runs over the stored cells of a range (corners
+// in order), in the order of for_each_stored_slot (a range of one column
+// walked by for_each_column_slot): a plain number straight from its slot,
+// a formula cell's value through `formula_value(row, col)`. The numbers of
+// places that follow each other row by row are gathered into one run,
+// handed over before any other value; every value that is no number goes
+// to `visit`, until it returns false.
+template <class FormulaValue>
+void stream_placed_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&& formula_value,
+                        EvalHost::PlacedRunVisitor numbers, EvalHost::PlacedVisitor visit) {
+  constexpr size_t kBuffer = 256;
+  double buffer[kBuffer];
+  size_t count = 0;
+  uint32_t first_row = 0, first_col = 0;  // where the run starts
+  uint64_t first = 0;                     // and its place in the range
+  const uint64_t cols = uint64_t(norm.end.col) - norm.start.col + 1;
+  const auto place = [&](uint32_t row, uint32_t col) {
+    return uint64_t(row - norm.start.row) * cols + (col - norm.start.col);
+  };
+  const auto flush = [&] {
+    if (count == 0) return;
+    numbers(first_row, first_col, buffer, count);
+    count = 0;
+  };
+  const auto add = [&](uint32_t row, uint32_t col, double d) {
+    if (count != 0 && (count == kBuffer || place(row, col) != first + count)) flush();
+    if (count == 0) {
+      first_row = row;
+      first_col = col;
+      first = place(row, col);
     }
-    if (n == last) break;  // n + 1 would wrap past the last band
+    buffer[count++] = d;
+  };
+  const auto slot_value = [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+    if (slot.is_number()) {
+      add(row, col, slot.number());
+      return true;
+    }
+    if (slot.has_formula()) {
+      const Value v = formula_value(row, col);
+      if (v.is_number()) {
+        add(row, col, v.as_number());
+        return true;
+      }
+      flush();
+      return visit(row, col, v);
+    }
+    flush();
+    const CellPtr cell = slot.view();
+    return visit(row, col, cell->value);
+  };
+  bool walked;
+  if (norm.start.col == norm.end.col) {
+    const uint32_t col = norm.start.col;
+    if (norm.start.row > kMaxRow || col > kMaxCol) return;
+    walked = for_each_column_slot(sheet, col, norm.start.row, std::min(norm.end.row, kMaxRow),
+                                  [&](uint32_t row, const detail::CellSlot& slot) { return slot_value(row, col, slot); });
+  } else {
+    walked = for_each_stored_slot(sheet, norm, slot_value);
   }
-  flush();
+  if (walked) flush();
 }
 
 enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
@@ -750,6 +828,9 @@ public:
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override;
+  bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                         PlacedVisitor visit) override;
+  bool reads_stored_values(uint64_t sheet, const RangeRef& range) override;
   std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
@@ -767,6 +848,7 @@ public:
   void forget_range_reads() {
     range_reads_.clear();
     range_read_cells_ = 0;
+    placed_walks_.clear();
     lookup_indexes_.clear();
   }
 
@@ -787,8 +869,16 @@ private:
   // range evaluated, so the walk reads finished values. Then the walk may
   // go on (Stream), must leave the range to range_values (Decline: a spill
   // covers part of it), or is spared (Dropped: the evaluation is abandoned).
+  // With `read`, the cells it evaluated are listed there with the values
+  // read, in the walk's order.
   enum class StreamStart : uint8_t { Stream, Decline, Dropped };
-  StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range);
+  struct ReadValue {
+    uint32_t row;
+    uint32_t col;
+    Value value;
+  };
+  StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range,
+                           std::vector<ReadValue>* read = nullptr);
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their
@@ -825,6 +915,10 @@ private:
   };
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, RangeRead> range_reads_;
   uint64_t range_read_cells_ = 0;
+  // The large ranges visit_placed_runs walked in the pass: one asked for
+  // again is left to range_array, which keeps its read for every later
+  // reader.
+  std::set<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>> placed_walks_;
   // Large ranges read while values of the pass still change (inside a
   // circular reference, where every read differs from the last, or in
   // iterative calculation), one array per range: a new read only writes the
