@@ -1308,7 +1308,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   calc.cell_extents.clear();
   calc.dirty_columns.clear();
   calc.dirty_sheets.clear();
-  const double t_start = clock_ms();
+  const double t_start = fine_clock_ms();
 
   size_t slots = 0;
   size_t formulas = 0;
@@ -1318,7 +1318,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   // takes their findings in order.
   const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() > 1;
   GraphWalk walk(calc, workbook, pass, unchanged, formulas, !large || !pass);
-  const double t_counted = clock_ms();
+  const double t_counted = fine_clock_ms();
   const bool on_workers = large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged);
   if (!on_workers) {
     if (large) walk.gather_from_here();
@@ -1326,7 +1326,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     walk.finish();
   }
   BulkSpans& bulk = walk.bulk;
-  const double t_walked = clock_ms();
+  const double t_walked = fine_clock_ms();
 
   for (const auto& slot : bulk.shifts)
     calc.shift_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.shifts.find(slot.key)));
@@ -1335,12 +1335,12 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     calc.column_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.columns.find(slot.key)));
   for (const auto& slot : bulk.areas)
     calc.area_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.areas.find(slot.key)));
-  const double t_spans = clock_ms();
+  const double t_spans = fine_clock_ms();
   calc.formula_refs.fit();
   calc.cell_dependents.fit();
   calc.volatile_cells.fit();
-  if (profile_enabled()) {
-    const double t_fit = clock_ms();
+  if (profile_detailed()) {
+    const double t_fit = fine_clock_ms();
     profile_line("  graph: cells counted " + profile_ms(t_counted - t_start) + " ms, formulas walked " +
                  std::string(on_workers ? "on the workers " : "") + profile_ms(t_walked - t_counted) +
                  " ms, span indexes " + profile_ms(t_spans - t_walked) + " ms, tables fitted " +
