@@ -1192,8 +1192,23 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
   // A few slices per worker even out slices of unequal cost.
   std::vector<BuildSlice> slices = cut_slices(bands, slots, size_t(workers) * 4);
   std::atomic<size_t> next_free{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto fail = [&] {
+    std::lock_guard<std::mutex> hold(failure_mutex);
+    if (!failure) failure = std::current_exception();
+  };
+  // A failure anywhere ends the build (the exception is thrown once all
+  // tasks stop); a slice whose scan failed still counts as gone through,
+  // so nobody waits for it.
+  std::atomic<bool> stop{false};
   const auto go_through = [&](BuildSlice& slice) {
-    scan_slice(workbook, std::span(bands).subspan(slice.first_band, slice.end_band - slice.first_band), slice);
+    try {
+      scan_slice(workbook, std::span(bands).subspan(slice.first_band, slice.end_band - slice.first_band), slice);
+    } catch (...) {
+      fail();
+      stop.store(true, std::memory_order_relaxed);
+    }
     slice.state.store(BuildSlice::kDone, std::memory_order_release);
     slice.state.notify_all();
   };
@@ -1213,15 +1228,6 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
   // it is over; the walk waits for it before gathering itself.
   constexpr size_t kGathering = SIZE_MAX;
   std::atomic<size_t> gathered_to{pass ? kGathering : 0};
-  std::exception_ptr failure;
-  std::mutex failure_mutex;
-  const auto fail = [&] {
-    std::lock_guard<std::mutex> hold(failure_mutex);
-    if (!failure) failure = std::current_exception();
-  };
-  // A failed task leaves its slices for the others; a failed walk or
-  // gathering ends the build (the exception is thrown once all stop).
-  std::atomic<bool> stop{false};
   const auto walker = [&] {
     bool gathering = !pass;
     for (BuildSlice& slice : slices) {
@@ -1250,6 +1256,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     for (; k < slices.size(); ++k) {
       BuildSlice& slice = slices[k];
       ready(slice);
+      if (stop.load(std::memory_order_relaxed)) break;
       bool stopped = false;
       for (const MetCell& m : slice.met) {
         if (!m.tree) {
@@ -1266,7 +1273,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     gathered_to.notify_all();
   };
   const size_t tasks = std::min<size_t>(workers, slices.size() + 1 + (pass ? 1 : 0));
-  run_on_recalc_workers(tasks, [&](size_t task) {
+  const bool ran = run_on_recalc_workers(tasks, [&](size_t task) {
     try {
       if (task == 0) {
         walker();
@@ -1285,6 +1292,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       }
     }
   });
+  if (!ran) return false;  // nothing was run: the workers went down to one meanwhile
   if (failure) std::rethrow_exception(failure);
   walk.finish();
   BulkSpans& bulk = walk.bulk;
