@@ -1032,6 +1032,7 @@ private:
     const size_t records = calc_.formula_refs.size() + batch_.size();
     const size_t expect = size_t(double(formulas_) * double(records) / double(std::max<size_t>(seen_, 1)));
     calc_.formula_refs.reserve(expect);
+    calc_.formula_refs.prefault();
     calc_.cell_dependents.reserve(expect);
   }
 
