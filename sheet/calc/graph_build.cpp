@@ -704,6 +704,11 @@ constexpr size_t kBuildStage = 6;
 // their lines are still in cache when the batch is recorded.
 constexpr size_t kBatch = 32;
 
+// Workers a build needs to go through the cells on them: with fewer, the
+// walk, which stays on one thread, gets too little help to make up for
+// taking every cell over from the thread that went through it.
+constexpr unsigned kLeastBuildWorkers = 4;
+
 // Cells that join runs take no record, so the tables are sized once this
 // many records show what share of the cells they will hold.
 constexpr size_t kSizingSample = 4096;
@@ -1185,11 +1190,11 @@ void add_slice_spans(FlatMap<Key, std::vector<Span>>& into, FlatMap<Key, std::ve
 // cell whose text the walk must parse: from there on the walk adds them).
 // A task that finds the next slice free goes through it itself, so none
 // ever waits for a slice nobody took. False, with nothing done, when the
-// recalculation has one worker.
+// recalculation has fewer than kLeastBuildWorkers workers.
 bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands, size_t slots, GraphWalk& walk,
                      GatheredPass* pass, std::span<const CellKey> unchanged) {
   const unsigned workers = recalc_workers();
-  if (workers <= 1) return false;
+  if (workers < kLeastBuildWorkers) return false;
   // A few slices per worker even out slices of unequal cost.
   std::vector<BuildSlice> slices = cut_slices(bands, slots, size_t(workers) * 4);
   std::atomic<size_t> next_free{0};
@@ -1325,7 +1330,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   // A large workbook's cells are gone through on the workers first, slice
   // by slice (trees found, reads collected and split), while the walk
   // takes their findings in order.
-  const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() > 1;
+  const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() >= kLeastBuildWorkers;
   GraphWalk walk(calc, workbook, pass, unchanged, formulas, !large || !pass);
   const double t_counted = fine_clock_ms();
   const bool on_workers = large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged);
