@@ -3,7 +3,8 @@
 //   independent: 1,000,000 `=A{i}*2+1` in column B (closure of one edit: 1)
 //   running:     1,000,000 running totals `=B{i-1}+A{i}` (closure of A1: all)
 //   windows:     100,000 `=SUM(A{i}:A{i+99})` (closure of one edit: 100)
-// The build counters report the calculation state's heap bytes per formula,
+// The builds go through the cells on the workers; the OneThread ones
+// build in one thread. The build counters report the calculation state's heap bytes per formula,
 // measured with the allocator's own statistics (`heap_bytes_per_formula`)
 // and as the state accounts for itself (`state_bytes_per_formula`).
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -90,6 +92,16 @@ void closure(benchmark::State& state, Shape shape, CellKey seed) {
 void BM_BuildIndependent(benchmark::State& s) { build(s, Shape::Independent); }
 void BM_BuildRunningTotals(benchmark::State& s) { build(s, Shape::Running); }
 void BM_BuildWindows(benchmark::State& s) { build(s, Shape::Windows); }
+
+// The same builds in one thread: the workers' part of the build against
+// the walk alone.
+void build_in_one_thread(benchmark::State& s, Shape shape) {
+  set_recalc_workers(1);
+  build(s, shape);
+  set_recalc_workers(0);
+}
+void BM_BuildIndependentOneThread(benchmark::State& s) { build_in_one_thread(s, Shape::Independent); }
+void BM_BuildWindowsOneThread(benchmark::State& s) { build_in_one_thread(s, Shape::Windows); }
 
 // One constant edited in the middle of each sheet (the running total from
 // the top, so its closure is the whole column).
@@ -173,6 +185,8 @@ void BM_SpanQueryPrefixSums(benchmark::State& state, uint32_t row_of_n, uint32_t
 BENCHMARK(BM_BuildIndependent)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndependentOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildWindowsOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosureIndependent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClosureRunningTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosureWindows)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include "sheet/calc/calc_state.h"
 
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +23,17 @@ void advise_huge_pages(void* p, size_t bytes) noexcept {
   // Tables under two huge pages would gain little and could pin a whole
   // huge page for a few slots.
   if (bytes >= (size_t(4) << 20)) advise_huge_block(p, bytes);
+}
+
+void prefault_pages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  // Only the whole pages inside the block: the request must not reach
+  // memory the block does not own.
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 // --- DependentSet
@@ -132,45 +144,6 @@ RefRanges& RefRanges::operator=(const RefRanges& o) {
     *this = std::move(copy);
   }
   return *this;
-}
-
-RefRanges::RefRanges(RefRanges&& o) noexcept : one_() {
-  if (o.cap_ > 1) {
-    heap_ = o.heap_;
-    cap_ = o.cap_;
-  } else {
-    one_ = o.one_;
-  }
-  size_ = o.size_;
-  o.cap_ = 1;
-  o.size_ = 0;
-  o.one_ = SheetRange{};
-}
-
-RefRanges& RefRanges::operator=(RefRanges&& o) noexcept {
-  if (this != &o) {
-    release();
-    if (o.cap_ > 1) {
-      heap_ = o.heap_;
-      cap_ = o.cap_;
-    } else {
-      one_ = o.one_;
-    }
-    size_ = o.size_;
-    o.cap_ = 1;
-    o.size_ = 0;
-    o.one_ = SheetRange{};
-  }
-  return *this;
-}
-
-void RefRanges::release() noexcept {
-  if (cap_ > 1) {
-    delete[] heap_;
-    one_ = SheetRange{};
-  }
-  cap_ = 1;
-  size_ = 0;
 }
 
 void RefRanges::push_back(const SheetRange& r) {

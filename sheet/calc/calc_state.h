@@ -157,6 +157,11 @@ extern template class SpanIndex<ShiftSpan>;
 // every probe also misses the TLB, and every first touch of a page faults.
 void advise_huge_pages(void* p, size_t bytes) noexcept;
 
+// Has the system back the whole pages inside a block with memory now, in
+// one request, as its first writes would one fault at a time (nothing
+// where the system cannot: a hint only; the contents do not change).
+void prefault_pages(void* p, size_t bytes) noexcept;
+
 // Asks the processor to start loading the cache line of an address.
 // GCC 12 deletes some __builtin_prefetch calls as dead code (one behind a
 // branch on the table's own fields, for one), so on x86 the instruction is
@@ -314,6 +319,10 @@ public:
   // Heap bytes of the table itself (not of what its values own).
   size_t table_bytes() const noexcept { return cap_ * (sizeof(Slot) + 1); }
 
+  // Backs every slot with memory now (prefault_pages): a table about to be
+  // filled at random places then takes no page fault per first touch.
+  void prefault() noexcept { prefault_pages(slots_, cap_ * sizeof(Slot)); }
+
   class const_iterator {
   public:
     const Slot& operator*() const noexcept { return m_->slots_[i_]; }
@@ -449,8 +458,15 @@ public:
   RefRanges(std::initializer_list<SheetRange> ranges);
   RefRanges(const RefRanges& o);
   RefRanges& operator=(const RefRanges& o);
-  RefRanges(RefRanges&& o) noexcept;
-  RefRanges& operator=(RefRanges&& o) noexcept;
+  // Moves and releases stay inline: a build moves a million records twice.
+  RefRanges(RefRanges&& o) noexcept : one_() { take(o); }
+  RefRanges& operator=(RefRanges&& o) noexcept {
+    if (this != &o) {
+      release();
+      take(o);
+    }
+    return *this;
+  }
   ~RefRanges() { release(); }
 
   size_t size() const noexcept { return size_; }
@@ -467,7 +483,27 @@ public:
   friend bool operator==(const RefRanges& a, const RefRanges& b) noexcept;
 
 private:
-  void release() noexcept;
+  void release() noexcept {
+    if (cap_ > 1) {
+      delete[] heap_;
+      one_ = SheetRange{};
+    }
+    cap_ = 1;
+    size_ = 0;
+  }
+  // Takes o's ranges (this holds none), leaving o empty.
+  void take(RefRanges& o) noexcept {
+    if (o.cap_ > 1) {
+      heap_ = o.heap_;
+      cap_ = o.cap_;
+    } else {
+      one_ = o.one_;
+    }
+    size_ = o.size_;
+    o.cap_ = 1;
+    o.size_ = 0;
+    o.one_ = SheetRange{};
+  }
 
   union {
     SheetRange one_;

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "sheet/calc/detail/parallel.h"
+#include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/formula/language.h"
@@ -472,6 +478,37 @@ void record_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs,
 
 namespace {
 
+// Whether everything the shape reads is a single cell or area whose rows
+// are all relative, and nothing else decides what it reads: no name, no
+// table reference, no bounding `:`, no SUMIF/AVERAGEIF (volatile shapes
+// open no run).
+bool rows_move_with_anchor(const FormulaExpr& shape) {
+  bool moves = true;
+  for_each_node(shape, [&](const FormulaExpr& e) {
+    switch (e.kind()) {
+      case ExprKind::Ref: {
+        const Reference& r = e.as_ref();
+        if (r.kind == RefKind::Cell) {
+          moves = moves && !r.start.row_abs;
+        } else {
+          moves = moves && r.kind == RefKind::Area && !r.start.row_abs && !r.end.row_abs;
+        }
+        break;
+      }
+      case ExprKind::Name:
+      case ExprKind::Structured: moves = false; break;
+      case ExprKind::Function: {
+        const std::string_view name = e.as_function().name.view();
+        if (name == "SUMIF" || name == "AVERAGEIF") moves = false;
+        break;
+      }
+      default: break;
+    }
+    if (is_bounding_range(e)) moves = false;
+  });
+  return moves;
+}
+
 // The runs of a build (FormulaRun): per column, the run still open grows
 // while the next row down holds the same shape and reads the same single
 // cells moved one row down. Checking what each cell actually reads (not
@@ -501,7 +538,7 @@ public:
   // it. `shape` is null for a tree no other cell can share; `at_cell`: the
   // shape is read where it was anchored, at the cell itself.
   bool take(const CellKey& key, const FormulaExpr* shape, bool at_cell, bool is_volatile,
-            const std::vector<SheetRange>& ranges) {
+            std::span<const SheetRange> ranges) {
     if (!shape || is_volatile) return false;
     for (const SheetRange& r : ranges)
       if (r.range.start != r.range.end) return false;
@@ -539,38 +576,7 @@ private:
     FormulaRun run;
   };
 
-  // Whether everything the shape reads is a single cell or area whose rows
-  // are all relative, and nothing else decides what it reads: no name, no
-  // table reference, no bounding `:`, no SUMIF/AVERAGEIF (volatile shapes
-  // open no run).
-  static bool rows_move_with_anchor(const FormulaExpr& shape) {
-    bool moves = true;
-    for_each_node(shape, [&](const FormulaExpr& e) {
-      switch (e.kind()) {
-        case ExprKind::Ref: {
-          const Reference& r = e.as_ref();
-          if (r.kind == RefKind::Cell) {
-            moves = moves && !r.start.row_abs;
-          } else {
-            moves = moves && r.kind == RefKind::Area && !r.start.row_abs && !r.end.row_abs;
-          }
-          break;
-        }
-        case ExprKind::Name:
-        case ExprKind::Structured: moves = false; break;
-        case ExprKind::Function: {
-          const std::string_view name = e.as_function().name.view();
-          if (name == "SUMIF" || name == "AVERAGEIF") moves = false;
-          break;
-        }
-        default: break;
-      }
-      if (is_bounding_range(e)) moves = false;
-    });
-    return moves;
-  }
-
-  static bool reads_moved(const FormulaRun& run, uint32_t row, const std::vector<SheetRange>& ranges) noexcept {
+  static bool reads_moved(const FormulaRun& run, uint32_t row, std::span<const SheetRange> ranges) noexcept {
     if (ranges.size() != run.refs.ranges.size()) return false;
     const uint32_t down = row - run.first_row;
     for (size_t i = 0; i < ranges.size(); ++i) {
@@ -694,79 +700,397 @@ private:
 // children, their children; then the walk.
 constexpr size_t kBuildStage = 6;
 
-void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged) {
-  calc.formula_refs.clear();
-  calc.formula_runs.clear();
-  calc.run_cells = 0;
-  calc.cell_dependents.clear();
-  calc.shift_spans.clear();
-  calc.column_spans.clear();
-  calc.area_spans.clear();
-  calc.volatile_cells.clear();
-  calc.clipped_readers.clear();
-  calc.cell_extents.clear();
-  calc.dirty_columns.clear();
-  calc.dirty_sheets.clear();
+// Enough prefetches in flight to overlap their misses, few enough that
+// their lines are still in cache when the batch is recorded.
+constexpr size_t kBatch = 32;
 
-  // Sizing the tables once spares a million-formula build its rehashes
-  // (counting formulas is a cheap pass over the bands); most formulas read
-  // at least one single cell, and a table sized too large is fitted below.
-  // The count is of the cells held in blocks, which every formula cell is:
-  // a bound read from the slots alone, without loading a million scattered
-  // blocks for it (a few array values or large style ids more only make
-  // the first guess larger).
-  size_t formulas = 0;
-  for (const Shared<Sheet>& sheet : workbook.sheets) {
-    if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      for (size_t i = 0; i < band.band->size(); ++i) formulas += band.band->slot(i).is_block();
+// Workers a build needs to go through the cells on them: with fewer, the
+// walk, which stays on one thread, gets too little help to make up for
+// taking every cell over from the thread that went through it.
+constexpr unsigned kLeastBuildWorkers = 4;
+
+// Cells that join runs take no record, so the tables are sized once this
+// many records show what share of the cells they will hold.
+constexpr size_t kSizingSample = 4096;
+
+// --- the slices a build's workers go through first
+
+// A band of the build, in build order.
+struct BandAt {
+  uint32_t sheet = 0;
+  uint32_t number = 0;
+  const Band* band = nullptr;
+  uint32_t blocks = 0;  // its cells held in blocks
+};
+
+constexpr uint32_t kNotSplit = UINT32_MAX;
+
+// What a worker found of one formula cell.
+struct MetCell {
+  const Cell* cell = nullptr;
+  // The record's shape or cached tree; null when it holds neither (the
+  // walk parses its text, on the building thread).
+  const FormulaExpr* tree = nullptr;
+  CellRef anchor;
+  uint32_t sheet = 0;
+  uint32_t row = 0;
+  uint16_t col = 0;
+  bool array = false;
+  // Its reads collected and split (SplitCell), or kNotSplit: left to the
+  // walk (the next cell of a run, which the walk takes without collecting).
+  uint32_t split = kNotSplit;
+};
+
+// The reads of one cell, collected and split on a worker as
+// record_dependencies would split them.
+struct SplitCell {
+  FormulaRefs refs;
+  // Its single cells, in the slice's `cells`.
+  uint32_t first_cell = 0;
+  uint32_t cells = 0;
+  // The span keys this cell is the first of its slice to meet, in the
+  // slice's `new_columns` and `new_sheets`.
+  uint32_t first_column = 0;
+  uint32_t columns = 0;
+  uint32_t first_sheet = 0;
+  uint32_t sheets = 0;
+  // Volatile, or reading a range of more than one cell: such a cell never
+  // joins a run, so the worker gathered its spans already.
+  bool definite = false;
+  bool clipped = false;  // reads_clipped_area of one of its ranges
+};
+
+// A stretch of bands, gone through by one worker.
+struct BuildSlice {
+  size_t first_band = 0;
+  size_t end_band = 0;
+  size_t blocks = 0;  // cells held in blocks: at least its formula cells
+  // Free, taken by a thread, gone through (Done).
+  enum : uint8_t { kFree = 0, kTaken = 1, kDone = 2 };
+  std::atomic<uint8_t> state{kFree};
+  std::vector<MetCell> met;
+  std::vector<SplitCell> split;
+  std::vector<CellKey> cells;
+  std::vector<ColumnKey> new_columns;
+  std::vector<uint64_t> new_sheets;
+  FlatMap<ColumnKey, std::vector<ColumnSpan>> columns;
+  FlatMap<uint64_t, std::vector<AreaSpan>> areas;
+};
+
+// Slots between the scan of a slice and the blocks it asks for (telling a
+// formula cell from another block reads the block).
+constexpr size_t kScoutSlots = 16;
+
+// Goes through the slice's bands: every formula cell's tree and, unless it
+// looks like the next cell of a run (the same shape at its own anchor, one
+// row below a cell whose reads are single cells and not volatile), its
+// reads collected and split. Reads the workbook only.
+void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSlice& out) {
+  out.met.reserve(out.blocks);
+  struct Last {
+    uint32_t row = 0;
+    const FormulaExpr* root = nullptr;
+    bool opener = false;  // its reads could open a run
+  };
+  FlatMap<ColumnKey, Last> last;
+  const FormulaExpr* moved_root = nullptr;
+  bool moved = false;
+  std::vector<SheetRange> ranges;
+  ClassifiedRefs split;
+  for (const BandAt& b : bands) {
+    const Band& band = *b.band;
+    const size_t size = band.size();
+    for (size_t k = 0; k < kScoutSlots && k < size; ++k)
+      if (band.slot(k).is_block()) prefetch_span(band.slot(k).block(), sizeof(detail::CellBlock));
+    for (size_t i = 0; i < size; ++i) {
+      if (i + kScoutSlots < size && band.slot(i + kScoutSlots).is_block())
+        prefetch_span(band.slot(i + kScoutSlots).block(), sizeof(detail::CellBlock));
+      const detail::CellSlot& s = band.slot(i);
+      if (!s.has_formula()) continue;
+      MetCell m;
+      m.cell = &s.block_cell();
+      m.sheet = b.sheet;
+      m.row = (b.number << detail::kBandShift) | band.row_in_band(i);
+      m.col = uint16_t(band.col(i));
+      CellRef anchor;
+      const FormulaTree* t = formula_shape(*m.cell->formula, anchor);
+      if (!t) {
+        out.met.push_back(m);
+        continue;
+      }
+      const FormulaExpr* root = formula_expr(t);
+      if (!root) continue;  // no formula cell
+      m.tree = root;
+      m.anchor = anchor;
+      m.array = m.cell->formula->array.has_value();
+      const bool at_cell = anchor.row == m.row && anchor.col == m.col;
+      const CellKey key{m.sheet, m.row, m.col};
+      auto [before, fresh] = last.try_emplace(ColumnKey{m.sheet, m.col});
+      if (!fresh && at_cell && before->opener && before->root == root && before->row + 1 == m.row) {
+        if (root != moved_root) {
+          moved_root = root;
+          moved = rows_move_with_anchor(*root);
+        }
+        if (moved) {
+          before->row = m.row;
+          out.met.push_back(m);
+          continue;
+        }
+      }
+      ranges.clear();
+      const bool is_volatile = collect_into(*root, workbook, m.sheet, anchor, ranges);
+      const bool single = std::all_of(ranges.begin(), ranges.end(),
+                                      [](const SheetRange& r) { return r.range.start == r.range.end; });
+      *before = Last{m.row, root, at_cell && single && !is_volatile};
+      m.split = uint32_t(out.split.size());
+      SplitCell& c = out.split.emplace_back();
+      c.refs.is_volatile = is_volatile;
+      for (const SheetRange& r : ranges) c.refs.ranges.push_back(r);
+      c.definite = is_volatile || !single;
+      c.clipped = std::any_of(ranges.begin(), ranges.end(), [](const SheetRange& r) { return reads_clipped_area(r.range); });
+      classify_into(ranges, split);
+      c.first_cell = uint32_t(out.cells.size());
+      c.cells = uint32_t(split.cells.size());
+      out.cells.insert(out.cells.end(), split.cells.begin(), split.cells.end());
+      c.first_column = uint32_t(out.new_columns.size());
+      for (const SheetColumnSpan& sp : split.column_spans) {
+        const ColumnKey col{sp.sheet, sp.col};
+        auto [spans, first] = out.columns.try_emplace(col);
+        if (first) out.new_columns.push_back(col);
+        spans->push_back(ColumnSpan{sp.first_row, sp.last_row, key});
+      }
+      c.columns = uint32_t(out.new_columns.size()) - c.first_column;
+      c.first_sheet = uint32_t(out.new_sheets.size());
+      for (const SheetRange& a : split.areas) {
+        auto [spans, first] = out.areas.try_emplace(a.sheet);
+        if (first) out.new_sheets.push_back(a.sheet);
+        spans->push_back(AreaSpan{a.range.start.row, a.range.end.row, a.range.start.col, a.range.end.col, key});
+      }
+      c.sheets = uint32_t(out.new_sheets.size()) - c.first_sheet;
+      out.met.push_back(m);
     }
   }
-  // Cells that join runs take no record, so the tables are sized once a
-  // few thousand records show what share of the cells they will hold.
-  constexpr size_t kSizingSample = 4096;
-  bool sized = formulas <= kSizingSample;
-  size_t seen = 0;
-  if (pass) pass->cells.reserve(pass->cells.size() + formulas);
+}
 
+// The bands of the workbook in build order, cut into stretches of about
+// equal numbers of slots, at most `most`.
+std::vector<BuildSlice> cut_slices(const std::vector<BandAt>& bands, size_t slots, size_t most) {
+  // Slices of at least 4096 slots, fewer where the parallel threshold is
+  // lowered (tests reach many slices with small workbooks so).
+  const size_t least = std::clamp<size_t>(recalc_parallel_threshold() / 2, 1, 4096);
+  const size_t count = std::clamp<size_t>(slots / least, 1, most);
+  std::vector<size_t> ends;
+  size_t band = 0;
+  size_t taken = 0;
+  for (size_t k = 0; k < count && band < bands.size(); ++k) {
+    // This slice ends where the slots taken reach its share of the whole.
+    const size_t until = slots / count * (k + 1);
+    while (band < bands.size() && (taken < until || k + 1 == count)) taken += bands[band++].band->size();
+    ends.push_back(band);
+  }
+  // Slices hold an atomic: made in place, never moved.
+  std::vector<BuildSlice> slices(ends.size());
+  for (size_t k = 0; k < ends.size(); ++k) {
+    BuildSlice& slice = slices[k];
+    slice.first_band = k == 0 ? 0 : ends[k - 1];
+    slice.end_band = ends[k];
+    for (size_t b = slice.first_band; b < slice.end_band; ++b) slice.blocks += bands[b].blocks;
+  }
+  return slices;
+}
+
+// --- the walk
+
+// A record waiting in a batch.
+struct Collected {
+  CellKey key;
+  FormulaRefs refs;
+  // Split on a worker (null: split here): its single cells and the span
+  // keys it met first are in `slice`.
+  const BuildSlice* slice = nullptr;
+  const SplitCell* split = nullptr;
+};
+
+// The walk of a build over the formula cells in build order (ascending
+// keys), recording each with the state it keeps from one cell to the next.
+// The cells come either from one cursor over the bands, in one thread, or
+// from the slices the workers went through first, which give every cell's
+// tree and most cells' reads split already. Both feed the same records,
+// runs and pass entries in the same order, so the graph and the layout of
+// every table it fills come out the same.
+class GraphWalk {
+public:
+  // `gathers`: whether the walk adds the cells it meets to `pass`, or
+  // leaves that to another thread until gather_from_here.
+  GraphWalk(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged,
+            size_t formulas, bool gathers = true)
+      : calc_(calc), workbook_(workbook), pass_(gathers ? pass : nullptr), whole_pass_(pass), unchanged_(unchanged),
+        formulas_(formulas), sized_(formulas <= kSizingSample), runs_(calc, bulk) {
+    batch_.reserve(kBatch);
+    if (pass) pass->cells.reserve(pass->cells.size() + formulas);
+  }
+
+  // From the next cell on, the walk adds the cells it meets to the pass.
+  void gather_from_here() { pass_ = whole_pass_; }
+
+  // The spans gathered here (the workers' spans are added to its keys).
+  BulkSpans bulk;
+
+  // A cell straight from its record.
+  void cell(const CellKey& key, const Cell& cell) {
+    Shared<FormulaTree> hold;
+    CellRef anchor;
+    const FormulaExpr* tree = formula_tree_of(*cell.formula, hold, anchor);
+    if (!tree) return;  // text that does not parse: no formula cell
+    with_tree(key, cell.formula->array.has_value(), tree, anchor, std::move(hold));
+  }
+
+  // A cell with its tree (`hold`: a parse held for it, anchor A1).
+  void with_tree(const CellKey& key, bool array, const FormulaExpr* tree, CellRef anchor, Shared<FormulaTree> hold) {
+    const bool at_cell = !hold && anchor.row == key.row && anchor.col == key.col;
+    if (at_cell && runs_.extend(key, tree)) {
+      // The next cell of a column of one shape: its reads are the run's.
+      ++seen_;
+      if (pass_ && evaluated(key)) pass_->cells.add(key, tree, anchor, array);
+      return;
+    }
+    ranges_.clear();
+    const bool is_volatile = collect_into(*tree, workbook_, key.sheet, anchor, ranges_);
+    ++seen_;
+    const bool in_pass = pass_ && evaluated(key);
+    if (in_pass) pass_->cells.add(key, tree, anchor, array);
+    if (runs_.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges_)) {
+      size_tables();
+      return;
+    }
+    if (in_pass && hold) pass_->held.push_back(std::move(hold));
+    Collected& c = batch_.emplace_back();
+    c.key = key;
+    c.refs.is_volatile = is_volatile;
+    for (const SheetRange& r : ranges_) {
+      c.refs.ranges.push_back(r);
+      // A single cell goes to cell_dependents (classify_into); a range
+      // with swapped corners is one cell too only when both are equal.
+      if (r.range.start == r.range.end)
+        calc_.cell_dependents.prefetch(CellKey{r.sheet, r.range.start.row, r.range.start.col});
+    }
+    calc_.formula_refs.prefetch(c.key);
+    if (batch_.size() == kBatch) record_batch();
+  }
+
+  // A cell a worker went through (its tree known).
+  void met(BuildSlice& slice, MetCell& m) {
+    const CellKey key{m.sheet, m.row, m.col};
+    if (m.split == kNotSplit) {
+      with_tree(key, m.array, m.tree, m.anchor, {});
+      return;
+    }
+    SplitCell& s = slice.split[m.split];
+    const bool at_cell = m.anchor.row == key.row && m.anchor.col == key.col;
+    if (at_cell && runs_.extend(key, m.tree)) {
+      // A run goes on only over cells whose reads are single cells (what
+      // its first cell read, moved down): never a cell the worker took as
+      // definite, whose spans it gathered already.
+      assert(!s.definite);
+      ++seen_;
+      if (pass_ && evaluated(key)) pass_->cells.add(key, m.tree, m.anchor, m.array);
+      return;
+    }
+    ++seen_;
+    if (pass_ && evaluated(key)) pass_->cells.add(key, m.tree, m.anchor, m.array);
+    // take refuses a definite cell, changing nothing: it is not asked.
+    if (!s.definite && runs_.take(key, m.tree, at_cell, false, std::span(s.refs.ranges.begin(), s.refs.ranges.size()))) {
+      size_tables();
+      return;
+    }
+    Collected& c = batch_.emplace_back();
+    c.key = key;
+    c.refs = std::move(s.refs);
+    c.slice = &slice;
+    c.split = &s;
+    for (uint32_t i = 0; i < s.cells; ++i) calc_.cell_dependents.prefetch(slice.cells[s.first_cell + i]);
+    calc_.formula_refs.prefetch(c.key);
+    if (batch_.size() == kBatch) record_batch();
+  }
+
+  // Records the last batch and closes the runs (their spans go to `bulk`).
+  void finish() {
+    record_batch();
+    runs_.finish();
+  }
+
+private:
+  bool evaluated(const CellKey& k) {
+    // The cells met come in ascending order, as `unchanged` does.
+    while (skip_ < unchanged_.size() && unchanged_[skip_] < k) ++skip_;
+    return skip_ == unchanged_.size() || !(unchanged_[skip_] == k);
+  }
+
+  // Sizing the tables once spares a million-formula build its rehashes;
+  // most formulas read at least one single cell, and a table sized too
+  // large is fitted at the end. Records come from the batch and from runs
+  // of one cell, which the gatherer records as they close: both count
+  // towards the sample.
+  void size_tables() {
+    if (sized_ || calc_.formula_refs.size() + batch_.size() < kSizingSample) return;
+    sized_ = true;
+    const size_t records = calc_.formula_refs.size() + batch_.size();
+    const size_t expect = size_t(double(formulas_) * double(records) / double(std::max<size_t>(seen_, 1)));
+    calc_.formula_refs.reserve(expect);
+    calc_.formula_refs.prefault();
+    calc_.cell_dependents.reserve(expect);
+  }
+
+  void record_batch() {
+    size_tables();
+    // Each cell is met once and the graph started empty: no record to
+    // replace.
+    for (Collected& c : batch_) {
+      if (!c.split) {
+        record_dependencies(calc_, c.key, std::move(c.refs), &bulk);
+        continue;
+      }
+      // As record_dependencies, with the spans left in the slice: only the
+      // keys go to `bulk`, where a cell recorded here would have put them
+      // first.
+      const BuildSlice& slice = *c.slice;
+      const SplitCell& s = *c.split;
+      for (uint32_t i = 0; i < s.cells; ++i)
+        calc_.cell_dependents.try_emplace(slice.cells[s.first_cell + i]).first->insert(c.key);
+      for (uint32_t i = 0; i < s.columns; ++i) bulk.columns.try_emplace(slice.new_columns[s.first_column + i]);
+      for (uint32_t i = 0; i < s.sheets; ++i) bulk.areas.try_emplace(slice.new_sheets[s.first_sheet + i]);
+      if (c.refs.is_volatile) calc_.volatile_cells.insert(c.key);
+      if (s.clipped) calc_.clipped_readers.insert(c.key);
+      *calc_.formula_refs.try_emplace(c.key).first = std::move(c.refs);
+    }
+    batch_.clear();
+  }
+
+  CalcState& calc_;
+  const Workbook& workbook_;
+  GatheredPass* pass_;
+  GatheredPass* whole_pass_;
+  std::span<const CellKey> unchanged_;
+  size_t skip_ = 0;
+  size_t formulas_;
+  bool sized_;
+  size_t seen_ = 0;
   // The formulas are recorded in batches: collecting a batch first issues
   // the prefetches of the table slots its records will land in (scattered
   // across tables of a million entries, each a likely cache miss), so that
   // recording the batch finds them loaded. Records go in the same order as
   // one at a time, so the graph is the same.
-  struct Collected {
-    CellKey key;
-    FormulaRefs refs;
-  };
-  // Enough prefetches in flight to overlap their misses, few enough that
-  // their lines are still in cache when the batch is recorded.
-  constexpr size_t kBatch = 32;
-  std::vector<Collected> batch;
-  batch.reserve(kBatch);
-  BulkSpans bulk;
-  RunGatherer runs(calc, bulk);
-  // Records come from the batch and from runs of one cell, which the
-  // gatherer records as they close: both count towards the sample.
-  const auto size_tables = [&] {
-    if (sized || calc.formula_refs.size() + batch.size() < kSizingSample) return;
-    sized = true;
-    const size_t records = calc.formula_refs.size() + batch.size();
-    const size_t expect = size_t(double(formulas) * double(records) / double(std::max<size_t>(seen, 1)));
-    calc.formula_refs.reserve(expect);
-    calc.cell_dependents.reserve(expect);
-  };
-  auto record_batch = [&] {
-    size_tables();
-    // Each cell is met once and the graph started empty: no record to
-    // replace.
-    for (Collected& c : batch) record_dependencies(calc, c.key, std::move(c.refs), &bulk);
-    batch.clear();
-  };
-  // One cursor runs 4 stages ahead of the walk and keeps the cells it met
-  // in a ring; the prefetching stages look at the cells 4, 3 and 2 stages
-  // ahead there, so the bands are scanned once. The roots found 2 stages
-  // ahead wait in `roots` (a ring over one stage of cells) for the stage
-  // after it.
+  std::vector<Collected> batch_;
+  RunGatherer runs_;
+  std::vector<SheetRange> ranges_;
+};
+
+// The walk in one thread: one cursor runs 4 stages ahead of the walk and
+// keeps the cells it met in a ring; the prefetching stages look at the
+// cells 4, 3 and 2 stages ahead there, so the bands are scanned once. The
+// roots found 2 stages ahead wait in `roots` (a ring over one stage of
+// cells) for the stage after it.
+void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
   struct Met {
     CellKey key;
     const Cell* cell = nullptr;
@@ -793,21 +1117,10 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   const FormulaExpr* roots[kBuildStage] = {};
   const FormulaExpr* last_root = nullptr;
   size_t met = 0;
-
-  std::vector<SheetRange> ranges;
-  CellKey key;
-  // The cells met come in ascending order, as `unchanged` does.
-  size_t skip = 0;
-  const auto evaluated = [&](const CellKey& k) {
-    while (skip < unchanged.size() && unchanged[skip] < k) ++skip;
-    return skip == unchanged.size() || !(unchanged[skip] == k);
-  };
   for (;;) {
     fill_to(met + kLead + 1);
     if (met >= filled) break;
     const size_t at = met++;
-    key = ring[at % kRing].key;
-    const Cell* cell = ring[at % kRing].cell;
     if (const Cell* a = ahead(at + kLead)) prefetch_span(a->formula.get(), sizeof(Formula));
     if (const Cell* a = ahead(at + 3 * kBuildStage)) {
       // The record's tree object (for an anchored record, the small object
@@ -827,43 +1140,208 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
         prefetch_level(*root, 1);
       }
     }
-
-    Shared<FormulaTree> hold;
-    CellRef anchor;
-    const FormulaExpr* tree = formula_tree_of(*cell->formula, hold, anchor);
-    if (!tree) continue;  // text that does not parse: no formula cell
-    const bool at_cell = !hold && anchor.row == key.row && anchor.col == key.col;
-    if (at_cell && runs.extend(key, tree)) {
-      // The next cell of a column of one shape: its reads are the run's.
-      ++seen;
-      if (pass && evaluated(key)) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
-      continue;
-    }
-    ranges.clear();
-    const bool is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
-    ++seen;
-    const bool in_pass = pass && evaluated(key);
-    if (in_pass) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
-    if (runs.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges)) {
-      size_tables();
-      continue;
-    }
-    if (in_pass && hold) pass->held.push_back(std::move(hold));
-    Collected& c = batch.emplace_back();
-    c.key = key;
-    c.refs.is_volatile = is_volatile;
-    for (const SheetRange& r : ranges) {
-      c.refs.ranges.push_back(r);
-      // A single cell goes to cell_dependents (classify_into); a range
-      // with swapped corners is one cell too only when both are equal.
-      if (r.range.start == r.range.end)
-        calc.cell_dependents.prefetch(CellKey{r.sheet, r.range.start.row, r.range.start.col});
-    }
-    calc.formula_refs.prefetch(c.key);
-    if (batch.size() == kBatch) record_batch();
+    walk.cell(ring[at % kRing].key, *ring[at % kRing].cell);
   }
-  record_batch();
-  runs.finish();
+}
+
+// The bands of the workbook in build order, with the number of their cells
+// held in blocks: a bound on the formula cells read from the slots alone,
+// without loading a million scattered blocks for it (a few array values or
+// large style ids more only make the first guess at the tables' size
+// larger).
+std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
+  std::vector<BandAt> bands;
+  slots = 0;
+  blocks = 0;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Shared<Sheet>& sheet = workbook.sheets[s];
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
+      for (size_t i = 0; i < band.band->size(); ++i) at.blocks += band.band->slot(i).is_block();
+      blocks += at.blocks;
+      slots += band.band->size();
+      bands.push_back(at);
+    }
+  }
+  return bands;
+}
+
+// Adds the spans the workers gathered to the build's (every key is there
+// already, in the order the cells met it).
+template <class Key, class Span>
+void add_slice_spans(FlatMap<Key, std::vector<Span>>& into, FlatMap<Key, std::vector<Span>>& from,
+                     const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    std::vector<Span>& mine = *from.find(key);
+    std::vector<Span>& all = *into.find(key);
+    if (all.empty()) {
+      all.swap(mine);
+    } else {
+      all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::vector<Span>().swap(mine);
+  }
+}
+
+// The build with the workers: they go through the slices, each slice taken
+// by whoever comes first; one task walks the slices in order as they are
+// gone through, another adds their cells to the pass in order (until a
+// cell whose text the walk must parse: from there on the walk adds them).
+// A task that finds the next slice free goes through it itself, so none
+// ever waits for a slice nobody took. False, with nothing done, when the
+// recalculation has fewer than kLeastBuildWorkers workers.
+bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands, size_t slots, GraphWalk& walk,
+                     GatheredPass* pass, std::span<const CellKey> unchanged) {
+  const unsigned workers = recalc_workers();
+  if (workers < kLeastBuildWorkers) return false;
+  // A few slices per worker even out slices of unequal cost.
+  std::vector<BuildSlice> slices = cut_slices(bands, slots, size_t(workers) * 4);
+  std::atomic<size_t> next_free{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto fail = [&] {
+    std::lock_guard<std::mutex> hold(failure_mutex);
+    if (!failure) failure = std::current_exception();
+  };
+  // A failure anywhere ends the build (the exception is thrown once all
+  // tasks stop); a slice whose scan failed still counts as gone through,
+  // so nobody waits for it.
+  std::atomic<bool> stop{false};
+  const auto go_through = [&](BuildSlice& slice) {
+    try {
+      scan_slice(workbook, std::span(bands).subspan(slice.first_band, slice.end_band - slice.first_band), slice);
+    } catch (...) {
+      fail();
+      stop.store(true, std::memory_order_relaxed);
+    }
+    slice.state.store(BuildSlice::kDone, std::memory_order_release);
+    slice.state.notify_all();
+  };
+  const auto take = [](BuildSlice& slice) {
+    uint8_t free = BuildSlice::kFree;
+    return slice.state.compare_exchange_strong(free, BuildSlice::kTaken, std::memory_order_acq_rel);
+  };
+  // Slice k gone through, by this thread when nobody took it yet.
+  const auto ready = [&](BuildSlice& slice) {
+    if (take(slice)) {
+      go_through(slice);
+      return;
+    }
+    for (uint8_t st; (st = slice.state.load(std::memory_order_acquire)) != BuildSlice::kDone;) slice.state.wait(st);
+  };
+  // Where the pass's gathering stopped (slices.size(): it did not), once
+  // it is over; the walk waits for it before gathering itself.
+  constexpr size_t kGathering = SIZE_MAX;
+  std::atomic<size_t> gathered_to{pass ? kGathering : 0};
+  const auto walker = [&] {
+    bool gathering = !pass;
+    for (BuildSlice& slice : slices) {
+      ready(slice);
+      for (MetCell& m : slice.met) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (!m.tree) {
+          if (!gathering) {
+            // The gathering stopped at this very cell, the first without a
+            // tree: the walk adds from here on.
+            for (size_t at; (at = gathered_to.load(std::memory_order_acquire)) == kGathering;)
+              gathered_to.wait(at);
+            walk.gather_from_here();
+            gathering = true;
+          }
+          walk.cell(CellKey{m.sheet, m.row, m.col}, *m.cell);
+        } else {
+          walk.met(slice, m);
+        }
+      }
+    }
+  };
+  const auto gatherer = [&] {
+    size_t skip = 0;
+    size_t k = 0;
+    for (; k < slices.size(); ++k) {
+      BuildSlice& slice = slices[k];
+      ready(slice);
+      if (stop.load(std::memory_order_relaxed)) break;
+      bool stopped = false;
+      for (const MetCell& m : slice.met) {
+        if (!m.tree) {
+          stopped = true;
+          break;
+        }
+        const CellKey key{m.sheet, m.row, m.col};
+        while (skip < unchanged.size() && unchanged[skip] < key) ++skip;
+        if (skip == unchanged.size() || !(unchanged[skip] == key)) pass->cells.add(key, m.tree, m.anchor, m.array);
+      }
+      if (stopped) break;
+    }
+    gathered_to.store(k, std::memory_order_release);
+    gathered_to.notify_all();
+  };
+  const size_t tasks = std::min<size_t>(workers, slices.size() + 1 + (pass ? 1 : 0));
+  const bool ran = run_on_recalc_workers(tasks, [&](size_t task) {
+    try {
+      if (task == 0) {
+        walker();
+      } else if (task == 1 && pass) {
+        gatherer();
+      } else {
+        for (size_t k; (k = next_free.fetch_add(1, std::memory_order_relaxed)) < slices.size();)
+          if (take(slices[k])) go_through(slices[k]);
+      }
+    } catch (...) {
+      fail();
+      stop.store(true, std::memory_order_relaxed);
+      if (task == 1 && pass) {
+        gathered_to.store(0, std::memory_order_release);
+        gathered_to.notify_all();
+      }
+    }
+  });
+  if (!ran) return false;  // nothing was run: the workers went down to one meanwhile
+  if (failure) std::rethrow_exception(failure);
+  walk.finish();
+  BulkSpans& bulk = walk.bulk;
+  for (BuildSlice& slice : slices) {
+    add_slice_spans(bulk.columns, slice.columns, slice.new_columns);
+    add_slice_spans(bulk.areas, slice.areas, slice.new_sheets);
+  }
+  return true;
+}
+
+void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged) {
+  calc.formula_refs.clear();
+  calc.formula_runs.clear();
+  calc.run_cells = 0;
+  calc.cell_dependents.clear();
+  calc.shift_spans.clear();
+  calc.column_spans.clear();
+  calc.area_spans.clear();
+  calc.volatile_cells.clear();
+  calc.clipped_readers.clear();
+  calc.cell_extents.clear();
+  calc.dirty_columns.clear();
+  calc.dirty_sheets.clear();
+  const double t_start = fine_clock_ms();
+
+  size_t slots = 0;
+  size_t formulas = 0;
+  const std::vector<BandAt> bands = bands_of(workbook, slots, formulas);
+  // A large workbook's cells are gone through on the workers first, slice
+  // by slice (trees found, reads collected and split), while the walk
+  // takes their findings in order.
+  const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() >= kLeastBuildWorkers;
+  GraphWalk walk(calc, workbook, pass, unchanged, formulas, !large || !pass);
+  const double t_counted = fine_clock_ms();
+  const bool on_workers = large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged);
+  if (!on_workers) {
+    if (large) walk.gather_from_here();
+    walk_in_one_thread(workbook, walk);
+    walk.finish();
+  }
+  BulkSpans& bulk = walk.bulk;
+  const double t_walked = fine_clock_ms();
+
   for (const auto& slot : bulk.shifts)
     calc.shift_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.shifts.find(slot.key)));
   // Each index is filled and compacted once; nothing is left dirty.
@@ -871,9 +1349,17 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
     calc.column_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.columns.find(slot.key)));
   for (const auto& slot : bulk.areas)
     calc.area_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.areas.find(slot.key)));
+  const double t_spans = fine_clock_ms();
   calc.formula_refs.fit();
   calc.cell_dependents.fit();
   calc.volatile_cells.fit();
+  if (profile_detailed()) {
+    const double t_fit = fine_clock_ms();
+    profile_line("  graph: cells counted " + profile_ms(t_counted - t_start) + " ms, formulas walked " +
+                 std::string(on_workers ? "on the workers " : "") + profile_ms(t_walked - t_counted) +
+                 " ms, span indexes " + profile_ms(t_spans - t_walked) + " ms, tables fitted " +
+                 profile_ms(t_fit - t_spans) + " ms");
+  }
   // The graph stands over the values the workbook holds (an undo step, a
   // loaded file, a full recalculation that evaluates next): the used range
   // of every sheet its clipped readers clip to is followed from here on, as

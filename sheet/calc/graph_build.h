@@ -69,6 +69,11 @@ FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook
 // Empties the seven graph collections and records every formula of the
 // workbook whose text parses, sheet by sheet, rows then columns; then
 // compacts. circular_cells, random_state and last_eval_count are kept.
+// A workbook of recalc_parallel_threshold() slots or more, with four
+// workers or more (detail/parallel.h), has its cells gone through on the
+// workers first, slice by slice, and recorded in order on one of them:
+// the graph, the pass and the layout of every table are the same as a
+// build in one thread gives.
 void build_dependencies(CalcState& calc, const Workbook& workbook);
 // The same, also adding every formula cell it records to `pass` with its
 // tree and array flag, in the order met (ascending keys): exactly the cells

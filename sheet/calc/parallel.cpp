@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/detail/plain_steps.h"
 #include "sheet/calc/evaluator.h"
+#include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/formula/function_ref.h"
@@ -551,6 +553,7 @@ size_t evaluate_independent_levels(RecalcRun& run) {
   if (workers <= 1 || n == 0 || n < g_threshold.load(std::memory_order_relaxed)) return 0;
   if (run.iterative || !run.spills.empty() || !run.chain.empty()) return 0;
 
+  const double t_start = fine_clock_ms();
   std::lock_guard<std::mutex> hold(g_pool_mutex);
   WorkerPool& pool = pool_for(workers);
   const size_t chunks = (n + kChunk - 1) / kChunk;
@@ -594,6 +597,7 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     level_zero[c] = zero;
   });
   if (other.load()) return 0;
+  const double t_sorted = fine_clock_ms();
 
   size_t finished = 0;
   StoredExtents extents;
@@ -608,6 +612,9 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     });
     for (size_t d : done) finished += d;
     g_finished.fetch_add(finished, std::memory_order_relaxed);
+    if (profile_detailed())
+      profile_line("  levels: 1 level, sorted " + profile_ms(t_sorted - t_start) + " ms, evaluated " +
+                   profile_ms(fine_clock_ms() - t_sorted) + " ms");
     return finished;
   }
 
@@ -646,6 +653,9 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     for (uint32_t i : level) finished += all[i].state == PassState::Done;
   }
   g_finished.fetch_add(finished, std::memory_order_relaxed);
+  if (profile_detailed())
+    profile_line("  levels: " + std::to_string(by_level.size()) + " levels, sorted " + profile_ms(t_sorted - t_start) +
+                 " ms, evaluated " + profile_ms(fine_clock_ms() - t_sorted) + " ms");
   return finished;
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
@@ -125,6 +127,11 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
 
 bool profile_enabled() { return std::getenv("TABELLIUM_PROFILE") != nullptr; }
 
+bool profile_detailed() {
+  const char* level = std::getenv("TABELLIUM_PROFILE");
+  return level && std::string_view(level) == "2";
+}
+
 void profile_line(const std::string& line) {
   std::string whole = line;
   whole.push_back('\n');
@@ -146,6 +153,11 @@ std::string profile_ms(double ms) {
 }
 
 double clock_ms() { return now_millis().value_or(0.0); }
+
+double fine_clock_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 namespace {
 
@@ -184,15 +196,18 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
 
     const double now = current_serial_now();
     const double t_eval = clock_ms();
+    const double t_seal = fine_clock_ms();
     uint64_t random = calc.random_state;
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
     run.clipped_readers = &calc.clipped_readers;
+    const double t_levels = fine_clock_ms();
     // The independent formulas first, on every core (parallel.h); the loop
     // below finds them done and evaluates the rest as always.
     // A chain of plain formulas read along its column needs no ordering:
     // its rows from the far end are the order.
     const size_t finished = evaluate_in_row_order(run) ? run.cells.all().size() : evaluate_independent_levels(run);
+    const double t_loop = fine_clock_ms();
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them
@@ -232,8 +247,15 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     uint64_t computed = finished == n ? n : 0;
     if (finished != n)
       for (const PassCell& pc : run.cells.all()) computed += pc.state == PassState::Done;
-    if (profile_enabled())
+    if (profile_enabled()) {
       profile_line("  eval " + decimal(computed) + " formulas " + profile_ms(clock_ms() - t_eval) + " ms");
+      if (profile_detailed()) {
+        const double t_end = fine_clock_ms();
+        profile_line("  eval: pass sealed " + profile_ms(t_levels - t_seal) + " ms, workers " + decimal(finished) +
+                     " formulas " + profile_ms(t_loop - t_levels) + " ms, in order " + profile_ms(t_end - t_loop) +
+                     " ms");
+      }
+    }
 
     const double t_wb = clock_ms();
     calc.last_eval_count = computed;

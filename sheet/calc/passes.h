@@ -42,10 +42,16 @@ void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first);
 // Writes one profile line to standard error when TABELLIUM_PROFILE is set
 // (with any value, the empty one included); the line is written whole.
 bool profile_enabled();
+// With TABELLIUM_PROFILE=2, also the lines that split the steps further
+// (the graph's build, the pass's parts, the levels).
+bool profile_detailed();
 void profile_line(const std::string& line);
 // A time difference in milliseconds with exactly one decimal.
 std::string profile_ms(double ms);
 // The clock in milliseconds for timing; 0 before 1970.
 double clock_ms();
+// A steady clock in milliseconds with their fractions, for the detailed
+// lines (steps of well under a millisecond).
+double fine_clock_ms();
 
 }  // namespace tavix

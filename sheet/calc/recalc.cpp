@@ -187,8 +187,10 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.
+  const double t0 = fine_clock_ms();
   GatheredPass first;
   build_dependencies(calc, workbook, first, unchanged);
+  const double t1 = fine_clock_ms();
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& view = *workbook.sheets[s];
     if (view.spills.empty() && view.spill_ranges.empty()) continue;
@@ -197,7 +199,13 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
     sheet.spill_ranges.clear();
   }
   remember_extents(calc, workbook);
+  const double t2 = fine_clock_ms();
+  if (profile_detailed()) {
+    profile_line("  graph " + decimal(formula_cell_count(calc)) + " formulas (" + decimal(calc.run_cells) +
+                 " in runs) " + profile_ms(t1 - t0) + " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
+  }
   evaluate_gathered(calc, workbook, std::move(first));
+  if (profile_detailed()) profile_line("  full recalculation " + profile_ms(fine_clock_ms() - t0) + " ms");
 }
 
 }  // namespace

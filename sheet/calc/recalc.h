@@ -25,6 +25,9 @@
 //   recalc: <seeds> seeds, closure <cells> cells <t1> ms, run <t2> ms
 // while one after moved rows starts with
 //   moved rows: <n> formulas keep their values, <t> ms
+// TABELLIUM_PROFILE=2 adds lines that split the steps further: the graph's
+// build, the parts of a pass, the levels of the workers, a full
+// recalculation's whole time.
 #pragma once
 
 #include <span>

@@ -1,0 +1,290 @@
+// A large workbook's dependency graph is built with the workers going
+// through slices of its cells first (graph_build.cpp). The graph, the pass
+// it gathers and the layout of every table must be what the one-thread
+// build gives: workbooks of many kinds are built both ways and compared
+// table by table, slot by slot, then recalculated both ways.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/detail/parallel.h"
+#include "sheet/calc/graph_build.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tests/same_calculation.h"
+#include "sheet/core/clock.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+namespace {
+
+// How a formula is stored: with a tree of its own (typed), as a shape
+// shared with the cells of its relative form (read from a file), or as
+// text only (a record whose text every reader parses).
+enum class Stored { Typed, Shaped, Text };
+
+struct Sheets {
+  Workbook wb;
+  FormulaShapes shapes;
+
+  explicit Sheets(size_t count) {
+    wb.sheets.clear();
+    for (size_t i = 1; i <= count; ++i) wb.sheets.push_back(Shared<Sheet>::make("S" + std::to_string(i)));
+  }
+  void formula(uint64_t sheet, uint32_t row, uint32_t col, const std::string& text, Stored how,
+               std::optional<RangeRef> array = std::nullopt) {
+    Formula f = how == Stored::Typed    ? Formula::parse_input(text)
+                : how == Stored::Shaped ? formula_from_file(text.substr(1), CellRef{row, col}, &shapes, array)
+                                        : Formula::from_text(text.substr(1), array);
+    wb.sheet_mut(size_t(sheet))->cells.put(row, col, Cell::from_formula(std::move(f)));
+  }
+  void number(uint64_t sheet, uint32_t row, uint32_t col, double v) {
+    wb.sheet_mut(size_t(sheet))->put_value(row, col, Value::number(v));
+  }
+};
+
+// Slot by slot: the same capacity, the same keys in the same slots, and
+// values that `same` finds equal.
+template <class K, class V, class Same>
+void expect_same_table(const FlatMap<K, V>& a, const FlatMap<K, V>& b, Same&& same, const std::string& what) {
+  ASSERT_EQ(a.capacity(), b.capacity()) << what;
+  ASSERT_EQ(a.size(), b.size()) << what;
+  auto i = a.begin();
+  auto j = b.begin();
+  for (size_t n = 0; i != a.end(); ++i, ++j, ++n) {
+    ASSERT_TRUE(j != b.end()) << what;
+    ASSERT_TRUE(i->key == j->key) << what << ": entry " << n << " in another slot";
+    ASSERT_TRUE(same(i->value, j->value)) << what << ": entry " << n << " differs";
+  }
+}
+
+template <class Span>
+bool same_index(const SpanIndex<Span>& a, const SpanIndex<Span>& b) {
+  return a.spans == b.spans && a.removed == b.removed && a.max_last_row == b.max_last_row &&
+         a.removed_count == b.removed_count && a.pending == b.pending;
+}
+
+std::vector<CellKey> members(const DependentSet& set) {
+  std::vector<CellKey> out;
+  set.for_each([&](const CellKey& k) { out.push_back(k); });
+  return out;
+}
+
+bool same_runs(const std::vector<FormulaRun>& a, const std::vector<FormulaRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].first_row != b[i].first_row || a[i].last_row != b[i].last_row || !(a[i].refs == b[i].refs)) return false;
+  }
+  return true;
+}
+
+void expect_same_graph(const CalcState& one, const CalcState& many, const std::string& what) {
+  const auto equal = [](const auto& x, const auto& y) { return x == y; };
+  expect_same_table(one.formula_refs, many.formula_refs, equal, what + ", formula_refs");
+  expect_same_table(
+      one.formula_runs, many.formula_runs, [](const auto& x, const auto& y) { return same_runs(x, y); },
+      what + ", formula_runs");
+  EXPECT_EQ(one.run_cells, many.run_cells) << what;
+  expect_same_table(
+      one.cell_dependents, many.cell_dependents,
+      [](const DependentSet& x, const DependentSet& y) { return members(x) == members(y); },
+      what + ", cell_dependents");
+  const auto index = [](const auto& x, const auto& y) { return same_index(x, y); };
+  expect_same_table(one.shift_spans, many.shift_spans, index, what + ", shift_spans");
+  expect_same_table(one.column_spans, many.column_spans, index, what + ", column_spans");
+  expect_same_table(one.area_spans, many.area_spans, index, what + ", area_spans");
+  const auto unit = [](FlatSetUnit, FlatSetUnit) { return true; };
+  expect_same_table(one.volatile_cells, many.volatile_cells, unit, what + ", volatile_cells");
+  expect_same_table(one.clipped_readers, many.clipped_readers, unit, what + ", clipped_readers");
+  expect_same_table(one.cell_extents, many.cell_extents, equal, what + ", cell_extents");
+  EXPECT_TRUE(many.dirty_columns.empty() && many.dirty_sheets.empty()) << what;
+  auto sound = check_graph_invariants(many);
+  EXPECT_TRUE(sound.has_value()) << what << ": " << sound.error();
+}
+
+void expect_same_pass(const GatheredPass& one, const GatheredPass& many, const std::string& what) {
+  const std::vector<PassCell>& a = one.cells.all();
+  const std::vector<PassCell>& b = many.cells.all();
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_TRUE(one.cells.key(a[i]) == many.cells.key(b[i])) << what << ": pass cell " << i;
+    ASSERT_EQ(one.cells.root(a[i]) != nullptr, many.cells.root(b[i]) != nullptr) << what << ": pass cell " << i;
+    // A tree parsed for the pass is the walk's own; shared trees are the same.
+    if (one.cells.root(a[i]) != many.cells.root(b[i])) {
+      const CellKey k = one.cells.key(a[i]);
+      ASSERT_FALSE(one.held.empty()) << what << ": pass cell " << i << " " << a1_name(k.row, k.col);
+    }
+    ASSERT_TRUE(one.cells.anchor(a[i]) == many.cells.anchor(b[i])) << what << ": pass cell " << i;
+    ASSERT_EQ(one.cells.array_formula(a[i]), many.cells.array_formula(b[i])) << what << ": pass cell " << i;
+  }
+  EXPECT_EQ(one.held.size(), many.held.size()) << what;
+}
+
+// The A1 row number of a 0-based row.
+std::string row_of(uint32_t row) { return std::to_string(uint64_t(row) + 1); }
+
+class GraphOnWorkers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    // Every build takes the workers' way, in slices of a few cells.
+    set_recalc_parallel_threshold(1);
+  }
+  void TearDown() override {
+    set_recalc_workers(0);
+    set_recalc_parallel_threshold(8192);
+  }
+
+  // Builds the workbook's graph in one thread and on eight workers (with
+  // and without a pass, and leaving `unchanged` out of the pass), compares
+  // them, then recalculates it both ways.
+  static void expect_same_builds(const Workbook& wb, const std::string& what,
+                                 const std::vector<CellKey>& unchanged = {}) {
+    for (const bool gather : {true, false}) {
+      CalcState one, many;
+      GatheredPass pass_one, pass_many;
+      set_recalc_workers(1);
+      if (gather) {
+        build_dependencies(one, wb, pass_one, unchanged);
+      } else {
+        build_dependencies(one, wb);
+      }
+      set_recalc_workers(8);
+      if (gather) {
+        build_dependencies(many, wb, pass_many, unchanged);
+      } else {
+        build_dependencies(many, wb);
+      }
+      set_recalc_workers(1);
+      const std::string how = what + (gather ? " (with its pass)" : " (graph only)");
+      expect_same_graph(one, many, how);
+      if (gather) expect_same_pass(pass_one, pass_many, how);
+    }
+    // NOW reads one instant both ways.
+    const ScopedClock pinned([]() -> int64_t { return 1'700'000'000'000; });
+    Workbook a = wb, b = wb;
+    CalcState calc_a, calc_b;
+    set_recalc_workers(1);
+    recalculate_workbook(calc_a, a);
+    set_recalc_workers(8);
+    recalculate_workbook(calc_b, b);
+    set_recalc_workers(1);
+    expect_same_calculation(a, calc_a, b, calc_b, what + " (recalculated)");
+  }
+};
+
+TEST_F(GraphOnWorkers, BuildsWhatOneThreadBuilds) {
+  // Each case fills rows 1..n of a three-sheet book with the formulas
+  // `make` gives (column B by default), over numbers in column A of every
+  // sheet.
+  struct Case {
+    const char* name;
+    uint32_t rows;
+    std::vector<std::string> (*make)(uint32_t row);  // the formulas of a row, B, C, ...
+    Stored how;
+  };
+  const std::vector<Case> cases = {
+      {"a column of one shape (one run)", 3000,
+       [](uint32_t row) { return std::vector<std::string>{"=A" + row_of(row) + "*2+1"}; }, Stored::Shaped},
+      {"running totals", 3000,
+       [](uint32_t row) {
+         return std::vector<std::string>{row == 0 ? "=A1" : "=B" + row_of(row - 1) + "+A" + row_of(row)};
+       },
+       Stored::Shaped},
+      {"a column typed cell by cell (runs of trees of their own)", 2000,
+       [](uint32_t row) { return std::vector<std::string>{"=A" + row_of(row) + "+1"}; }, Stored::Typed},
+      {"overlapping windows", 3000,
+       [](uint32_t row) { return std::vector<std::string>{"=SUM(A" + row_of(row) + ":A" + row_of(row + 30) + ")"}; },
+       Stored::Shaped},
+      {"whole columns, wide areas and three sheets", 1500,
+       [](uint32_t row) {
+         return std::vector<std::string>{"=SUM(A:A)-A" + row_of(row), "=COUNT(A" + row_of(row) + ":BZ" + row_of(row + 2) + ")",
+                                         "=SUM(S1:S3!A" + row_of(row) + ")+S2!C" + row_of(row)};
+       },
+       Stored::Shaped},
+      {"names, volatile functions, SUMIF and bounding ranges", 1500,
+       [](uint32_t row) {
+         return std::vector<std::string>{
+             row % 7 == 0 ? "=rate*A" + row_of(row) : "=A" + row_of(row) + "+1",
+             row % 5 == 0 ? "=NOW()+RAND()*0" : "=SUMIF(A1:A9,\">2\",A" + row_of(row) + ":A" + row_of(row + 8) + ")",
+             "=SUM(A1:INDEX(A:A," + row_of(row) + "))"};
+       },
+       Stored::Shaped},
+      {"texts every reader parses", 1500,
+       [](uint32_t row) {
+         return std::vector<std::string>{"=A" + row_of(row) + "*3", "=SUM(A" + row_of(row) + ":A" + row_of(row + 4) + ")"};
+       },
+       Stored::Text},
+      {"spills and legacy arrays", 1000,
+       [](uint32_t row) {
+         return std::vector<std::string>{row % 50 == 0 ? "=SEQUENCE(3)" : "=A" + row_of(row) + "-1",
+                                         "=MAX(B" + row_of(row) + ":B" + row_of(row + 3) + ")"};
+       },
+       Stored::Shaped},
+      {"a cycle through every row", 2000,
+       [](uint32_t row) {
+         return std::vector<std::string>{"=C" + row_of(row) + "+1", "=B" + row_of(row + 1) + "+A" + row_of(row)};
+       },
+       Stored::Shaped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheets s(3);
+    for (uint64_t sheet = 0; sheet < 3; ++sheet)
+      for (uint32_t row = 0; row < c.rows; ++row) s.number(sheet, row, 0, double(row % 17));
+    for (uint32_t row = 0; row < c.rows; ++row) {
+      const std::vector<std::string> texts = c.make(row);
+      for (size_t k = 0; k < texts.size(); ++k) s.formula(0, row, uint32_t(1 + k), texts[k], c.how);
+    }
+    expect_same_builds(s.wb, c.name);
+  }
+}
+
+TEST_F(GraphOnWorkers, RunsBrokenAndJoinedAcrossSlices) {
+  // Random columns of a few shapes stored in all three ways, with gaps,
+  // interruptions by other formulas, unparsable texts, legacy arrays, the
+  // last rows of the sheet (where a run's reads would wrap) and cells left
+  // out of the pass: runs open, break and go on wherever slices end.
+  const std::vector<std::string> shapes = {"=A{r}*2+1", "=A{r}+B{p}", "=SUM(A{r}:A{n})", "=A{r}+$A$1",
+                                           "=NOW()+A{r}", "=C{r}+(", "=A{n}"};
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    Sheets s(2);
+    std::vector<CellKey> unchanged;
+    const auto place = [&](uint64_t sheet, uint32_t row, uint32_t col) {
+      std::string text = shapes[rng() % shapes.size()];
+      const auto fill = [&](const std::string& mark, uint64_t value) {
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+          text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+      };
+      fill("{r}", row);
+      fill("{p}", row == 0 ? 0 : row - 1);
+      fill("{n}", uint64_t(row) + 1);
+      const Stored how = Stored(rng() % 3);
+      std::optional<RangeRef> array;
+      if (rng() % 40 == 0) array = RangeRef{{row, col}, {row, col}};
+      s.formula(sheet, row, col, text, how, array);
+      if (rng() % 9 == 0) unchanged.push_back(CellKey{sheet, row, col});
+    };
+    for (uint64_t sheet = 0; sheet < 2; ++sheet) {
+      for (uint32_t row = 0; row < 3000; ++row) {
+        s.number(sheet, row, 0, double(row % 11));
+        if (rng() % 13 != 0) place(sheet, row, 1);
+        if (rng() % 3 == 0) place(sheet, row, 2);
+      }
+      for (uint32_t row = kMaxRow - 40; row <= kMaxRow; ++row) place(sheet, row, 1);
+    }
+    std::sort(unchanged.begin(), unchanged.end());
+    expect_same_builds(s.wb, "seed " + std::to_string(seed), unchanged);
+  }
+}
+
+}  // namespace
+}  // namespace tavix
