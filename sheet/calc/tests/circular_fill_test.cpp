@@ -11,6 +11,7 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/calls.h"
+#include "sheet/calc/cell_eval.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 
@@ -116,6 +117,38 @@ TEST_F(CircularFill, LargeFillsGiveTheCircularResult) {
   EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(2000, "#CIRC!")));
   EXPECT_EQ(trim.circular.size(), 6003000u);
   for (const CellKey& k : trim.circular) ASSERT_TRUE(k.sheet == 0 && k.col == 0 && k.row < 2000);
+}
+
+// A result naming an area that holds the formula's own cell is #CIRC!
+// whole: the area's formulas are read (which lists the re-entries) without
+// the array of a million values being built for each cell. Iteration reads
+// the previous values instead, so its arrays are built and spilled (or
+// refused) as before.
+TEST_F(CircularFill, AnAreaHoldingItsOwnCellIsNotBuilt) {
+  struct Case {
+    const char* formula;
+    bool iterative;
+    const char* value;
+    size_t circular;
+    bool built;
+  };
+  const Case cases[] = {
+      {"=TRIMRANGE(A:A)", false, "#CIRC!", 3u * 820u, false},
+      {"=A:A", false, "#CIRC!", 820u, false},
+      {"=TRIMRANGE(A:A)", true, "#SPILL!", 0u, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + (c.iterative ? " iterative" : ""));
+    const uint64_t before = self_holding_results();
+    const Outcome got = fill_and_recalculate(c.formula, 40, c.iterative);
+    EXPECT_EQ(joined(got.values), joined(std::vector<std::string>(40, c.value)));
+    EXPECT_EQ(got.circular.size(), c.circular);
+    if (c.built) {
+      EXPECT_EQ(self_holding_results(), before);
+    } else {
+      EXPECT_GE(self_holding_results() - before, 40u);
+    }
+  }
 }
 
 // Without a cycle the whole-column reads give their plain results: the
