@@ -146,6 +146,23 @@ void BM_FullExactLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// 2,000 `=TRIMRANGE(A:A)` down column A with a value in its last row: each
+// result names the whole column, which holds the formula itself (one
+// circular reference of the whole fill), recalculated fully on fresh copies.
+void BM_FullSelfHoldingColumn(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 200 : 2000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=TRIMRANGE(A:A)")));
+    sheet.put_value(kMaxRow, 0, Value::number(7));
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+}
+BENCHMARK(BM_FullSelfHoldingColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }
