@@ -146,9 +146,11 @@ void BM_FullExactLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// 2,000 `=TRIMRANGE(A:A)` down column A with a value in its last row: each
-// result names the whole column, which holds the formula itself (one
-// circular reference of the whole fill), recalculated fully on fresh copies.
+// 2,000 `=TRIMRANGE(C:C)` down column C with a formula in its last row:
+// each result names the whole column, which holds the formula itself (one
+// circular reference of the whole fill). A spill in column A, evaluated
+// first, makes every read of the column one of its own (no patched copy is
+// kept). Recalculated fully on fresh copies.
 void BM_FullSelfHoldingColumn(benchmark::State& state) {
   static std::unique_ptr<Workbook> book;
   const uint32_t n = smoke() ? 200 : 2000;
@@ -156,8 +158,9 @@ void BM_FullSelfHoldingColumn(benchmark::State& state) {
     install_default_formula_language();
     book = std::make_unique<Workbook>();
     Sheet& sheet = *book->sheet_mut(0);
-    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=TRIMRANGE(A:A)")));
-    sheet.put_value(kMaxRow, 0, Value::number(7));
+    sheet.cells.put(0, 0, Cell::from_formula(Formula::parse_input("=SEQUENCE(3)")));
+    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 2, Cell::from_formula(Formula::parse_input("=TRIMRANGE(C:C)")));
+    sheet.cells.put(kMaxRow, 2, Cell::from_formula(Formula::parse_input("=SUM(A1:A3)")));
   }
   tavix_bench::time_full_recalculation(state, *book);
 }
