@@ -170,6 +170,26 @@ TEST_F(CircularFill, WholeColumnReadsWithoutACycle) {
   EXPECT_TRUE(calc.circular_cells.empty());
 }
 
+// =ROW(A:A) down three hundred cells of column A over a far value: no cycle
+// (ROW reads no values), every spill refused by the cell below it or the
+// far value. Each cell's million numbers are the same list, made once;
+// beside the column, the same formula spills whole.
+TEST_F(CircularFill, AColumnOfWholeColumnRowsRefusesItsSpills) {
+  Workbook wb;
+  CalcState calc;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 300; ++r) s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+  s.put_value(kMaxRow, 0, Value::number(7));
+  s.cells.put(0, 1, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+  recalculate_workbook(calc, wb);
+  std::vector<std::string> got;
+  for (uint32_t r = 0; r < 300; ++r) got.push_back(show(wb.sheet(0)->value_at(r, 0)));
+  EXPECT_EQ(joined(got), joined(std::vector<std::string>(300, "#SPILL!")));
+  EXPECT_TRUE(calc.circular_cells.empty());
+  EXPECT_EQ(show(wb.sheet(0)->value_at(kMaxRow, 1)), "1048576");
+  EXPECT_EQ(wb.sheet(0)->spill_ranges.size(), 1u);
+}
+
 // A recalculation started deeper in the caller's stack cuts its deep chains
 // at the same cells, so it lists the circular cells in the same order: the
 // direct range reads and the array reads alike.
