@@ -166,6 +166,22 @@ void BM_FullSelfHoldingColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSelfHoldingColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 2,000 `=ROW(A:A)` down column A over a value in its last row: each asks
+// for the numbers of the whole column (and has its spill refused).
+void BM_FullWholeColumnRows(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 200 : 2000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+    sheet.put_value(kMaxRow, 0, Value::number(7));
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+}
+BENCHMARK(BM_FullWholeColumnRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }
