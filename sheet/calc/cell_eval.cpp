@@ -505,18 +505,25 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     // spilling the rest would feed the next calculation its own output.
     v = Value::error(CellError::Circ);
   }
+  // Checked before it is recorded: a refused array never becomes a spill
+  // of the pass, not even for a moment. The check reads the array's shape
+  // only, so a refused array's elements are never looked at: a column of
+  // =ROW(A:A) over a far value would scan a million numbers per cell.
+  bool refused = false;
+  if (v.is_array() && sheet) {
+    const Array& a = v.as_array();
+    refused = (a.rows >= 2 || a.cols >= 2) && !spill_fits(run, *sheet, key, a);
+  }
   // Shape the value.
   if (v.is_empty()) {
     v = Value::number(0);
-  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
+  } else if (v.is_array() && !refused && !keeps_empty_elements(*run.cells.root(*pc))) {
     v = zero_empty_elements(v);
   }
   if (v.is_array()) {
     const Array& a = v.as_array();
     if (a.rows >= 2 || a.cols >= 2) {
-      // Checked before it is recorded: a refused array never becomes a
-      // spill of the pass, not even for a moment.
-      if (sheet && !spill_fits(run, *sheet, key, a)) {
+      if (refused) {
         run.spills.erase(key);
         v = Value::error(CellError::Spill);
       } else {
