@@ -146,6 +146,42 @@ void BM_FullExactLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// 2,000 `=TRIMRANGE(C:C)` down column C with a formula in its last row:
+// each result names the whole column, which holds the formula itself (one
+// circular reference of the whole fill). A spill in column A, evaluated
+// first, makes every read of the column one of its own (no patched copy is
+// kept). Recalculated fully on fresh copies.
+void BM_FullSelfHoldingColumn(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 200 : 2000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    sheet.cells.put(0, 0, Cell::from_formula(Formula::parse_input("=SEQUENCE(3)")));
+    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 2, Cell::from_formula(Formula::parse_input("=TRIMRANGE(C:C)")));
+    sheet.cells.put(kMaxRow, 2, Cell::from_formula(Formula::parse_input("=SUM(A1:A3)")));
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+}
+BENCHMARK(BM_FullSelfHoldingColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 2,000 `=ROW(A:A)` down column A over a value in its last row: each asks
+// for the numbers of the whole column (and has its spill refused).
+void BM_FullWholeColumnRows(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 200 : 2000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+    sheet.put_value(kMaxRow, 0, Value::number(7));
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+}
+BENCHMARK(BM_FullWholeColumnRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }

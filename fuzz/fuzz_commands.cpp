@@ -119,9 +119,11 @@ void check_parallel_against_sequential(const Workbook& wb, const Workbook& seque
     for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
       if (!e.cell.value.is_number()) continue;
       const Value& other = b.value_at(e.row, e.col);
-      fuzz::check(other.is_number() && std::bit_cast<uint64_t>(other.as_number()) ==
-                                           std::bit_cast<uint64_t>(e.cell.value.as_number()),
-                  "a parallel number differs from the sequential one in its bits", fuzz::cell_name(a.name, e.row, e.col));
+      // The cell's name is made only for a failure: the loops visit every
+      // value of a workbook of whole-column spills.
+      if (!other.is_number() ||
+          std::bit_cast<uint64_t>(other.as_number()) != std::bit_cast<uint64_t>(e.cell.value.as_number()))
+        fuzz::fail("a parallel number differs from the sequential one in its bits", fuzz::cell_name(a.name, e.row, e.col));
     }
     fuzz::check(a.spill_ranges == b.spill_ranges, "parallel spill areas differ from the sequential ones", a.name);
   }
@@ -148,8 +150,8 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
     fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
     a.spills.for_each([&](CellRef at, const Value& v) {
       const Value* other = b.spills.find(at);
-      fuzz::check(other != nullptr && fuzz::same_value(v, *other), "an incremental spill differs from a full recalculation",
-                  fuzz::cell_name(a.name, at.row, at.col));
+      if (other == nullptr || !fuzz::same_value(v, *other))
+        fuzz::fail("an incremental spill differs from a full recalculation", fuzz::cell_name(a.name, at.row, at.col));
     });
   }
   check_parallel_against_sequential(incremental, full, fresh);

@@ -63,16 +63,17 @@ inline std::string cells_difference(const Workbook& wa, const Sheet& a, const Wo
   const RangeRef all{{0, 0}, {kMaxRow, kMaxCol}};
   for (const CellEntry e : a.cells.iter_range(all)) {
     const CellPtr other = b.cells.get(e.row, e.col);
-    const std::string where = cell_name(a.name, e.row, e.col);
+    // Named only for the difference found: most cells have none.
+    const auto where = [&] { return cell_name(a.name, e.row, e.col); };
     if (other == nullptr) {
       if (e.cell.is_blank()) continue;
-      return "a cell is missing: " + where;
+      return "a cell is missing: " + where();
     }
-    if ((how.values || !e.cell.formula) && !same_value(e.cell.value, other->value)) return "a value differs: " + where;
-    if (how.formulas && bool(e.cell.formula) != bool(other->formula)) return "a formula is missing: " + where;
-    if (how.formulas && e.cell.formula && !(*e.cell.formula == *other->formula)) return "a formula differs: " + where;
+    if ((how.values || !e.cell.formula) && !same_value(e.cell.value, other->value)) return "a value differs: " + where();
+    if (how.formulas && bool(e.cell.formula) != bool(other->formula)) return "a formula is missing: " + where();
+    if (how.formulas && e.cell.formula && !(*e.cell.formula == *other->formula)) return "a formula differs: " + where();
     if (how.styles && !(wa.styles->get(e.cell.style) == wb.styles->get(other->style)))
-      return "a style differs: " + where;
+      return "a style differs: " + where();
   }
   for (const CellEntry e : b.cells.iter_range(all)) {
     if (a.cells.get(e.row, e.col) == nullptr && !e.cell.is_blank())

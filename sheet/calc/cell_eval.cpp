@@ -369,6 +369,46 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
 // One cell, on the machine stack of whoever asks.
 Value evaluate_waiting(RecalcRun& run, const CellKey& key, PassCell* pc);
 
+std::atomic<uint64_t> g_self_holding_results{0};
+
+// The value of a formula that is not plain, as evaluate_formula gives it;
+// `reads_itself` is set instead when the result is a reference whose array
+// holds the cell itself. evaluate_waiting turns such an array into #CIRC!
+// whole: its elements are never looked at, but reading them is what meets
+// the cell open (and evaluates the other formulas of the area, in the
+// order a read takes them). So the area's formula cells are read in that
+// order and the array is not built: =TRIMRANGE(A:A) filled down column A,
+// with a value at the foot of the column, no longer builds an array of a
+// million values per cell. Only where the rule is known to hold before
+// the read: for a cell an abandoned evaluation of it met open before, and
+// for a cell no abandoned evaluation met at all (its read of itself then
+// lists it as re-entered, which is what evaluate_waiting tests).
+Value evaluate_tree(RecalcRun& run, const CellKey& key, const PassCell& pc, const RecalcRun::MetBefore* met,
+                    bool& reads_itself) {
+  Evaluator ev(run, key.sheet, key.row, key.col);
+  ev.anchor = run.cells.anchor(pc);
+  EvalResult r = ev.evaluate_expr(*run.cells.root(pc));
+  if (run.iterative || (met && !met->itself) || run.unwinding || !r.is_ranges() || r.ranges().size() != 1 ||
+      run.cells.array_formula(pc))
+    return ev.result_to_value(std::move(r));
+  const SheetRange& given = r.ranges().front();
+  const std::optional<SheetRange> area = given.sheet == key.sheet ? ev.array_area(given) : std::nullopt;
+  const Sheet* sheet = run.book.sheet(size_t(key.sheet));
+  if (!area || !sheet) return ev.result_to_value(std::move(r));
+  const RangeRef norm = RangeRef::from_corners(area->range.start.row, area->range.start.col, area->range.end.row,
+                                               area->range.end.col);
+  if (key.row < norm.start.row || key.row > norm.end.row || key.col < norm.start.col || key.col > norm.end.col)
+    return ev.result_to_value(std::move(r));
+  for (const CellEntry e : sheet->cells.iter_range(norm)) {
+    if (!e.cell.formula) continue;
+    run.cell_value(key.sheet, e.row, e.col);
+    if (run.unwinding) return dropped();
+  }
+  reads_itself = true;
+  g_self_holding_results.fetch_add(1, std::memory_order_relaxed);
+  return Value::error(CellError::Circ);
+}
+
 // The quick answers (a done cell, a cell outside the pass, an abandoned
 // evaluation, a re-entry) in a small frame of their own: a range read over
 // a circular column asks for them millions of times, and the evaluation's
@@ -420,8 +460,8 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     return run.circular.size() != circular_mark && times_listed(run, *pc) != listed_before;
   };
 
-  Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
-                               : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
+  bool reads_itself = false;
+  Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc) : evaluate_tree(run, key, *pc, met, reads_itself);
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
   if (run.cells.array_formula(*pc) && sheet) {
     const CellPtr cell = sheet->cell_at(key.row, key.col);
@@ -459,24 +499,31 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   run.touched_cycle = run.touched_cycle || saved_touch;
 
-  if (v.is_array() && !run.iterative && (met_itself || met_itself_now())) {
+  if (reads_itself || (v.is_array() && !run.iterative && (met_itself || met_itself_now()))) {
     // An array that holds the formula's own value (=A1:A3 in A2) is a
     // circular reference as a whole, as a single value reading itself is:
     // spilling the rest would feed the next calculation its own output.
     v = Value::error(CellError::Circ);
   }
+  // Checked before it is recorded: a refused array never becomes a spill
+  // of the pass, not even for a moment. The check reads the array's shape
+  // only, so a refused array's elements are never looked at: a column of
+  // =ROW(A:A) over a far value would scan a million numbers per cell.
+  bool refused = false;
+  if (v.is_array() && sheet) {
+    const Array& a = v.as_array();
+    refused = (a.rows >= 2 || a.cols >= 2) && !spill_fits(run, *sheet, key, a);
+  }
   // Shape the value.
   if (v.is_empty()) {
     v = Value::number(0);
-  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
+  } else if (v.is_array() && !refused && !keeps_empty_elements(*run.cells.root(*pc))) {
     v = zero_empty_elements(v);
   }
   if (v.is_array()) {
     const Array& a = v.as_array();
     if (a.rows >= 2 || a.cols >= 2) {
-      // Checked before it is recorded: a refused array never becomes a
-      // spill of the pass, not even for a moment.
-      if (sheet && !spill_fits(run, *sheet, key, a)) {
+      if (refused) {
         run.spills.erase(key);
         v = Value::error(CellError::Spill);
       } else {
@@ -685,6 +732,8 @@ bool evaluate_in_row_order(RecalcRun& run) {
 }
 
 uint64_t row_order_cells_finished() noexcept { return g_row_order_cells.load(std::memory_order_relaxed); }
+
+uint64_t self_holding_results() noexcept { return g_self_holding_results.load(std::memory_order_relaxed); }
 
 Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   PassCell* pc = run.cells.find(key);

@@ -43,6 +43,10 @@ bool evaluate_in_row_order(RecalcRun& run);
 // The formula cells evaluate_in_row_order finished since the process
 // started.
 uint64_t row_order_cells_finished() noexcept;
+// The evaluations since the process started whose result named an area
+// holding the formula's own cell: #CIRC!, the area's formulas read without
+// building its array.
+uint64_t self_holding_results() noexcept;
 // Whether formulas of values, value operators and single-cell references
 // take their short ways (cell_eval.cpp: run from a list of their nodes,
 // and evaluated after the waiting formulas they read). On by default; tests

@@ -214,20 +214,28 @@ Value Evaluator::result_to_value(EvalResult&& r) {
 }
 
 Value Evaluator::range_to_value(const SheetRange& area) {
-  RangeRef r = area.range;
+  const RangeRef& r = area.range;
   if (r.start == r.end) return host.cell_value(area.sheet, r.start.row, r.start.col);
+  const std::optional<SheetRange> read = array_area(area);
+  if (!read) return Value::error(CellError::Num);
+  return host.range_array(read->sheet, read->range);
+}
+
+std::optional<SheetRange> Evaluator::array_area(const SheetRange& area) {
+  RangeRef r = area.range;
+  if (r.start == r.end) return std::nullopt;
   if (r.rows() * r.cols() >= kClipAreaCells && area.sheet < workbook().sheets.size()) {
     if (auto used = host.used_range(area.sheet)) {
       r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
       r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
     } else {
-      r.end = r.start;  // still read as a 1 x 1 array below
+      r.end = r.start;  // still read as a 1 x 1 array
     }
   }
   const uint64_t rows = r.rows();
   const uint64_t cols = r.cols();
-  if (rows * cols > kMaxEvalArrayCells) return Value::error(CellError::Num);
-  return host.range_array(area.sheet, r);
+  if (rows * cols > kMaxEvalArrayCells) return std::nullopt;
+  return SheetRange{r, area.sheet};
 }
 
 bool Evaluator::date_1904() const { return workbook().date_system == DateSystem::D1904; }

@@ -114,6 +114,10 @@ public:
   // One cell's value, or the rectangle as an array; large areas are clipped
   // to the used range first; above kMaxEvalArrayCells #NUM!.
   Value range_to_value(const SheetRange& area);
+  // The area range_to_value reads as an array: a rectangle of more than one
+  // cell, clipped as it clips it. None for a single cell (read as its
+  // value) and for an area it refuses with #NUM!.
+  std::optional<SheetRange> array_area(const SheetRange& area);
 
   // --- helpers for the forms
   const Workbook& workbook() const { return host.workbook(); }

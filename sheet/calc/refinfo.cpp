@@ -18,15 +18,33 @@ EvalResult err(CellError e) { return EvalResult::error(e); }
 
 char lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// Lists of at least this many numbers are kept for the next ROW or COLUMN
+// of the same area on the thread.
+constexpr uint64_t kKeptNumbers = 65'536;
+
 // 1-based numbers first..last: a number when there is one, else a column
-// (ROW) or a row (COLUMN) of them.
+// (ROW) or a row (COLUMN) of them. The last long list made is kept and
+// shared (an array value is never changed once made): =ROW(A:A) filled
+// down a column over a far value asks for the same million numbers once
+// per cell, and each spill refused or placed would otherwise build them
+// again.
 EvalResult numbers_from(uint32_t first, uint32_t last, bool as_column) {
   if (first == last) return Value::number(double(first) + 1);
+  struct Kept {
+    uint32_t first = 0, last = 0;
+    bool as_column = false;
+    Value numbers;
+  };
+  thread_local Kept kept;
+  const bool keep = uint64_t(last) - first + 1 >= kKeptNumbers;
+  if (keep && kept.numbers.is_array() && kept.first == first && kept.last == last && kept.as_column == as_column)
+    return kept.numbers;
   std::vector<Value> values;
   values.reserve(size_t(last) - first + 1);
   for (uint64_t i = first; i <= last; ++i) values.push_back(Value::number(double(i) + 1));
-  return Value::from_array(as_column ? Array::from_column(std::move(values))
-                                     : Array::from_row(std::move(values)));
+  Value made = Value::from_array(as_column ? Array::from_column(std::move(values)) : Array::from_row(std::move(values)));
+  if (keep) kept = Kept{first, last, as_column, made};
+  return made;
 }
 
 EvalResult row_or_column(Evaluator& ev, std::span<const FormulaExpr> args, bool rows) {

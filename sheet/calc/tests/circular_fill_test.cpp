@@ -11,6 +11,7 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/calls.h"
+#include "sheet/calc/cell_eval.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 
@@ -118,6 +119,38 @@ TEST_F(CircularFill, LargeFillsGiveTheCircularResult) {
   for (const CellKey& k : trim.circular) ASSERT_TRUE(k.sheet == 0 && k.col == 0 && k.row < 2000);
 }
 
+// A result naming an area that holds the formula's own cell is #CIRC!
+// whole: the area's formulas are read (which lists the re-entries) without
+// the array of a million values being built for each cell. Iteration reads
+// the previous values instead, so its arrays are built and spilled (or
+// refused) as before.
+TEST_F(CircularFill, AnAreaHoldingItsOwnCellIsNotBuilt) {
+  struct Case {
+    const char* formula;
+    bool iterative;
+    const char* value;
+    size_t circular;
+    bool built;
+  };
+  const Case cases[] = {
+      {"=TRIMRANGE(A:A)", false, "#CIRC!", 3u * 820u, false},
+      {"=A:A", false, "#CIRC!", 820u, false},
+      {"=TRIMRANGE(A:A)", true, "#SPILL!", 0u, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + (c.iterative ? " iterative" : ""));
+    const uint64_t before = self_holding_results();
+    const Outcome got = fill_and_recalculate(c.formula, 40, c.iterative);
+    EXPECT_EQ(joined(got.values), joined(std::vector<std::string>(40, c.value)));
+    EXPECT_EQ(got.circular.size(), c.circular);
+    if (c.built) {
+      EXPECT_EQ(self_holding_results(), before);
+    } else {
+      EXPECT_GE(self_holding_results() - before, 40u);
+    }
+  }
+}
+
 // Without a cycle the whole-column reads give their plain results: the
 // formulas in B read column A, whose far cell is set.
 TEST_F(CircularFill, WholeColumnReadsWithoutACycle) {
@@ -135,6 +168,26 @@ TEST_F(CircularFill, WholeColumnReadsWithoutACycle) {
   for (uint32_t i = 0; i < 6; ++i) got.push_back(show(wb.sheet(0)->value_at(i, 1)));
   EXPECT_EQ(joined(got), "51 1275 1048576 54 102 1 ");
   EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+// =ROW(A:A) down three hundred cells of column A over a far value: no cycle
+// (ROW reads no values), every spill refused by the cell below it or the
+// far value. Each cell's million numbers are the same list, made once;
+// beside the column, the same formula spills whole.
+TEST_F(CircularFill, AColumnOfWholeColumnRowsRefusesItsSpills) {
+  Workbook wb;
+  CalcState calc;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 300; ++r) s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+  s.put_value(kMaxRow, 0, Value::number(7));
+  s.cells.put(0, 1, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+  recalculate_workbook(calc, wb);
+  std::vector<std::string> got;
+  for (uint32_t r = 0; r < 300; ++r) got.push_back(show(wb.sheet(0)->value_at(r, 0)));
+  EXPECT_EQ(joined(got), joined(std::vector<std::string>(300, "#SPILL!")));
+  EXPECT_TRUE(calc.circular_cells.empty());
+  EXPECT_EQ(show(wb.sheet(0)->value_at(kMaxRow, 1)), "1048576");
+  EXPECT_EQ(wb.sheet(0)->spill_ranges.size(), 1u);
 }
 
 // A recalculation started deeper in the caller's stack cuts its deep chains

@@ -42,6 +42,44 @@ protected:
   TestHost h;
 };
 
+// A long list of numbers (a whole column over a far value) is made once
+// and shared by the next ROW of the same area: a column of =ROW(A:A) built
+// a million numbers per cell. Other areas and COLUMN get their own.
+TEST_F(RefInfo, LongNumberListsAreShared) {
+  h.set("A1048576", "7");
+  const Value first = h.eval("=ROW(A:A)", "D7");
+  const Value again = h.eval("=ROW(A:A)", "E9");
+  ASSERT_TRUE(first.is_array() && again.is_array());
+  EXPECT_GE(again.payload_use_count(), 2u);
+  EXPECT_EQ(&first.as_array(), &again.as_array());
+  const Array& a = again.as_array();
+  EXPECT_EQ(a.rows, 1048576u);
+  EXPECT_EQ(a.cols, 1u);
+  EXPECT_EQ(show(a.data.front()), "1");
+  EXPECT_EQ(show(a.data.back()), "1048576");
+  struct Other {
+    const char* formula;
+    uint32_t rows, cols;
+    const char* first;
+    const char* last;
+  };
+  const Other others[] = {
+      {"=ROW(A2:A70001)", 70000, 1, "2", "70001"},
+      {"=COLUMN(1:1)", 1, 3, "1", "3"},
+      {"=ROW(B:B)", 1048576, 1, "1", "1048576"},
+  };
+  for (const Other& o : others) {
+    SCOPED_TRACE(o.formula);
+    const Value v = h.eval(o.formula, "D7");
+    ASSERT_TRUE(v.is_array());
+    EXPECT_EQ(v.as_array().rows, o.rows);
+    EXPECT_EQ(v.as_array().cols, o.cols);
+    EXPECT_EQ(show(v.as_array().data.front()), o.first);
+    EXPECT_EQ(show(v.as_array().data.back()), o.last);
+  }
+  EXPECT_EQ(show(h.eval("=SUM(ROW(A:A))", "D7")), "549756338176");
+}
+
 TEST_F(RefInfo, RowsAndColumns) {
   run(h, {
              {"=ROW()", "D7", "7"},
