@@ -246,13 +246,16 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     calc.formula_refs.reserve(calc.formula_refs.size() + formulas);
   }
   for (const CellKey& key : changed) {
-    if (update_formula_dependencies(calc, workbook, key)) continue;
+    // A changed cell's old spill goes first, whatever the cell holds now: a
+    // new formula must not read the values its old one spilled (a full
+    // recalculation finds them empty too).
+    const bool formula = update_formula_dependencies(calc, workbook, key);
     const Sheet* view = workbook.sheet(size_t(key.sheet));
     if (!view) continue;
     const CellRef at{key.row, key.col};
     auto old = view->spill_ranges.find(at);
     const CellPtr cell = view->cell_at(key.row, key.col);
-    const bool unparsed = cell && cell->formula;
+    const bool unparsed = !formula && cell && cell->formula;
     if (old == view->spill_ranges.end() && !unparsed) continue;
     Sheet& sheet = *workbook.sheet_mut(size_t(key.sheet));
     if (auto it = sheet.spill_ranges.find(at); it != sheet.spill_ranges.end()) {
@@ -307,6 +310,17 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
         ext->area.end.row = std::max(ext->area.end.row, key.row);
         ext->area.end.col = std::max(ext->area.end.col, key.col);
       }
+    }
+  }
+  // A cleared spill frees its area like a cleared cell.
+  for (const SheetArea& a : cleared_spills) {
+    auto ext = std::find_if(cleared_extents.begin(), cleared_extents.end(),
+                            [&](const SheetArea& e) { return e.sheet == a.sheet; });
+    if (ext == cleared_extents.end()) {
+      cleared_extents.push_back({a.sheet, RangeRef{{0, 0}, a.area.end}});
+    } else {
+      ext->area.end.row = std::max(ext->area.end.row, a.area.end.row);
+      ext->area.end.col = std::max(ext->area.end.col, a.area.end.col);
     }
   }
   // Refused spills just up and to the left of a change.

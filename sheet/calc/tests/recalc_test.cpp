@@ -297,6 +297,37 @@ TEST_F(Recalc, ReadersOfSpillsSeeTheirChanges) {
   EXPECT_EQ(at("A1"), "0");
 }
 
+TEST_F(Recalc, AFormulaReplacingASpillDoesNotReadItsOldValues) {
+  // The new formula of an anchor reads cells its old spill covered: they
+  // are empty once it no longer spills there, as a full recalculation
+  // finds them.
+  struct Case {
+    const char* formula;
+    const char* value;
+  };
+  for (const Case& c : {Case{"=B2", "0"}, Case{"=SUM(B2:B3)", "0"}, Case{"=B3+1", "1"}, Case{"=COUNT(B1:B5)", "1"},
+                        Case{"=SEQUENCE(2)+B3", ""}, Case{"7", "7"}, Case{"", ""}}) {
+    SCOPED_TRACE(c.formula);
+    wb = Workbook();
+    calc = CalcState();
+    // A4's spill across B4 is refused while B1 spills down to B4.
+    edit("B1", "=SEQUENCE(4)");
+    edit("A4", "=SEQUENCE(1,2)");
+    ASSERT_EQ(at("B3"), "3");
+    ASSERT_EQ(at("A4"), "#SPILL!");
+    edit("B1", c.formula);
+    const auto grid = [&] {
+      std::string all;
+      for (const char* cell : {"A4", "B1", "B2", "B3", "B4", "B5"}) all += at(cell) + "|";
+      return all;
+    };
+    const std::string incremental = grid();
+    recalculate_workbook(calc, wb);
+    EXPECT_EQ(incremental, grid());
+    if (*c.value) EXPECT_EQ(at("B1"), c.value);
+  }
+}
+
 TEST_F(Recalc, UnchangedSpillDoesNotRerunItsReaders) {
   put("D1", "1");
   put("C1", "=IF(D1>0,{1;2;3},0)");
