@@ -201,20 +201,7 @@ TEST_F(CriteriaRuns, CircularCellsInsideTheRanges) {
   put(0, 2, "=SUMPRODUCT(B1:B2,B1:B2)");
   put(3, 1, "=COUNTIFS(A1:A3,\"a\",B1:B3,\">0\")");
   put(4, 1, "=SUMIF(A1:A3,\"a\",B1:B3)");
-  for (ThreeWayBook* b : {&fast, &general, &parallel}) {
-    use_range_fast_paths(b != &general);
-    set_recalc_workers(b == &parallel ? 8 : 1);
-    recalculate_workbook(b->calc, b->wb);
-  }
-  use_range_fast_paths(true);
-  set_recalc_workers(1);
-  for (uint32_t r = 0; r < 5; ++r) {
-    for (uint32_t c = 0; c < 3; ++c) {
-      SCOPED_TRACE(a1_name(r, c));
-      EXPECT_EQ(shown(r, c), show(general.wb.sheets[0]->value_at(r, c)));
-      EXPECT_EQ(shown(r, c), show(parallel.wb.sheets[0]->value_at(r, c)));
-    }
-  }
+  recalculate_and_compare_values(5, 3);
   EXPECT_EQ(fast.calc.circular_cells, general.calc.circular_cells);
   EXPECT_EQ(parallel.calc.circular_cells, general.calc.circular_cells);
   EXPECT_FALSE(general.calc.circular_cells.empty());

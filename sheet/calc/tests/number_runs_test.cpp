@@ -153,20 +153,7 @@ TEST_F(NumberRuns, CircularCellsInsideTheRange) {
   put(0, 1, "=MIN(B2:B4)");  // B3 reads B1: a cycle through B3
   put(1, 1, "4");
   put(2, 1, "=B1+1");
-  for (ThreeWayBook* b : {&fast, &general, &parallel}) {
-    use_range_fast_paths(b != &general);
-    set_recalc_workers(b == &parallel ? 8 : 1);
-    recalculate_workbook(b->calc, b->wb);
-  }
-  use_range_fast_paths(true);
-  set_recalc_workers(1);
-  for (uint32_t r = 0; r < 7; ++r) {
-    for (uint32_t c = 0; c < 2; ++c) {
-      SCOPED_TRACE(a1_name(r, c));
-      EXPECT_EQ(shown(r, c), show(general.wb.sheets[0]->value_at(r, c)));
-      EXPECT_EQ(shown(r, c), show(parallel.wb.sheets[0]->value_at(r, c)));
-    }
-  }
+  recalculate_and_compare_values(7, 2);
   EXPECT_EQ(shown(4, 0), "#CIRC!");
   EXPECT_EQ(shown(0, 1), "#CIRC!");
   const std::vector<CellKey> listed = {{0, 0, 1}, {0, 1, 0}, {0, 1, 0}};

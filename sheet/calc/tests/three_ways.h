@@ -67,6 +67,26 @@ protected:
   void recalculate_all(const std::string& what) {
     each_way([](ThreeWayBook& b) { recalculate_workbook(b.calc, b.wb); }, what);
   }
+  // Each book recalculated in full its way, then the values of the block
+  // rows x cols at A1 compared: for cycles, whose circular cells the
+  // caller compares as it needs.
+  void recalculate_and_compare_values(uint32_t rows, uint32_t cols) {
+    for (ThreeWayBook* b : {&fast, &general, &parallel}) {
+      use_range_fast_paths(b != &general);
+      set_recalc_workers(b == &parallel ? 8 : 1);
+      recalculate_workbook(b->calc, b->wb);
+    }
+    use_range_fast_paths(true);
+    set_recalc_workers(1);
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < cols; ++c) {
+        SCOPED_TRACE(a1_name(r, c));
+        const std::string want = show(general.wb.sheets[0]->value_at(r, c));
+        EXPECT_EQ(show(fast.wb.sheets[0]->value_at(r, c)), want);
+        EXPECT_EQ(show(parallel.wb.sheets[0]->value_at(r, c)), want);
+      }
+    }
+  }
   void edit(uint32_t row, uint32_t col, const std::string& text, const std::string& what) {
     put(row, col, text);
     const CellKey k{0, row, col};
