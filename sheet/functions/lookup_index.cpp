@@ -132,16 +132,36 @@ size_t ExactMatchIndex::join_slices() const noexcept { return join_ ? join_->fro
 
 void ExactMatchIndex::join_slice(size_t k) {
   const Join& j = *join_;
+  // The slice's part of every piece is sorted: the parts are merged in
+  // pairs, round by round, between the index and a buffer.
+  const size_t count = j.offsets[k + 1] - j.offsets[k];
   KeyedPosition* const first = numbers_.data() + j.offsets[k];
-  KeyedPosition* out = first;
+  std::vector<size_t> runs = {0};  // where each part starts, and the end
   for (size_t p = 0; p < j.pieces.size(); ++p) {
     const std::vector<KeyedPosition>& n = j.pieces[p].numbers_;
-    out = std::copy(n.begin() + ptrdiff_t(j.starts[k][p]), n.begin() + ptrdiff_t(j.starts[k + 1][p]), out);
+    const size_t from = j.starts[k][p], to = j.starts[k + 1][p];
+    if (from == to) continue;
+    std::copy(n.begin() + ptrdiff_t(from), n.begin() + ptrdiff_t(to), first + runs.back());
+    runs.push_back(runs.back() + (to - from));
   }
+  if (runs.size() <= 2) return;
   const auto before = [](const KeyedPosition& a, const KeyedPosition& b) {
     return a.key != b.key ? a.key < b.key : a.position < b.position;
   };
-  if (!std::is_sorted(first, out, before)) std::sort(first, out, before);
+  std::vector<KeyedPosition> buffer(count);
+  KeyedPosition* from = first;
+  KeyedPosition* to = buffer.data();
+  while (runs.size() > 2) {
+    std::vector<size_t> merged = {0};
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const size_t a = runs[r], b = runs[r + 1], c = r + 2 < runs.size() ? runs[r + 2] : b;
+      std::merge(from + a, from + b, from + b, from + c, to + a, before);
+      merged.push_back(c);
+    }
+    runs.swap(merged);
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + count, first);
 }
 
 void ExactMatchIndex::finish_join() {
