@@ -443,6 +443,27 @@ public:
         *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
     return true;
   }
+  bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
+                         PlacedVisitor visit) override {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return false;
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    if (!s->spills.empty()) {
+      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
+    }
+    stream_placed_runs(
+        *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
+    return true;
+  }
+  // RecalcRun::reads_stored_values: a range holding no formula cell of the
+  // pass and covered by no spill reads the stored values.
+  bool reads_stored_values(uint64_t sheet, const RangeRef& range) override {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return false;
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    if (run_.cells.may_hold(sheet, norm)) return false;
+    return s->spills.empty() || s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+  }
 
 private:
   template <class Visit>

@@ -562,15 +562,108 @@ const ExactMatchIndex* RecalcRun::exact_match_index(const Array& array, size_t c
   return slot.index.get();
 }
 
+// A long vector's index in the making: its pieces, then the slices of
+// their join, are tasks taken in turn by whichever thread asks for the
+// index meanwhile, so that the threads of a level that all look up in one
+// table build its index together instead of waiting on one of them.
+struct StoredMatchIndexes::Build {
+  const Sheet* sheet = nullptr;
+  RangeRef vector;
+  bool across = false;
+  size_t size = 0;
+  size_t piece_count = 0;
+  Slot* slot = nullptr;  // where the index goes once made
+  std::vector<ExactMatchIndex::Piece> pieces;
+  std::atomic<size_t> next_task{0};  // pieces first, then slices
+  std::atomic<size_t> pieces_left{0};
+  std::atomic<size_t> slices_left{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::unique_ptr<ExactMatchIndex> index;  // once joined (the pieces sealed)
+  size_t slices = 0;
+  bool joined = false;
+  const ExactMatchIndex* made = nullptr;  // once done
+};
+
+const ExactMatchIndex* StoredMatchIndexes::build_in_pieces(Build& b) {
+  for (;;) {
+    const size_t task = b.next_task.fetch_add(1);
+    if (task < b.piece_count) {
+      const size_t lo = task * b.size / b.piece_count, hi = (task + 1) * b.size / b.piece_count;
+      const uint32_t r1 = b.vector.start.row, c1 = b.vector.start.col;
+      const RangeRef part = b.across ? RangeRef{{r1, uint32_t(c1 + lo)}, {r1, uint32_t(c1 + hi - 1)}}
+                                     : RangeRef{{uint32_t(r1 + lo), c1}, {uint32_t(r1 + hi - 1), c1}};
+      ExactMatchIndex::Piece& piece = b.pieces[task];
+      for_each_stored(*b.sheet, part, [&](uint32_t row, uint32_t col, const Cell& cell) {
+        piece.add(b.across ? col - c1 : row - r1, cell.value);
+        return true;
+      });
+      piece.seal();
+      if (b.pieces_left.fetch_sub(1) == 1) {
+        auto index = std::make_unique<ExactMatchIndex>(b.size, std::move(b.pieces));
+        std::lock_guard<std::mutex> hold(b.mutex);
+        b.slices = index->join_slices();
+        b.slices_left = b.slices;
+        b.index = std::move(index);
+        b.joined = true;
+        b.changed.notify_all();
+      }
+      continue;
+    }
+    {
+      std::unique_lock<std::mutex> hold(b.mutex);
+      b.changed.wait(hold, [&] { return b.joined; });
+    }
+    const size_t k = task - b.piece_count;
+    if (k >= b.slices) break;
+    b.index->join_slice(k);
+    if (b.slices_left.fetch_sub(1) == 1) {
+      b.index->finish_join();
+      const ExactMatchIndex* made = b.index.get();
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        b.slot->index = std::move(b.index);
+        b.slot->build.reset();  // every thread at it holds it still
+      }
+      std::lock_guard<std::mutex> hold(b.mutex);
+      b.made = made;
+      b.changed.notify_all();
+      break;
+    }
+  }
+  std::unique_lock<std::mutex> hold(b.mutex);
+  b.changed.wait(hold, [&] { return b.made != nullptr; });
+  return b.made;
+}
+
 const ExactMatchIndex* StoredMatchIndexes::get(const Sheet& s, uint64_t sheet, const RangeRef& vector) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  std::unique_lock<std::mutex> hold(mutex_);
   Slot& slot = slots_[{sheet, vector.start.row, vector.start.col, vector.end.row, vector.end.col}];
   if (slot.index) return slot.index.get();
+  if (slot.build) {
+    const std::shared_ptr<Build> build = slot.build;
+    hold.unlock();
+    return build_in_pieces(*build);
+  }
   const bool across = vector.start.row == vector.end.row && vector.start.col != vector.end.col;
   const uint64_t size = across ? vector.cols() : vector.rows();
   if (++slot.requests < 2 && size < kIndexAtOnce) return nullptr;
   if (positions_ + size > kMaxPositions) return nullptr;
   positions_ += size;
+  if (size >= 2 * kPieceSize) {
+    const auto build = std::make_shared<Build>();
+    build->sheet = &s;
+    build->vector = vector;
+    build->across = across;
+    build->size = size_t(size);
+    build->piece_count = size_t(std::min<uint64_t>(kMaxPieces, size / kPieceSize));
+    build->slot = &slot;
+    build->pieces.resize(build->piece_count);
+    build->pieces_left = build->piece_count;
+    slot.build = build;
+    hold.unlock();
+    return build_in_pieces(*build);
+  }
   auto index = std::make_unique<ExactMatchIndex>(size_t(size));
   const uint32_t r1 = vector.start.row, c1 = vector.start.col;
   for_each_stored(s, vector, [&](uint32_t row, uint32_t col, const Cell& cell) {

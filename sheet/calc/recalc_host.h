@@ -41,7 +41,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -689,10 +691,17 @@ private:
   // Positions kept at most, over every index of the pass.
   static constexpr uint64_t kMaxPositions = 32'000'000;
   static constexpr uint64_t kIndexAtOnce = 4096;
+  // A vector this long or longer is indexed in pieces (ExactMatchIndex::
+  // Piece) by every thread that asks for it while it is built.
+  static constexpr uint64_t kPieceSize = 8192;
+  static constexpr size_t kMaxPieces = 16;
+  struct Build;
   struct Slot {
     uint32_t requests = 0;
     std::unique_ptr<ExactMatchIndex> index;
+    std::shared_ptr<Build> build;  // while built in pieces
   };
+  const ExactMatchIndex* build_in_pieces(Build& build);
   std::mutex mutex_;
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, Slot> slots_;
   uint64_t positions_ = 0;

@@ -55,19 +55,135 @@ ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
   seal();
 }
 
-void ExactMatchIndex::add(size_t position, const Value& e) {
+// One element at `position` into the entries of an index or of a piece.
+template <class Numbers, class Texts, class Span>
+void add_entry(Numbers& numbers, Texts& texts, Span* booleans, Span* errors, size_t position, const Value& e) {
   const uint32_t p = uint32_t(position);
   switch (e.kind()) {
-    case ValueKind::Number: numbers_.push_back({number_key(e.as_number()), p}); break;
-    case ValueKind::Text: texts_[caseless_key(e.as_text())].add(p); break;
-    case ValueKind::Bool: booleans_[e.as_bool() ? 1 : 0].add(p); break;
-    case ValueKind::Error: errors_[size_t(e.as_error())].add(p); break;
+    case ValueKind::Number: numbers.push_back({number_key(e.as_number()), p}); break;
+    case ValueKind::Text: texts[caseless_key(e.as_text())].add(p); break;
+    case ValueKind::Bool: booleans[e.as_bool() ? 1 : 0].add(p); break;
+    case ValueKind::Error: errors[size_t(e.as_error())].add(p); break;
     case ValueKind::Empty:
     case ValueKind::Array: break;
   }
 }
 
+void ExactMatchIndex::add(size_t position, const Value& e) {
+  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+}
+
 void ExactMatchIndex::seal() { radix_sort(numbers_); }
+
+void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
+  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+}
+
+void ExactMatchIndex::Piece::seal() { radix_sort(numbers_); }
+
+// The pieces' numbers, each sorted by key with ascending positions among
+// equal keys, are cut at common keys into slices: a slice takes from every
+// piece the numbers from its key up to the next slice's, and goes into the
+// index after every number of a lower key. Equal keys stay in one slice,
+// so sorting a slice by key and position gives the order of a stable sort
+// of all the numbers.
+ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
+    : size_(size), join_(std::make_unique<Join>()) {
+  Join& j = *join_;
+  j.pieces = std::move(pieces);
+  size_t count = 0;
+  std::vector<uint64_t> samples;
+  const size_t wanted = std::max<size_t>(j.pieces.size(), 1);
+  for (const Piece& p : j.pieces) {
+    count += p.numbers_.size();
+    for (size_t i = 1; i < wanted && !p.numbers_.empty(); ++i)
+      samples.push_back(p.numbers_[i * p.numbers_.size() / wanted].key);
+  }
+  std::sort(samples.begin(), samples.end());
+  j.from_key.push_back(0);
+  for (size_t i = 1; i < wanted && !samples.empty(); ++i) {
+    const uint64_t key = samples[i * samples.size() / wanted];
+    if (key > j.from_key.back()) j.from_key.push_back(key);
+  }
+  const size_t slices = j.from_key.size();
+  j.starts.assign(slices + 1, std::vector<size_t>(j.pieces.size(), 0));
+  j.offsets.assign(slices + 1, 0);
+  for (size_t k = 0; k <= slices; ++k) {
+    size_t offset = 0;
+    for (size_t p = 0; p < j.pieces.size(); ++p) {
+      const std::vector<KeyedPosition>& n = j.pieces[p].numbers_;
+      size_t start = n.size();
+      if (k == 0) {
+        start = 0;
+      } else if (k < slices) {
+        start = size_t(std::lower_bound(n.begin(), n.end(), j.from_key[k],
+                                        [](const KeyedPosition& e, uint64_t key) { return e.key < key; }) -
+                       n.begin());
+      }
+      j.starts[k][p] = start;
+      offset += start;
+    }
+    j.offsets[k] = offset;
+  }
+  numbers_.resize(count);
+}
+
+size_t ExactMatchIndex::join_slices() const noexcept { return join_ ? join_->from_key.size() : 0; }
+
+void ExactMatchIndex::join_slice(size_t k) {
+  const Join& j = *join_;
+  // The slice's part of every piece is sorted: the parts are merged in
+  // pairs, round by round, between the index and a buffer.
+  const size_t count = j.offsets[k + 1] - j.offsets[k];
+  KeyedPosition* const first = numbers_.data() + j.offsets[k];
+  std::vector<size_t> runs = {0};  // where each part starts, and the end
+  for (size_t p = 0; p < j.pieces.size(); ++p) {
+    const std::vector<KeyedPosition>& n = j.pieces[p].numbers_;
+    const size_t from = j.starts[k][p], to = j.starts[k + 1][p];
+    if (from == to) continue;
+    std::copy(n.begin() + ptrdiff_t(from), n.begin() + ptrdiff_t(to), first + runs.back());
+    runs.push_back(runs.back() + (to - from));
+  }
+  if (runs.size() <= 2) return;
+  const auto before = [](const KeyedPosition& a, const KeyedPosition& b) {
+    return a.key != b.key ? a.key < b.key : a.position < b.position;
+  };
+  std::vector<KeyedPosition> buffer(count);
+  KeyedPosition* from = first;
+  KeyedPosition* to = buffer.data();
+  while (runs.size() > 2) {
+    std::vector<size_t> merged = {0};
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const size_t a = runs[r], b = runs[r + 1], c = r + 2 < runs.size() ? runs[r + 2] : b;
+      std::merge(from + a, from + b, from + b, from + c, to + a, before);
+      merged.push_back(c);
+    }
+    runs.swap(merged);
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + count, first);
+}
+
+void ExactMatchIndex::finish_join() {
+  const auto join = [](Span& into, const Span& from) {
+    if (from.first == UINT32_MAX) return;
+    if (into.first == UINT32_MAX) into.first = from.first;
+    into.last = from.last;
+  };
+  for (Piece& p : join_->pieces) {
+    if (texts_.empty()) {
+      texts_ = std::move(p.texts_);
+    } else {
+      for (auto& [key, span] : p.texts_) {
+        const auto [it, fresh] = texts_.try_emplace(key, span);
+        if (!fresh) join(it->second, span);
+      }
+    }
+    for (size_t b = 0; b < 2; ++b) join(booleans_[b], p.booleans_[b]);
+    for (size_t e = 0; e < size_t(kCellErrorCount); ++e) join(errors_[e], p.errors_[e]);
+  }
+  join_.reset();
+}
 
 std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) const {
   const Span* span = nullptr;

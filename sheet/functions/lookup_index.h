@@ -18,9 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -29,27 +31,7 @@
 namespace tavix {
 
 class ExactMatchIndex {
-public:
-  explicit ExactMatchIndex(LookupVector v);
-  // An index over `size` positions whose elements are given one by one:
-  // `add` them in ascending position (positions not added are empty), then
-  // `seal` once before the first `find`. Lets a caller index values it
-  // reads from elsewhere without gathering them into an array first.
-  explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
-  void add(size_t position, const Value& v);
-  void seal();
-
-  // The first (or, with from_end, the last) position whose element equals
-  // the lookup value; nothing when none does. An empty or array lookup value
-  // is not indexed: the caller searches linearly (`indexes` says so).
-  std::optional<size_t> find(const Value& lookup, bool from_end) const;
-  // The lookup value is of a kind the index answers for.
-  static bool indexes(const Value& lookup) noexcept {
-    return !lookup.is_empty() && !lookup.is_array();
-  }
-  size_t size() const noexcept { return size_; }
-
-private:
+  // (the kinds of entry, ahead of the pieces that hold them)
   struct Span {
     uint32_t first = UINT32_MAX;
     uint32_t last = 0;
@@ -66,8 +48,65 @@ private:
     uint64_t key;
     uint32_t position;
   };
+
+public:
+  explicit ExactMatchIndex(LookupVector v);
+  // An index over `size` positions whose elements are given one by one:
+  // `add` them in ascending position (positions not added are empty), then
+  // `seal` once before the first `find`. Lets a caller index values it
+  // reads from elsewhere without gathering them into an array first.
+  explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
+  void add(size_t position, const Value& v);
+  void seal();
+
+  // A stretch of positions indexed apart, on any thread, for an index
+  // joined from several: `add` its elements in ascending position, then
+  // `seal` it.
+  class Piece {
+  public:
+    void add(size_t position, const Value& v);
+    void seal();
+
+  private:
+    friend class ExactMatchIndex;
+    std::vector<KeyedPosition> numbers_;
+    std::unordered_map<std::string, Span> texts_;
+    Span booleans_[2];
+    Span errors_[kCellErrorCount];
+  };
+  // The index over `size` positions joined from sealed pieces whose
+  // positions ascend from one piece to the next. The join takes
+  // `join_slices()` independent steps, `join_slice(k)` for every k below
+  // it, which may run on different threads at once; then `finish_join`
+  // once, after every slice, before the first `find`. It answers exactly
+  // as the index built from all the elements one by one.
+  ExactMatchIndex(size_t size, std::vector<Piece> pieces);
+  size_t join_slices() const noexcept;
+  void join_slice(size_t k);
+  void finish_join();
+
+  // The first (or, with from_end, the last) position whose element equals
+  // the lookup value; nothing when none does. An empty or array lookup value
+  // is not indexed: the caller searches linearly (`indexes` says so).
+  std::optional<size_t> find(const Value& lookup, bool from_end) const;
+  // The lookup value is of a kind the index answers for.
+  static bool indexes(const Value& lookup) noexcept {
+    return !lookup.is_empty() && !lookup.is_array();
+  }
+  size_t size() const noexcept { return size_; }
+
+private:
   std::vector<KeyedPosition> numbers_;
   size_t size_ = 0;
+  // While joined from pieces: the pieces, and per slice of the numbers the
+  // keys it starts at (the first slice at every key) and where it goes.
+  struct Join {
+    std::vector<Piece> pieces;
+    std::vector<uint64_t> from_key;
+    std::vector<std::vector<size_t>> starts;  // per slice and piece, past the end for the last slice
+    std::vector<size_t> offsets;              // per slice, and the count at the end
+  };
+  std::unique_ptr<Join> join_;
   std::unordered_map<std::string, Span> texts_;
   Span booleans_[2];
   Span errors_[kCellErrorCount];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/functions/registry.h"
@@ -19,7 +20,6 @@
 namespace tavix {
 namespace {
 
-constexpr uint32_t kRows = 2000;
 constexpr uint32_t kLookups = 300;
 
 Value key_value(std::mt19937& gen) {
@@ -51,7 +51,9 @@ Value call(std::string_view name, std::vector<FunctionArg> args) {
   return dispatch_function_call(*lookup_function(name), args, ctx);
 }
 
-TEST(LookupIndex, KeptReadsAnswerAsTheLinearSearch) {
+// A table of `kRows` keys looked up by the first `form_count` forms, each
+// answer checked.
+void check_lookups(const uint32_t kRows, size_t form_count) {
   install_default_formula_language();
   std::mt19937 gen(19);
   Workbook wb;
@@ -77,7 +79,7 @@ TEST(LookupIndex, KeptReadsAnswerAsTheLinearSearch) {
   for (uint32_t i = 0; i < kLookups; ++i) {
     const Value k = lookup_key(gen);
     s.put_value(i, 3, k);
-    for (size_t f = 0; f < std::size(forms); ++f) {
+    for (size_t f = 0; f < form_count; ++f) {
       std::string text = forms[f];
       for (size_t p; (p = text.find("{r}")) != std::string::npos;) text.replace(p, 3, std::to_string(i + 1));
       for (size_t p; (p = text.find("{n}")) != std::string::npos;) text.replace(p, 3, last);
@@ -110,7 +112,7 @@ TEST(LookupIndex, KeptReadsAnswerAsTheLinearSearch) {
                          {Value::number(0), false},
                          {Value::number(-1), false}}),
     };
-    for (size_t f = 0; f < std::size(forms); ++f) {
+    for (size_t f = 0; f < form_count; ++f) {
       // The evaluator's own XLOOKUP over references answers an error key
       // with if_not_found (its XMATCH reports #N/A); that is no index matter.
       if (f == 5 && k.is_error()) continue;
@@ -120,6 +122,21 @@ TEST(LookupIndex, KeptReadsAnswerAsTheLinearSearch) {
           << got.display_text() << ", want " << want[f].display_text();
     }
   }
+}
+
+TEST(LookupIndex, KeptReadsAnswerAsTheLinearSearch) { check_lookups(2000, 6); }
+
+// A table long enough that the threads looking up in it build its index
+// together, in pieces, with keys repeated across the pieces (by the forms
+// the workers take).
+TEST(LookupIndex, IndexesBuiltOnWorkersAnswerAsTheLinearSearch) {
+  set_recalc_parallel_threshold(1);
+  set_recalc_workers(8);
+  const uint64_t before = parallel_cells_finished();
+  check_lookups(40'000, 2);
+  EXPECT_GT(parallel_cells_finished() - before, uint64_t(kLookups)) << "the lookups stayed with the pass";
+  set_recalc_workers(0);
+  set_recalc_parallel_threshold(8192);
 }
 
 }  // namespace

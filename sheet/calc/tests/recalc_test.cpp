@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -966,6 +969,113 @@ TEST(RecalcRunHost, StoredLookupIndexesOnlyWhereThePassReadsTheStore) {
   RecalcRun run2(spilled, std::move(none), random_state, 0);
   EXPECT_EQ(run2.stored_match_index(0, RangeRef{{0, 0}, {4999, 1}}, false), nullptr);
   EXPECT_NE(run2.stored_match_index(0, RangeRef{{0, 0}, {4999, 0}}, false), nullptr);
+}
+
+// Values of every kind an index keeps apart, with keys repeated far from
+// each other: numbers (0 and -0, sums that round alike), texts in mixed
+// case, booleans, errors and empty places.
+std::vector<Value> mixed_lookup_values(size_t n) {
+  std::vector<Value> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    switch (i % 7) {
+      case 0: v[i] = Value::number(double(i % 997)); break;
+      case 1: v[i] = Value::text((i % 2 ? "Key" : "kEY") + std::to_string(i % 53)); break;
+      case 2: v[i] = Value::number(i % 3 ? 0.1 + 0.2 : 0.3); break;
+      case 3: v[i] = Value::boolean(i % 4 == 3); break;
+      case 4: v[i] = Value::error(i % 5 ? CellError::NA : CellError::Div0); break;
+      case 5: v[i] = Value::number(i % 2 ? -0.0 : double(n - i)); break;
+      default: break;  // empty
+    }
+  }
+  return v;
+}
+
+// Every value looked for, and some found nowhere.
+std::vector<Value> lookup_probes(const std::vector<Value>& values) {
+  std::vector<Value> probes = {Value::number(-1), Value::text("key999"), Value::error(CellError::Ref),
+                               Value::number(0.30000000000001)};
+  for (size_t i = 0; i < values.size(); i += 3)
+    if (!values[i].is_empty()) probes.push_back(values[i]);
+  return probes;
+}
+
+// An index joined from pieces, its slices joined in any order, answers as
+// the one built from the whole vector, however the positions are cut
+// (pieces of one place, empty ones, one for all).
+TEST(ExactMatchIndexJoin, AnswersAsTheIndexOfTheWholeVector) {
+  const std::vector<Value> values = mixed_lookup_values(5000);
+  const ExactMatchIndex whole{LookupVector(std::span<const Value>(values))};
+  const std::vector<Value> probes = lookup_probes(values);
+  for (const std::vector<size_t>& cuts : std::vector<std::vector<size_t>>{
+           {5000}, {2500, 5000}, {0, 1, 1, 4000, 4001, 5000}, {7, 700, 1400, 2100, 2800, 3500, 4200, 4900, 5000}}) {
+    std::vector<ExactMatchIndex::Piece> pieces(cuts.size());
+    size_t from = 0;
+    for (size_t p = 0; p < cuts.size(); ++p) {
+      for (size_t i = from; i < cuts[p]; ++i) pieces[p].add(i, values[i]);
+      pieces[p].seal();
+      from = cuts[p];
+    }
+    ExactMatchIndex joined(values.size(), std::move(pieces));
+    ASSERT_GE(joined.join_slices(), 1u);
+    for (size_t k = joined.join_slices(); k-- > 0;) joined.join_slice(k);
+    joined.finish_join();
+    ASSERT_EQ(joined.size(), whole.size());
+    for (const Value& probe : probes) {
+      for (const bool from_end : {false, true}) {
+        EXPECT_EQ(joined.find(probe, from_end), whole.find(probe, from_end))
+            << cuts.size() << " pieces, " << probe.display_text() << (from_end ? " from the end" : "");
+      }
+    }
+  }
+}
+
+// A long column's index asked for by many threads at once: one index, built
+// by them together, answering as one built from the whole column.
+TEST(RecalcRunHost, StoredLookupIndexBuiltByThreadsAtOnce) {
+  constexpr uint32_t kRows = 60'000;
+  const std::vector<Value> values = mixed_lookup_values(kRows);
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < kRows; ++r)
+    if (!values[r].is_empty()) s.put_value(r + 3, 1, values[r]);
+  for (const bool across : {false, true}) {
+    Workbook wide;
+    Sheet& t = *wide.sheet_mut(0);
+    if (across) {
+      for (uint32_t c = 0; c <= kMaxCol; ++c)
+        if (!values[c].is_empty()) t.put_value(2, c, values[c]);
+    }
+    const Workbook& book = across ? wide : wb;
+    const RangeRef area = across ? RangeRef{{2, 0}, {4, kMaxCol}} : RangeRef{{3, 1}, {kRows + 2, 4}};
+    const size_t size = across ? size_t(kMaxCol) + 1 : kRows;  // a whole row: two pieces
+    const ExactMatchIndex whole{LookupVector(values.data(), size, 1)};
+    PassCells cells;
+    cells.seal();
+    uint64_t random_state = 1;
+    RecalcRun run(book, std::move(cells), random_state, 0);
+    std::vector<const ExactMatchIndex*> got(8, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i) {
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < int(got.size())) std::this_thread::yield();
+        got[i] = run.stored_match_index(0, area, across);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    ASSERT_NE(got[0], nullptr);
+    for (const ExactMatchIndex* g : got) EXPECT_EQ(g, got[0]) << "one index";
+    ASSERT_EQ(got[0]->size(), size);
+    const std::vector<Value> probes = lookup_probes(std::vector<Value>(values.begin(), values.begin() + ptrdiff_t(size)));
+    for (const Value& probe : probes) {
+      for (const bool from_end : {false, true}) {
+        ASSERT_EQ(got[0]->find(probe, from_end), whole.find(probe, from_end))
+            << probe.display_text() << (from_end ? " from the end" : "") << (across ? " across" : "");
+      }
+    }
+    EXPECT_EQ(run.stored_match_index(0, area, across), got[0]);
+  }
 }
 
 // The band cursor answers from where its last lookup ended when it can:
