@@ -53,6 +53,11 @@ std::optional<int> Child::wait_exit(Clock::duration timeout) {
 void Child::stop(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);
+  // A child that does not end on a gentler signal is killed after a while:
+  // an X server has been seen to stay in its loop after SIGTERM, and a test's
+  // teardown must not wait for it for ever.
+  if (signal != SIGKILL && wait_exit(10s)) return;
+  if (signal != SIGKILL) kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;

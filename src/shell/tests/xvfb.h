@@ -32,7 +32,8 @@ class Child {
   pid_t pid() const { return pid_; }
   // The wait status once the child has exited, polling until `timeout`.
   std::optional<int> wait_exit(std::chrono::steady_clock::duration timeout);
-  // Sends `signal` and reaps the child.
+  // Sends `signal` and reaps the child; one that is still there 10 s
+  // after a signal other than SIGKILL is killed.
   void stop(int signal);
 
  private:
