@@ -284,6 +284,16 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   // 4. Seeds: the changed cells, and the spills a change may concern.
   std::vector<CellKey> seeds(changed.begin(), changed.end());
   std::vector<SheetArea> cleared_extents;  // at most one per sheet: largest row, largest column
+  const auto widen_cleared = [&](uint64_t sheet, CellRef corner) {
+    auto ext = std::find_if(cleared_extents.begin(), cleared_extents.end(),
+                            [&](const SheetArea& e) { return e.sheet == sheet; });
+    if (ext == cleared_extents.end()) {
+      cleared_extents.push_back({sheet, RangeRef{{0, 0}, corner}});
+    } else {
+      ext->area.end.row = std::max(ext->area.end.row, corner.row);
+      ext->area.end.col = std::max(ext->area.end.col, corner.col);
+    }
+  };
   std::vector<std::vector<CellRef>> nearby(workbook.sheets.size());
   // Per sheet, the box around all its spills: a change outside it (most
   // changes) needs no look at the spills one by one.
@@ -301,28 +311,10 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
         if (!(anchor == at) && area.contains(at)) seeds.push_back({key.sheet, anchor.row, anchor.col});
     }
     nearby[size_t(key.sheet)].push_back(at);
-    if (!sheet->cells.has_content(key.row, key.col)) {
-      auto ext = std::find_if(cleared_extents.begin(), cleared_extents.end(),
-                              [&](const SheetArea& e) { return e.sheet == key.sheet; });
-      if (ext == cleared_extents.end()) {
-        cleared_extents.push_back({key.sheet, RangeRef{{0, 0}, at}});
-      } else {
-        ext->area.end.row = std::max(ext->area.end.row, key.row);
-        ext->area.end.col = std::max(ext->area.end.col, key.col);
-      }
-    }
+    if (!sheet->cells.has_content(key.row, key.col)) widen_cleared(key.sheet, at);
   }
   // A cleared spill frees its area like a cleared cell.
-  for (const SheetArea& a : cleared_spills) {
-    auto ext = std::find_if(cleared_extents.begin(), cleared_extents.end(),
-                            [&](const SheetArea& e) { return e.sheet == a.sheet; });
-    if (ext == cleared_extents.end()) {
-      cleared_extents.push_back({a.sheet, RangeRef{{0, 0}, a.area.end}});
-    } else {
-      ext->area.end.row = std::max(ext->area.end.row, a.area.end.row);
-      ext->area.end.col = std::max(ext->area.end.col, a.area.end.col);
-    }
-  }
+  for (const SheetArea& a : cleared_spills) widen_cleared(a.sheet, a.area.end);
   // Refused spills just up and to the left of a change.
   for (size_t s = 0; s < nearby.size(); ++s)
     if (!nearby[s].empty()) add_blocked_nearby(*workbook.sheets[s], s, nearby[s], seeds);

@@ -24,7 +24,6 @@ class CriteriaRuns : public ThreeWays {
 protected:
   CriteriaRuns() : ThreeWays("runs") {}
 
-  std::string shown(uint32_t row, uint32_t col) const { return show(fast.wb.sheets[0]->value_at(row, col)); }
   uint64_t bits(uint32_t row, uint32_t col) const {
     const Value& v = fast.wb.sheets[0]->value_at(row, col);
     return v.is_number() ? std::bit_cast<uint64_t>(v.as_number()) : 0;

@@ -30,7 +30,6 @@ class NumberRuns : public ThreeWays {
 protected:
   NumberRuns() : ThreeWays("runs") {}
 
-  std::string shown(uint32_t row, uint32_t col) const { return show(fast.wb.sheets[0]->value_at(row, col)); }
   double number(uint32_t row, uint32_t col) const {
     const Value& v = fast.wb.sheets[0]->value_at(row, col);
     return v.is_number() ? v.as_number() : std::nan("");

@@ -67,6 +67,9 @@ protected:
   void recalculate_all(const std::string& what) {
     each_way([](ThreeWayBook& b) { recalculate_workbook(b.calc, b.wb); }, what);
   }
+  // A cell of the book read the short way, as shown.
+  std::string shown(uint32_t row, uint32_t col) const { return show(fast.wb.sheets[0]->value_at(row, col)); }
+
   // Each book recalculated in full its way, then the values of the block
   // rows x cols at A1 compared: for cycles, whose circular cells the
   // caller compares as it needs.
