@@ -352,7 +352,31 @@ Value RecalcRun::stored_value(const CellKey& key) const {
   }
   if (sheet->spills.empty()) return Value();
   const Value* spilled = sheet->spills.find({key.row, key.col});
-  return spilled ? *spilled : Value();
+  if (!spilled) return Value();
+  if (const RangeRef* own = own_old_spill(key.sheet); own && own->contains({key.row, key.col})) return Value();
+  return *spilled;
+}
+
+const RangeRef* RecalcRun::own_old_spill(uint64_t sheet) const {
+  if (chain.size() <= parked) return nullptr;
+  const CellKey& self = chain.back();
+  if (self.sheet != sheet) return nullptr;
+  if (!(self == own_spill_of_)) {
+    own_spill_of_ = self;
+    own_spill_ = nullptr;
+    const Sheet* s = book.sheet(size_t(sheet));
+    if (s && !s->spill_ranges.empty()) {
+      auto it = s->spill_ranges.find({self.row, self.col});
+      if (it != s->spill_ranges.end()) own_spill_ = &it->second;
+    }
+  }
+  return own_spill_;
+}
+
+bool RecalcRun::meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
+  if (s.spill_ranges.empty()) return false;
+  const RangeRef* own = own_old_spill(sheet);
+  return own && RangeRef::intersect(*own, norm).has_value();
 }
 
 Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
@@ -420,6 +444,10 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
   const uint64_t cells_in_range = range.rows() * range.cols();
   if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells)
     return array_of(read_range(sheet, range), range);
+  const Sheet* s = book.sheet(size_t(sheet));
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  // The reader's own old spill reads as empty to it alone.
+  if (s && meets_own_old_spill(sheet, *s, norm)) return array_of(read_range(sheet, range), range);
   const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
   if (!iterative) {
     auto it = range_reads_.find(key);
@@ -427,10 +455,8 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
       return it->second.array;
   }
   const uint64_t events = cycle_events;
-  const Sheet* s = book.sheet(size_t(sheet));
   Value array = cells_in_range >= kPatchedRangeMinCells && s && !spills.on_sheet(sheet)
-                    ? patched_read(sheet, *s, RangeRef::from_corners(range.start.row, range.start.col,
-                                                                      range.end.row, range.end.col))
+                    ? patched_read(sheet, *s, norm)
                     : array_of(read_range(sheet, range), range);
   // Keep the read only when every formula in it had its final value.
   if (iterative || unwinding || events != cycle_events || !array.is_array()) return array;
@@ -459,9 +485,10 @@ std::optional<uint64_t> RecalcRun::count_filled(uint64_t sheet, const RangeRef& 
   const Sheet* s = book.sheet(size_t(sheet));
   if (cells_in_range < kPatchedRangeMinCells || cells_in_range > kMaxEvalArrayCells || !s || spills.on_sheet(sheet))
     return std::nullopt;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (meets_own_old_spill(sheet, *s, norm)) return std::nullopt;
   uint64_t filled = 0;
-  const Value array = patched_read(
-      sheet, *s, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col), &filled);
+  const Value array = patched_read(sheet, *s, norm, &filled);
   if (array.is_array()) return filled;
   return array.is_empty() ? 0 : 1;  // an abandoned read, dropped anyway
 }
@@ -491,7 +518,7 @@ Value RecalcRun::patched_read(uint64_t sheet, const Sheet& s, const RangeRef& no
   if (it == patched_reads_.end()) {
     std::vector<Value> base(static_cast<size_t>(n));
     std::vector<CellRef> again;
-    layer_stored(s, norm, again, [&](uint32_t r, uint32_t c) -> Value& { return base[pos(r, c)]; });
+    layer_stored(sheet, s, norm, again, [&](uint32_t r, uint32_t c) -> Value& { return base[pos(r, c)]; });
     uint64_t fixed = 0;
     if (filled) {
       // Formula slots are still empty or hold an old spilled value, which
@@ -718,7 +745,8 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
 }
 
 template <class Slot>
-void RecalcRun::layer_stored(const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas, Slot&& slot) {
+void RecalcRun::layer_stored(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas,
+                             Slot&& slot) {
   // 1. Plain cells now, formula cells after (reading them may evaluate).
   for (const CellEntry e : s.cells.iter_range(norm)) {
     if (e.cell.formula) {
@@ -727,9 +755,12 @@ void RecalcRun::layer_stored(const Sheet& s, const RangeRef& norm, std::vector<C
       slot(e.row, e.col) = e.cell.value;
     }
   }
-  // 2. Old spilled values fill what the cell store leaves empty.
+  // 2. Old spilled values fill what the cell store leaves empty, but for
+  //    the reader's own old spill.
   if (!s.spills.empty()) {
+    const RangeRef* own = s.spill_ranges.empty() ? nullptr : own_old_spill(sheet);
     const auto fill = [&](const CellRef& at, const Value& v) {
+      if (own && own->contains(at)) return;
       Value& held = slot(at.row, at.col);
       if (held.is_empty()) held = v;
     };
@@ -740,7 +771,7 @@ void RecalcRun::layer_stored(const Sheet& s, const RangeRef& norm, std::vector<C
 template <class Slot>
 void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot) {
   std::vector<CellRef> formulas;
-  layer_stored(*s, norm, formulas, slot);
+  layer_stored(sheet, *s, norm, formulas, slot);
   // 3. Formula cells with their values of this pass.
   for (const CellRef& f : formulas) slot(f.row, f.col) = cell_value(sheet, f.row, f.col);
   // 4. This pass's spills win over everything else.

@@ -9,7 +9,8 @@
 //  - a cell covered by a spill recorded in this pass reads the spilled
 //    element, also before the write-back;
 //  - any other cell reads what the sheet stores (its value, else an old
-//    spilled value).
+//    spilled value), but for the old spill of the anchor whose formula is
+//    being evaluated: that formula reads its own old spill as empty.
 //
 // Each cell of the pass goes Waiting -> Open -> Done. A cell reached while
 // it is Open is a circular reference. Between iterations of iterative
@@ -893,7 +894,8 @@ private:
   // the range are added to `formulas`, in the cell store's order, their
   // slots left to the caller.
   template <class Slot>
-  void layer_stored(const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas, Slot&& slot);
+  void layer_stored(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas,
+                    Slot&& slot);
   // The last layer: this pass's spills over the range.
   template <class Slot> void layer_pass_spills(uint64_t sheet, const RangeRef& norm, Slot&& slot);
   // A large read on a sheet where no formula of the pass spilled, through
@@ -901,6 +903,21 @@ private:
   // in order.
   // With `filled`, also the number of its non-empty values.
   Value patched_read(uint64_t sheet, const Sheet& s, const RangeRef& norm, uint64_t* filled = nullptr);
+
+  // The old spill of the cell the innermost running evaluation computes,
+  // when that cell anchors one on sheet `sheet`; null otherwise. The
+  // evaluation computes that spill again, so its cells read as empty to it
+  // on every way of reading, as a full recalculation (which forgets every
+  // spill first) has them: an anchor's result never depends on what it
+  // spilled last time. The cells of the evaluations nested in it read the
+  // old spill as before (they read the anchor's spill, and run again when
+  // it changes). Kept for the last cell asked about: the areas stay put
+  // all pass. Calling thread only.
+  const RangeRef* own_old_spill(uint64_t sheet) const;
+  // Whether that old spill meets the range (corners in order).
+  bool meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
+  mutable CellKey own_spill_of_{UINT64_MAX, 0, 0};
+  mutable const RangeRef* own_spill_ = nullptr;
 
   // The extents reads are cut to (used_range, content_range), per sheet.
   std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);
@@ -915,7 +932,9 @@ private:
   // Large ranges are kept from their first read in a pass, while they fit
   // the bound (many lookups into one table then read it once): the values
   // of a pass do not change once computed, except through a new spill (the
-  // version) or between iterations (forget_range_reads).
+  // version) or between iterations (forget_range_reads). A read that meets
+  // the reader's own old spill (own_old_spill) is the reader's alone: it
+  // is neither kept nor taken from what was kept, nor patched.
   // A kept read is one shared array: every caller gets the same payload,
   // nothing is copied.
   struct RangeRead {
