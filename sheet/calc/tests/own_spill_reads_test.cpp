@@ -74,6 +74,7 @@ TEST_F(OwnSpillReads, AnAnchorRecalculatedReadsItsOldSpillAsEmpty) {
       {"=SEQUENCE(3)*D1+XLOOKUP(3,B2:B2000,A2:A2000,0)", "=D1+XLOOKUP(3,B2:B2000,A2:A2000,0)", "2|4|6"},
       {"=SEQUENCE(3)*D1+SUM(A2:C40000)", "=D1+SUM(A2:C40000)", "19|21|23"},
       {"=SEQUENCE(3)*D1+COUNTA(A2:C40000)", "=D1+COUNTA(A2:C40000)", "8|10|12"},
+      {"=SEQUENCE(3)*D1+SUM(B2:B1048576)", "=D1+SUM(B2:B1048576)", "2|4|6"},
       // The clipped area: TRIMRANGE sees column B empty.
       {"=SEQUENCE(3)*D1+COLUMNS(TRIMRANGE(A2:B6))", "=D1+B3", "3|5|7"},
       // A spill that grows, one that shrinks, one across two columns.
