@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -86,11 +87,14 @@ TEST_F(OwnSpillReads, AnAnchorRecalculatedReadsItsOldSpillAsEmpty) {
       // The same result as before: the readers keep what they read.
       {"=SEQUENCE(3)*MIN(D1,1)+B3", "=D1+B3", "1|2|3"},
   };
-  for (const unsigned workers : {1u, 8u}) {
+  // Iterative calculation keeps no range read: every read is made afresh.
+  for (const auto& [workers, iterative] : {std::pair{1u, false}, std::pair{8u, false}, std::pair{1u, true}}) {
     set_recalc_workers(workers);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.anchor) + " with " + std::to_string(workers) + " workers");
+      SCOPED_TRACE(std::string(c.anchor) + " with " + std::to_string(workers) + " workers" +
+                   (iterative ? ", iterative" : ""));
       Workbook wb;
+      wb.calc.iterative = iterative;
       CalcState calc;
       for (const auto& [row, col, text] : std::vector<std::tuple<uint32_t, uint32_t, std::string>>{
                {0, 3, "1"}, {1, 0, "1"}, {2, 0, "2"}, {3, 0, "3"}, {4, 2, "10"}, {6, 1, "x"}, {39999, 0, "1"},
