@@ -121,6 +121,35 @@ void BM_EditChainDown(benchmark::State& state) {
   state.counters["closure_cells"] = double(w->calc.last_eval_count);
 }
 
+// 1,000 anchors `=SEQUENCE(10)*$D$1` down column B, one every ten rows,
+// and beside every row of their spills `=B{i}*2` in column A, left of what
+// it reads (so that no read of a spill is ruled out as one of the reader's
+// own by position alone); then D1 edited again and again. Each edit
+// evaluates the anchors, then every reader of their changed spills.
+void BM_EditSpillReaders(benchmark::State& state) {
+  static std::unique_ptr<Window> w;
+  const uint32_t anchors = smoke() ? 100 : 1000;
+  if (!w) {
+    install_default_formula_language();
+    w = std::make_unique<Window>();
+    Sheet& sheet = *w->wb.sheet_mut(0);
+    sheet.put_value(0, 3, Value::number(1));
+    for (uint32_t k = 0; k < anchors; ++k)
+      sheet.cells.put(k * 10, 1, Cell::from_formula(Formula::parse_input("=SEQUENCE(10)*$D$1")));
+    for (uint32_t r = 0; r < anchors * 10; ++r)
+      sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=B" + std::to_string(r + 1) + "*2")));
+    recalculate_workbook(w->calc, w->wb);
+  }
+  const CellKey changed{0, 0, 3};
+  bool flip = false;
+  for (auto _ : state) {
+    w->wb.sheet_mut(0)->put_value(0, 3, Value::number(flip ? 1.0 : 2.0));
+    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
+    flip = !flip;
+  }
+  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+}
+
 // 10,000 exact VLOOKUPs of keys spread over a table of 100,000 rows × 5
 // columns (`tavix-bench generate lookups`), recalculated fully on fresh
 // copies.
@@ -198,5 +227,6 @@ BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditChainDown)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_EditSpillReaders)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 BENCHMARK_MAIN();

@@ -353,14 +353,18 @@ Value RecalcRun::stored_value(const CellKey& key) const {
   if (sheet->spills.empty()) return Value();
   const Value* spilled = sheet->spills.find({key.row, key.col});
   if (!spilled) return Value();
-  if (const RangeRef* own = own_old_spill(key.sheet); own && own->contains({key.row, key.col})) return Value();
+  const CellRef at{key.row, key.col};
+  if (const RangeRef* own = own_old_spill(key.sheet, at); own && own->contains(at)) return Value();
   return *spilled;
 }
 
-const RangeRef* RecalcRun::own_old_spill(uint64_t sheet) const {
+const RangeRef* RecalcRun::own_old_spill(uint64_t sheet, CellRef last) const {
   if (chain.size() <= parked) return nullptr;
   const CellKey& self = chain.back();
-  if (self.sheet != sheet) return nullptr;
+  // A spill lies right of and below its anchor: a read ending above or
+  // left of the reader meets none of the reader's (most reads of other
+  // spills), with no look at the spill areas.
+  if (self.sheet != sheet || last.row < self.row || last.col < self.col) return nullptr;
   if (!(self == own_spill_of_)) {
     own_spill_of_ = self;
     own_spill_ = nullptr;
@@ -375,7 +379,7 @@ const RangeRef* RecalcRun::own_old_spill(uint64_t sheet) const {
 
 bool RecalcRun::meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
   if (s.spill_ranges.empty()) return false;
-  const RangeRef* own = own_old_spill(sheet);
+  const RangeRef* own = own_old_spill(sheet, norm.end);
   return own && RangeRef::intersect(*own, norm).has_value();
 }
 
@@ -758,7 +762,7 @@ void RecalcRun::layer_stored(uint64_t sheet, const Sheet& s, const RangeRef& nor
   // 2. Old spilled values fill what the cell store leaves empty, but for
   //    the reader's own old spill.
   if (!s.spills.empty()) {
-    const RangeRef* own = s.spill_ranges.empty() ? nullptr : own_old_spill(sheet);
+    const RangeRef* own = s.spill_ranges.empty() ? nullptr : own_old_spill(sheet, norm.end);
     const auto fill = [&](const CellRef& at, const Value& v) {
       if (own && own->contains(at)) return;
       Value& held = slot(at.row, at.col);

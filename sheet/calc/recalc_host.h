@@ -905,7 +905,8 @@ private:
   Value patched_read(uint64_t sheet, const Sheet& s, const RangeRef& norm, uint64_t* filled = nullptr);
 
   // The old spill of the cell the innermost running evaluation computes,
-  // when that cell anchors one on sheet `sheet`; null otherwise. The
+  // when that cell anchors one on sheet `sheet` that a read ending at
+  // `last` (its bottom-right cell) may meet; null otherwise. The
   // evaluation computes that spill again, so its cells read as empty to it
   // on every way of reading, as a full recalculation (which forgets every
   // spill first) has them: an anchor's result never depends on what it
@@ -913,7 +914,7 @@ private:
   // old spill as before (they read the anchor's spill, and run again when
   // it changes). Kept for the last cell asked about: the areas stay put
   // all pass. Calling thread only.
-  const RangeRef* own_old_spill(uint64_t sheet) const;
+  const RangeRef* own_old_spill(uint64_t sheet, CellRef last) const;
   // Whether that old spill meets the range (corners in order).
   bool meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
   mutable CellKey own_spill_of_{UINT64_MAX, 0, 0};
