@@ -399,8 +399,8 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
 TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
   constexpr uint32_t kRows = 40;
   // Column by column (B onwards) for row i: runs that form (moved single
-  // cells, a repeat, another sheet, a chain read downwards) and formulas
-  // that must not form one (absolute and mixed rows, ranges, volatile).
+  // cells, a repeat, another sheet, a chain read downwards, a window) and
+  // formulas that must not form one (absolute and mixed rows, volatile).
   auto text = [](uint32_t col, uint32_t i) -> std::string {
     const std::string r = std::to_string(i), up = std::to_string(i > 1 ? i - 1 : 1), down = std::to_string(i + 1);
     switch (col) {
