@@ -722,5 +722,66 @@ TEST_F(GraphBuildTest, WindowRunsAnswerAsOneRecordPerCell) {
   }
 }
 
+// The checker the graph tests lean on sees each kind of damage to a run of
+// windows.
+TEST_F(GraphBuildTest, CheckerSeesDamagedWindowRuns) {
+  Workbook wb = book(1);
+  FormulaShapes shapes;
+  for (uint32_t r = 0; r < 10; ++r) {
+    wb.sheet_mut(0)->put_value(r, 0, Value::number(r));
+    const CellRef at{r, 3};
+    wb.sheet_mut(0)->cells.put(r, 3, Cell::from_formula(formula_from_file(rows_of("SUM(A{0}:B{2})", r + 1), at, &shapes)));
+  }
+  const CellKey d1{0, 0, 3};
+  struct Case {
+    const char* damage;
+    void (*apply)(CalcState&);
+    const char* said;  // part of the fault named
+  };
+  const Case cases[] = {
+      {"a span of another height",
+       [](CalcState& c) {
+         SpanIndex<ShiftSpan>& index = *c.shift_spans.find(ColumnKey{0, 0});
+         index.remove(ShiftSpan{0, 11, 2, {0, 0, 3}});
+         index.add(ShiftSpan{0, 11, 1, {0, 0, 3}});
+       },
+       "no run reads"},
+      {"the span of the window's second column lost",
+       [](CalcState& c) {
+         c.shift_spans.find(ColumnKey{0, 1})->remove(ShiftSpan{0, 11, 2, {0, 0, 3}});
+         c.dirty_columns.insert(ColumnKey{0, 1});  // as a removal leaves it
+       },
+       "not live"},
+      {"a run reading 65 columns",
+       [](CalcState& c) {
+         c.formula_runs.find(ColumnKey{0, 3})->front().refs.ranges = {SheetRange{RangeRef::from_corners(0, 0, 2, 64), 0}};
+       },
+       "no run may read"},
+      {"a run reading past the last row",
+       [](CalcState& c) {
+         c.formula_runs.find(ColumnKey{0, 3})->front().refs.ranges = {
+             SheetRange{RangeRef::from_corners(kMaxRow - 4, 0, kMaxRow - 2, 1), 0}};
+       },
+       "past the last row"},
+  };
+  {
+    CalcState calc;
+    build_dependencies(calc, wb);
+    const FormulaRun* run = find_run(calc, d1);
+    ASSERT_TRUE(run != nullptr);
+    ASSERT_EQ(run->last_row, 9u);
+    expect_sound(calc);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    CalcState calc;
+    build_dependencies(calc, wb);
+    c.apply(calc);
+    auto ok = check_graph_invariants(calc, GraphCheck::Any);
+    ASSERT_FALSE(ok.has_value());
+    EXPECT_NE(ok.error().find(c.said), std::string::npos) << ok.error();
+  }
+}
+
 }  // namespace
 }  // namespace tavix
