@@ -508,10 +508,10 @@ bool rows_move_with_anchor(const FormulaExpr& shape) {
 
 // The runs of a build (FormulaRun): per column, the run still open grows
 // while the next row down holds the same shape and reads the same single
-// cells and short ranges (run_can_read) moved one row down. Checking what each cell actually reads (not
-// only its shape) keeps every answer of the graph what one record per cell
-// would give: a cell whose reads fall off the sheet, or an absolute
-// reference, simply ends the run.
+// cells and short ranges (run_can_read) moved one row down. Checking what
+// each cell actually reads (not only its shape) keeps every answer of the
+// graph what one record per cell would give: a cell whose reads fall off
+// the sheet, or an absolute reference, simply ends the run.
 class RunGatherer {
 public:
   RunGatherer(CalcState& calc, BulkSpans& bulk) noexcept : calc_(calc), bulk_(bulk) {}
