@@ -180,8 +180,7 @@ FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row) {
   return refs;
 }
 
-bool run_can_read(const RangeRef& range) noexcept {
-  if (range.start == range.end) return true;
+bool run_can_read_area(const RangeRef& range) noexcept {
   return range.start.row <= range.end.row && range.start.col <= range.end.col &&
          range.end.col - range.start.col <= 63 && !reads_clipped_area(range);
 }

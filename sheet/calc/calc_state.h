@@ -563,8 +563,12 @@ FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row);
 // Whether a run may read the range (corners in order, as the reference
 // collector gives them): a single cell, or at most 64 columns that the
 // evaluation never clips (reads_clipped_area). A wider range, or one whose
-// readers must follow the used range, keeps its cells as records.
-bool run_can_read(const RangeRef& range) noexcept;
+// readers must follow the used range, keeps its cells as records. A
+// single cell, by far the most common read, is answered inline.
+bool run_can_read_area(const RangeRef& range) noexcept;
+inline bool run_can_read(const RangeRef& range) noexcept {
+  return range.start == range.end || run_can_read_area(range);
+}
 
 // Calls f(column, span) for every ShiftSpan the run of column `col` keeps
 // (invariant 5), in the order of its ranges and their columns; a range
