@@ -180,6 +180,11 @@ FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row) {
   return refs;
 }
 
+bool run_can_read_area(const RangeRef& range) noexcept {
+  return range.start.row <= range.end.row && range.start.col <= range.end.col &&
+         range.end.col - range.start.col <= 63 && !reads_clipped_area(range);
+}
+
 const FormulaRun* find_run(const CalcState& calc, const CellKey& cell) noexcept {
   const std::vector<FormulaRun>* runs = calc.formula_runs.find(ColumnKey{cell.sheet, cell.col});
   if (!runs) return nullptr;
@@ -372,10 +377,12 @@ std::expected<void, std::string> check_graph_invariants(const CalcState& calc, G
         if (row == run.last_row) break;
       }
       for (const SheetRange& r : run.refs.ranges) {
-        if (r.range.start != r.range.end) return std::unexpected("run at " + key_text(first) + " reads a range");
-        ++want_shifts[{ColumnKey{r.sheet, r.range.start.col},
-                       ShiftSpan{r.range.start.row, r.range.start.row + extra, first}}];
+        if (!run_can_read(r.range))
+          return std::unexpected("run at " + key_text(first) + " reads a range no run may read");
+        if (uint64_t(r.range.end.row) + extra > kMaxRow)
+          return std::unexpected("run at " + key_text(first) + " reads past the last row");
       }
+      for_each_run_span(col, run, [&](const ColumnKey& at, const ShiftSpan& s) { ++want_shifts[{at, s}]; });
     }
   }
   if (in_runs != calc.run_cells) return std::unexpected("run_cells does not count the runs' cells");

@@ -34,12 +34,15 @@
 //     after sheets are inserted, deleted or moved, or the workbook is
 //     replaced, the graph is stale until build_dependencies runs again.
 //  5. Every run of `formula_runs` (a column of cells sharing one shape)
-//     reads single cells only, and each cell P it reads at its first row
-//     is the first of a live ShiftSpan (P's rows for the run's length,
-//     the run's first cell) in the shift index of P's column; nothing else
-//     is in the shift indexes. A run's cells are in no other record;
-//     `run_cells` counts them. The shift indexes are compacted and named
-//     in `dirty_columns` like the column indexes.
+//     reads single cells and ranges of at most 64 columns that no
+//     evaluation clips (run_can_read), and for each range it reads at its
+//     first row, rows r1..r2, and each column of that range, a live
+//     ShiftSpan (rows r1 to r2 plus the run's length, height r2 - r1, the
+//     run's first cell) is in the shift index of that column
+//     (for_each_run_span); nothing else is in the shift indexes. A run's
+//     cells are in no other record; `run_cells` counts them. The shift
+//     indexes are compacted and named in `dirty_columns` like the column
+//     indexes.
 //
 // Memory: a million simple formulas must fit in a few hundred bytes each,
 // so the maps are open-addressing tables (one control byte per slot) and
@@ -133,16 +136,35 @@ struct AreaSpan {
 };
 
 // Rows first_row..last_row of one column, read by a run of formula cells
-// (FormulaRun) one row apart: row first_row + k is read by `first_reader`
-// moved k rows down. Ordered by first_row, last_row, first_reader.
+// (FormulaRun) one row apart: `first_reader` moved k rows down reads rows
+// first_row + k .. first_row + k + height (height 0: the one cell
+// first_row + k), so last_row is first_row + height plus the run's length
+// less one, and row r is read by the readers k from r - first_row - height
+// to r - first_row that the run holds (shift_readers). Ordered by
+// first_row, last_row, height, first_reader.
 struct ShiftSpan {
   uint32_t first_row = 0;
   uint32_t last_row = 0;
+  uint32_t height = 0;
   CellKey first_reader;
 
   friend bool operator==(const ShiftSpan&, const ShiftSpan&) = default;
   friend auto operator<=>(const ShiftSpan&, const ShiftSpan&) = default;
 };
+
+// The readers of a shift span's rows lo..hi (inside the span), as the
+// rows first..last that its run's cells go down from `first_reader`: the
+// cells k whose rows first_row + k .. first_row + k + height meet lo..hi.
+struct ShiftReaders {
+  uint32_t first = 0;
+  uint32_t last = 0;
+};
+constexpr ShiftReaders shift_readers(const ShiftSpan& s, uint32_t lo, uint32_t hi) noexcept {
+  const uint32_t extra = s.last_row - s.first_row - s.height;  // the run's length less one
+  const uint32_t k_first = lo - s.first_row > s.height ? lo - s.first_row - s.height : 0;
+  const uint32_t k_last = std::min(hi - s.first_row, extra);
+  return ShiftReaders{s.first_reader.row + k_first, s.first_reader.row + k_last};
+}
 
 extern template class SpanIndex<ColumnSpan>;
 extern template class SpanIndex<AreaSpan>;
@@ -524,10 +546,11 @@ struct FormulaRefs {
 };
 
 // Rows first_row..last_row of one column hold formula cells sharing one
-// shape whose reads are single cells that move with the row: the cell k
-// rows below first_row reads `refs` moved k rows down (run_refs_at). A
-// column of a million =A{i}*2+1 is one run and one ShiftSpan instead of a
-// million records and a million dependent sets.
+// shape whose reads are single cells and short ranges that move with the
+// row: the cell k rows below first_row reads `refs` moved k rows down
+// (run_refs_at). A column of a million =A{i}*2+1 is one run and one
+// ShiftSpan instead of a million records and a million dependent sets; a
+// column of =SUM(A{i}:C{i+99}) is one run and three ShiftSpans.
 struct FormulaRun {
   uint32_t first_row = 0;
   uint32_t last_row = 0;
@@ -536,6 +559,32 @@ struct FormulaRun {
 
 // What the cell `row` of the run reads.
 FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row);
+
+// Whether a run may read the range (corners in order, as the reference
+// collector gives them): a single cell, or at most 64 columns that the
+// evaluation never clips (reads_clipped_area). A wider range, or one whose
+// readers must follow the used range, keeps its cells as records. A
+// single cell, by far the most common read, is answered inline.
+bool run_can_read_area(const RangeRef& range) noexcept;
+inline bool run_can_read(const RangeRef& range) noexcept {
+  return range.start == range.end || run_can_read_area(range);
+}
+
+// Calls f(column, span) for every ShiftSpan the run of column `col` keeps
+// (invariant 5), in the order of its ranges and their columns; a range
+// read twice gives its spans twice.
+template <class F>
+void for_each_run_span(const ColumnKey& col, const FormulaRun& run, F&& f) {
+  const CellKey first{col.sheet, run.first_row, col.col};
+  const uint32_t extra = run.last_row - run.first_row;
+  for (const SheetRange& r : run.refs.ranges) {
+    const ShiftSpan span{r.range.start.row, r.range.end.row + extra, r.range.end.row - r.range.start.row, first};
+    for (uint32_t c = r.range.start.col;; ++c) {
+      f(ColumnKey{r.sheet, c}, span);
+      if (c == r.range.end.col) break;
+    }
+  }
+}
 
 // --- the state
 

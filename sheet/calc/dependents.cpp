@@ -6,9 +6,14 @@ namespace tavix {
 
 namespace {
 
-// The cell of a run that reads `row` through the span.
-CellKey shifted_reader(const ShiftSpan& s, uint32_t row) noexcept {
-  return CellKey{s.first_reader.sheet, s.first_reader.row + (row - s.first_row), s.first_reader.col};
+// The cells of a run that read any of rows lo..hi of the span's column
+// through it, appended to `out` (lo..hi inside the span's rows).
+void append_shifted_readers(const ShiftSpan& s, uint32_t lo, uint32_t hi, std::vector<CellKey>& out) {
+  const ShiftReaders k = shift_readers(s, lo, hi);
+  for (uint32_t row = k.first;; ++row) {
+    out.push_back(CellKey{s.first_reader.sheet, row, s.first_reader.col});
+    if (row == k.last) break;
+  }
 }
 
 // direct_dependents for a walk that meets cell after cell of one column:
@@ -36,7 +41,7 @@ public:
         if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
       });
     }
-    if (shifts_) shifts_->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
+    if (shifts_) shifts_->query(row, row, [&](const ShiftSpan& s) { append_shifted_readers(s, row, row, out); });
   }
 
 private:
@@ -100,13 +105,9 @@ void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& giv
     });
   }
 
-  // A run reads one cell of the band per row it shares with it.
+  // The cells of a run whose rows of the span's column meet the band.
   auto take_shifted = [&](const ShiftSpan& s) {
-    const uint32_t last = std::min(s.last_row, r.end.row);
-    for (uint32_t row = std::max(s.first_row, r.start.row);; ++row) {
-      out.push_back(shifted_reader(s, row));
-      if (row == last) break;
-    }
+    append_shifted_readers(s, std::max(s.first_row, r.start.row), std::min(s.last_row, r.end.row), out);
   };
   if (calc.shift_spans.size() < cols) {
     for (const auto& slot : calc.shift_spans) {

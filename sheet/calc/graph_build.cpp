@@ -356,18 +356,14 @@ namespace {
 // Adds (or with `add` false removes) the shift spans of the run held by
 // column `col` and marks their indexes dirty.
 void change_shift_spans(CalcState& calc, const ColumnKey& col, const FormulaRun& run, bool add) {
-  const CellKey first{col.sheet, run.first_row, col.col};
-  const uint32_t extra = run.last_row - run.first_row;
-  for (const SheetRange& r : run.refs.ranges) {
-    const ColumnKey key{r.sheet, r.range.start.col};
-    const ShiftSpan span{r.range.start.row, r.range.start.row + extra, first};
+  for_each_run_span(col, run, [&](const ColumnKey& key, const ShiftSpan& span) {
     if (add) {
       calc.shift_spans.try_emplace(key).first->add(span);
     } else if (auto* index = calc.shift_spans.find(key)) {
       index->remove(span);
     }
     calc.dirty_columns.insert(key);
-  }
+  });
 }
 
 // Takes the cell out of its run, leaving the rows above and below it as
@@ -481,7 +477,8 @@ namespace {
 // Whether everything the shape reads is a single cell or area whose rows
 // are all relative, and nothing else decides what it reads: no name, no
 // table reference, no bounding `:`, no SUMIF/AVERAGEIF (volatile shapes
-// open no run).
+// open no run). Such a shape read one row further down reads its areas one
+// row further down, each of the same size.
 bool rows_move_with_anchor(const FormulaExpr& shape) {
   bool moves = true;
   for_each_node(shape, [&](const FormulaExpr& e) {
@@ -511,19 +508,19 @@ bool rows_move_with_anchor(const FormulaExpr& shape) {
 
 // The runs of a build (FormulaRun): per column, the run still open grows
 // while the next row down holds the same shape and reads the same single
-// cells moved one row down. Checking what each cell actually reads (not
-// only its shape) keeps every answer of the graph what one record per cell
-// would give: a cell whose reads fall off the sheet, or an absolute
-// reference, simply ends the run.
+// cells and short ranges (run_can_read) moved one row down. Checking what
+// each cell actually reads (not only its shape) keeps every answer of the
+// graph what one record per cell would give: a cell whose reads fall off
+// the sheet, or an absolute reference, simply ends the run.
 class RunGatherer {
 public:
   RunGatherer(CalcState& calc, BulkSpans& bulk) noexcept : calc_(calc), bulk_(bulk) {}
 
   // True when the cell, a shape read where it was anchored, joined the open
   // run of its column without its reads being collected: the run's shape
-  // reads single cells whose rows all move with the anchor, so the cell
-  // reads the run's first reads moved down, as `take` would find them, as
-  // long as none of them passes the last row (where rows wrap).
+  // reads single cells and areas whose rows all move with the anchor, so
+  // the cell reads the run's first reads moved down, as `take` would find
+  // them, as long as none of them passes the last row (where rows wrap).
   bool extend(const CellKey& key, const FormulaExpr* shape) {
     Open* open = open_.find(ColumnKey{key.sheet, key.col});
     if (!open || !open->shiftable || open->shape != shape || open->run.last_row + 1 != key.row) return false;
@@ -541,7 +538,7 @@ public:
             std::span<const SheetRange> ranges) {
     if (!shape || is_volatile) return false;
     for (const SheetRange& r : ranges)
-      if (r.range.start != r.range.end) return false;
+      if (!run_can_read(r.range)) return false;
     const ColumnKey col{key.sheet, key.col};
     auto [open, fresh] = open_.try_emplace(col);
     // What the graph keeps of a run is only what its cells read, so a cell
@@ -594,12 +591,10 @@ private:
       record_dependencies(calc_, CellKey{col.sheet, run.first_row, col.col}, std::move(run.refs), &bulk_);
       return;
     }
-    const uint32_t extra = run.last_row - run.first_row;
-    const CellKey first{col.sheet, run.first_row, col.col};
-    for (const SheetRange& r : run.refs.ranges)
-      bulk_.shifts.try_emplace(ColumnKey{r.sheet, r.range.start.col})
-          .first->push_back(ShiftSpan{r.range.start.row, r.range.start.row + extra, first});
-    calc_.run_cells += uint64_t(extra) + 1;
+    for_each_run_span(col, run, [&](const ColumnKey& key, const ShiftSpan& span) {
+      bulk_.shifts.try_emplace(key).first->push_back(span);
+    });
+    calc_.run_cells += uint64_t(run.last_row - run.first_row) + 1;
     calc_.formula_runs.try_emplace(col).first->push_back(std::move(run));
   }
 
@@ -754,8 +749,9 @@ struct SplitCell {
   uint32_t columns = 0;
   uint32_t first_sheet = 0;
   uint32_t sheets = 0;
-  // Volatile, or reading a range of more than one cell: such a cell never
-  // joins a run, so the worker gathered its spans already.
+  // Volatile, or reading a range no run may read (run_can_read): such a
+  // cell never joins a run, so the worker gathered its spans already. The
+  // others join or open a run in the walk and gather nothing here.
   bool definite = false;
   bool clipped = false;  // reads_clipped_area of one of its ranges
 };
@@ -783,8 +779,8 @@ constexpr size_t kScoutSlots = 16;
 
 // Goes through the slice's bands: every formula cell's tree and, unless it
 // looks like the next cell of a run (the same shape at its own anchor, one
-// row below a cell whose reads are single cells and not volatile), its
-// reads collected and split. Reads the workbook only.
+// row below a cell whose reads a run may keep and that is not volatile),
+// its reads collected and split. Reads the workbook only.
 void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSlice& out) {
   out.met.reserve(out.blocks);
   struct Last {
@@ -839,15 +835,20 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
       }
       ranges.clear();
       const bool is_volatile = collect_into(*root, workbook, m.sheet, anchor, ranges);
-      const bool single = std::all_of(ranges.begin(), ranges.end(),
-                                      [](const SheetRange& r) { return r.range.start == r.range.end; });
-      *before = Last{m.row, root, at_cell && single && !is_volatile};
+      const bool runnable =
+          std::all_of(ranges.begin(), ranges.end(), [](const SheetRange& r) { return run_can_read(r.range); });
+      *before = Last{m.row, root, at_cell && runnable && !is_volatile};
       m.split = uint32_t(out.split.size());
       SplitCell& c = out.split.emplace_back();
       c.refs.is_volatile = is_volatile;
       for (const SheetRange& r : ranges) c.refs.ranges.push_back(r);
-      c.definite = is_volatile || !single;
+      c.definite = is_volatile || !runnable;
       c.clipped = std::any_of(ranges.begin(), ranges.end(), [](const SheetRange& r) { return reads_clipped_area(r.range); });
+      if (!c.definite) {
+        // It joins or opens a run, whose spans its walk gathers.
+        out.met.push_back(m);
+        continue;
+      }
       classify_into(ranges, split);
       c.first_cell = uint32_t(out.cells.size());
       c.cells = uint32_t(split.cells.size());
@@ -988,8 +989,8 @@ public:
     SplitCell& s = slice.split[m.split];
     const bool at_cell = m.anchor.row == key.row && m.anchor.col == key.col;
     if (at_cell && runs_.extend(key, m.tree)) {
-      // A run goes on only over cells whose reads are single cells (what
-      // its first cell read, moved down): never a cell the worker took as
+      // A run goes on only over cells whose reads a run may keep (what its
+      // first cell read, moved down): never a cell the worker took as
       // definite, whose spans it gathered already.
       assert(!s.definite);
       ++seen_;
@@ -998,8 +999,12 @@ public:
     }
     ++seen_;
     if (pass_ && evaluated(key)) pass_->cells.add(key, m.tree, m.anchor, m.array);
-    // take refuses a definite cell, changing nothing: it is not asked.
-    if (!s.definite && runs_.take(key, m.tree, at_cell, false, std::span(s.refs.ranges.begin(), s.refs.ranges.size()))) {
+    // take refuses a definite cell, changing nothing: it is not asked. It
+    // takes every other one (which has no spans in the slice).
+    if (!s.definite) {
+      [[maybe_unused]] const bool taken =
+          runs_.take(key, m.tree, at_cell, false, std::span(s.refs.ranges.begin(), s.refs.ranges.size()));
+      assert(taken);
       size_tables();
       return;
     }

@@ -399,8 +399,8 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
 TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
   constexpr uint32_t kRows = 40;
   // Column by column (B onwards) for row i: runs that form (moved single
-  // cells, a repeat, another sheet, a chain read downwards) and formulas
-  // that must not form one (absolute and mixed rows, ranges, volatile).
+  // cells, a repeat, another sheet, a chain read downwards, a window) and
+  // formulas that must not form one (absolute and mixed rows, volatile).
   auto text = [](uint32_t col, uint32_t i) -> std::string {
     const std::string r = std::to_string(i), up = std::to_string(i > 1 ? i - 1 : 1), down = std::to_string(i + 1);
     switch (col) {
@@ -558,6 +558,228 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A pattern's text for the formula of A1 row i: each "{k}" becomes row
+// i + k.
+std::string rows_of(std::string_view pattern, uint32_t i) {
+  std::string out;
+  for (size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern[at] != '{') {
+      out += pattern[at];
+      continue;
+    }
+    const size_t end = pattern.find('}', at);
+    out += std::to_string(int64_t(i) + std::stoll(std::string(pattern.substr(at + 1, end - at - 1))));
+    at = end;
+  }
+  return out;
+}
+
+// Every answer the graph gives about the cells of the block (sheets x rows
+// x columns), `built` against `plain`: formula cells, direct dependents,
+// precedents, the dependents of a few ranges and the closure from every
+// cell.
+void expect_same_answers(const CalcState& built, const CalcState& plain, uint64_t sheets, uint32_t rows,
+                         uint32_t cols, const std::string& when) {
+  SCOPED_TRACE(when);
+  auto sorted = [](std::vector<CellKey> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  auto shown = [](const std::vector<SheetRange>& v) {
+    std::vector<std::string> out;
+    for (const SheetRange& r : v) out.push_back(show(r));
+    return out;
+  };
+  EXPECT_EQ(formula_cell_count(built), formula_cell_count(plain));
+  for (uint64_t sheet = 0; sheet < sheets; ++sheet) {
+    for (uint32_t row = 0; row < rows; ++row) {
+      for (uint32_t col = 0; col < cols; ++col) {
+        const CellKey k{sheet, row, col};
+        SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{row, col}.to_a1()));
+        EXPECT_EQ(is_formula_cell(built, k), is_formula_cell(plain, k));
+        EXPECT_EQ(trace_dependents(built, sheet, row, col), trace_dependents(plain, sheet, row, col));
+        EXPECT_EQ(shown(formula_precedents(built, k)), shown(formula_precedents(plain, k)));
+        EXPECT_EQ(sorted(dependent_closure(built, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
+      }
+    }
+    for (const RangeRef r : {RangeRef{{0, 0}, {rows, 1}}, RangeRef{{6, 0}, {6, 0}}, RangeRef{{4, 0}, {12, 9}},
+                             RangeRef{{9, 2}, {30, 5}}, RangeRef{{0, 0}, {kMaxRow, kMaxCol}}}) {
+      std::vector<CellKey> a, b;
+      range_dependents(built, sheet, r, a);
+      range_dependents(plain, sheet, r, b);
+      EXPECT_EQ(sorted(a), sorted(b)) << r.to_a1();
+    }
+  }
+}
+
+// Columns of windows (ranges whose rows move with the row) are kept as
+// runs wherever a run can say what each of their cells reads, and stay
+// records where it cannot; either way every answer of the graph is the one
+// a record per cell gives, after the build and after cells in, at the ends
+// of and next to the runs change.
+TEST_F(GraphBuildTest, WindowRunsAnswerAsOneRecordPerCell) {
+  struct Column {
+    const char* pattern;
+    bool run;  // whether the column is kept as one run
+  };
+  // Column B onwards, rows 6 to 35, over numbers in A and in S2!A:C.
+  const Column columns[] = {
+      {"SUM(A{0}:A{4})", true},               // B: a window below the row
+      {"SUM(A{-2}:A{2})+A{0}", true},         // C: around it, with a cell inside
+      {"SUM(A{0}:B{1})*2", true},             // D: two columns, one of formulas
+      {"SUM(E{-3}:E{-1})", true},             // E: its own column above: a chain
+      {"SUM(F{-1}:F{1})", true},              // F: a window over its own cell
+      {"SUM(S2!A{0}:C{3})+S2!B{-5}", true},   // G: another sheet, three columns
+      {"SUM(A{0}:BL{0})", true},              // H: 64 columns
+      {"SUM(A{0}:BM{0})", false},             // I: 65 columns
+      {"SUM(A$1:A{0})", false},               // J: a fixed first row
+      {"SUM(A{0}:A{20000})", false},          // K: an area the evaluation clips
+      {"SUM(A:A)-A{0}", false},               // L: a whole column
+      {"SUM(A{2}:A{0})+SUM(A{1}:A{1})", true},  // M: corners swapped, a one-cell area
+  };
+  constexpr uint32_t kFirst = 5;  // 0-based rows of the formulas
+  constexpr uint32_t kRows = 30;
+  const uint32_t cols = uint32_t(std::size(columns)) + 1;
+  Workbook shared = book(2), own = book(2);
+  FormulaShapes shapes;
+  for (Workbook* wb : {&shared, &own}) {
+    for (uint32_t r = 0; r < kFirst + kRows + 6; ++r) {
+      wb->sheet_mut(0)->put_value(r, 0, Value::number(r + 1));
+      for (uint32_t c = 0; c < 3; ++c) wb->sheet_mut(1)->put_value(r, c, Value::number(2 * r + c));
+    }
+  }
+  for (uint32_t r = kFirst; r < kFirst + kRows; ++r) {
+    for (uint32_t c = 1; c < cols; ++c) {
+      const std::string text = rows_of(columns[c - 1].pattern, r + 1);
+      shared.sheet_mut(0)->cells.put(r, c, Cell::from_formula(formula_from_file(text, CellRef{r, c}, &shapes)));
+      own.sheet_mut(0)->cells.put(r, c, Cell::from_formula(formula_from_file(text)));
+    }
+  }
+  CalcState runs, typed;
+  build_dependencies(runs, shared);
+  build_dependencies(typed, own);
+  CalcState plain = record_per_cell(own);
+  expect_sound(runs);
+  expect_sound(typed);
+  for (uint32_t c = 1; c < cols; ++c) {
+    SCOPED_TRACE(columns[c - 1].pattern);
+    for (const CalcState* built : {&runs, &typed}) {
+      const FormulaRun* run = find_run(*built, CellKey{0, kFirst + 10, c});
+      EXPECT_EQ(run != nullptr, columns[c - 1].run);
+      if (run) {
+        EXPECT_EQ(run->first_row, kFirst);
+        EXPECT_EQ(run->last_row, kFirst + kRows - 1);
+      }
+    }
+  }
+  const uint32_t rows = kFirst + kRows + 4;
+  expect_same_answers(runs, plain, 2, rows, cols + 1, "shared shapes, after the build");
+  expect_same_answers(typed, plain, 2, rows, cols + 1, "a tree per cell, after the build");
+
+  // Formulas in, at both ends of and just past the runs change, or go.
+  struct Change {
+    uint32_t row, col;
+    std::string_view input;
+  };
+  const Change changes[] = {{kFirst, 1, "=SUM(A1:A3)"},
+                            {kFirst + kRows - 1, 1, "4"},
+                            {kFirst + 12, 1, ""},
+                            {kFirst + 13, 1, "=SUM(A19:A23)"},  // the shape again, as a record
+                            {kFirst + kRows, 1, "=SUM(A36:A40)"},
+                            {kFirst + 9, 4, "=SUM(A1:A2)"},
+                            {kFirst + 3, 5, "=F9"},
+                            {kFirst + 20, 7, "=SUM(A26:BL26)"},
+                            {kFirst + 1, 6, "=S2!A1"}};
+  for (const Change& c : changes) {
+    const CellKey k{0, c.row, c.col};
+    for (Workbook* wb : {&shared, &own}) {
+      if (c.input.empty()) {
+        wb->sheet_mut(0)->cells.remove(c.row, c.col);
+      } else {
+        put(*wb, 0, CellRef{c.row, c.col}.to_a1(), c.input);
+      }
+    }
+    update_formula_dependencies(runs, shared, k);
+    update_formula_dependencies(typed, own, k);
+    update_formula_dependencies(plain, own, k);
+    compact_span_indexes(runs);
+    compact_span_indexes(typed);
+    compact_span_indexes(plain);
+    expect_sound(runs);
+    expect_sound(typed);
+    const std::string when = "after changing " + CellRef{c.row, c.col}.to_a1();
+    expect_same_answers(runs, plain, 2, rows, cols + 1, "shared shapes, " + when);
+    expect_same_answers(typed, plain, 2, rows, cols + 1, "a tree per cell, " + when);
+  }
+}
+
+// The checker the graph tests lean on sees each kind of damage to a run of
+// windows.
+TEST_F(GraphBuildTest, CheckerSeesDamagedWindowRuns) {
+  Workbook wb = book(1);
+  FormulaShapes shapes;
+  for (uint32_t r = 0; r < 10; ++r) {
+    wb.sheet_mut(0)->put_value(r, 0, Value::number(r));
+    const CellRef at{r, 3};
+    wb.sheet_mut(0)->cells.put(r, 3, Cell::from_formula(formula_from_file(rows_of("SUM(A{0}:B{2})", r + 1), at, &shapes)));
+  }
+  const CellKey d1{0, 0, 3};
+  struct Case {
+    const char* damage;
+    void (*apply)(CalcState&);
+    const char* said;  // part of the fault named
+  };
+  const Case cases[] = {
+      {"a span of another height",
+       [](CalcState& c) {
+         SpanIndex<ShiftSpan>& index = *c.shift_spans.find(ColumnKey{0, 0});
+         index.remove(ShiftSpan{0, 11, 2, {0, 0, 3}});
+         index.add(ShiftSpan{0, 11, 1, {0, 0, 3}});
+       },
+       "no run reads"},
+      {"the span of the window's second column lost",
+       [](CalcState& c) {
+         c.shift_spans.find(ColumnKey{0, 1})->remove(ShiftSpan{0, 11, 2, {0, 0, 3}});
+         c.dirty_columns.insert(ColumnKey{0, 1});  // as a removal leaves it
+       },
+       "not live"},
+      {"a run reading 65 columns",
+       [](CalcState& c) {
+         c.formula_runs.find(ColumnKey{0, 3})->front().refs.ranges = {SheetRange{RangeRef::from_corners(0, 0, 2, 64), 0}};
+       },
+       "no run may read"},
+      {"a run reading past the last row",
+       [](CalcState& c) {
+         c.formula_runs.find(ColumnKey{0, 3})->front().refs.ranges = {
+             SheetRange{RangeRef::from_corners(kMaxRow - 4, 0, kMaxRow - 2, 1), 0}};
+       },
+       "past the last row"},
+  };
+  {
+    CalcState calc;
+    build_dependencies(calc, wb);
+    const FormulaRun* run = find_run(calc, d1);
+    ASSERT_TRUE(run != nullptr);
+    ASSERT_EQ(run->last_row, 9u);
+    expect_sound(calc);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    CalcState calc;
+    build_dependencies(calc, wb);
+    c.apply(calc);
+    auto ok = check_graph_invariants(calc, GraphCheck::Any);
+    ASSERT_FALSE(ok.has_value());
+    EXPECT_NE(ok.error().find(c.said), std::string::npos) << ok.error();
   }
 }
 

@@ -203,6 +203,14 @@ TEST_F(GraphOnWorkers, BuildsWhatOneThreadBuilds) {
       {"overlapping windows", 3000,
        [](uint32_t row) { return std::vector<std::string>{"=SUM(A" + row_of(row) + ":A" + row_of(row + 30) + ")"}; },
        Stored::Shaped},
+      {"windows of several columns, of their own column and too wide for a run", 3000,
+       [](uint32_t row) {
+         return std::vector<std::string>{
+             "=SUM(A" + row_of(row) + ":C" + row_of(row + 5) + ")",
+             row < 3 ? "=A1" : "=SUM(C" + row_of(row - 3) + ":C" + row_of(row - 1) + ")+A" + row_of(row),
+             "=SUM(A" + row_of(row) + ":BM" + row_of(row) + ")", "=MAX(S2!A" + row_of(row) + ":B" + row_of(row + 1) + ")"};
+       },
+       Stored::Shaped},
       {"whole columns, wide areas and three sheets", 1500,
        [](uint32_t row) {
          return std::vector<std::string>{"=SUM(A:A)-A" + row_of(row), "=COUNT(A" + row_of(row) + ":BZ" + row_of(row + 2) + ")",
@@ -252,8 +260,9 @@ TEST_F(GraphOnWorkers, RunsBrokenAndJoinedAcrossSlices) {
   // interruptions by other formulas, unparsable texts, legacy arrays, the
   // last rows of the sheet (where a run's reads would wrap) and cells left
   // out of the pass: runs open, break and go on wherever slices end.
-  const std::vector<std::string> shapes = {"=A{r}*2+1", "=A{r}+B{p}", "=SUM(A{r}:A{n})", "=A{r}+$A$1",
-                                           "=NOW()+A{r}", "=C{r}+(", "=A{n}"};
+  const std::vector<std::string> shapes = {"=A{r}*2+1", "=A{r}+B{p}",      "=SUM(A{r}:A{n})", "=A{r}+$A$1",
+                                           "=NOW()+A{r}", "=C{r}+(",         "=A{n}",           "=SUM(A{p}:C{n})+A{r}",
+                                           "=SUM(B{p}:B{r})", "=SUM(A{r}:BM{r})"};
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     std::mt19937 rng(seed);
     Sheets s(2);
