@@ -8,6 +8,7 @@
 
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/graph_build.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/model/formula_shapes.h"
@@ -566,22 +567,6 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
 
 namespace tavix {
 namespace {
-
-// A pattern's text for the formula of A1 row i: each "{k}" becomes row
-// i + k.
-std::string rows_of(std::string_view pattern, uint32_t i) {
-  std::string out;
-  for (size_t at = 0; at < pattern.size(); ++at) {
-    if (pattern[at] != '{') {
-      out += pattern[at];
-      continue;
-    }
-    const size_t end = pattern.find('}', at);
-    out += std::to_string(int64_t(i) + std::stoll(std::string(pattern.substr(at + 1, end - at - 1))));
-    at = end;
-  }
-  return out;
-}
 
 // Every answer the graph gives about the cells of the block (sheets x rows
 // x columns), `built` against `plain`: formula cells, direct dependents,

@@ -16,6 +16,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
@@ -130,17 +131,9 @@ void expect_same_pass(const GatheredPass& one, const GatheredPass& many, const s
 // The A1 row number of a 0-based row.
 std::string row_of(uint32_t row) { return std::to_string(uint64_t(row) + 1); }
 
-class GraphOnWorkers : public ::testing::Test {
+// Every build takes the workers' way, in slices of a few cells.
+class GraphOnWorkers : public OnWorkers {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    // Every build takes the workers' way, in slices of a few cells.
-    set_recalc_parallel_threshold(1);
-  }
-  void TearDown() override {
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
-  }
 
   // Builds the workbook's graph in one thread and on eight workers (with
   // and without a pass, and leaving `unchanged` out of the pass), compares

@@ -14,6 +14,7 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
@@ -22,16 +23,8 @@
 namespace tavix {
 namespace {
 
-class OwnSpillReads : public ::testing::Test {
+class OwnSpillReads : public OnWorkers {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
-  }
-  void TearDown() override {
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
-  }
 
   // Every value of the block A1:F12 and every spill area, for comparing
   // two calculations cell by cell.

@@ -15,6 +15,7 @@
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
@@ -27,16 +28,8 @@ struct Book {
   CalcState calc;
 };
 
-class ParallelRecalc : public ::testing::Test {
+class ParallelRecalc : public OnWorkers {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
-  }
-  void TearDown() override {
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
-  }
 
   void fresh() {
     for (Book* b : {&one, &many}) {

@@ -14,6 +14,7 @@
 #include "sheet/calc/calls.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -25,19 +26,14 @@ struct ThreeWayBook {
   CalcState calc;
 };
 
-class ThreeWays : public ::testing::Test {
+class ThreeWays : public OnWorkers {
 protected:
   // `short_reads` names the short way in the failure messages.
   explicit ThreeWays(std::string short_reads) : short_reads_(std::move(short_reads)) {}
 
-  void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
-  }
   void TearDown() override {
     use_range_fast_paths(true);
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
+    OnWorkers::TearDown();
   }
 
   void put(uint32_t row, uint32_t col, const std::string& text) {

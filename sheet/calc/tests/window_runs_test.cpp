@@ -15,6 +15,7 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
@@ -24,38 +25,14 @@
 namespace tavix {
 namespace {
 
-// A pattern's text for the formula of A1 row i: each "{k}" becomes row
-// i + k.
-std::string rows_of(std::string_view pattern, uint32_t i) {
-  std::string out;
-  for (size_t at = 0; at < pattern.size(); ++at) {
-    if (pattern[at] != '{') {
-      out += pattern[at];
-      continue;
-    }
-    const size_t end = pattern.find('}', at);
-    out += std::to_string(int64_t(i) + std::stoll(std::string(pattern.substr(at + 1, end - at - 1))));
-    at = end;
-  }
-  return out;
-}
-
 // The same text whether a number or not; numbers compared bit for bit.
 std::string exact(const Value& v) {
   if (v.is_number()) return "#" + std::to_string(std::bit_cast<uint64_t>(v.as_number()));
   return show(v);
 }
 
-class WindowRuns : public ::testing::Test {
+class WindowRuns : public OnWorkers {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    set_recalc_parallel_threshold(1);
-  }
-  void TearDown() override {
-    set_recalc_workers(0);
-    set_recalc_parallel_threshold(8192);
-  }
 
   // Rows kFirst.. of column B onwards hold the patterns, as a file gives
   // them (one shape per column), over numbers in A.
