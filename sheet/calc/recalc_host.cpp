@@ -377,6 +377,12 @@ const RangeRef* RecalcRun::own_old_spill(uint64_t sheet, CellRef last) const {
   return own_spill_;
 }
 
+const SpillAreaIndex& RecalcRun::spill_areas(uint64_t sheet, const Sheet& s) const {
+  std::unique_ptr<SpillAreaIndex>& index = spill_areas_[sheet];
+  if (!index) index = std::make_unique<SpillAreaIndex>(s.spill_ranges);
+  return *index;
+}
+
 bool RecalcRun::meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
   if (s.spill_ranges.empty()) return false;
   const RangeRef* own = own_old_spill(sheet, norm.end);

@@ -854,6 +854,11 @@ public:
   // shared with the workers of the levels.
   mutable StoredMatchIndexes stored_indexes;
 
+  // The stored spill areas of a sheet of the book (Sheet::spill_ranges) by
+  // the ranges they meet, made on first use and kept all pass: the book
+  // does not change during a run. Calling thread only.
+  const SpillAreaIndex& spill_areas(uint64_t sheet, const Sheet& s) const;
+
   // Forgets every cached range read (between iterations).
   void forget_range_reads() {
     range_reads_.clear();
@@ -919,6 +924,7 @@ private:
   bool meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
   mutable CellKey own_spill_of_{UINT64_MAX, 0, 0};
   mutable const RangeRef* own_spill_ = nullptr;
+  mutable std::map<uint64_t, std::unique_ptr<SpillAreaIndex>> spill_areas_;
 
   // The extents reads are cut to (used_range, content_range), per sheet.
   std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);

@@ -489,6 +489,89 @@ TEST_F(Recalc, TypingIntoASpillAreaBlocksItsAnchor) {
   EXPECT_EQ(at("B1"), "#SPILL!");
 }
 
+// An edited anchor whose new area meets the old spill of an anchor the
+// edit does not recompute is refused; that spill stays. Its own old spill
+// never blocks it.
+TEST_F(Recalc, OldSpillsOfAnchorsOutsideThePassBlock) {
+  struct Case {
+    const char* name;
+    const char* other;  // the anchor left out of the pass, or null
+    const char* other_formula;
+    const char* anchor;
+    const char* before;
+    const char* after;
+    const char* expect;
+    const char* probe;  // a cell of the other spill, or of the new one
+    const char* probe_value;
+  };
+  const Case cases[] = {
+      {"a tall spill starting above", "B1", "=SEQUENCE(5)", "A3", "1", "={1,2,3}", "#SPILL!", "B3", "3"},
+      {"a tall spill starting far above", "B1", "=SEQUENCE(300)", "A250", "1", "={1,2,3}", "#SPILL!", "B250", "250"},
+      {"a wide spill starting left, below", "A3", "=SEQUENCE(1,5)", "C1", "1", "={1;2;3}", "#SPILL!", "C3", "3"},
+      {"a block met at a corner", "B2", "=SEQUENCE(3,3)", "A3", "1", "=SEQUENCE(2,3)", "#SPILL!", "C4", "8"},
+      {"just below a spill", "B1", "=SEQUENCE(5)", "A6", "1", "={1,2,3}", "1", "C6", "3"},
+      {"over its own old spill", nullptr, nullptr, "A1", "=SEQUENCE(3)", "=SEQUENCE(4,2)", "1", "B4", "8"},
+      {"over its own old spill and another's", "B1", "=SEQUENCE(2)", "A2", "=SEQUENCE(3)", "=SEQUENCE(3,2)",
+       "#SPILL!", "B2", "2"},
+      {"over its own old spill beside another's", "B1", "=SEQUENCE(2)", "A2", "=SEQUENCE(3,1,10)",
+       "=SEQUENCE(4)", "1", "B2", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb = Workbook();
+    calc = CalcState();
+    if (c.other) put(c.other, c.other_formula);
+    put(c.anchor, c.before);
+    recalculate_workbook(calc, wb);
+    edit(c.anchor, c.after);
+    EXPECT_EQ(at(c.anchor), c.expect);
+    EXPECT_EQ(at(c.probe), c.probe_value);
+    if (c.other) EXPECT_NE(at(c.other), "#SPILL!");
+  }
+}
+
+// Of several spills that shrink in one edit, the one whose old area lay
+// below and right of a refused anchor lets it spill; the others end above
+// it or left of it.
+TEST_F(Recalc, OneOfSeveralShrinkingSpillsFreesARefusedAnchor) {
+  put("F1", "10");
+  put("A40", "=SEQUENCE(13-$F$1)");    // A40:A42, left of B2
+  put("C1", "=SEQUENCE(13-$F$1)");     // C1:C3, in B2's way
+  put("E1", "=SEQUENCE(1,13-$F$1)");   // E1:G1, above B2
+  put("B2", "=SEQUENCE(1,2)");         // B2:C2
+  recalculate_workbook(calc, wb);
+  ASSERT_EQ(at("B2"), "#SPILL!");
+  edit("F1", "11");
+  EXPECT_EQ(at("B2"), "#SPILL!");
+  edit("F1", "12");
+  EXPECT_EQ(at("C1"), "1");
+  EXPECT_EQ(at("C3"), "");
+  EXPECT_EQ(at("B2"), "1");
+  EXPECT_EQ(at("C2"), "2");
+}
+
+// A batch of many changes typed into spill areas (a paste) blocks every
+// anchor whose spill covers one of them, and only those.
+TEST_F(Recalc, APasteOverManySpillsBlocksTheirAnchors) {
+  for (uint32_t r = 1; r <= 40; ++r) put("A" + std::to_string(r), "={1,2,3}");  // A{r}:C{r}
+  recalculate_workbook(calc, wb);
+  std::vector<CellKey> changed;
+  for (uint32_t r = 1; r <= 40; r += 2) {
+    const std::string cell = (r % 4 == 1 ? "B" : "C") + std::to_string(r);
+    put(cell, "7");
+    changed.push_back(key(cell));
+  }
+  put("D3", "7");
+  changed.push_back(key("D3"));
+  recalculate_changed_cells(calc, wb, changed);
+  for (uint32_t r = 1; r <= 40; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(at("A" + std::to_string(r)), r % 2 == 1 ? "#SPILL!" : "1");
+    EXPECT_EQ(at("C" + std::to_string(r)), r % 2 == 1 ? (r % 4 == 1 ? "" : "7") : "3");
+  }
+  EXPECT_EQ(at("D3"), "7");
+}
+
 TEST_F(Recalc, ManualModeWaitsForCalculateNow) {
   put("A1", "1");
   put("B1", "=A1*2");
