@@ -643,6 +643,10 @@ public:
   // Changes with every put and erase (range reads cached before a change
   // are stale after it).
   uint64_t version() const noexcept { return version_; }
+  // Whether no put or erase since `version` concerned a spill whose area
+  // (before or after the change) meets the range (corners in order) of
+  // that sheet: a range read at `version` still holds then.
+  bool unchanged_since(uint64_t version, uint64_t sheet, const RangeRef& norm) const;
   // The first anchor (in recorded order) whose array covers the cell, with
   // the covered element; none when no spill of this pass covers it.
   struct Hit {
@@ -657,6 +661,15 @@ private:
   std::vector<Entry> entries_;
   FlatMap<CellKey, uint32_t> index_;  // anchor -> position in entries_
   uint64_t version_ = 0;
+  // Every put and erase: the version it made and the area it concerned
+  // (a put over an anchor's earlier array is two: the old area, the new).
+  struct Change {
+    uint64_t version;
+    uint64_t sheet;
+    uint32_t r1, c1, r2, c2;
+  };
+  void log_change(const Entry& e);
+  std::vector<Change> changes_;
   // Per sheet, the bounding box of its spill areas: most reads miss it.
   struct Box {
     uint64_t sheet;

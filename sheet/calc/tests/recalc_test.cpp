@@ -1390,6 +1390,58 @@ TEST(RecalcRunHost, PassCellsGiveBackEveryValueAsSet) {
   EXPECT_TRUE(same(cells.value(all[2]), values[9]));
 }
 
+// A row of numbers as an array value.
+Value row_of(std::initializer_list<double> xs) {
+  std::vector<Value> v;
+  for (double x : xs) v.push_back(Value::number(x));
+  const size_t n = v.size();
+  return Value::from_array(*Array::from_rows(1, n, std::move(v)));
+}
+
+// A large range read is kept through the pass's spills that do not meet
+// it, and read again after a put or an erase whose area meets it, before
+// or after the change.
+TEST(RecalcRunHost, KeptRangeReadsOutliveSpillsElsewhere) {
+  install_default_formula_language();
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 2000; ++r) s.put_value(r, 2, Value::number(1));
+  uint64_t random = 1;
+  RecalcRun run(wb, PassCells{}, random, 45000);
+  const RangeRef column{{0, 2}, {1999, 2}};  // C1:C2000
+  Value kept = run.range_array(0, column);
+  ASSERT_TRUE(kept.is_array());
+  struct Step {
+    const char* name;
+    void (*change)(PassSpills&);
+    bool read_again;
+    double c11, c21;
+  };
+  const Step steps[] = {
+      {"a spill right of the range", [](PassSpills& p) { p.put({0, 0, 5}, row_of({7, 8})); }, false, 1, 1},
+      {"a spill on another sheet", [](PassSpills& p) { p.put({1, 10, 1}, row_of({5, 6})); }, false, 1, 1},
+      {"a spill into the range", [](PassSpills& p) { p.put({0, 10, 1}, row_of({5, 6})); }, true, 6, 1},
+      {"the first spill again, other values", [](PassSpills& p) { p.put({0, 0, 5}, row_of({9, 9})); },
+       false, 6, 1},
+      {"a wide spill over the range", [](PassSpills& p) { p.put({0, 20, 0}, row_of({1, 2, 3})); }, true,
+       6, 3},
+      {"that anchor's spill shrinks out of it", [](PassSpills& p) { p.put({0, 20, 0}, row_of({1, 2})); },
+       true, 6, 1},
+      {"a spill erased elsewhere", [](PassSpills& p) { p.erase({0, 0, 5}); }, false, 6, 1},
+      {"the spill into the range erased", [](PassSpills& p) { p.erase({0, 10, 1}); }, true, 1, 1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    st.change(run.spills);
+    Value now = run.range_array(0, column);
+    ASSERT_TRUE(now.is_array());
+    EXPECT_EQ(&now.as_array() != &kept.as_array(), st.read_again);
+    EXPECT_EQ(now.as_array().data[10].as_number(), st.c11);
+    EXPECT_EQ(now.as_array().data[20].as_number(), st.c21);
+    kept = now;
+  }
+}
+
 TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
   install_default_formula_language();
   Workbook wb;
