@@ -153,6 +153,34 @@ void BM_EditSpillReaders(benchmark::State& state) {
   state.counters["closure_cells"] = double(w->calc.last_eval_count);
 }
 
+// 10,000 anchors `=SEQUENCE(1,3)*$F$1+SUM(A:A)` down column B beside
+// 10,000 numbers in column A; then F1 edited again and again. Every anchor
+// reads the one column while the anchors before it spill elsewhere: the
+// pass reads the column once, not once per anchor.
+void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
+  static std::unique_ptr<Window> w;
+  const uint32_t anchors = smoke() ? 1000 : 10000;
+  if (!w) {
+    install_default_formula_language();
+    w = std::make_unique<Window>();
+    Sheet& sheet = *w->wb.sheet_mut(0);
+    sheet.put_value(0, 5, Value::number(1));
+    for (uint32_t r = 0; r < anchors; ++r) {
+      sheet.put_value(r, 0, Value::number(double(r)));
+      sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=SEQUENCE(1,3)*$F$1+SUM(A:A)")));
+    }
+    recalculate_workbook(w->calc, w->wb);
+  }
+  const CellKey changed{0, 0, 5};
+  bool flip = false;
+  for (auto _ : state) {
+    w->wb.sheet_mut(0)->put_value(0, 5, Value::number(flip ? 1.0 : 2.0));
+    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
+    flip = !flip;
+  }
+  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+}
+
 // 10,000 exact VLOOKUPs of keys spread over a table of 100,000 rows × 5
 // columns (`tavix-bench generate lookups`), recalculated fully on fresh
 // copies.
@@ -230,6 +258,7 @@ BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditChainDown)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_EditSpillsReadingOneColumn)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_EditSpillReaders)->Unit(benchmark::kMillisecond)->Iterations(9)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();
