@@ -159,7 +159,7 @@ void BM_EditSpillReaders(benchmark::State& state) {
 // pass reads the column once, not once per anchor.
 void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
   static std::unique_ptr<Window> w;
-  const uint32_t anchors = smoke() ? 1000 : 10000;
+  const uint32_t anchors = smoke() ? 200 : 10000;
   if (!w) {
     install_default_formula_language();
     w = std::make_unique<Window>();
