@@ -640,8 +640,7 @@ public:
   void put(const CellKey& anchor, Value array);
   void erase(const CellKey& anchor);
   bool on_sheet(uint64_t sheet) const noexcept;
-  // Changes with every put and erase (range reads cached before a change
-  // are stale after it).
+  // Changes with every put and erase.
   uint64_t version() const noexcept { return version_; }
   // Whether no put or erase since `version` concerned a spill whose area
   // (before or after the change) meets the range (corners in order) of
