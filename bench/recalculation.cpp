@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -121,14 +122,16 @@ void BM_EditChainDown(benchmark::State& state) {
   state.counters["closure_cells"] = double(w->calc.last_eval_count);
 }
 
-// 1,000 anchors `=SEQUENCE(10)*$D$1` down column B, one every ten rows,
-// and beside every row of their spills `=B{i}*2` in column A, left of what
-// it reads (so that no read of a spill is ruled out as one of the reader's
-// own by position alone); then D1 edited again and again. Each edit
-// evaluates the anchors, then every reader of their changed spills.
+// 1,000 or 10,000 anchors `=SEQUENCE(10)*$D$1` down column B, one every ten
+// rows, and beside every row of their spills `=B{i}*2` in column A, left of
+// what it reads (so that no read of a spill is ruled out as one of the
+// reader's own by position alone); then D1 edited again and again. Each
+// edit evaluates the anchors, then every reader of their changed spills.
+// The cost of an edit grows with the anchors, not with their square.
 void BM_EditSpillReaders(benchmark::State& state) {
-  static std::unique_ptr<Window> w;
-  const uint32_t anchors = smoke() ? 100 : 1000;
+  static std::map<int64_t, std::unique_ptr<Window>> windows;
+  std::unique_ptr<Window>& w = windows[state.range(0)];
+  const uint32_t anchors = uint32_t(smoke() ? state.range(0) / 10 : state.range(0));
   if (!w) {
     install_default_formula_language();
     w = std::make_unique<Window>();
@@ -144,6 +147,34 @@ void BM_EditSpillReaders(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     w->wb.sheet_mut(0)->put_value(0, 3, Value::number(flip ? 1.0 : 2.0));
+    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
+    flip = !flip;
+  }
+  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+}
+
+// 10,000 anchors `=SEQUENCE(1,3)*$F$1+SUM(A:A)` down column B beside
+// 10,000 numbers in column A; then F1 edited again and again. Every anchor
+// reads the one column while the anchors before it spill elsewhere: the
+// pass reads the column once, not once per anchor.
+void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
+  static std::unique_ptr<Window> w;
+  const uint32_t anchors = smoke() ? 200 : 10000;
+  if (!w) {
+    install_default_formula_language();
+    w = std::make_unique<Window>();
+    Sheet& sheet = *w->wb.sheet_mut(0);
+    sheet.put_value(0, 5, Value::number(1));
+    for (uint32_t r = 0; r < anchors; ++r) {
+      sheet.put_value(r, 0, Value::number(double(r)));
+      sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=SEQUENCE(1,3)*$F$1+SUM(A:A)")));
+    }
+    recalculate_workbook(w->calc, w->wb);
+  }
+  const CellKey changed{0, 0, 5};
+  bool flip = false;
+  for (auto _ : state) {
+    w->wb.sheet_mut(0)->put_value(0, 5, Value::number(flip ? 1.0 : 2.0));
     recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
     flip = !flip;
   }
@@ -227,6 +258,7 @@ BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditChainDown)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_EditSpillReaders)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_EditSpillsReadingOneColumn)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_EditSpillReaders)->Unit(benchmark::kMillisecond)->Iterations(9)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();

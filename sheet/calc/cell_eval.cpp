@@ -782,6 +782,25 @@ bool spill_area_occupied(const Sheet& sheet, CellRef anchor, const RangeRef& are
   return false;
 }
 
+namespace {
+
+// Whether a spilled value of the store lies in `area` outside `own`.
+bool spilled_outside(const SpillStore& spills, const RangeRef& area, std::optional<RangeRef> own) {
+  // An area with its corners out of order contains no cell.
+  if (own && (own->start.row > own->end.row || own->start.col > own->end.col)) own.reset();
+  for (const SpillStore::Record* r : spills.records_meeting(area)) {
+    const RangeRef cut = *RangeRef::intersect(r->area, area);
+    const std::optional<RangeRef> kept = own ? RangeRef::intersect(cut, *own) : std::nullopt;
+    uint64_t outside = cut.rows() * cut.cols() - (kept ? kept->rows() * kept->cols() : 0);
+    // The anchor's cell of a record shows nothing.
+    if (r->anchored && cut.contains(r->origin) && !(kept && kept->contains(r->origin))) --outside;
+    if (outside > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool spill_fits(const RecalcRun& run, const Sheet& sheet, const CellKey& anchor, const Array& array) {
   const SpillArea a = spill_area_of(anchor.row, anchor.col, array);
   if (a.r2 > kMaxRow || a.c2 > kMaxCol) return false;
@@ -796,9 +815,14 @@ bool spill_fits(const RecalcRun& run, const Sheet& sheet, const CellKey& anchor,
   // Old spilled values block only where they belong to the stored spill of
   // another anchor that this pass does not recompute (and lie outside the
   // anchor's own old area, which it is about to replace).
+  if (sheet.spill_ranges.empty()) return true;
   std::optional<RangeRef> own;
   if (auto it = sheet.spill_ranges.find(at); it != sheet.spill_ranges.end()) own = it->second;
-  for (const auto& [other, range] : sheet.spill_ranges) {
+  // Most areas hold no old spilled value but the anchor's own: then nothing
+  // blocks, with no look at the other anchors' areas.
+  if (!spilled_outside(sheet.spills, area, own)) return true;
+  // Only the areas meeting the new one can block it.
+  for (const auto& [other, range] : run.spill_areas(anchor.sheet, sheet).meeting(area)) {
     if (other == at) continue;
     if (run.cells.contains(CellKey{anchor.sheet, other.row, other.col})) continue;
     const auto cut = RangeRef::intersect(range, area);

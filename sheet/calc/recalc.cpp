@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +231,8 @@ void recalculate_after_moving_rows(CalcState& calc, Workbook& workbook, const Mo
 
 // Below this many changed cells the graph simply grows as records come.
 constexpr size_t kBatchSizing = 4096;
+// Up to this many changed cells each walks the spills of its sheet.
+constexpr size_t kWalkedSpillLookups = 16;
 
 void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<const CellKey> changed) {
   // 1. Record the changes.
@@ -301,14 +304,25 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   for (size_t s = 0; s < spill_box.size(); ++s)
     for (const auto& [anchor, area] : workbook.sheets[s]->spill_ranges)
       spill_box[s] = spill_box[s] ? span_union(*spill_box[s], area) : area;
+  // Many changes look the covering spills up by area instead of walking
+  // every spill for each (a paste over a column of spills).
+  const bool by_area = changed.size() > kWalkedSpillLookups;
+  std::vector<std::unique_ptr<SpillAreaIndex>> spill_areas(by_area ? workbook.sheets.size() : 0);
   for (const CellKey& key : changed) {
     const Sheet* sheet = workbook.sheet(size_t(key.sheet));
     if (!sheet) continue;
     const CellRef at{key.row, key.col};
-    // Spills that cover the cell.
+    // Spills that cover the cell, in anchor order.
     if (spill_box[size_t(key.sheet)] && spill_box[size_t(key.sheet)]->contains(at)) {
-      for (const auto& [anchor, area] : sheet->spill_ranges)
-        if (!(anchor == at) && area.contains(at)) seeds.push_back({key.sheet, anchor.row, anchor.col});
+      if (by_area) {
+        std::unique_ptr<SpillAreaIndex>& index = spill_areas[size_t(key.sheet)];
+        if (!index) index = std::make_unique<SpillAreaIndex>(sheet->spill_ranges);
+        for (const SpillAreaIndex::Hit& h : index->meeting(RangeRef::single(at)))
+          if (!(h.anchor == at)) seeds.push_back({key.sheet, h.anchor.row, h.anchor.col});
+      } else {
+        for (const auto& [anchor, area] : sheet->spill_ranges)
+          if (!(anchor == at) && area.contains(at)) seeds.push_back({key.sheet, anchor.row, anchor.col});
+      }
     }
     nearby[size_t(key.sheet)].push_back(at);
     if (!sheet->cells.has_content(key.row, key.col)) widen_cleared(key.sheet, at);

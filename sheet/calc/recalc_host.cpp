@@ -268,13 +268,33 @@ void PassSpills::put(const CellKey& anchor, Value array) {
   auto [slot, fresh] = index_.try_emplace(anchor);
   ++version_;
   if (!fresh) {
+    log_change(entries_[*slot]);
     entries_[*slot].array = std::move(array);
+    log_change(entries_[*slot]);
     recount();
     return;
   }
   *slot = uint32_t(entries_.size());
   entries_.push_back({anchor, std::move(array)});
+  log_change(entries_.back());
   extend(entries_.back());
+}
+
+void PassSpills::log_change(const Entry& e) {
+  const SpillArea a = spill_area_of(e.anchor.row, e.anchor.col, e.array.as_array());
+  changes_.push_back({version_, e.anchor.sheet, a.r1, a.c1, a.r2, a.c2});
+}
+
+bool PassSpills::unchanged_since(uint64_t version, uint64_t sheet, const RangeRef& norm) const {
+  if (version == version_) return true;
+  auto it = std::upper_bound(changes_.begin(), changes_.end(), version,
+                             [](uint64_t v, const Change& c) { return v < c.version; });
+  for (; it != changes_.end(); ++it) {
+    if (it->sheet != sheet) continue;
+    if (it->r2 < norm.start.row || it->r1 > norm.end.row || it->c2 < norm.start.col || it->c1 > norm.end.col) continue;
+    return false;
+  }
+  return true;
 }
 
 void PassSpills::erase(const CellKey& anchor) {
@@ -284,9 +304,10 @@ void PassSpills::erase(const CellKey& anchor) {
   index_.erase(anchor);
   // Keep the recorded order of the others: the first covering anchor wins a
   // read, and that must not depend on which spill went away.
+  ++version_;
+  log_change(entries_[at]);
   entries_.erase(entries_.begin() + std::ptrdiff_t(at));
   for (uint32_t k = at; k < entries_.size(); ++k) *index_.find(entries_[k].anchor) = k;
-  ++version_;
   recount();
 }
 
@@ -377,6 +398,12 @@ const RangeRef* RecalcRun::own_old_spill(uint64_t sheet, CellRef last) const {
   return own_spill_;
 }
 
+const SpillAreaIndex& RecalcRun::spill_areas(uint64_t sheet, const Sheet& s) const {
+  std::unique_ptr<SpillAreaIndex>& index = spill_areas_[sheet];
+  if (!index) index = std::make_unique<SpillAreaIndex>(s.spill_ranges);
+  return *index;
+}
+
 bool RecalcRun::meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
   if (s.spill_ranges.empty()) return false;
   const RangeRef* own = own_old_spill(sheet, norm.end);
@@ -454,9 +481,14 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
   if (s && meets_own_old_spill(sheet, *s, norm)) return array_of(read_range(sheet, range), range);
   const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
   if (!iterative) {
+    // Kept while no spill of the pass met the range since: a column of
+    // anchors each reading one table keeps one read of it.
     auto it = range_reads_.find(key);
-    if (it != range_reads_.end() && it->second.array.is_array() && it->second.spill_version == spills.version())
+    if (it != range_reads_.end() && it->second.array.is_array() &&
+        spills.unchanged_since(it->second.spill_version, sheet, norm)) {
+      it->second.spill_version = spills.version();
       return it->second.array;
+    }
   }
   const uint64_t events = cycle_events;
   Value array = cells_in_range >= kPatchedRangeMinCells && s && !spills.on_sheet(sheet)
@@ -995,7 +1027,9 @@ bool RecalcRun::visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedR
   if (!iterative && cells_in_range >= kCachedRangeMinCells && cells_in_range <= kMaxEvalArrayCells) {
     const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
     const auto kept = range_reads_.find(key);
-    if (kept != range_reads_.end() && kept->second.array.is_array() && kept->second.spill_version == spills.version())
+    if (kept != range_reads_.end() && kept->second.array.is_array() &&
+        spills.unchanged_since(kept->second.spill_version, sheet,
+                               RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col)))
       return false;
     if (!placed_walks_.insert(key).second && range_read_cells_ + cells_in_range <= kCachedRangeMaxCells) return false;
   }

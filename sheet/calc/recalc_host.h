@@ -640,9 +640,12 @@ public:
   void put(const CellKey& anchor, Value array);
   void erase(const CellKey& anchor);
   bool on_sheet(uint64_t sheet) const noexcept;
-  // Changes with every put and erase (range reads cached before a change
-  // are stale after it).
+  // Changes with every put and erase.
   uint64_t version() const noexcept { return version_; }
+  // Whether no put or erase since `version` concerned a spill whose area
+  // (before or after the change) meets the range (corners in order) of
+  // that sheet: a range read at `version` still holds then.
+  bool unchanged_since(uint64_t version, uint64_t sheet, const RangeRef& norm) const;
   // The first anchor (in recorded order) whose array covers the cell, with
   // the covered element; none when no spill of this pass covers it.
   struct Hit {
@@ -657,6 +660,15 @@ private:
   std::vector<Entry> entries_;
   FlatMap<CellKey, uint32_t> index_;  // anchor -> position in entries_
   uint64_t version_ = 0;
+  // Every put and erase: the version it made and the area it concerned
+  // (a put over an anchor's earlier array is two: the old area, the new).
+  struct Change {
+    uint64_t version;
+    uint64_t sheet;
+    uint32_t r1, c1, r2, c2;
+  };
+  void log_change(const Entry& e);
+  std::vector<Change> changes_;
   // Per sheet, the bounding box of its spill areas: most reads miss it.
   struct Box {
     uint64_t sheet;
@@ -854,6 +866,11 @@ public:
   // shared with the workers of the levels.
   mutable StoredMatchIndexes stored_indexes;
 
+  // The stored spill areas of a sheet of the book (Sheet::spill_ranges) by
+  // the ranges they meet, made on first use and kept all pass: the book
+  // does not change during a run. Calling thread only.
+  const SpillAreaIndex& spill_areas(uint64_t sheet, const Sheet& s) const;
+
   // Forgets every cached range read (between iterations).
   void forget_range_reads() {
     range_reads_.clear();
@@ -919,6 +936,7 @@ private:
   bool meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
   mutable CellKey own_spill_of_{UINT64_MAX, 0, 0};
   mutable const RangeRef* own_spill_ = nullptr;
+  mutable std::map<uint64_t, std::unique_ptr<SpillAreaIndex>> spill_areas_;
 
   // The extents reads are cut to (used_range, content_range), per sheet.
   std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);

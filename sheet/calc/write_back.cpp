@@ -319,15 +319,28 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     for (const Freed& f : freed) sheets.push_back(f.sheet);
     std::sort(sheets.begin(), sheets.end());
     sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    // A formula cell is up and to the left of some freed area when one of
+    // the areas ending in its row or below ends in its column or right of
+    // it: the bottom-right corners by row, with the rightmost column of
+    // those at or below each. Each cell is looked at once, whatever the
+    // number of areas (the caller drops repeated seeds).
+    std::vector<CellRef> ends;
+    std::vector<uint32_t> rightmost;
     for (uint64_t s : sheets) {
       const Sheet* sheet = workbook.sheet(size_t(s));
       if (!sheet) continue;
+      ends.clear();
+      for (const Freed& area : freed)
+        if (area.sheet == s) ends.push_back(area.area.end);
+      std::sort(ends.begin(), ends.end());
+      rightmost.assign(ends.size(), 0);
+      for (size_t i = ends.size(); i-- > 0;)
+        rightmost[i] = std::max(ends[i].col, i + 1 < ends.size() ? rightmost[i + 1] : 0);
       for_each_formula_cell(calc, [&](const CellKey& f) {
         if (f.sheet != s) return;
-        for (const Freed& area : freed) {
-          if (area.sheet != s || f.row > area.area.end.row || f.col > area.area.end.col) continue;
-          if (is_spill_error(sheet->value_at(f.row, f.col))) seeds.push_back(f);
-        }
+        const auto below = std::lower_bound(ends.begin(), ends.end(), CellRef{f.row, 0});
+        if (below == ends.end() || rightmost[size_t(below - ends.begin())] < f.col) return;
+        if (is_spill_error(sheet->value_at(f.row, f.col))) seeds.push_back(f);
       });
     }
   }

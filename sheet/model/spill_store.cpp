@@ -142,4 +142,55 @@ void SpillStore::erase_in(const RangeRef& range) {
   }
 }
 
+SpillAreaIndex::SpillAreaIndex(const std::map<CellRef, RangeRef>& areas) {
+  for (const auto& [anchor, area] : areas) {
+    if (area.start.row > area.end.row || area.start.col > area.end.col) {
+      loose_.push_back({area, anchor});
+      continue;
+    }
+    Group& g = groups_[size_t(std::bit_width(height_of(area) - 1))];
+    g.entries.push_back({area, anchor});
+    g.widest = std::max(g.widest, width_of(area));
+  }
+  for (Group& g : groups_) {
+    std::sort(g.entries.begin(), g.entries.end(),
+              [](const Entry& a, const Entry& b) { return a.area.start < b.area.start; });
+  }
+}
+
+std::vector<SpillAreaIndex::Hit> SpillAreaIndex::meeting(const RangeRef& range) const {
+  std::vector<Hit> out;
+  const auto consider = [&](const Entry& e) {
+    if (RangeRef::intersect(e.area, range)) out.push_back({e.anchor, e.area});
+  };
+  for (const Entry& e : loose_) consider(e);
+  const auto by_start = [](const Entry& e, CellRef at) { return e.area.start < at; };
+  for (size_t k = 0; k < kGroups; ++k) {
+    const Group& g = groups_[k];
+    if (g.entries.empty()) continue;
+    // An area of this group starting more than `reach` rows above the range
+    // ends above it, one starting more than `widest - 1` columns left of it
+    // ends left of it.
+    const uint64_t reach = (uint64_t(1) << k) - 1;
+    const uint32_t lowest = range.start.row >= reach ? uint32_t(range.start.row - reach) : 0;
+    const uint32_t leftmost = range.start.col >= g.widest - 1 ? uint32_t(range.start.col - (g.widest - 1)) : 0;
+    const auto end = g.entries.end();
+    auto it = std::lower_bound(g.entries.begin(), end, CellRef{lowest, leftmost}, by_start);
+    while (it != end && it->area.start.row <= range.end.row) {
+      const uint32_t row = it->area.start.row;
+      if (it->area.start.col < leftmost) {
+        it = std::lower_bound(it, end, CellRef{row, leftmost}, by_start);
+      } else if (it->area.start.col > range.end.col) {
+        if (row == kMaxRow) break;
+        it = std::lower_bound(it, end, CellRef{row + 1, leftmost}, by_start);
+      } else {
+        consider(*it);
+        ++it;
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) { return a.anchor < b.anchor; });
+  return out;
+}
+
 }  // namespace tavix

@@ -72,17 +72,54 @@ public:
   template <class F> bool for_each_in(const RangeRef& range, F&& f) const;
   template <class F> bool for_each(F&& f) const { return for_each_in(RangeRef::whole_sheet(), f); }
 
+  // The records meeting the range, in row-major order of their corners
+  // within each group of heights. Looks only at the records starting in the
+  // rows the range could reach.
+  std::vector<const Record*> records_meeting(const RangeRef& range) const;
+
 private:
   static constexpr size_t kGroups = 33;
   using Group = std::map<CellRef, Record>;
 
   static size_t group_of(const RangeRef& area) noexcept;
   void insert(Record r);
-  // The records meeting the range, in row-major order of their corners.
-  std::vector<const Record*> records_meeting(const RangeRef& range) const;
 
   std::array<Group, kGroups> groups_;
   uint64_t count_ = 0;
+};
+
+// The areas of a sheet's spills by anchor (Sheet::spill_ranges), found by
+// the ranges they meet: the anchors whose areas meet a range cost what the
+// areas starting in the rows and columns that range could reach cost, not a
+// walk of every anchor. Areas may overlap. Built once from the map and not
+// updated: it answers for the map as it was.
+class SpillAreaIndex {
+public:
+  struct Hit {
+    CellRef anchor;
+    RangeRef area;
+  };
+
+  explicit SpillAreaIndex(const std::map<CellRef, RangeRef>& areas);
+
+  // The entries whose areas meet the range, in anchor order.
+  std::vector<Hit> meeting(const RangeRef& range) const;
+
+private:
+  static constexpr size_t kGroups = 33;
+  struct Entry {
+    RangeRef area;
+    CellRef anchor;
+  };
+  // By height as the spill store's records (1, 2, 3-4, ...), each sorted by
+  // the areas' top-left corners; with the widest area of the group.
+  struct Group {
+    std::vector<Entry> entries;
+    uint64_t widest = 0;
+  };
+  std::array<Group, kGroups> groups_;
+  // Areas whose corners are out of order, checked on every query.
+  std::vector<Entry> loose_;
 };
 
 template <class F> bool SpillStore::for_each_in(const RangeRef& range, F&& f) const {

@@ -489,6 +489,89 @@ TEST_F(Recalc, TypingIntoASpillAreaBlocksItsAnchor) {
   EXPECT_EQ(at("B1"), "#SPILL!");
 }
 
+// An edited anchor whose new area meets the old spill of an anchor the
+// edit does not recompute is refused; that spill stays. Its own old spill
+// never blocks it.
+TEST_F(Recalc, OldSpillsOfAnchorsOutsideThePassBlock) {
+  struct Case {
+    const char* name;
+    const char* other;  // the anchor left out of the pass, or null
+    const char* other_formula;
+    const char* anchor;
+    const char* before;
+    const char* after;
+    const char* expect;
+    const char* probe;  // a cell of the other spill, or of the new one
+    const char* probe_value;
+  };
+  const Case cases[] = {
+      {"a tall spill starting above", "B1", "=SEQUENCE(5)", "A3", "1", "={1,2,3}", "#SPILL!", "B3", "3"},
+      {"a tall spill starting far above", "B1", "=SEQUENCE(300)", "A250", "1", "={1,2,3}", "#SPILL!", "B250", "250"},
+      {"a wide spill starting left, below", "A3", "=SEQUENCE(1,5)", "C1", "1", "={1;2;3}", "#SPILL!", "C3", "3"},
+      {"a block met at a corner", "B2", "=SEQUENCE(3,3)", "A3", "1", "=SEQUENCE(2,3)", "#SPILL!", "C4", "8"},
+      {"just below a spill", "B1", "=SEQUENCE(5)", "A6", "1", "={1,2,3}", "1", "C6", "3"},
+      {"over its own old spill", nullptr, nullptr, "A1", "=SEQUENCE(3)", "=SEQUENCE(4,2)", "1", "B4", "8"},
+      {"over its own old spill and another's", "B1", "=SEQUENCE(2)", "A2", "=SEQUENCE(3)", "=SEQUENCE(3,2)",
+       "#SPILL!", "B2", "2"},
+      {"over its own old spill beside another's", "B1", "=SEQUENCE(2)", "A2", "=SEQUENCE(3,1,10)",
+       "=SEQUENCE(4)", "1", "B2", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb = Workbook();
+    calc = CalcState();
+    if (c.other) put(c.other, c.other_formula);
+    put(c.anchor, c.before);
+    recalculate_workbook(calc, wb);
+    edit(c.anchor, c.after);
+    EXPECT_EQ(at(c.anchor), c.expect);
+    EXPECT_EQ(at(c.probe), c.probe_value);
+    if (c.other) EXPECT_NE(at(c.other), "#SPILL!");
+  }
+}
+
+// Of several spills that shrink in one edit, the one whose old area lay
+// below and right of a refused anchor lets it spill; the others end above
+// it or left of it.
+TEST_F(Recalc, OneOfSeveralShrinkingSpillsFreesARefusedAnchor) {
+  put("F1", "10");
+  put("A40", "=SEQUENCE(13-$F$1)");    // A40:A42, left of B2
+  put("C1", "=SEQUENCE(13-$F$1)");     // C1:C3, in B2's way
+  put("E1", "=SEQUENCE(1,13-$F$1)");   // E1:G1, above B2
+  put("B2", "=SEQUENCE(1,2)");         // B2:C2
+  recalculate_workbook(calc, wb);
+  ASSERT_EQ(at("B2"), "#SPILL!");
+  edit("F1", "11");
+  EXPECT_EQ(at("B2"), "#SPILL!");
+  edit("F1", "12");
+  EXPECT_EQ(at("C1"), "1");
+  EXPECT_EQ(at("C3"), "");
+  EXPECT_EQ(at("B2"), "1");
+  EXPECT_EQ(at("C2"), "2");
+}
+
+// A batch of many changes typed into spill areas (a paste) blocks every
+// anchor whose spill covers one of them, and only those.
+TEST_F(Recalc, APasteOverManySpillsBlocksTheirAnchors) {
+  for (uint32_t r = 1; r <= 40; ++r) put("A" + std::to_string(r), "={1,2,3}");  // A{r}:C{r}
+  recalculate_workbook(calc, wb);
+  std::vector<CellKey> changed;
+  for (uint32_t r = 1; r <= 40; r += 2) {
+    const std::string cell = (r % 4 == 1 ? "B" : "C") + std::to_string(r);
+    put(cell, "7");
+    changed.push_back(key(cell));
+  }
+  put("D3", "7");
+  changed.push_back(key("D3"));
+  recalculate_changed_cells(calc, wb, changed);
+  for (uint32_t r = 1; r <= 40; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(at("A" + std::to_string(r)), r % 2 == 1 ? "#SPILL!" : "1");
+    EXPECT_EQ(at("C" + std::to_string(r)), r % 2 == 1 ? (r % 4 == 1 ? "" : "7") : "3");
+  }
+  EXPECT_EQ(at("D3"), "7");
+}
+
 TEST_F(Recalc, ManualModeWaitsForCalculateNow) {
   put("A1", "1");
   put("B1", "=A1*2");
@@ -1305,6 +1388,58 @@ TEST(RecalcRunHost, PassCellsGiveBackEveryValueAsSet) {
   cells.set_value(all[2], values[9]);  // takes the place all[0] gave back
   EXPECT_TRUE(same(cells.value(all[1]), values[11]));
   EXPECT_TRUE(same(cells.value(all[2]), values[9]));
+}
+
+// A row of numbers as an array value.
+Value row_of(std::initializer_list<double> xs) {
+  std::vector<Value> v;
+  for (double x : xs) v.push_back(Value::number(x));
+  const size_t n = v.size();
+  return Value::from_array(*Array::from_rows(1, n, std::move(v)));
+}
+
+// A large range read is kept through the pass's spills that do not meet
+// it, and read again after a put or an erase whose area meets it, before
+// or after the change.
+TEST(RecalcRunHost, KeptRangeReadsOutliveSpillsElsewhere) {
+  install_default_formula_language();
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 2000; ++r) s.put_value(r, 2, Value::number(1));
+  uint64_t random = 1;
+  RecalcRun run(wb, PassCells{}, random, 45000);
+  const RangeRef column{{0, 2}, {1999, 2}};  // C1:C2000
+  Value kept = run.range_array(0, column);
+  ASSERT_TRUE(kept.is_array());
+  struct Step {
+    const char* name;
+    void (*change)(PassSpills&);
+    bool read_again;
+    double c11, c21;
+  };
+  const Step steps[] = {
+      {"a spill right of the range", [](PassSpills& p) { p.put({0, 0, 5}, row_of({7, 8})); }, false, 1, 1},
+      {"a spill on another sheet", [](PassSpills& p) { p.put({1, 10, 1}, row_of({5, 6})); }, false, 1, 1},
+      {"a spill into the range", [](PassSpills& p) { p.put({0, 10, 1}, row_of({5, 6})); }, true, 6, 1},
+      {"the first spill again, other values", [](PassSpills& p) { p.put({0, 0, 5}, row_of({9, 9})); },
+       false, 6, 1},
+      {"a wide spill over the range", [](PassSpills& p) { p.put({0, 20, 0}, row_of({1, 2, 3})); }, true,
+       6, 3},
+      {"that anchor's spill shrinks out of it", [](PassSpills& p) { p.put({0, 20, 0}, row_of({1, 2})); },
+       true, 6, 1},
+      {"a spill erased elsewhere", [](PassSpills& p) { p.erase({0, 0, 5}); }, false, 6, 1},
+      {"the spill into the range erased", [](PassSpills& p) { p.erase({0, 10, 1}); }, true, 1, 1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    st.change(run.spills);
+    Value now = run.range_array(0, column);
+    ASSERT_TRUE(now.is_array());
+    EXPECT_EQ(&now.as_array() != &kept.as_array(), st.read_again);
+    EXPECT_EQ(now.as_array().data[10].as_number(), st.c11);
+    EXPECT_EQ(now.as_array().data[20].as_number(), st.c21);
+    kept = now;
+  }
 }
 
 TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {

@@ -137,5 +137,41 @@ TEST(SpillStore, AgreesWithAMapOfCells) {
   }
 }
 
+// The index of anchors' areas finds, for any range, exactly the entries a
+// walk of every anchor finds, in anchor order: over overlapping areas of
+// every height group, wide ones far left of the range, tall ones far above
+// it, a whole column, and areas with their corners out of order.
+TEST(SpillAreaIndex, FindsWhatAWalkOfEveryAnchorFinds) {
+  std::mt19937 rng(45);
+  auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+  for (int round = 0; round < 20; ++round) {
+    std::map<CellRef, RangeRef> areas;
+    for (int k = 0; k < 60; ++k) {
+      const CellRef anchor{pick(200), pick(40)};
+      const uint32_t rows = pick(6) == 0 ? pick(150) : pick(3);
+      const uint32_t cols = pick(6) == 0 ? pick(30) : pick(3);
+      areas[anchor] = RangeRef{anchor, {anchor.row + rows, anchor.col + cols}};
+    }
+    areas[{pick(200), pick(40)}] = RangeRef{{5, 9}, {2, 3}};  // corners out of order
+    const CellRef column{pick(5), 41};
+    areas[column] = RangeRef{column, {kMaxRow, 41}};
+    const SpillAreaIndex index(areas);
+    for (int q = 0; q < 200; ++q) {
+      const uint32_t r1 = pick(400), c1 = pick(80);
+      const RangeRef probe = RangeRef::from_corners(r1, c1, r1 + (pick(4) == 0 ? pick(100) : pick(3)),
+                                                    c1 + (pick(4) == 0 ? pick(20) : pick(3)));
+      std::vector<std::pair<CellRef, RangeRef>> got, want;
+      for (const SpillAreaIndex::Hit& h : index.meeting(probe)) got.emplace_back(h.anchor, h.area);
+      for (const auto& [anchor, area] : areas)
+        if (RangeRef::intersect(area, probe)) want.emplace_back(anchor, area);
+      ASSERT_EQ(got, want) << "round " << round << " " << probe.to_a1();
+    }
+  }
+  EXPECT_TRUE(SpillAreaIndex({}).meeting(RangeRef::whole_sheet()).empty());
+  const std::map<CellRef, RangeRef> last{{{kMaxRow, kMaxCol}, RangeRef::single({kMaxRow, kMaxCol})}};
+  EXPECT_EQ(SpillAreaIndex(last).meeting(RangeRef::whole_sheet()).size(), 1u);
+  EXPECT_EQ(SpillAreaIndex(last).meeting(RangeRef::from_corners(kMaxRow, 0, kMaxRow, kMaxCol - 1)).size(), 0u);
+}
+
 }  // namespace
 }  // namespace tavix
