@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "sheet/calc/recalc.h"
 #include "common/text/utf8.h"
@@ -153,17 +155,25 @@ std::expected<void, std::string> check_array_edits(const Workbook& before, const
     if (old_sheet->spills.empty()) continue;
     const Sheet* new_sheet = edited_counterpart(after, old_sheet);
     if (new_sheet == nullptr) continue;
+    // The array formulas among the spilling anchors, found once a written
+    // cell lies in a spill: a paste over the spills of a column of dynamic
+    // formulas then looks at no anchor for each cell.
+    std::optional<std::vector<RangeRef>> arrays;
     for (const CellRef& at : old_sheet->cells.changed_cells(new_sheet->cells)) {
       if (!new_sheet->cells.has_content(at.row, at.col)) continue;
       if (!old_sheet->spills.contains(at)) continue;
       if (cells_unchanged(old_sheet->cell_at(at.row, at.col).get(), new_sheet->cell_at(at.row, at.col).get())) continue;
-      for (const auto& [anchor, area] : old_sheet->spill_ranges) {
-        (void)area;
-        if (anchor == at) continue;
-        const CellPtr head = new_sheet->cell_at(anchor.row, anchor.col);
-        if (head == nullptr || !head->formula || !head->formula->array) continue;
-        const RangeRef& recorded = *head->formula->array;
-        if (recorded.start == anchor && recorded.contains(at)) {
+      if (!arrays) {
+        arrays.emplace();
+        for (const auto& [anchor, area] : old_sheet->spill_ranges) {
+          (void)area;
+          const CellPtr head = new_sheet->cell_at(anchor.row, anchor.col);
+          if (head == nullptr || !head->formula || !head->formula->array) continue;
+          if (head->formula->array->start == anchor) arrays->push_back(*head->formula->array);
+        }
+      }
+      for (const RangeRef& recorded : *arrays) {
+        if (recorded.start != at && recorded.contains(at)) {
           return std::unexpected(std::string("You can't change part of an array."));
         }
       }

@@ -248,6 +248,29 @@ TEST_F(EditSessionTest, PartsOfAnArray) {
   EXPECT_EQ(sheet().value_at(0, 1).is_empty(), true);
 }
 
+TEST_F(EditSessionTest, AnArrayAmongDynamicSpills) {
+  // Dynamic spills may be written over (their anchors show #SPILL!); the
+  // cells of an array formula among them may not, whichever is met first.
+  Workbook wb;
+  for (uint32_t row = 0; row < 40; ++row) wb.sheets[0].make_mut().cells.put(row, 0, formula_cell("=SEQUENCE(1,2)"));
+  wb.sheets[0].make_mut().cells.put(20, 3, formula_cell("={5,6}", r("D21:E21")));
+  open(std::move(wb));
+  ASSERT_TRUE(sheet().spills.contains(c("B40")));
+  ASSERT_TRUE(sheet().spills.contains(c("E21")));
+  auto paste = [&](uint32_t first, uint32_t last, uint32_t col) {
+    return run_edit(state, [=](EditSession& e) -> CommandResult {
+      for (uint32_t row = first; row <= last; ++row) e.put_cell(0, row, col, Cell::from_value(Value::number(row)));
+      return JsonValue();
+    });
+  };
+  EXPECT_TRUE(paste(0, 39, 1));
+  EXPECT_TRUE(sheet().value_at(0, 0).is_error());
+  auto over_array = paste(0, 39, 4);
+  ASSERT_FALSE(over_array);
+  EXPECT_EQ(over_array.error(), "You can't change part of an array.");
+  EXPECT_EQ(sheet().value_at(20, 4).as_number(), 6.0);
+}
+
 // --- row heights
 
 class RowHeightTest : public EditSessionTest {
