@@ -393,6 +393,48 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
   EXPECT_EQ(dependent_closure(calc, std::span(&last_a, 1)), one);
 }
 
+// Every answer the graph gives about the cells of the block (sheets x rows
+// x columns), `built` against `plain`: formula cells, direct dependents,
+// precedents, the dependents of a few ranges, the closure from every
+// cell and the list of formula cells.
+void expect_same_answers(const CalcState& built, const CalcState& plain, uint64_t sheets, uint32_t rows,
+                         uint32_t cols, const std::string& when) {
+  SCOPED_TRACE(when);
+  auto sorted = [](std::vector<CellKey> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  auto shown = [](const std::vector<SheetRange>& v) {
+    std::vector<std::string> out;
+    for (const SheetRange& r : v) out.push_back(show(r));
+    return out;
+  };
+  EXPECT_EQ(formula_cell_count(built), formula_cell_count(plain));
+  for (uint64_t sheet = 0; sheet < sheets; ++sheet) {
+    for (uint32_t row = 0; row < rows; ++row) {
+      for (uint32_t col = 0; col < cols; ++col) {
+        const CellKey k{sheet, row, col};
+        SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{row, col}.to_a1()));
+        EXPECT_EQ(is_formula_cell(built, k), is_formula_cell(plain, k));
+        EXPECT_EQ(trace_dependents(built, sheet, row, col), trace_dependents(plain, sheet, row, col));
+        EXPECT_EQ(shown(formula_precedents(built, k)), shown(formula_precedents(plain, k)));
+        EXPECT_EQ(sorted(dependent_closure(built, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
+      }
+    }
+    for (const RangeRef r : {RangeRef{{0, 0}, {rows, 1}}, RangeRef{{6, 0}, {6, 0}}, RangeRef{{4, 0}, {12, 9}},
+                             RangeRef{{5, 0}, {9, 9}}, RangeRef{{9, 2}, {30, 5}}, RangeRef{{0, 0}, {kMaxRow, kMaxCol}}}) {
+      std::vector<CellKey> a, b;
+      range_dependents(built, sheet, r, a);
+      range_dependents(plain, sheet, r, b);
+      EXPECT_EQ(sorted(a), sorted(b)) << r.to_a1();
+    }
+  }
+  std::vector<CellKey> all_built, all_plain;
+  for_each_formula_cell(built, [&](const CellKey& k) { all_built.push_back(k); });
+  for_each_formula_cell(plain, [&](const CellKey& k) { all_plain.push_back(k); });
+  EXPECT_EQ(sorted(all_built), sorted(all_plain));
+}
+
 // Columns of formulas read from a file share shapes and are kept as runs,
 // and so are columns of formulas typed one by one (a tree each) that read
 // the same way; every answer of the graph is the one a record per cell
@@ -440,46 +482,9 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
   ASSERT_GT(typed.run_cells, 4 * (kRows - 2));
   EXPECT_EQ(plain.run_cells, 0u);
 
-  auto sorted = [](std::vector<CellKey> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-  };
-  auto show_ranges = [](const std::vector<SheetRange>& v) {
-    std::vector<std::string> out;
-    for (const SheetRange& r : v) out.push_back(show(r));
-    return out;
-  };
-  auto same_answers_of = [&](const CalcState& runs, const std::string& when) {
-    SCOPED_TRACE(when);
-    EXPECT_EQ(formula_cell_count(runs), formula_cell_count(plain));
-    for (uint64_t sheet = 0; sheet < 2; ++sheet) {
-      for (uint32_t row = 0; row < kRows + 2; ++row) {
-        for (uint32_t col = 0; col < kCols + 1; ++col) {
-          const CellKey k{sheet, row, col};
-          SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{row, col}.to_a1()));
-          EXPECT_EQ(is_formula_cell(runs, k), is_formula_cell(plain, k));
-          EXPECT_EQ(trace_dependents(runs, sheet, row, col), trace_dependents(plain, sheet, row, col));
-          EXPECT_EQ(show_ranges(formula_precedents(runs, k)), show_ranges(formula_precedents(plain, k)));
-        }
-      }
-      for (const RangeRef r : {RangeRef{{0, 0}, {kRows, 1}}, RangeRef{{5, 0}, {9, 9}}, RangeRef{{0, 0}, {kMaxRow, kMaxCol}}}) {
-        std::vector<CellKey> a, b;
-        range_dependents(runs, sheet, r, a);
-        range_dependents(plain, sheet, r, b);
-        EXPECT_EQ(sorted(a), sorted(b)) << r.to_a1();
-      }
-    }
-    for (const CellKey seed : {CellKey{0, kRows - 1, 0}, CellKey{0, 0, 0}, CellKey{1, 7, 1}, CellKey{0, 20, 1}}) {
-      EXPECT_EQ(sorted(dependent_closure(runs, std::span(&seed, 1))), sorted(dependent_closure(plain, std::span(&seed, 1))));
-    }
-    std::vector<CellKey> all_runs, all_plain;
-    for_each_formula_cell(runs, [&](const CellKey& k) { all_runs.push_back(k); });
-    for_each_formula_cell(plain, [&](const CellKey& k) { all_plain.push_back(k); });
-    EXPECT_EQ(sorted(all_runs), sorted(all_plain));
-  };
   auto same_answers = [&](const std::string& when) {
-    same_answers_of(runs, "shared shapes, " + when);
-    same_answers_of(typed, "a tree per cell, " + when);
+    expect_same_answers(runs, plain, 2, kRows + 2, kCols + 1, "shared shapes, " + when);
+    expect_same_answers(typed, plain, 2, kRows + 2, kCols + 1, "a tree per cell, " + when);
   };
   same_answers("after the build");
 
@@ -567,44 +572,6 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
 
 namespace tavix {
 namespace {
-
-// Every answer the graph gives about the cells of the block (sheets x rows
-// x columns), `built` against `plain`: formula cells, direct dependents,
-// precedents, the dependents of a few ranges and the closure from every
-// cell.
-void expect_same_answers(const CalcState& built, const CalcState& plain, uint64_t sheets, uint32_t rows,
-                         uint32_t cols, const std::string& when) {
-  SCOPED_TRACE(when);
-  auto sorted = [](std::vector<CellKey> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-  };
-  auto shown = [](const std::vector<SheetRange>& v) {
-    std::vector<std::string> out;
-    for (const SheetRange& r : v) out.push_back(show(r));
-    return out;
-  };
-  EXPECT_EQ(formula_cell_count(built), formula_cell_count(plain));
-  for (uint64_t sheet = 0; sheet < sheets; ++sheet) {
-    for (uint32_t row = 0; row < rows; ++row) {
-      for (uint32_t col = 0; col < cols; ++col) {
-        const CellKey k{sheet, row, col};
-        SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{row, col}.to_a1()));
-        EXPECT_EQ(is_formula_cell(built, k), is_formula_cell(plain, k));
-        EXPECT_EQ(trace_dependents(built, sheet, row, col), trace_dependents(plain, sheet, row, col));
-        EXPECT_EQ(shown(formula_precedents(built, k)), shown(formula_precedents(plain, k)));
-        EXPECT_EQ(sorted(dependent_closure(built, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
-      }
-    }
-    for (const RangeRef r : {RangeRef{{0, 0}, {rows, 1}}, RangeRef{{6, 0}, {6, 0}}, RangeRef{{4, 0}, {12, 9}},
-                             RangeRef{{9, 2}, {30, 5}}, RangeRef{{0, 0}, {kMaxRow, kMaxCol}}}) {
-      std::vector<CellKey> a, b;
-      range_dependents(built, sheet, r, a);
-      range_dependents(plain, sheet, r, b);
-      EXPECT_EQ(sorted(a), sorted(b)) << r.to_a1();
-    }
-  }
-}
 
 // Columns of windows (ranges whose rows move with the row) are kept as
 // runs wherever a run can say what each of their cells reads, and stay
