@@ -84,16 +84,20 @@ Window& window(Shape shape) {
   return *w;
 }
 
-void edit(benchmark::State& state, Shape shape, uint32_t row) {
-  Window& w = window(shape);
-  const CellKey changed{0, row, 0};
+// The number of the first sheet's cell `changed` set to 1 and 2 by turns,
+// each time followed by its recalculation.
+void edit_again_and_again(benchmark::State& state, Window& w, const CellKey& changed) {
   bool flip = false;
   for (auto _ : state) {
-    w.wb.sheet_mut(0)->put_value(row, 0, Value::number(flip ? 1.0 : 2.0));
+    w.wb.sheet_mut(0)->put_value(changed.row, changed.col, Value::number(flip ? 1.0 : 2.0));
     recalculate_changed_cells(w.calc, w.wb, std::span(&changed, 1));
     flip = !flip;
   }
   state.counters["closure_cells"] = double(w.calc.last_eval_count);
+}
+
+void edit(benchmark::State& state, Shape shape, uint32_t row) {
+  edit_again_and_again(state, window(shape), CellKey{0, row, 0});
 }
 
 // The chain read downwards, recalculated once; then its far end edited.
@@ -112,14 +116,7 @@ void BM_EditChainDown(benchmark::State& state) {
     }
     recalculate_workbook(w->calc, w->wb);
   }
-  const CellKey changed{0, n - 1, 0};
-  bool flip = false;
-  for (auto _ : state) {
-    w->wb.sheet_mut(0)->put_value(n - 1, 0, Value::number(flip ? 1.0 : 2.0));
-    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
-    flip = !flip;
-  }
-  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+  edit_again_and_again(state, *w, CellKey{0, n - 1, 0});
 }
 
 // 1,000 or 10,000 anchors `=SEQUENCE(10)*$D$1` down column B, one every ten
@@ -143,14 +140,7 @@ void BM_EditSpillReaders(benchmark::State& state) {
       sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=B" + std::to_string(r + 1) + "*2")));
     recalculate_workbook(w->calc, w->wb);
   }
-  const CellKey changed{0, 0, 3};
-  bool flip = false;
-  for (auto _ : state) {
-    w->wb.sheet_mut(0)->put_value(0, 3, Value::number(flip ? 1.0 : 2.0));
-    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
-    flip = !flip;
-  }
-  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+  edit_again_and_again(state, *w, CellKey{0, 0, 3});
 }
 
 // 10,000 anchors `=SEQUENCE(1,3)*$F$1+SUM(A:A)` down column B beside
@@ -171,14 +161,7 @@ void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
     }
     recalculate_workbook(w->calc, w->wb);
   }
-  const CellKey changed{0, 0, 5};
-  bool flip = false;
-  for (auto _ : state) {
-    w->wb.sheet_mut(0)->put_value(0, 5, Value::number(flip ? 1.0 : 2.0));
-    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
-    flip = !flip;
-  }
-  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+  edit_again_and_again(state, *w, CellKey{0, 0, 5});
 }
 
 // 10,000 exact VLOOKUPs of keys spread over a table of 100,000 rows × 5

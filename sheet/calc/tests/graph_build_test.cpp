@@ -78,6 +78,30 @@ protected:
     auto ok = check_graph_invariants(calc, mode);
     EXPECT_TRUE(ok.has_value()) << ok.error();
   }
+
+  // Writes `input` at a cell of the first sheet of both books ("" empties
+  // it) and updates the graphs: `runs` of the shared-shape book, `typed`
+  // and `plain` (a record per cell) of the other; all three compacted, the
+  // first two checked.
+  static void change_in_both(Workbook& shared, Workbook& own, CalcState& runs, CalcState& typed, CalcState& plain,
+                             uint32_t row, uint32_t col, std::string_view input) {
+    const CellKey k{0, row, col};
+    for (Workbook* wb : {&shared, &own}) {
+      if (input.empty()) {
+        wb->sheet_mut(0)->cells.remove(row, col);
+      } else {
+        put(*wb, 0, CellRef{row, col}.to_a1(), input);
+      }
+    }
+    update_formula_dependencies(runs, shared, k);
+    update_formula_dependencies(typed, own, k);
+    update_formula_dependencies(plain, own, k);
+    compact_span_indexes(runs);
+    compact_span_indexes(typed);
+    compact_span_indexes(plain);
+    expect_sound(runs);
+    expect_sound(typed);
+  }
 };
 
 TEST_F(GraphBuildTest, CollectsTheRangesAFormulaReads) {
@@ -497,16 +521,7 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
   const Change changes[] = {{10, 1, "=A11*3"}, {0, 1, "7"}, {kRows - 1, 1, "=A1"}, {11, 1, "=A12*2+1"},
                             {20, 3, "5"},     {21, 3, "=D23+B22"}, {5, 2, "=A1"}, {kRows, 1, "=A1"}};
   for (const Change& c : changes) {
-    const CellKey k{0, c.row, c.col};
-    for (Workbook* wb : {&shared, &own}) put(*wb, 0, CellRef{c.row, c.col}.to_a1(), c.input);
-    update_formula_dependencies(runs, shared, k);
-    update_formula_dependencies(typed, own, k);
-    update_formula_dependencies(plain, own, k);
-    compact_span_indexes(runs);
-    compact_span_indexes(typed);
-    compact_span_indexes(plain);
-    expect_sound(runs);
-    expect_sound(typed);
+    change_in_both(shared, own, runs, typed, plain, c.row, c.col, c.input);
     same_answers("after changing " + CellRef{c.row, c.col}.to_a1());
   }
 }
@@ -652,22 +667,7 @@ TEST_F(GraphBuildTest, WindowRunsAnswerAsOneRecordPerCell) {
                             {kFirst + 20, 7, "=SUM(A26:BL26)"},
                             {kFirst + 1, 6, "=S2!A1"}};
   for (const Change& c : changes) {
-    const CellKey k{0, c.row, c.col};
-    for (Workbook* wb : {&shared, &own}) {
-      if (c.input.empty()) {
-        wb->sheet_mut(0)->cells.remove(c.row, c.col);
-      } else {
-        put(*wb, 0, CellRef{c.row, c.col}.to_a1(), c.input);
-      }
-    }
-    update_formula_dependencies(runs, shared, k);
-    update_formula_dependencies(typed, own, k);
-    update_formula_dependencies(plain, own, k);
-    compact_span_indexes(runs);
-    compact_span_indexes(typed);
-    compact_span_indexes(plain);
-    expect_sound(runs);
-    expect_sound(typed);
+    change_in_both(shared, own, runs, typed, plain, c.row, c.col, c.input);
     const std::string when = "after changing " + CellRef{c.row, c.col}.to_a1();
     expect_same_answers(runs, plain, 2, rows, cols + 1, "shared shapes, " + when);
     expect_same_answers(typed, plain, 2, rows, cols + 1, "a tree per cell, " + when);
