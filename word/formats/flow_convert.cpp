@@ -234,6 +234,25 @@ FlowClass classify_paragraph_props(const word::Document& document, const word::P
   return c;
 }
 
+std::optional<Align> kind_style_align(const word::Document& document, FlowParagraphKind kind,
+                                      std::uint8_t heading_level) {
+  std::string id;
+  switch (kind) {
+    case FlowParagraphKind::Heading: id = "Heading" + std::to_string(std::clamp<unsigned>(heading_level, 1, 6)); break;
+    case FlowParagraphKind::Title: id = "Title"; break;
+    case FlowParagraphKind::Quote: id = "Quote"; break;
+    case FlowParagraphKind::Code: id = "Code"; break;
+    default: return std::nullopt;
+  }
+  const word::StyleSheet& sheet = *document.styles;
+  if (!sheet.find(id)) return std::nullopt;
+  word::ParaProps props;
+  props.style = id;
+  const Align align = sheet.resolved_para_props_wrapper(props).align;
+  if (align == Align::Left) return std::nullopt;
+  return align;
+}
+
 FlowClass classify_paragraph(const word::Document& document, const word::Paragraph& paragraph) {
   bool empty = is_blank(paragraph.visible_text());
   if (empty) {
@@ -348,19 +367,57 @@ std::uint32_t restart_rowspan(const word::Table& t, std::size_t r, std::size_t c
   return span;
 }
 
+// The number the list item shows, counted as the pages count it, and its
+// level's number form, go on the piece that carries the item.
+void number_list_item(const word::Document& document, const word::Paragraph& paragraph, word::ListCounters& numbers,
+                      FlowBlocks& pieces) {
+  FlowList* list = nullptr;
+  for (FlowBlock& piece : pieces) {
+    if (FlowParagraph* fp = piece.paragraph(); fp && fp->list) {
+      list = &*fp->list;
+      break;
+    }
+  }
+  if (list == nullptr) return;
+  const auto numbering = document.styles->resolved_para_props_wrapper(*paragraph.props).numbering;
+  if (!numbering) return;
+  const word::Numbering& lists = *document.numbering;
+  if (!lists.label_text(numbers, numbering->num, numbering->level)) return;
+  const word::AbstractNum* abstract = lists.abstract_for(numbering->num);
+  const auto counts = abstract ? numbers.counters.find(abstract->id) : numbers.counters.end();
+  if (counts == numbers.counters.end()) return;
+  const std::uint32_t number = counts->second[std::min<std::uint32_t>(numbering->level, 8)];
+  if (!list->ordered) return;
+  list->start = number;
+  if (const word::Level* level = lists.level(numbering->num, numbering->level))
+    list->format = flow_level_format(level->format, list->level);
+}
+
 void append_flow_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
-                        FlowKeep keep, FlowBlocks& out) {
+                        FlowKeep keep, FlowBlocks& out, word::ListCounters& numbers);
+
+FlowBlocks counted_flow_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
+                               FlowKeep keep, word::ListCounters& numbers) {
+  FlowBlocks out;
+  append_flow_blocks(document, blocks, depth, keep, out, numbers);
+  return out;
+}
+
+void append_flow_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
+                        FlowKeep keep, FlowBlocks& out, word::ListCounters& numbers) {
   for (const word::SharedBlock& handle : blocks) {
     const word::Block& block = *handle;
     if (const word::Paragraph* p = block.para()) {
       FlowBlocks pieces = flow_from_paragraph(document, *p, keep);
+      number_list_item(document, *p, numbers, pieces);
       for (FlowBlock& piece : pieces) out.push_back(std::move(piece));
       continue;
     }
     const word::Table& t = *block.table();
     if (depth >= kFlowTableDepth) {
       for (const word::Row& row : t.rows) {
-        for (const word::Cell& cell : row.cells) append_flow_blocks(document, cell.blocks, kFlowTableDepth, keep, out);
+        for (const word::Cell& cell : row.cells)
+          append_flow_blocks(document, cell.blocks, kFlowTableDepth, keep, out, numbers);
       }
       continue;
     }
@@ -376,7 +433,7 @@ void append_flow_blocks(const word::Document& document, const word::BlockList& b
         const word::Cell& cell = row.cells[c];
         const word::CellProps& cp = *cell.props;
         FlowCell fc;
-        fc.blocks = flow_from_blocks(document, cell.blocks, depth + 1, keep);
+        fc.blocks = counted_flow_blocks(document, cell.blocks, depth + 1, keep, numbers);
         fc.borders = cp.borders;
         if (cp.borders && cp.borders->any_visible()) cell_borders = true;
         if (cp.shading && !cp.shading->is_auto) fc.shading = cp.shading->rgb;
@@ -398,8 +455,9 @@ void append_flow_blocks(const word::Document& document, const word::BlockList& b
 
 FlowBlocks flow_from_blocks(const word::Document& document, const word::BlockList& blocks, std::uint32_t depth,
                             FlowKeep keep) {
-  FlowBlocks out;
-  append_flow_blocks(document, blocks, depth, keep, out);
+  word::ListCounters numbers;
+  FlowBlocks out = counted_flow_blocks(document, blocks, depth, keep, numbers);
+  set_list_starts_from_numbers(out);
   return out;
 }
 
@@ -794,7 +852,7 @@ struct DocBuilder {
         if (!q || !q->list) break;
         if (q->list->level == 0) {
           if (!first_top) first_top = q->list->ordered;
-          else if (*first_top != q->list->ordered) break;
+          else if (*first_top != q->list->ordered || q->list->restart) break;
         }
         items.push_back(list_item(*q->list));
         ++j;

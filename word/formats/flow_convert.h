@@ -53,6 +53,13 @@ FlowClass classify_paragraph_props(const word::Document& document, const word::P
 FlowFormat flow_format_from_char_props(const word::Document& document, const word::CharProps& props,
                                        bool in_code_paragraph);
 
+// The alignment the document's own style for a paragraph kind gives (its
+// Title, Quote, Code or Heading N style): what a writer's style of that kind
+// states, so that a paragraph aligned by its style alone keeps it. None for
+// a left-aligned style, a missing one or a kind without a style.
+std::optional<Align> kind_style_align(const word::Document& document, FlowParagraphKind kind,
+                                      std::uint8_t heading_level);
+
 // The document built from the flow; `section` becomes the body's page setup.
 word::Document document_from_flow(const FlowDocument& flow, const SectionProps& section);
 // With the default page setup of a new document (Letter, 72 pt margins).

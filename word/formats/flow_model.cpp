@@ -300,7 +300,10 @@ std::string lower_roman(std::uint32_t n) {
 std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
   const std::size_t i = std::min<std::size_t>(list.level, 8);
   const std::uint32_t restart = list.start == 0 ? 0 : list.start - 1;
-  if (counters.ordered[i] != list.ordered) {
+  if (list.restart) {
+    counters.ordered[i] = list.ordered;
+    counters.counters[i] = restart;
+  } else if (counters.ordered[i] != list.ordered) {
     counters.ordered[i] = list.ordered;
     counters.counters[i] = restart;
   } else if (counters.counters[i] == 0) {
@@ -466,5 +469,75 @@ const FlowBlocks& FlowNote::body() const {
 }
 
 bool operator==(const FlowNote& a, const FlowNote& b) { return a.endnote == b.endnote && a.body() == b.body(); }
+
+}  // namespace tavix::formats
+
+namespace tavix::formats {
+
+namespace {
+
+word::NumFormat format_by_level(std::uint8_t level) {
+  const unsigned m = level % 3;
+  return m == 0 ? word::NumFormat::Decimal : (m == 1 ? word::NumFormat::LowerLetter : word::NumFormat::LowerRoman);
+}
+
+// One walk: `first` holds, per level, the number its run started at.
+struct NumberWalk {
+  FlowListCounters counters;
+  std::array<std::uint32_t, 9> first{};
+  std::optional<bool> top_ordered;
+
+  void reset() { *this = NumberWalk{}; }
+
+  void item(FlowList& list) {
+    const std::size_t i = std::min<std::size_t>(list.level, 8);
+    if (i == 0) {
+      if (top_ordered && *top_ordered != list.ordered) reset();
+      top_ordered = list.ordered;
+    }
+    const std::uint32_t number = list.start == 0 ? 1 : list.start;
+    const bool restarts = counters.ordered[i] != list.ordered || counters.counters[i] == 0;
+    list.restart = false;
+    if (restarts) {
+      first[i] = number;
+    } else if (list.ordered && counters.counters[i] != 0xFFFFFFFFu && counters.counters[i] + 1 != number) {
+      list.restart = true;
+      first[i] = number;
+    }
+    list.start = list.ordered ? first[i] : 1;
+    if (!list.ordered) list.restart = false;
+    (void)list_marker_text(counters, list);
+  }
+};
+
+}  // namespace
+
+void set_list_starts_from_numbers(FlowBlocks& blocks) {
+  NumberWalk walk;
+  for (FlowBlock& block : blocks) {
+    if (FlowTable* t = block.table()) {
+      walk.reset();
+      for (FlowRow& row : t->rows) {
+        for (FlowCell& cell : row) set_list_starts_from_numbers(cell.blocks);
+      }
+      continue;
+    }
+    FlowParagraph& p = *block.paragraph();
+    if (!p.list) {
+      walk.reset();
+      continue;
+    }
+    walk.item(*p.list);
+  }
+}
+
+std::optional<word::NumFormat> flow_level_format(word::NumFormat format, std::uint8_t level) {
+  using word::NumFormat;
+  if (format != NumFormat::Decimal && format != NumFormat::LowerLetter && format != NumFormat::UpperLetter &&
+      format != NumFormat::LowerRoman && format != NumFormat::UpperRoman)
+    return std::nullopt;
+  if (format == format_by_level(std::min<std::uint8_t>(level, 8))) return std::nullopt;
+  return format;
+}
 
 }  // namespace tavix::formats

@@ -165,6 +165,10 @@ struct FlowList {
   // Markdown list counts 1, 2, 3 at every depth): decimal, lower or upper
   // letters, lower or upper roman. None: by level, decimal, letters, roman.
   std::optional<word::NumFormat> format;
+  // The item counts from `start` again though it follows an item of its
+  // level (a second list right after another); `start` is otherwise the
+  // first number of the item's run of its level.
+  bool restart = false;
   friend bool operator==(const FlowList&, const FlowList&) = default;
 };
 
@@ -303,6 +307,18 @@ struct FlowListCounters {
 // The label of the next item: "1.", "a.", "iv." by level mod 3 for ordered
 // items, "•", "◦", "▪" for bullets; deeper levels restart.
 std::string list_marker_text(FlowListCounters& counters, const FlowList& list);
+
+// For list items whose `start` holds the number the item shows (a reader or
+// a document that counts its lists itself): gives every item the `start`
+// and `restart` with which list_marker_text shows that number, one walk per
+// block list (a table, a paragraph outside lists or a level-0 item of the
+// other kind ends a walk, as the writers' list runs end). Cells are walks of
+// their own.
+void set_list_starts_from_numbers(FlowBlocks& blocks);
+
+// The number form a list level states, none when it is the form by level
+// (decimal, letters, roman) or not a form the flow keeps.
+std::optional<word::NumFormat> flow_level_format(word::NumFormat format, std::uint8_t level);
 
 // Width and height in pixels from a PNG, JPEG, GIF, WebP or BMP header;
 // none for anything else or a damaged header. Decodes no pixels.

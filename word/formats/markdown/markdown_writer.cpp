@@ -129,8 +129,14 @@ struct Writer {
     lines.emplace_back();
   }
 
+  std::size_t last_level = 0;
+
   void list_item(const FlowParagraph& p, bool previous_was_list, bool next_is_list) {
-    const std::size_t level = std::min<std::size_t>(p.list->level, 8);
+    // An item sits at most one level below the item before it (none before
+    // it: at the top): deeper, its indent would read as code, not an item.
+    const std::size_t level =
+        std::min<std::size_t>(p.list->level, previous_was_list ? std::min<std::size_t>(last_level + 1, 8) : 0);
+    last_level = level;
     const bool ordered = p.list->ordered;
     if (!previous_was_list) {
       counters.fill(0);
@@ -139,7 +145,7 @@ struct Writer {
       counters.fill(0);
       remembered_ordered = ordered;
     }
-    if (counters[level] == 0) counters[level] = p.list->start == 0 ? 1 : p.list->start;
+    if (counters[level] == 0 || p.list->restart) counters[level] = p.list->start == 0 ? 1 : p.list->start;
     else if (counters[level] != 0xFFFFFFFFu) ++counters[level];
     for (std::size_t k = level + 1; k < 9; ++k) counters[k] = 0;
     const std::string marker = ordered ? std::to_string(counters[level]) + "." : "-";
@@ -400,6 +406,27 @@ std::string write_markdown_inlines(const FlowInlines& raw, bool in_table) {
   return out;
 }
 
+namespace {
+
+// The cell text of a table inside a cell: its cells' paragraphs, pictures
+// and all, one after the other.
+std::string nested_table_text(const FlowTable& table) {
+  std::vector<std::string> parts;
+  for (const FlowRow& row : table.rows) {
+    for (const FlowCell& cell : row) {
+      if (cell.continuation) continue;
+      for (const FlowBlock& b : cell.blocks) {
+        std::string part = b.paragraph() ? write_markdown_inlines(b.paragraph()->inlines, true) : nested_table_text(*b.table());
+        part = replace_hard_breaks(part, " ");
+        if (!part.empty()) parts.push_back(std::move(part));
+      }
+    }
+  }
+  return join(parts, " ");
+}
+
+}  // namespace
+
 std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t columns) {
   std::vector<std::string> out;
   for (const FlowCell& cell : cells) {
@@ -411,7 +438,7 @@ std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t co
         if (const FlowParagraph* p = b.paragraph()) {
           parts.push_back(replace_hard_breaks(write_markdown_inlines(p->inlines, true), "<br>"));
         } else {
-          parts.push_back(escape_markdown_text(join(table_cell_texts(b.table()->rows), " ")));
+          parts.push_back(nested_table_text(*b.table()));
         }
       }
       std::string text = join(parts, "<br>");

@@ -42,6 +42,9 @@ constexpr std::uint64_t kPictureBudget = 256ull << 20;
 struct ListFrame {
   std::optional<std::string> style;
   bool in_item = false;
+  std::size_t numbering = 0;                  // index of the counts the list shares with those it continues
+  std::optional<std::uint32_t> item_start;    // the open item's own first number
+  bool header = false;                        // the open item is a list header: not counted
 };
 
 struct TableBuilder {
@@ -157,6 +160,12 @@ struct Reader {
   std::vector<ListFrame> list_stack;
   std::vector<bool> item_started;
   std::vector<std::pair<std::vector<ListFrame>, std::vector<bool>>> saved_lists;
+  // The counts of every list by level, the lists by their id and the last
+  // outer list, which a list that continues the numbering goes on from.
+  std::size_t text_boxes = 0;  // open draw:text-box elements
+  std::vector<std::array<std::uint32_t, 10>> numberings;
+  std::unordered_map<std::string, std::size_t> numbering_ids;
+  std::optional<std::size_t> last_numbering;
   std::vector<TableBuilder> table_stack;
   std::vector<FlowCell> cell_stack;
   SectionProps default_section;
@@ -290,6 +299,7 @@ struct Reader {
         list.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
         list.ordered = *ordered;
         p.list = list;
+        if (!item_started.back()) count_list_item(*p.list, std::min<std::size_t>(open - 1, 9));
       }
       continue_item = item_started.back();
       item_started.back() = true;
@@ -298,6 +308,57 @@ struct Reader {
     }
     format_stack.push_back(std::move(ps.base));
     paragraph = std::move(p);
+  }
+
+  // The counts a list opened with attributes `a` goes on with: an inner
+  // list those of its outer list; an outer list those of the list it names
+  // to continue, or of the last outer list when it continues the numbering,
+  // else counts of its own.
+  std::size_t list_numbering(const OdtAttributes& a) {
+    std::optional<std::size_t> index;
+    if (!list_stack.empty()) {
+      index = list_stack.back().numbering;
+    } else if (auto id = find_xml_attr(a, "text:continue-list")) {
+      if (auto found = numbering_ids.find(std::string(*id)); found != numbering_ids.end()) index = found->second;
+    } else if (auto cont = find_xml_attr(a, "text:continue-numbering"); cont && *cont == "true") {
+      index = last_numbering;
+    }
+    if (!index) {
+      numberings.push_back({});
+      index = numberings.size() - 1;
+    }
+    if (list_stack.empty()) {
+      last_numbering = index;
+      if (auto id = find_xml_attr(a, "xml:id"); id && numbering_ids.size() < 4096)
+        numbering_ids.insert_or_assign(std::string(*id), *index);
+    }
+    return *index;
+  }
+
+  // The list style that names the form of the open lists' items.
+  const OdtListStyle* open_list_style() const {
+    for (auto it = list_stack.rbegin(); it != list_stack.rend(); ++it) {
+      if (!it->style) continue;
+      auto found = styles.list_styles.find(*it->style);
+      return found == styles.list_styles.end() ? nullptr : &found->second;
+    }
+    return nullptr;
+  }
+
+  // Counts the first paragraph of an item at `level` and gives a numbered
+  // item its number (in `start`) and its level's number form.
+  void count_list_item(FlowList& list, std::size_t level) {
+    ListFrame& frame = list_stack.back();
+    if (frame.header || frame.numbering >= numberings.size()) return;
+    const OdtListStyle* style = open_list_style();
+    auto& counts = numberings[frame.numbering];
+    if (frame.item_start) counts[level] = *frame.item_start;
+    else if (counts[level] == 0) counts[level] = style ? style->start[level] : 1;
+    else if (counts[level] < 0xFFFFFFFFu) ++counts[level];
+    for (std::size_t k = level + 1; k < counts.size(); ++k) counts[k] = 0;
+    if (!list.ordered) return;
+    list.start = counts[level];
+    if (style) list.format = flow_level_format(style->format[level], list.level);
   }
 
   // Whether the items of a list level are numbered; none when the level
@@ -703,6 +764,14 @@ struct Reader {
   void body_start(std::string_view name, std::string_view local, const OdtAttributes& a) {
     if (local == "p" || local == "h") {
       if (in_alt_text) return;
+      if (text_boxes > 0) {
+        // A text box's paragraphs (a captioned picture: the image and its
+        // caption) go on in the paragraph its frame sits in, each on a line
+        // of its own.
+        if (!paragraph) start_paragraph(find_xml_attr(a, "text:style-name"), false, 0);
+        else if (!paragraph->inlines.empty()) append_body_text("\n");
+        return;
+      }
       std::uint8_t level = 1;
       if (local == "h") {
         if (auto v = find_xml_attr(a, "text:outline-level")) {
@@ -741,13 +810,22 @@ struct Reader {
       }
       ListFrame frame;
       if (auto style = find_xml_attr(a, "text:style-name")) frame.style = std::string(*style);
+      frame.numbering = list_numbering(a);
       list_stack.push_back(std::move(frame));
       item_started.push_back(false);
     } else if (local == "list-item" || local == "list-header") {
       if (!list_stack.empty()) {
         list_stack.back().in_item = true;
         item_started.back() = false;
+        list_stack.back().header = local == "list-header";
+        list_stack.back().item_start.reset();
+        if (auto v = find_xml_attr(a, "text:start-value")) {
+          if (auto n = parse_unsigned(*v))
+            list_stack.back().item_start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 32767));
+        }
       }
+    } else if (local == "text-box") {
+      ++text_boxes;
     } else if (local == "frame") {
       auto length = [&](std::string_view n) -> std::optional<float> {
         auto v = find_xml_attr(a, n);
@@ -779,7 +857,7 @@ struct Reader {
     } else if (note && note->kind == 2 && (name == "dc:creator" || name == "dc:date" || local == "creator-initials")) {
       note->field = name == "dc:creator" ? 1 : (name == "dc:date" ? 2 : 3);
     } else if (local == "note-citation" || local == "date-string" || local == "note" || local == "annotation" ||
-               local == "text-box" || local == "forms" ||
+               local == "forms" ||
                local == "sequence-decls" || local == "variable-decls" || local == "user-field-decls" ||
                local == "index-title-template" || local == "table-of-content-source") {
       skip();
@@ -820,7 +898,9 @@ struct Reader {
       return;
     }
     if (local == "p" || local == "h") {
-      if (!in_alt_text) finish_paragraph();
+      if (!in_alt_text && text_boxes == 0) finish_paragraph();
+    } else if (local == "text-box") {
+      if (text_boxes > 0) --text_boxes;
     } else if (local == "span" || local == "a") {
       if (format_stack.size() > (paragraph ? 1u : 0u)) format_stack.pop_back();
     } else if (local == "list") {
@@ -1062,6 +1142,7 @@ struct Reader {
       table.rows = std::move(t.rows);
       out.blocks.emplace_back(std::move(table));
     }
+    set_list_starts_from_numbers(out.blocks);
     out.final_section = current_section;
     if (!out.blocks.empty()) {
       FlowParagraph* last = out.blocks.back().paragraph();

@@ -271,6 +271,20 @@ struct StylePass {
         return v && !v->empty();
       };
       unlabelled = !numbered && !affix("style:num-prefix") && !affix("style:num-suffix");
+      using word::NumFormat;
+      NumFormat form = NumFormat::Decimal;
+      if (f) {
+        if (*f == "a") form = NumFormat::LowerLetter;
+        else if (*f == "A") form = NumFormat::UpperLetter;
+        else if (*f == "i") form = NumFormat::LowerRoman;
+        else if (*f == "I") form = NumFormat::UpperRoman;
+      }
+      list_style->format[level - 1] = form;
+      std::uint32_t start = 1;
+      if (auto v = find_xml_attr(a, "text:start-value")) {
+        if (auto n = parse_unsigned(*v)) start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 32767));
+      }
+      list_style->start[level - 1] = start;
     }
     list_style->numbered[level - 1] = numbered;
     list_style->unlabelled[level - 1] = unlabelled;

@@ -165,11 +165,35 @@ std::string now_utc() {
   return buf;
 }
 
+// One level of a written list style: bullets or numbers, the number form
+// (none: by level) and the first number.
+struct ListLevelStyle {
+  bool ordered = false;
+  std::optional<word::NumFormat> format;
+  std::uint32_t start = 1;
+};
+
+std::string_view odt_num_format(const std::optional<word::NumFormat>& format, std::size_t level) {
+  using word::NumFormat;
+  if (format) {
+    switch (*format) {
+      case NumFormat::LowerLetter: return "a";
+      case NumFormat::UpperLetter: return "A";
+      case NumFormat::LowerRoman: return "i";
+      case NumFormat::UpperRoman: return "I";
+      case NumFormat::Decimal: return "1";
+      default: break;
+    }
+  }
+  static constexpr std::array<std::string_view, 3> kFormats{"1", "a", "i"};
+  return kFormats[level % 3];
+}
+
 struct Writer {
   bool flat = false;
   std::vector<std::pair<std::string, std::string>> text_styles;
   std::vector<ParagraphStyleEntry> paragraph_styles;
-  std::vector<std::array<bool, 9>> list_styles;
+  std::vector<std::array<ListLevelStyle, 9>> list_styles;
   std::vector<std::vector<float>> table_columns;
   std::vector<std::optional<MasterRef>> table_masters;
   std::vector<std::optional<Rgb>> cell_styles;
@@ -600,18 +624,20 @@ struct Writer {
                       const std::map<std::size_t, std::vector<const FlowParagraph*>>& groups, std::size_t start,
                       std::size_t& end, std::size_t depth, bool first_of_slice, std::string& out) {
     const FlowParagraph& first = *heads[start]->paragraph();
-    std::array<bool, 9> kinds;
-    kinds.fill(first.list->ordered);
+    std::array<ListLevelStyle, 9> kinds;
+    kinds.fill(ListLevelStyle{first.list->ordered, std::nullopt, 1});
     std::array<bool, 9> seen{};
     bool level0_taken = false;
     end = start;
     while (end < heads.size() && is_list_item(*heads[end])) {
       const FlowList& l = *heads[end]->paragraph()->list;
       const std::size_t level = std::min<std::size_t>(l.level, 8);
-      if (level == 0 && level0_taken && l.ordered != kinds[0]) break;
+      // A level-0 item of the other kind, or one that counts again, starts
+      // a list of its own.
+      if (level == 0 && level0_taken && (l.ordered != kinds[0].ordered || l.restart)) break;
       if (!seen[level]) {
         seen[level] = true;
-        kinds[level] = l.ordered;
+        kinds[level] = ListLevelStyle{l.ordered, l.format, l.start == 0 ? 1 : l.start};
       }
       if (level == 0) level0_taken = true;
       ++end;
@@ -633,7 +659,11 @@ struct Writer {
         if (stack.size() == want) {
           if (stack.back()) out += "</text:list-item>";
           stack.back() = true;
-          out += "<text:list-item>";
+          if (p.list->restart && p.list->ordered) {
+            out += "<text:list-item text:start-value=\"" + num(p.list->start == 0 ? 1 : p.list->start) + "\">";
+          } else {
+            out += "<text:list-item>";
+          }
           auto g = groups.find(k);
           write_paragraph(p, g == groups.end() ? nullptr : &g->second, out);
           break;
@@ -863,7 +893,6 @@ Content write_content(const FlowDocument& flow, const word::Document& document, 
     if (!e.master.empty()) a += " style:master-page-name=\"" + escape_odt_text(e.master) + "\"";
     a += "><style:paragraph-properties" + e.properties + "/></style:style>";
   }
-  static constexpr std::array<std::string_view, 3> kFormats{"1", "a", "i"};
   static constexpr std::array<std::string_view, 3> kBullets{"\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA"};
   for (std::size_t k = 0; k < w.list_styles.size(); ++k) {
     a += "<text:list-style style:name=\"L" + num(k + 1) + "\">";
@@ -873,9 +902,12 @@ Content write_content(const FlowDocument& flow, const word::Document& document, 
           "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
           "<style:list-level-label-alignment text:label-followed-by=\"listtab\" text:list-tab-stop-position=\"" +
           indent + "\" fo:text-indent=\"-18pt\" fo:margin-left=\"" + indent + "\"/></style:list-level-properties>";
-      if (w.list_styles[k][level - 1]) {
+      const ListLevelStyle& style = w.list_styles[k][level - 1];
+      if (style.ordered) {
         a += "<text:list-level-style-number text:level=\"" + num(level) + "\" style:num-suffix=\".\" style:num-format=\"" +
-             std::string(kFormats[(level - 1) % 3]) + "\">" + props + "</text:list-level-style-number>";
+             std::string(odt_num_format(style.format, level - 1)) + "\"";
+        if (style.start != 1) a += " text:start-value=\"" + num(style.start) + "\"";
+        a += ">" + props + "</text:list-level-style-number>";
       } else {
         a += "<text:list-level-style-bullet text:level=\"" + num(level) + "\" text:bullet-char=\"" +
              std::string(kBullets[(level - 1) % 3]) + "\">" + props + "</text:list-level-style-bullet>";
@@ -908,6 +940,20 @@ Content write_content(const FlowDocument& flow, const word::Document& document, 
   return c;
 }
 
+// " fo:text-align=..." for the alignment the document's style of a kind
+// gives, empty when it gives none.
+std::string kind_align_attr(const word::Document& document, FlowParagraphKind kind, std::uint8_t level = 0) {
+  const auto align = kind_style_align(document, kind, level);
+  if (!align) return {};
+  switch (*align) {
+    case Align::Center: return " fo:text-align=\"center\"";
+    case Align::Right: return " fo:text-align=\"end\"";
+    case Align::Justify:
+    case Align::Distribute: return " fo:text-align=\"justify\"";
+    default: return {};
+  }
+}
+
 std::string common_styles(const word::Document& document) {
   const auto& font = document.styles->default_chr.font;
   const std::string family = font && !font->empty() ? *font : std::string("Aptos");
@@ -925,17 +971,25 @@ std::string common_styles(const word::Document& document) {
     s += "<style:style style:name=\"Heading_20_" + l + "\" style:display-name=\"Heading " + l +
          "\" style:family=\"paragraph\" style:parent-style-name=\"Heading\" style:next-style-name=\"Standard\" "
          "style:default-outline-level=\"" +
-         l + "\" style:class=\"text\"><style:text-properties fo:font-size=\"" + format_odt_points(kSizes[level - 1]) +
-         "\"/></style:style>";
+         l + "\" style:class=\"text\">";
+    if (const std::string align = kind_align_attr(document, FlowParagraphKind::Heading, static_cast<std::uint8_t>(level));
+        !align.empty())
+      s += "<style:paragraph-properties" + align + "/>";
+    s += "<style:text-properties fo:font-size=\"" + format_odt_points(kSizes[level - 1]) + "\"/></style:style>";
   }
   s += "<style:style style:name=\"Title\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
-       "style:class=\"chapter\"><style:text-properties fo:font-size=\"28pt\"/></style:style>";
+       "style:class=\"chapter\">";
+  if (const std::string align = kind_align_attr(document, FlowParagraphKind::Title); !align.empty())
+    s += "<style:paragraph-properties" + align + "/>";
+  s += "<style:text-properties fo:font-size=\"28pt\"/></style:style>";
   s += "<style:style style:name=\"Quotations\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
-       "style:class=\"html\"><style:paragraph-properties fo:margin-left=\"36pt\" fo:margin-right=\"36pt\"/>"
+       "style:class=\"html\"><style:paragraph-properties fo:margin-left=\"36pt\" fo:margin-right=\"36pt\"" +
+       kind_align_attr(document, FlowParagraphKind::Quote) + "/>"
        "<style:text-properties fo:font-style=\"italic\" fo:color=\"#404040\"/></style:style>";
   s += "<style:style style:name=\"Preformatted_20_Text\" style:display-name=\"Preformatted Text\" "
        "style:family=\"paragraph\" style:parent-style-name=\"Standard\" style:class=\"html\">"
-       "<style:paragraph-properties fo:margin-top=\"0pt\" fo:margin-bottom=\"0pt\"/><style:text-properties "
+       "<style:paragraph-properties fo:margin-top=\"0pt\" fo:margin-bottom=\"0pt\"" +
+       kind_align_attr(document, FlowParagraphKind::Code) + "/><style:text-properties "
        "fo:font-family=\"'" +
        std::string(kCodeFont) +
        "'\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\" fo:font-size=\"10pt\"/></style:style>";

@@ -2,6 +2,7 @@
 // cells into rows and rows into tables with a column grid, headers and
 // footers kept apart per section, and the page setup of each section.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -140,6 +141,45 @@ void strip_implied_format(FlowParagraphKind kind, const FlowFormat& implied, Flo
 
 bool visible(const word::Borders& b) { return b.any_visible(); }
 
+// The list level the group's paragraph is in, none when the override, its
+// list or the level is missing.
+const ListLevelDef* list_level_def(const Reader& r, const Group& g) {
+  if (!g.list_override) return nullptr;
+  const auto o = r.list_overrides.find(*g.list_override);
+  if (o == r.list_overrides.end()) return nullptr;
+  const auto l = r.lists.find(o->second);
+  if (l == r.lists.end() || g.list_level >= l->second.size()) return nullptr;
+  return &l->second[g.list_level];
+}
+
+// Counts the paragraph's list item as the list counts it (an override's
+// lists go on across other paragraphs; old numbered paragraphs start again
+// after one that is not) and puts the item's number in its start.
+void count_list_item(Reader& r, const Group& g, FlowParagraph& p) {
+  if (!p.list || !(g.list_override || g.legacy_list)) {
+    r.legacy_counts.fill(0);
+    return;
+  }
+  std::array<std::uint32_t, 9>* counts = nullptr;
+  std::uint32_t start = 1;
+  if (g.list_override) {
+    r.legacy_counts.fill(0);
+    if (const auto it = r.list_counts.find(*g.list_override); it != r.list_counts.end()) counts = &it->second;
+    else if (r.list_counts.size() < 4096) counts = &r.list_counts[*g.list_override];
+    if (const ListLevelDef* def = list_level_def(r, g)) start = def->start;
+  } else {
+    counts = &r.legacy_counts;
+    start = g.legacy_list->start;
+  }
+  if (counts == nullptr) return;
+  const std::size_t level = std::min<std::size_t>(p.list->level, 8);
+  std::uint32_t& c = (*counts)[level];
+  if (c == 0) c = start == 0 ? 1 : start;
+  else if (c < 0xFFFFFFFFu) ++c;
+  for (std::size_t k = level + 1; k < 9; ++k) (*counts)[k] = 0;
+  if (p.list->ordered) p.list->start = c;
+}
+
 }  // namespace
 
 FlowParagraph paragraph_from_group(const Reader& r, const Group& g) {
@@ -170,12 +210,18 @@ FlowParagraph paragraph_from_group(const Reader& r, const Group& g) {
     FlowList list;
     list.start = 1;
     list.level = g.list_level;
-    bool ordered = false;
-    if (const auto o = r.list_overrides.find(*g.list_override); o != r.list_overrides.end()) {
-      if (const auto l = r.lists.find(o->second); l != r.lists.end() && g.list_level < l->second.size())
-        ordered = l->second[g.list_level] == 1;
+    std::uint8_t kind = 0;
+    if (const ListLevelDef* def = list_level_def(r, g)) {
+      kind = def->kind;
+      if (kind == 1) list.format = flow_level_format(def->format, list.level);
     }
-    list.ordered = ordered;
+    list.ordered = kind == 1;
+    if (kind != 2) p.list = list;
+  } else if (g.legacy_list) {
+    FlowList list;
+    list.level = g.legacy_list->level;
+    list.ordered = !g.legacy_list->bullet;
+    if (list.ordered) list.format = flow_level_format(g.legacy_list->format, list.level);
     p.list = list;
   }
   if (visible(g.borders)) p.borders = g.borders;
@@ -199,6 +245,7 @@ void flush_paragraph(Reader& r, bool in_cell) {
   p.mark_delete = std::move(taken.mark_delete);
   if (p.kind == FlowParagraphKind::Normal && p.inlines.empty() && r.body.rule_pending) p.kind = FlowParagraphKind::Rule;
   r.body.rule_pending = false;
+  count_list_item(r, r.group, p);
   if (r.group.old_para_props) {
     auto change = std::make_unique<FlowParagraphChange>();
     change->revision = make_revision(r, r.group.para_change_author, r.group.para_change_date);
@@ -213,6 +260,11 @@ void flush_paragraph(Reader& r, bool in_cell) {
       auto* text = std::get_if<FlowText>(&inl);
       if (!text) continue;
       strip_implied_format(kind.kind, implied, text->format);
+      // A heading the file gives the automatic colour (LibreOffice's own
+      // headings) is shown black, not in the colour of the heading styles.
+      if (r.group.auto_color && !text->format.color &&
+          (kind.kind == FlowParagraphKind::Heading || kind.kind == FlowParagraphKind::Title))
+        text->format.color = Rgb{0, 0, 0};
       if (text->format.format_change) strip_implied_format(kind.kind, implied, text->format.format_change->earlier);
     }
   }

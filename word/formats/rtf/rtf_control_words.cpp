@@ -101,7 +101,7 @@ W lookup(std::string_view word) {
 
 bool in_skip_list(std::string_view word) {
   static const std::unordered_set<std::string_view> skip{
-      "xe", "tc", "do", "sp", "pn", "txe", "info", "vern", "falt", "atnid", "pntext", "object", "buptim", "edmins",
+      "xe", "tc", "do", "sp", "txe", "info", "vern", "falt", "atnid", "pntext", "object", "buptim", "edmins",
       "docvar", "panose", "pgptbl", "private", "bkmkend", "comment", "shpinst", "company", "manager", "revtime",
       "printim", "version", "rsidtbl", "mmathPr", "filetbl", "objdata", "fontemb", "htmltag", "footnote",
       "listtext", "operator", "category", "nofpages", "nofwords", "nofchars", "xmlnstbl", "pgdsctbl", "fontfile",
@@ -167,6 +167,7 @@ void apply_pard(Group& g) {
   Group fresh;
   fresh.field_index = g.field_index;
   fresh.format = std::move(g.format);
+  fresh.auto_color = g.auto_color;
   fresh.old_char_props = std::move(g.old_char_props);
   fresh.change_author = g.change_author;
   fresh.change_date = g.change_date;
@@ -192,6 +193,7 @@ void apply_plain(Group& g) {
   g.old_char_props.reset();
   g.change_author = g.change_date = 0;
   g.hidden = false;
+  g.auto_color = false;
 }
 
 void insert_unicode(Reader& r, std::int32_t param) {
@@ -311,6 +313,16 @@ bool destination_word(Reader& r, std::string_view word, W w) {
     g.destination = Dest::Skipped;
     return true;
   }
+  if (word == "pn") {
+    // Old numbering of the paragraph: read in the body, skipped elsewhere.
+    if (g.destination == Dest::Body) {
+      g.destination = Dest::LegacyList;
+      g.legacy_list = LegacyList{};
+    } else {
+      g.destination = Dest::Skipped;
+    }
+    return true;
+  }
   switch (w) {
     case W::fonttbl: g.destination = Dest::FontTable; return true;
     case W::colortbl: g.destination = Dest::ColorTable; return true;
@@ -393,7 +405,10 @@ void body_word(Reader& r, std::string_view word, W w, bool has_param, std::int32
       return;
     case W::nosupersub: g.format.superscript = g.format.subscript = false; return;
     case W::fs: g.format.size = half_points(value); return;
-    case W::cf: g.format.color = color_entry(r, value); return;
+    case W::cf:
+      g.format.color = color_entry(r, value);
+      g.auto_color = !g.format.color;
+      return;
     case W::cb: g.format.background = color_entry(r, value); return;
     case W::f: {
       const auto cp = r.font_code_pages.find(value);
@@ -565,23 +580,72 @@ void style_sheet_word(Reader& r, W w, bool has_param, std::int32_t value) {
   }
 }
 
-void list_table_word(Reader& r, W w, std::int32_t value) {
+// The number form of an RTF level number ("levelnfc").
+word::NumFormat rtf_number_format(std::int32_t value) {
+  switch (value) {
+    case 1: return word::NumFormat::UpperRoman;
+    case 2: return word::NumFormat::LowerRoman;
+    case 3: return word::NumFormat::UpperLetter;
+    case 4: return word::NumFormat::LowerLetter;
+    default: return word::NumFormat::Decimal;
+  }
+}
+
+void list_table_word(Reader& r, std::string_view word, W w, std::int32_t value) {
+  if (word == "levelstartat") {
+    if (!r.list_levels.empty()) r.list_levels.back().start = static_cast<std::uint32_t>(std::clamp(value, 0, 32767));
+    return;
+  }
   switch (w) {
     case W::list:
       r.list_levels.clear();
       r.list_id = 0;
       return;
     case W::listlevel:
-      if (r.list_levels.size() < 9) r.list_levels.push_back(1);
+      if (r.list_levels.size() < 9) r.list_levels.push_back(ListLevelDef{});
       return;
     case W::levelnfc:
-      if (!r.list_levels.empty()) r.list_levels.back() = (value == 23 || value == 255) ? 0 : 1;
+      // 23 is a bullet; 255 shows no label at all (the outline numbering
+      // LibreOffice gives headings), so such a paragraph is in no list.
+      if (!r.list_levels.empty()) {
+        ListLevelDef& level = r.list_levels.back();
+        level.kind = value == 23 ? 0 : (value == 255 ? 2 : 1);
+        level.format = rtf_number_format(value);
+      }
       return;
     case W::listid:
       r.list_id = value;
       if (r.lists.size() <= 4095) r.lists[value] = r.list_levels;
       return;
     default: return;
+  }
+}
+
+void legacy_list_word(Reader& r, std::string_view word, std::int32_t value) {
+  if (!r.group.legacy_list) return;
+  LegacyList& l = *r.group.legacy_list;
+  if (word == "pnlvlblt") {
+    l.bullet = true;
+    l.level = 0;
+  } else if (word == "pnlvlbody") {
+    l.bullet = false;
+    l.level = 0;
+  } else if (word == "pnlvl") {
+    l.level = static_cast<std::uint8_t>(std::clamp(value, 1, 9) - 1);
+  } else if (word == "pndec" || word == "pnord" || word == "pncard" || word == "pnordt") {
+    l.format = word::NumFormat::Decimal;
+  } else if (word == "pnucrm") {
+    l.format = word::NumFormat::UpperRoman;
+  } else if (word == "pnlcrm") {
+    l.format = word::NumFormat::LowerRoman;
+  } else if (word == "pnucltr") {
+    l.format = word::NumFormat::UpperLetter;
+  } else if (word == "pnlcltr") {
+    l.format = word::NumFormat::LowerLetter;
+  } else if (word == "pnstart") {
+    l.start = static_cast<std::uint32_t>(std::clamp(value, 0, 32767));
+  } else if (word == "pnlvlcont") {
+    r.group.legacy_list.reset();
   }
 }
 
@@ -684,7 +748,8 @@ void handle_control_word(Reader& r, std::string_view word, bool has_param, std::
       if (w == W::u) insert_unicode(r, value);
       else if (w == W::uc) r.group.unicode_skip = static_cast<std::uint8_t>(std::clamp(value, 0, 8));
       return;
-    case Dest::ListTable: list_table_word(r, w, value); return;
+    case Dest::ListTable: list_table_word(r, word, w, value); return;
+    case Dest::LegacyList: legacy_list_word(r, word, value); return;
     case Dest::ListOverrideTable:
       if (w == W::listid) {
         r.override_list_id = value;

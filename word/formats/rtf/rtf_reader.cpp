@@ -118,6 +118,7 @@ void push_destination_text(Reader& r, std::string_view text) {
     case Dest::Skipped:
     case Dest::ListTable:
     case Dest::ListOverrideTable:
+    case Dest::LegacyList:
     case Dest::OldProperties: break;
     case Dest::FontTable:
       for_each_char(text, [&](char32_t c) {
@@ -306,6 +307,9 @@ void close_group(Reader& r) {
   Group closing = std::move(r.group);
   r.group = std::move(r.stack.back());
   r.stack.pop_back();
+  if (closing.destination == Dest::LegacyList && r.group.destination == Dest::Body) {
+    r.group.legacy_list = closing.legacy_list;
+  }
   if (closing.destination == Dest::OldProperties && r.group.destination == Dest::Body) {
     if (closing.sub_kind == 1) {
       r.group.old_para_props = std::make_shared<const FlowParagraph>(paragraph_from_group(r, closing));
@@ -386,6 +390,7 @@ void finish_input(Reader& r, RtfImport& out) {
   }
   out.final_section = build_section_props(r);
   doc.blocks = std::move(r.body.blocks);
+  set_list_starts_from_numbers(doc.blocks);
   doc.comments = std::move(r.comments);
   FlowParagraph* last = doc.blocks.empty() ? nullptr : doc.blocks.back().paragraph();
   if (last && last->section) {

@@ -4,6 +4,7 @@
 // (rtf_blocks.cpp). Nothing here outlives one `parse_rtf` call.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,7 @@ enum class Dest : std::uint8_t {
   FieldInstruction,
   Picture,
   BookmarkStart,
+  LegacyList,
   RevisionTable,
   OldProperties,
 };
@@ -38,6 +40,23 @@ struct CapturedWord {
   std::string word;
   bool has_param = false;
   std::int32_t param = 0;
+};
+
+// A level of a list table entry: its kind (0 bullets, 1 numbers, 2 no
+// label), number form and first number.
+struct ListLevelDef {
+  std::uint8_t kind = 1;
+  word::NumFormat format = word::NumFormat::Decimal;
+  std::uint32_t start = 1;
+};
+
+// A paragraph numbered the old way ("pn"): bullets or numbers, the level,
+// the number form and the first number.
+struct LegacyList {
+  bool bullet = false;
+  std::uint8_t level = 0;
+  word::NumFormat format = word::NumFormat::Decimal;
+  std::uint32_t start = 1;
 };
 
 // The state saved at "{" and restored at "}".
@@ -70,6 +89,8 @@ struct Group {
   bool line_spacing_multiple = false;
   std::optional<Align> align;
   std::uint8_t list_level = 0;
+  std::optional<LegacyList> legacy_list;
+  bool auto_color = false;  // "cf" named the automatic colour
 };
 
 struct CellProps {
@@ -180,9 +201,13 @@ struct Reader {
   std::unordered_map<std::int32_t, std::string> style_names;
   std::unordered_map<std::int32_t, StyleProps> style_props;
   // lists
-  std::vector<std::uint8_t> list_levels;
+  std::vector<ListLevelDef> list_levels;
   std::int32_t list_id = 0;
-  std::unordered_map<std::int32_t, std::vector<std::uint8_t>> lists;
+  std::unordered_map<std::int32_t, std::vector<ListLevelDef>> lists;
+  // The counts of every list by override number ("ls"), and of the legacy
+  // numbered paragraphs ("pn") since the last paragraph outside them.
+  std::unordered_map<std::int32_t, std::array<std::uint32_t, 9>> list_counts;
+  std::array<std::uint32_t, 9> legacy_counts{};
   std::int32_t override_list_id = 0, override_number = 0;
   std::unordered_map<std::int32_t, std::int32_t> list_overrides;
   // information

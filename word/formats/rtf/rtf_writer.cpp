@@ -300,10 +300,20 @@ std::string RtfWriter::paragraph_properties(const FlowParagraph& p, bool in_cell
     case FlowParagraphKind::Code: out += "\\s9"; break;
     default: break;
   }
-  if (!p.align) {
+  std::optional<Align> align = p.align;
+  if (!align) {
+    switch (p.kind) {
+      case FlowParagraphKind::Heading: align = kind_align[h - 1u]; break;
+      case FlowParagraphKind::Title: align = kind_align[6]; break;
+      case FlowParagraphKind::Quote: align = kind_align[7]; break;
+      case FlowParagraphKind::Code: align = kind_align[8]; break;
+      default: break;
+    }
+  }
+  if (!align) {
     out += "\\ql";
   } else {
-    switch (*p.align) {
+    switch (*align) {
       case Align::Center: out += "\\qc"; break;
       case Align::Right: out += "\\qr"; break;
       case Align::Justify:
@@ -634,11 +644,15 @@ void RtfWriter::write_blocks(const FlowBlocks& blocks, bool in_cell, std::string
       list_active = false;
     } else {
       const FlowList& item = *p.list;
-      const bool continues = list_active && (item.level != 0 || item.ordered == level0_ordered);
+      // A level-0 item that counts again starts a list of its own.
+      const bool continues =
+          list_active && (item.level != 0 || (item.ordered == level0_ordered && !item.restart));
       if (item.level == 0) level0_ordered = item.ordered;
       if (!continues) {
         std::array<std::uint8_t, 9> kinds;
         kinds.fill(item.ordered ? 1 : 0);
+        std::array<std::pair<std::optional<word::NumFormat>, std::uint32_t>, 9> forms;
+        forms.fill({std::nullopt, 1});
         std::array<bool, 9> seen{};
         std::optional<bool> first_top;
         for (std::size_t j = i; j < blocks.size(); ++j) {
@@ -646,15 +660,17 @@ void RtfWriter::write_blocks(const FlowBlocks& blocks, bool in_cell, std::string
           if (!q || !q->list) break;
           if (q->list->level == 0) {
             if (!first_top) first_top = q->list->ordered;
-            else if (*first_top != q->list->ordered) break;
+            else if (*first_top != q->list->ordered || q->list->restart) break;
           }
           const std::size_t l = std::min<std::size_t>(q->list->level, 8);
           if (!seen[l]) {
             seen[l] = true;
             kinds[l] = q->list->ordered ? 1 : 0;
+            forms[l] = {q->list->format, q->list->start == 0 ? 1 : q->list->start};
           }
         }
         lists.push_back(kinds);
+        list_forms.push_back(forms);
         list_number = static_cast<std::uint32_t>(lists.size());
         counters = FlowListCounters{};
         list_active = true;
@@ -687,13 +703,27 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
       out += "\n{\\list\\listtemplateid" + n + "\\listhybrid";
       for (int l = 0; l < 9; ++l) {
         const std::string indent = num(720 * (l + 1));
+        const auto& form = k < list_forms.size() ? list_forms[k][static_cast<std::size_t>(l)]
+                                                   : std::pair<std::optional<word::NumFormat>, std::uint32_t>{};
         if (lists[k][static_cast<std::size_t>(l)] == 1) {
           static constexpr const char* kFormats[] = {"0", "4", "2"};
-          const std::string f = kFormats[l % 3];
+          std::string f = kFormats[l % 3];
+          if (form.first) {
+            switch (*form.first) {
+              case word::NumFormat::Decimal: f = "0"; break;
+              case word::NumFormat::UpperRoman: f = "1"; break;
+              case word::NumFormat::LowerRoman: f = "2"; break;
+              case word::NumFormat::UpperLetter: f = "3"; break;
+              case word::NumFormat::LowerLetter: f = "4"; break;
+              default: break;
+            }
+          }
+          const std::string start = num(static_cast<std::int64_t>(form.second == 0 ? 1 : form.second));
           static constexpr char kHex[] = "0123456789abcdef";
           const std::string hex = {kHex[l >> 4], kHex[l & 15]};
           out += "{\\listlevel\\levelnfc" + f + "\\levelnfcn" + f +
-                 "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1\\levelspace0\\levelindent0{\\leveltext\\'02\\'" +
+                 "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + start +
+                 "\\levelspace0\\levelindent0{\\leveltext\\'02\\'" +
                  hex + ".;}{\\levelnumbers\\'01;}\\fi-360\\li" + indent + "\\lin" + indent + "}";
         } else {
           static constexpr const char* kBullets[] = {"8226", "9702", "9642"};
@@ -743,6 +773,11 @@ std::string write_rtf(const word::Document& document) {
   const FlowDocument flow = flow_from_document(document, FlowKeep{true, true, false});
   RtfWriter writer;
   for (const FlowComment& c : flow.comments) writer.comments.emplace(c.id, &c);
+  for (std::uint8_t level = 1; level <= 6; ++level)
+    writer.kind_align[level - 1u] = kind_style_align(document, FlowParagraphKind::Heading, level);
+  writer.kind_align[6] = kind_style_align(document, FlowParagraphKind::Title, 0);
+  writer.kind_align[7] = kind_style_align(document, FlowParagraphKind::Quote, 0);
+  writer.kind_align[8] = kind_style_align(document, FlowParagraphKind::Code, 0);
   const auto& default_font = document.styles->default_chr.font;
   writer.fonts.push_back(default_font ? *default_font : std::string("Aptos"));
   std::string body;

@@ -45,6 +45,8 @@ struct RtfWriter {
   std::vector<std::string> fonts;
   std::vector<Rgb> colors;
   std::vector<std::array<std::uint8_t, 9>> lists;  // per level: 1 numbered, else bulleted
+  // Per list and level: the number form (none: by level) and first number.
+  std::vector<std::array<std::pair<std::optional<word::NumFormat>, std::uint32_t>, 9>> list_forms;
   std::vector<SectionProps> sections;
   std::size_t section_index = 0;
   std::optional<std::vector<std::string>> revision_authors;
@@ -53,6 +55,10 @@ struct RtfWriter {
   // mark, put at the start of the note's first paragraph.
   std::unordered_map<std::uint32_t, const FlowComment*> comments;
   std::string paragraph_prefix;
+  // The alignment the document's styles give headings 1 to 6, the title,
+  // quotations and code (indices 0 to 8): written where a paragraph of that
+  // kind states none of its own.
+  std::array<std::optional<Align>, 9> kind_align{};
 
   std::size_t font_index(std::string_view family);
   std::size_t color_index(Rgb color);

@@ -46,6 +46,23 @@ struct ListLabels {
   std::vector<word::NumFormat> document_formats;
 };
 
+// The list labels the document's body paragraphs show, counted as the pages
+// count them; "" for a paragraph in no list.
+inline std::vector<std::string> document_labels(const word::Document& document) {
+  std::vector<std::string> out;
+  word::ListCounters counters;
+  for (const word::SharedBlock& block : document.body) {
+    const word::Paragraph* p = block->para();
+    if (!p) continue;
+    std::string label;
+    if (const auto n = document.styles->resolved_para_props_wrapper(*p->props).numbering) {
+      if (auto text = document.numbering->label_text(counters, n->num, n->level)) label = text->first;
+    }
+    out.push_back(std::move(label));
+  }
+  return out;
+}
+
 inline ListLabels list_labels(const FlowDocument& flow) {
   ListLabels out;
   FlowListCounters counters;

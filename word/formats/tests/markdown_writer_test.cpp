@@ -177,6 +177,9 @@ TEST(MarkdownWriter, Lists) {
   const Case cases[] = {
       {{item("e", false), item("", false, 1), item("x", true, 2, 3)}, "- e\n\n    -\n        3. x\n"},
       {{item("e", false), item("", true, 0), item("", true, 0), item("f", false)}, "- e\n\n1.\n2.\n- f\n"},
+      // A numbered list under a later item counts from its own start again.
+      {{item("a", true), item("x", true, 1), item("y", true, 1), item("b", true), item("z", true, 1)},
+       "1. a\n    1. x\n    2. y\n2. b\n    1. z\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markdown);

@@ -76,6 +76,34 @@ inline std::string odt_with_body(std::string_view body, std::string_view automat
   return zip_parts(parts);
 }
 
+// Lists as LibreOffice keeps them: a roman list with a lettered level, an
+// item under it, numbering continued after a paragraph, a list that starts
+// again at 7 right after, and one of its own (capital letters from 5).
+inline std::string list_numbering_odt() {
+  const std::string automatic =
+      "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
+      "style:num-format=\"I\"/><text:list-level-style-number text:level=\"2\" style:num-suffix=\".\" "
+      "style:num-format=\"a\"/></text:list-style>"
+      "<text:list-style style:name=\"L2\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
+      "style:num-format=\"A\" text:start-value=\"5\"/></text:list-style>";
+  const std::string body =
+      "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p>one</text:p>"
+      "<text:list><text:list-item><text:p>sub a</text:p></text:list-item><text:list-item><text:p>sub b</text:p>"
+      "</text:list-item></text:list></text:list-item><text:list-item><text:p>two</text:p></text:list-item></text:list>"
+      "<text:p>between</text:p>"
+      "<text:list text:continue-numbering=\"true\" text:style-name=\"L1\"><text:list-item><text:p>three</text:p>"
+      "</text:list-item></text:list>"
+      "<text:list text:style-name=\"L1\"><text:list-item text:start-value=\"7\"><text:p>Start new list</text:p>"
+      "</text:list-item><text:list-item><text:p>eight</text:p></text:list-item></text:list>"
+      "<text:list text:style-name=\"L2\"><text:list-item><text:p>fresh</text:p></text:list-item></text:list>";
+  return odt_with_body(body, automatic);
+}
+
+inline const std::vector<std::string>& list_numbering_labels() {
+  static const std::vector<std::string> labels{"I.", "a.", "b.", "II.", "", "III.", "VII.", "VIII.", "E."};
+  return labels;
+}
+
 // A part of a written package.
 inline std::string package_part(const std::string& package, std::string_view name) {
   auto zip = ZipReader::open_view(package);

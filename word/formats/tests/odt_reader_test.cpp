@@ -7,6 +7,7 @@
 #include "word/formats/odt/detail/odt_pictures.h"
 #include "word/formats/odt/detail/odt_reader.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/odt_fixture.h"
 
 namespace tavix::formats {
@@ -335,7 +336,8 @@ TEST(OdtReader, Lists) {
   // heading is no visible list item.
   EXPECT_FALSE(b[1].paragraph()->list.has_value());
   EXPECT_EQ(b[1].paragraph()->kind, FlowParagraphKind::Heading);
-  EXPECT_EQ(b[2].paragraph()->list, (FlowList{1, 0, true}));
+  // The second item counts on past the unlabelled heading.
+  EXPECT_EQ(b[2].paragraph()->list, (FlowList{2, 0, true}));
   EXPECT_FALSE(b[3].paragraph()->list.has_value());
 }
 
@@ -352,7 +354,8 @@ TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
        FlowList{1, 0, false}},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-prefix=\"§\"/>",
        FlowList{1, 0, false}},
-      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>", FlowList{1, 0, true}},
+      {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>",
+       FlowList{1, 0, true, word::NumFormat::LowerLetter}},
   };
   for (const Case& c : cases) {
     const OdtImport r = read_body(
@@ -501,6 +504,33 @@ TEST(OdtReader, EventsOfTheWalk) {
         }
       });
   EXPECT_EQ(events, (std::vector<std::string>{"S:a k=1 & 2", "T:A ", "T:&", "T: B", "T:<raw>", "T:A", "T:", "S:b", "E:b", "E:c"}));
+}
+
+TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
+  // A frame holding a text box whose paragraph holds the picture's own frame
+  // and the caption: the way LibreOffice keeps a captioned picture.
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x06\0\0\0", 29);
+  png += std::string(16, '\0');
+  OdtParts parts;
+  parts.content = content_xml(
+      "<text:p>before</text:p><text:p><draw:frame draw:name=\"Frame1\" svg:width=\"3in\"><draw:text-box>"
+      "<text:p>Fig<draw:frame draw:name=\"Image1\" svg:width=\"2in\"><draw:image xlink:href=\"Pictures/a.png\"/>"
+      "</draw:frame><text:span>Figure </text:span><text:sequence text:name=\"Figure\">1</text:sequence>: a cat</text:p>"
+      "<text:p>second line</text:p></draw:text-box></draw:frame></text:p><text:p>after</text:p>");
+  parts.others = {{"Pictures/a.png", png}};
+  auto r = flow_from_odt(zip_parts(parts));
+  ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(texts(r->flow.blocks), (std::vector<std::string>{"before", "FigFigure 1: a cat\nsecond line", "after"}));
+  const FlowInlines& inl = r->flow.blocks[1].paragraph()->inlines;
+  const auto picture = std::find_if(inl.begin(), inl.end(), [](const FlowInline& i) { return std::holds_alternative<FlowPicture>(i); });
+  ASSERT_NE(picture, inl.end());
+  EXPECT_FLOAT_EQ(std::get<FlowPicture>(*picture).width, 144);
+}
+
+TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
+  const auto doc = read_odt(odt_test::list_numbering_odt());
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  EXPECT_EQ(document_labels(*doc), odt_test::list_numbering_labels());
 }
 
 TEST(OdtReader, Pictures) {

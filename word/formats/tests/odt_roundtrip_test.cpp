@@ -11,7 +11,11 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/formats.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/rtf/rtf_reader.h"
+#include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/notes_support.h"
+#include "word/formats/tests/odt_fixture.h"
 
 namespace tavix::formats {
 namespace {
@@ -159,6 +163,79 @@ TEST(OdtRoundTrip, DocumentThroughBothForms) {
     auto twice = read_odt(*again);
     ASSERT_TRUE(twice.has_value());
     EXPECT_EQ(described(*twice), expected);
+  }
+}
+
+word::Paragraph list_paragraph(std::string_view text, std::optional<word::NumRef> numbering = std::nullopt) {
+  word::Paragraph p;
+  p.text = std::string(text);
+  p.runs.push_back(word::Run{p.text.size(), {}});
+  if (numbering) p.props.mut().numbering = numbering;
+  return p;
+}
+
+// One list numbered on past a paragraph, a second list right after it that
+// counts from 1 again, and a list in capital letters.
+word::Document continued_lists() {
+  word::Document d;
+  d.body.clear();
+  const std::uint32_t a = d.numbering.mut().add_list_id(word::ListTemplate{word::ListTemplate::Kind::Numbered, 0});
+  const std::uint32_t b = d.numbering.mut().add_list_id(word::ListTemplate{word::ListTemplate::Kind::Numbered, 0});
+  const std::uint32_t c = d.numbering.mut().add_list_id(word::ListTemplate{word::ListTemplate::Kind::UpperLetter, 0});
+  const std::pair<const char*, std::optional<word::NumRef>> paragraphs[] = {
+      {"one", word::NumRef{a, 0}}, {"sub", word::NumRef{a, 1}}, {"two", word::NumRef{a, 0}}, {"between", std::nullopt},
+      {"three", word::NumRef{a, 0}}, {"new", word::NumRef{b, 0}}, {"next", word::NumRef{b, 0}}, {"up", word::NumRef{c, 0}},
+  };
+  for (const auto& [text, numbering] : paragraphs) d.body.push_back(word::Block::shared(list_paragraph(text, numbering)));
+  return d;
+}
+
+TEST(OdtRoundTrip, ListNumberingThroughOdtAndRtf) {
+  auto from_odt = read_odt(odt_test::list_numbering_odt());
+  ASSERT_TRUE(from_odt.has_value());
+  const word::Document built = continued_lists();
+  EXPECT_EQ(document_labels(built), (std::vector<std::string>{"1.", "a.", "2.", "", "3.", "1.", "2.", "A."}));
+  struct Source {
+    const char* name;
+    const word::Document* document;
+  };
+  const Source sources[] = {{"read from ODT", &*from_odt}, {"built", &built}};
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const std::vector<std::string> labels = document_labels(*source.document);
+    auto odt = write_odt(*source.document);
+    ASSERT_TRUE(odt.has_value());
+    auto odt_back = read_odt(*odt);
+    ASSERT_TRUE(odt_back.has_value());
+    EXPECT_EQ(document_labels(*odt_back), labels) << "through ODT";
+    auto rtf_back = read_rtf(write_rtf(*source.document));
+    ASSERT_TRUE(rtf_back.has_value());
+    EXPECT_EQ(document_labels(*rtf_back), labels) << "through RTF";
+  }
+}
+
+TEST(OdtRoundTrip, AParagraphAlignedByItsStyleKeepsItsAlignment) {
+  // LibreOffice's Title style is centred: a document read from it has the
+  // alignment on the style alone.
+  word::Document d;
+  d.body.clear();
+  d.styles.mut().get_mut("Title")->para.align = Align::Center;
+  word::Paragraph title = list_paragraph("Centred title");
+  title.props.mut().style = "Title";
+  d.body.push_back(word::Block::shared(std::move(title)));
+  d.body.push_back(word::Block::shared(list_paragraph("Body")));
+  auto odt = write_odt(d);
+  ASSERT_TRUE(odt.has_value());
+  auto from_odt = read_odt(*odt);
+  auto from_rtf = read_rtf(write_rtf(d));
+  ASSERT_TRUE(from_odt.has_value() && from_rtf.has_value());
+  for (const word::Document* back : {&*from_odt, &*from_rtf}) {
+    ASSERT_EQ(back->body.size(), 2u);
+    const auto align = [&](std::size_t i) {
+      return back->styles->resolved_para_props_wrapper(*back->body[i]->para()->props).align;
+    };
+    EXPECT_EQ(align(0), Align::Center);
+    EXPECT_EQ(align(1), Align::Left);
   }
 }
 

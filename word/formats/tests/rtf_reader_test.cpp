@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "word/formats/rtf/rtf_picture.h"
+#include "word/formats/tests/flow_describe.h"
 
 namespace tavix::formats {
 namespace {
@@ -387,6 +388,46 @@ TEST(RtfReader, ListsThroughTheirOverrides) {
   EXPECT_EQ(para(in, 1).list, (FlowList{1, 1, false}));
   EXPECT_EQ(para(in, 2).list, (FlowList{1, 0, false}));  // the list id came before its levels
   EXPECT_EQ(para(in, 3).list, (FlowList{1, 0, false}));
+}
+
+TEST(RtfReader, ListNumbersAsTheirListsCountThem) {
+  struct Case {
+    const char* name;
+    std::string rtf;
+    std::vector<std::string> labels;
+  };
+  const std::string roman_list =
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc1\\levelstartat3}{\\listlevel\\levelnfc4\\levelstartat1}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+  const Case cases[] = {
+      {"levels with their forms and starts, counted on past a paragraph",
+       "{\\rtf1" + roman_list +
+           "\\pard\\ls1 A\\par\\pard\\ls1\\ilvl1 B\\par\\pard\\ls1\\ilvl1 C\\par\\pard\\ls1 D\\par\\pard E\\par"
+           "\\pard\\ls1 F\\par\\pard\\ls1\\ilvl1 G\\par}",
+       {"III.", "a.", "b.", "IV.", "", "V.", "a."}},
+      {"old numbered paragraphs, started again after another paragraph",
+       "{\\rtf1{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent360\\pnstart2\\pnucrm{\\pntxta .}}one\\par"
+       "{\\pntext 3.\\tab}{\\*\\pn\\pnlvlbody\\pnstart2\\pnucrm{\\pntxta .}}two\\par\\pard plain\\par"
+       "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1}again\\par}",
+       {"II.", "III.", "", "1."}},
+      // LibreOffice gives headings an outline list whose levels show nothing.
+      {"a list level without a label",
+       "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc255}\\listid1}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}{\\stylesheet{\\s1 heading 1;}}"
+       "{\\colortbl;\\red0\\green0\\blue255;}\\pard\\s1\\cf0\\ls1\\ilvl0 Chapter\\par\\pard Text\\par}",
+       {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto doc = read_rtf(c.rtf);
+    ASSERT_TRUE(doc.has_value()) << doc.error();
+    EXPECT_EQ(document_labels(*doc), c.labels);
+  }
+  const auto heading = parse_rtf(cases[2].rtf);
+  ASSERT_TRUE(heading.has_value());
+  EXPECT_EQ(heading->document.blocks.at(0).paragraph()->kind, FlowParagraphKind::Heading);
+  // Its automatic colour stays black rather than taking the heading style's.
+  EXPECT_EQ(std::get<FlowText>(heading->document.blocks.at(0).paragraph()->inlines.at(0)).format.color, (Rgb{0, 0, 0}));
 }
 
 const FlowTable& table(const RtfImport& in, std::size_t i = 0) { return *in.document.blocks.at(i).table(); }

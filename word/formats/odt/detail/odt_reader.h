@@ -55,6 +55,9 @@ struct OdtListStyle {
   // Number levels with an empty format and no prefix or suffix: no label is
   // shown (LibreOffice's outline list of Word headings).
   std::array<bool, 10> unlabelled{};
+  // Number levels: the number form and the first number.
+  std::array<word::NumFormat, 10> format{};
+  std::array<std::uint32_t, 10> start = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 struct OdtStyleSheet {
