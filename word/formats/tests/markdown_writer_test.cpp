@@ -119,6 +119,51 @@ TEST(MarkdownWriter, PicturesKeepTheirBytesThroughAReading) {
   EXPECT_EQ(write_markdown_blocks(back.blocks), written);
 }
 
+std::size_t pictures_in(const FlowBlocks& blocks) {
+  std::size_t n = 0;
+  for (const FlowBlock& b : blocks) {
+    if (const FlowParagraph* p = b.paragraph()) {
+      for (const FlowInline& inl : p->inlines) n += std::holds_alternative<FlowPicture>(inl);
+    } else {
+      for (const FlowRow& row : b.table()->rows)
+        for (const FlowCell& c : row) n += pictures_in(c.blocks);
+    }
+  }
+  return n;
+}
+
+TEST(MarkdownWriter, EveryPictureItWritesReadsBack) {
+  const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
+  FlowParagraph picture;
+  picture.inlines.push_back(FlowPicture{"png", "p", png, 3, 3});
+  FlowParagraph deep = picture;
+  deep.list = FlowList{1, 2, true};
+  FlowCell inner;
+  inner.blocks = {picture};
+  FlowTable nested;
+  nested.rows = {{inner, inner}};
+  FlowCell outer;
+  outer.blocks = {para("cell"), nested};
+  FlowTable table;
+  table.rows = {{outer}, {outer}};
+  struct Case {
+    const char* name;
+    FlowBlocks blocks;
+  };
+  const Case cases[] = {
+      // An item deeper than any item before it (a page break split its
+      // parent off) would be indented into code.
+      {"an item below a paragraph", {para("text"), deep}},
+      {"a table inside a cell", {table}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written = write_markdown_blocks(c.blocks);
+    EXPECT_EQ(pictures_in(read_markdown_flow(written).blocks), pictures_in(c.blocks)) << written;
+  }
+}
+
 TEST(MarkdownWriter, CodeHoldingAPictureKeepsThePicture) {
   const auto png = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
       0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0});
