@@ -506,11 +506,17 @@ TEST(OdtReader, EventsOfTheWalk) {
   EXPECT_EQ(events, (std::vector<std::string>{"S:a k=1 & 2", "T:A ", "T:&", "T: B", "T:<raw>", "T:A", "T:", "S:b", "E:b", "E:c"}));
 }
 
+// A 4 x 2 PNG header is all the size reading needs.
+std::string small_png() {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x06\0\0\0", 29);
+  png += std::string(16, '\0');
+  return png;
+}
+
 TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
   // A frame holding a text box whose paragraph holds the picture's own frame
   // and the caption: the way LibreOffice keeps a captioned picture.
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x06\0\0\0", 29);
-  png += std::string(16, '\0');
+  const std::string png = small_png();
   OdtParts parts;
   parts.content = content_xml(
       "<text:p>before</text:p><text:p><draw:frame draw:name=\"Frame1\" svg:width=\"3in\"><draw:text-box>"
@@ -534,9 +540,7 @@ TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
 }
 
 TEST(OdtReader, Pictures) {
-  // A 4 x 2 PNG header is all the size reading needs.
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x06\0\0\0", 29);
-  png += std::string(16, '\0');
+  const std::string png = small_png();
   OdtParts parts;
   parts.content = content_xml(
       "<text:p><draw:frame svg:width=\"2in\"><draw:image xlink:href=\"./Pictures/a.png\"/>"
