@@ -60,9 +60,9 @@ bool keeps_empty_elements(const FormulaExpr& root) {
   return name == "GROUPBY" || name == "PIVOTBY";
 }
 
-// How often the pass cell was listed as re-entered so far.
-uint32_t times_listed(const RecalcRun& run, const PassCell& pc) noexcept {
-  return run.times_listed.empty() ? 0 : run.times_listed[size_t(&pc - run.cells.all().data())];
+// How often the pass cell was met open so far.
+uint32_t times_met(const RecalcRun& run, const PassCell& pc) noexcept {
+  return run.times_met.empty() ? 0 : run.times_met[size_t(&pc - run.cells.all().data())];
 }
 
 // A re-entered cell: #CIRC!, or in iterative mode the previous iteration's
@@ -71,20 +71,11 @@ uint32_t times_listed(const RecalcRun& run, const PassCell& pc) noexcept {
 [[gnu::noinline]] Value circular_read(RecalcRun& run, const CellKey& key, const PassCell& pc) {
   ++run.cycle_events;
   if (!run.iterative) {
-    RecalcRun::Running* reader = run.running.empty() ? nullptr : &run.running.back();
-    RecalcRun::MetBefore* met = reader ? reader->met : nullptr;
-    if (!reader && !run.met_before.empty()) {
-      auto it = run.met_before.find(key);
-      if (it != run.met_before.end()) met = &it->second;
-    }
-    if (met && met->left > 0) {
-      --met->left;  // listed when it was met the first time
-      return Value::error(CellError::Circ);
-    }
-    run.circular.push_back(key);
-    if (reader) ++reader->listed;
-    if (run.times_listed.empty()) run.times_listed.assign(run.cells.size(), 0);
-    ++run.times_listed[size_t(&pc - run.cells.all().data())];
+    if (run.times_met.empty()) run.times_met.assign(run.cells.size(), 0);
+    uint32_t& met = run.times_met[size_t(&pc - run.cells.all().data())];
+    // Listed once, where it was first met (a count that would wrap stays).
+    if (met == 0) run.circular.push_back(key);
+    if (met != UINT32_MAX) ++met;
     return Value::error(CellError::Circ);
   }
   run.touched_cycle = true;
@@ -443,22 +434,16 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   const bool saved_touch = run.touched_cycle;
   run.touched_cycle = false;
   run.chain.push_back(key);
-  const size_t circular_mark = run.circular.size();
-  const uint32_t listed_before = times_listed(run, *pc);
+  const uint64_t events_mark = run.cycle_events;
+  const uint32_t met_count = times_met(run, *pc);
   RecalcRun::MetBefore* met = nullptr;
   if (!run.met_before.empty()) {
     auto it = run.met_before.find(key);
-    if (it != run.met_before.end()) {
-      met = &it->second;
-      met->left = met->listed;
-    }
+    if (it != run.met_before.end()) met = &it->second;
   }
-  run.running.push_back({0, met});
-  // Whether the evaluation met the cell itself open (listed since it
-  // started), directly or through the cells it read.
-  const auto met_itself_now = [&] {
-    return run.circular.size() != circular_mark && times_listed(run, *pc) != listed_before;
-  };
+  // Whether the evaluation met the cell itself open since it started,
+  // directly or through the cells it read.
+  const auto met_itself_now = [&] { return run.cycle_events != events_mark && times_met(run, *pc) != met_count; };
 
   bool reads_itself = false;
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc) : evaluate_tree(run, key, *pc, met, reads_itself);
@@ -470,17 +455,13 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
 
   --run.depth;
   run.chain.pop_back();
-  const uint64_t mine = run.running.back().listed;  // the re-entries it listed as the reader
-  run.running.pop_back();
   if (run.unwinding) {
     // Abandoned: it will run again and meet its re-entries again; the ones
-    // it met so far stay listed where they were met.
+    // it met so far stay listed where they were first met.
     pc->state = PassState::Waiting;
-    const bool itself = met_itself_now();
-    if (mine > 0 || itself) {
+    if (met_itself_now()) {
       RecalcRun::MetBefore& m = met ? *met : run.met_before[key];
-      m.listed += mine;
-      m.itself = m.itself || itself;
+      m.itself = true;
     }
     run.touched_cycle = saved_touch;
     return dropped();

@@ -1,6 +1,8 @@
 #include "sheet/calc/dependents.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <tuple>
 
 namespace tavix {
 
@@ -197,6 +199,14 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A batch of cells at least this large is looked up by the runs of rows it
+// holds in each column.
+constexpr size_t kLookupByRuns = 64;
+
+}  // namespace
+
 std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const CellKey> seeds,
                                        VolatileCells volatile_cells) {
   VisitedCells visited(formula_cell_count(calc));
@@ -216,20 +226,65 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
     }
   };
   DependentLookup lookup(calc);
-  for (const CellKey& seed : seeds) {
-    if (is_formula_cell(calc, seed)) enqueue(seed);
+  const auto dependents_of = [&](const CellKey& x) {
     found.clear();
-    lookup.append(seed.sheet, seed.row, seed.col, found);
+    lookup.append(x.sheet, x.row, x.col, found);
     for (const CellKey& d : found) enqueue(d);
+  };
+  // A large batch of cells, looked up by runs of rows: a column of formulas
+  // that each read the whole column (one span over every row) gives each
+  // reader once a run instead of once a row, which made the closure of such
+  // a column the square of its length.
+  std::vector<CellKey> batch;
+  const auto dependents_of_batch = [&] {
+    std::sort(batch.begin(), batch.end(), [](const CellKey& a, const CellKey& b) {
+      return std::tie(a.sheet, a.col, a.row) < std::tie(b.sheet, b.col, b.row);
+    });
+    batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+    for (size_t i = 0; i < batch.size();) {
+      size_t j = i + 1;
+      while (j < batch.size() && batch[j].sheet == batch[i].sheet && batch[j].col == batch[i].col &&
+             batch[j].row == batch[j - 1].row + 1)
+        ++j;
+      if (j - i == 1) {
+        dependents_of(batch[i]);
+      } else {
+        found.clear();
+        range_dependents(calc, batch[i].sheet, RangeRef{{batch[i].row, batch[i].col}, {batch[j - 1].row, batch[i].col}},
+                         found);
+        for (const CellKey& d : found) enqueue(d);
+      }
+      i = j;
+    }
+  };
+  if (seeds.size() >= kLookupByRuns) {
+    for (const CellKey& seed : seeds)
+      if (is_formula_cell(calc, seed)) enqueue(seed);
+    batch.assign(seeds.begin(), seeds.end());
+    dependents_of_batch();
+  } else {
+    for (const CellKey& seed : seeds) {
+      if (is_formula_cell(calc, seed)) enqueue(seed);
+      dependents_of(seed);
+    }
   }
   if (volatile_cells == VolatileCells::Include) {
     for (const auto& slot : calc.volatile_cells) enqueue(slot.key);
   }
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const CellKey x = queue[head];
-    found.clear();
-    lookup.append(x.sheet, x.row, x.col, found);
-    for (const CellKey& d : found) enqueue(d);
+  // Wave by wave: the cells queued since the last wave are looked up one by
+  // one when they are few (a chain's single next cell), by runs otherwise.
+  for (size_t head = 0; head < queue.size();) {
+    const size_t end = queue.size();
+    if (end - head < kLookupByRuns) {
+      for (; head < end; ++head) {
+        const CellKey x = queue[head];  // the queue grows meanwhile
+        dependents_of(x);
+      }
+      continue;
+    }
+    batch.assign(queue.begin() + std::ptrdiff_t(head), queue.begin() + std::ptrdiff_t(end));
+    head = end;
+    dependents_of_batch();
   }
   return queue;
 }

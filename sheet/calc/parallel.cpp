@@ -38,7 +38,7 @@ constexpr size_t kChunk = 1024;
 constexpr size_t kMinParallelLevel = 2 * kChunk;
 // Levels beyond this many are left to the pass: a chain gains nothing.
 constexpr uint16_t kMaxLevels = 256;
-constexpr uint16_t kNoLevel = UINT16_MAX;
+constexpr uint16_t kNoLevel = kLeftToPass;
 // The sweep that finds the levels above 0 gives up after this many cells
 // in a row that found none (the rest of a chain).
 constexpr size_t kMaxMisses = 4096;
@@ -567,7 +567,7 @@ uint64_t parallel_results_written() noexcept { return g_written.load(std::memory
 
 void count_parallel_results_written(uint64_t n) noexcept { g_written.fetch_add(n, std::memory_order_relaxed); }
 
-size_t evaluate_independent_levels(RecalcRun& run) {
+size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels_out) {
   const unsigned workers = recalc_workers();
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
@@ -633,6 +633,7 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     });
     for (size_t d : done) finished += d;
     g_finished.fetch_add(finished, std::memory_order_relaxed);
+    if (levels_out) *levels_out = std::move(levels.level_);
     if (profile_detailed())
       profile_line("  levels: 1 level, sorted " + profile_ms(t_sorted - t_start) + " ms, evaluated " +
                    profile_ms(fine_clock_ms() - t_sorted) + " ms");
@@ -674,6 +675,7 @@ size_t evaluate_independent_levels(RecalcRun& run) {
     for (uint32_t i : level) finished += all[i].state == PassState::Done;
   }
   g_finished.fetch_add(finished, std::memory_order_relaxed);
+  if (levels_out) *levels_out = std::move(levels.level_);
   if (profile_detailed())
     profile_line("  levels: " + std::to_string(by_level.size()) + " levels, sorted " + profile_ms(t_sorted - t_start) +
                  " ms, evaluated " + profile_ms(fine_clock_ms() - t_sorted) + " ms");

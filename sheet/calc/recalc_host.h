@@ -741,7 +741,8 @@ public:
   const Workbook& book;
   PassCells cells;
   PassSpills spills;
-  // Outside iterative mode: the cells re-entered, in the order met.
+  // Outside iterative mode: the cells re-entered, each once, in the order
+  // they were first met open.
   std::vector<CellKey> circular;
   // Iterative mode: values of the previous iteration, cycle members, and
   // the cells whose latest evaluation read a cycle.
@@ -770,32 +771,19 @@ public:
   // it nested evaluations may go.
   uintptr_t stack_base = 0;
   size_t stack_budget = 0;
-  // An abandoned evaluation keeps the re-entries it met in their places, so
-  // the list is the one evaluating every cell in place gives, wherever the
-  // stack budget cut a chain. Taken up again it meets the same re-entries
-  // first (the same cells are open), and those are not listed twice:
-  // `listed` counts its entries in `circular`, `left` those of them the
-  // running evaluation has yet to meet again; `itself` is whether it had
-  // met itself open.
+  // An abandoned evaluation that met itself open keeps that here, for when
+  // it is taken up again (it then meets the same cells open, but starts
+  // after the first meeting): `itself`.
   struct MetBefore {
-    uint64_t listed = 0;
-    uint64_t left = 0;
     bool itself = false;
   };
   std::map<CellKey, MetBefore> met_before;
-  // What an evaluation learns of the re-entries it met without a walk of
-  // `circular` (a column of cells each reading all the others grows it to
-  // millions of entries): per entry of `cells`, how often the cell was
-  // listed (made on the first re-entry of the pass); per running
-  // evaluation, innermost last (as `chain` past the parked cells), how many
-  // entries it listed as the reader and its entry of met_before (null for
-  // none; entries of a map stay put).
-  std::vector<uint32_t> times_listed;
-  struct Running {
-    uint64_t listed = 0;
-    MetBefore* met = nullptr;
-  };
-  std::vector<Running> running;
+  // Per entry of `cells`, how often the cell was met open so far (made on
+  // the first re-entry of the pass). A cell is listed in `circular` when it
+  // is met open the first time: a column of cells each reading all the
+  // others meets each one thousands of times, and the list stays one entry
+  // a cell.
+  std::vector<uint32_t> times_met;
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;

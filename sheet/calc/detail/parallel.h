@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "sheet/formula/function_ref.h"
 
@@ -47,11 +48,16 @@ unsigned recalc_workers() noexcept;
 void set_recalc_parallel_threshold(size_t cells) noexcept;
 size_t recalc_parallel_threshold() noexcept;
 
+// A cell the levels leave to the pass.
+inline constexpr uint16_t kLeftToPass = UINT16_MAX;
+
 // Evaluates the independent formulas of a fresh pass (every cell waiting,
 // no spill recorded) level by level on the workers; the number of cells it
 // finished. Does nothing, and answers 0, for a pass that does not take
-// the parallel way.
-size_t evaluate_independent_levels(RecalcRun& run);
+// the parallel way. With `levels`, it is given the level of each entry of
+// the pass's cells (kLeftToPass for a cell left to the pass; nothing for a
+// pass that does not take the parallel way).
+size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels = nullptr);
 
 // The formula cells finished by the parallel way since the process started.
 uint64_t parallel_cells_finished() noexcept;

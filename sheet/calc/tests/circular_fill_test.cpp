@@ -1,8 +1,9 @@
 // A column filled with formulas over the whole column, a far cell of it set:
 // every formula reads every other one and itself, one circular reference of
-// the whole fill. The results (values and the circular cells, in the order
-// met) are those of evaluating each cell in place, however the pass gets
-// there; a whole-column read with no cycle keeps its plain results.
+// the whole fill. The results (values and the circular cells, each once in
+// the order first met) are those of evaluating each cell in place, however
+// the pass gets there; a whole-column read with no cycle keeps its plain
+// results.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,12 +57,12 @@ protected:
   void SetUp() override { install_default_formula_language(); }
 };
 
-// The re-entries of a fill of n cells where each reads the column once:
-// cell k's read meets cells 1..k open, in order.
-std::string triangle(uint32_t n) {
+// The circular cells of a fill of n cells where each reads the column:
+// cell k's read meets cells 1..k open, in order, so cell k is first met by
+// itself, after cells 1..k - 1. Each is listed once.
+std::string first_met(uint32_t n) {
   std::string s;
-  for (uint32_t k = 1; k <= n; ++k)
-    for (uint32_t i = 1; i <= k; ++i) s += std::to_string(i) + " ";
+  for (uint32_t k = 1; k <= n; ++k) s += std::to_string(k) + " ";
   return s;
 }
 
@@ -71,26 +72,23 @@ TEST_F(CircularFill, SmallFillsKeepTheirResults) {
   // and holds the formula's own cell. With iteration each cell reads the
   // previous iteration's values instead.
   EXPECT_EQ(joined(fill_and_recalculate("=COUNTA(A:A)", 3, false).values), "4 4 4 ");
-  EXPECT_EQ(rows_of(fill_and_recalculate("=COUNTA(A:A)", 3, false).circular), "1 1 2 1 2 3 ");
-  EXPECT_EQ(rows_of(fill_and_recalculate("=SUM(A:A)", 3, false).circular), "1 1 2 1 2 3 1 1 1 ");
-  EXPECT_EQ(rows_of(fill_and_recalculate("=ROWS(TRIMRANGE(A:A))", 3, false).circular), "1 1 2 1 2 3 1 2 3 1 2 1 ");
-  EXPECT_EQ(rows_of(fill_and_recalculate("=TRIMRANGE(A:A)", 3, false).circular),
-            "1 1 2 1 2 3 1 2 3 1 2 3 1 2 1 2 1 1 ");
+  for (const char* f : {"=COUNTA(A:A)", "=SUM(A:A)", "=ROWS(TRIMRANGE(A:A))", "=TRIMRANGE(A:A)"})
+    EXPECT_EQ(rows_of(fill_and_recalculate(f, 3, false).circular), "1 2 3 ") << f;
   EXPECT_EQ(joined(fill_and_recalculate("=SUM(A:A)", 3, true).values),
             "1.28027771953937E+80 6.96072929308022E+79 3.7844720369716E+79 ");
 
   const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 20, false);
   EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(20, "21")));
-  EXPECT_EQ(rows_of(counta.circular), triangle(20));
+  EXPECT_EQ(rows_of(counta.circular), first_met(20));
   const Outcome sum = fill_and_recalculate("=SUM(A:A)", 20, false);
   EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(20, "#CIRC!")));
-  EXPECT_EQ(rows_of(sum.circular), triangle(20) + joined(std::vector<std::string>(20, "1")));
+  EXPECT_EQ(rows_of(sum.circular), first_met(20));
   const Outcome rows = fill_and_recalculate("=ROWS(TRIMRANGE(A:A))", 20, false);
   EXPECT_EQ(joined(rows.values), joined(std::vector<std::string>(20, "1048576")));
-  EXPECT_EQ(rows.circular.size(), 2u * 210u);
+  EXPECT_EQ(rows_of(rows.circular), first_met(20));
   const Outcome trim = fill_and_recalculate("=TRIMRANGE(A:A)", 20, false);
   EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(20, "#CIRC!")));
-  EXPECT_EQ(trim.circular.size(), 3u * 210u);
+  EXPECT_EQ(rows_of(trim.circular), first_met(20));
   for (const char* f : {"=COUNTA(A:A)", "=ROWS(TRIMRANGE(A:A))"}) {
     SCOPED_TRACE(f);
     const Outcome it = fill_and_recalculate(f, 20, true);
@@ -102,21 +100,19 @@ TEST_F(CircularFill, SmallFillsKeepTheirResults) {
             joined(std::vector<std::string>(20, "#SPILL!")));
 }
 
-// Two thousand cells: the same pattern, every re-entry listed.
+// Two thousand cells: the same pattern, every circular cell listed once.
 TEST_F(CircularFill, LargeFillsGiveTheCircularResult) {
   const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 2000, false);
   EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(2000, "2001")));
-  EXPECT_EQ(counta.circular.size(), 2001000u);
   // In the order evaluating each cell in place meets them, though the chain
   // of two thousand nested evaluations is cut on the way.
-  EXPECT_TRUE(rows_of(counta.circular) == triangle(2000));
+  EXPECT_TRUE(rows_of(counta.circular) == first_met(2000));
   const Outcome sum = fill_and_recalculate("=SUM(A:A)", 2000, false);
   EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(2000, "#CIRC!")));
-  EXPECT_EQ(sum.circular.size(), 2003000u);
+  EXPECT_TRUE(rows_of(sum.circular) == first_met(2000));
   const Outcome trim = fill_and_recalculate("=TRIMRANGE(A:A)", 2000, false);
   EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(2000, "#CIRC!")));
-  EXPECT_EQ(trim.circular.size(), 6003000u);
-  for (const CellKey& k : trim.circular) ASSERT_TRUE(k.sheet == 0 && k.col == 0 && k.row < 2000);
+  EXPECT_TRUE(rows_of(trim.circular) == first_met(2000));
 }
 
 // A result naming an area that holds the formula's own cell is #CIRC!
@@ -133,8 +129,8 @@ TEST_F(CircularFill, AnAreaHoldingItsOwnCellIsNotBuilt) {
     bool built;
   };
   const Case cases[] = {
-      {"=TRIMRANGE(A:A)", false, "#CIRC!", 3u * 820u, false},
-      {"=A:A", false, "#CIRC!", 820u, false},
+      {"=TRIMRANGE(A:A)", false, "#CIRC!", 40u, false},
+      {"=A:A", false, "#CIRC!", 40u, false},
       {"=TRIMRANGE(A:A)", true, "#SPILL!", 0u, true},
   };
   for (const Case& c : cases) {

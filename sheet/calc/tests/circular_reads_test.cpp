@@ -1,11 +1,11 @@
 // A column of formulas each reading the whole column through a criterion
 // (COUNTIF walks the column's stored cells twice: once to evaluate its
 // formulas, once to test them): every cell meets every cell above it and
-// itself open, twice, so the circular cells of the pass are listed by the
-// million. Each evaluation learns what it met without a walk of that list,
-// so two thousand such cells recalculate in about the time their reads
-// take, with the circular result, the list in the order of evaluating each
-// cell in place, however the chain of nested evaluations is cut.
+// itself open, twice, millions of re-entries in all. Each circular cell is
+// listed once, where it was first met, so two thousand such cells
+// recalculate in about the time their reads take, with the circular
+// result, the list in the order of evaluating each cell in place, however
+// the chain of nested evaluations is cut.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,15 +42,12 @@ Filled fill_and_recalculate(std::string_view formula, uint32_t n) {
 }
 
 // Cell k (0-based) is evaluated inside cell k - 1's first walk: its first
-// walk meets rows 0..k open before it goes deeper, its second walk meets
-// them again once every cell below is done.
-std::vector<uint32_t> met_twice_in_place(uint32_t n) {
+// walk meets rows 0..k open before it goes deeper (row k, itself, for the
+// first time), its second walk meets them again once every cell below is
+// done.
+std::vector<uint32_t> first_met_in_place(uint32_t n) {
   std::vector<uint32_t> rows;
-  rows.reserve(size_t(n) * (n + 1));
-  for (uint32_t k = 0; k < n; ++k)
-    for (uint32_t i = 0; i <= k; ++i) rows.push_back(i);
-  for (uint32_t k = n; k-- > 0;)
-    for (uint32_t i = 0; i <= k; ++i) rows.push_back(i);
+  for (uint32_t k = 0; k < n; ++k) rows.push_back(k);
   return rows;
 }
 
@@ -72,8 +69,7 @@ TEST_F(CircularReads, CriteriaOverTheirOwnColumnGiveTheCircularResult) {
     const Filled f = fill_and_recalculate(c.formula, c.n);
     EXPECT_EQ(f.values, std::vector<std::string>(c.n, "0"));
     EXPECT_TRUE(f.circular_in_column);
-    ASSERT_EQ(f.circular.size(), size_t(c.n) * (c.n + 1));
-    EXPECT_TRUE(f.circular == met_twice_in_place(c.n));
+    EXPECT_TRUE(f.circular == first_met_in_place(c.n));
   }
 }
 

@@ -172,6 +172,70 @@ std::set<CellKey> touching(const CalcState& calc, uint64_t sheet, const RangeRef
   return out;
 }
 
+// Many seeds at once (looked up by runs of rows rather than cell by cell):
+// whole-column readers, chains, areas and other sheets, seeds in runs with
+// gaps, repeats and cells read by nothing. The closure is the brute-force
+// one, walked from cell to cell.
+TEST_F(DependentsTest, AClosureOfManySeedsIsTheOneWalkedCellByCell) {
+  const auto add = [&](const CellKey& cell, std::vector<SheetRange> ranges) {
+    FormulaRefs refs;
+    for (const SheetRange& r : ranges) refs.ranges.push_back(r);
+    set_formula_dependencies(calc, cell, std::move(refs));
+  };
+  const auto area = [](uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2, uint64_t sheet = 0) {
+    return SheetRange{RangeRef::from_corners(r1, c1, r2, c2), sheet};
+  };
+  for (uint32_t r = 0; r < 300; ++r) add({0, r, 0}, {area(0, 0, kMaxRow, 0)});  // =COUNTIF(A:A,...)
+  for (uint32_t r = 0; r < 200; ++r) add({0, r, 2}, {area(r + 1, 2, r + 1, 2), area(r, 1, r, 1)});
+  for (uint32_t r = 0; r < 100; ++r) add({0, r, 3}, {area(r, 1, r + 5, 2)});
+  for (uint32_t r = 0; r < 100; ++r) add({1, r, 0}, {area(r * 3, 1, r * 3, 1)});
+  add({1, 0, 5}, {area(0, 0, 9, 0, 1)});
+  compact_span_indexes(calc);
+
+  const auto brute = [&](const std::vector<CellKey>& seeds) {
+    std::set<CellKey> seen;
+    std::deque<CellKey> todo;
+    for (const CellKey& s : seeds) {
+      if (calc.formula_refs.find(s) && seen.insert(s).second) todo.push_back(s);
+      for (const CellKey& d : touching(calc, s.sheet, RangeRef::single(CellRef{s.row, s.col})))
+        if (seen.insert(d).second) todo.push_back(d);
+    }
+    while (!todo.empty()) {
+      const CellKey x = todo.front();
+      todo.pop_front();
+      for (const CellKey& d : touching(calc, x.sheet, RangeRef::single(CellRef{x.row, x.col})))
+        if (seen.insert(d).second) todo.push_back(d);
+    }
+    return std::vector<CellKey>(seen.begin(), seen.end());
+  };
+  struct Case {
+    const char* name;
+    std::vector<CellKey> seeds;
+  };
+  std::vector<Case> cases(4);
+  cases[0].name = "a run of constants read by chains and areas";
+  for (uint32_t r = 150; r < 260; ++r) cases[0].seeds.push_back({0, r, 1});
+  cases[1].name = "runs with gaps and repeats, two columns";
+  for (uint32_t r = 0; r < 90; r += (r % 7 == 0 ? 2 : 1)) {
+    cases[1].seeds.push_back({0, 100 + r, 1});
+    cases[1].seeds.push_back({0, 250 - r, 3});
+  }
+  cases[1].seeds.push_back({0, 100, 1});
+  cases[2].name = "the whole-column readers themselves";
+  for (uint32_t r = 0; r < 300; ++r) cases[2].seeds.push_back({0, 299 - r, 0});
+  cases[3].name = "another sheet's readers and cells nobody reads";
+  for (uint32_t r = 0; r < 80; ++r) {
+    cases[3].seeds.push_back({1, r, 0});
+    cases[3].seeds.push_back({0, 400 + r, 9});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(closure(c.seeds, VolatileCells::Exclude), brute(c.seeds));
+    const std::vector<CellKey> whole = dependent_closure(calc, c.seeds, VolatileCells::Exclude);
+    EXPECT_EQ(std::set<CellKey>(whole.begin(), whole.end()).size(), whole.size()) << "a cell twice";
+  }
+}
+
 // Random formulas reading cells, narrow and wide ranges on two sheets,
 // edited and removed in batches; after every batch the graph must be sound
 // and every query must agree with brute force.

@@ -137,10 +137,10 @@ TEST_F(NumberRuns, EveryKindOfCellReadsAsTheFunctionsReadIt) {
 }
 
 // Formula cells inside the range that read the aggregate itself: the
-// values are the functions' own; the circular cells are listed as the
-// cell-by-cell walk listed them, which reads the range's formula cells
-// once to evaluate them and once more as it adds (an open one twice), and
-// stops at the first error.
+// values are the functions' own; the circular cells are listed in the
+// order the cell-by-cell walk first met them (it reads the range's formula
+// cells once to evaluate them and once more as it adds, and stops at the
+// first error).
 TEST_F(NumberRuns, CircularCellsInsideTheRange) {
   put(0, 0, "1");
   put(1, 0, "=A5+1");  // A5 sums A1:A4: a cycle through A2
@@ -155,7 +155,8 @@ TEST_F(NumberRuns, CircularCellsInsideTheRange) {
   recalculate_and_compare_values(7, 2);
   EXPECT_EQ(shown(4, 0), "#CIRC!");
   EXPECT_EQ(shown(0, 1), "#CIRC!");
-  const std::vector<CellKey> listed = {{0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+  // Each circular cell once, where it was first met.
+  const std::vector<CellKey> listed = {{0, 0, 1}, {0, 1, 0}};
   EXPECT_EQ(fast.calc.circular_cells, listed);
   EXPECT_EQ(parallel.calc.circular_cells, listed);
 }

@@ -5,6 +5,8 @@
 // the count of evaluated formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <span>
 #include <string>
@@ -297,6 +299,100 @@ TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
   for (uint32_t i = 0; i < kFormulas; ++i) changed.push_back(CellKey{1, row_of(i), 0});
   recalculate_changed_cells(many.calc, many.wb, changed);
   EXPECT_EQ(before_edit.sheets[1].get(), many.wb.sheets[1].get()) << "an unchanged sheet was taken for writing";
+}
+
+// The levels themselves, on a pass of chains and windows: every cell lies
+// one level above the highest cell of the pass it reads (level 0 when it
+// reads none), a cell whose level would pass the last one is left to the
+// pass with every cell reading it, and the workers finish every cell given
+// a level. Levels of 2,100 cells and more are split among the workers, so
+// a cell put on the level of a cell it reads races with it (ThreadSanitizer
+// runs this test, tools/tsan-recalc).
+TEST_F(ParallelRecalc, EveryCellLiesAboveTheCellsItReads) {
+  constexpr uint32_t kWide = 2100;     // columns of chains and windows
+  constexpr uint32_t kChain = 8;       // rows 2..9: a chain down each column
+  constexpr uint32_t kLong = 300;      // a chain down column kWide, past the last level
+  constexpr uint16_t kLastLevel = 255;
+  constexpr uint16_t kLeft = kLeftToPass;
+  Workbook wb;
+  std::map<std::pair<uint32_t, uint32_t>, uint16_t> expected;
+  const auto level_of = [&](const std::vector<std::pair<uint32_t, uint32_t>>& reads) -> uint16_t {
+    uint16_t level = 0;
+    for (const auto& at : reads) {
+      auto it = expected.find(at);
+      if (it == expected.end()) continue;  // a constant
+      if (it->second == kLeft || it->second == kLastLevel) return kLeft;
+      level = std::max<uint16_t>(level, uint16_t(it->second + 1));
+    }
+    return level;
+  };
+  const auto cell = [&](uint32_t row, uint32_t col, const std::string& text,
+                        std::vector<std::pair<uint32_t, uint32_t>> reads) {
+    store_input(wb, 0, row, col, text);
+    if (text[0] == '=') expected[{row, col}] = level_of(reads);
+  };
+  const auto area = [](uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2) {
+    std::vector<std::pair<uint32_t, uint32_t>> cells;
+    for (uint32_t r = r1; r <= r2; ++r)
+      for (uint32_t c = c1; c <= c2; ++c) cells.push_back({r, c});
+    return cells;
+  };
+  for (uint32_t c = 0; c <= kWide; ++c) cell(0, c, std::to_string(c % 13) + ".5", {});
+  for (uint32_t r = 1; r <= kChain; ++r)
+    for (uint32_t c = 0; c < kWide; ++c) cell(r, c, "=" + a1_name(r - 1, c) + "*2-" + std::to_string(r), {{r - 1, c}});
+  for (uint32_t c = 0; c < kWide; ++c) {
+    const uint32_t right = std::min(c + 2, kWide - 1);
+    // A window down the chain, one across its last row, one over the
+    // constants, and a cell over two windows.
+    cell(kChain + 1, c, "=SUM(" + a1_name(1, c) + ":" + a1_name(3, c) + ")", area(1, c, 3, c));
+    cell(kChain + 2, c, "=SUM(" + a1_name(kChain, c) + ":" + a1_name(kChain, right) + ")", area(kChain, c, kChain, right));
+    cell(kChain + 3, c, "=MAX(" + a1_name(0, c) + ":" + a1_name(0, c + 1) + ")", area(0, c, 0, c + 1));
+    cell(kChain + 4, c, "=" + a1_name(kChain + 1, c) + "+" + a1_name(kChain + 2, c), {{kChain + 1, c}, {kChain + 2, c}});
+  }
+  for (uint32_t r = 1; r <= kLong; ++r) cell(r, kWide, "=" + a1_name(r - 1, kWide) + "+1", {{r - 1, kWide}});
+  // A window over the chain's cells past the last level is left too.
+  cell(kLong + 1, kWide, "=SUM(" + a1_name(kLong - 10, kWide) + ":" + a1_name(kLong, kWide) + ")",
+       area(kLong - 10, kWide, kLong, kWide));
+
+  // The pass a full recalculation makes of every formula cell.
+  std::vector<Shared<FormulaTree>> held;
+  PassCells cells;
+  const Sheet& sheet = *wb.sheets[0];
+  for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
+    if (!e.cell.formula) continue;
+    held.push_back(e.cell.formula->shared_tree());
+    cells.add(CellKey{0, e.row, e.col}, formula_expr(held.back().get()));
+  }
+  uint64_t random_state = 1;
+  RecalcRun run(wb, std::move(cells), random_state, 0);
+  set_recalc_workers(8);
+  std::vector<uint16_t> levels;
+  const size_t finished = evaluate_independent_levels(run, &levels);
+  ASSERT_EQ(levels.size(), expected.size());
+
+  Workbook sequential = wb;
+  CalcState calc;
+  set_recalc_workers(1);
+  recalculate_workbook(calc, sequential);
+  size_t given = 0;
+  size_t wrong = 0;
+  for (const PassCell& pc : run.cells.all()) {
+    const CellKey k = run.cells.key(pc);
+    const uint16_t got = levels[size_t(&pc - run.cells.all().data())];
+    const uint16_t want = expected.at({k.row, k.col});
+    if (got != want && ++wrong <= 5)
+      ADD_FAILURE() << a1_name(k.row, k.col) << " on level " << got << ", not " << want;
+    if (want == kLeft) continue;
+    ++given;
+    if (pc.state != PassState::Done) {
+      ADD_FAILURE() << a1_name(k.row, k.col) << " was left to the pass";
+    } else {
+      EXPECT_EQ(show(run.cells.value(pc)), show(sequential.sheets[0]->value_at(k.row, k.col))) << a1_name(k.row, k.col);
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(finished, given);
+  EXPECT_EQ(given, expected.size() - (kLong - kLastLevel - 1) - 1) << "the long chain's cells past the last level";
 }
 
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {
