@@ -8,11 +8,16 @@
 //   {"command", "args", "ok", "error"?, "reopened", "commands"?}
 // (every command OK ran under "commands" when there were several); with
 // OUT the document is saved there. A name that opens no dialog prints
-// {"dialog": null, "status"} and exits with 1.
+// {"dialog": null, "status"} and exits with 1. The editor works on a copy
+// of IN in a folder of its own, so a dialog that renames or saves the file
+// leaves IN as it was.
 #include "bench/doc_dialog.h"
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 #include <memory>
 
 #include "bench/null_canvas_host.h"
@@ -88,8 +93,25 @@ int doc_dialog_command(const std::vector<std::string>& argv) {
     }
   }
   auto session = std::make_unique<word::Session>();
+  namespace fs = std::filesystem;
+  fs::path scratch;
+  struct Cleanup {
+    fs::path& dir;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  } cleanup{scratch};
   if (args[0] != "new") {
-    auto opened = session->execute("file.open", JsonValue{{"path", args[0]}});
+    std::error_code ec;
+    scratch = fs::temp_directory_path(ec) / ("tavix-doc-dialog-" + std::to_string(::getpid()));
+    fs::create_directories(scratch, ec);
+    const fs::path copy = scratch / fs::path(args[0]).filename();
+    if (ec || !fs::copy_file(args[0], copy, fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), ec.message().c_str());
+      return 1;
+    }
+    auto opened = session->execute("file.open", JsonValue{{"path", copy.string()}});
     if (!opened) {
       std::fprintf(stderr, "tavix-bench: %s\n", opened.error().display().c_str());
       return 1;
