@@ -953,6 +953,7 @@ std::string_view italian_catalogue_text() {
 	Preview	Anteprima
 	The dialog's values are not complete.	I valori della finestra non sono completi.
 	(no style)	(nessuno stile)
+	Between	Tra i paragrafi
 )CAT";
   return text;
 }

@@ -513,3 +513,32 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// In the Italian interface the form dialogs speak Italian: pages, labels,
+// choices and units, every label of every form dialog from the catalogue.
+TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
+  make("Ciao mondo", "it");
+  session().options.units = MeasureUnits::inches;
+  ASSERT_TRUE(open("paragraph"));
+  d.frame();
+  EXPECT_TRUE(d.shows("Rientri e spaziatura"));
+  EXPECT_TRUE(d.shows("Distribuzione testo"));
+  EXPECT_TRUE(d.shows("Anteprima"));
+  EXPECT_FALSE(d.shows("Indents and Spacing"));
+  const Catalogue& it = italian().catalogue();
+  for (std::string_view name : {"paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+                                "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
+    SCOPED_TRACE(std::string(name));
+    ASSERT_TRUE(open(name));
+    for (const DialogControl& c : dialog_controls(*editor->dialog, *editor)) {
+      EXPECT_TRUE(it.plain.contains(c.label)) << c.label;
+      if (!c.page.empty()) EXPECT_TRUE(it.plain.contains(c.page)) << c.page;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
