@@ -782,6 +782,21 @@ std::vector<DialogCall> customize_ribbon_calls(const JsonValue& st) {
   return calls;
 }
 
+// ---- mail-merge rules ---------------------------------------------------
+
+std::optional<EditorDialog> open_rule(Editor& editor, bool skip) {
+  const std::vector<std::string>& fields = editor.session->merge.fields;
+  JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
+               {"fields", fields},
+               {"field", fields.empty() ? std::string() : fields.front()},
+               {"value", ""}};
+  if (!skip) {
+    st["then"] = "";
+    st["else"] = "";
+  }
+  return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -941,7 +956,7 @@ bool is_form_dialog(std::string_view name) {
   constexpr std::string_view kNames[] = {
       "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
-      "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess"};
+      "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -968,6 +983,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "customizeKeyboard") return open_customize_keyboard(editor);
   if (name == "customizeRibbon") return open_customize_ribbon(editor, 0);
   if (name == "customizeQuickAccess") return open_customize_ribbon(editor, 1);
+  if (name == "ruleIf" || name == "ruleSkipIf") return open_rule(editor, name == "ruleSkipIf");
   return std::nullopt;
 }
 
@@ -1164,6 +1180,13 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
     out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
     out.push_back(simple("newKey", "Press new shortcut key", ControlKind::text));
+  } else if (name == "ruleIf") {
+    out.push_back(pick("field", "Field name", "fields"));
+    out.push_back(simple("value", "Compare to", ControlKind::text));
+    if (st.contains("then")) {
+      out.push_back(simple("then", "Insert this text", ControlKind::text));
+      out.push_back(simple("else", "Otherwise insert this text", ControlKind::text));
+    }
   } else if (name == "customizeRibbon") {
     const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
     out.push_back(rows("tabs", "Main Tabs", {"shown", "name"}, r));
@@ -1290,6 +1313,14 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
     return Answer(Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(st, "command")}, {"key", key}}}}}});
   }
   if (d.kind == "customizeRibbon") return Answer(customize_ribbon_calls(st));
+  if (d.kind == "ruleIf") {
+    JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
+    if (st.contains("then")) {
+      args["then"] = text(st, "then");
+      args["else"] = text(st, "else");
+    }
+    return Answer(Calls{{"mailings.rules", std::move(args)}});
+  }
   return std::nullopt;
 }
 

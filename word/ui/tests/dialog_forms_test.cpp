@@ -542,3 +542,37 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The rule dialogs pick a merge field of the source and send it with the
+// rule's keyword; SKIPIF has no texts to insert.
+TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
+  session().merge.fields = {"Nome", "Citt\u00E0"};
+  struct Case {
+    std::string_view name, keyword;
+    bool texts;
+  };
+  for (const Case& c : {Case{"ruleIf", "IF", true}, Case{"ruleSkipIf", "SKIPIF", false}}) {
+    SCOPED_TRACE(std::string(c.name));
+    ASSERT_TRUE(open(c.name));
+    EXPECT_EQ(editor->dialog->name(), c.name);
+    EXPECT_EQ(editor->dialog->state["field"], "Nome");
+    ASSERT_TRUE(set("field", "Citt\u00E0"));
+    ASSERT_TRUE(set("value", "Roma"));
+    if (c.texts) ASSERT_TRUE(set("then", "vicino"));
+    auto calls = form_dialog_calls(*editor->dialog, *editor);
+    ASSERT_TRUE(calls && *calls);
+    JsonValue want{{"rule", c.keyword}, {"field", "Citt\u00E0"}, {"value", "Roma"}};
+    if (c.texts) {
+      want["then"] = "vicino";
+      want["else"] = "";
+    }
+    EXPECT_EQ((**calls)[0].command, "mailings.rules");
+    EXPECT_EQ((**calls)[0].args, want);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
