@@ -954,6 +954,12 @@ std::string_view italian_catalogue_text() {
 	The dialog's values are not complete.	I valori della finestra non sono completi.
 	(no style)	(nessuno stile)
 	Between	Tra i paragrafi
+	Recipients	Destinatari
+	First Name	Nome
+	Last Name	Cognome
+	Address	Indirizzo
+	City	Città
+	Postal Code	CAP
 	Compare to	Confronta con
 	Insert this text	Inserisci questo testo
 	Otherwise insert this text	Altrimenti inserisci questo testo

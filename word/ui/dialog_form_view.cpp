@@ -267,6 +267,8 @@ struct Form {
     if (button("add", "Add", 0)) {
       JsonValue row = has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
       if (c.key == "qat") row = JsonValue{{"command", value_text(state_value(d.state, "command"))}};
+      if (c.key == "rows" && row.is_object())
+        for (auto it = row.begin(); it != row.end(); ++it) *it = "";
       if (c.key == "tabs" && row.is_object() && !row.contains("name")) {
         row = JsonValue{{"pos", row.is_object() && detail::member(row, "pos").is_number() ? detail::member(row, "pos").get<double>() + 0.5 : 0.5},
                         {"align", "left"}, {"leader", "none"}};

@@ -797,6 +797,43 @@ std::optional<EditorDialog> open_rule(Editor& editor, bool skip) {
   return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
 }
 
+// ---- recipient list -------------------------------------------------------
+
+// Rows keep their values under the field's position ("0", "1", ...), so a
+// field name never has to be a path.
+std::optional<EditorDialog> open_recipients(Editor& editor) {
+  const MergeState& m = editor.session->merge;
+  std::vector<std::string> fields = m.fields;
+  std::vector<MergeRecord> records = m.all_records;
+  const bool source = !fields.empty() && !records.empty();
+  if (!source) {
+    fields = {"First Name", "Last Name", "Address", "City", "Postal Code"};
+    records = {MergeRecord(fields.size())};
+  }
+  JsonValue rows = JsonValue::array();
+  for (const MergeRecord& r : records) {
+    JsonValue row = JsonValue::object();
+    for (std::size_t i = 0; i < fields.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
+    rows.push_back(std::move(row));
+  }
+  JsonValue st{{"fields", fields}, {"rows", std::move(rows)}, {"selected", 0}, {"fromSource", source}};
+  keep_initial(st);
+  return EditorDialog("recipientList", 0, std::move(st));
+}
+
+std::vector<DialogCall> recipients_calls(const JsonValue& st) {
+  const bool source = flag(st, "fromSource");
+  if (source && !changed(st, "rows")) return {};
+  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+  JsonValue rows = JsonValue::array();
+  for (const JsonValue& r : detail::member(st, "rows")) {
+    JsonValue values = JsonValue::array();
+    for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
+    rows.push_back(std::move(values));
+  }
+  return {{source ? "mailings.editRecipients" : "mailings.recipients", JsonValue{{"rows", std::move(rows)}, {"fields", fields}}}};
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -956,7 +993,8 @@ bool is_form_dialog(std::string_view name) {
   constexpr std::string_view kNames[] = {
       "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
-      "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf"};
+      "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
+      "recipientList", "newRecipientList"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -984,6 +1022,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "customizeRibbon") return open_customize_ribbon(editor, 0);
   if (name == "customizeQuickAccess") return open_customize_ribbon(editor, 1);
   if (name == "ruleIf" || name == "ruleSkipIf") return open_rule(editor, name == "ruleSkipIf");
+  if (name == "recipientList" || name == "newRecipientList") return open_recipients(editor);
   return std::nullopt;
 }
 
@@ -1180,6 +1219,16 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
     out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
     out.push_back(simple("newKey", "Press new shortcut key", ControlKind::text));
+  } else if (name == "recipientList") {
+    const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+    std::vector<std::string> cols;
+    std::vector<DialogControl> row_fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i < 4) cols.push_back(std::to_string(i));
+      row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
+    }
+    out.push_back(rows("rows", "Recipients", cols));
+    row_controls(out, st, "rows", std::move(row_fields));
   } else if (name == "ruleIf") {
     out.push_back(pick("field", "Field name", "fields"));
     out.push_back(simple("value", "Compare to", ControlKind::text));
@@ -1313,6 +1362,7 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
     return Answer(Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(st, "command")}, {"key", key}}}}}});
   }
   if (d.kind == "customizeRibbon") return Answer(customize_ribbon_calls(st));
+  if (d.kind == "recipientList") return Answer(recipients_calls(st));
   if (d.kind == "ruleIf") {
     JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
     if (st.contains("then")) {

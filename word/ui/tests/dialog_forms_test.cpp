@@ -576,3 +576,39 @@ TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The recipient list without a source opens on the five default fields and
+// one empty row, is edited row by row, and OK makes it the source; with a
+// source it shows the source's rows and OK sends the edited ones.
+TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
+  ASSERT_TRUE(open("recipientList"));
+  EXPECT_EQ(editor->dialog->name(), "recipientList");
+  EXPECT_EQ(editor->dialog->state["fields"],
+            JsonValue::array({"First Name", "Last Name", "Address", "City", "Postal Code"}));
+  ASSERT_EQ(editor->dialog->state["rows"].size(), 1u);
+  ASSERT_TRUE(set("rows/0/0", "Anna"));
+  ASSERT_TRUE(set("rows/0/3", "Roma"));
+  d.frame();
+  click_text("Add");
+  ASSERT_EQ(editor->dialog->state["rows"].size(), 2u);
+  ASSERT_TRUE(set("rows/1/0", "Bruno"));
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(editor->dialog);
+  ASSERT_EQ(session().merge.fields.size(), 5u);
+  ASSERT_EQ(session().merge.all_records.size(), 2u);
+  EXPECT_EQ(session().merge.all_records[0][3], "Roma");
+  // Opened again, it shows the source and sends the edited rows.
+  ASSERT_TRUE(open("recipientList"));
+  EXPECT_EQ(editor->dialog->state["rows"][1]["0"], "Bruno");
+  ASSERT_TRUE(set("rows/1/0", "Carla"));
+  answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(session().merge.all_records[1][0], "Carla");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
