@@ -176,6 +176,11 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
          {"rows", JsonValue::array({JsonValue::array({"", "", "", "", ""})})}};
   } else if (kind == "fieldCode" && mode == 0) {
     s = {{"code", ""}};
+  } else if (kind == "fieldCode") {
+    // The first field of the selection, by its code; none without one.
+    const JsonValue fields = engine_answer(editor, "fields.selected");
+    if (!fields.is_array() || fields.empty() || !detail::member(fields[0], "instr").is_string()) return std::nullopt;
+    s = {{"code", fields[0]["instr"]}};
   } else if (kind == "insertMergeField") {
     JsonValue fields = JsonValue::array();
     for (const std::string& f : session.merge.fields) fields.push_back(f);

@@ -612,3 +612,26 @@ TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
 
 }  // namespace
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// Edit Field Code opens on the selection's first field and OK sets its
+// code; without a field there is no dialog.
+TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
+  EXPECT_FALSE(open("editFieldCode"));
+  ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
+  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 64)};
+  session().selection.focus = session().document.clamp_position(session().selection.focus);
+  ASSERT_TRUE(open("editFieldCode"));
+  EXPECT_EQ(editor->dialog->state["code"], "PAGE");
+  editor->dialog->state["code"] = "NUMPAGES";
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  auto fields = session().execute("fields.selected", JsonValue::object());
+  ASSERT_TRUE(fields && !fields->empty());
+  EXPECT_EQ((*fields)[0]["instr"], "NUMPAGES");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
