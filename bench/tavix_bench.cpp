@@ -198,6 +198,7 @@
 #include "bench/tavix_bench_sources.h"
 #include "bench/tavix_bench_doc_edit.h"
 #include "bench/tavix_bench_doc_frame.h"
+#include "bench/doc_dialog.h"
 #include "bench/tavix_bench_doc_find.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
@@ -1330,6 +1331,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-undo") return bench::doc_undo_command(args);
 #ifdef TAVIX_BENCH_DOC_FRAME
   if (command == "doc-frame") return bench::doc_frame_command(args);
+  if (command == "doc-dialog") return bench::doc_dialog_command(args);
   if (command == "doc-scroll") return bench::doc_scroll_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);

@@ -820,6 +820,149 @@ std::string_view italian_catalogue_text() {
 	Move with Text	Sposta con il testo
 	Fix Position on Page	Fissa la posizione nella pagina
 	Table Properties…	Proprietà tabella…
+# The form dialogs: paragraph, page setup, tables, tabs, borders, lists, fields and the customisation dialogs.
+	Indents and Spacing	Rientri e spaziatura
+	Before	Prima
+	After	Dopo
+	Apply East Asian rules to first and last characters	Applica le regole dell'Asia orientale al primo e all'ultimo carattere
+	Allow Latin text to wrap in the middle of a word	Consenti di mandare a capo il testo latino a metà parola
+	Allow punctuation to extend past the border	Consenti alla punteggiatura di superare il bordo
+	Allow hanging punctuation at the start of a line	Consenti la punteggiatura sporgente a inizio riga
+	Space between Asian and Latin text	Spazio tra testo asiatico e latino
+	Space between Asian text and numbers	Spazio tra testo asiatico e numeri
+	Paper	Carta
+	Top	Superiore
+	Bottom	Inferiore
+	Gutter	Rilegatura
+	Portrait	Verticale
+	Landscape	Orizzontale
+	Mirror margins	Margini simmetrici
+	Width	Larghezza
+	Height	Altezza
+	Section start	Inizio sezione
+	New page	Nuova pagina
+	Continuous	Continua
+	Even page	Pagina pari
+	Odd page	Pagina dispari
+	New column	Nuova colonna
+	Different first page	Prima pagina diversa
+	Vertical alignment	Allineamento verticale
+	Lines per page	Righe per pagina
+	Characters per line	Caratteri per riga
+	Bookmark name	Nome segnalibro
+	Action	Azione
+	Special Characters	Caratteri speciali
+	Character code	Codice carattere
+	Categories	Categorie
+	Field names	Nomi campo
+	Date formats	Formati data
+	(none)	(nessuno)
+	1, 2, 3, ...	1, 2, 3, ...
+	a, b, c, ...	a, b, c, ...
+	A, B, C, ...	A, B, C, ...
+	i, ii, iii, ...	i, ii, iii, ...
+	I, II, III, ...	I, II, III, ...
+	Field name	Nome campo
+	Style name	Nome stile
+	Switches	Opzioni
+	Identifier	Identificatore
+	Preserve formatting during updates	Mantieni la formattazione durante gli aggiornamenti
+	Field codes	Codici di campo
+	Column	Colonna
+	Cell	Cella
+	Preferred width	Larghezza preferita
+	Right-to-left table	Tabella da destra a sinistra
+	Specify height	Specifica altezza
+	Row height is	L'altezza della riga è
+	At least	Minima
+	Exactly	Esatta
+	Allow row to break across pages	Consenti la divisione delle righe tra le pagine
+	Repeat as header row at the top of each page	Ripeti come riga di intestazione all'inizio di ogni pagina
+	Tab stop position	Posizione tabulazione
+	Leader	Carattere di riempimento
+	None	Nessuno
+	Dots	Punti
+	Dashes	Trattini
+	Line	Linea
+	Middle dots	Punti centrali
+	Default tab stops	Tabulazioni predefinite
+	Page Border	Bordo pagina
+	Fill	Riempimento
+	Level	Livello
+	Number style	Stile numero
+	01, 02, 03, ...	01, 02, 03, ...
+	1st, 2nd, 3rd, ...	1°, 2°, 3°, ...
+	Bullet	Punto elenco
+	Number format	Formato numero
+	Start at	Inizia da
+	Restart list after	Ricomincia l'elenco dopo
+	Link level to style	Collega il livello allo stile
+	Number alignment	Allineamento numero
+	Aligned at	Allineato a
+	Text indent at	Rientro testo a
+	Follow number with	Dopo il numero
+	Tab character	Carattere di tabulazione
+	Space	Spazio
+	Nothing	Niente
+	Add tab stop at	Aggiungi tabulazione a
+	Tab stop at	Tabulazione a
+	Legal style numbering	Numerazione in stile legale
+	Number of columns	Numero di colonne
+	Equal column width	Colonne di uguale larghezza
+	Line between	Linea tra colonne
+	This section	Questa sezione
+	Whole document	Tutto il documento
+	Selected text	Testo selezionato
+	Apply to	Applica a
+	Width and spacing	Larghezza e spaziatura
+	Dropped	Interno
+	Lines to drop	Righe di ingombro
+	Double underline	Sottolineatura doppia
+	Color only	Solo colore
+	Caret	Accento circonflesso
+	Markup	Markup
+	Insertions and Deletions	Inserimenti ed eliminazioni
+	Balloons	Fumetti
+	Show revisions in balloons	Mostra le revisioni nei fumetti
+	Show all revisions inline	Mostra tutte le revisioni in linea
+	Show only comments and formatting in balloons	Mostra solo commenti e formattazione nei fumetti
+	In the margin	Nel margine
+	When selected	Quando selezionato
+	Insertions	Inserimenti
+	Deletions	Eliminazioni
+	Changed lines	Righe modificate
+	Outside border	Bordo esterno
+	Left border	Bordo sinistro
+	Right border	Bordo destro
+	Track formatting	Rileva formattazione
+	Current keys	Tasti correnti
+	Press new shortcut key	Premi la nuova scelta rapida
+	Main Tabs	Schede principali
+	Choose commands from	Scegli comandi da
+	Double	Doppio
+	Dotted	Punteggiato
+	Dashed	Tratteggiato
+	Thick	Spesso
+	Triple	Triplo
+	Dot Dash	Punto linea
+	Wave	Onda
+	Setting	Impostazione
+	Box	Riquadro
+	3-D	3D
+	Custom	Personalizzato
+	Preview	Anteprima
+	The dialog's values are not complete.	I valori della finestra non sono completi.
+	(no style)	(nessuno stile)
+	Between	Tra i paragrafi
+	Recipients	Destinatari
+	First Name	Nome
+	Last Name	Cognome
+	Address	Indirizzo
+	City	Città
+	Postal Code	CAP
+	Compare to	Confronta con
+	Insert this text	Inserisci questo testo
+	Otherwise insert this text	Altrimenti inserisci questo testo
 )CAT";
   return text;
 }

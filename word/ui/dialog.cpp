@@ -7,6 +7,7 @@
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
+#include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
@@ -121,6 +122,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     return std::nullopt;
   }
   if (!is_dialog_name(name)) return std::nullopt;
+  if (is_form_dialog(name)) return open_form_dialog(name, editor);
   std::string kind(name);
   int mode = 0;
   for (const auto& alias : kAliases)
@@ -172,8 +174,27 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "recipientList" && (name == "newRecipientList" || name == "recipientList")) {
     s = {{"columns", {"First Name", "Last Name", "Address", "City", "Postal Code"}},
          {"rows", JsonValue::array({JsonValue::array({"", "", "", "", ""})})}};
-  } else if (kind == "paragraph" && name == "asianTypography") {
-    s = {{"tab", 2}};
+  } else if (kind == "fieldCode" && mode == 0) {
+    s = {{"code", ""}};
+  } else if (kind == "fieldCode") {
+    // The first field of the selection, by its code; none without one.
+    const JsonValue fields = engine_answer(editor, "fields.selected");
+    if (!fields.is_array() || fields.empty() || !detail::member(fields[0], "instr").is_string()) return std::nullopt;
+    s = {{"code", fields[0]["instr"]}};
+  } else if (kind == "insertMergeField") {
+    JsonValue fields = JsonValue::array();
+    for (const std::string& f : session.merge.fields) fields.push_back(f);
+    s = {{"field", session.merge.fields.empty() ? std::string() : session.merge.fields.front()}, {"fields", fields}};
+  } else if (kind == "findRecipient") {
+    s = {{"text", ""}};
+  } else if (kind == "enclose") {
+    s = {{"text", session.selection_text()}, {"style", "shrink"}, {"shape", "circle"}};
+  } else if (kind == "commands") {
+    s = {{"filter", ""}};
+  } else if (kind == "manageStyles") {
+    s = {{"style", detail::member(engine_answer(editor, "format.state"), "style").is_string()
+                       ? detail::member(engine_answer(editor, "format.state"), "style").get<std::string>()
+                       : std::string()}};
   } else if (auto layout = layout_dialog_state(kind, session)) {
     s = layout_dialog_json(*layout, session);
   } else if (kind == "tableFormula" || kind == "tableSort" || kind == "splitCells") {

@@ -6,10 +6,12 @@
 #include <span>
 
 #include "common/icons/icon_catalogue.h"
+#include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/file_browser_view.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/recovery_view.h"
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -87,7 +89,7 @@ constexpr Range kRanges[] = {
 struct Rename {
   std::string_view dialog, field, arg;
 };
-constexpr Rename kRenames[] = {{"zoom", "percent", "value"}};
+constexpr Rename kRenames[] = {{"zoom", "percent", "value"}, {"fieldCode", "code", "instr"}};
 
 std::string argument_name(std::string_view dialog, const std::string& field) {
   for (const Rename& r : kRenames)
@@ -211,14 +213,62 @@ void cancel_dialog(Editor& editor) {
   editor.chrome.focused_field.clear();
 }
 
+std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const Session& session) {
+  const std::string name = dialog.name();
+  const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
+                                 [&](const DialogCommand& c) { return c.dialog == name; });
+  if (row == std::end(kDialogs) || row->command.empty()) return std::nullopt;
+  JsonValue args = JsonValue::object();
+  for (const std::string& key : editable_fields(dialog)) {
+    const JsonValue& v = dialog.state[key];
+    if (v.is_string())
+      if (auto n = parse_dialog_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
+        args[argument_name(name, key)] = *n;
+        continue;
+      }
+    args[argument_name(name, key)] = v;
+  }
+  if (auto mapped = dialog_command_arguments(name, args, session)) args = std::move(*mapped);
+  if (name == "password" && dialog.state.contains("args") && dialog.state["args"].is_object()) {
+    JsonValue open = dialog.state["args"];
+    open["password"] = args["password"];
+    args = std::move(open);
+  }
+  return DialogCall{std::string(row->command), std::move(args)};
+}
+
 std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (!editor.dialog) return std::unexpected(std::string("no dialog is open"));
-  if (auto problem = check_dialog_fields(*editor.dialog)) {
-    editor.set_status(*problem);
-    return std::unexpected(*problem);
-  }
+  auto refuse = [&editor](std::string message) -> std::expected<JsonValue, std::string> {
+    if (editor.dialog) editor.dialog->state["error"] = message;
+    editor.set_status(message);
+    return std::unexpected(std::move(message));
+  };
+  if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
+  if (is_form_dialog(editor.dialog->name()))
+    if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
+  if (auto calls = form_dialog_calls(*editor.dialog, editor)) {
+    if (!*calls) return refuse(calls->error());
+    EditorDialog kept = editor.dialog->clone();
+    editor.dialog.reset();
+    editor.chrome.focused_field.clear();
+    JsonValue last = JsonValue::object();
+    for (DialogCall& call : **calls) {
+      auto answer = editor.run_command(call.command, std::move(call.args));
+      // A command that asks for its dialog again lacked a value: the dialog
+      // stays with what was typed instead of reopening empty.
+      if (answer && editor.dialog && editor.dialog->name() == kept.name())
+        answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
+      if (!answer) {
+        editor.dialog = std::move(kept);
+        return refuse(answer.error());
+      }
+      last = std::move(*answer);
+    }
+    return last;
+  }
   const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
                                  [&](const DialogCommand& c) { return c.dialog == name; });
   if (row == std::end(kDialogs) || row->command.empty()) {
@@ -230,32 +280,22 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
     if (!answer) return std::unexpected(answer.error());
     return *answer;
   }
-  JsonValue args = JsonValue::object();
-  for (const std::string& key : editable_fields(*editor.dialog)) {
-    const JsonValue& v = editor.dialog->state[key];
-    if (v.is_string())
-      if (auto n = parse_dialog_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
-        args[argument_name(name, key)] = *n;
-        continue;
-      }
-    args[argument_name(name, key)] = v;
-  }
-  if (auto mapped = dialog_command_arguments(name, args, *editor.session)) args = std::move(*mapped);
-  if (name == "password" && editor.dialog->state.contains("args") && editor.dialog->state["args"].is_object()) {
-    JsonValue open = editor.dialog->state["args"];
-    open["password"] = args["password"];
-    args = std::move(open);
-  }
+  DialogCall call = *plain_dialog_call(*editor.dialog, *editor.session);
+  JsonValue args = std::move(call.args);
   const std::string command(row->command);
   EditorDialog kept = editor.dialog->clone();
   editor.dialog.reset();
   editor.chrome.focused_field.clear();
   auto answer = editor.run_command(command, std::move(args));
+  // A command that opens its own dialog again lacked a value: the dialog
+  // stays with what was typed instead (the hyphenation walk goes on to the
+  // next word in a dialog of its own).
+  if (answer && editor.dialog && editor.dialog->name() == kept.name() && name != "manualHyphenation")
+    answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
   if (!answer) {
-    // The dialog stays open with what was typed; the status line says why.
-    if (!editor.dialog) editor.dialog = std::move(kept);
-    editor.set_status(answer.error());
-    return std::unexpected(answer.error());
+    // The dialog stays open with what was typed, and says why.
+    editor.dialog = std::move(kept);
+    return refuse(answer.error());
   }
   return *answer;
 }
@@ -344,48 +384,53 @@ void choice_field(Ui& ui, JsonValue& state, const std::string& key, std::span<co
 
 }  // namespace
 
+void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool hide) {
+  UiMemory& m = ui.memory;
+  Response r = ui.sense(id, box);
+  const bool focused = m.focused_field == id;
+  if (r.clicked) m.focused_field = id;
+  ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
+  ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
+  std::string text = v.is_string() ? v.get<std::string>() : v.is_number() ? number_text(v) : std::string();
+  if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
+    if (ui.input.backspace) pop_utf8(text);
+    text += ui.input.typed;
+    if (v.is_number() || m.numeric_edit == id) {
+      if (auto n = parse_dialog_number(text)) {
+        v = *n;
+        m.numeric_edit.clear();
+      } else {
+        v = text;  // kept as typed; OK reports it
+        m.numeric_edit = id;
+      }
+    } else {
+      v = text;
+    }
+  }
+  const std::string shown = hide ? std::string(text.size(), '*') : text;
+  ui.painter.push_clip(box);
+  ui.painter.text({box.min.x + 5, box.min.y + 5}, shown, ui.palette.text);
+  if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
+    const float x = box.min.x + 5 + ui.painter.text_size(shown).x + 1;
+    ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
+  }
+  ui.painter.pop_clip();
+}
+
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
   JsonValue& v = state[key];
-  UiMemory& m = ui.memory;
   const std::string words = words_of(key);
   const std::string_view label = tr(words);
   const float y = ui.cursor.y;
   ui.painter.text({ui.cursor.x, y + 4}, label, ui.palette.text);
   const Rect box{{ui.cursor.x + label_w, y}, {ui.cursor.x + label_w + (v.is_boolean() ? 18 : field_w), y + (v.is_boolean() ? 18 : 24)}};
-  Response r = ui.sense("field:" + key, box);
   if (v.is_boolean()) {
+    Response r = ui.sense("field:" + key, box);
     ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
     if (v.get<bool>()) ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent, 2);
     if (r.clicked) v = !v.get<bool>();
   } else {
-    const bool focused = m.focused_field == key;
-    if (r.clicked) m.focused_field = key;
-    ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
-    ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
-    std::string text = v.is_string() ? v.get<std::string>() : number_text(v);
-    if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
-      if (ui.input.backspace) pop_utf8(text);
-      text += ui.input.typed;
-      if (v.is_number() || m.numeric_edit == key) {
-        if (auto n = parse_dialog_number(text)) {
-          v = *n;
-          m.numeric_edit.clear();
-        } else {
-          v = text;  // kept as typed; OK reports it
-          m.numeric_edit = key;
-        }
-      } else {
-        v = text;
-      }
-    }
-    const std::string shown = masked(key) ? std::string(text.size(), '*') : text;
-    ui.painter.push_clip(box);
-    ui.painter.text({box.min.x + 5, box.min.y + 5}, shown, ui.palette.text);
-    if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
-      const float x = box.min.x + 5 + ui.painter.text_size(shown).x + 1;
-      ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
-    }
-    ui.painter.pop_clip();
+    edit_value(ui, key, v, box, masked(key));
   }
   ui.cursor.y += 30;
 }
@@ -410,6 +455,10 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   if (!editor.dialog) return;
   EditorDialog& d = *editor.dialog;
   const std::string name = d.name();
+  if (is_form_dialog(name)) {
+    draw_form_dialog(ui, editor, screen);
+    return;
+  }
   const std::vector<std::string> fields = editable_fields(d);
   std::vector<std::string> other;
   if (d.state.is_object())
@@ -419,7 +468,7 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   const bool recovery_prompt = name == "discardRecovery";
   const bool icon_grid = name == "icons";
   const float width = 440;
-  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + (icon_grid ? 4 * 34 + 8 : 0);
+  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + 22 + (icon_grid ? 4 * 34 + 8 : 0);
   if (prompt || recovery_prompt) height = 160;
   const Rect panel = dialog_panel(ui, screen, width, height, tr(dialog_title(name)));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
@@ -483,6 +532,8 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
     ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
   }
+  if (const JsonValue& error = detail::member(d.state, "error"); error.is_string() && !error.get<std::string>().empty())
+    ui.painter.text({panel.min.x + 16, panel.max.y - 62}, error.get<std::string>(), IM_COL32(192, 0, 0, 255));
   ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
   const bool ok = button(ui, "ok", tr("OK"), true) || ui.input.enter;
   const bool cancel = button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/dialog_forms.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -46,6 +47,10 @@ std::optional<double> parse_dialog_number(std::string_view text);
 // A number field outside its range: the message, else nothing.
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
 
+// The command and arguments OK gives a dialog confirmed as a plain form
+// (its fields as the arguments); none for a dialog that runs nothing.
+std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const tavix::word::Session& session);
+
 // OK: checks, runs the command, closes on success. Answers what the
 // command answered, or the message of the failed check.
 std::expected<JsonValue, std::string> confirm_dialog(Editor& editor);
@@ -55,6 +60,10 @@ void cancel_dialog(Editor& editor);
 // box, a number or a text as an edit box that takes the typing while it
 // has the focus. Moves the cursor one row down.
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w);
+// An edit box at `box` for a number or a text value: a click gives it the
+// typing; a number whose text does not read as one yet is kept as typed.
+// The value shows masked with `masked`.
+void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool masked);
 // What a dialog's field shows for `value`: the label of a value picked from
 // fixed choices ("below" in the caption dialog shows "Below selected item"),
 // in the interface language; other values as they are.
@@ -67,6 +76,12 @@ bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool prim
 // A dialog's panel centred on `screen`, the screen dimmed behind it and
 // `title` at its top; the panel.
 Rect dialog_panel(Ui& ui, const Rect& screen, float width, float height, std::string_view title);
+
+// A number of a form dialog outside its range, or typed as no number: the
+// message, else nothing.
+std::optional<std::string> check_form_fields(const EditorDialog& dialog, const Editor& editor);
+// Draws a form dialog (`is_form_dialog`) from its controls.
+void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen);
 
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);

@@ -47,9 +47,16 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     // The control properties open on the content control at the caret.
     if (row.dialog == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
     // The table dialogs open on the table at the caret, Picture Size on the selected object.
-    if (row.dialog == "tableFormula" || row.dialog == "tableSort" || row.dialog == "splitCells")
+    if (row.dialog == "tableFormula" || row.dialog == "tableSort" || row.dialog == "splitCells" ||
+        row.dialog == "tableProperties" || row.dialog == "tableCellMargins")
       ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
     if (row.dialog == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+    // Edit Field Code opens on a field of the selection.
+    if (row.dialog == "editFieldCode") {
+      ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
+      session().selection = Selection{session().document.story_start(StoryRef::body()),
+                                      session().document.clamp_position(Pos::body_start_of_block(0, 64))};
+    }
     EXPECT_TRUE(is_dialog_name(row.dialog));
     editor->dialog = open_dialog(row.dialog, *editor);
     ASSERT_TRUE(editor->dialog);

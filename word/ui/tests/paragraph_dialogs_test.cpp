@@ -73,12 +73,14 @@ TEST_F(ParagraphDialogsTest, TheBordersDialogOpensOnThePageItWasAskedFor) {
   for (int i = 0; i < 3; ++i) {
     auto d = open_dialog(names[i], *editor);
     ASSERT_TRUE(d);
-    const JsonValue& st = d->state["bordersDialog"];
-    EXPECT_EQ(st["pageIndex"], i) << names[i];
-    EXPECT_EQ(st["paragraph"]["setting"], 4);
-    EXPECT_EQ(st["paragraph"]["color"], "FF0000");
-    EXPECT_EQ(st["page"]["setting"], 0);
-    EXPECT_EQ(st["asFound"]["paragraph"], st["paragraph"]);
+    const JsonValue& st = d->state;
+    EXPECT_EQ(st["page"], i) << names[i];
+    EXPECT_EQ(st["borderSetting"], "custom");
+    EXPECT_EQ(st["borderColor"], "FF0000");
+    EXPECT_EQ(st["borderBottom"], true);
+    EXPECT_EQ(st["borderTop"], false);
+    EXPECT_EQ(st["pageSetting"], "none");
+    EXPECT_EQ(st["initial"]["borderSetting"], st["borderSetting"]);
   }
   auto b = borders_dialog_state(session(), 9);
   ASSERT_TRUE(b);
@@ -88,7 +90,7 @@ TEST_F(ParagraphDialogsTest, TheBordersDialogOpensOnThePageItWasAskedFor) {
   EXPECT_FALSE(b->as_found->as_found);
   auto tabs = open_dialog("tabs", *editor);
   ASSERT_TRUE(tabs);
-  EXPECT_TRUE(tabs->state["tabsDialog"]["selected"].is_null());
+  EXPECT_TRUE(tabs->state["selected"].is_null());
 }
 
 using tavix::word::Pos;

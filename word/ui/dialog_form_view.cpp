@@ -1,0 +1,577 @@
+// The form dialogs drawn from their controls: a tab strip where the dialog
+// has pages, then each control of the page, a preview where the dialog has
+// one, the last refusal, and OK and Cancel.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/colour_grid.h"
+#include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+constexpr float kWidth = 600;
+constexpr float kRow = 30;
+constexpr float kPickRows = 6;
+constexpr float kLine = 20;
+constexpr int kGridColumns = 16, kGridRows = 6;
+constexpr float kCell = 26;
+constexpr float kPreview = 84;
+
+std::string number_text(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 10000) / 10000);
+  return std::string(buf, r.ptr);
+}
+
+std::string value_text(const JsonValue& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return number_text(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  return {};
+}
+
+// The label of a choice's value; the value itself when none matches.
+std::string choice_label(const DialogControl& c, const JsonValue& v) {
+  const std::string t = value_text(v);
+  for (const auto& [value, label] : c.choices)
+    if (value == t) return std::string(tr(label));
+  return t;
+}
+
+float control_height(const DialogControl& c) {
+  switch (c.kind) {
+    case ControlKind::check: return 24;
+    case ControlKind::pick: return 22 + kPickRows * kLine + 8;
+    case ControlKind::rows: return 22 + 5 * kLine + 8;
+    case ControlKind::grid: return kGridRows * kCell + 34;
+    case ControlKind::info: return 24;
+    default: return kRow;
+  }
+}
+
+bool has_preview(std::string_view kind) {
+  return kind == "paragraph" || kind == "borders" || kind == "columns" || kind == "dropCap" || kind == "defineList";
+}
+
+int current_page(EditorDialog& d, std::size_t pages) {
+  JsonValue& p = d.state["page"];
+  if (!p.is_number_integer()) p = 0;
+  return std::clamp(p.get<int>(), 0, int(std::max<std::size_t>(pages, 1)) - 1);
+}
+
+void small_button_text(Ui& ui, const Rect& r, std::string_view t, bool hovered) {
+  ui.painter.fill_rect(r, hovered ? ui.palette.hover_fill : ui.palette.window_fill, 3);
+  ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 3);
+  const ImVec2 s = ui.painter.text_size(t);
+  ui.painter.text({(r.min.x + r.max.x - s.x) / 2, (r.min.y + r.max.y - s.y) / 2}, t, ui.palette.text);
+}
+
+bool small_button(Ui& ui, const std::string& id, const Rect& r, std::string_view t) {
+  Response resp = ui.sense(id, r);
+  small_button_text(ui, r, t, resp.hovered);
+  return resp.clicked;
+}
+
+struct Form {
+  Ui& ui;
+  Editor& editor;
+  EditorDialog& d;
+  float label_w;
+  float right;  // the panel's inner right edge
+  // The drop-down to draw over the others at the end of the frame.
+  const DialogControl* open_choice = nullptr;
+  Rect open_anchor{};
+  const DialogControl* open_colour = nullptr;
+
+  void set(const std::string& key, JsonValue v) { (void)set_state_value(d, editor, key, std::move(v)); }
+
+  void label(const DialogControl& c, float y) {
+    ui.painter.text({ui.cursor.x, y + 4}, tr(c.label), ui.palette.text);
+  }
+
+  void check(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    const JsonValue v = state_value(d.state, c.key);
+    const Rect box{{ui.cursor.x, y}, {ui.cursor.x + 18, y + 18}};
+    const ImVec2 ts = ui.painter.text_size(tr(c.label));
+    Response r = ui.sense("form:" + c.key, {box.min, {box.max.x + 8 + ts.x, box.max.y}});
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    if (v.is_boolean() && v.get<bool>())
+      ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent, 2);
+    ui.painter.text({box.max.x + 8, y + 1}, tr(c.label), ui.palette.text);
+    if (r.clicked) set(c.key, !(v.is_boolean() && v.get<bool>()));
+  }
+
+  void number(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    const float x = ui.cursor.x + label_w;
+    const Rect box{{x, y}, {x + 110, y + 24}};
+    if (JsonValue* v = nullptr; true) {
+      (void)v;
+      JsonValue value = state_value(d.state, c.key);
+      const JsonValue before = value;
+      edit_value(ui, "form:" + c.key, value, box, false);
+      if (value != before) set(c.key, value);
+    }
+    ui.painter.text({box.max.x + 6, y + 5}, c.unit, ui.palette.text_disabled);
+    const float bx = box.max.x + 12 + ui.painter.text_size(c.unit).x;
+    const JsonValue now = state_value(d.state, c.key);
+    const double cur = now.is_number() ? now.get<double>() : 0;
+    if (small_button(ui, "form:" + c.key + ":down", {{bx, y}, {bx + 24, y + 24}}, "\u2212"))
+      set(c.key, std::clamp(cur - c.step, c.min, c.max));
+    if (small_button(ui, "form:" + c.key + ":up", {{bx + 28, y}, {bx + 52, y + 24}}, "+"))
+      set(c.key, std::clamp(cur + c.step, c.min, c.max));
+  }
+
+  void text_field(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    JsonValue value = state_value(d.state, c.key);
+    const JsonValue before = value;
+    edit_value(ui, "form:" + c.key, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
+    if (value != before) set(c.key, value.is_string() ? value : JsonValue(value_text(value)));
+  }
+
+  void info(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    ui.painter.text({ui.cursor.x + label_w, y + 4}, value_text(state_value(d.state, c.key)), ui.palette.text_disabled);
+  }
+
+  void choice(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    const Rect box{{ui.cursor.x + label_w, y}, {std::min(right, ui.cursor.x + label_w + 300), y + 24}};
+    const std::string id = "form:" + c.key;
+    Response r = ui.sense(id, box);
+    ui.painter.fill_rect(box, r.hovered ? ui.palette.hover_fill : ui.palette.popup_fill, 3);
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    ui.painter.push_clip(box);
+    ui.painter.text({box.min.x + 5, box.min.y + 5}, choice_label(c, state_value(d.state, c.key)), ui.palette.text);
+    ui.painter.pop_clip();
+    const std::string_view arrow = "\u25BE";
+    ui.painter.text({box.max.x - 5 - ui.painter.text_size(arrow).x, box.min.y + 5}, arrow, ui.palette.text);
+    if (r.clicked) {
+      ui.memory.open_menu = ui.memory.open_menu == id ? std::string() : id;
+      ui.memory.open_menu_anchor = box;
+    }
+    if (ui.memory.open_menu == id) {
+      open_choice = &c;
+      open_anchor = box;
+    }
+  }
+
+  void colour(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    const std::string hex = value_text(state_value(d.state, c.key));
+    const Rect swatch{{ui.cursor.x + label_w, y}, {ui.cursor.x + label_w + 40, y + 24}};
+    const std::string id = "form:" + c.key;
+    Response r = ui.sense(id, {swatch.min, {swatch.max.x + 160, swatch.max.y}});
+    const auto rgb = Rgb::parse_hex(hex);
+    ui.painter.fill_rect(swatch, rgb ? to_imgui(*rgb) : ui.palette.popup_fill, 3);
+    ui.painter.stroke_rect(swatch, ui.palette.popup_border, 1, 3);
+    ui.painter.text({swatch.max.x + 8, y + 5}, hex.empty() ? std::string(tr("Automatic")) : "#" + hex, ui.palette.text);
+    if (r.clicked) {
+      ui.memory.open_menu = ui.memory.open_menu == id ? std::string() : id;
+      ui.memory.open_menu_anchor = swatch;
+    }
+    if (ui.memory.open_menu == id) {
+      open_colour = &c;
+      open_anchor = swatch;
+    }
+  }
+
+  // A list of values to pick one from, scrolled to keep the picked one shown.
+  void pick(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    const JsonValue values = state_value(d.state, c.source);
+    const JsonValue labels = c.columns.empty() ? values : state_value(d.state, c.columns.front());
+    const std::string chosen = value_text(state_value(d.state, c.key));
+    const Rect box{{ui.cursor.x, y + 20}, {right, y + 20 + kPickRows * kLine + 4}};
+    ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    const std::size_t n = values.is_array() ? values.size() : 0;
+    std::size_t at = 0;
+    while (at < n && value_text(values[at]) != chosen) ++at;
+    std::size_t first = at < n && at >= std::size_t(kPickRows) ? at + 1 - std::size_t(kPickRows) : 0;
+    ui.painter.push_clip(box);
+    for (std::size_t i = first; i < n && i < first + std::size_t(kPickRows); ++i) {
+      const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};
+      Response r = ui.sense("form:" + c.key + ":" + std::to_string(i), row);
+      if (i == at) ui.painter.fill_rect(row, ui.palette.checked_fill, 2);
+      else if (r.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
+      const JsonValue& shown = labels.is_array() && i < labels.size() ? labels[i] : values[i];
+      ui.painter.text({row.min.x + 4, row.min.y + 3}, value_text(shown), ui.palette.text);
+      if (r.clicked) set(c.key, values[i]);
+    }
+    ui.painter.pop_clip();
+    // Up and down step through the list.
+    if (n > 0 && ui.memory.focused_field.empty()) {
+      if (ui.input.arrow_down > 0 && at + 1 < n) set(c.key, values[at + 1]);
+      else if (ui.input.arrow_up > 0 && at > 0 && at < n) set(c.key, values[at - 1]);
+    }
+  }
+
+  // An editable list of rows: the rows (a click selects one), Add, Remove,
+  // Up, Down; the selected row's fields follow as controls of their own.
+  void rows(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    label(c, y);
+    JsonValue list = state_value(d.state, c.key);
+    if (!list.is_array()) return;
+    JsonValue sel = state_value(d.state, "selected");
+    const bool has_sel = sel.is_number_integer() && sel.get<std::int64_t>() >= 0 && std::size_t(sel.get<std::int64_t>()) < list.size();
+    const std::size_t at = has_sel ? std::size_t(sel.get<std::int64_t>()) : 0;
+    const Rect box{{ui.cursor.x, y + 20}, {right - 96, y + 20 + 5 * kLine + 4}};
+    ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    const std::size_t first = has_sel && at >= 5 ? at - 4 : 0;
+    ui.painter.push_clip(box);
+    for (std::size_t i = first; i < list.size() && i < first + 5; ++i) {
+      const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};
+      Response r = ui.sense("form:" + c.key + ":" + std::to_string(i), row);
+      if (has_sel && i == at) ui.painter.fill_rect(row, ui.palette.checked_fill, 2);
+      else if (r.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
+      float x = row.min.x + 4;
+      for (const std::string& col : c.columns) {
+        const JsonValue& v = detail::member(list[i], col);
+        const std::string shown = v.is_boolean() ? (v.get<bool>() ? "\u2611" : "\u2610") : value_text(v);
+        ui.painter.text({x, row.min.y + 3}, shown, ui.palette.text);
+        x += v.is_boolean() ? 24 : 130;
+      }
+      if (r.clicked) {
+        d.state["selected"] = i;
+        // A click on a row's flag turns it.
+        const JsonValue& first_col = c.columns.empty() ? JsonValue() : detail::member(list[i], c.columns.front());
+        if (first_col.is_boolean() && ui.input.pointer.x < row.min.x + 24)
+          set(c.key + "/" + std::to_string(i) + "/" + c.columns.front(), !first_col.get<bool>());
+      }
+    }
+    ui.painter.pop_clip();
+    const float bx = right - 88;
+    auto button = [&](std::string_view id, std::string_view t, float row) {
+      return small_button(ui, "form:" + c.key + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
+    };
+    if (button("add", "Add", 0)) {
+      JsonValue row = has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
+      if (c.key == "qat") row = JsonValue{{"command", value_text(state_value(d.state, "command"))}};
+      if (c.key == "rows" && row.is_object())
+        for (auto it = row.begin(); it != row.end(); ++it) *it = "";
+      if (c.key == "tabs" && row.is_object() && !row.contains("name")) {
+        row = JsonValue{{"pos", row.is_object() && detail::member(row, "pos").is_number() ? detail::member(row, "pos").get<double>() + 0.5 : 0.5},
+                        {"align", "left"}, {"leader", "none"}};
+      }
+      list.push_back(row);
+      set(c.key, list);
+      d.state["selected"] = list.size() - 1;
+    }
+    if (button("remove", "Remove", 1) && has_sel) {
+      list.erase(list.begin() + std::ptrdiff_t(at));
+      set(c.key, list);
+      d.state["selected"] = list.empty() ? JsonValue() : JsonValue(std::min(at, list.size() - 1));
+    }
+    if (button("up", "Move Up", 2) && has_sel && at > 0) {
+      std::swap(list[at], list[at - 1]);
+      set(c.key, list);
+      d.state["selected"] = at - 1;
+    }
+    if (button("down", "Move Down", 3) && has_sel && at + 1 < list.size()) {
+      std::swap(list[at], list[at + 1]);
+      set(c.key, list);
+      d.state["selected"] = at + 1;
+    }
+  }
+
+  // The symbol grid: sixteen characters a row from the grid's start, the
+  // Special Characters tab's list on that tab; a click selects one.
+  void grid(const DialogControl& c) {
+    const float y = ui.cursor.y;
+    const bool special = value_text(state_value(d.state, "tab")) == "1";
+    std::uint32_t start = std::uint32_t(std::max(0.0, state_value(d.state, "gridStart").is_number() ? state_value(d.state, "gridStart").get<double>() : 32.0));
+    const JsonValue sel = state_value(d.state, c.key);
+    const std::span<const std::uint32_t> specials = special_characters();
+    for (int r = 0; r < kGridRows; ++r)
+      for (int col = 0; col < kGridColumns; ++col) {
+        const std::size_t i = std::size_t(r * kGridColumns + col);
+        std::uint32_t cp = 0;
+        if (special) {
+          if (i >= specials.size()) continue;
+          cp = specials[i];
+        } else {
+          cp = start + std::uint32_t(i);
+          if (cp > 0x10FFFF) continue;
+        }
+        const Rect cell{{ui.cursor.x + float(col) * kCell, y + float(r) * kCell}, {ui.cursor.x + float(col + 1) * kCell, y + float(r + 1) * kCell}};
+        Response resp = ui.sense("form:grid:" + std::to_string(cp), cell);
+        const bool chosen = sel.is_number() && sel.get<std::uint32_t>() == cp;
+        ui.painter.fill_rect(cell, chosen ? ui.palette.checked_fill : resp.hovered ? ui.palette.hover_fill : ui.palette.popup_fill, 0);
+        ui.painter.stroke_rect(cell, ui.palette.separator, 1, 0);
+        std::string glyph;
+        append_utf8(glyph, char32_t(cp));
+        const ImVec2 g = ui.painter.text_size(glyph);
+        ui.painter.text({cell.min.x + (kCell - g.x) / 2, cell.min.y + (kCell - g.y) / 2}, glyph, ui.palette.text);
+        if (resp.clicked) set(c.key, cp);
+      }
+    if (!special) {
+      const float by = y + kGridRows * kCell + 6;
+      if (small_button(ui, "form:grid:prev", {{ui.cursor.x, by}, {ui.cursor.x + 30, by + 22}}, "\u25B2") && start >= 16 * kGridRows)
+        d.state["gridStart"] = start - 16 * kGridRows;
+      if (small_button(ui, "form:grid:next", {{ui.cursor.x + 34, by}, {ui.cursor.x + 64, by + 22}}, "\u25BC") && start < 0x10FF00)
+        d.state["gridStart"] = start + 16 * kGridRows;
+    }
+  }
+
+  void draw(const DialogControl& c) {
+    switch (c.kind) {
+      case ControlKind::check: check(c); break;
+      case ControlKind::number: number(c); break;
+      case ControlKind::choice: choice(c); break;
+      case ControlKind::text: text_field(c); break;
+      case ControlKind::colour: colour(c); break;
+      case ControlKind::pick: pick(c); break;
+      case ControlKind::rows: rows(c); break;
+      case ControlKind::grid: grid(c); break;
+      case ControlKind::info: info(c); break;
+    }
+    ui.cursor.y += control_height(c);
+  }
+
+  Rect choice_popup_rect() const {
+    const float h = float(open_choice ? open_choice->choices.size() : 0) * 22 + 4;
+    return {{open_anchor.min.x, open_anchor.max.y + 2}, {open_anchor.max.x, open_anchor.max.y + 2 + h}};
+  }
+
+  void popups() {
+    if (open_choice) {
+      const Rect r = choice_popup_rect();
+      ui.painter.fill_rect(r, ui.palette.popup_fill, 3);
+      ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 3);
+      float y = r.min.y + 2;
+      for (const auto& [value, text] : open_choice->choices) {
+        const Rect row{{r.min.x + 2, y}, {r.max.x - 2, y + 22}};
+        Response resp = ui.sense("form:" + open_choice->key + "=" + value, row);
+        if (resp.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
+        ui.painter.text({row.min.x + 4, row.min.y + 4}, tr(text), ui.palette.text);
+        if (resp.clicked) {
+          set(open_choice->key, JsonValue(value));
+          ui.memory.open_menu.clear();
+        }
+        y += 22;
+      }
+    }
+    if (open_colour) {
+      const Rect r{{open_anchor.min.x, open_anchor.max.y + 2}, {open_anchor.min.x + 200, open_anchor.max.y + 2 + 200}};
+      ui.painter.fill_rect(r, ui.palette.popup_fill, 3);
+      ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 3);
+      const ImVec2 keep = ui.cursor;
+      ui.cursor = ui.origin = {r.min.x + 6, r.min.y + 6};
+      if (small_button(ui, "form:" + open_colour->key + ":auto", {{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.min.y + 26}}, tr("Automatic"))) {
+        set(open_colour->key, "");
+        ui.memory.open_menu.clear();
+      }
+      ui.cursor = ui.origin = {r.min.x + 6, r.min.y + 32};
+      const std::vector<Rgb> theme = theme_colours(editor);
+      if (auto picked = color_palette_grid(ui, theme)) {
+        set(open_colour->key, *picked);
+        ui.memory.open_menu.clear();
+      }
+      ui.cursor = keep;
+    }
+  }
+};
+
+// The preview of the dialogs that have one: a page with grey lines as the
+// paragraph, the borders, the columns, the drop cap or the list would put them.
+void preview(Ui& ui, const EditorDialog& d, const Rect& r) {
+  ui.painter.fill_rect(r, IM_COL32(255, 255, 255, 255), 2);
+  ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 2);
+  const JsonValue& st = d.state;
+  const ImU32 grey = IM_COL32(190, 190, 190, 255), dark = IM_COL32(90, 90, 90, 255);
+  auto lines = [&](float x0, float x1, float y, int n, float first = 0) {
+    for (int i = 0; i < n; ++i) ui.painter.fill_rect({{x0 + (i == 0 ? first : 0), y + float(i) * 7}, {x1, y + float(i) * 7 + 3}}, dark, 0);
+  };
+  const float x0 = r.min.x + 12, x1 = r.max.x - 12;
+  if (d.kind == "paragraph") {
+    const double scale = 6;  // pixels per unit
+    const float left = x0 + float(std::clamp(detail::member(st, "left").is_number() ? st["left"].get<double>() : 0.0, -2.0, 6.0) * scale);
+    const float right = x1 - float(std::clamp(detail::member(st, "right").is_number() ? st["right"].get<double>() : 0.0, -2.0, 6.0) * scale);
+    const float first = float(std::clamp(detail::member(st, "firstLine").is_number() ? st["firstLine"].get<double>() : 0.0, -2.0, 6.0) * scale);
+    const float before = float(std::clamp(detail::member(st, "spaceBefore").is_number() ? st["spaceBefore"].get<double>() : 0.0, 0.0, 24.0)) / 2;
+    const double mult = std::clamp(detail::member(st, "lineMultiple").is_number() ? st["lineMultiple"].get<double>() : 1.0, 0.5, 3.0);
+    ui.painter.fill_rect({{x0, r.min.y + 8}, {x1, r.min.y + 11}}, grey, 0);
+    float y = r.min.y + 18 + before;
+    for (int i = 0; i < 4 && y < r.max.y - 18; ++i, y += float(5 * mult + 2)) {
+      const float a = i == 0 ? left + first : left;
+      const float b = i == 3 ? (left + right) / 2 : right;
+      const std::string align = detail::member(st, "align").is_string() ? st["align"].get<std::string>() : "left";
+      float s = a, e = b;
+      if (align == "right" && i == 3) { s = right - (b - a); e = right; }
+      if (align == "center" && i == 3) { const float w = b - a; s = (left + right - w) / 2; e = s + w; }
+      ui.painter.fill_rect({{s, y}, {std::max(s + 4, e), y + 3}}, dark, 0);
+    }
+    ui.painter.fill_rect({{x0, r.max.y - 12}, {x1, r.max.y - 9}}, grey, 0);
+  } else if (d.kind == "borders") {
+    const int page = detail::member(st, "page").is_number_integer() ? st["page"].get<int>() : 0;
+    const std::string p = page == 1 ? "page" : "border";
+    const Rect box{{x0 + 40, r.min.y + 14}, {x1 - 40, r.max.y - 14}};
+    lines(box.min.x + 8, box.max.x - 8, box.min.y + 8, 5);
+    const std::string hex = detail::member(st, p + "Color").is_string() ? st[p + "Color"].get<std::string>() : "";
+    const auto rgb = Rgb::parse_hex(hex);
+    const ImU32 ink = rgb ? to_imgui(*rgb) : IM_COL32(0, 0, 0, 255);
+    const float w = std::clamp(detail::member(st, p + "Width").is_number() ? st[p + "Width"].get<float>() : 1.f, 0.5f, 6.f);
+    auto on = [&](const char* side) { return detail::member(st, p + side).is_boolean() && st[p + side].get<bool>(); };
+    if (on("Top")) ui.painter.line(box.min, {box.max.x, box.min.y}, ink, w);
+    if (on("Bottom")) ui.painter.line({box.min.x, box.max.y}, box.max, ink, w);
+    if (on("Left")) ui.painter.line(box.min, {box.min.x, box.max.y}, ink, w);
+    if (on("Right")) ui.painter.line({box.max.x, box.min.y}, box.max, ink, w);
+    if (page == 2)
+      if (auto fill = Rgb::parse_hex(detail::member(st, "shadingColor").is_string() ? st["shadingColor"].get<std::string>() : ""))
+        ui.painter.fill_rect(box, to_imgui(*fill), 0);
+  } else if (d.kind == "columns") {
+    const JsonValue& cols = detail::member(st, "columns");
+    double total = 0;
+    for (const JsonValue& c : cols) total += detail::member(c, "width").is_number() ? c["width"].get<double>() : 0;
+    for (const JsonValue& c : cols) total += detail::member(c, "spacing").is_number() ? c["spacing"].get<double>() : 0;
+    float x = x0;
+    const float span = x1 - x0;
+    for (const JsonValue& c : cols) {
+      const float w = total > 0 ? float((detail::member(c, "width").is_number() ? c["width"].get<double>() : 0) / total) * span : span;
+      lines(x, x + w, r.min.y + 10, 9);
+      x += w;
+      const float gap = total > 0 ? float((detail::member(c, "spacing").is_number() ? c["spacing"].get<double>() : 0) / total) * span : 0;
+      if (detail::member(st, "lineBetween").is_boolean() && st["lineBetween"].get<bool>() && gap > 0)
+        ui.painter.line({x + gap / 2, r.min.y + 8}, {x + gap / 2, r.max.y - 8}, grey, 1);
+      x += gap;
+    }
+  } else if (d.kind == "dropCap") {
+    const std::string pos = detail::member(st, "position").is_string() ? st["position"].get<std::string>() : "none";
+    const int n = std::clamp(detail::member(st, "lines").is_number() ? st["lines"].get<int>() : 3, 1, 10);
+    const float h = float(std::min(n, 8)) * 7;
+    const float cap_x = pos == "margin" ? x0 - 2 : x0;
+    if (pos != "none") {
+      ui.painter.fill_rect({{cap_x, r.min.y + 10}, {cap_x + 20, r.min.y + 10 + h - 4}}, dark, 2);
+      lines(pos == "margin" ? x0 + 24 : x0 + 26, x1, r.min.y + 10, std::min(n, 8));
+    } else {
+      lines(x0, x1, r.min.y + 10, 8);
+    }
+  } else if (d.kind == "defineList") {
+    const JsonValue& levels = detail::member(st, "levels");
+    float y = r.min.y + 8;
+    for (std::size_t i = 0; i < levels.size() && y < r.max.y - 8; ++i, y += 8) {
+      const double at = detail::member(levels[i], "alignedAt").is_number() ? levels[i]["alignedAt"].get<double>() : 0;
+      const double indent = detail::member(levels[i], "indentAt").is_number() ? levels[i]["indentAt"].get<double>() : 0;
+      const float a = x0 + float(std::clamp(at, 0.0, 8.0) * 14), b = x0 + float(std::clamp(indent, 0.0, 8.0) * 14);
+      const bool chosen = detail::member(st, "level").is_number_integer() && std::size_t(st["level"].get<int>()) == i;
+      ui.painter.fill_rect({{a, y}, {a + 8, y + 4}}, chosen ? ui.palette.accent : dark, 0);
+      ui.painter.fill_rect({{std::max(b, a + 12), y}, {x1, y + 3}}, grey, 0);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> check_form_fields(const EditorDialog& d, const Editor& editor) {
+  for (const DialogControl& c : dialog_controls(d, editor)) {
+    if (c.kind != ControlKind::number) continue;
+    const JsonValue v = state_value(d.state, c.key);
+    const std::optional<double> n = v.is_number() ? std::optional<double>(v.get<double>())
+                                    : v.is_string() ? parse_dialog_number(v.get<std::string>())
+                                                    : std::nullopt;
+    if (!n || *n < c.min - 1e-9 || *n > c.max + 1e-9)
+      return tr_fill(tr("{field} must be a number from {min} to {max}."),
+                     {{"field", tr(c.label)}, {"min", number_text(c.min)}, {"max", number_text(c.max)}});
+  }
+  return std::nullopt;
+}
+
+void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
+  EditorDialog& d = *editor.dialog;
+  const std::vector<DialogControl> all = dialog_controls(d, editor);
+  const std::vector<std::string> pages = dialog_pages(all);
+  const int page = current_page(d, pages.size());
+  std::vector<const DialogControl*> shown;
+  for (const DialogControl& c : all)
+    if (pages.empty() || c.page == pages[std::size_t(page)]) shown.push_back(&c);
+  float height = 44 + (pages.empty() ? 0 : 34) + 56 + 24;
+  for (const DialogControl* c : shown) height += control_height(*c);
+  if (has_preview(d.kind)) height += kPreview + 10;
+  height = std::min(height, screen.max.y - screen.min.y - 20);
+  const Rect panel = dialog_panel(ui, screen, kWidth, height, tr(dialog_title(d.name())));
+  // A press away from an open drop-down closes it; while open it takes the pointer.
+  Form form{ui, editor, d, 0, panel.max.x - 16};
+  if (!ui.memory.open_menu.empty() && ui.memory.open_menu.starts_with("form:")) {
+    const Rect anchor = ui.memory.open_menu_anchor;
+    float h = 204;
+    for (const DialogControl* c : shown)
+      if ("form:" + c->key == ui.memory.open_menu && c->kind == ControlKind::choice) h = float(c->choices.size()) * 22 + 6;
+    const Rect popup{{anchor.min.x, anchor.min.y}, {std::max(anchor.max.x, anchor.min.x + 200), anchor.max.y + h}};
+    ui.occluder = popup;
+    ui.menu_rect = Rect{{std::min(panel.min.x, popup.min.x), std::min(panel.min.y, popup.min.y)},
+                        {std::max(panel.max.x, popup.max.x), std::max(panel.max.y, popup.max.y)}};
+    if (ui.input.primary_pressed && !contains(popup, ui.input.pointer)) ui.memory.open_menu.clear();
+  }
+  ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
+  ui.row_height = 0;
+  if (!pages.empty()) {
+    float x = panel.min.x + 16;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string_view label = tr(pages[i]);
+      const float w = ui.painter.text_size(label).x + 20;
+      const Rect tab{{x, ui.cursor.y}, {x + w, ui.cursor.y + 26}};
+      Response r = ui.sense("form:page:" + pages[i], tab);
+      if (int(i) == page) ui.painter.fill_rect(tab, ui.palette.checked_fill, 4);
+      else if (r.hovered) ui.painter.fill_rect(tab, ui.palette.hover_fill, 4);
+      ui.painter.text({tab.min.x + 10, tab.min.y + 6}, label, ui.palette.text);
+      if (r.clicked) {
+        d.state["page"] = int(i);
+        ui.memory.focused_field.clear();
+      }
+      x += w + 4;
+    }
+    ui.painter.line({panel.min.x + 16, ui.cursor.y + 28}, {panel.max.x - 16, ui.cursor.y + 28}, ui.palette.separator);
+    ui.cursor.y += 34;
+  }
+  float label_w = 0;
+  for (const DialogControl* c : shown)
+    if (c->kind != ControlKind::check && c->kind != ControlKind::pick && c->kind != ControlKind::rows && c->kind != ControlKind::grid)
+      label_w = std::max(label_w, ui.painter.text_size(tr(c->label)).x);
+  form.label_w = std::min(label_w + 12, 240.f);
+  for (const DialogControl* c : shown) form.draw(*c);
+  if (has_preview(d.kind)) {
+    ui.painter.text({ui.cursor.x, ui.cursor.y}, tr("Preview"), ui.palette.text_disabled);
+    preview(ui, d, {{ui.cursor.x, ui.cursor.y + 18}, {panel.max.x - 16, ui.cursor.y + 18 + kPreview - 18}});
+    ui.cursor.y += kPreview + 10;
+  }
+  const std::string error = detail::member(d.state, "error").is_string() ? d.state["error"].get<std::string>() : "";
+  if (!error.empty()) ui.painter.text({panel.min.x + 16, panel.max.y - 64}, error, IM_COL32(192, 0, 0, 255));
+  // Tab moves between the edit fields of the page.
+  if (ui.input.tab) {
+    std::vector<std::string> fields;
+    for (const DialogControl* c : shown)
+      if (c->kind == ControlKind::number || c->kind == ControlKind::text) fields.push_back("form:" + c->key);
+    if (!fields.empty()) {
+      auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
+      ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
+    }
+  }
+  form.popups();
+  ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
+  const bool ok = dialog_button(ui, "ok", tr("OK"), true) || (ui.input.enter && ui.memory.open_menu.empty());
+  const bool cancel = dialog_button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;
+  if (ok) (void)confirm_dialog(editor);
+  else if (cancel) cancel_dialog(editor);
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,1377 @@
+#include "word/ui/detail/dialog_forms.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/geom/length.h"
+#include "word/json/doc_json_value.h"
+#include "word/ui/detail/define_list_dialogs.h"
+#include "word/ui/detail/fields_dialog.h"
+#include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+using Choices = std::vector<std::pair<std::string, std::string>>;
+
+float per_unit(const Session& s) { return tavix::word::points_per_unit(tavix::word::LengthUnit(s.units())); }
+
+std::string unit_text(const Session& s) {
+  return std::string(tavix::word::unit_suffix(tavix::word::LengthUnit(s.units())));
+}
+
+double num(const JsonValue& o, std::string_view key, double fallback = 0) {
+  const JsonValue& v = detail::member(o, key);
+  return v.is_number() ? v.get<double>() : fallback;
+}
+
+bool flag(const JsonValue& o, std::string_view key, bool fallback = false) {
+  const JsonValue& v = detail::member(o, key);
+  return v.is_boolean() ? v.get<bool>() : fallback;
+}
+
+std::string text(const JsonValue& o, std::string_view key) {
+  const JsonValue& v = detail::member(o, key);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+// A length in points shown in the unit, kept to four decimals so a value
+// read back and sent unchanged is the same number.
+double in_unit(double points, float ppu) {
+  const double v = points / ppu;
+  return std::isfinite(v) ? std::round(v * 10000) / 10000 : 0;
+}
+
+double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+// The editable members of a state, copied as the dialog opened with them.
+void keep_initial(JsonValue& state) {
+  JsonValue copy = JsonValue::object();
+  for (auto it = state.begin(); it != state.end(); ++it)
+    if (!it.key().starts_with("initial")) copy[it.key()] = *it;
+  state["initial"] = std::move(copy);
+}
+
+bool changed(const JsonValue& state, std::string_view key) {
+  const JsonValue& initial = detail::member(state, "initial");
+  return detail::member(initial, key) != detail::member(state, key);
+}
+
+std::string hex_code(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", cp);
+  return buf;
+}
+
+std::string utf8_of(std::uint32_t cp) {
+  std::string out;
+  append_utf8(out, char32_t(cp));
+  return out;
+}
+
+}  // namespace
+
+}  // namespace tavix::word::ui
+namespace tavix::word::ui {
+
+namespace {
+
+// ---- paragraph ----------------------------------------------------------
+
+constexpr std::string_view kParaFlags[] = {"keepNext",         "keepLines",           "pageBreakBefore", "widowControl",
+                                           "mirrorIndents",    "contextualSpacing",   "suppressLineNumbers",
+                                           "suppressHyphens",  "kinsoku",             "wordWrap",
+                                           "overflowPunct",    "topLinePunct",        "autoSpaceDE",     "autoSpaceDN"};
+
+JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
+  const ResolvedPara r = s.document.styles->resolved_para_props_wrapper(*p.props);
+  const float ppu = per_unit(s);
+  std::string align(enum_name(r.align));
+  if (r.bidi && align == "left") align = "right";
+  else if (r.bidi && align == "right") align = "left";
+  const float left = r.bidi ? r.indent_right : r.indent_left;
+  const float right = r.bidi ? r.indent_left : r.indent_right;
+  return JsonValue{{"page", page},
+                   {"align", align},
+                   {"bidi", r.bidi},
+                   {"left", in_unit(left, ppu)},
+                   {"right", in_unit(right, ppu)},
+                   {"firstLine", in_unit(r.indent_first, ppu)},
+                   {"spaceBefore", finite_or(r.space_before, 0)},
+                   {"spaceAfter", finite_or(r.space_after, 0)},
+                   {"lineMultiple", r.line_spacing.rule == LineRule::Multiple ? finite_or(r.line_spacing.value, 1) : 1.0},
+                   {"keepNext", r.keep_next},
+                   {"keepLines", r.keep_lines},
+                   {"pageBreakBefore", r.page_break_before},
+                   {"widowControl", r.widow_control},
+                   {"mirrorIndents", r.mirror_indents},
+                   {"contextualSpacing", r.contextual_spacing},
+                   {"suppressLineNumbers", r.suppress_line_numbers},
+                   {"suppressHyphens", r.suppress_hyphens},
+                   {"kinsoku", r.kinsoku},
+                   {"wordWrap", r.word_wrap},
+                   {"overflowPunct", r.overflow_punct},
+                   {"topLinePunct", r.top_line_punct},
+                   {"autoSpaceDE", r.auto_space_de},
+                   {"autoSpaceDN", r.auto_space_dn}};
+}
+
+JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
+  JsonValue out = JsonValue::object();
+  out["bidi"] = flag(st, "bidi");
+  out["align"] = text(st, "align");
+  out["left"] = num(st, "left") * ppu;
+  out["right"] = num(st, "right") * ppu;
+  out["indentFirst"] = num(st, "firstLine") * ppu;
+  out["spaceBefore"] = num(st, "spaceBefore");
+  out["spaceAfter"] = num(st, "spaceAfter");
+  out["lineSpacing"] = {{"rule", "multiple"}, {"value", num(st, "lineMultiple", 1)}};
+  for (std::string_view f : kParaFlags) out[std::string(f)] = flag(st, f);
+  return out;
+}
+
+std::optional<EditorDialog> open_paragraph(Editor& editor, int page) {
+  const Session& s = *editor.session;
+  std::vector<const Paragraph*> paragraphs;
+  for (const IndexPath& path : s.selected_paragraph_paths())
+    if (const Paragraph* p = s.document.paragraph_at(Pos{s.selection.focus.story, path, 0})) paragraphs.push_back(p);
+  if (paragraphs.empty())
+    if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) paragraphs.push_back(p);
+  if (paragraphs.empty()) return std::nullopt;
+  const float ppu = per_unit(s);
+  EditorDialog d("paragraph", 0, paragraph_state_of(s, *paragraphs.front(), page));
+  const JsonValue props0 = paragraph_props_in(d.state, ppu);
+  JsonValue common = props0;
+  for (std::size_t i = 1; i < paragraphs.size() && !common.empty(); ++i) {
+    const JsonValue props = paragraph_props_in(paragraph_state_of(s, *paragraphs[i], page), ppu);
+    for (auto it = common.begin(); it != common.end();)
+      it = props.contains(it.key()) && props[it.key()] == *it ? std::next(it) : common.erase(it);
+  }
+  JsonValue mixed = JsonValue::array();
+  for (auto it = props0.begin(); it != props0.end(); ++it)
+    if (!common.contains(it.key())) mixed.push_back(it.key());
+  d.state["initialProps"] = props0;
+  d.state["initialCommon"] = std::move(common);
+  d.state["initialMixed"] = std::move(mixed);
+  return d;
+}
+
+std::vector<DialogCall> paragraph_calls(const JsonValue& st, float ppu) {
+  const JsonValue now = paragraph_props_in(st, ppu);
+  const JsonValue& was = detail::member(st, "initialProps");
+  JsonValue props = JsonValue::object(), on_page = JsonValue::object();
+  for (auto it = now.begin(); it != now.end(); ++it) {
+    if (detail::member(was, it.key()) == *it) continue;
+    const std::string& k = it.key();
+    if (k == "align" || k == "left" || k == "right") on_page[k] = *it;
+    else props[k] = *it;
+  }
+  if (props.empty() && on_page.empty()) return {};
+  JsonValue args{{"props", std::move(props)}};
+  if (!on_page.empty()) args["onPage"] = std::move(on_page);
+  return {{"para.set", std::move(args)}};
+}
+
+// ---- page setup ---------------------------------------------------------
+
+std::optional<EditorDialog> open_page_setup(Editor& editor) {
+  const Session& s = *editor.session;
+  const SectionProps sp = s.caret_section_props();
+  const float ppu = per_unit(s);
+  const float base = s.document.styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
+  JsonValue st{{"marginTop", in_unit(sp.margin_top, ppu)},
+               {"marginBottom", in_unit(sp.margin_bottom, ppu)},
+               {"marginLeft", in_unit(sp.margin_left, ppu)},
+               {"marginRight", in_unit(sp.margin_right, ppu)},
+               {"gutter", in_unit(sp.gutter, ppu)},
+               {"orientation", sp.landscape ? "landscape" : "portrait"},
+               {"pageWidth", in_unit(sp.page_w, ppu)},
+               {"pageHeight", in_unit(sp.page_h, ppu)},
+               {"header", in_unit(sp.header, ppu)},
+               {"footer", in_unit(sp.footer, ppu)},
+               {"start", std::string(enum_name(sp.start))},
+               {"valign", std::string(enum_name(sp.valign))},
+               {"titlePage", sp.title_page},
+               {"rtl", sp.rtl},
+               {"linesPerPage", std::min<std::uint32_t>(sp.grid_lines_per_page(), 1000)},
+               {"charsPerLine", std::min<std::uint32_t>(sp.grid_chars_per_line(base), 1000)},
+               {"mirrorMargins", s.document.settings.mirror_margins},
+               {"evenOddHeaders", s.document.settings.even_odd_headers}};
+  keep_initial(st);
+  return EditorDialog("pageSetup", 0, std::move(st));
+}
+
+std::expected<std::vector<DialogCall>, std::string> page_setup_calls(const JsonValue& st, const Session& s) {
+  std::vector<DialogCall> calls;
+  const float ppu = per_unit(s);
+  JsonValue sec = serialize_section_props_value(s.caret_section_props());
+  bool any = false;
+  constexpr std::string_view kLengths[][2] = {{"marginTop", "marginTop"},   {"marginBottom", "marginBottom"},
+                                              {"marginLeft", "marginLeft"}, {"marginRight", "marginRight"},
+                                              {"gutter", "gutter"},         {"pageWidth", "pageW"},
+                                              {"pageHeight", "pageH"},      {"header", "header"},
+                                              {"footer", "footer"}};
+  for (const auto& [key, field] : kLengths)
+    if (changed(st, key)) {
+      sec[std::string(field)] = num(st, key) * ppu;
+      any = true;
+    }
+  if (changed(st, "orientation") && !changed(st, "pageWidth") && !changed(st, "pageHeight")) {
+    // Turning the page swaps its sides.
+    const double w = num(sec, "pageW"), h = num(sec, "pageH");
+    const bool landscape = text(st, "orientation") == "landscape";
+    if ((w > h) != landscape) {
+      sec["pageW"] = h;
+      sec["pageH"] = w;
+    }
+    sec["landscape"] = landscape;
+    any = true;
+  }
+  for (std::string_view key : {"start", "valign", "titlePage", "rtl"})
+    if (changed(st, key)) {
+      sec[std::string(key)] = detail::member(st, key);
+      any = true;
+    }
+  if (any) calls.push_back({"layout.pageSetup", JsonValue{{"section", std::move(sec)}}});
+  if (changed(st, "mirrorMargins")) calls.push_back({"layout.margins", JsonValue{{"mirror", flag(st, "mirrorMargins")}}});
+  return calls;
+}
+
+// ---- bookmark, symbol ---------------------------------------------------
+
+std::optional<EditorDialog> open_bookmark(Editor& editor) {
+  const Session& s = *editor.session;
+  JsonValue names = JsonValue::array();
+  for (const Bookmark& b : s.document.bookmarks())
+    if (!b.name.starts_with("_")) names.push_back(b.name);
+  JsonValue st{{"name", caret_bookmark_name(s)}, {"bookmarks", std::move(names)}, {"action", "add"},
+               {"sortByLocation", false}, {"showHidden", false}, {"keepText", false}};
+  return EditorDialog("bookmark", 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_symbol(Editor& editor, int tab) {
+  const Session& s = *editor.session;
+  std::string font = "Aptos";
+  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
+    const ResolvedChar resolved = s.document.styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
+    if (!resolved.font.empty()) font = resolved.font;
+  }
+  // The editor keeps no list of recently used symbols: nothing is selected.
+  JsonValue st{{"tab", tab}, {"symbolFont", ""}, {"font", font}, {"selected", JsonValue()}, {"code", ""},
+               {"gridStart", 0x20}};
+  return EditorDialog("symbol", 0, std::move(st));
+}
+
+// The special characters tab: code points.
+constexpr std::uint32_t kSpecialCharacters[] = {0x2014, 0x2013, 0x00A0, 0x2011, 0x00AD, 0x2003, 0x2002, 0x2005, 0x00A9,
+                                                0x00AE, 0x2122, 0x00A7, 0x00B6, 0x2026, 0x2018, 0x2019, 0x201C, 0x201D};
+
+// ---- field --------------------------------------------------------------
+
+struct FieldCategory {
+  std::string_view name;
+  std::vector<std::string_view> fields;
+};
+const std::vector<FieldCategory>& field_categories() {
+  static const std::vector<FieldCategory> table = {
+      {"Date and Time", {"CREATEDATE", "DATE", "PRINTDATE", "SAVEDATE", "TIME"}},
+      {"Document Information", {"AUTHOR", "FILENAME", "NUMPAGES", "NUMWORDS", "TITLE"}},
+      {"Index and Tables", {"TOC"}},
+      {"Links and References", {"HYPERLINK", "PAGEREF", "REF", "STYLEREF"}},
+      {"Mail Merge", {"MERGEFIELD"}},
+      {"Numbering", {"PAGE", "SECTION", "SECTIONPAGES", "SEQ"}},
+  };
+  return table;
+}
+
+JsonValue field_names_of(std::string_view category) {
+  std::vector<std::string> names;
+  for (const FieldCategory& c : field_categories())
+    if (category == "(All)" || c.name == category)
+      for (std::string_view f : c.fields) names.emplace_back(f);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+JsonValue to_json(const FieldDialogState& f) {
+  return JsonValue{{"category", f.category},       {"name", f.name},         {"names", field_names_of(f.category)},
+                   {"dateFormat", f.date_format},  {"numberFormat", f.number_format},
+                   {"argument", f.argument},       {"switches", f.switches}, {"code", f.code},
+                   {"bookmarks", f.bookmarks},     {"mergeFields", f.merge_fields}, {"styles", f.styles},
+                   {"preserveFormatting", f.preserve_formatting}};
+}
+
+std::vector<std::string> texts_of(const JsonValue& list) {
+  std::vector<std::string> out;
+  if (list.is_array())
+    for (const JsonValue& v : list)
+      if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
+
+FieldDialogState field_of(const JsonValue& st) {
+  FieldDialogState f;
+  f.category = text(st, "category");
+  f.name = text(st, "name");
+  f.date_format = text(st, "dateFormat");
+  f.number_format = text(st, "numberFormat");
+  f.argument = text(st, "argument");
+  f.switches = text(st, "switches");
+  f.code = text(st, "code");
+  f.bookmarks = texts_of(detail::member(st, "bookmarks"));
+  f.merge_fields = texts_of(detail::member(st, "mergeFields"));
+  f.styles = texts_of(detail::member(st, "styles"));
+  f.preserve_formatting = flag(st, "preserveFormatting", true);
+  return f;
+}
+
+}  // namespace
+
+}  // namespace tavix::word::ui
+namespace tavix::word::ui {
+
+namespace {
+
+// ---- tables -------------------------------------------------------------
+
+float text_width(const SectionProps& sp) {
+  return std::max(18.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
+}
+
+std::optional<EditorDialog> open_table_properties(Editor& editor) {
+  Session& s = *editor.session;
+  auto read = s.execute("table.properties", JsonValue::object());
+  if (!read || !read->is_object()) return std::nullopt;
+  const JsonValue& t = *read;
+  const JsonValue& row = detail::member(t, "row");
+  const JsonValue& cell = detail::member(t, "cell");
+  const float ppu = per_unit(s);
+  const float tw = text_width(s.caret_section_props());
+  double width = tw;
+  bool width_set = false;
+  if (detail::member(t, "width").is_number()) {
+    width = num(t, "width");
+    width_set = true;
+  } else if (detail::member(t, "widthPct").is_number()) {
+    width = std::min(num(t, "widthPct"), 100.0) / 100 * tw;
+    width_set = true;
+  }
+  const std::string align = text(t, "align");
+  const std::string valign = text(cell, "valign");
+  const bool height_set = detail::member(row, "height").is_number();
+  JsonValue st{{"align", align == "right" || align == "center" ? align : "left"},
+               {"width", in_unit(finite_or(width, 0), ppu)},
+               {"widthSet", width_set},
+               {"rtl", flag(t, "bidiVisual")},
+               {"rowIndex", 0},
+               {"rowHeight", in_unit(height_set ? finite_or(num(row, "height"), 0) : 18, ppu)},
+               {"heightSet", height_set},
+               {"heightRule", text(row, "heightRule") == "exact" ? "exact" : "atLeast"},
+               {"allowBreak", !flag(row, "cantSplit")},
+               {"headerRow", flag(row, "header")},
+               {"columnWidth", in_unit(detail::member(t, "columnWidth").is_number() ? num(t, "columnWidth") : 72, ppu)},
+               {"cellWidth", in_unit(detail::member(cell, "width").is_number() ? finite_or(num(cell, "width"), 0) : 72, ppu)},
+               {"cellWidthSet", detail::member(cell, "width").is_number()},
+               {"valign", valign == "center" || valign == "bottom" ? valign : "top"}};
+  keep_initial(st);
+  return EditorDialog("tableProperties", 0, std::move(st));
+}
+
+std::vector<DialogCall> table_properties_calls(const JsonValue& st, float ppu) {
+  JsonValue args = JsonValue::object();
+  if (changed(st, "align")) args["align"] = text(st, "align");
+  if (changed(st, "rtl")) args["rtl"] = flag(st, "rtl");
+  if (changed(st, "width") || changed(st, "widthSet"))
+    args["width"] = flag(st, "widthSet") ? JsonValue(num(st, "width") * ppu) : JsonValue();
+  if (changed(st, "rowHeight") || changed(st, "heightSet") || changed(st, "heightRule")) {
+    args["rowHeight"] = flag(st, "heightSet") || changed(st, "rowHeight") ? JsonValue(num(st, "rowHeight") * ppu) : JsonValue();
+    args["rowHeightRule"] = text(st, "heightRule");
+  }
+  if (changed(st, "allowBreak")) args["allowBreak"] = flag(st, "allowBreak");
+  if (changed(st, "headerRow")) args["headerRow"] = flag(st, "headerRow");
+  if (changed(st, "columnWidth")) args["columnWidth"] = num(st, "columnWidth") * ppu;
+  if (changed(st, "cellWidth") || changed(st, "cellWidthSet"))
+    args["cellWidth"] = flag(st, "cellWidthSet") || changed(st, "cellWidth") ? JsonValue(num(st, "cellWidth") * ppu) : JsonValue();
+  if (changed(st, "valign")) args["valign"] = text(st, "valign");
+  if (args.empty()) return {};
+  return {{"table.properties", std::move(args)}};
+}
+
+std::optional<EditorDialog> open_cell_margins(Editor& editor) {
+  Session& s = *editor.session;
+  auto read = s.execute("table.properties", JsonValue::object());
+  if (!read || !read->is_object()) return std::nullopt;
+  constexpr std::array<double, 4> kDefaults{0, 5.4, 0, 5.4};
+  std::array<double, 4> m = kDefaults;
+  const JsonValue& own = detail::member(*read, "cellMargins");
+  if (own.is_array() && own.size() == 4)
+    for (std::size_t i = 0; i < 4; ++i)
+      if (own[i].is_number()) m[i] = own[i].get<double>();
+  for (std::size_t i = 0; i < 4; ++i) m[i] = std::isfinite(m[i]) ? std::clamp(m[i], 0.0, 144.0) : kDefaults[i];
+  const float ppu = per_unit(s);
+  JsonValue st{{"top", in_unit(m[0], ppu)}, {"left", in_unit(m[1], ppu)}, {"bottom", in_unit(m[2], ppu)},
+               {"right", in_unit(m[3], ppu)}};
+  keep_initial(st);
+  return EditorDialog("tableCellMargins", 0, std::move(st));
+}
+
+// ---- tabs, borders, lists ----------------------------------------------
+
+std::optional<EditorDialog> open_tabs(Editor& editor) {
+  const Session& s = *editor.session;
+  auto found = tabs_dialog_state(s);
+  if (!found) return std::nullopt;
+  const float ppu = per_unit(s);
+  JsonValue tabs = JsonValue::array();
+  for (const TabStop& t : found->tabs)
+    tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
+                    {"leader", std::string(enum_name(t.leader))}});
+  JsonValue st{{"tabs", std::move(tabs)}, {"selected", found->tabs.empty() ? JsonValue() : JsonValue(0)},
+               {"defaultTab", in_unit(s.document.settings.default_tab, ppu)}};
+  keep_initial(st);
+  return EditorDialog("tabs", 0, std::move(st));
+}
+
+std::vector<DialogCall> tabs_calls(const JsonValue& st, float ppu) {
+  std::vector<DialogCall> calls;
+  if (changed(st, "tabs")) {
+    JsonValue tabs = JsonValue::array(), clear = JsonValue::array();
+    for (const JsonValue& t : detail::member(st, "tabs"))
+      tabs.push_back({{"pos", num(t, "pos") * ppu}, {"align", text(t, "align")}, {"leader", text(t, "leader")}});
+    for (const JsonValue& was : detail::member(detail::member(st, "initial"), "tabs")) {
+      bool kept = false;
+      for (const JsonValue& t : detail::member(st, "tabs")) kept = kept || num(t, "pos") == num(was, "pos");
+      if (!kept) clear.push_back(num(was, "pos") * ppu);
+    }
+    JsonValue args{{"tabs", std::move(tabs)}};
+    if (!clear.empty()) args["clear"] = std::move(clear);
+    calls.push_back({"para.tabs", std::move(args)});
+  }
+  if (changed(st, "defaultTab")) calls.push_back({"para.tabs", JsonValue{{"default", num(st, "defaultTab") * ppu}}});
+  return calls;
+}
+
+constexpr std::string_view kBorderSides[] = {"top", "bottom", "left", "right", "between"};
+
+std::string side_key(std::string_view prefix, std::string_view side) {
+  return std::string(prefix) + char(side[0] - 'a' + 'A') + std::string(side.substr(1));
+}
+
+void box_state(const BorderBoxSetting& b, std::string_view prefix, JsonValue& st, bool between) {
+  constexpr std::string_view kSettings[] = {"none", "box", "shadow", "3d", "custom"};
+  const std::string p(prefix);
+  st[p + "Setting"] = std::string(kSettings[std::min<std::size_t>(b.setting, 4)]);
+  st[p + "Style"] = std::string(enum_name(b.style));
+  st[p + "Color"] = b.color;
+  st[p + "Width"] = b.width;
+  const bool on[] = {b.top, b.bottom, b.left, b.right, b.between};
+  for (std::size_t i = 0; i < 5; ++i)
+    if (between || i < 4) st[side_key(prefix, kBorderSides[i])] = on[i];
+}
+
+std::optional<EditorDialog> open_borders(Editor& editor, int page) {
+  const Session& s = *editor.session;
+  auto found = borders_dialog_state(s, std::uint8_t(std::clamp(page, 0, 2)));
+  if (!found) return std::nullopt;
+  JsonValue st{{"page", page}};
+  box_state(found->paragraph, "border", st, true);
+  box_state(found->page, "page", st, false);
+  st["shadingColor"] = found->shading_color;
+  keep_initial(st);
+  return EditorDialog("borders", page, std::move(st));
+}
+
+JsonValue border_sides(const JsonValue& st, std::string_view prefix, bool between) {
+  JsonValue sides = JsonValue::object();
+  const std::string p(prefix);
+  for (std::string_view side : kBorderSides) {
+    if (!between && side == "between") continue;
+    if (flag(st, side_key(prefix, side))) {
+      JsonValue one{{"style", text(st, p + "Style")}, {"width", num(st, p + "Width", 0.5)}};
+      if (!text(st, p + "Color").empty()) one["color"] = text(st, p + "Color");
+      sides[std::string(side)] = std::move(one);
+    } else {
+      sides[std::string(side)] = nullptr;
+    }
+  }
+  return sides;
+}
+
+bool any_changed(const JsonValue& st, std::string_view prefix) {
+  for (auto it = st.begin(); it != st.end(); ++it)
+    if (it.key().size() > prefix.size() && it.key().starts_with(prefix) && changed(st, it.key())) return true;
+  return false;
+}
+
+bool any_side(const JsonValue& st, std::string_view prefix, bool between) {
+  for (std::string_view side : kBorderSides)
+    if ((between || side != "between") && flag(st, side_key(prefix, side))) return true;
+  return false;
+}
+
+std::vector<DialogCall> borders_calls(const JsonValue& st) {
+  std::vector<DialogCall> calls;
+  if (any_changed(st, "border"))
+    calls.push_back({"para.borders", any_side(st, "border", true) ? JsonValue{{"sides", border_sides(st, "border", true)}}
+                                                                  : JsonValue{{"kind", "none"}}});
+  if (any_changed(st, "page"))
+    calls.push_back({"design.pageBorders", any_side(st, "page", false)
+                                               ? JsonValue{{"sides", border_sides(st, "page", false)}}
+                                               : JsonValue{{"kind", "none"}}});
+  if (changed(st, "shadingColor")) {
+    const std::string c = text(st, "shadingColor");
+    calls.push_back({"para.shading", JsonValue{{"color", c.empty() ? JsonValue() : JsonValue(c)}}});
+  }
+  return calls;
+}
+
+std::optional<EditorDialog> open_define_list(Editor& editor) {
+  JsonValue wrapped = define_list_dialog_json(define_list_state(*editor.session));
+  JsonValue st = detail::member(wrapped, "defineListDialog");
+  if (!st.is_object()) st = JsonValue::object();
+  JsonValue ids = JsonValue::array(), names = JsonValue::array();
+  ids.push_back("");
+  names.push_back("(no style)");
+  for (const JsonValue& pair : detail::member(st, "styles"))
+    if (pair.is_array() && pair.size() == 2) {
+      ids.push_back(pair[0]);
+      names.push_back(pair[1]);
+    }
+  st["styles"] = std::move(ids);
+  st["styleNames"] = std::move(names);
+  st["level"] = st.contains("selectedLevel") ? st["selectedLevel"] : JsonValue(0);
+  st.erase("selectedLevel");
+  keep_initial(st);
+  return EditorDialog("defineList", 0, std::move(st));
+}
+
+std::vector<DialogCall> define_list_calls(const JsonValue& st, float ppu) {
+  if (!changed(st, "levels")) return {};
+  JsonValue levels = JsonValue::array();
+  const JsonValue& was = detail::member(detail::member(st, "initial"), "levels");
+  for (std::size_t i = 0; i < detail::member(st, "levels").size(); ++i) {
+    const JsonValue& l = st["levels"][i];
+    const JsonValue& before = was.is_array() && i < was.size() ? was[i] : JsonValue();
+    JsonValue out{{"format", text(l, "format")},
+                  {"text", text(l, "text")},
+                  {"start", num(l, "start", 1)},
+                  {"align", text(l, "align").empty() ? "left" : text(l, "align")},
+                  {"alignedAt", num(l, "alignedAt") * ppu},
+                  {"indentAt", num(l, "indentAt") * ppu},
+                  {"follow", text(l, "follow").empty() ? "tab" : text(l, "follow")},
+                  {"tabAt", flag(l, "hasTab") ? JsonValue(num(l, "tabAt") * ppu) : JsonValue()},
+                  {"bold", flag(l, "bold")},
+                  {"italic", flag(l, "italic")},
+                  {"legal", flag(l, "legal")}};
+    // The restart is sent only when it was changed: left out, a level
+    // restarts after the level above.
+    if (!flag(l, "restart", true)) out["restartAfter"] = 0;
+    else if (detail::member(l, "restartAfter") != detail::member(before, "restartAfter") ||
+             detail::member(l, "restart") != detail::member(before, "restart"))
+      out["restartAfter"] = num(l, "restartAfter", 1);
+    out["style"] = text(l, "style").empty() ? JsonValue() : JsonValue(text(l, "style"));
+    out["font"] = text(l, "font").empty() ? JsonValue() : JsonValue(text(l, "font"));
+    levels.push_back(std::move(out));
+  }
+  return {{"list.define", JsonValue{{"levels", std::move(levels)}, {"apply", true}}}};
+}
+
+// ---- columns, drop cap -------------------------------------------------
+
+void distribute(JsonValue& st, float ppu) {
+  const int count = std::clamp(int(num(st, "count", 1)), 1, 12);
+  const double total = num(st, "totalWidth");
+  double spacing = num(st, "spacing");
+  if (count > 1) spacing = std::clamp(spacing, 0.0, std::max(0.0, total - 18.0 / ppu * count) / (count - 1));
+  const double width = (total - (count - 1) * spacing) / count;
+  JsonValue cols = JsonValue::array();
+  for (int i = 0; i < count; ++i)
+    cols.push_back({{"width", std::round(width * 10000) / 10000}, {"spacing", i + 1 == count && count > 1 ? 0 : spacing}});
+  st["columns"] = std::move(cols);
+}
+
+std::optional<EditorDialog> open_columns(Editor& editor) {
+  const Session& s = *editor.session;
+  const SectionProps sp = s.caret_section_props();
+  const float ppu = per_unit(s);
+  const int count = std::clamp<int>(int(sp.columns.count), 1, 12);
+  const bool several = !s.document.section_breaks().empty();
+  const bool selection = !s.selection.collapsed();
+  JsonValue st{{"count", count},
+               {"totalWidth", in_unit(text_width(sp), ppu)},
+               {"applyTo", selection ? "selection" : several ? "section" : "document"},
+               {"lineBetween", sp.columns.separator},
+               {"spacing", in_unit(std::max(0.0f, sp.columns.space), ppu)}};
+  if (count > 1 && sp.columns.widths.size() == std::size_t(count)) {
+    st["equalWidth"] = false;
+    JsonValue cols = JsonValue::array();
+    for (const auto& [w, after] : sp.columns.widths) cols.push_back({{"width", in_unit(w, ppu)}, {"spacing", in_unit(after, ppu)}});
+    st["columns"] = std::move(cols);
+  } else {
+    st["equalWidth"] = true;
+    distribute(st, ppu);
+  }
+  st["selected"] = 0;
+  keep_initial(st);
+  return EditorDialog("columns", 0, std::move(st));
+}
+
+std::vector<DialogCall> columns_calls(const JsonValue& st, float ppu) {
+  bool any = false;
+  for (std::string_view k : {"count", "spacing", "lineBetween", "equalWidth", "columns", "applyTo"}) any = any || changed(st, k);
+  if (!any) return {};
+  JsonValue args{{"count", num(st, "count", 1)}, {"space", num(st, "spacing") * ppu}, {"separator", flag(st, "lineBetween")},
+                 {"apply", text(st, "applyTo")}};
+  if (!flag(st, "equalWidth", true)) {
+    JsonValue widths = JsonValue::array();
+    for (const JsonValue& c : detail::member(st, "columns"))
+      widths.push_back(JsonValue::array({num(c, "width") * ppu, num(c, "spacing") * ppu}));
+    args["widths"] = std::move(widths);
+  }
+  return {{"layout.columns", std::move(args)}};
+}
+
+std::optional<EditorDialog> open_drop_cap(Editor& editor) {
+  if (!editor.command_enabled("insert.dropCap")) return std::nullopt;
+  const Session& s = *editor.session;
+  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  if (p == nullptr) return std::nullopt;
+  const ResolvedPara r = s.document.styles->resolved_para_props_wrapper(*p->props);
+  const ResolvedChar chars = s.document.styles->resolved_char_props_wrapper(p->props->style, *p->mark);
+  const std::string text_font = chars.font.empty() ? "Aptos" : chars.font;
+  const std::string position = r.drop_cap == 0 ? "none" : r.drop_cap_margin ? "margin" : "dropped";
+  JsonValue st{{"position", position},
+               {"font", r.drop_cap_font.value_or(text_font)},
+               {"textFont", text_font},
+               {"lines", r.drop_cap == 0 ? 3 : std::min<int>(r.drop_cap, 10)},
+               {"distance", in_unit(std::max(0.0f, r.drop_cap == 0 ? 0.0f : r.drop_cap_distance), per_unit(s))}};
+  keep_initial(st);
+  return EditorDialog("dropCap", 0, std::move(st));
+}
+
+}  // namespace
+
+}  // namespace tavix::word::ui
+namespace tavix::word::ui {
+
+namespace {
+
+// ---- review and customisation ------------------------------------------
+
+std::string colour_field(const JsonValue& o, std::string_view key) {
+  std::string t(trim_unicode_space(text(o, key)));
+  while (!t.empty() && t.front() == '#') t.erase(0, 1);
+  if (t.size() != 6) return {};
+  if (auto rgb = Rgb::parse_hex(t)) return rgb->to_hex();
+  return {};
+}
+
+constexpr std::string_view kTrackTexts[] = {"balloons", "commentDisplay", "insertMark", "deleteMark", "changedLines",
+                                            "moveFromMark", "moveToMark"};
+constexpr std::string_view kTrackColours[] = {"insertColor", "deleteColor", "changedLinesColor", "moveFromColor",
+                                              "moveToColor"};
+constexpr std::string_view kTrackFlags[] = {"comments", "ink", "insertionsDeletions", "formatting", "trackFormatting"};
+
+std::optional<EditorDialog> open_track_changes_options(Editor& editor) {
+  auto read = editor.session->execute("review.trackingOptions", JsonValue::object());
+  const JsonValue o = read && read->is_object() ? *read : JsonValue::object();
+  JsonValue st = JsonValue::object();
+  for (std::string_view k : kTrackTexts) st[std::string(k)] = text(o, k);
+  for (std::string_view k : kTrackColours) st[std::string(k)] = colour_field(o, k);
+  for (std::string_view k : kTrackFlags) st[std::string(k)] = flag(o, k, true);
+  keep_initial(st);
+  return EditorDialog("trackChangesOptions", 0, std::move(st));
+}
+
+std::vector<DialogCall> track_changes_calls(const JsonValue& st) {
+  JsonValue args = JsonValue::object();
+  for (std::string_view k : kTrackTexts)
+    if (changed(st, k)) args[std::string(k)] = text(st, k);
+  for (std::string_view k : kTrackColours)
+    if (changed(st, k)) {
+      const std::string c = text(st, k);
+      args[std::string(k)] = !c.empty() ? c : k == "changedLinesColor" ? "auto" : "byAuthor";
+    }
+  for (std::string_view k : kTrackFlags)
+    if (changed(st, k)) args[std::string(k)] = flag(st, k);
+  if (args.empty()) return {};
+  return {{"review.trackingOptions", std::move(args)}};
+}
+
+// The commands of the chosen category with their labels; with `pick_first`
+// the first of them chosen.
+void fill_category_commands(JsonValue& st, const Editor& editor, bool pick_first) {
+  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
+  for (const auto& [id, label] : ribbon_tab_commands(editor, text(st, "category"))) {
+    ids.push_back(id);
+    labels.push_back(label);
+  }
+  if (pick_first) st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
+  st["commands"] = std::move(ids);
+  st["commandLabels"] = std::move(labels);
+}
+
+void fill_current_keys(JsonValue& st, const Editor& editor) {
+  std::string keys;
+  if (const std::string id = text(st, "command"); !id.empty())
+    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + k;
+  st["currentKeys"] = keys;
+}
+
+JsonValue tab_names(const Editor& editor) {
+  JsonValue cats = JsonValue::array();
+  for (const std::string& t : ribbon_tab_names(editor)) cats.push_back(t);
+  return cats;
+}
+
+std::optional<EditorDialog> open_customize_keyboard(Editor& editor) {
+  JsonValue cats = tab_names(editor);
+  JsonValue st{{"categories", cats}, {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
+               {"newKey", ""}};
+  fill_category_commands(st, editor, true);
+  fill_current_keys(st, editor);
+  return EditorDialog("customizeKeyboard", 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_customize_ribbon(Editor& editor, int page) {
+  const Session& s = *editor.session;
+  JsonValue cats = tab_names(editor);
+  JsonValue tabs = JsonValue::array();
+  for (const auto& t : s.ribbon.effective_tabs()) tabs.push_back({{"name", t.name}, {"shown", !t.hidden}});
+  JsonValue qat = JsonValue::array();
+  for (const std::string& id : s.ribbon.effective_qat()) qat.push_back({{"command", id}});
+  JsonValue st{{"page", page},
+               {"categories", cats},
+               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
+               {"tabs", std::move(tabs)},
+               {"qat", std::move(qat)},
+               {"selected", JsonValue()}};
+  fill_category_commands(st, editor, true);
+  keep_initial(st);
+  return EditorDialog("customizeRibbon", page, std::move(st));
+}
+
+std::vector<DialogCall> customize_ribbon_calls(const JsonValue& st) {
+  std::vector<DialogCall> calls;
+  const JsonValue& was = detail::member(st, "initial");
+  for (const JsonValue& t : detail::member(st, "tabs"))
+    for (const JsonValue& w : detail::member(was, "tabs"))
+      if (text(w, "name") == text(t, "name") && flag(w, "shown") != flag(t, "shown"))
+        calls.push_back({"tools.customizeRibbon", JsonValue{{flag(t, "shown") ? "show" : "hide", text(t, "name")}}});
+  if (changed(st, "qat")) {
+    std::vector<std::string> before, after;
+    for (const JsonValue& q : detail::member(was, "qat")) before.push_back(text(q, "command"));
+    for (const JsonValue& q : detail::member(st, "qat")) after.push_back(text(q, "command"));
+    for (const std::string& id : before)
+      if (std::find(after.begin(), after.end(), id) == after.end())
+        calls.push_back({"tools.customizeRibbon", JsonValue{{"qatRemove", id}}});
+    for (const std::string& id : after)
+      if (std::find(before.begin(), before.end(), id) == before.end())
+        calls.push_back({"tools.customizeRibbon", JsonValue{{"qatAdd", id}}});
+  }
+  return calls;
+}
+
+// ---- mail-merge rules ---------------------------------------------------
+
+std::optional<EditorDialog> open_rule(Editor& editor, bool skip) {
+  const std::vector<std::string>& fields = editor.session->merge.fields;
+  JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
+               {"fields", fields},
+               {"field", fields.empty() ? std::string() : fields.front()},
+               {"value", ""}};
+  if (!skip) {
+    st["then"] = "";
+    st["else"] = "";
+  }
+  return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
+}
+
+// ---- recipient list -------------------------------------------------------
+
+// Rows keep their values under the field's position ("0", "1", ...), so a
+// field name never has to be a path.
+std::optional<EditorDialog> open_recipients(Editor& editor) {
+  const MergeState& m = editor.session->merge;
+  std::vector<std::string> fields = m.fields;
+  std::vector<MergeRecord> records = m.all_records;
+  const bool source = !fields.empty() && !records.empty();
+  if (!source) {
+    fields = {"First Name", "Last Name", "Address", "City", "Postal Code"};
+    records = {MergeRecord(fields.size())};
+  }
+  JsonValue rows = JsonValue::array();
+  for (const MergeRecord& r : records) {
+    JsonValue row = JsonValue::object();
+    for (std::size_t i = 0; i < fields.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
+    rows.push_back(std::move(row));
+  }
+  JsonValue st{{"fields", fields}, {"rows", std::move(rows)}, {"selected", 0}, {"fromSource", source}};
+  keep_initial(st);
+  return EditorDialog("recipientList", 0, std::move(st));
+}
+
+std::vector<DialogCall> recipients_calls(const JsonValue& st) {
+  const bool source = flag(st, "fromSource");
+  if (source && !changed(st, "rows")) return {};
+  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+  JsonValue rows = JsonValue::array();
+  for (const JsonValue& r : detail::member(st, "rows")) {
+    JsonValue values = JsonValue::array();
+    for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
+    rows.push_back(std::move(values));
+  }
+  return {{source ? "mailings.editRecipients" : "mailings.recipients", JsonValue{{"rows", std::move(rows)}, {"fields", fields}}}};
+}
+
+// ---- controls -----------------------------------------------------------
+
+DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
+  DialogControl c;
+  c.key = std::move(key);
+  c.label = std::move(label);
+  c.kind = kind;
+  c.page = std::move(page);
+  return c;
+}
+
+DialogControl number(std::string key, std::string label, std::string unit, double min, double max, double step,
+                     std::string page = {}) {
+  DialogControl c = simple(std::move(key), std::move(label), ControlKind::number, std::move(page));
+  c.unit = std::move(unit);
+  c.min = min;
+  c.max = max;
+  c.step = step;
+  return c;
+}
+
+DialogControl choice(std::string key, std::string label, Choices choices, std::string page = {}) {
+  DialogControl c = simple(std::move(key), std::move(label), ControlKind::choice, std::move(page));
+  c.choices = std::move(choices);
+  return c;
+}
+
+DialogControl pick(std::string key, std::string label, std::string source, std::string page = {},
+                   std::string labels = {}) {
+  DialogControl c = simple(std::move(key), std::move(label), ControlKind::pick, std::move(page));
+  c.source = std::move(source);
+  if (!labels.empty()) c.columns = {std::move(labels)};
+  return c;
+}
+
+DialogControl rows(std::string key, std::string label, std::vector<std::string> columns, std::string page = {}) {
+  DialogControl c = simple(std::move(key), std::move(label), ControlKind::rows, std::move(page));
+  c.columns = std::move(columns);
+  return c;
+}
+
+const Choices& border_styles() {
+  static const Choices c = {{"single", "Single"}, {"double", "Double"}, {"dotted", "Dotted"}, {"dashed", "Dashed"},
+                            {"thick", "Thick"},   {"triple", "Triple"}, {"dotDash", "Dot Dash"}, {"wave", "Wave"}};
+  return c;
+}
+
+void border_controls(std::vector<DialogControl>& out, std::string_view prefix, const std::string& page, bool between) {
+  const std::string p(prefix);
+  out.push_back(choice(p + "Setting", "Setting",
+                       {{"none", "None"}, {"box", "Box"}, {"shadow", "Shadow"}, {"3d", "3-D"}, {"custom", "Custom"}}, page));
+  out.push_back(choice(p + "Style", "Style", border_styles(), page));
+  out.push_back(simple(p + "Color", "Color", ControlKind::colour, page));
+  out.push_back(number(p + "Width", "Width", "pt", 0.25, 6, 0.25, page));
+  for (std::string_view side : kBorderSides)
+    if (between || side != "between") {
+      std::string label(side);
+      label[0] = char(label[0] - 'a' + 'A');
+      out.push_back(simple(side_key(prefix, side), label, ControlKind::check, page));
+    }
+}
+
+// The fields of the selected row of a list, as controls of their own.
+void row_controls(std::vector<DialogControl>& out, const JsonValue& st, const std::string& list,
+                  std::vector<DialogControl> fields) {
+  const JsonValue& sel = detail::member(st, "selected");
+  const JsonValue& items = detail::member(st, list);
+  if (!sel.is_number_integer() || !items.is_array() || sel.get<std::int64_t>() < 0 ||
+      std::size_t(sel.get<std::int64_t>()) >= items.size())
+    return;
+  const std::string at = list + "/" + std::to_string(sel.get<std::int64_t>()) + "/";
+  for (DialogControl& c : fields) {
+    c.key = at + c.key;
+    if (c.page.empty()) c.page = out.empty() ? std::string() : out.back().page;
+    out.push_back(std::move(c));
+  }
+}
+
+std::optional<std::int64_t> parse_int(std::string_view t) {
+  std::int64_t v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+JsonValue* locate(JsonValue& state, std::string_view path) {
+  JsonValue* at = &state;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (at->is_object()) {
+      auto it = at->find(std::string(part));
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (at->is_array()) {
+      const auto i = parse_int(part);
+      if (!i || *i < 0 || std::size_t(*i) >= at->size()) return nullptr;
+      at = &(*at)[std::size_t(*i)];
+    } else {
+      return nullptr;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+}  // namespace tavix::word::ui
+namespace tavix::word::ui {
+
+std::string_view control_kind_name(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::check: return "check";
+    case ControlKind::number: return "number";
+    case ControlKind::choice: return "choice";
+    case ControlKind::text: return "text";
+    case ControlKind::colour: return "colour";
+    case ControlKind::pick: return "pick";
+    case ControlKind::rows: return "rows";
+    case ControlKind::grid: return "grid";
+    case ControlKind::info: return "info";
+  }
+  return "text";
+}
+
+std::span<const std::uint32_t> special_characters() { return kSpecialCharacters; }
+
+std::string caret_bookmark_name(const Session& s) {
+  const Pos caret = s.selection.focus;
+  const std::vector<Bookmark> marks = s.document.bookmarks();
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    if (it->name.starts_with("_")) continue;
+    if (it->pos.story != caret.story || it->pos.path != caret.path || it->pos.off > caret.off) continue;
+    // Its end marker in the same paragraph, else the paragraph's end.
+    const Paragraph* p = s.document.paragraph_at(it->pos);
+    if (p == nullptr) continue;
+    std::uint64_t end = p->text.size();
+    for (std::size_t off : p->object_offsets()) {
+      if (off < it->pos.off) continue;
+      const InlineObject* o = p->object_at(off);
+      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr; e && e->name == it->name) {
+        end = off;
+        break;
+      }
+    }
+    if (end >= caret.off) return it->name;
+  }
+  return {};
+}
+
+JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
+  return paragraph_props_in(state, points_per_unit);
+}
+
+bool is_form_dialog(std::string_view name) {
+  constexpr std::string_view kNames[] = {
+      "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
+      "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
+      "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
+      "recipientList", "newRecipientList"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
+  if (name == "paragraph") return open_paragraph(editor, 0);
+  if (name == "asianTypography") return open_paragraph(editor, 2);
+  if (name == "pageSetup") return open_page_setup(editor);
+  if (name == "bookmark") return open_bookmark(editor);
+  if (name == "symbol") return open_symbol(editor, 0);
+  if (name == "field") {
+    const FieldDialogState f = field_dialog_state(editor.session->document, editor.session->merge.fields);
+    return EditorDialog("field", 0, to_json(f));
+  }
+  if (name == "tableProperties") return open_table_properties(editor);
+  if (name == "tableCellMargins") return open_cell_margins(editor);
+  if (name == "tabs") return open_tabs(editor);
+  if (name == "borders") return open_borders(editor, 0);
+  if (name == "pageBorders") return open_borders(editor, 1);
+  if (name == "shading") return open_borders(editor, 2);
+  if (name == "defineList") return open_define_list(editor);
+  if (name == "columns") return open_columns(editor);
+  if (name == "dropCap") return open_drop_cap(editor);
+  if (name == "trackChangesOptions") return open_track_changes_options(editor);
+  if (name == "customizeKeyboard") return open_customize_keyboard(editor);
+  if (name == "customizeRibbon") return open_customize_ribbon(editor, 0);
+  if (name == "customizeQuickAccess") return open_customize_ribbon(editor, 1);
+  if (name == "ruleIf" || name == "ruleSkipIf") return open_rule(editor, name == "ruleSkipIf");
+  if (name == "recipientList" || name == "newRecipientList") return open_recipients(editor);
+  return std::nullopt;
+}
+
+std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& editor) {
+  const Session& s = *editor.session;
+  const std::string& name = d.kind;
+  const JsonValue& st = d.state;
+  const std::string u = unit_text(s);
+  const double ppu = per_unit(s);
+  const double big = 1584 / ppu;
+  std::vector<DialogControl> out;
+  if (name == "paragraph") {
+    const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
+    out.push_back(choice("align", "Alignment",
+                         {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}, {"justify", "Justified"},
+                          {"distribute", "Distributed"}},
+                         p0));
+    out.push_back(simple("bidi", "Right-to-left", ControlKind::check, p0));
+    out.push_back(number("left", "Left", u, -big, big, 0.1, p0));
+    out.push_back(number("right", "Right", u, -big, big, 0.1, p0));
+    out.push_back(number("firstLine", "First line", u, -big, big, 0.1, p0));
+    out.push_back(simple("mirrorIndents", "Mirror indents", ControlKind::check, p0));
+    out.push_back(number("spaceBefore", "Before", "pt", 0, 1584, 6, p0));
+    out.push_back(number("spaceAfter", "After", "pt", 0, 1584, 6, p0));
+    out.push_back(number("lineMultiple", "Line spacing", "", 0.06, 132, 0.5, p0));
+    out.push_back(simple("contextualSpacing", "Don't add space between paragraphs of the same style", ControlKind::check, p0));
+    for (auto [k, l] : {std::pair{"widowControl", "Widow/Orphan control"}, {"keepNext", "Keep with next"},
+                        {"keepLines", "Keep lines together"}, {"pageBreakBefore", "Page break before"},
+                        {"suppressLineNumbers", "Suppress line numbers"}, {"suppressHyphens", "Don't hyphenate"}})
+      out.push_back(simple(k, l, ControlKind::check, p1));
+    for (auto [k, l] : {std::pair{"kinsoku", "Apply East Asian rules to first and last characters"},
+                        {"wordWrap", "Allow Latin text to wrap in the middle of a word"},
+                        {"overflowPunct", "Allow punctuation to extend past the border"},
+                        {"topLinePunct", "Allow hanging punctuation at the start of a line"},
+                        {"autoSpaceDE", "Space between Asian and Latin text"},
+                        {"autoSpaceDN", "Space between Asian text and numbers"}})
+      out.push_back(simple(k, l, ControlKind::check, p2));
+  } else if (name == "pageSetup") {
+    const std::string m = "Margins", p = "Paper", l = "Layout";
+    for (auto [k, lab] : {std::pair{"marginTop", "Top"}, {"marginBottom", "Bottom"}, {"marginLeft", "Left"},
+                          {"marginRight", "Right"}, {"gutter", "Gutter"}})
+      out.push_back(number(k, lab, u, 0, big, 0.1, m));
+    out.push_back(choice("orientation", "Orientation", {{"portrait", "Portrait"}, {"landscape", "Landscape"}}, m));
+    out.push_back(simple("mirrorMargins", "Mirror margins", ControlKind::check, m));
+    out.push_back(number("pageWidth", "Width", u, 7.2 / ppu, big, 0.1, p));
+    out.push_back(number("pageHeight", "Height", u, 7.2 / ppu, big, 0.1, p));
+    out.push_back(choice("start", "Section start",
+                         {{"nextPage", "New page"}, {"continuous", "Continuous"}, {"evenPage", "Even page"},
+                          {"oddPage", "Odd page"}, {"nextColumn", "New column"}},
+                         l));
+    out.push_back(simple("titlePage", "Different first page", ControlKind::check, l));
+    out.push_back(number("header", "Header", u, 0, big, 0.1, l));
+    out.push_back(number("footer", "Footer", u, 0, big, 0.1, l));
+    out.push_back(choice("valign", "Vertical alignment",
+                         {{"top", "Top"}, {"center", "Center"}, {"justify", "Justified"}, {"bottom", "Bottom"}}, l));
+    out.push_back(simple("linesPerPage", "Lines per page", ControlKind::info, l));
+    out.push_back(simple("charsPerLine", "Characters per line", ControlKind::info, l));
+  } else if (name == "bookmark") {
+    out.push_back(simple("name", "Bookmark name", ControlKind::text));
+    out.push_back(pick("name", "Bookmarks", "bookmarks"));
+    out.push_back(choice("action", "Action", {{"add", "Add"}, {"delete", "Delete"}}));
+  } else if (name == "symbol") {
+    out.push_back(choice("tab", "Tab", {{"0", "Symbols"}, {"1", "Special Characters"}}));
+    out.push_back(simple("symbolFont", "Font", ControlKind::text));
+    out.push_back(simple("selected", "Symbol", ControlKind::grid));
+    out.push_back(simple("code", "Character code", ControlKind::text));
+  } else if (name == "field") {
+    Choices cats{{"(All)", "(All)"}};
+    for (const FieldCategory& c : field_categories()) cats.emplace_back(std::string(c.name), std::string(c.name));
+    out.push_back(choice("category", "Categories", cats));
+    out.push_back(pick("name", "Field names", "names"));
+    const FieldKind kind = field_kind(text(st, "name"));
+    if (kind == FieldKind::DateTime) out.push_back(simple("dateFormat", "Date formats", ControlKind::text));
+    if (kind == FieldKind::Number || kind == FieldKind::Sequence)
+      out.push_back(choice("numberFormat", "Format",
+                           {{"", "(none)"}, {"Arabic", "1, 2, 3, ..."}, {"alphabetic", "a, b, c, ..."},
+                            {"ALPHABETIC", "A, B, C, ..."}, {"roman", "i, ii, iii, ..."}, {"ROMAN", "I, II, III, ..."}}));
+    if (kind == FieldKind::Reference) out.push_back(pick("argument", "Bookmark name", "bookmarks"));
+    if (kind == FieldKind::MergeField) out.push_back(pick("argument", "Field name", "mergeFields"));
+    if (kind == FieldKind::StyleReference) {
+      out.push_back(pick("argument", "Style name", "styles"));
+      out.push_back(simple("switches", "Switches", ControlKind::text));
+    }
+    if (kind == FieldKind::Sequence) out.push_back(simple("argument", "Identifier", ControlKind::text));
+    out.push_back(simple("preserveFormatting", "Preserve formatting during updates", ControlKind::check));
+    out.push_back(simple("code", "Field codes", ControlKind::text));
+  } else if (name == "tableProperties") {
+    const std::string t = "Table", r = "Row", c = "Column", e = "Cell";
+    out.push_back(simple("widthSet", "Preferred width", ControlKind::check, t));
+    out.push_back(number("width", "Width", u, 0, big, 0.1, t));
+    out.push_back(choice("align", "Alignment", {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}}, t));
+    out.push_back(simple("rtl", "Right-to-left table", ControlKind::check, t));
+    out.push_back(simple("heightSet", "Specify height", ControlKind::check, r));
+    out.push_back(number("rowHeight", "Height", u, 0, big, 0.1, r));
+    out.push_back(choice("heightRule", "Row height is", {{"atLeast", "At least"}, {"exact", "Exactly"}}, r));
+    out.push_back(simple("allowBreak", "Allow row to break across pages", ControlKind::check, r));
+    out.push_back(simple("headerRow", "Repeat as header row at the top of each page", ControlKind::check, r));
+    out.push_back(number("columnWidth", "Preferred width", u, 0, big, 0.1, c));
+    out.push_back(simple("cellWidthSet", "Preferred width", ControlKind::check, e));
+    out.push_back(number("cellWidth", "Width", u, 0, big, 0.1, e));
+    out.push_back(choice("valign", "Vertical alignment", {{"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}}, e));
+  } else if (name == "tableCellMargins") {
+    for (auto [k, l] : {std::pair{"top", "Top"}, {"bottom", "Bottom"}, {"left", "Left"}, {"right", "Right"}})
+      out.push_back(number(k, l, u, 0, 144 / ppu, 0.01));
+  } else if (name == "tabs") {
+    out.push_back(rows("tabs", "Tab stop position", {"pos", "align", "leader"}));
+    row_controls(out, st, "tabs",
+                 {number("pos", "Tab stop position", u, -big, big, 0.1),
+                  choice("align", "Alignment",
+                         {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"decimal", "Decimal"}, {"bar", "Bar"}}),
+                  choice("leader", "Leader",
+                         {{"none", "None"}, {"dot", "Dots"}, {"hyphen", "Dashes"}, {"underscore", "Line"},
+                          {"middleDot", "Middle dots"}})});
+    out.push_back(number("defaultTab", "Default tab stops", u, 0, big, 0.1));
+  } else if (name == "borders") {
+    border_controls(out, "border", "Borders", true);
+    border_controls(out, "page", "Page Border", false);
+    out.push_back(simple("shadingColor", "Fill", ControlKind::colour, "Shading"));
+  } else if (name == "defineList") {
+    Choices levels;
+    for (int i = 0; i < 9; ++i) levels.emplace_back(std::to_string(i), std::to_string(i + 1));
+    out.push_back(choice("level", "Level", levels));
+    const JsonValue& l = detail::member(st, "level");
+    const std::string at = "levels/" + std::to_string(l.is_number_integer() ? l.get<int>() : 0) + "/";
+    out.push_back(choice(at + "format", "Number style",
+                         {{"decimal", "1, 2, 3, ..."}, {"lowerLetter", "a, b, c, ..."}, {"upperLetter", "A, B, C, ..."},
+                          {"lowerRoman", "i, ii, iii, ..."}, {"upperRoman", "I, II, III, ..."},
+                          {"decimalZero", "01, 02, 03, ..."}, {"ordinal", "1st, 2nd, 3rd, ..."}, {"bullet", "Bullet"},
+                          {"none", "(none)"}}));
+    out.push_back(simple(at + "text", "Number format", ControlKind::text));
+    out.push_back(number(at + "start", "Start at", "", 0, 32767, 1));
+    out.push_back(simple(at + "restart", "Restart list after", ControlKind::check));
+    out.push_back(number(at + "restartAfter", "Level", "", 1, 8, 1));
+    out.push_back(pick(at + "style", "Link level to style", "styles", {}, "styleNames"));
+    out.push_back(choice(at + "align", "Number alignment", {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}}));
+    out.push_back(number(at + "alignedAt", "Aligned at", u, -big, big, 0.1));
+    out.push_back(number(at + "indentAt", "Text indent at", u, -big, big, 0.1));
+    out.push_back(choice(at + "follow", "Follow number with", {{"tab", "Tab character"}, {"space", "Space"}, {"nothing", "Nothing"}}));
+    out.push_back(simple(at + "hasTab", "Add tab stop at", ControlKind::check));
+    out.push_back(number(at + "tabAt", "Tab stop at", u, -big, big, 0.1));
+    out.push_back(simple(at + "font", "Font", ControlKind::text));
+    out.push_back(simple(at + "bold", "Bold", ControlKind::check));
+    out.push_back(simple(at + "italic", "Italic", ControlKind::check));
+    out.push_back(simple(at + "legal", "Legal style numbering", ControlKind::check));
+  } else if (name == "columns") {
+    out.push_back(number("count", "Number of columns", "", 1, 12, 1));
+    out.push_back(simple("equalWidth", "Equal column width", ControlKind::check));
+    out.push_back(number("spacing", "Spacing", u, 0, 300 / ppu, 0.1));
+    out.push_back(simple("lineBetween", "Line between", ControlKind::check));
+    Choices apply{{"section", "This section"}, {"document", "Whole document"}};
+    if (!s.selection.collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
+    out.push_back(choice("applyTo", "Apply to", apply));
+    if (!flag(st, "equalWidth", true)) {
+      out.push_back(rows("columns", "Width and spacing", {"width", "spacing"}));
+      row_controls(out, st, "columns",
+                   {number("width", "Width", u, 18 / ppu, big, 0.1), number("spacing", "Spacing", u, 0, big, 0.1)});
+    }
+  } else if (name == "dropCap") {
+    out.push_back(choice("position", "Position", {{"none", "None"}, {"dropped", "Dropped"}, {"margin", "In margin"}}));
+    out.push_back(simple("font", "Font", ControlKind::text));
+    out.push_back(number("lines", "Lines to drop", "", 1, 10, 1));
+    out.push_back(number("distance", "Distance from text", u, 0, big, 0.1));
+  } else if (name == "trackChangesOptions") {
+    const Choices marks_in{{"underline", "Underline"}, {"doubleUnderline", "Double underline"}, {"bold", "Bold"},
+                           {"italic", "Italic"}, {"strikethrough", "Strikethrough"}, {"colorOnly", "Color only"},
+                           {"none", "(none)"}};
+    const Choices marks_out{{"strikethrough", "Strikethrough"}, {"doubleStrikethrough", "Double strikethrough"},
+                            {"hidden", "Hidden"}, {"caret", "Caret"}, {"hash", "#"}, {"underline", "Underline"},
+                            {"bold", "Bold"}, {"italic", "Italic"}, {"colorOnly", "Color only"}, {"none", "(none)"}};
+    const std::string show = "Show", mark = "Markup";
+    for (auto [k, l] : {std::pair{"comments", "Comments"}, {"ink", "Ink"}, {"insertionsDeletions", "Insertions and Deletions"},
+                        {"formatting", "Formatting"}})
+      out.push_back(simple(k, l, ControlKind::check, show));
+    out.push_back(choice("balloons", "Balloons",
+                         {{"revisions", "Show revisions in balloons"}, {"inline", "Show all revisions inline"},
+                          {"commentsAndFormatting", "Show only comments and formatting in balloons"}},
+                         show));
+    out.push_back(choice("commentDisplay", "Comments", {{"margin", "In the margin"}, {"selected", "When selected"}}, show));
+    out.push_back(choice("insertMark", "Insertions", marks_in, mark));
+    out.push_back(simple("insertColor", "Color", ControlKind::colour, mark));
+    out.push_back(choice("deleteMark", "Deletions", marks_out, mark));
+    out.push_back(simple("deleteColor", "Color", ControlKind::colour, mark));
+    out.push_back(choice("changedLines", "Changed lines",
+                         {{"outside", "Outside border"}, {"left", "Left border"}, {"right", "Right border"}, {"none", "(none)"}},
+                         mark));
+    out.push_back(simple("changedLinesColor", "Color", ControlKind::colour, mark));
+    out.push_back(choice("moveFromMark", "Moved from", marks_out, mark));
+    out.push_back(simple("moveFromColor", "Color", ControlKind::colour, mark));
+    out.push_back(choice("moveToMark", "Moved to", marks_in, mark));
+    out.push_back(simple("moveToColor", "Color", ControlKind::colour, mark));
+    out.push_back(simple("trackFormatting", "Track formatting", ControlKind::check, mark));
+  } else if (name == "customizeKeyboard") {
+    out.push_back(pick("category", "Categories", "categories"));
+    out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
+    out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
+    out.push_back(simple("newKey", "Press new shortcut key", ControlKind::text));
+  } else if (name == "recipientList") {
+    const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+    std::vector<std::string> cols;
+    std::vector<DialogControl> row_fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i < 4) cols.push_back(std::to_string(i));
+      row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
+    }
+    out.push_back(rows("rows", "Recipients", cols));
+    row_controls(out, st, "rows", std::move(row_fields));
+  } else if (name == "ruleIf") {
+    out.push_back(pick("field", "Field name", "fields"));
+    out.push_back(simple("value", "Compare to", ControlKind::text));
+    if (st.contains("then")) {
+      out.push_back(simple("then", "Insert this text", ControlKind::text));
+      out.push_back(simple("else", "Otherwise insert this text", ControlKind::text));
+    }
+  } else if (name == "customizeRibbon") {
+    const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
+    out.push_back(rows("tabs", "Main Tabs", {"shown", "name"}, r));
+    out.push_back(pick("category", "Choose commands from", "categories", q));
+    out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
+    out.push_back(rows("qat", "Quick Access Toolbar", {"command"}, q));
+  }
+  return out;
+}
+
+std::vector<std::string> dialog_pages(const std::vector<DialogControl>& controls) {
+  std::vector<std::string> pages;
+  for (const DialogControl& c : controls)
+    if (!c.page.empty() && std::find(pages.begin(), pages.end(), c.page) == pages.end()) pages.push_back(c.page);
+  return pages;
+}
+
+JsonValue state_value(const JsonValue& state, std::string_view path) {
+  JsonValue copy = state;
+  const JsonValue* v = locate(copy, path);
+  return v ? *v : JsonValue();
+}
+
+bool set_state_value(EditorDialog& d, const Editor& editor, std::string_view path, JsonValue value) {
+  JsonValue* at = locate(d.state, path);
+  if (at == nullptr) return false;
+  // A choice whose values are numbers keeps them numbers.
+  if (value.is_string() && (at->is_number_integer() || at->is_null()))
+    if (auto n = parse_int(value.get<std::string>())) value = *n;
+  *at = std::move(value);
+  JsonValue& st = d.state;
+  const float ppu = per_unit(*editor.session);
+  if (d.kind == "field") {
+    FieldDialogState f = field_of(st);
+    if (path == "category") {
+      const JsonValue names = field_names_of(f.category);
+      if (!names.empty() && std::find(names.begin(), names.end(), JsonValue(f.name)) == names.end())
+        set_field_name(f, names.front().get<std::string>());
+    } else if (path == "name") {
+      set_field_name(f, f.name);
+    } else if (path != "code") {
+      f.code = build_field_code(f);
+    }
+    st = to_json(f);
+  } else if (d.kind == "symbol") {
+    if (path == "code") {
+      const std::string code = text(st, "code");
+      std::uint32_t cp = 0;
+      const auto r = std::from_chars(code.data(), code.data() + code.size(), cp, 16);
+      if (r.ec == std::errc() && r.ptr == code.data() + code.size() && cp > 0 && cp <= 0x10FFFF) {
+        st["selected"] = cp;
+        st["gridStart"] = (cp / 16) * 16;
+      }
+    } else if (path == "selected" && st["selected"].is_number()) {
+      st["code"] = hex_code(st["selected"].get<std::uint32_t>());
+    }
+  } else if (d.kind == "borders") {
+    for (std::string_view prefix : {"border", "page"}) {
+      if (path != std::string(prefix) + "Setting") continue;
+      const std::string setting = text(st, path);
+      if (setting == "custom") break;
+      for (std::string_view side : kBorderSides)
+        if (auto it = st.find(side_key(prefix, side)); it != st.end()) *it = setting != "none" && side != "between";
+    }
+  } else if (d.kind == "columns") {
+    if (path == "count" || path == "spacing" || (path == "equalWidth" && flag(st, "equalWidth"))) distribute(st, ppu);
+  } else if (d.kind == "customizeKeyboard") {
+    if (path == "category") fill_category_commands(st, editor, true);
+    if (path == "category" || path == "command") fill_current_keys(st, editor);
+  } else if (d.kind == "customizeRibbon") {
+    if (path == "category") fill_category_commands(st, editor, true);
+  } else if (d.kind == "defineList" && path.ends_with("/tabAt")) {
+    if (JsonValue* has = locate(st, std::string(path.substr(0, path.size() - 5)) + "hasTab")) *has = true;
+  }
+  return true;
+}
+
+std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_calls(const EditorDialog& d,
+                                                                                    const Editor& editor) {
+  const Session& s = *editor.session;
+  const JsonValue& st = d.state;
+  const float ppu = per_unit(s);
+  using Answer = std::expected<std::vector<DialogCall>, std::string>;
+  using Calls = std::vector<DialogCall>;
+  if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));
+  if (d.kind == "pageSetup") return page_setup_calls(st, s);
+  if (d.kind == "bookmark")
+    return Answer(Calls{{text(st, "action") == "delete" ? "insert.deleteBookmark" : "insert.bookmark",
+                         JsonValue{{"name", text(st, "name")}}}});
+  if (d.kind == "symbol") {
+    const JsonValue& sel = detail::member(st, "selected");
+    JsonValue args{{"char", sel.is_number() ? utf8_of(sel.get<std::uint32_t>()) : std::string()}};
+    if (!text(st, "symbolFont").empty()) args["font"] = text(st, "symbolFont");
+    return Answer(Calls{{"insert.symbol", std::move(args)}});
+  }
+  if (d.kind == "field") return Answer(Calls{{"insert.field", JsonValue{{"instr", text(st, "code")}}}});
+  if (d.kind == "tableProperties") return Answer(table_properties_calls(st, ppu));
+  if (d.kind == "tableCellMargins") {
+    JsonValue args = JsonValue::object();
+    bool any = false;
+    for (std::string_view k : {"top", "left", "bottom", "right"}) {
+      args[std::string(k)] = num(st, k) * ppu;
+      any = any || changed(st, k);
+    }
+    if (!any) return Answer(Calls{});
+    return Answer(Calls{{"table.cellMargins", std::move(args)}});
+  }
+  if (d.kind == "tabs") return Answer(tabs_calls(st, ppu));
+  if (d.kind == "borders") return Answer(borders_calls(st));
+  if (d.kind == "defineList") return Answer(define_list_calls(st, ppu));
+  if (d.kind == "columns") return Answer(columns_calls(st, ppu));
+  if (d.kind == "dropCap") {
+    bool any = false;
+    for (std::string_view k : {"position", "font", "lines", "distance"}) any = any || changed(st, k);
+    if (!any) return Answer(Calls{});
+    JsonValue args{{"position", text(st, "position")}, {"lines", num(st, "lines", 3)}, {"distance", num(st, "distance") * ppu}};
+    if (text(st, "font") != text(st, "textFont")) args["font"] = text(st, "font");
+    return Answer(Calls{{"insert.dropCap", std::move(args)}});
+  }
+  if (d.kind == "trackChangesOptions") return Answer(track_changes_calls(st));
+  if (d.kind == "customizeKeyboard") {
+    const std::string key(trim_unicode_space(text(st, "newKey")));
+    if (key.empty()) return Answer(Calls{});
+    return Answer(Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(st, "command")}, {"key", key}}}}}});
+  }
+  if (d.kind == "customizeRibbon") return Answer(customize_ribbon_calls(st));
+  if (d.kind == "recipientList") return Answer(recipients_calls(st));
+  if (d.kind == "ruleIf") {
+    JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
+    if (st.contains("then")) {
+      args["then"] = text(st, "then");
+      args["else"] = text(st, "else");
+    }
+    return Answer(Calls{{"mailings.rules", std::move(args)}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavix::word::ui

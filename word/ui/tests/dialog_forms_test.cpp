@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "word/json/doc_json_value.h"
+#include "word/ui/detail/dialog.h"
+#include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/frames.h"
+
+namespace tavix::word::ui {
+namespace {
+
+using test::EditorFixture;
+using test::FrameDriver;
+
+// What the document holds: its text, every body paragraph's own
+// properties, the caret's section and the settings the dialogs change.
+JsonValue form_snapshot(const Session& s) {
+  JsonValue paras = JsonValue::array();
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body()))
+    if (const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::body(), path, 0}))
+      paras.push_back(serialize_para_props_value(*p->props));
+  return JsonValue{{"text", s.document.story_text(StoryRef::body())},
+                   {"paras", std::move(paras)},
+                   {"section", serialize_section_props_value(s.caret_section_props())},
+                   {"defaultTab", s.document.settings.default_tab},
+                   {"bookmarks", s.document.bookmarks().size()},
+                   {"markup", const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object()).value_or(JsonValue())},
+                   {"keys", s.keyboard.to_json()},
+                   {"table", const_cast<Session&>(s).execute("table.properties", JsonValue::object()).value_or(JsonValue())},
+                   {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
+                                   ? s.document.paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
+                                   : 0}};
+}
+
+// The first table of the body.
+const Table* first_table(const Session& s) {
+  for (std::uint32_t b = 0; b < s.document.body.size(); ++b)
+    if (const Table* t = s.document.table_at_path(StoryRef::body(), {b})) return t;
+  return nullptr;
+}
+
+struct FormFixture : EditorFixture {
+  FrameDriver d;
+  // A document in an editor that measures in inches.
+  void fresh(std::string_view text) {
+    make(text);
+    session().options.units = MeasureUnits::inches;
+  }
+  void SetUp() override {
+    fresh("Ciao mondo");
+    d.draw = [this](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 900}}); };
+  }
+  bool open(std::string_view name) {
+    auto answer = editor->run_command("ui.dialog", JsonValue{{"name", std::string(name)}});
+    return answer && editor->dialog;
+  }
+  bool set(std::string_view key, JsonValue v) { return set_state_value(*editor->dialog, *editor, key, std::move(v)); }
+  void click_text(std::string_view text) {
+    auto at = d.text_at(text);
+    ASSERT_TRUE(at) << text;
+    d.click({at->x + 3, at->y + 3});
+  }
+};
+
+// Each rebuilt dialog: opened on a document that has what it works on,
+// one control changed, OK: the command it ran changed the document, the
+// dialog closed and did not open again.
+TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
+  struct Case {
+    std::string_view name;
+    std::function<void(Session&)> setup;
+    std::string_view key;
+    JsonValue value;
+    std::function<void(const Session&)> check;
+  };
+  auto in_table = [](Session& s) {
+    ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+  };
+  auto para = [](const Session& s) { return s.document.styles->resolved_para_props_wrapper(*s.document.paragraph_at(s.selection.focus)->props); };
+  const Case cases[] = {
+      {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
+      {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
+      {"paragraph", nullptr, "keepNext", true, [&](const Session& s) { EXPECT_TRUE(para(s).keep_next); }},
+      {"asianTypography", nullptr, "kinsoku", false, [&](const Session& s) { EXPECT_FALSE(para(s).kinsoku); }},
+      {"pageSetup", nullptr, "marginLeft", 2.0,
+       [](const Session& s) { EXPECT_FLOAT_EQ(s.caret_section_props().margin_left, 144); }},
+      {"pageSetup", nullptr, "orientation", "landscape",
+       [](const Session& s) { EXPECT_GT(s.caret_section_props().page_w, s.caret_section_props().page_h); }},
+      {"bookmark", nullptr, "name", "Inizio", [](const Session& s) { EXPECT_EQ(s.document.bookmarks().size(), 1u); }},
+      {"symbol", nullptr, "code", "00A9",
+       [](const Session& s) { EXPECT_NE(s.document.story_text(StoryRef::body()).find("\u00A9"), std::string::npos); }},
+      {"field", nullptr, "name", "PAGE",
+       [](const Session& s) { EXPECT_FALSE(s.document.paragraph_at(s.selection.focus)->object_offsets().empty()); }},
+      {"tableProperties", in_table, "headerRow", true,
+       [](const Session& s) {
+         const Table* t = first_table(s);
+         ASSERT_TRUE(t);
+         EXPECT_TRUE(t->rows[0].props.header);
+       }},
+      {"tableCellMargins", in_table, "left", 0.5,
+       [](const Session& s) {
+         const Table* t = first_table(s);
+         ASSERT_TRUE(t && t->props.cell_margins);
+         EXPECT_FLOAT_EQ((*t->props.cell_margins)[1], 36);
+       }},
+      {"tabs", nullptr, "defaultTab", 1.0, [](const Session& s) { EXPECT_FLOAT_EQ(s.document.settings.default_tab, 72); }},
+      {"borders", nullptr, "borderSetting", "box",
+       [&](const Session& s) {
+         ASSERT_TRUE(para(s).borders);
+         EXPECT_TRUE(para(s).borders->top && para(s).borders->left);
+       }},
+      {"shading", nullptr, "shadingColor", "FFFF00",
+       [&](const Session& s) {
+         ASSERT_TRUE(para(s).shading);
+         EXPECT_EQ(para(s).shading->to_hex(), "FFFF00");
+       }},
+      {"pageBorders", nullptr, "pageSetting", "box",
+       [](const Session& s) { EXPECT_TRUE(s.caret_section_props().page_borders); }},
+      {"defineList", nullptr, "levels/0/start", 5,
+       [&](const Session& s) { EXPECT_TRUE(para(s).numbering); }},
+      {"columns", nullptr, "count", 2, [](const Session& s) { EXPECT_EQ(s.caret_section_props().columns.count, 2u); }},
+      {"dropCap", nullptr, "position", "dropped", [&](const Session& s) { EXPECT_GT(para(s).drop_cap, 0); }},
+      {"trackChangesOptions", nullptr, "insertMark", "bold",
+       [](const Session& s) {
+         auto o = const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object());
+         ASSERT_TRUE(o);
+         EXPECT_EQ((*o)["insertMark"], "bold");
+       }},
+      {"customizeKeyboard", nullptr, "newKey", "Ctrl+Shift+F11",
+       [](const Session& s) { EXPECT_FALSE(s.keyboard.to_json().dump().find("Shift+F11") == std::string::npos); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(c.key));
+    fresh("Ciao mondo");
+    if (c.setup) c.setup(session());
+    ASSERT_TRUE(open(c.name));
+    const std::string opened = editor->dialog->name();
+    const JsonValue before = form_snapshot(session());
+    ASSERT_TRUE(set(c.key, c.value));
+    auto answer = confirm_dialog(*editor);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(editor->dialog && editor->dialog->name() == opened);
+    EXPECT_NE(form_snapshot(session()), before);
+    c.check(session());
+  }
+}
+
+// The commands OK sends carry only what changed, in points.
+TEST_F(FormFixture, OkSendsOnlyTheChangedValues) {
+  ASSERT_TRUE(open("paragraph"));
+  ASSERT_TRUE(set("firstLine", 0.5));
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "para.set");
+  EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"indentFirst", 36.0}}}}));
+  // Unchanged, OK runs nothing and closes.
+  fresh("Ciao mondo");
+  ASSERT_TRUE(open("tableProperties") == false);  // outside a table: none
+  ASSERT_TRUE(open("pageSetup"));
+  const auto change = session().change_counter;
+  ASSERT_TRUE(confirm_dialog(*editor));
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(session().change_counter, change);
+}
+
+// A refusal keeps the dialog open with what the user typed and shows the
+// command's message in it, through each family's confirmation and the
+// plain one.
+TEST_F(FormFixture, ARefusedCommandKeepsTheDialogWithItsValues) {
+  struct Case {
+    std::string_view name, key;
+    JsonValue value;
+  };
+  const Case cases[] = {
+      {"pageSetup", "marginLeft", 8.0},     // margins leave no room for text
+      {"bookmark", "name", "1 bad name"},   // not a bookmark name
+      {"symbol", "symbolFont", "Symbol"},   // nothing chosen
+      {"field", "code", ""},                // no field code
+      {"renameDocument", "name", ""},       // the plain form: an empty name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    fresh("Ciao mondo");
+    ASSERT_TRUE(open(c.name));
+    if (is_form_dialog(c.name)) ASSERT_TRUE(set(c.key, c.value));
+    else editor->dialog->state[std::string(c.key)] = c.value;
+    const JsonValue before = form_snapshot(session());
+    d.frame();
+    click_text("OK");
+    ASSERT_TRUE(editor->dialog) << "closed";
+    EXPECT_EQ(editor->dialog->name(), c.name);
+    EXPECT_EQ(state_value(editor->dialog->state, c.key), c.value);
+    const std::string error = editor->dialog->state.value("error", std::string());
+    EXPECT_FALSE(error.empty());
+    d.frame();
+    EXPECT_TRUE(d.shows(error)) << error;
+    EXPECT_EQ(form_snapshot(session()), before);
+  }
+}
+
+// A number typed outside its range, or as no number, is refused before
+// anything runs.
+TEST_F(FormFixture, ANumberOutOfRangeRunsNothing) {
+  for (JsonValue v : {JsonValue(2000.0), JsonValue("due")}) {
+    fresh("Ciao mondo");
+    ASSERT_TRUE(open("paragraph"));
+    editor->dialog->state["spaceBefore"] = v;
+    const JsonValue before = form_snapshot(session());
+    EXPECT_FALSE(confirm_dialog(*editor));
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_NE(editor->dialog->state.value("error", std::string()).find("must be a number from"), std::string::npos);
+    EXPECT_EQ(form_snapshot(session()), before);
+  }
+}
+
+// Cancel and Escape change nothing, whatever was edited.
+TEST_F(FormFixture, CancelAndEscapeChangeNothing) {
+  for (std::string_view name : {"paragraph", "borders", "defineList", "customizeKeyboard", "pageSetup", "tabs"}) {
+    for (bool escape : {false, true}) {
+      SCOPED_TRACE(std::string(name));
+      fresh("Ciao mondo");
+      ASSERT_TRUE(open(name));
+      const JsonValue before = form_snapshot(session());
+      const auto controls = dialog_controls(*editor->dialog, *editor);
+      for (const DialogControl& c : controls)
+        if (c.kind == ControlKind::check) {
+          (void)set(c.key, !state_value(editor->dialog->state, c.key).get<bool>());
+          break;
+        }
+      d.frame();
+      if (escape) {
+        d.input.escape = true;
+        d.frame();
+      } else {
+        click_text("Cancel");
+      }
+      EXPECT_FALSE(editor->dialog);
+      EXPECT_EQ(form_snapshot(session()), before);
+    }
+  }
+}
+
+// A command that opened its dialog for lack of arguments gets them from OK
+// and does not open the dialog again.
+TEST_F(FormFixture, ADialogACommandOpenedDoesNotReopenOnOk) {
+  struct Case {
+    std::string_view command, key;
+    JsonValue value;
+  };
+  const Case cases[] = {{"insert.bookmark", "name", "Segno"},
+                        {"insert.symbol", "code", "2014"},
+                        {"insert.field", "name", "DATE"},
+                        {"para.tabs", "defaultTab", 0.75},
+                        {"review.trackingOptions", "deleteMark", "hidden"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command));
+    fresh("Ciao mondo");
+    auto pending = editor->run_command(c.command, JsonValue::object());
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(editor->dialog);
+    const std::string name = editor->dialog->name();
+    ASSERT_TRUE(set(c.key, c.value));
+    auto answer = confirm_dialog(*editor);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(answer->contains("pending"));
+    EXPECT_FALSE(editor->dialog && editor->dialog->name() == name);
+  }
+  // A plain dialog whose OK still lacks a value stays open and says so.
+  fresh("Ciao mondo");
+  ASSERT_TRUE(editor->run_command("insert.chart", JsonValue::object()));
+  if (editor->dialog) {
+    editor->dialog->state = JsonValue::object();
+    EXPECT_FALSE(confirm_dialog(*editor));
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_FALSE(editor->dialog->state.value("error", std::string()).empty());
+  }
+}
+
+// The states open as the editor's state says.
+TEST_F(FormFixture, StatesOpenFromTheDocument) {
+  // The bookmark that holds the caret is preselected; names with "_" never.
+  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 10)};
+  ASSERT_TRUE(session().execute("insert.bookmark", JsonValue{{"name", "Tutto"}}));
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
+  EXPECT_EQ(caret_bookmark_name(session()), "Tutto");
+  ASSERT_TRUE(open("bookmark"));
+  EXPECT_EQ(editor->dialog->state["name"], "Tutto");
+  // A table at 50 % of a 468 pt text width: 234 pt, 3.25 in.
+  fresh("");
+  ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 1}, {"cols", 2}}));
+  ASSERT_TRUE(session().execute("table.properties", JsonValue{{"widthPct", 50}}));
+  ASSERT_TRUE(open("tableProperties"));
+  const SectionProps sp = session().caret_section_props();
+  EXPECT_NEAR(editor->dialog->state["width"].get<double>(), (sp.page_w - sp.margin_left - sp.margin_right - sp.gutter) / 2 / 72,
+              1e-3);
+  EXPECT_TRUE(editor->dialog->state["widthSet"].get<bool>());
+  // Cell margins show in the unit, at most 144 pt (2 in).
+  ASSERT_TRUE(session().execute("table.cellMargins", JsonValue{{"top", 200}}));
+  ASSERT_TRUE(open("tableCellMargins"));
+  EXPECT_NEAR(editor->dialog->state["top"].get<double>(), 2.0, 1e-3);
+  EXPECT_NEAR(editor->dialog->state["left"].get<double>(), 5.4 / 72, 1e-3);
+  // Exact line spacing opens as a multiple of 1; three paragraphs with one
+  // different space after leave it mixed.
+  fresh("uno");
+  ASSERT_TRUE(session().execute("para.lineSpacing", JsonValue{{"exactly", 14}}));
+  ASSERT_TRUE(open("paragraph"));
+  EXPECT_EQ(editor->dialog->state["lineMultiple"], 1.0);
+  fresh("uno");
+  for (const char* more : {"due", "tre"}) {
+    ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+    ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", more}}));
+  }
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(1, 0));
+  ASSERT_TRUE(session().execute("para.spacing", JsonValue{{"after", 30}}));
+  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 3)};
+  ASSERT_TRUE(open("paragraph"));
+  const JsonValue& mixed = editor->dialog->state["initialMixed"];
+  EXPECT_EQ(mixed, JsonValue::array({"spaceAfter"}));
+  EXPECT_FALSE(editor->dialog->state["initialCommon"].contains("spaceAfter"));
+  EXPECT_TRUE(editor->dialog->state["initialCommon"].contains("spaceBefore"));
+  // A right-aligned right-to-left paragraph names the left side.
+  fresh("riga");
+  ASSERT_TRUE(session().execute("para.rtl", JsonValue{{"value", true}}));
+  ASSERT_TRUE(session().execute("para.set", JsonValue{{"props", {{"align", "right"}}}}));
+  ASSERT_TRUE(open("paragraph"));
+  EXPECT_EQ(editor->dialog->state["align"], "left");
+}
+
+// Picking another field name resets its options and rebuilds the code;
+// the category lists its fields.
+TEST_F(FormFixture, TheFieldDialogBuildsItsCode) {
+  ASSERT_TRUE(open("field"));
+  EXPECT_EQ(editor->dialog->state["code"], "DATE \\@ \"M/d/yyyy\" \\* MERGEFORMAT");
+  ASSERT_TRUE(set("category", "Numbering"));
+  EXPECT_EQ(editor->dialog->state["names"], JsonValue::array({"PAGE", "SECTION", "SECTIONPAGES", "SEQ"}));
+  EXPECT_EQ(editor->dialog->state["name"], "PAGE");
+  ASSERT_TRUE(set("numberFormat", "ROMAN"));
+  EXPECT_EQ(editor->dialog->state["code"], "PAGE \\* ROMAN \\* MERGEFORMAT");
+  ASSERT_TRUE(set("preserveFormatting", false));
+  EXPECT_EQ(editor->dialog->state["code"], "PAGE \\* ROMAN");
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  EXPECT_EQ((**calls)[0].args, (JsonValue{{"instr", "PAGE \\* ROMAN"}}));
+}
+
+// The customise keyboard dialog lists a tab's commands by label and shows
+// the keys of the chosen one.
+TEST_F(FormFixture, TheKeyboardDialogFollowsItsCategory) {
+  ASSERT_TRUE(open("customizeKeyboard"));
+  JsonValue& st = editor->dialog->state;
+  EXPECT_EQ(st["category"], st["categories"][0]);
+  ASSERT_TRUE(set("category", "Home"));
+  ASSERT_FALSE(st["commands"].empty());
+  EXPECT_EQ(st["command"], st["commands"][0]);
+  for (std::size_t i = 1; i < st["commandLabels"].size(); ++i) {
+    std::string a = st["commandLabels"][i - 1].get<std::string>(), b = st["commandLabels"][i].get<std::string>();
+    for (char& ch : a) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : b) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_LE(a, b);
+  }
+  ASSERT_TRUE(set("command", "format.bold"));
+  EXPECT_NE(st["currentKeys"].get<std::string>().find("B"), std::string::npos);
+}
+
+// Frames: the tabbed dialogs show their pages and the controls of the
+// chosen one; a click on a tab turns the page; a drop-down opens and picks.
+TEST_F(FormFixture, TabbedDialogsDrawTheirPages) {
+  struct Case {
+    std::string_view name, first_page, on_first, second_page, on_second;
+  };
+  const Case cases[] = {
+      {"paragraph", "Indents and Spacing", "First line", "Line and Page Breaks", "Keep with next"},
+      {"borders", "Borders", "Between", "Shading", "Fill"},
+      {"customizeRibbon", "Customize Ribbon", "Main Tabs", "Quick Access Toolbar", "Choose commands from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    fresh("Ciao mondo");
+    ASSERT_TRUE(open(c.name));
+    d.frame();
+    EXPECT_TRUE(d.shows(c.first_page));
+    EXPECT_TRUE(d.shows(c.second_page));
+    EXPECT_TRUE(d.shows(c.on_first));
+    EXPECT_FALSE(d.shows(c.on_second));
+    click_text(c.second_page);
+    d.frame();
+    EXPECT_TRUE(d.shows(c.on_second));
+    EXPECT_FALSE(d.shows(c.on_first));
+  }
+}
+
+TEST_F(FormFixture, ParagraphFrameEditsAndConfirms) {
+  ASSERT_TRUE(open("paragraph"));
+  d.frame();
+  EXPECT_TRUE(d.shows("Preview"));
+  // The alignment drop-down opens and picks.
+  click_text("Left");
+  d.frame();
+  ASSERT_TRUE(d.shows("Centered"));
+  click_text("Centered");
+  EXPECT_EQ(editor->dialog->state["align"], "center");
+  // The spinner steps the number.
+  const auto plus = [&] {
+    std::vector<ImVec2> at;
+    for (const auto& call : d.painter.calls)
+      if (call.kind == "text" && call.text == "+") at.push_back(call.rect.min);
+    return at;
+  };
+  d.frame();
+  ASSERT_GE(plus().size(), 1u);
+  d.click({plus()[0].x + 2, plus()[0].y + 2});  // Left + 0.1
+  EXPECT_NEAR(editor->dialog->state["left"].get<double>(), 0.1, 1e-9);
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  const auto r = session().document.styles->resolved_para_props_wrapper(*session().document.paragraph_at(session().selection.focus)->props);
+  EXPECT_EQ(r.align, Align::Center);
+  EXPECT_NEAR(r.indent_left, 7.2, 1e-3);
+}
+
+TEST_F(FormFixture, DefineListFrameShowsTheChosenLevel) {
+  ASSERT_TRUE(open("defineList"));
+  d.frame();
+  EXPECT_TRUE(d.shows("Number style"));
+  EXPECT_TRUE(d.shows("Preview"));
+  ASSERT_TRUE(set("level", "2"));
+  EXPECT_EQ(editor->dialog->state["level"], 2);
+  const auto controls = dialog_controls(*editor->dialog, *editor);
+  EXPECT_EQ(controls[1].key, "levels/2/format");
+  ASSERT_TRUE(set("levels/2/text", "(%3)"));
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].args["levels"][2]["text"], "(%3)");
+  EXPECT_EQ((**calls)[0].args["levels"].size(), 9u);
+}
+
+TEST_F(FormFixture, KeyboardFrameListsCommandsAndTakesAKey) {
+  ASSERT_TRUE(open("customizeKeyboard"));
+  d.frame();
+  EXPECT_TRUE(d.shows("Categories"));
+  EXPECT_TRUE(d.shows("Press new shortcut key"));
+  // The first category's first command is shown by its label.
+  const std::string label = editor->dialog->state["commandLabels"][0].get<std::string>();
+  EXPECT_TRUE(d.shows(label));
+}
+
+// The tab stop list: Add, Remove and the selected row's fields.
+TEST_F(FormFixture, TabStopsAreAnEditableList) {
+  ASSERT_TRUE(open("tabs"));
+  d.frame();
+  click_text("Add");
+  ASSERT_EQ(editor->dialog->state["tabs"].size(), 1u);
+  EXPECT_EQ(editor->dialog->state["selected"], 0);
+  ASSERT_TRUE(set("tabs/0/pos", 2.0));
+  ASSERT_TRUE(set("tabs/0/align", "right"));
+  d.frame();
+  click_text("Add");
+  ASSERT_EQ(editor->dialog->state["tabs"].size(), 2u);
+  click_text("Remove");
+  ASSERT_EQ(editor->dialog->state["tabs"].size(), 1u);
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  const auto r = session().document.styles->resolved_para_props_wrapper(*session().document.paragraph_at(session().selection.focus)->props);
+  ASSERT_EQ(r.tabs.size(), 1u);
+  EXPECT_FLOAT_EQ(r.tabs[0].pos, 144);
+  EXPECT_EQ(r.tabs[0].align, TabAlign::Right);
+}
+
+// Every name opens (or is refused as its rules say), lists its controls
+// and confirms without opening itself again.
+TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
+  for (std::string_view name : dialog_names()) {
+    SCOPED_TRACE(std::string(name));
+    fresh("Ciao mondo");
+    if (name == "tableProperties" || name == "tableCellMargins" || name == "tableFormula" || name == "tableSort" ||
+        name == "splitCells") {
+      ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+    }
+    if (name == "controlProperties") {
+      ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
+    }
+    if (name == "pictureSize") {
+      ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+    }
+    if (name == "restrictEditing" || name == "modifyStyle" || name == "discardRecovery" || name == "saveChanges" ||
+        name == "password" || name == "selectTable" || name == "chartData" || name == "changeChartType")
+      continue;  // opened by their own roads
+    editor->dialog = open_dialog(name, *editor);
+    if (!editor->dialog) {
+      // The builders that find nothing to work on open nothing.
+      EXPECT_TRUE(name == "editFieldCode" || name == "manualHyphenation" || name == "newTableStyle" ||
+                  name == "modifyTableStyle" || name == "dropCap")
+          << "did not open";
+      continue;
+    }
+    const std::string opened = editor->dialog->name();
+    // Cross-reference and Mark Entry stay open to insert another.
+    const bool stays = opened == "crossReference" || opened == "markEntry";
+    if (is_form_dialog(opened)) {
+      EXPECT_FALSE(dialog_controls(*editor->dialog, *editor).empty());
+    }
+    d.frame();
+    (void)confirm_dialog(*editor);
+    EXPECT_FALSE(!stays && editor->dialog && editor->dialog->name() == opened && !editor->dialog->state.contains("error"))
+        << "reopened";
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// In the Italian interface the form dialogs speak Italian: pages, labels,
+// choices and units, every label of every form dialog from the catalogue.
+TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
+  make("Ciao mondo", "it");
+  session().options.units = MeasureUnits::inches;
+  ASSERT_TRUE(open("paragraph"));
+  d.frame();
+  EXPECT_TRUE(d.shows("Rientri e spaziatura"));
+  EXPECT_TRUE(d.shows("Distribuzione testo"));
+  EXPECT_TRUE(d.shows("Anteprima"));
+  EXPECT_FALSE(d.shows("Indents and Spacing"));
+  const Catalogue& it = italian().catalogue();
+  for (std::string_view name : {"paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+                                "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
+    SCOPED_TRACE(std::string(name));
+    ASSERT_TRUE(open(name));
+    for (const DialogControl& c : dialog_controls(*editor->dialog, *editor)) {
+      EXPECT_TRUE(it.plain.contains(c.label)) << c.label;
+      if (!c.page.empty()) EXPECT_TRUE(it.plain.contains(c.page)) << c.page;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The rule dialogs pick a merge field of the source and send it with the
+// rule's keyword; SKIPIF has no texts to insert.
+TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
+  session().merge.fields = {"Nome", "Citt\u00E0"};
+  struct Case {
+    std::string_view name, keyword;
+    bool texts;
+  };
+  for (const Case& c : {Case{"ruleIf", "IF", true}, Case{"ruleSkipIf", "SKIPIF", false}}) {
+    SCOPED_TRACE(std::string(c.name));
+    ASSERT_TRUE(open(c.name));
+    EXPECT_EQ(editor->dialog->name(), c.name);
+    EXPECT_EQ(editor->dialog->state["field"], "Nome");
+    ASSERT_TRUE(set("field", "Citt\u00E0"));
+    ASSERT_TRUE(set("value", "Roma"));
+    if (c.texts) ASSERT_TRUE(set("then", "vicino"));
+    auto calls = form_dialog_calls(*editor->dialog, *editor);
+    ASSERT_TRUE(calls && *calls);
+    JsonValue want{{"rule", c.keyword}, {"field", "Citt\u00E0"}, {"value", "Roma"}};
+    if (c.texts) {
+      want["then"] = "vicino";
+      want["else"] = "";
+    }
+    EXPECT_EQ((**calls)[0].command, "mailings.rules");
+    EXPECT_EQ((**calls)[0].args, want);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The recipient list without a source opens on the five default fields and
+// one empty row, is edited row by row, and OK makes it the source; with a
+// source it shows the source's rows and OK sends the edited ones.
+TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
+  ASSERT_TRUE(open("recipientList"));
+  EXPECT_EQ(editor->dialog->name(), "recipientList");
+  EXPECT_EQ(editor->dialog->state["fields"],
+            JsonValue::array({"First Name", "Last Name", "Address", "City", "Postal Code"}));
+  ASSERT_EQ(editor->dialog->state["rows"].size(), 1u);
+  ASSERT_TRUE(set("rows/0/0", "Anna"));
+  ASSERT_TRUE(set("rows/0/3", "Roma"));
+  d.frame();
+  click_text("Add");
+  ASSERT_EQ(editor->dialog->state["rows"].size(), 2u);
+  ASSERT_TRUE(set("rows/1/0", "Bruno"));
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(editor->dialog);
+  ASSERT_EQ(session().merge.fields.size(), 5u);
+  ASSERT_EQ(session().merge.all_records.size(), 2u);
+  EXPECT_EQ(session().merge.all_records[0][3], "Roma");
+  // Opened again, it shows the source and sends the edited rows.
+  ASSERT_TRUE(open("recipientList"));
+  EXPECT_EQ(editor->dialog->state["rows"][1]["0"], "Bruno");
+  ASSERT_TRUE(set("rows/1/0", "Carla"));
+  answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(session().merge.all_records[1][0], "Carla");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// Edit Field Code opens on the selection's first field and OK sets its
+// code; without a field there is no dialog.
+TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
+  EXPECT_FALSE(open("editFieldCode"));
+  ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
+  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 64)};
+  session().selection.focus = session().document.clamp_position(session().selection.focus);
+  ASSERT_TRUE(open("editFieldCode"));
+  EXPECT_EQ(editor->dialog->state["code"], "PAGE");
+  editor->dialog->state["code"] = "NUMPAGES";
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  auto fields = session().execute("fields.selected", JsonValue::object());
+  ASSERT_TRUE(fields && !fields->empty());
+  EXPECT_EQ((*fields)[0]["instr"], "NUMPAGES");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
