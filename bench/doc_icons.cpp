@@ -11,7 +11,7 @@ namespace {
 
 // The name as a JSON string; icon names are ASCII words, but a quote or a
 // control character would still come out valid.
-std::string quoted(std::string_view text) {
+std::string json_text(std::string_view text) {
   std::string out = "\"";
   for (char ch : text) {
     if (ch == '"' || ch == '\\') {
@@ -40,7 +40,7 @@ int doc_icons_command(const std::vector<std::string>& args) {
     const bool has = word::ui::has_command_icon(name);
     drawn += has ? 1 : 0;
     ++names;
-    std::printf("{\"name\": %s, \"drawn\": %s}\n", quoted(name).c_str(), has ? "true" : "false");
+    std::printf("{\"name\": %s, \"drawn\": %s}\n", json_text(name).c_str(), has ? "true" : "false");
   }
   std::printf("{\"names\": %zu, \"drawn\": %zu, \"fallback\": %zu}\n", names, drawn, names - drawn);
   return 0;
