@@ -221,4 +221,10 @@ void icon_picture_body(IconCanvas& c, float x0, float y0, float x1, float y1) {
   icon_disc(c, kIconYellow, X(0.733f), Y(0.25f), 0.125f * std::min(w, h));
 }
 
+std::vector<IconDrawing> join_icon_families(std::initializer_list<std::span<const IconDrawing>> families) {
+  std::vector<IconDrawing> out;
+  for (std::span<const IconDrawing> family : families) out.insert(out.end(), family.begin(), family.end());
+  return out;
+}
+
 }  // namespace tavix::word::ui

@@ -14,9 +14,6 @@ namespace {
 using C = IconCanvas;
 using N = std::string_view;
 
-void t(C& c, N s, ImU32 colour, float x, float y, float size, bool semibold = false) {
-  icon_text(c, s, colour, semibold, x, y, size);
-}
 void person(C& c, float cx, float head_y, float scale, ImU32 head, ImU32 body) {
   icon_disc(c, head, cx, head_y, 2.6f * scale);
   icon_path(c, icon_arc_points(cx, head_y + 8 * scale, 5 * scale, 4.5f * scale, 180, 360, 16), body, false);
@@ -324,18 +321,10 @@ const IconDrawing kApplication[] = {
      }},
 };
 
-std::vector<IconDrawing> joined() {
-  std::vector<IconDrawing> out;
-  for (std::span<const IconDrawing> family : {std::span<const IconDrawing>(kReview), std::span<const IconDrawing>(kArrows),
-                                              std::span<const IconDrawing>(kApplication)})
-    out.insert(out.end(), family.begin(), family.end());
-  return out;
-}
-
 }  // namespace
 
 std::span<const IconDrawing> application_icon_drawings() {
-  static const std::vector<IconDrawing> all = joined();
+  static const std::vector<IconDrawing> all = join_icon_families({kReview, kArrows, kApplication});
   return all;
 }
 

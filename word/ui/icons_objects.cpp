@@ -15,9 +15,6 @@ namespace {
 using C = IconCanvas;
 using N = std::string_view;
 
-void t(C& c, N s, ImU32 colour, float x, float y, float size, bool semibold = false) {
-  icon_text(c, s, colour, semibold, x, y, size);
-}
 void grid(C& c) {
   icon_rect(c, c.ink, 3, 3, 17, 17);
   icon_lines(c, {{3, 17, 7}, {3, 17, 12}}, c.ink);
@@ -277,7 +274,7 @@ const IconDrawing kViews[] = {
        icon_polyline(c, {{6, 8.5f}, {11, 8.5f}}, c.ink);
        if (name != "zoomOut") icon_polyline(c, {{8.5f, 6}, {8.5f, 11}}, c.ink);
      }},
-    {"zoom100", [](C& c, N) { t(c, "100", c.accent, 10, 10, 8, true); }},
+    {"zoom100", [](C& c, N) { icon_label(c, "100", c.accent, 10, 10, 8, true); }},
     {"focus",
      [](C& c, N) {
        corner_brackets(c, c.ink);
@@ -345,13 +342,13 @@ const IconDrawing kControls[] = {
     {"ccRichText",
      [](C& c, N) {
        icon_rect(c, c.accent, 2.5f, 3, 17.5f, 17);
-       t(c, "A", c.ink, 7.5f, 10, 10, true);
-       t(c, "a", c.ink, 13, 11, 8);
+       icon_label(c, "A", c.ink, 7.5f, 10, 10, true);
+       icon_label(c, "a", c.ink, 13, 11, 8);
      }},
     {"ccPlainText",
      [](C& c, N) {
        icon_rect(c, c.accent, 2.5f, 3, 17.5f, 17);
-       t(c, "A", c.ink, 8, 10, 10);
+       icon_label(c, "A", c.ink, 8, 10, 10);
        icon_polyline(c, {{13.5f, 6}, {13.5f, 14}}, c.ink);
      }},
     {"designMode",
@@ -726,19 +723,10 @@ const IconDrawing kShapes[] = {
     {"shape.curvedArrowConnector", [](C& c, N) { icon_connector(c, curve_points(), true); }},
 };
 
-std::vector<IconDrawing> joined() {
-  std::vector<IconDrawing> out;
-  for (std::span<const IconDrawing> family :
-       {std::span<const IconDrawing>(kTables), std::span<const IconDrawing>(kViews),
-        std::span<const IconDrawing>(kControls), std::span<const IconDrawing>(kInk), std::span<const IconDrawing>(kObjects)})
-    out.insert(out.end(), family.begin(), family.end());
-  return out;
-}
-
 }  // namespace
 
 std::span<const IconDrawing> object_icon_drawings() {
-  static const std::vector<IconDrawing> all = joined();
+  static const std::vector<IconDrawing> all = join_icon_families({kTables, kViews, kControls, kInk, kObjects});
   return all;
 }
 

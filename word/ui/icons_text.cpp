@@ -14,142 +14,139 @@ namespace {
 using C = IconCanvas;
 using N = std::string_view;
 
-void t(C& c, N s, ImU32 colour, float x, float y, float size, bool semibold = false) {
-  icon_text(c, s, colour, semibold, x, y, size);
-}
 void five_lines(C& c) { icon_lines(c, {{3, 17, 4}, {3, 17, 7}, {3, 17, 10}, {3, 17, 13}, {3, 17, 16}}, c.ink); }
 void three_lines(C& c, float x0 = 3, float x1 = 17) { icon_lines(c, {{x0, x1, 6}, {x0, x1, 10}, {x0, x1, 14}}, c.ink); }
 void std_page(C& c) { icon_page(c, 4, 2, 16, 18); }
 
 // Letters and glyphs.
 const IconDrawing kLetters[] = {
-    {"bold", [](C& c, N) { t(c, "B", c.ink, 10, 10, 15, true); }},
-    {"italic", [](C& c, N) { t(c, "I", c.ink, 10, 10, 15); }},
+    {"bold", [](C& c, N) { icon_label(c, "B", c.ink, 10, 10, 15, true); }},
+    {"italic", [](C& c, N) { icon_label(c, "I", c.ink, 10, 10, 15); }},
     {"underline",
      [](C& c, N) {
-       t(c, "U", c.ink, 10, 8.5f, 14);
+       icon_label(c, "U", c.ink, 10, 8.5f, 14);
        icon_polyline(c, {{4.5f, 17}, {15.5f, 17}}, c.ink);
      }},
     {"strike strikethrough",
      [](C& c, N) {
-       t(c, "ab", c.ink, 10, 9.5f, 13);
+       icon_label(c, "ab", c.ink, 10, 9.5f, 13);
        icon_polyline(c, {{2.5f, 10.5f}, {17.5f, 10.5f}}, c.accent);
      }},
-    {"case", [](C& c, N) { t(c, "Aa", c.ink, 10, 10, 13); }},
+    {"case", [](C& c, N) { icon_label(c, "Aa", c.ink, 10, 10, 13); }},
     {"grow",
      [](C& c, N) {
-       t(c, "A", c.ink, 8, 11, 14);
+       icon_label(c, "A", c.ink, 8, 11, 14);
        icon_fill_polygon(c, {{13.5f, 7}, {18.5f, 7}, {16, 3}}, c.accent);
      }},
     {"shrink",
      [](C& c, N) {
-       t(c, "A", c.ink, 8, 12, 10);
+       icon_label(c, "A", c.ink, 8, 12, 10);
        icon_fill_polygon(c, {{13.5f, 3}, {18.5f, 3}, {16, 7}}, c.accent);
      }},
     {"clear",
      [](C& c, N) {
-       t(c, "A", c.ink, 8, 9, 13);
+       icon_label(c, "A", c.ink, 8, 9, 13);
        icon_fill_polygon(c, {{11, 15}, {14.5f, 11.5f}, {18, 15}, {14.5f, 18.5f}}, kIconPink);
      }},
-    {"fonts themeFonts", [](C& c, N) { t(c, "Aa", c.accent, 10, 10, 13); }},
-    {"symbol", [](C& c, N) { t(c, "Ω", c.ink, 10, 10, 15); }},
-    {"pilcrow marks", [](C& c, N) { t(c, "¶", c.ink, 10, 10, 15); }},
-    {"equation", [](C& c, N) { t(c, "π", c.accent, 10, 10, 16); }},
-    {"formula", [](C& c, N) { t(c, "fx", c.accent, 10, 10, 13, true); }},
+    {"fonts themeFonts", [](C& c, N) { icon_label(c, "Aa", c.accent, 10, 10, 13); }},
+    {"symbol", [](C& c, N) { icon_label(c, "Ω", c.ink, 10, 10, 15); }},
+    {"pilcrow marks", [](C& c, N) { icon_label(c, "¶", c.ink, 10, 10, 15); }},
+    {"equation", [](C& c, N) { icon_label(c, "π", c.accent, 10, 10, 16); }},
+    {"formula", [](C& c, N) { icon_label(c, "fx", c.accent, 10, 10, 13, true); }},
     {"subscript",
      [](C& c, N) {
-       t(c, "x", c.ink, 8, 9, 13);
-       t(c, "2", c.accent, 15, 14.5f, 8, true);
+       icon_label(c, "x", c.ink, 8, 9, 13);
+       icon_label(c, "2", c.accent, 15, 14.5f, 8, true);
      }},
     {"superscript",
      [](C& c, N) {
-       t(c, "x", c.ink, 8, 11, 13);
-       t(c, "2", c.accent, 15, 5, 8, true);
+       icon_label(c, "x", c.ink, 8, 11, 13);
+       icon_label(c, "2", c.accent, 15, 5, 8, true);
      }},
     {"fontcolor",
      [](C& c, N) {
-       t(c, "A", c.ink, 10, 9, 14);
+       icon_label(c, "A", c.ink, 10, 9, 14);
        icon_fill_rect(c, kIconRed, 2, 16.5f, 18, 19);
      }},
     {"textFill",
      [](C& c, N) {
-       t(c, "A", c.ink, 10, 9, 14, true);
+       icon_label(c, "A", c.ink, 10, 9, 14, true);
        icon_fill_rect(c, c.accent, 2, 16.5f, 18, 19);
      }},
     {"textOutline",
      [](C& c, N) {
-       t(c, "A", c.accent, 10, 8.5f, 14);
+       icon_label(c, "A", c.accent, 10, 8.5f, 14);
        icon_rect(c, c.ink, 2.5f, 16, 17.5f, 18.5f);
      }},
     {"enclose",
      [](C& c, N) {
        icon_circle(c, c.accent, 10, 10, 7.5f);
-       t(c, "A", c.ink, 10, 10, 10);
+       icon_label(c, "A", c.ink, 10, 10, 10);
      }},
     {"effects",
      [](C& c, N) {
-       t(c, "A", kIconShadow40, 10.5f, 10.5f, 15, true);
-       t(c, "A", c.accent, 10, 10, 15, true);
+       icon_label(c, "A", kIconShadow40, 10.5f, 10.5f, 15, true);
+       icon_label(c, "A", c.accent, 10, 10, 15, true);
      }},
     {"wordArt",
      [](C& c, N) {
-       t(c, "A", c.accent, 10, 9, 15, true);
+       icon_label(c, "A", c.accent, 10, 9, 15, true);
        icon_polyline(c, {{3, 17}, {17, 17}}, kIconOrange);
      }},
     {"charborder",
      [](C& c, N) {
        icon_rect(c, c.accent, 3, 2, 17, 18);
-       t(c, "A", c.ink, 10, 6, 9);
+       icon_label(c, "A", c.ink, 10, 6, 9);
      }},
     {"phonetic",
      [](C& c, N) {
-       t(c, "abc", c.accent, 10, 4, 6);
-       t(c, "A", c.ink, 10, 12.5f, 13);
+       icon_label(c, "abc", c.accent, 10, 4, 6);
+       icon_label(c, "A", c.ink, 10, 12.5f, 13);
      }},
     {"language translate",
      [](C& c, N) {
-       t(c, "A", c.ink, 6, 8, 11);
-       t(c, "あ", c.accent, 14, 13, 10);
+       icon_label(c, "A", c.ink, 6, 8, 11);
+       icon_label(c, "あ", c.accent, 14, 13, 10);
      }},
     {"hyphenation",
      [](C& c, N) {
-       t(c, "ab-", c.ink, 9, 6, 9);
-       t(c, "cd", c.accent, 8, 14, 9);
+       icon_label(c, "ab-", c.ink, 9, 6, 9);
+       icon_label(c, "cd", c.accent, 8, 14, 9);
      }},
     {"replace change",
      [](C& c, N) {
-       t(c, "ab", c.ink, 6, 5.5f, 8);
-       t(c, "ac", c.accent, 13.5f, 14.5f, 8);
+       icon_label(c, "ab", c.ink, 6, 5.5f, 8);
+       icon_label(c, "ac", c.accent, 13.5f, 14.5f, 8);
        icon_polyline(c, {{10, 5.5f}, {15, 5.5f}, {15, 8.5f}}, c.ink);
        icon_fill_polygon(c, {{13, 8.5f}, {17, 8.5f}, {15, 11}}, c.ink);
      }},
     {"endnote",
      [](C& c, N) {
-       t(c, "ab", c.ink, 7, 6, 9);
-       t(c, "i", c.accent, 14, 3.5f, 6, true);
+       icon_label(c, "ab", c.ink, 7, 6, 9);
+       icon_label(c, "i", c.accent, 14, 3.5f, 6, true);
        icon_lines(c, {{3, 17, 13}, {3, 17, 16.5f}}, c.ink);
      }},
     {"footnote",
      [](C& c, N) {
-       t(c, "ab", c.ink, 7, 6, 9);
-       t(c, "1", c.accent, 14, 3.5f, 6, true);
+       icon_label(c, "ab", c.ink, 7, 6, 9);
+       icon_label(c, "1", c.accent, 14, 3.5f, 6, true);
        icon_lines(c, {{3, 10, 13}, {3, 17, 16.5f}}, c.ink);
      }},
     {"nextFootnote",
      [](C& c, N) {
-       t(c, "ab", c.ink, 7, 7, 9);
-       t(c, "1", c.accent, 14, 4.5f, 6, true);
+       icon_label(c, "ab", c.ink, 7, 7, 9);
+       icon_label(c, "1", c.accent, 14, 4.5f, 6, true);
        icon_open_arrow(c, {4, 15}, {17, 15}, c.accent);
      }},
     {"citation citationStyle",
      [](C& c, N) {
-       t(c, "“", c.accent, 5, 6, 14, true);
+       icon_label(c, "“", c.accent, 5, 6, 14, true);
        icon_lines(c, {{9, 17, 6}, {3, 17, 10.5f}, {3, 17, 15}}, c.ink);
      }},
-    {"wordCount", [](C& c, N) { t(c, "123", c.accent, 10, 10, 9, true); }},
+    {"wordCount", [](C& c, N) { icon_label(c, "123", c.accent, 10, 10, 9, true); }},
     {"styles style",
      [](C& c, N) {
-       t(c, "A", c.accent, 8, 9.5f, 14);
+       icon_label(c, "A", c.accent, 8, 9.5f, 14);
        icon_polyline(c, {{12, 17}, {17.5f, 11.5f}}, c.ink);
        icon_fill_polygon(c, {{11, 18}, {11.5f, 16}, {13, 17.5f}}, c.ink);
      }},
@@ -157,12 +154,12 @@ const IconDrawing kLetters[] = {
      [](C& c, N) {
        icon_rect(c, c.ink, 2.5f, 3, 17.5f, 17);
        icon_polyline(c, {{8, 3}, {8, 17}}, c.ink);
-       t(c, "A", c.accent, 12.75f, 10, 10);
+       icon_label(c, "A", c.accent, 12.75f, 10, 10);
      }},
     {"transform",
      [](C& c, N) {
        icon_path(c, icon_arc_points(10, 12, 7, 7, 180, 360, 12), c.accent, false);
-       t(c, "A", c.ink, 10, 13, 10);
+       icon_label(c, "A", c.ink, 10, 13, 10);
      }},
     {"inkToMath",
      [](C& c, N) {
@@ -171,71 +168,71 @@ const IconDrawing kLetters[] = {
      }},
     {"readAloud",
      [](C& c, N) {
-       t(c, "A", c.ink, 6.5f, 10, 12);
+       icon_label(c, "A", c.ink, 6.5f, 10, 12);
        icon_path(c, icon_arc_points(11, 10, 3, 3, -50, 50, 6), c.accent, false);
        icon_path(c, icon_arc_points(11, 10, 6, 6, -50, 50, 8), c.accent, false);
      }},
     {"textDirection",
      [](C& c, N) {
-       t(c, "A", c.ink, 7, 9, 12);
+       icon_label(c, "A", c.ink, 7, 9, 12);
        icon_polyline(c, {{15, 3}, {15, 14}}, c.accent);
        icon_fill_polygon(c, {{12.5f, 13}, {17.5f, 13}, {15, 17.5f}}, c.accent);
      }},
     {"sort",
      [](C& c, N) {
-       t(c, "A", c.ink, 7, 5, 8);
-       t(c, "Z", c.ink, 7, 14.5f, 8);
+       icon_label(c, "A", c.ink, 7, 5, 8);
+       icon_label(c, "Z", c.ink, 7, 14.5f, 8);
        icon_polyline(c, {{14.5f, 3}, {14.5f, 14}}, c.accent);
        icon_fill_polygon(c, {{12, 13}, {17, 13}, {14.5f, 17.5f}}, c.accent);
      }},
     {"help about",
      [](C& c, N) {
        icon_circle(c, c.ink, 10, 10, 7.5f);
-       t(c, "?", c.accent, 10, 10, 11, true);
+       icon_label(c, "?", c.accent, 10, 10, 11, true);
      }},
     {"editor spelling",
      [](C& c, N) {
-       t(c, "abc", c.ink, 10, 6.5f, 9);
+       icon_label(c, "abc", c.ink, 10, 6.5f, 9);
        icon_polyline(c, {{5, 13}, {8, 16}, {15, 10}}, kIconGreen);
      }},
     {"dropCap",
      [](C& c, N) {
-       t(c, "A", c.accent, 5.5f, 7.5f, 12, true);
+       icon_label(c, "A", c.accent, 5.5f, 7.5f, 12, true);
        icon_lines(c, {{10, 17, 4}, {10, 17, 7.5f}, {10, 17, 11}, {3, 17, 15.5f}}, c.ink);
      }},
     {"preview",
      [](C& c, N) {
        icon_rect(c, c.ink, 2, 5, 18, 15);
-       t(c, "ABC", c.accent, 10, 10, 7, true);
+       icon_label(c, "ABC", c.accent, 10, 10, 7, true);
      }},
     {"textBox",
      [](C& c, N) {
        icon_rect(c, c.ink, 3, 3, 17, 17);
-       t(c, "A", c.accent, 10, 10, 11);
+       icon_label(c, "A", c.accent, 10, 10, 11);
      }},
     {"thesaurus",
      [](C& c, N) {
        icon_closed_outline(c, {{4, 3}, {16, 3}, {16, 17}, {4, 17}}, c.ink);
        icon_polyline(c, {{6.5f, 3}, {6.5f, 17}}, c.ink);
-       t(c, "Aa", c.accent, 11.5f, 10, 7);
+       icon_label(c, "Aa", c.accent, 11.5f, 10, 7);
      }},
     {"rules mergeField matchFields addressBlock greetingLine highlightFields insertField",
      [](C& c, N) {
        icon_rect(c, c.ink, 2, 5, 18, 15);
-       t(c, "«»", c.accent, 10, 10, 11, true);
+       icon_label(c, "«»", c.accent, 10, 10, 11, true);
      }},
     {"numbering",
      [](C& c, N) {
-       t(c, "1", c.accent, 4, 5, 6, true);
-       t(c, "2", c.ink, 4, 10, 6, true);
-       t(c, "3", c.ink, 4, 15, 6, true);
+       icon_label(c, "1", c.accent, 4, 5, 6, true);
+       icon_label(c, "2", c.ink, 4, 10, 6, true);
+       icon_label(c, "3", c.ink, 4, 15, 6, true);
        icon_lines(c, {{7.5f, 17, 5}, {7.5f, 17, 10}, {7.5f, 17, 15}}, c.ink);
      }},
     {"multilevel",
      [](C& c, N) {
-       t(c, "1", c.accent, 3.5f, 5, 6, true);
-       t(c, "a", c.ink, 6.5f, 10, 6, true);
-       t(c, "i", c.ink, 9.5f, 15, 6, true);
+       icon_label(c, "1", c.accent, 3.5f, 5, 6, true);
+       icon_label(c, "a", c.ink, 6.5f, 10, 6, true);
+       icon_label(c, "i", c.ink, 9.5f, 15, 6, true);
        icon_lines(c, {{6.5f, 17, 5}, {9.5f, 17, 10}, {12, 17, 15}}, c.ink);
      }},
     {"lineNumbers",
@@ -243,7 +240,7 @@ const IconDrawing kLetters[] = {
        const char* digits[] = {"1", "2", "3", "4"};
        for (int i = 0; i < 4; ++i) {
          const float y = 3.5f + 4.3f * float(i);
-         t(c, digits[i], c.accent, 4, y, 5, true);
+         icon_label(c, digits[i], c.accent, 4, y, 5, true);
          icon_polyline(c, {{7.5f, y}, {17, y}}, c.ink);
        }
      }},
@@ -489,7 +486,7 @@ const IconDrawing kPages[] = {
     {"watermark",
      [](C& c, N) {
        std_page(c);
-       t(c, "W", scale_colour(c.accent, 0.5f), 10, 11, 10, true);
+       icon_label(c, "W", scale_colour(c.accent, 0.5f), 10, 11, 10, true);
      }},
     {"pageColor",
      [](C& c, N) {
@@ -505,7 +502,7 @@ const IconDrawing kPages[] = {
     {"pageNumber",
      [](C& c, N) {
        std_page(c);
-       t(c, "#", c.accent, 10, 12, 9, true);
+       icon_label(c, "#", c.accent, 10, 12, 9, true);
      }},
     {"prevChange previousChange",
      [](C& c, N) {
@@ -571,18 +568,18 @@ const IconDrawing kPages[] = {
     {"index markEntry",
      [](C& c, N) {
        std_page(c);
-       t(c, "A", c.accent, 10, 11, 10, true);
+       icon_label(c, "A", c.accent, 10, 11, 10, true);
      }},
     {"markCitation tableOfAuthorities",
      [](C& c, N) {
        std_page(c);
-       t(c, "§", c.accent, 10, 11, 10, true);
+       icon_label(c, "§", c.accent, 10, 11, 10, true);
      }},
     {"documentTemplate",
      [](C& c, N) {
        std_page(c);
        icon_fill_rect(c, c.accent, 6, 6, 12, 7.5f);
-       t(c, "A", c.accent, 10, 12.5f, 8, true);
+       icon_label(c, "A", c.accent, 10, 12.5f, 8, true);
      }},
     {"pageBreak",
      [](C& c, N) {
@@ -592,18 +589,10 @@ const IconDrawing kPages[] = {
      }},
 };
 
-std::vector<IconDrawing> joined() {
-  std::vector<IconDrawing> out;
-  for (std::span<const IconDrawing> family : {std::span<const IconDrawing>(kLetters), std::span<const IconDrawing>(kLines),
-                                              std::span<const IconDrawing>(kPages)})
-    out.insert(out.end(), family.begin(), family.end());
-  return out;
-}
-
 }  // namespace
 
 std::span<const IconDrawing> text_icon_drawings() {
-  static const std::vector<IconDrawing> all = joined();
+  static const std::vector<IconDrawing> all = join_icon_families({kLetters, kLines, kPages});
   return all;
 }
 

@@ -72,6 +72,11 @@ std::vector<std::array<float, 2>> icon_arc_points(float cx, float cy, float rx, 
 // Text centred on (x, y) at `size` units; the semibold face is the plain
 // one set twice, a fraction of a pixel apart.
 void icon_text(IconCanvas& c, std::string_view text, ImU32 colour, bool semibold, float x, float y, float size);
+// The same in the plain face unless `semibold` is set.
+inline void icon_label(IconCanvas& c, std::string_view text, ImU32 colour, float x, float y, float size,
+                       bool semibold = false) {
+  icon_text(c, text, colour, semibold, x, y, size);
+}
 // A sheet with its top-right corner folded by 4 units, in ink.
 void icon_page(IconCanvas& c, float x0, float y0, float x1, float y1);
 // The drop-down triangle of combo-box icons.
@@ -104,6 +109,9 @@ struct IconDrawing {
   std::string_view names;  // one or more names, separated by single spaces
   IconDraw draw;
 };
+
+// The rows of several families, one after the other.
+std::vector<IconDrawing> join_icon_families(std::initializer_list<std::span<const IconDrawing>> families);
 
 // The catalogues, by family.
 std::span<const IconDrawing> text_icon_drawings();         // letters, text lines, pages
