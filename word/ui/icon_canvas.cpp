@@ -108,8 +108,17 @@ void icon_circle(IconCanvas& c, ImU32 colour, float cx, float cy, float r) { ico
 
 void icon_disc(IconCanvas& c, ImU32 colour, float cx, float cy, float r) { icon_ellipse(c, colour, cx, cy, r, r, true); }
 
+float icon_font_size(Painter& painter, std::string_view text, float pixels) {
+  // A painter's text sizes are in the units of its interface font, which
+  // the window may have loaded larger than it shows it: one line of the
+  // text at `pixels` tells how many pixels a unit is.
+  if (!(pixels > 0) || text.empty()) return 0;
+  const float line = painter.sized_text_size(text, pixels).y;
+  return line > 0 ? pixels * pixels / line : pixels;
+}
+
 void icon_text(IconCanvas& c, std::string_view text, ImU32 colour, bool semibold, float x, float y, float size) {
-  const float px = size * c.unit;
+  const float px = icon_font_size(c.painter, text, size * c.unit);
   if (!(px > 0) || text.empty()) return;
   const ImVec2 extent = c.painter.sized_text_size(text, px);
   const ImVec2 p = c.at(x, y);

@@ -80,7 +80,7 @@ void paint_command_icon(Painter& painter, const Rect& rect, std::string_view nam
   char buffer[5];
   const std::string_view t = fallback_letter(name, buffer);
   if (t.empty()) return;
-  const float size = 0.45f * h;
+  const float size = icon_font_size(painter, t, 0.45f * h);
   const ImVec2 extent = painter.sized_text_size(t, size);
   painter.sized_text({(rect.min.x + rect.max.x - extent.x) / 2, (rect.min.y + rect.max.y - extent.y) / 2}, t, accent,
                      size);

@@ -69,6 +69,8 @@ void icon_ellipse(IconCanvas& c, ImU32 colour, float cx, float cy, float rx, flo
 // both ends included.
 std::vector<std::array<float, 2>> icon_arc_points(float cx, float cy, float rx, float ry, float from, float to,
                                                   int steps);
+// The size to ask of the painter for text `pixels` high on the screen.
+float icon_font_size(Painter& painter, std::string_view text, float pixels);
 // Text centred on (x, y) at `size` units; the semibold face is the plain
 // one set twice, a fraction of a pixel apart.
 void icon_text(IconCanvas& c, std::string_view text, ImU32 colour, bool semibold, float x, float y, float size);
