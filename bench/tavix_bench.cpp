@@ -199,6 +199,7 @@
 #include "bench/tavix_bench_doc_edit.h"
 #include "bench/tavix_bench_doc_frame.h"
 #include "bench/doc_dialog.h"
+#include "bench/doc_icons.h"
 #include "bench/tavix_bench_doc_find.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
@@ -230,6 +231,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
     "       tavix-bench doc-frame FILE N\n"
+    "       tavix-bench doc-icons\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
@@ -1332,6 +1334,7 @@ int run(const std::vector<std::string>& argv) {
 #ifdef TAVIX_BENCH_DOC_FRAME
   if (command == "doc-frame") return bench::doc_frame_command(args);
   if (command == "doc-dialog") return bench::doc_dialog_command(args);
+  if (command == "doc-icons") return bench::doc_icons_command(args);
   if (command == "doc-scroll") return bench::doc_scroll_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);

@@ -109,21 +109,21 @@ ribbon::CharFormatView current_format_view(const Application& app) {
   return v;
 }
 
-// The "Aa" menu: the four case changes of the selected text.
-void case_menu(Application& app) {
-  if (ribbon::ribbon_button("Aa", false, translate_ui_text("Maiuscole/minuscole"))) ImGui::OpenPopup("case_menu");
-  if (ImGui::BeginPopup("case_menu")) {
-    // "minuscolo" is shown as written in both languages.
-    const std::string labels[] = {tr("MAIUSCOLO"), "minuscolo", tr("Iniziali Maiuscole"), tr("Come una frase")};
-    for (uint8_t mode = 0; mode < 4; ++mode) {
-      if (ImGui::Selectable(labels[mode].c_str())) {
-        app.change_case(mode);
-        ImGui::CloseCurrentPopup();
-      }
-    }
+// A small button that opens the text menu `draw` below itself.
+void text_menu_button(Application& app, std::string_view symbol, std::string_view tooltip, const char* id,
+                      void (*draw)(Application&)) {
+  if (ribbon::ribbon_button(symbol, false, translate_ui_text(tooltip))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup(id);
+  }
+  if (ImGui::BeginPopup(id)) {
+    draw(app);
     ImGui::EndPopup();
   }
 }
+
+// The "Aa" menu: the four case changes of the selected text.
+void case_menu(Application& app) { text_menu_button(app, "Aa", "Maiuscole/minuscole", "case_menu", draw_case_menu); }
 
 // The two rows of the font group; the actions are applied after drawing,
 // in the order of the controls.

@@ -13,6 +13,7 @@
 #include "src/app/translate.h"
 #include "src/frame_windows/function_wizard.h"
 #include "src/frame_windows/pivot_panel.h"
+#include "src/ribbon/icons.h"
 #include "src/ribbon/kit.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
@@ -671,9 +672,22 @@ void data_tab_groups(Application& app) {
 
 void view_sheet_groups(Application& app) {
   ribbon::ribbon_group(translate_ui_text("Mostra nei fogli"), [&] {
-    command_button(app, "Griglia", "Mostra o nasconde la griglia del foglio", "view.gridlines");
+    // Large buttons with the sheet-grid icon, selected while the active
+    // sheet shows its grid lines, its headings.
+    const Sheet* sheet = app.sheet_selection ? app.document.find_sheet(app.sheet_selection->sheet) : nullptr;
+    const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
+    auto grid_button = [&](std::string_view label, bool selected, std::string_view tooltip, bool headings,
+                           std::string_view command) {
+      const ribbon::IconPainter icon = [headings](paint::Painter& p, const paint::Rect& box, paint::Rgba c) {
+        ribbon::paint_grid_icon(p, box, c, headings);
+      };
+      if (ribbon::ribbon_large_button(tr(label), selected, tr(tooltip), icon, fonts).clicked)
+        app.run_on_sheet(command, JsonValue::object());
+    };
+    grid_button("Griglia", sheet != nullptr && sheet->show_gridlines, "Linee della griglia", false, "view.gridlines");
     ImGui::SameLine();
-    command_button(app, "Intestazioni", "Mostra o nasconde lettere di colonna e numeri di riga", "view.headings");
+    grid_button("Intestazioni", sheet != nullptr && sheet->show_headings, "Lettere delle colonne e numeri delle righe",
+                true, "view.headings");
     ImGui::SameLine();
     popup_button("Blocca riquadri", "Tiene in vista righe e colonne mentre scorri", "freeze_menu", [&] {
       struct Entry {

@@ -227,13 +227,16 @@ void sheet_shape_text_window(Application& app) {
 }
 
 // Under the header of a query sheet, its SQL row; of a source sheet, its
-// source row. A view asked to be scrolled to scrolls into sight.
+// source row. A view asked to be scrolled to scrolls into sight: its header
+// and first rows, through the paper and the page area around it (the paper
+// alone cannot show a block below the window's edge; issue 104).
 static void draw_linked_sheet_row(Application& app, std::size_t index, float width) {
   const doc::WorkbookBlock* block = app.document.blocks[index].sheet();
   if (block == nullptr || block->sheets.empty()) return;
   const doc::SheetView view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
   if (app.scroll_to_sheet && *app.scroll_to_sheet == view.name) {
-    ImGui::SetScrollHereY(0.1f);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (bring_into_view(ImRect(at.x, at.y - 30, at.x + 1, at.y + 120), 8)) app.redraw.request();
     app.scroll_to_sheet.reset();
   }
   if (view.query) {

@@ -605,6 +605,17 @@ void paragraph_menu(Application& app, std::size_t block_index, MenuContents inse
   submenu("Aa  Maiuscole/minuscole", draw_case_menu);
   submenu("¶  Stile", draw_paragraph_style_menu);
   submenu("☰  Paragrafo", draw_paragraph_menu);
+  // The labels' words are translated, their symbols kept.
+  const auto symbol_submenu = [&](std::string_view symbol, std::string_view label, void (*draw)(Application&)) {
+    const std::string text = std::string(symbol) + "  " + std::string(translate_ui_text(label));
+    if (ImGui::BeginMenu(text.c_str())) {
+      draw(app);
+      ImGui::EndMenu();
+    }
+  };
+  symbol_submenu("A↓Z", "Ordina", draw_paragraph_sort_menu);
+  symbol_submenu("↕", "Interlinea", draw_line_spacing_menu);
+  symbol_submenu("▣", "Bordi", draw_paragraph_border_menu);
   ImGui::Separator();
   if (insert_here != nullptr) submenu("+  Inserisci qui", insert_here);
   if (entry("🔍", "Trova e sostituisci…")) open_find(app, true);

@@ -285,6 +285,13 @@ std::vector<RibbonEntry> ribbon_catalogue(std::string_view tab) {
   return out;
 }
 
+std::vector<std::string_view> ribbon_catalogue_tabs() {
+  std::vector<std::string_view> out;
+  for (const Row& row : kCatalogue)
+    if (std::find(out.begin(), out.end(), row.tab) == out.end()) out.push_back(row.tab);
+  return out;
+}
+
 std::vector<std::pair<std::string_view, std::string_view>> flatten_ribbon_catalogue(std::string_view tab) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
   for (const RibbonEntry& e : ribbon_catalogue(tab))

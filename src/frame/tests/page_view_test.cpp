@@ -15,6 +15,7 @@
 #include "src/app/translate.h"
 #include "src/oggetti/figures.h"
 #include "src/paint/recording_painter.h"
+#include "src/frame_windows/pivot_panel.h"
 
 namespace tavix {
 namespace {
@@ -424,6 +425,80 @@ TEST(FigureMenu, ActsOnlyWhileTheBlockIsStillTheFigure) {
   EXPECT_EQ(app.current_block, 0u);
   EXPECT_TRUE(delete_figure(app, 0, a.id));
   EXPECT_EQ(app.document.blocks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Issue 104: a new pivot table's sheet stayed out of sight, the grid on the
+// data. Its block's tab and grid are drawn where the window shows them, the
+// first cell of the report active, and the status names the report.
+class PivotFrameTest : public PageFrameTest {
+ protected:
+  void SetUp() override {
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Vendite")));
+    doc::WorkbookBlock block;
+    block.title = "Dati";
+    block.sheets.push_back(doc::SheetView{"Vendite", 24, 3, {}, std::nullopt});
+    app.document = doc::CompositeDocument::from_workbook(
+        {doc::DocBlock::paragraph("Vendite dell'anno"), doc::DocBlock{std::move(block)}, doc::DocBlock::paragraph("")},
+        std::move(wb));
+    const char* rows[][3] = {{"Zona", "Mese", "Importo"}, {"Nord", "gen", "10"}, {"Sud", "feb", "5"},
+                             {"Nord", "mar", "2"},        {"Centro", "apr", "4"}, {"Sud", "mag", "1"}};
+    for (uint32_t r = 0; r < 6; ++r)
+      for (uint32_t c = 0; c < 3; ++c) ASSERT_TRUE(app.document.set_cell("Vendite", r, c, rows[r][c]));
+    app.undo_stack.clear();
+    app.current_block = 1;
+    app.sheet_selection = ActiveSelection{"Vendite", 1, 0, 1, 0};
+    app.sheet_active = true;
+    settle();
+  }
+  // The visible part of the window's page area that the rectangle lies in.
+  static bool shown(const paint::Rect& r) {
+    ImGuiWindow* central = ImGui::FindWindowByName("central");
+    if (central == nullptr) return false;
+    const ImRect view = central->InnerClipRect;
+    return r.left >= view.Min.x && r.right <= view.Max.x && r.top >= view.Min.y && r.bottom <= view.Max.y;
+  }
+};
+
+TEST_F(PivotFrameTest, TheNewPivotSheetIsShownWithItsTab) {
+  for (FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+    SCOPED_TRACE(lang == FormulaLang::En ? "en" : "it");
+    set_ui_language(lang);
+    app.formula_lang = lang;
+    app.current_block = 1;
+    app.sheet_selection = ActiveSelection{"Vendite", 1, 0, 1, 0};
+    app.sheet_active = true;
+    const auto dialog = pivot_dialog_for(app);
+    ASSERT_TRUE(dialog);
+    const auto made = insert_pivot_block(app, dialog->layout);
+    ASSERT_TRUE(made) << made.error();
+    settle();
+    ASSERT_TRUE(app.sheet_selection);
+    EXPECT_EQ(app.sheet_selection->sheet, *made);
+    // The grid drew the report's first cell, in the part of the page in view.
+    ASSERT_TRUE(app.active_cell_rect);
+    EXPECT_TRUE(shown(*app.active_cell_rect));
+    const doc::WorkbookBlock* block = app.document.blocks[app.current_block].sheet();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->sheets.size(), 1u);
+    EXPECT_EQ(block->sheets[0].name, *made);
+    if (lang == FormulaLang::It) {
+      EXPECT_EQ(*made, "Pivot1");
+      EXPECT_EQ(block->title, "Tabella pivot 1");
+      EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Zona» nel foglio Pivot1.");
+    } else {
+      EXPECT_EQ(*made, "Pivot2");
+      EXPECT_EQ(block->title, "PivotTable 2");
+      EXPECT_EQ(app.status_text, "PivotTable “Sum of Importo by Zona” in sheet Pivot2.");
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "src/textpage/text_actions.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,68 @@ TEST_F(MenuFrame, EachMenuHasItsButtonsInOrderAndAClickActs) {
   ASSERT_EQ(sort.size(), 2u);
   click(draw_paragraph_sort_menu, sort[0]);
   EXPECT_EQ(texts(app), (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Issue 104: the paragraphs' sort, line-spacing and border menus are
+// submenus of the text's context menu.
+TEST_F(MenuFrame, TheContextMenuReachesTheParagraphMenus) {
+  const auto menu = [](Application& a) { paragraph_menu(a, 0, nullptr); };
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  struct Case {
+    const char* entry;  // the submenu's label
+    const char* item;   // the entry clicked in it, if any
+    std::function<bool(const Application&)> holds;
+  };
+  // Each submenu opens from its row; the line spacing's "3,0" is clicked
+  // through (the menus' own buttons are tried above).
+  const Case cases[] = {
+      {"\u2195  Interlinea", "3,0", [](const Application& a) { return para(a, 0).line == 2.6f; }},
+      {"\u25A3  Bordi", nullptr, nullptr},
+      {"A\u2193Z  Ordina", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    app = with_paragraphs({"a", "b"}, 0, 0, 1);
+    frame(menu);
+    // The submenu's row, found by its identifier down the menu.
+    ImGuiWindow* w = ImGui::FindWindowByName("menu");
+    ASSERT_NE(w, nullptr);
+    const ImGuiID entry = w->GetID(c.entry);
+    std::optional<float> row;
+    for (float y = 1; y < 700 && !row; y += 1) {
+      ImGui::GetIO().MousePos = ImVec2(100, y);
+      frame(menu);
+      if (g.HoveredId == entry) row = y;
+    }
+    ASSERT_TRUE(row);
+    // The submenu a row passed over on the way may still be open for a
+    // frame or two.
+    for (int i = 0; i < 10 && (g.OpenPopupStack.Size != 1 || g.OpenPopupStack[0].PopupId != entry); ++i) frame(menu);
+    // An opened submenu takes a few frames to size itself and settle.
+    for (int i = 0; i < 4; ++i) frame(menu);
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    ASSERT_EQ(g.OpenPopupStack[0].PopupId, entry);
+    ImGuiWindow* sub = g.OpenPopupStack[0].Window;
+    ASSERT_NE(sub, nullptr);
+    if (c.item == nullptr) continue;
+    // Its entry, found the same way inside the open submenu.
+    const ImGuiID item = sub->GetID(c.item);
+    std::optional<ImVec2> at;
+    for (float y = sub->Pos.y + 1; y < sub->Pos.y + sub->Size.y && !at; y += 1) {
+      ImGui::GetIO().MousePos = ImVec2(sub->Pos.x + 30, y);
+      frame(menu);
+      if (g.HoveredId == item) at = ImGui::GetIO().MousePos;
+    }
+    ASSERT_TRUE(at);
+    test::click(*at, [&] { frame(menu); });
+    EXPECT_TRUE(c.holds(app));
+  }
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ struct RibbonEntry {
 // The entries of the tab named exactly `tab` ("Home", ..., "Table Layout"),
 // in slot order; empty for any other name ("File", "home", a translation).
 std::vector<RibbonEntry> ribbon_catalogue(std::string_view tab);
+// The tabs the catalogue has entries for, in the catalogue's order.
+std::vector<std::string_view> ribbon_catalogue_tabs();
 
 // The (label, command id) pairs key tips look entries up in: a dialog entry
 // gives "ui.dialog", a tab entry "ui.tab".

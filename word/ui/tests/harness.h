@@ -2,6 +2,7 @@
 // drawn and textures that only count their bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,7 +32,16 @@ struct RecordingPainter : Painter {
   void fill_rect(const Rect& r, ImU32 c, float) override { calls.push_back({"fill", r, c, nullptr, {}}); }
   void stroke_rect(const Rect& r, ImU32 c, float, float) override { calls.push_back({"stroke", r, c, nullptr, {}}); }
   void line(ImVec2 a, ImVec2 b, ImU32 c, float) override { calls.push_back({"line", {a, b}, c, nullptr, {}}); }
-  void fill_polygon(std::span<const ImVec2>, ImU32 c) override { calls.push_back({"polygon", {}, c, nullptr, {}}); }
+  // A polygon is recorded by its bounding box.
+  void fill_polygon(std::span<const ImVec2> pts, ImU32 c) override {
+    Rect box{};
+    if (!pts.empty()) box = {pts[0], pts[0]};
+    for (const ImVec2& p : pts) {
+      box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+      box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    calls.push_back({"polygon", box, c, nullptr, {}});
+  }
   void image(const Rect& r, ImTextureID t) override { calls.push_back({"image", r, 0, t, {}}); }
   void text(ImVec2 at, std::string_view t, ImU32 c) override {
     calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips});

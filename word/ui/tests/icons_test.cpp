@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "word/ui/detail/icons.h"
 #include "word/ui/tests/harness.h"
 
@@ -16,7 +20,8 @@ TEST(CommandIcons, FallbackBoxAndLetter) {
     std::string_view name, letter;
   };
   const Case cases[] = {{"Bold", "B"},       {"line", "L"},   {"shape.nothing", "S"},
-                        {"éclair", "é"},     {"zz", "Z"},     {"", ""}};
+                        {"éclair", "é"},     {"zz", "Z"},     {"", ""},
+                        {"rectangle", "R"},  {"shape.", "S"}, {"zoomin", "Z"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingPainter p;
@@ -32,19 +37,193 @@ TEST(CommandIcons, FallbackBoxAndLetter) {
   }
 }
 
-TEST(CommandIcons, DrawnInTheCentredSquare) {
-  for (std::string_view name : {"bold", "alignLeft", "paste", "table", "undo", "zoomOut"}) {
+// The names of the painter's catalogue, by family.
+const std::vector<std::string_view>& catalogue_names() {
+  static const std::vector<std::string_view> names = {
+     "bold", "italic", "underline", "strike", "case", "grow", "shrink", "clear", "fonts", "symbol", "pilcrow",
+     "equation", "formula", "subscript", "superscript", "fontcolor", "textFill", "textOutline", "enclose", "effects",
+     "wordArt", "charborder", "phonetic", "language", "translate", "hyphenation", "replace", "endnote", "footnote",
+     "nextFootnote", "citation", "wordCount", "styles", "stylesPane", "transform", "inkToMath", "readAloud",
+     "textDirection", "sort", "help", "editor", "spelling", "dropCap", "preview", "textBox", "thesaurus", "rules",
+     "mergeField", "matchFields", "addressBlock", "greetingLine", "highlightFields", "numbering", "multilevel",
+     "lineNumbers", "alignLeft", "alignCenter", "alignRight", "draft", "justify", "columns", "bullets", "outline",
+     "indent", "outdent", "demote", "promote", "lineSpacing", "paraSpacing", "indentLeft", "spaceAfter",
+     "spaceBefore", "indentRight", "textLtr", "textRtl", "outlineUp", "outlineDown", "outlineTop", "outlineBody",
+     "outlineDemote", "outlinePromote", "addText", "position", "wrapText", "shading", "borders", "toc", "file",
+     "size", "header", "footer", "breaks", "finish", "markup", "reviewingPane", "accept", "reject", "export",
+     "margins", "compare", "combine", "onePage", "vertical", "crossRef", "docPrefs", "coverPage", "blankPage",
+     "watermark", "pageColor", "showNotes", "pageNumber", "prevChange", "nextChange", "sideToSide", "multiplePages",
+     "pageBorders", "orientation", "checkErrors", "printLayout", "trackChanges", "closeOutline", "pageWidth",
+     "tableOfFigures", "recover", "index", "markEntry", "markCitation", "tableOfAuthorities", "documentTemplate",
+     "pageBreak", "table", "drawTable", "chartData", "insertAbove", "insertBelow", "insertLeft", "insertRight",
+     "deleteTable", "cellMargins", "selectTable", "splitCells", "splitTable", "split", "merge", "autofit",
+     "colWidth", "rowHeight", "distributeRows", "distributeCols", "repeatHeader", "gridlines", "labels",
+     "quickParts", "addins", "ruler", "cellAlign", "alignText", "navPane", "showComments", "interfaceTheme",
+     "arrangeAll", "sideBySide", "syncScroll", "switchWindows", "newWindow", "fullScreen", "screenshot", "textPane",
+     "readMode", "immersive", "webLayout", "darkMode", "zoom", "zoomIn", "zoomOut", "zoom100", "focus",
+     "selectionPane", "toText", "ccRepeat", "ccGallery", "ccComboBox", "ccDropDown", "ccCheckBox", "ccDate",
+     "ccPicture", "ccRichText", "ccPlainText", "designMode", "dateTime", "shape.line", "shape.star", "shape.arrow",
+     "shape.heart", "shape.ellipse", "shape.diamond", "shape.triangle", "shape.rectangle", "shape.roundedRectangle",
+     "shape.straightConnector", "shape.elbowConnector", "shape.curvedConnector", "shape.straightArrowConnector",
+     "shape.elbowArrowConnector", "shape.curvedArrowConnector", "pen", "pencil", "addPen", "eraser", "lasso", "crop",
+     "hideInk", "inkToShape", "draw", "borderPainter", "highlight", "painter", "thickness", "signature", "canvas",
+     "replay", "replayPlay", "replayPause", "replayRewind", "replayForward", "picture", "onlinePicture", "icons",
+     "chart", "video", "shapes", "smartArt", "addShape", "smartArtColors", "models3d", "caption", "altText",
+     "changeChartType", "chartTitle", "dataLabels", "legend", "effectsDesign", "shapeEffects", "resetGraphic",
+     "group", "align", "rotate", "bringForward", "sendBackward", "object", "themes", "colors", "comment",
+     "newComment", "addNote", "deleteComment", "prevComment", "nextComment", "resolve", "protect", "restrict",
+     "blockAuthors", "accessibility", "mailMerge", "recipients", "editRecipients", "envelope", "next", "last",
+     "first", "previous", "chevronUp", "chevronDown", "chevronLeft", "chevronRight", "chevronDoubleRight",
+     "dropdown", "launcher", "fontdialog", "mediaPlay", "mediaStop", "mediaPrev", "mediaNext", "mediaPause",
+     "outlineExpand", "outlineCollapse", "plus", "minus", "close", "check", "more", "setDefault", "undo", "redo",
+     "save", "saveAs", "open", "folder", "homeFolder", "print", "share", "copy", "cut", "paste", "find", "search",
+     "researcher", "options", "info", "properties", "user", "discord", "link", "unlinkCitations", "bookmark",
+     "sources", "bibliography", "pastCitation", "textBoxLink", "textBoxUnlink", "dictate", "pin", "update",
+     "updateTable", "select", "macros"};
+  return names;
+}
+
+TEST(CommandIcons, EveryCatalogueNameIsDrawnInTheCentredSquare) {
+  for (std::string_view name : catalogue_names()) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(has_command_icon(name));
     RecordingPainter p;
     paint_command_icon(p, {{0, 0}, {40, 20}}, name, kInk, kAccent);
     ASSERT_FALSE(p.calls.empty());
+    // Paths stay on the 20-unit square (the fallback's box would not: it
+    // spans the whole rectangle); a stroke's corner joins reach half its
+    // width (0.625 units) past the path.
     for (const auto& c : p.calls) {
       if (c.kind == "text") continue;  // measured by the recorder, not the icon
-      if (c.kind == "polygon") continue;
-      EXPECT_GE(std::min(c.rect.min.x, c.rect.max.x), 10.f - 0.01f);
-      EXPECT_LE(std::max(c.rect.min.x, c.rect.max.x), 30.f + 0.01f);
+      EXPECT_GE(std::min(c.rect.min.x, c.rect.max.x), 10.f - 0.63f);
+      EXPECT_LE(std::max(c.rect.min.x, c.rect.max.x), 30.f + 0.63f);
+      EXPECT_GE(std::min(c.rect.min.y, c.rect.max.y), 0.f - 0.63f);
+      EXPECT_LE(std::max(c.rect.min.y, c.rect.max.y), 20.f + 0.63f);
     }
+  }
+}
+
+// Issue 104: most of the editor's ribbon showed a letter in a frame.
+TEST(CommandIcons, EveryNameTheEditorShowsHasADrawing) {
+  const std::vector<std::string> used = editor_icon_names();
+  EXPECT_GT(used.size(), 200u);
+  for (const std::string& name : used) EXPECT_TRUE(has_command_icon(name)) << name;
+  for (std::string_view name : {"paste", "fontcolor", "replayRewind", "textPane", "insertRowAbove", "save"})
+    EXPECT_NE(std::find(used.begin(), used.end(), name), used.end()) << name;
+}
+
+std::vector<std::string> drawing_of(std::string_view name, ImU32 accent = kAccent) {
+  RecordingPainter p;
+  paint_command_icon(p, {{0, 0}, {20, 20}}, name, kInk, accent);
+  std::vector<std::string> out;
+  for (const auto& c : p.calls)
+    out.push_back(c.kind + " " + std::to_string(c.rect.min.x) + "," + std::to_string(c.rect.min.y) + " " +
+                  std::to_string(c.rect.max.x) + "," + std::to_string(c.rect.max.y) + " " + std::to_string(c.colour) +
+                  " " + c.text);
+  return out;
+}
+
+TEST(CommandIcons, NamesOfOneRowShareItsDrawing) {
+  const std::vector<std::vector<std::string_view>> groups = {
+      {"editor", "spelling"},
+      {"language", "translate"},
+      {"draft", "justify"},
+      {"splitCells", "splitTable"},
+      {"autofit", "colWidth", "rowHeight", "distributeRows", "distributeCols"},
+      {"sideBySide", "syncScroll", "switchWindows"},
+      {"zoom", "zoomIn"},
+      {"info", "properties"},
+      {"update", "updateTable"},
+      {"sources", "bibliography"},
+      {"mailMerge", "recipients", "editRecipients"},
+      {"next", "last"},
+      {"first", "previous"},
+      {"index", "markEntry"},
+      {"markCitation", "tableOfAuthorities"},
+      {"protect", "restrict", "blockAuthors"},
+      {"indentLeft", "spaceBefore", "spaceAfter"},
+      {"rules", "mergeField", "matchFields", "addressBlock", "greetingLine", "highlightFields"},
+      // The ribbon's own command names beside the catalogue's.
+      {"strike", "strikethrough"},
+      {"painter", "formatPainter"},
+      {"insertAbove", "insertRowAbove"},
+      {"prevComment", "previousComment"},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(std::string(group[0]));
+    const std::vector<std::string> first = drawing_of(group[0]);
+    ASSERT_FALSE(first.empty());
+    for (std::string_view other : group) EXPECT_EQ(drawing_of(other), first) << other;
+  }
+}
+
+TEST(CommandIcons, VariantsDifferInTheirOneDetail) {
+  // Two drawings that differ in the colour of some items only.
+  auto same_but_colour = [](std::string_view a, std::string_view b) {
+    std::vector<std::string> x = drawing_of(a), y = drawing_of(b);
+    if (x.size() != y.size() || x == y) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (x[i].substr(0, x[i].rfind(' ', x[i].size() - 2)) != y[i].substr(0, y[i].rfind(' ', y[i].size() - 2)))
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(same_but_colour("check", "setDefault"));
+  EXPECT_TRUE(same_but_colour("chevronRight", "next"));
+  EXPECT_TRUE(same_but_colour("rotate", "update"));
+  EXPECT_TRUE(same_but_colour("pen", "pencil"));
+
+  // The disc of indentRight at the right, of the others at the left.
+  auto disc_x = [](std::string_view name) {
+    RecordingPainter p;
+    paint_command_icon(p, {{0, 0}, {20, 20}}, name, kInk, kAccent);
+    for (const auto& c : p.calls)
+      if (c.kind == "polygon" && c.colour == kAccent) return (c.rect.min.x + c.rect.max.x) / 2;
+    return -1.f;
+  };
+  EXPECT_NEAR(disc_x("indentRight"), 15, 0.01);
+  EXPECT_NEAR(disc_x("indentLeft"), 5, 0.01);
+
+  // textBoxUnlink is textBoxLink and one stroke more; outlineCollapse the
+  // expanding disc without its vertical bar.
+  std::vector<std::string> link = drawing_of("textBoxLink"), unlink = drawing_of("textBoxUnlink");
+  ASSERT_EQ(unlink.size(), link.size() + 1);
+  EXPECT_TRUE(std::equal(link.begin(), link.end(), unlink.begin()));
+  EXPECT_EQ(drawing_of("outlineExpand").size(), drawing_of("outlineCollapse").size() + 1);
+}
+
+TEST(CommandIcons, ShapeNamesAreLookedUpFirstAndOnlyWhole) {
+  for (std::string_view name : {"shape.line", "shape.heart", "shape.curvedArrowConnector", "shape.roundedRectangle"})
+    EXPECT_TRUE(has_command_icon(name)) << name;
+  for (std::string_view name : {"line", "heart", "shape.Line", "shape.line ", "shapes.line"})
+    EXPECT_FALSE(has_command_icon(name)) << name;
+  // The closed shapes are filled at a quarter of the accent.
+  RecordingPainter p;
+  paint_command_icon(p, {{0, 0}, {20, 20}}, "shape.triangle", kInk, kAccent);
+  ASSERT_GE(p.calls.size(), 2u);
+  EXPECT_EQ(p.calls[0].kind, "polygon");
+  EXPECT_EQ(p.calls[0].colour, scale_colour(kAccent, 0.25f));
+}
+
+TEST(CommandIcons, OnlinePictureIsThePictureAtFourFifthsWithABadge) {
+  RecordingPainter whole, small;
+  paint_command_icon(whole, {{0, 0}, {20, 20}}, "onlinePicture", kInk, kAccent);
+  paint_command_icon(small, {{0, 0}, {16, 16}}, "picture", kInk, kAccent);
+  ASSERT_GT(whole.calls.size(), small.calls.size());
+  for (std::size_t i = 0; i < small.calls.size(); ++i) {
+    EXPECT_EQ(whole.calls[i].kind, small.calls[i].kind);
+    EXPECT_FLOAT_EQ(whole.calls[i].rect.max.x, small.calls[i].rect.max.x);
+  }
+}
+
+TEST(CommandIcons, StrokesScaleWithTheRectangle) {
+  // A 40-pixel square doubles every coordinate of the 20-pixel drawing.
+  RecordingPainter one, two;
+  paint_command_icon(one, {{0, 0}, {20, 20}}, "table", kInk, kAccent);
+  paint_command_icon(two, {{0, 0}, {40, 40}}, "table", kInk, kAccent);
+  ASSERT_EQ(one.calls.size(), two.calls.size());
+  for (std::size_t i = 0; i < one.calls.size(); ++i) {
+    EXPECT_FLOAT_EQ(two.calls[i].rect.min.x, 2 * one.calls[i].rect.min.x);
+    EXPECT_FLOAT_EQ(two.calls[i].rect.max.y, 2 * one.calls[i].rect.max.y);
   }
 }
 

@@ -1,0 +1,94 @@
+// The View tab's sheet groups in a frame without a display: "Griglia" and
+// "Intestazioni" are large buttons with the sheet-grid icon, selected while
+// the active sheet shows grid lines and headings, and a click switches them.
+#include "src/frame_windows/data_windows.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <utility>
+
+#include "src/app/tests/quiet_app.h"
+#include "src/app/translate.h"
+#include "src/shell/tests/headless_ui.h"
+
+namespace tavix {
+namespace {
+
+class ViewGroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_ui_language(FormulaLang::It);
+    ASSERT_TRUE(app.document.add_sheets(0, "T", {"Foglio1"}, 6, 4));
+    app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+    app.sheet_active = true;
+    app.current_block = 0;
+  }
+  void frame(ImVec2 at, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = down;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
+      ImGui::SetNextWindowSize(ImVec2(900, 200), ImGuiCond_Always);
+      ImGui::Begin("view_tab", nullptr, ImGuiWindowFlags_NoDecoration);
+      view_sheet_groups(app);
+      ImGui::End();
+    });
+  }
+  // The horizontal extent of the large button `label` along the row at `y`.
+  std::optional<std::pair<float, float>> span_of(const char* label, float y) {
+    ImGuiWindow* w = ImGui::FindWindowByName("view_tab");
+    if (w == nullptr) return std::nullopt;
+    const ImGuiID id = ImHashStr("large", 0, ImHashStr(label, 0, w->ID));
+    std::optional<std::pair<float, float>> out;
+    for (float x = w->Pos.x; x < w->Pos.x + w->Size.x; x += 1) {
+      frame(ImVec2(x, y), false);
+      if (ImGui::GetCurrentContext()->HoveredId != id) continue;
+      if (!out) out = std::pair{x, x};
+      out->second = x;
+    }
+    return out;
+  }
+  void click(ImVec2 at) {
+    frame(at, false);
+    frame(at, true);
+    frame(at, false);
+  }
+  const Sheet& sheet() { return *app.document.find_sheet("Foglio1"); }
+
+  test::HeadlessUi ui{1000, 400};
+  Application app = test::quiet_app();
+};
+
+TEST_F(ViewGroupsTest, GridAndHeadingsAreLargeButtonsThatSwitchTheSheet) {
+  frame(ImVec2(0, 0), false);
+  const float y = 10 + ImGui::GetStyle().WindowPadding.y + 20;
+  const auto grid = span_of("Griglia", y);
+  const auto headings = span_of("Intestazioni", y);
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(headings);
+  // At least the large button's 52 points, side by side.
+  EXPECT_GE(grid->second - grid->first + 1, 52.f);
+  EXPECT_GE(headings->second - headings->first + 1, 52.f);
+  EXPECT_GT(headings->first, grid->second);
+  // The button is 58 high: hovered at its middle, not 70 below its top.
+  ImGuiWindow* w = ImGui::FindWindowByName("view_tab");
+  const ImGuiID grid_id = ImHashStr("large", 0, ImHashStr("Griglia", 0, w->ID));
+  frame(ImVec2(grid->first + 10, y + 60), false);
+  EXPECT_NE(ImGui::GetCurrentContext()->HoveredId, grid_id);
+
+  ASSERT_TRUE(sheet().show_gridlines);
+  click(ImVec2((grid->first + grid->second) / 2, y));
+  EXPECT_FALSE(sheet().show_gridlines);
+  EXPECT_TRUE(sheet().show_headings);
+  click(ImVec2((headings->first + headings->second) / 2, y));
+  EXPECT_FALSE(sheet().show_headings);
+  click(ImVec2((grid->first + grid->second) / 2, y));
+  EXPECT_TRUE(sheet().show_gridlines);
+}
+
+}  // namespace
+}  // namespace tavix
