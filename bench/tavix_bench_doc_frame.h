@@ -25,4 +25,7 @@ int doc_frame_command(const std::vector<std::string>& args);
 //  "rest_renders" (renders of the frames at rest)}
 int doc_scroll_command(const std::vector<std::string>& args);
 
+// tavix-bench doc-ui IN SCRIPT [OUT] (bench/doc_ui.cpp).
+int doc_ui_command(const std::vector<std::string>& args);
+
 }  // namespace tavix::bench

@@ -1,4 +1,5 @@
 #include "word/ui/dialogs_view.h"
+#include "word/ui/detail/find_dialog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -409,6 +410,10 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   if (!editor.dialog) return;
   EditorDialog& d = *editor.dialog;
+  if (d.kind == "find") {
+    draw_find_dialog(ui, editor, screen);
+    return;
+  }
   const std::string name = d.name();
   const std::vector<std::string> fields = editable_fields(d);
   std::vector<std::string> other;

@@ -45,6 +45,17 @@ std::expected<PrintPages, SessionError> resolve_print_pages(const JsonValue& arg
 // "paper": none (the document's own sizes), or a paper of the table.
 std::expected<std::optional<PaperSize>, SessionError> parse_paper_option(const JsonValue& args);
 
+// The pages the print arguments choose ("pages", "range", "parity",
+// "copies", "collate", "paper", "markup") painted into one PDF, and how
+// many pages it holds.
+struct PrintedPdf {
+  std::string bytes;
+  std::uint64_t pages = 0;
+  std::uint64_t chosen = 0;
+  std::uint32_t copies = 1;
+};
+std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args);
+
 // The path with ".pdf" added unless it ends so (ASCII case ignored).
 std::string pdf_path(std::string_view path);
 
