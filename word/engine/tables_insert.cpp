@@ -42,8 +42,8 @@ std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInser
   } else if (table.props.style && !s.document.styles->get(*table.props.style)) {
     // A document that never used the grid style gets its built-in
     // definition, so the new table's borders show and are saved.
-    if (const Style* builtin = builtin_style_sheet().get(*table.props.style))
-      s.document.styles.mut().insert_or_replace(*builtin);
+    const StyleSheet builtin = builtin_style_sheet();
+    if (const Style* grid = builtin.get(*table.props.style)) s.document.styles.mut().insert_or_replace(*grid);
   }
   if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
     if (s.document.styles->resolved_para_props(*p->props, nullptr).bidi) table.props.bidi_visual = true;

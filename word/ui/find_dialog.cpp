@@ -157,7 +157,7 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     ui.cursor = {panel.max.x - 16 - 2 * 100, panel.max.y - 40};
     const bool go = dialog_button(ui, "find:go", tr("Go To"), true) || enter;
     ui.space(8);
-    const bool close = dialog_button(ui, "find:close", tr("Close"), false) || ui.input.escape;
+    const bool close = dialog_button(ui, "find:close", tr("Cancel"), false) || ui.input.escape;
     if (go) {
       const std::string target = text_of(d.state, "target");
       JsonValue args = JsonValue::object();
@@ -197,7 +197,7 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   find_next = dialog_button(ui, "find:next", tr("Find Next"), true) || enter;
   ui.space(6);
-  const bool close = dialog_button(ui, "find:close", tr("Close"), false) || ui.input.escape;
+  const bool close = dialog_button(ui, "find:close", tr("Cancel"), false) || ui.input.escape;
   if (replace_one) {
     const CommandAnswer r = editor.run_command("edit.replace", find_arguments(d.state, true));
     if (r && member(*r, "remaining").is_number() && member(*r, "remaining").get<std::uint64_t>() == 0)

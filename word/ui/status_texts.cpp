@@ -31,6 +31,8 @@ std::string status_text(std::string_view text) {
   rest = text;
   if (take_prefix(rest, "Added ")) return tr_fill(tr("Added {name}"), {{"name", rest}});
   if (take_prefix(rest, "Removed ")) return tr_fill(tr("Removed {name}"), {{"name", rest}});
+  // In English the engine's own words are shown.
+  if (&current_language() == &english()) return std::string(text);
   // A failure: its kind, then the reason when the catalogue knows it.
   for (auto [prefix, kind] : {std::pair{"bad parameters: ", "This command can't run with these values."},
                               std::pair{"not available: ", "This command isn't available now."},

@@ -15,6 +15,8 @@
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/tests/fakes.h"
+#include "word/ui/mini_toolbar.h"
+#include "word/ui/ribbon_view.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/window_frame.h"
 
@@ -467,6 +469,68 @@ TEST_F(WindowFixture, AutoSaveTurnsOnOnlyForAFileSavedHereInAKeptFormat) {
                             std::pair{"a.doc", false}, std::pair{".docx", false}, std::pair{"dir.docx/a", false}})
     EXPECT_EQ(autosave_keeps_format(path), kept) << path;
   std::filesystem::remove_all(dir);
+}
+
+
+// ---------------------------------------------------------------- the Home and Insert tabs
+
+TEST_F(WindowFixture, TheTableGridInsertsTheTablePickedWithItsGridStyleDefined) {
+  open("testo");
+  // A document that never had the grid style, as many files do.
+  session().document.styles.mut().styles.erase(
+      std::remove_if(session().document.styles.mut().styles.begin(), session().document.styles.mut().styles.end(),
+                     [](const Style& s) { return s.id == "TableGrid"; }),
+      session().document.styles.mut().styles.end());
+  ASSERT_FALSE(session().document.styles->get("TableGrid"));
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Insert"}}));
+  click_text("Table");
+  frame();
+  auto caption = last_text_at("Insert Table");
+  ASSERT_TRUE(caption);
+  // Four columns and three rows: the pointer on the cell at column 4, row 3.
+  const ImVec2 grid{caption->x, caption->y + 22};
+  const ImVec2 cell{grid.x + 3.5f * kTableGridCell, grid.y + 2.5f * kTableGridCell};
+  WindowInput hover;
+  hover.pointer = cell;
+  frame(hover);
+  EXPECT_TRUE(last_text_at("Table 4x3"));
+  WindowInput down = hover, up = hover;
+  down.press = true;
+  up.release = true;
+  frame(down);
+  frame(up);
+  const Table* table = nullptr;
+  for (const auto& b : session().document.body)
+    if (b->table()) table = b->table();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->rows.size(), 3u);
+  EXPECT_EQ(table->rows[0].cells.size(), 4u);
+  ASSERT_TRUE(session().document.styles->get("TableGrid"));
+  EXPECT_TRUE(editor->chrome.open_menu.empty());
+  // The picks of the grid, its edges included.
+  const Rect g{{100, 100}, {100 + 10 * kTableGridCell, 100 + 8 * kTableGridCell}};
+  struct Case {
+    ImVec2 at;
+    std::uint32_t rows, columns;
+  };
+  for (const Case& c : {Case{{101, 101}, 1, 1}, Case{{100 + 10 * kTableGridCell - 1, 100 + 8 * kTableGridCell - 1}, 8, 10},
+                        Case{{99, 150}, 0, 0}, Case{{100 + 10 * kTableGridCell + 1, 101}, 0, 0}}) {
+    const TableGridPick p = table_grid_pick(g, c.at);
+    EXPECT_EQ(p.rows, c.rows);
+    EXPECT_EQ(p.columns, c.columns);
+  }
+}
+
+TEST_F(WindowFixture, TheHomeTabShowsTheFontAndSizeBoxesWithTheItalianDecimalComma) {
+  open("testo");
+  frame();
+  const JsonValue state = *editor->run_command("format.state");
+  const std::string size = size_text(state["size"].get<double>());
+  EXPECT_TRUE(text_at(size)) << size;
+  set_current_language(italian());
+  EXPECT_EQ(size_text(10.5), "10,5");
+  set_current_language(english());
+  EXPECT_EQ(size_text(10.5), "10.5");
 }
 
 // ---------------------------------------------------------------- the status line in Italian
