@@ -14,7 +14,7 @@
 
 #include "bench/null_canvas_host.h"
 #include "bench/tavix_bench_doc_edit.h"
-#include "word/ui/window_frame.h"
+#include "word/ui/detail/window_frame.h"
 
 namespace tavix::bench {
 

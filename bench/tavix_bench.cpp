@@ -231,7 +231,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
-    "       tavix-bench doc-frame FILE N\n"
+    "       tavix-bench doc-frame FILE N [--pane NAME]\n"
     "       tavix-bench doc-ui IN SCRIPT [OUT]\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"

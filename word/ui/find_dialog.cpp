@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "word/engine/detail/find.h"
 #include "word/engine/session.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/text_util.h"

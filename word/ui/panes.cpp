@@ -2,10 +2,10 @@
 #include "word/ui/detail/panes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "common/text/utf8.h"
-#include "word/engine/detail/find.h"
 #include "word/engine/params.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/review_balloons.h"
@@ -53,7 +53,12 @@ const JsonValue& cached(Editor& editor, std::string_view pane, std::string_view 
   const Session& s = *editor.session;
   const std::string key = std::string(command) + args.dump();
   PanesState::Cached& c = st.cache[std::string(pane)];
-  if (c.change != s.change_counter || c.generation != s.generation || c.key != key) {
+  // While the user types, the lists follow at most twice a second, so a
+  // long document's headings are not gathered at every key.
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const bool stale = c.change != s.change_counter && now - c.read_at >= 0.5;
+  if (stale || c.generation != s.generation || c.key != key) {
+    c.read_at = now;
     auto r = editor.session->execute(command, args);
     c.value = r ? std::move(*r) : JsonValue::array();
     c.change = editor.session->change_counter;
@@ -422,6 +427,7 @@ void close_pane(Editor& editor, std::string_view name) {
 
 Box make_room_for_panes(Editor& editor, const Box& canvas) {
   PanesState& st = editor.panes;
+  st.whole = canvas;
   st.left.reset();
   st.right.reset();
   bool left = false, right = false;
@@ -462,6 +468,9 @@ void draw_editor_panes(Ui& ui, Editor& editor) {
   st.drawn.clear();
   const std::vector<std::string> names = open_panes(editor);
   if (names.empty()) return;
+  // A pane opened by this frame's keys takes its column now; the pages
+  // follow in the next frame.
+  if (st.whole) (void)make_room_for_panes(editor, *st.whole);
   std::vector<const PaneKind*> left, right;
   for (const std::string& n : names)
     for (const PaneKind& p : kPanes)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "word/engine/detail/print.h"
+#include "word/engine/print.h"
 #include "word/engine/session.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"

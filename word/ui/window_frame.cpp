@@ -1,4 +1,4 @@
-#include "word/ui/window_frame.h"
+#include "word/ui/detail/window_frame.h"
 
 #include "word/ui/detail/review_view.h"
 #include "word/ui/dialogs_view.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "word/engine/command.h"
+#include "word/engine/print.h"
 #include "word/geom/paper.h"
 
 namespace tavix::word {
@@ -42,19 +43,9 @@ struct PrintPages {
 std::expected<PrintPages, SessionError> resolve_print_pages(const JsonValue& args, std::uint64_t pages,
                                                             std::uint64_t first, std::uint64_t last);
 
-// "paper": none (the document's own sizes), or a paper of the table.
-std::expected<std::optional<PaperSize>, SessionError> parse_paper_option(const JsonValue& args);
 
-// The pages the print arguments choose ("pages", "range", "parity",
-// "copies", "collate", "paper", "markup") painted into one PDF, and how
-// many pages it holds.
-struct PrintedPdf {
-  std::string bytes;
-  std::uint64_t pages = 0;
-  std::uint64_t chosen = 0;
-  std::uint32_t copies = 1;
-};
-std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args);
+
+
 
 // The path with ".pdf" added unless it ends so (ASCII case ignored).
 std::string pdf_path(std::string_view path);

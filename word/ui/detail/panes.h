@@ -26,6 +26,7 @@ inline constexpr float kRightPaneWidth = 300;
 // What the panes keep between frames.
 struct PanesState {
   std::optional<Box> left, right;   // where they were placed this frame
+  std::optional<Box> whole;         // the canvas rectangle they share with the pages
   std::vector<std::string> drawn;   // the panes drawn in the last frame, by name
   std::string search;               // the navigation pane's search text
   bool search_focus = false;        // the search box takes the typing
@@ -36,6 +37,7 @@ struct PanesState {
     std::uint64_t change = ~std::uint64_t(0), generation = ~std::uint64_t(0);
     std::string key;
     JsonValue value;
+    double read_at = -1e9;  // seconds, steady clock
   };
   std::map<std::string, Cached, std::less<>> cache;  // a map: what a frame read stays where it is
   float scroll_left = 0, scroll_right = 0;

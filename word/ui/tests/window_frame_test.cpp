@@ -18,7 +18,7 @@
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/harness.h"
-#include "word/ui/window_frame.h"
+#include "word/ui/detail/window_frame.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -169,7 +169,9 @@ TEST_F(WindowFixture, TheShortcutsOpenFindReplaceAndGoTo) {
     frame();
     EXPECT_EQ(last.dialog, c.dialog) << c.chord;
     EXPECT_EQ(last.focus, c.focus) << c.chord;
-    if (!c.dialog) EXPECT_TRUE(drawn("navigation"));
+    if (!c.dialog) {
+      EXPECT_TRUE(drawn("navigation"));
+    }
   }
 }
 
