@@ -205,9 +205,9 @@ bool switched_on(const Editor& editor, std::string_view command) {
   return false;
 }
 
-// Inserisci > Tabella: the button opens the grid of up to 10 x 8 cells.
-void table_button(Ui& ui, Editor& editor, const RibbonControl& c, std::optional<Rect>* pending) {
-  const std::string id = "tablegrid";
+// A ribbon button whose click opens its menu (the table grid, the line
+// spacing); the menu is drawn after the ribbon's body from `pending`.
+void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, std::optional<Rect>* pending) {
   Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + 30, 22});
   const bool open = ui.memory.open_menu == ui.scoped(id);
   button_background(ui, r.rect, r, open);
@@ -223,6 +223,48 @@ void table_button(Ui& ui, Editor& editor, const RibbonControl& c, std::optional<
 }
 
 }  // namespace
+
+void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  static constexpr std::pair<double, std::string_view> kSpacings[] = {
+      {1.0, "1.0"}, {1.15, "1.15"}, {1.5, "1.5"}, {2.0, "2.0"}, {2.5, "2.5"}, {3.0, "3.0"}};
+  const float width = 240, height = 6 * 22 + 3 * 22 + 20;
+  float x = anchor.min.x, y = anchor.max.y + 2;
+  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
+  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
+  const Rect panel{{x, y}, {x + width, y + height}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {x + 4, y + 4};
+  const bool italian = current_language().code == "it";
+  std::optional<JsonValue> run;
+  std::string command;
+  for (const auto& [value, text] : kSpacings) {
+    std::string shown(text);
+    if (italian) std::replace(shown.begin(), shown.end(), '.', ',');
+    if (menu_item(ui, "spacing:" + std::string(text), shown, {}, true, width - 8)) {
+      command = "para.lineSpacing";
+      run = JsonValue{{"value", value}};
+    }
+  }
+  if (menu_item(ui, "spacing:options", tr("Line Spacing Options…"), {}, true, width - 8)) {
+    command = "ui.dialog";
+    run = JsonValue{{"name", "paragraph"}};
+  }
+  if (menu_item(ui, "spacing:before", tr("Add Space Before Paragraph"), {}, true, width - 8)) {
+    command = "para.addSpaceBefore";
+    run = JsonValue::object();
+  }
+  if (menu_item(ui, "spacing:after", tr("Remove Space After Paragraph"), {}, true, width - 8)) {
+    command = "para.removeSpaceAfter";
+    run = JsonValue::object();
+  }
+  ui.cursor = saved;
+  if (!run) return;
+  ui.memory.open_menu.clear();
+  (void)editor.run_command(command, std::move(*run));
+}
 
 TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer) {
   const float cell = kTableGridCell;
@@ -412,7 +454,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     float x = start_x;
     ui.painter.push_clip(body);
     std::optional<PendingColourMenu> menu;
-    std::optional<Rect> table_menu;
+    std::optional<Rect> table_menu, spacing_menu;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
@@ -436,8 +478,9 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         ui.origin = ui.cursor = {col_x, top + float(row) * 24};
         ui.row_height = 0;
         const float before = ui.cursor.x;
-        if (c.command == "insert.table") {
-          table_button(ui, editor, c, &table_menu);
+        if (c.command == "insert.table" || c.command == "para.lineSpacing") {
+          const bool table = c.command == "insert.table";
+          menu_button(ui, editor, c, table ? "tablegrid" : "linespacing", table ? &table_menu : &spacing_menu);
           col_w = std::max(col_w, ui.cursor.x - before);
           if (++row == 3) {
             row = 0;
@@ -476,6 +519,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     }
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
     if (table_menu) table_grid_menu(ui, editor, *table_menu, {area.min, {area.max.x, 1e9f}});
+    if (spacing_menu) line_spacing_menu(ui, editor, *spacing_menu, {area.min, {area.max.x, 1e9f}});
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   // Alt shows the key tips (unless they are switched off) and hides them;

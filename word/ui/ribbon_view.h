@@ -76,6 +76,9 @@ TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer);
 // The grid below `anchor` (above it or leftward where `window` ends), then
 // "Insert Table…", "Draw Table" and "Convert Text to Table…".
 void table_grid_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// The line spacing menu: 1,0 1,15 1,5 2,0 2,5 3,0, the paragraph dialog,
+// space before and after.
+void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
 
 // The File tab's backstage: its pages as (label, command) rows; drawn over
 // the canvas while `Editor::backstage_open`.

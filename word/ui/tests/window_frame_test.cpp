@@ -535,6 +535,23 @@ TEST_F(WindowFixture, TheHomeTabShowsTheFontAndSizeBoxesWithTheItalianDecimalCom
   EXPECT_EQ(size_text(10.5), "10.5");
 }
 
+TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
+  open("testo");
+  set_current_language(italian());
+  click_text("Interlinea e spaziatura paragrafo");
+  click_text("1,5");
+  EXPECT_TRUE(editor->chrome.open_menu.empty());
+  const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(p && p->props->line_spacing);
+  EXPECT_EQ(p->props->line_spacing->rule, LineRule::Multiple);
+  EXPECT_FLOAT_EQ(p->props->line_spacing->value, 1.5f);
+  // The menu's last entry opens the paragraph dialog.
+  click_text("Interlinea e spaziatura paragrafo");
+  click_text("Opzioni interlinea…");
+  ASSERT_TRUE(last.dialog);
+  EXPECT_EQ(*last.dialog, "paragraph");
+}
+
 // ---------------------------------------------------------------- the status line in Italian
 
 // Every note the engine leaves for the status line, and the failures met
