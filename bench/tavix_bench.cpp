@@ -95,6 +95,9 @@
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
 //       headers, footers, picture sizes and sections.
+//   tavix-bench doc-ui IN SCRIPT [OUT]
+//       doc-edit's script through the editor's command entry in the
+//       headless window, with keys and typing; see bench/doc_ui.cpp.
 //   tavix-bench doc-find FILE ARGS
 //       the matches of edit.advancedFind with the JSON arguments ARGS over
 //       the body of a Word file. {"ms", "count"}
@@ -230,8 +233,9 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
-    "       tavix-bench doc-frame FILE N\n"
+    "       tavix-bench doc-frame FILE N [--pane NAME]\n"
     "       tavix-bench doc-icons\n"
+    "       tavix-bench doc-ui IN SCRIPT [OUT]\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
@@ -1336,6 +1340,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-dialog") return bench::doc_dialog_command(args);
   if (command == "doc-icons") return bench::doc_icons_command(args);
   if (command == "doc-scroll") return bench::doc_scroll_command(args);
+  if (command == "doc-ui") return bench::doc_ui_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);

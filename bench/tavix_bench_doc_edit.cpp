@@ -140,9 +140,14 @@ int doc_edit_command(const std::vector<std::string>& args) {
       return 1;
     }
   }
+  print_line(doc_edit_summary(s, ms, script.size(), failed));
+  return 0;
+}
+
+JsonValue doc_edit_summary(const word::Session& s, double ms, std::uint64_t steps, std::uint64_t failed) {
   JsonValue last = JsonValue::object();
   last["ms"] = ms;
-  last["steps"] = script.size();
+  last["steps"] = steps;
   last["failed"] = failed;
   last["undo"] = s.undo.size();
   last["redo"] = s.redo.size();
@@ -151,8 +156,7 @@ int doc_edit_command(const std::vector<std::string>& args) {
   JsonValue paragraphs = JsonValue::array();
   for (const auto& p : summarize_document_text(s.document).paragraphs) paragraphs.push_back(p.text);
   last["paragraphs"] = std::move(paragraphs);
-  print_line(last);
-  return 0;
+  return last;
 }
 
 int doc_type_command(const std::vector<std::string>& args) {

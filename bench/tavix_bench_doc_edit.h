@@ -2,8 +2,11 @@
 // doc-type and doc-undo.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "word/engine/session.h"
 
 namespace tavix::bench {
 
@@ -11,5 +14,9 @@ int doc_commands_command(const std::vector<std::string>& args);
 int doc_edit_command(const std::vector<std::string>& args);
 int doc_type_command(const std::vector<std::string>& args);
 int doc_undo_command(const std::vector<std::string>& args);
+
+// doc-edit's last line: {"ms", "steps", "failed", "undo", "redo",
+// "selection", "paragraphs"} of the session after the script.
+tavix::JsonValue doc_edit_summary(const word::Session& s, double ms, std::uint64_t steps, std::uint64_t failed);
 
 }  // namespace tavix::bench

@@ -15,6 +15,7 @@
 
 #include "bench/null_canvas_host.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/widgets.h"
 
 namespace tavix::bench {
 
@@ -134,7 +135,7 @@ int doc_scroll_command(const std::vector<std::string>& args) {
 }
 
 int doc_frame_command(const std::vector<std::string>& args) {
-  if (args.size() != 2) return -1;
+  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--pane")) return -1;
   std::uint64_t n = 0;
   auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), n);
   if (ec != std::errc() || end != args[1].data() + args[1].size()) return -1;
@@ -148,6 +149,37 @@ int doc_frame_command(const std::vector<std::string>& args) {
   const std::uint64_t pages = editor.session->layout()->pages.size();
 
   tavix_bench::caret_to_page(*editor.session, pages / 2);
+  // --pane: that pane is open beside the pages and drawn each frame.
+  const ui::Box whole = canvas.frame.rect;
+  std::optional<ui::UiInput> pane_input;
+  tavix_bench::NullPainter pane_painter;
+  if (args.size() == 4) {
+    static constexpr std::pair<std::string_view, std::string_view> kPaneCommands[] = {
+        {"navigation", "view.navigationPane"}, {"styles", "view.stylesPane"}, {"styleInspector", "styles.inspector"},
+        {"clipboard", "edit.clipboardPane"},  {"accessibility", "view.accessibilityPane"},
+        {"altText", "view.altTextPane"},      {"reviewing", "view.commentsPane"}};
+    std::string_view command;
+    for (const auto& [name, id] : kPaneCommands)
+      if (name == args[3]) command = id;
+    if (command.empty()) {
+      std::fprintf(stderr, "tavix-bench: doc-frame --pane takes navigation, styles, styleInspector, clipboard, accessibility, altText or reviewing\n");
+      return 1;
+    }
+    if (auto opened = editor.run_command(command); !opened) {
+      std::fprintf(stderr, "tavix-bench: %s\n", opened.error().c_str());
+      return 1;
+    }
+    pane_input = ui::UiInput{};
+  }
+  const auto draw_panes = [&] {
+    if (!pane_input) return;
+    canvas.frame.rect = ui::make_room_for_panes(editor, whole);
+    ++pane_input->frame;
+    ui::Ui chrome(pane_painter, *pane_input, editor.chrome);
+    ui::draw_editor_panes(chrome, editor);
+    chrome.end_frame();
+  };
+  draw_panes();
   canvas.run(editor);  // the view comes to the caret and its pages render once
   canvas.run(editor);
 
@@ -156,6 +188,7 @@ int doc_frame_command(const std::vector<std::string>& args) {
   const double cpu_start = process_cpu_ms();
   for (std::uint64_t i = 0; i < n; ++i) {
     const Clock::time_point t0 = Clock::now();
+    draw_panes();
     canvas.run(editor, {ui::TextInput{std::string(1, char('a' + i % 26))}});
     frames.push_back(ms(t0, Clock::now()));
     canvas_ms.push_back(canvas.last.canvas);

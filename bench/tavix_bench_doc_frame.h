@@ -6,9 +6,10 @@
 
 namespace tavix::bench {
 
-// tavix-bench doc-frame FILE N: the editor in the headless frame harness
+// tavix-bench doc-frame FILE N [--pane NAME]: the editor in the headless frame harness
 // with FILE open at 100 %, the caret at the start of the middle page, N
-// keystrokes each followed by one frame whose page pictures are up to date.
+// keystrokes each followed by one frame whose page pictures are up to date;
+// with --pane, that pane (navigation, styles, ...) is open and drawn too.
 // {"ms", "frame_median_ms", "frame_p99_ms", "pages", "open_ms",
 //  "frame_cpu_ms" (CPU time of every thread a keystroke), and where the
 //  median frame went: "canvas_median_ms", "wait_median_ms",
@@ -24,5 +25,8 @@ int doc_frame_command(const std::vector<std::string>& args);
 //  "frame_max_ms" (the main thread's time of the scrolling frames),
 //  "rest_renders" (renders of the frames at rest)}
 int doc_scroll_command(const std::vector<std::string>& args);
+
+// tavix-bench doc-ui IN SCRIPT [OUT] (bench/doc_ui.cpp).
+int doc_ui_command(const std::vector<std::string>& args);
 
 }  // namespace tavix::bench

@@ -680,6 +680,7 @@ word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
   in.enter = pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
   in.backspace = pressed(ImGuiKey_Backspace);
   in.tab = pressed(ImGuiKey_Tab);
+  in.shift = io.KeyShift;
   in.wheel = io.MouseWheel;
   if (!io.KeyCtrl && !io.KeyShift && !io.KeyAlt) {
     in.arrow_up = pressed(ImGuiKey_UpArrow) ? 1 : 0;
@@ -763,15 +764,15 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);
-  if (editor.restrict_editing_pane && !editor.backstage_open)
-    word::ui::draw_restrict_editing_pane(
-        ui, editor, {{std::max(screen.min.x, screen.max.x - word::ui::kRestrictPaneWidth), at.y + height}, screen.max});
+  // The panes beside the canvas, in the columns the canvas left them.
+  word::ui::draw_editor_panes(ui, editor);
   if (editor.dialog || editor.file_browser) word::ui::draw_dialog(ui, editor, screen);
   if (editor.more_colors) word::ui::draw_more_colors(ui, editor, screen);
   ui.end_frame();
   memory.last_menu = ui.menu_rect;
   // Letters typed for key tips or into a dialog's field go nowhere else.
-  if (memory.keytip_phase != 0 || editor.dialog || editor.more_colors || !memory.focused_field.empty())
+  if (memory.keytip_phase != 0 || editor.dialog || editor.more_colors || !memory.focused_field.empty() ||
+      editor.panes.search_focus)
     ImGui::GetIO().InputQueueCharacters.resize(0);
   // A preview waiting for the next frame's budget, or a list laid out
   // again at its new size, asks for that frame.

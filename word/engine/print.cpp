@@ -225,6 +225,48 @@ CommandResult print_pdf(Session& s, const JsonValue& args) {
   const auto path_arg = text_member(args, "path");
   if (!path_arg) return std::unexpected(SessionError::bad_params("`path` (string) is required"));
   const std::string path = pdf_path(*path_arg);
+  auto job = build_print_job(s, args);
+  if (!job) return std::unexpected(job.error());
+  if (auto written = write_pdf(path, job->bytes); !written) return written;
+  return JsonValue{{"path", path},
+                   {"pages", job->pages},
+                   {"chosen", job->chosen},
+                   {"copies", job->copies},
+                   {"bytes", job->bytes.size()}};
+}
+
+CommandResult export_pdf(Session& s, const JsonValue& args) {
+  const auto path_arg = text_member(args, "path");
+  if (!path_arg) {
+    s.ui_requests.push_back(JsonValue{{"open", "exportPdf"}});
+    return JsonValue{{"exported", false}};
+  }
+  const std::string path = pdf_path(*path_arg);
+  const JsonValue* markup_arg = member(args, "markup");
+  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
+  pdf::PdfExportOptions options;
+  options.markup = markup;
+  auto layout = s.layout();
+  auto bytes = pdf::export_laid_out_pdf(s.document, *layout, options);
+  if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
+  if (auto written = write_pdf(path, *bytes); !written) return written;
+  return JsonValue{{"path", path}, {"markup", markup}, {"pages", layout->pages.size()}};
+}
+
+CommandResult print_dialog(Session& s, const JsonValue&) {
+  s.ui_requests.push_back(JsonValue{{"open", "print"}});
+  return s.selection_value();
+}
+
+CommandResult print_markup(Session& s, const JsonValue& args) {
+  const JsonValue* v = member(args, "value");
+  s.print_markup = v && v->is_boolean() ? v->get<bool>() : !s.print_markup;
+  return JsonValue{{"value", s.print_markup}};
+}
+
+}  // namespace
+
+std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args) {
   const JsonValue* markup_arg = member(args, "markup");
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
   auto layout = s.layout();
@@ -242,43 +284,8 @@ CommandResult print_pdf(Session& s, const JsonValue& args) {
   options.markup = markup;
   auto bytes = pdf::export_laid_out_pdf(s.document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
-  if (auto written = write_pdf(path, *bytes); !written) return written;
-  return JsonValue{{"path", path},
-                   {"pages", pages->order.size()},
-                   {"chosen", pages->chosen},
-                   {"copies", pages->copies},
-                   {"bytes", bytes->size()}};
+  return PrintedPdf{std::move(*bytes), pages->order.size(), pages->chosen, pages->copies};
 }
-
-CommandResult export_pdf(Session& s, const JsonValue& args) {
-  const auto path_arg = text_member(args, "path");
-  if (!path_arg) {
-    s.ui_requests.push_back(JsonValue{{"open", "exportPdf"}});
-    return JsonValue{{"exported", false}};
-  }
-  const std::string path = pdf_path(*path_arg);
-  const JsonValue* markup_arg = member(args, "markup");
-  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
-  pdf::PdfExportOptions options;
-  options.markup = markup;
-  auto bytes = pdf::export_laid_out_pdf(s.document, *s.layout(), options);
-  if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
-  if (auto written = write_pdf(path, *bytes); !written) return written;
-  return JsonValue{{"path", path}, {"markup", markup}};
-}
-
-CommandResult print_dialog(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "print"}});
-  return s.selection_value();
-}
-
-CommandResult print_markup(Session& s, const JsonValue& args) {
-  const JsonValue* v = member(args, "value");
-  s.print_markup = v && v->is_boolean() ? v->get<bool>() : !s.print_markup;
-  return JsonValue{{"value", s.print_markup}};
-}
-
-}  // namespace
 
 void register_print_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kPrint = "File › Print";

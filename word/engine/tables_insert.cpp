@@ -39,6 +39,11 @@ std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInser
     const Style* style = s.document.styles->find(*params.style);
     if (!style) return std::unexpected(SessionError::bad_params("no table style `" + *params.style + "`"));
     table.props.style = style->id;
+  } else if (table.props.style && !s.document.styles->get(*table.props.style)) {
+    // A document that never used the grid style gets its built-in
+    // definition, so the new table's borders show and are saved.
+    const StyleSheet builtin = builtin_style_sheet();
+    if (const Style* grid = builtin.get(*table.props.style)) s.document.styles.mut().insert_or_replace(*grid);
   }
   if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
     if (s.document.styles->resolved_para_props(*p->props, nullptr).bidi) table.props.bidi_visual = true;

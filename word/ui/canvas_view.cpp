@@ -81,7 +81,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.canvas_rect = frame_in.rect;
 
   // Keys belong to the canvas while it holds the focus.
-  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor))
+  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor) &&
+      !editor.panes.search_focus)
     handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame_in.keys)), frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();

@@ -963,6 +963,92 @@ std::string_view italian_catalogue_text() {
 	Compare to	Confronta con
 	Insert this text	Inserisci questo testo
 	Otherwise insert this text	Altrimenti inserisci questo testo
+# The panes, Find and Replace, printing, AutoSave and the engine's notes on the status line.
+	Line Spacing Options…	Opzioni interlinea…
+	Add Space Before Paragraph	Aggiungi spazio prima del paragrafo
+	Remove Space After Paragraph	Rimuovi spazio dopo il paragrafo
+	Table {columns}x{rows}	Tabella {columns}x{rows}
+	Insert Table…	Inserisci tabella…
+	Convert Text to Table…	Converti testo in tabella…
+	printing to the system print dialog isn't available here; export a PDF instead	la stampa tramite la finestra di stampa del sistema non è disponibile qui; esporta invece un PDF
+	Select an available printer in File > Print before submitting.	Seleziona una stampante disponibile in File > Stampa prima di inviare.
+	collate must be a boolean	fascicola deve essere vero o falso
+	print settings must be an object	le impostazioni di stampa devono essere un oggetto
+	copies must be an integer from 1 to 999	le copie devono essere un numero intero da 1 a 999
+	Print failed: {error}	Stampa non riuscita: {error}
+	Submitting print job…	Invio del processo di stampa…
+	Opening print dialog…	Apertura della finestra di stampa…
+	unknown print setting; use printer, copies, duplex, grayscale or refresh	impostazione di stampa sconosciuta; usa stampante, copie, fronte/retro, scala di grigi o aggiorna
+	wait for the active print submission before changing settings	attendi la fine dell'invio di stampa in corso prima di cambiare le impostazioni
+	printer must be a name from the discovered list	la stampante deve essere una di quelle trovate
+	duplex must be printerDefault, off, longEdge or shortEdge	fronte/retro deve essere predefinito della stampante, disattivato, lato lungo o lato corto
+	grayscale must be a boolean	la scala di grigi deve essere vero o falso
+	refresh must be a boolean	aggiorna deve essere vero o falso
+	native printer discovery is unavailable here	la ricerca delle stampanti del sistema non è disponibile qui
+	printer discovery or submission is already active	una ricerca di stampanti o un invio di stampa è già in corso
+	Printed 1 page to {path}	Stampata 1 pagina in {path}
+	Exported 1 page to {path}	Esportata 1 pagina in {path}
+	Exported {count} pages to {path}	Esportate {count} pagine in {path}
+	Save the document to turn on AutoSave	Salva il documento per attivare il salvataggio automatico
+	AutoSave only keeps .docx, .odt and .rtf files; {name} can't keep all formatting. Save as .docx to turn on AutoSave.	Il salvataggio automatico conserva solo file .docx, .odt e .rtf; {name} non può conservare tutta la formattazione. Salva come .docx per attivare il salvataggio automatico.
+	Save the document to turn on AutoSave (a file you have only opened isn't rewritten until you save it)	Salva il documento per attivare il salvataggio automatico (un file solo aperto non viene riscritto finché non lo salvi)
+	Revisions	Revisioni
+	Type your text here	Digitare qui il testo
+	Search document	Cerca nel documento
+	No results	Nessun risultato
+	Result {n} of {total}	Risultato {n} di {total}
+	1 result	1 risultato
+	{count} results	{count} risultati
+	Create headings to see them here.	Crea dei titoli per vederli qui.
+	The Clipboard is empty.	Gli Appunti sono vuoti.
+	No accessibility issues found.	Nessun problema di accessibilità trovato.
+	How would you describe this object and its context to someone who is blind?	Come descriveresti questo oggetto e il suo contesto a una persona non vedente?
+	Apply	Applica
+	Mark as decorative	Contrassegna come decorativo
+	Select a SmartArt graphic to type its text.	Seleziona un elemento grafico SmartArt per digitarne il testo.
+	Comments: {count}	Commenti: {count}
+	Revisions: {count}	Revisioni: {count}
+	Inserted	Inserito
+	Changed	Modificato
+	Paragraph formatting	Formattazione paragrafo
+	Text level formatting	Formattazione a livello di testo
+	Default Paragraph Font	Carattere predefinito paragrafo
+	Plus:	Più:
+	Go to what:	Vai a:
+	Page	Pagina
+	Enter page number:	Immettere il numero di pagina:
+	Enter bookmark name:	Immettere il nome del segnalibro:
+	Enter paragraph number:	Immettere il numero di paragrafo:
+	Type a number.	Digita un numero.
+	Find what:	Trova:
+	Replace with:	Sostituisci con:
+	Match case	Maiuscole/minuscole
+	Find whole words only	Solo parole intere
+	Use regular expressions	Usa espressioni regolari
+	Use wildcards	Usa caratteri jolly
+	Match prefix	Prefisso
+	Match suffix	Suffisso
+	Ignore punctuation characters	Ignora punteggiatura
+	Ignore white-space characters	Ignora spazi
+	All done. No more matches.	Operazione completata. Non ci sono altre corrispondenze.
+	No matches were found.	Nessuna corrispondenza trovata.
+	All done. We made 1 replacement.	Operazione completata. È stata eseguita 1 sostituzione.
+	All done. We made {count} replacements.	Operazione completata. Sono state eseguite {count} sostituzioni.
+	Added {name}	Aggiunto {name}
+	Removed {name}	Rimosso {name}
+	This command can't run with these values.	Questo comando non può essere eseguito con questi valori.
+	This command isn't available now.	Questo comando non è disponibile ora.
+	This command doesn't exist.	Questo comando non esiste.
+	{reason}.	{reason}.
+	no matches	nessuna corrispondenza
+	Nothing is selected	Non è selezionato nulla
+	Choose an entry from the list.	Scegli una voce dall'elenco.
+	Click the check box (or use Toggle Check Box) to change it.	Fai clic sulla casella di controllo (o usa Attiva/disattiva casella) per cambiarla.
+	This content control holds a picture.	Questo controllo contenuto contiene un'immagine.
+	Researcher needs an online service; Pennavelo keeps your documents offline.	Ricerca richiede un servizio online; Pennavelo tiene i tuoi documenti offline.
+	These settings will be used for new documents.	Queste impostazioni verranno usate per i nuovi documenti.
+	The spelling and grammar check is complete.	Il controllo ortografia e grammatica è stato completato.
+	Column selection: the arrow keys extend the block, Esc ends it	Selezione per colonne: i tasti freccia estendono il blocco, Esc la termina
 )CAT";
   return text;
 }

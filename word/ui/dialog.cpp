@@ -8,6 +8,7 @@
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
@@ -151,7 +152,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
                             "hidden"})
       s[key] = detail::member(st, key).is_boolean() && detail::member(st, key).get<bool>();
   } else if (kind == "find") {
-    s = {{"find", session.selection_text()}, {"replace", ""}};
+    s = find_dialog_state(session);
   } else if (kind == "insertTable") {
     s = {{"columns", 2}, {"rows", 5}};
   } else if (kind == "insertChart") {

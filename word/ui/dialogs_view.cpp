@@ -1,4 +1,5 @@
 #include "word/ui/dialogs_view.h"
+#include "word/ui/detail/find_dialog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -454,6 +455,10 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   if (!editor.dialog) return;
   EditorDialog& d = *editor.dialog;
+  if (d.kind == "find") {
+    draw_find_dialog(ui, editor, screen);
+    return;
+  }
   const std::string name = d.name();
   if (is_form_dialog(name)) {
     draw_form_dialog(ui, editor, screen);

@@ -308,8 +308,13 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
     font = member(member(args, "props"), "font").get<std::string>();
   else if (id == "format.font" && member(args, "name").is_string())
     font = member(args, "name").get<std::string>();
+  // A new comment is signed with the user's own name and opens its box.
+  const bool new_comment = id == "review.newComment";
+  const bool comments_pane_before = session->view.comments_pane;
+  if (new_comment) adopt_system_user_name(*session);
   // 10.
   CommandAnswer result = execute_command(id, std::move(args));
+  if (new_comment) open_new_comment(*this, result, comments_pane_before);
   // 11.
   if (result) {
     if (message) set_status_owned(std::move(*message));
@@ -396,6 +401,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
     return std::unexpected(text);
   }
   if (auto answer = run_ui_command(*this, id, args)) return std::move(*answer);
+  if (auto answer = autosave_command(*this, id, args)) return std::move(*answer);
   if (auto answer = table_tool_switch(*this, id, args)) return std::move(*answer);
   if (id == "file.close") return close_document(args);
   // Zotero's operations.
@@ -430,11 +436,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   if (result && id == "file.open" && session->generation != g0)
     if (const auto& zoom = session->document.settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
   // B. The AutoSave target follows the file saved to.
-  if (result && (((id == "file.save" || id == "file.saveAs") && member(*result, "saved").is_boolean() &&
-                  member(*result, "saved").get<bool>()) ||
-                 id == "file.rename")) {
-    if (session->file_path) autosave_target = session->file_path;
-  }
+  keep_autosave_target(*this, id, result, p0);
   // C. The caret shows at once and blinks on from now.
   canvas.caret_blink_epoch = clock ? clock() : now_ms();
   // D. Reading view.
@@ -454,7 +456,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   // G. The status note.
   std::string note = std::move(session->notice);
   session->notice.clear();
-  if (!note.empty()) set_status_owned(std::string(tr(note)));
+  if (!note.empty()) set_status_owned(status_text(note));
   // H. The table pen, and errors in the status line.
   if (id == "table.deleteTable") {
     canvas.table_pen = TablePen::off;
@@ -463,7 +465,13 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
-  if (!result) set_status_owned(result.error());
+  if (!result) set_status_owned(status_text(result.error()));
+  // What a PDF holds once written.
+  if (result && (id == "file.exportPdf" || id == "file.printPdf") && member(*result, "path").is_string() &&
+      member(*result, "pages").is_number())
+    set_status_owned(id == "file.exportPdf"
+                         ? exported_pages_text(member(*result, "pages").get<std::uint64_t>(), member(*result, "path").get<std::string>())
+                         : printed_pages_text(member(*result, "pages").get<std::uint64_t>(), member(*result, "path").get<std::string>()));
   return result;
 }
 
@@ -492,8 +500,16 @@ void Editor::handle_ui_request(const JsonValue& request) {
   }
   if (member(request, "toggle").is_string() && member(request, "toggle").get<std::string>() == "interfaceTheme")
     theme_mode = theme_mode == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+  // Find: the navigation pane's search box takes the typing.
+  if (member(request, "focus").is_string() && member(request, "focus").get<std::string>() == "navSearch") {
+    session->view.nav_pane = true;
+    panes.search_focus = true;
+    chrome.focused_field.clear();
+  }
   if (!member(request, "open").is_string()) return;
   std::string open = member(request, "open").get<std::string>();
+  // Find and Replace opens on the page asked for.
+  if (open == "findReplace") open = member(request, "tab").is_string() ? member(request, "tab").get<std::string>() : "replace";
   if (open == "print") {
     backstage_open = true;
     backstage_page = "print";

@@ -55,6 +55,8 @@
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/printing.h"
 #include "word/ui/detail/review_balloons.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/ruler.h"
@@ -123,6 +125,9 @@ class Editor {
   std::optional<StatusMessage> status;
   bool autosave = true;
   std::optional<std::string> autosave_target;
+  // Printing: the printer settings and the search or job under way.
+  PrintState print_state;
+  PrintOptions print_options;
   // AutoRecover's clock for the session's recovery link.
   tavix::word::AutoRecoverClock recovery_clock;
 
@@ -171,6 +176,7 @@ class Editor {
   SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
   InkView ink_view;                 // ink and the table pen drawn on the canvas
   CommentBalloons balloons;         // the balloon open for editing and its boxes
+  PanesState panes;                 // the panes beside the canvas: where they are and what they hold
   std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
   // Cropping a picture on the page: the picture the crop mode is on for,
   // the crop mark being dragged and the picture the overlay shows.
@@ -241,6 +247,19 @@ std::optional<std::string> keep_unless_same_path(std::optional<std::string> cand
                                                  const std::optional<std::string>& other);
 // The dialog a command needs before it can run, by the command's arguments.
 std::optional<std::string> dialog_for_command(std::string_view id, const JsonValue& args);
+// A note or failure of the engine as the status line shows it, in the
+// interface language (argument names are never shown).
+std::string status_text(std::string_view engine_text);
+// Why AutoSave can't be on for the document now, in the interface
+// language; none when it can.
+std::optional<std::string> autosave_blocker_text(const Editor& editor);
+// Whether AutoSave keeps a file of this name whole.
+bool autosave_keeps_format(std::string_view path);
+// "file.autosave": the switch, refused while a blocker holds; none for other ids.
+std::optional<CommandAnswer> autosave_command(Editor& editor, std::string_view id, const JsonValue& args);
+// After a save, Save As or rename: the file AutoSave may rewrite follows.
+void keep_autosave_target(Editor& editor, std::string_view id, const CommandAnswer& result,
+                          const std::optional<std::string>& path_before);
 // The editor's own "ui." commands; none for an id that is not one of them.
 std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id, const JsonValue& args);
 

@@ -138,6 +138,7 @@ class FileDialogs {
 };
 
 struct AccessTree;
+struct PrintServices;
 
 // The desktop's accessibility layer (screen readers and other assistive
 // technologies). The canvas builds the document's accessibility tree only
@@ -161,6 +162,7 @@ struct Host {
   Clipboard* clipboard = nullptr;
   FileDialogs* dialogs = nullptr;
   Accessibility* accessibility = nullptr;
+  PrintServices* print = nullptr;  // printers, the print queue, the system print dialog
   // Wakes the window for another frame; callable from any thread.
   std::function<void()> wake;
 };

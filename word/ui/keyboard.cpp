@@ -78,6 +78,11 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
     (void)editor.run_command("ui.dialog", JsonValue{{"name", "commands"}});
     return true;
   }
+  // Ctrl+G opens Go To, as word processors have it (F3 finds the next match).
+  if (key == Key::G && mods.primary && !mods.shift && !mods.alt) {
+    (void)editor.run_command("edit.findReplace", JsonValue{{"tab", "goto"}});
+    return true;
+  }
   auto name = key_name(key);
   if (!name) return false;
   if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, true))) {

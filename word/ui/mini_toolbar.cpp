@@ -101,37 +101,7 @@ void font_color_popup(Ui& ui, Editor& editor, const Rect& anchor) {
 }
 
 void font_row(Ui& ui, Editor& editor, const JsonValue& state) {
-  FontListCache& cache = editor.font_list;
-  std::vector<std::string> families =
-      font_family_list(cache, *fonts::font_database(), editor.host.texts ? editor.host.texts->language() : "it");
-  std::vector<std::string> shown;
-  shown.reserve(families.size());
-  for (const std::string& f : families) shown.push_back(font_display_name(cache, f));
-  std::vector<std::string> recent;
-  for (const std::string& f : editor.recent_fonts) recent.push_back(font_display_name(cache, f));
-  std::string current;
-  if (state.is_object() && state.contains("font") && state["font"].is_string())
-    current = font_display_name(cache, state["font"].get<std::string>());
-  const std::vector<FontMenuRow> actions = {{std::string(tr("Load System Installed Fonts…")), "\x01" "font.loadSystem"},
-                                            {std::string(tr("Add Font…")), "\x01" "font.add"}};
-  if (auto v = font_combo(ui, editor, "mini_font", 187, current, shown, recent, actions, true, true)) {
-    if (*v == "\x01" "font.loadSystem") toolbar_command(editor, "font.loadSystem", JsonValue::object());
-    else if (*v == "\x01" "font.add") toolbar_command(editor, "font.add", JsonValue::object());
-    else toolbar_command(editor, "format.font", JsonValue{{"name", font_family_for_display(cache, *v)}});
-  }
-
-  std::vector<std::string> sizes;
-  for (double s : kSizes) sizes.push_back(size_text(s));
-  std::string size;
-  if (state.is_object() && state.contains("size") && state["size"].is_number())
-    size = size_text(state["size"].get<double>());
-  if (auto v = font_combo(ui, editor, "mini_size", 52, size, sizes, {}, {}, false, false)) {
-    const std::string_view t = tavix::word::trim_unicode_space(*v);
-    double n = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(n))
-      toolbar_command(editor, "format.size", JsonValue{{"size", n}});
-  }
+  if (font_boxes(ui, editor, state, "mini", 187, 52)) editor.mini_toolbar.refocus_canvas = true;
   ui.space(3);
   if (command_button(ui, editor, "grow", {}, "Increase Font Size", "format.growFont", JsonValue::object(), false).clicked)
     editor.mini_toolbar.refocus_canvas = true;
@@ -185,10 +155,56 @@ void format_row(Ui& ui, Editor& editor, const JsonValue& state, int align, const
 std::span<const double> mini_toolbar_sizes() { return kSizes; }
 std::span<const MiniHighlight> mini_highlights() { return kMiniHighlights; }
 
+bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view id, float font_width,
+                float size_width) {
+  bool ran = false;
+  const auto run = [&](std::string_view command, JsonValue args) {
+    (void)editor.run_command(command, std::move(args));
+    ran = true;
+  };
+  FontListCache& cache = editor.font_list;
+  std::vector<std::string> families =
+      font_family_list(cache, *fonts::font_database(), editor.host.texts ? editor.host.texts->language() : "it");
+  std::vector<std::string> shown;
+  shown.reserve(families.size());
+  for (const std::string& f : families) shown.push_back(font_display_name(cache, f));
+  std::vector<std::string> recent;
+  for (const std::string& f : editor.recent_fonts) recent.push_back(font_display_name(cache, f));
+  std::string current;
+  if (state.is_object() && state.contains("font") && state["font"].is_string())
+    current = font_display_name(cache, state["font"].get<std::string>());
+  const std::vector<FontMenuRow> actions = {{std::string(tr("Load System Installed Fonts…")), "\x01" "font.loadSystem"},
+                                            {std::string(tr("Add Font…")), "\x01" "font.add"}};
+  if (auto v = font_combo(ui, editor, std::string(id) + "_font", font_width, current, shown, recent, actions, true, true)) {
+    if (*v == "\x01" "font.loadSystem") run("font.loadSystem", JsonValue::object());
+    else if (*v == "\x01" "font.add") run("font.add", JsonValue::object());
+    else run("format.font", JsonValue{{"name", font_family_for_display(cache, *v)}});
+  }
+
+  std::vector<std::string> sizes;
+  for (double s : kSizes) sizes.push_back(size_text(s));
+  std::string size;
+  if (state.is_object() && state.contains("size") && state["size"].is_number())
+    size = size_text(state["size"].get<double>());
+  if (auto v = font_combo(ui, editor, std::string(id) + "_size", size_width, size, sizes, {}, {}, false, false)) {
+    // A size is read with either decimal mark (the list writes the interface's).
+    std::string t(tavix::word::trim_unicode_space(*v));
+    std::replace(t.begin(), t.end(), ',', '.');
+    double n = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(n))
+      run("format.size", JsonValue{{"size", n}});
+  }
+  return ran;
+}
+
 std::string size_text(double size) {
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, size);
-  return ec == std::errc() ? std::string(buffer, end) : std::string();
+  std::string text = ec == std::errc() ? std::string(buffer, end) : std::string();
+  // The decimal mark of the interface: "10,5" in Italian.
+  if (current_language().code == "it") std::replace(text.begin(), text.end(), '.', ',');
+  return text;
 }
 
 std::optional<Rect> mini_toolbar_anchor(std::span<const Rect> selection, const Rect& clip) {

@@ -54,9 +54,14 @@ bool mini_toolbar_allowed(const Editor& editor);
 // clamped into the visible rectangle; none for non-finite or empty geometry.
 std::optional<Rect> mini_toolbar_rect(const Rect& visible, ImVec2 anchor);
 
+// The font name and size boxes at the cursor (the mini toolbar's and the
+// Home tab's), ids beginning with `id`; true when one of them ran a command.
+bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view id, float font_width,
+                float size_width);
+
 // The 17 sizes of the size box.
 std::span<const double> mini_toolbar_sizes();
-// A size as the box writes it: "12", "10.5".
+// A size as the box writes it: "12", "10.5" ("10,5" in Italian).
 std::string size_text(double size);
 
 // One frame of the toolbar (nothing when it is hidden).

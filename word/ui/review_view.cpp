@@ -8,12 +8,16 @@
 #include <map>
 #include <memory>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 
 #include "common/text/utf8.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -402,8 +406,23 @@ void blur_box(Editor& editor, bool escape) {
   } else {
     if (escape) pending(editor).edits.erase(f.comment);
     else (void)submit_pending_edit(editor, f.comment);
+    // A new comment left without a word is not kept.
+    if (st.fresh_comment == f.comment) {
+      st.fresh_comment.reset();
+      const std::string text = comment_text(*editor.session, f.comment);
+      if (text.find_first_not_of(" \t\r\n") == std::string::npos && editor.session->document.comments.contains(f.comment)) {
+        (void)editor.run_command("review.deleteComment", JsonValue{{"id", f.comment}});
+        if (st.editing_comment == f.comment) st.editing_comment.reset();
+      }
+    }
   }
 }
+
+}  // namespace
+
+std::string comment_box_text(Editor& editor, const Focus& f) { return box_text(editor, f); }
+
+namespace {
 
 void focus_box(Editor& editor, const Focus& f) {
   CommentBalloons& st = editor.balloons;
@@ -435,8 +454,10 @@ void type_into_box(Editor& editor, std::span<const KeyEvent> keys) {
       const bool ctrl = k->mods.ctrl || k->mods.primary;
       switch (k->key) {
         case Key::Enter:
-          if (ctrl) {
+          // Enter commits the box; Shift+Enter breaks the line.
+          if (!k->mods.shift || ctrl) {
             blur_box(editor, false);
+            if (!st.focus) editor.canvas.focus_request = true;
             continue;
           }
           insert = "\n";
@@ -577,10 +598,11 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
   const bool floating = floating_comment_mode(s, w_col, s.view.multi_page);
   plan.floating = floating;
   if (st.editing_comment &&
-      ((w_col <= 0 && !floating) || !s.document.comments.contains(*st.editing_comment)))
+      ((w_col <= 0 && !floating && !comments_in_pane(editor)) || !s.document.comments.contains(*st.editing_comment)))
     end_comment_editing(editor);
   if (w_col <= 0 && !floating) {
-    st.focus.reset();
+    // Without the balloons the reviewing pane holds the box being typed in.
+    if (!comments_in_pane(editor)) st.focus.reset();
     return plan;
   }
   const BalloonPalette palette = editor.theme_mode == ThemeMode::dark ? BalloonPalette::dark() : BalloonPalette::light();
@@ -810,6 +832,12 @@ void paint_box_caret(Editor& editor, Painter& painter, const BalloonPlan& plan, 
 void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box> pages,
                            const tavix::word::DocumentLayout& layout, float zoom, const Box& clip,
                            std::span<const KeyEvent> keys) {
+  CommentBalloons& st = editor.balloons;
+  // The pane's box takes the focus asked for when no balloon is drawn.
+  if (st.comment_focus_request && st.editing_comment && comments_in_pane(editor) && markup_column_width(*editor.session) <= 0) {
+    st.comment_focus_request = false;
+    focus_box(editor, Focus{BoxKind::edit, *st.editing_comment});
+  }
   if (editor.balloons.focus) type_into_box(editor, keys);
   const BalloonPlan plan = plan_balloons(editor, painter, pages, layout, zoom, clip);
   const BalloonPalette palette = editor.theme_mode == ThemeMode::dark ? BalloonPalette::dark() : BalloonPalette::light();
@@ -820,6 +848,37 @@ void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box
 float markup_column_points(const Editor& editor) { return markup_column_width(*editor.session); }
 
 bool comment_box_has_focus(const Editor& editor) { return editor.balloons.focus.has_value(); }
+
+bool comments_in_pane(const Editor& editor) {
+  return editor.session->view.comments_pane || editor.session->view.track_changes_pane;
+}
+
+void adopt_system_user_name(Session& s) {
+  if (s.user_name != "Pennavelo User") return;  // the session's own default
+  std::string name;
+  if (const passwd* pw = getpwuid(getuid())) {
+    if (pw->pw_gecos) name = std::string(pw->pw_gecos).substr(0, std::string(pw->pw_gecos).find(','));
+    if (name.find_first_not_of(' ') == std::string::npos && pw->pw_name) name = pw->pw_name;
+  }
+  if (name.find_first_not_of(' ') == std::string::npos) return;
+  if (name.size() > 255) name.resize(255);
+  s.user_name = std::move(name);
+}
+
+void open_new_comment(Editor& editor, const CommandAnswer& result, bool pane_before) {
+  if (!result || !detail::member(*result, "id").is_number()) return;
+  Session& s = *editor.session;
+  // The balloons show the comment when they are on; else the reviewing pane does.
+  s.view.comments_pane = pane_before;
+  if (markup_column_width(s) <= 0 && !floating_comment_mode(s, 0, s.view.multi_page)) s.view.comments_pane = true;
+  CommentBalloons& st = editor.balloons;
+  const std::uint32_t id = detail::member(*result, "id").get<std::uint32_t>();
+  blur_box(editor, false);
+  st.editing_comment = id;
+  st.fresh_comment = id;
+  st.reply_box_open = false;
+  st.comment_focus_request = true;
+}
 
 bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, PointerShape& shape) {
   CommentBalloons& st = editor.balloons;

@@ -7,6 +7,7 @@
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/info_view.h"
 #include "word/ui/detail/recovery_view.h"
@@ -184,6 +185,145 @@ void take_keytips(Ui& ui, Editor& editor) {
   }
 }
 
+// The switches of the view and of tracking show whether they are on.
+bool switched_on(const Editor& editor, std::string_view command) {
+  const Session& s = *editor.session;
+  const auto& v = s.view;
+  if (command == "review.trackChanges") return s.document.settings.track_changes;
+  if (command == "view.marks") return v.marks;
+  if (command == "view.ruler") return v.ruler;
+  if (command == "view.gridlines") return v.gridlines;
+  if (command == "view.navigationPane" || command == "edit.find") return v.nav_pane;
+  if (command == "view.stylesPane" || command == "styles.pane") return v.styles_pane;
+  if (command == "styles.inspector") return v.style_inspector;
+  if (command == "edit.clipboardPane") return s.clipboard.pane_visible;
+  if (command == "view.commentsPane") return v.comments_pane;
+  if (command == "view.accessibilityPane") return v.accessibility_pane;
+  if (command == "view.focus") return v.focus_mode;
+  if (command == "view.readMode") return v.read_mode;
+  if (command == "view.fullScreen") return v.full_screen;
+  return false;
+}
+
+// A ribbon button whose click opens its menu (the table grid, the line
+// spacing); the menu is drawn after the ribbon's body from `pending`.
+void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, std::optional<Rect>* pending) {
+  Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + 30, 22});
+  const bool open = ui.memory.open_menu == ui.scoped(id);
+  button_background(ui, r.rect, r, open);
+  ui.painter.text({r.rect.min.x + 6, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
+  ui.painter.text({r.rect.max.x - 14, r.rect.min.y + 4}, "▾", ui.palette.text);
+  ui.offer_hint(r, command_hint_lines(editor, c.label, c.command));
+  keytip_badge(ui, r.rect, c.keytip, c.command, 2);
+  if (r.clicked) {
+    ui.memory.open_menu = open ? std::string() : ui.scoped(id);
+    ui.memory.open_menu_anchor = r.rect;
+  }
+  if (ui.memory.open_menu == ui.scoped(id)) *pending = r.rect;
+}
+
+}  // namespace
+
+void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  static constexpr std::pair<double, std::string_view> kSpacings[] = {
+      {1.0, "1.0"}, {1.15, "1.15"}, {1.5, "1.5"}, {2.0, "2.0"}, {2.5, "2.5"}, {3.0, "3.0"}};
+  const float width = 240, height = 6 * 22 + 3 * 22 + 20;
+  float x = anchor.min.x, y = anchor.max.y + 2;
+  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
+  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
+  const Rect panel{{x, y}, {x + width, y + height}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {x + 4, y + 4};
+  const bool italian = current_language().code == "it";
+  std::optional<JsonValue> run;
+  std::string command;
+  for (const auto& [value, text] : kSpacings) {
+    std::string shown(text);
+    if (italian) std::replace(shown.begin(), shown.end(), '.', ',');
+    if (menu_item(ui, "spacing:" + std::string(text), shown, {}, true, width - 8)) {
+      command = "para.lineSpacing";
+      run = JsonValue{{"value", value}};
+    }
+  }
+  if (menu_item(ui, "spacing:options", tr("Line Spacing Options…"), {}, true, width - 8)) {
+    command = "ui.dialog";
+    run = JsonValue{{"name", "paragraph"}};
+  }
+  if (menu_item(ui, "spacing:before", tr("Add Space Before Paragraph"), {}, true, width - 8)) {
+    command = "para.addSpaceBefore";
+    run = JsonValue::object();
+  }
+  if (menu_item(ui, "spacing:after", tr("Remove Space After Paragraph"), {}, true, width - 8)) {
+    command = "para.removeSpaceAfter";
+    run = JsonValue::object();
+  }
+  ui.cursor = saved;
+  if (!run) return;
+  ui.memory.open_menu.clear();
+  (void)editor.run_command(command, std::move(*run));
+}
+
+TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer) {
+  const float cell = kTableGridCell;
+  if (pointer.x < grid.min.x || pointer.y < grid.min.y) return {};
+  const int col = int((pointer.x - grid.min.x) / cell), row = int((pointer.y - grid.min.y) / cell);
+  if (col >= kTableGridColumns || row >= kTableGridRows) return {};
+  return {std::uint32_t(row + 1), std::uint32_t(col + 1)};
+}
+
+void table_grid_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  const float cell = kTableGridCell;
+  const float width = kTableGridColumns * cell + 16, height = kTableGridRows * cell + 32 + 3 * 24 + 12;
+  // Below the button, or above it and to its left where the window ends.
+  float x = anchor.min.x, y = anchor.max.y + 2;
+  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
+  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
+  const Rect panel{{x, y}, {x + width, y + height}};
+  ui.menu_rect = panel;
+  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
+  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  const Rect grid{{x + 8, y + 28}, {x + 8 + kTableGridColumns * cell, y + 28 + kTableGridRows * cell}};
+  const TableGridPick pick = table_grid_pick(grid, ui.input.pointer);
+  const std::string caption = pick.rows ? tr_fill(tr("Table {columns}x{rows}"), {{"columns", std::to_string(pick.columns)},
+                                                                                  {"rows", std::to_string(pick.rows)}})
+                                        : std::string(tr("Insert Table"));
+  ui.painter.text({x + 8, y + 6}, caption, ui.palette.text);
+  for (int r = 0; r < kTableGridRows; ++r)
+    for (int c = 0; c < kTableGridColumns; ++c) {
+      const Rect box{{grid.min.x + float(c) * cell + 1, grid.min.y + float(r) * cell + 1},
+                     {grid.min.x + float(c + 1) * cell - 1, grid.min.y + float(r + 1) * cell - 1}};
+      const bool lit = pick.rows && std::uint32_t(r) < pick.rows && std::uint32_t(c) < pick.columns;
+      if (lit) ui.painter.fill_rect(box, ui.palette.checked_fill, 0);
+      ui.painter.stroke_rect(box, lit ? ui.palette.accent : ui.palette.popup_border, 1, 0);
+    }
+  Response g = ui.sense("tablegrid:cells", grid);
+  if (g.clicked && pick.rows) {
+    ui.memory.open_menu.clear();
+    (void)editor.run_command("insert.table", JsonValue{{"rows", pick.rows}, {"cols", pick.columns}});
+    editor.canvas.focus_request = true;
+    return;
+  }
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {x + 4, grid.max.y + 6};
+  if (menu_item(ui, "tablegrid:dialog", tr("Insert Table…"), {}, true, width - 8)) {
+    ui.memory.open_menu.clear();
+    (void)editor.run_command("ui.dialog", JsonValue{{"name", "insertTable"}});
+  } else if (menu_item(ui, "tablegrid:draw", tr("Draw Table"), {}, editor.command_enabled("table.draw"), width - 8)) {
+    ui.memory.open_menu.clear();
+    (void)editor.run_command("table.draw");
+  } else if (menu_item(ui, "tablegrid:convert", tr("Convert Text to Table…"), {},
+                       editor.command_enabled("table.fromText"), width - 8)) {
+    ui.memory.open_menu.clear();
+    (void)editor.run_command("table.fromText");
+  }
+  ui.cursor = saved;
+}
+
+namespace {
+
 // A control of the ribbon, with its split menu for the two colours.
 // The colour menu a split button opened: drawn after the ribbon's body, whose
 // clip would cut it at the ribbon's lower edge.
@@ -207,7 +347,7 @@ void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const JsonVa
   }
   const bool has_icon = has_command_icon(c.icon);
   Response r = command_button(ui, editor, c.icon, labelled || !has_icon ? std::string_view(c.label) : std::string_view(),
-                              c.label, c.command, c.args, checked_in(state, c.command));
+                              c.label, c.command, c.args, checked_in(state, c.command) || switched_on(editor, c.command));
   keytip_badge(ui, r.rect, c.keytip, c.command, 2);
 }
 
@@ -314,14 +454,41 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     float x = start_x;
     ui.painter.push_clip(body);
     std::optional<PendingColourMenu> menu;
+    std::optional<Rect> table_menu, spacing_menu;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
       int row = 0;
       for (const RibbonControl& c : g.controls) {
+        // The font name and size boxes, with grow and shrink, head the font group.
+        if (c.command == "format.bold" && editor.ribbon_tab == "Home") {
+          if (row != 0) {
+            col_x += col_w + 2;
+            col_w = 0;
+          }
+          ui.origin = ui.cursor = {col_x, top};
+          ui.row_height = 0;
+          (void)font_boxes(ui, editor, state, "home", 150, 52);
+          ui.space(3);
+          (void)command_button(ui, editor, "grow", {}, "Increase Font Size", "format.growFont", JsonValue::object(), false);
+          (void)command_button(ui, editor, "shrink", {}, "Decrease Font Size", "format.shrinkFont", JsonValue::object(), false);
+          col_w = ui.cursor.x - col_x;
+          row = 1;
+        }
         ui.origin = ui.cursor = {col_x, top + float(row) * 24};
         ui.row_height = 0;
         const float before = ui.cursor.x;
+        if (c.command == "insert.table" || c.command == "para.lineSpacing") {
+          const bool table = c.command == "insert.table";
+          menu_button(ui, editor, c, table ? "tablegrid" : "linespacing", table ? &table_menu : &spacing_menu);
+          col_w = std::max(col_w, ui.cursor.x - before);
+          if (++row == 3) {
+            row = 0;
+            col_x += col_w + 2;
+            col_w = 0;
+          }
+          continue;
+        }
         ribbon_control(ui, editor, c, state, true, &menu);
         col_w = std::max(col_w, ui.cursor.x - before);
         if (++row == 3) {
@@ -351,6 +518,8 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
                       ui.palette.text);
     }
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
+    if (table_menu) table_grid_menu(ui, editor, *table_menu, {area.min, {area.max.x, 1e9f}});
+    if (spacing_menu) line_spacing_menu(ui, editor, *spacing_menu, {area.min, {area.max.x, 1e9f}});
   }
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   // Alt shows the key tips (unless they are switched off) and hides them;
@@ -388,11 +557,6 @@ void print_to_pdf(Editor& editor, const JsonValue& settings) {
   auto answer = editor.run_command("file.printPdf", std::move(args));
   if (answer) {
     editor.backstage_open = false;
-    editor.set_status(tr_fill(tr("Printed {count} pages to {path}"),
-                              {{"count", std::to_string((*answer)["pages"].get<std::uint64_t>())},
-                               {"path", (*answer)["path"].get<std::string>()}}));
-  } else {
-    editor.set_status(answer.error());
   }
 }
 
@@ -411,6 +575,15 @@ void print_page(Ui& ui, Editor& editor, const Rect& pane) {
   ui.painter.fill_rect(r.rect, r.hovered ? ui.palette.accent : scale_colour(ui.palette.accent, 0.85f), 4);
   ui.painter.text({r.rect.min.x + 14, r.rect.min.y + 7}, label, ui.palette.popup_fill);
   if (r.clicked) print_to_pdf(editor, ui.memory.print_settings);
+  // Printing on a printer goes through the system's print services.
+  ui.space(8);
+  const std::string_view print_label = tr("Print");
+  Response p = ui.item("print:printer", {ui.painter.text_size(print_label).x + 28, 28});
+  button_background(ui, p.rect, p, false);
+  ui.painter.stroke_rect(p.rect, ui.palette.popup_border, 1, 4);
+  ui.painter.text({p.rect.min.x + 14, p.rect.min.y + 7}, print_label, ui.palette.text);
+  if (p.clicked)
+    if (auto answer = editor.run_command("ui.print", ui.memory.print_settings); !answer) editor.set_status(answer.error());
 }
 
 void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {

@@ -65,6 +65,21 @@ RibbonScroll ribbon_scroll(UiMemory& memory, std::string_view tab, const Rect& b
 // clicks and key tips. Answers the height used.
 float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area);
 
+// Inserisci > Tabella's grid: 10 columns by 8 rows of cells of this side.
+inline constexpr int kTableGridColumns = 10, kTableGridRows = 8;
+inline constexpr float kTableGridCell = 18.f;
+struct TableGridPick {
+  std::uint32_t rows = 0, columns = 0;  // 0: the pointer is on no cell
+};
+// The table the pointer over the grid picks.
+TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer);
+// The grid below `anchor` (above it or leftward where `window` ends), then
+// "Insert Table…", "Draw Table" and "Convert Text to Table…".
+void table_grid_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// The line spacing menu: 1,0 1,15 1,5 2,0 2,5 3,0, the paragraph dialog,
+// space before and after.
+void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+
 // The File tab's backstage: its pages as (label, command) rows; drawn over
 // the canvas while `Editor::backstage_open`.
 std::vector<std::pair<std::string, std::string>> backstage_items();

@@ -569,7 +569,19 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
 }
 
 CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextureCache& cache,
-                                    const CanvasFrame& frame, const CanvasPalette& palette) {
+                                    const CanvasFrame& whole, const CanvasPalette& palette) {
+  // The open panes take their columns; the pages and rulers keep the rest,
+  // and a press on a pane is the pane's.
+  CanvasFrame frame = whole;
+  frame.rect = make_room_for_panes(editor, whole.rect);
+  if (whole.pointer.pos && on_pane(editor, whole.pointer.pos->first, whole.pointer.pos->second)) {
+    frame.pointer.pos.reset();
+    frame.pointer.pressed = frame.pointer.down = frame.pointer.released = false;
+    frame.pointer.click_count = 0;
+    frame.pointer.secondary_clicked = false;
+    frame.pointer.hovered = false;
+    frame.wheel.events.clear();
+  }
   if (!rulers_shown(editor)) {
     editor.ruler.handle.reset();
     editor.ruler.tab.reset();

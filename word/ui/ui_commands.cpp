@@ -304,6 +304,8 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
     start_file_browser(editor, purpose.is_string() ? purpose.get<std::string>() : "document", false);
     return JsonValue{{"pending", "fileBrowser"}};
   }
+  if (id == "ui.print" || id == "ui.printSubmit") return print_submit(editor, args);
+  if (id == "ui.printSettings") return print_settings(editor.print_state, args, editor.host.print);
   if (id == "ui.makeDefaultApp")
     return CommandAnswer(std::unexpected(std::string(
         "making Pennavelo the default app needs a click in File › Options › General; scripts and agents can't "

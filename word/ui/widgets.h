@@ -47,6 +47,7 @@ struct UiInput {
   bool enter = false;
   bool backspace = false;
   bool tab = false;
+  bool shift = false;  // Shift held
   bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
   int arrow_up = 0, arrow_down = 0;  // presses this frame, without modifiers
   float wheel = 0;                    // wheel steps this frame, positive away from the user

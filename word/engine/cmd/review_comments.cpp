@@ -81,8 +81,16 @@ CommandResult review_new_comment(Session& s, const JsonValue& args) {
   if (auto ok = s.document.insert_object(end, InlineObject(InlineObject::CommentEnd{*id}), props_at(end)); !ok) {
     return std::unexpected(SessionError::from_edit(ok.error()));
   }
-  if (auto ok = s.document.insert_object(start, InlineObject(InlineObject::CommentStart{*id}), props_at(start)); !ok) {
-    return std::unexpected(SessionError::from_edit(ok.error()));
+  auto after_start = s.document.insert_object(start, InlineObject(InlineObject::CommentStart{*id}), props_at(start));
+  if (!after_start) return std::unexpected(SessionError::from_edit(after_start.error()));
+  // The selection stays on the commented text, between the two anchors.
+  if (start != end) {
+    Pos text_end = end;
+    if (end.story == start.story && end.path == start.path) text_end.off += after_start->off - start.off;
+    const bool forward = compare_pos(s.selection.anchor, s.selection.focus) <= 0;
+    s.selection = forward ? Selection{*after_start, text_end} : Selection{text_end, *after_start};
+  } else {
+    s.selection = Selection::collapsed_at(*after_start);
   }
   s.view.comments_pane = true;
   return JsonValue{{"id", *id}, {"story", *part}};

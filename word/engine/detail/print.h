@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "word/engine/command.h"
+#include "word/engine/print.h"
 #include "word/geom/paper.h"
 
 namespace tavix::word {
@@ -42,8 +43,9 @@ struct PrintPages {
 std::expected<PrintPages, SessionError> resolve_print_pages(const JsonValue& args, std::uint64_t pages,
                                                             std::uint64_t first, std::uint64_t last);
 
-// "paper": none (the document's own sizes), or a paper of the table.
-std::expected<std::optional<PaperSize>, SessionError> parse_paper_option(const JsonValue& args);
+
+
+
 
 // The path with ".pdf" added unless it ends so (ASCII case ignored).
 std::string pdf_path(std::string_view path);

@@ -110,6 +110,7 @@ struct CommentBalloons {
   float comment_editor_height = 0;               // its height in the last frame
   bool comment_focus_request = false;            // its box takes the keys next frame
   bool reply_box_open = false;
+  std::optional<std::uint32_t> fresh_comment;    // just made: dropped when left empty
   std::vector<BalloonRect> balloon_rects;        // the open balloon, this frame
   // The text box that takes the keys (none: the canvas does), and its caret
   // (a byte offset into the box's text).

@@ -111,6 +111,17 @@ void paint_review_balloons(Editor& editor, Painter& painter, std::span<const Box
 bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, PointerShape& shape);
 // Whether one of the open balloon's boxes takes the keys (the canvas does not).
 bool comment_box_has_focus(const Editor& editor);
+// Whether the reviewing pane lists the comments (and holds the box typed in
+// while no balloon shows).
+bool comments_in_pane(const Editor& editor);
+// While the user name is still the program's own, the account's name takes
+// its place (the Options then show it); comments and changes carry it.
+void adopt_system_user_name(Session& s);
+// After a new comment: its balloon, or the reviewing pane when the balloons
+// are off, opens with the caret in its box.
+void open_new_comment(Editor& editor, const CommandAnswer& result, bool pane_before);
+// The text a comment box shows: what was typed there, else the comment's own.
+std::string comment_box_text(Editor& editor, const CommentBalloons::Focus& box);
 
 // Leaves the thread being edited: closes the balloon and the reply box and
 // sends the thread's pending edits, then its pending reply.

@@ -70,6 +70,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
       EXPECT_TRUE(d.shows("Don't Save"));
     } else if (row.dialog == "discardRecovery") {
       EXPECT_TRUE(d.shows("Discard"));
+    } else if (editor->dialog->kind == "find") {
+      EXPECT_TRUE(d.shows(editor->dialog->mode == 2 ? "Go To" : "Find Next"));
     } else {
       EXPECT_TRUE(d.shows("OK"));
     }

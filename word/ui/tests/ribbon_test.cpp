@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <set>
 
 #include "word/ui/detail/ribbon_catalogue.h"
@@ -201,6 +203,9 @@ TEST_F(RibbonFixture, AColourMenuIsNotCutAtTheRibbonsEdge) {
 }
 
 TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
+  // AutoSave only switches on for a file saved here.
+  const auto path = std::filesystem::temp_directory_path() / "tavix_ribbon_autosave.docx";
+  ASSERT_TRUE(editor->run_command("file.saveAs", JsonValue{{"path", path.string()}}));
   const bool before = editor->session->autosave;
   ASSERT_TRUE(d.text_at("AutoSave"));
   d.click(*d.text_at("AutoSave"));
@@ -208,6 +213,7 @@ TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
   d.frame();
   d.click(*d.text_at("AutoSave"));
   EXPECT_EQ(editor->session->autosave, before);
+  std::filesystem::remove(path);
 }
 
 TEST_F(RibbonFixture, KeyTipsRunTheirControls) {

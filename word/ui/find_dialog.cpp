@@ -1,0 +1,216 @@
+#include "word/ui/detail/find_dialog.h"
+
+#include <cmath>
+
+#include "word/engine/session.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/detail/text_util.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+using detail::member;
+
+// The options of the find family, as the commands name them, and their labels.
+constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
+    {"matchCase", "Match case"},          {"wholeWord", "Find whole words only"},
+    {"regex", "Use regular expressions"}, {"wildcards", "Use wildcards"},
+    {"matchPrefix", "Match prefix"},      {"matchSuffix", "Match suffix"},
+    {"ignorePunct", "Ignore punctuation characters"}, {"ignoreSpace", "Ignore white-space characters"},
+};
+
+constexpr std::string_view kPages[] = {"Find", "Replace", "Go To"};
+
+std::string text_of(const JsonValue& state, std::string_view key) {
+  const JsonValue& v = member(state, key);
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+}
+
+// A labelled text box of the dialog bound to `key`.
+void text_box(Ui& ui, JsonValue& state, const std::string& key, std::string_view label, float width) {
+  const float y = ui.cursor.y;
+  ui.painter.text({ui.cursor.x, y + 4}, label, ui.palette.text);
+  const Rect box{{ui.cursor.x + 130, y}, {ui.cursor.x + 130 + width, y + 24}};
+  const std::string id = "find:" + key;
+  Response r = ui.sense(id, box);
+  if (r.clicked) ui.memory.focused_field = id;
+  const bool focused = ui.memory.focused_field == id;
+  std::string text = text_of(state, key);
+  if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
+    if (ui.input.backspace && !text.empty()) {
+      std::size_t i = text.size();
+      while (i > 0 && (static_cast<unsigned char>(text[--i]) & 0xC0) == 0x80) {
+      }
+      text.erase(i);
+    }
+    text += ui.input.typed;
+    state[key] = text;
+  }
+  ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
+  ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
+  ui.painter.push_clip(box);
+  ui.painter.text({box.min.x + 5, box.min.y + 5}, text, ui.palette.text);
+  if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
+    const float x = box.min.x + 6 + ui.painter.text_size(text).x;
+    ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
+  }
+  ui.painter.pop_clip();
+  ui.cursor.y += 32;
+}
+
+bool check_box(Ui& ui, JsonValue& state, std::string_view key, std::string_view label) {
+  const ImVec2 at = ui.cursor;
+  const Rect box{{at.x, at.y + 2}, {at.x + 16, at.y + 18}};
+  Response r = ui.sense("find:opt:" + std::string(key), {box.min, {at.x + 24 + ui.painter.text_size(label).x, at.y + 20}});
+  const bool on = member(state, key).is_boolean() && member(state, key).get<bool>();
+  ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+  if (on) ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent, 2);
+  ui.painter.text({box.max.x + 8, at.y + 3}, label, ui.palette.text);
+  if (r.clicked) state[std::string(key)] = !on;
+  ui.cursor.y += 24;
+  return r.clicked;
+}
+
+// A command of the dialog; its answer, with a failure's text on the status line.
+void report(Editor& editor, const CommandAnswer& answer) {
+  if (!answer && answer.error() == "no matches") editor.set_status(tr("No matches were found."));
+}
+
+}  // namespace
+
+std::string replaced_text(std::uint64_t count) {
+  return count == 1 ? std::string(tr("All done. We made 1 replacement."))
+                    : tr_fill(tr("All done. We made {count} replacements."), {{"count", std::to_string(count)}});
+}
+
+JsonValue find_dialog_state(const Session& session) {
+  std::string text = session.selection_text();
+  if (text.empty() || text.find('\n') != std::string::npos) text = session.find.text;
+  JsonValue s{{"find", text}, {"replace", session.find.replace_with}, {"target", ""}, {"what", "page"}};
+  const FindOptions& o = session.find.options;
+  s["matchCase"] = o.match_case;
+  s["wholeWord"] = o.whole_word;
+  s["regex"] = o.regex;
+  s["wildcards"] = o.wildcards;
+  s["matchPrefix"] = o.match_prefix;
+  s["matchSuffix"] = o.match_suffix;
+  s["ignorePunct"] = o.ignore_punct;
+  s["ignoreSpace"] = o.ignore_space;
+  return s;
+}
+
+JsonValue find_arguments(const JsonValue& state, bool with_replacement) {
+  JsonValue args{{"text", text_of(state, "find")}};
+  if (with_replacement) args["with"] = text_of(state, "replace");
+  for (const auto& [key, label] : kOptions) {
+    const JsonValue& v = member(state, key);
+    args[std::string(key)] = v.is_boolean() && v.get<bool>();
+  }
+  return args;
+}
+
+void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
+  EditorDialog& d = *editor.dialog;
+  if (!d.state.is_object() || !d.state.contains("what")) d.state = find_dialog_state(*editor.session);
+  const float width = 520, height = d.mode == 2 ? 230 : 250 + (d.mode == 1 ? 32 : 0) + 24 * 4;
+  const Rect panel = dialog_panel(ui, screen, width, height, tr("Find and Replace"));
+  // The pages.
+  ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 40};
+  ui.row_height = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::string_view label = tr(kPages[i]);
+    Response r = ui.item("find:page:" + std::to_string(i), {ui.painter.text_size(label).x + 20, 26});
+    if (d.mode == i) ui.painter.line({r.rect.min.x, r.rect.max.y}, r.rect.max, ui.palette.accent, 2);
+    else if (r.hovered) ui.painter.fill_rect(r.rect, ui.palette.hover_fill, 3);
+    ui.painter.text({r.rect.min.x + 10, r.rect.min.y + 5}, label, ui.palette.text);
+    if (r.clicked && d.mode != i) {
+      d.mode = i;
+      ui.memory.focused_field = i == 2 ? "find:target" : "find:find";
+    }
+  }
+  if (ui.memory.focused_field.empty() || !ui.memory.focused_field.starts_with("find:"))
+    ui.memory.focused_field = d.mode == 2 ? "find:target" : "find:find";
+  ui.cursor = {panel.min.x + 16, panel.min.y + 80};
+  const float field_w = width - 32 - 130;
+  const bool replace = d.mode == 1;
+  bool enter = ui.input.enter;
+  if (d.mode == 2) {
+    // Go To: a page, a bookmark or a paragraph.
+    const std::string what = text_of(d.state, "what");
+    ui.painter.text({ui.cursor.x, ui.cursor.y + 4}, tr("Go to what:"), ui.palette.text);
+    ui.cursor.x += 130;
+    for (auto [key, label] : {std::pair{"page", "Page"}, std::pair{"bookmark", "Bookmark"}, std::pair{"paragraph", "Paragraph"}}) {
+      const std::string_view shown = tr(label);
+      Response r = ui.item(std::string("find:what:") + key, {ui.painter.text_size(shown).x + 20, 24});
+      if (what == key || r.hovered) ui.painter.fill_rect(r.rect, what == key ? ui.palette.checked_fill : ui.palette.hover_fill, 3);
+      ui.painter.text({r.rect.min.x + 10, r.rect.min.y + 5}, shown, ui.palette.text);
+      if (r.clicked) d.state["what"] = key;
+    }
+    ui.cursor = {panel.min.x + 16, ui.cursor.y + 34};
+    text_box(ui, d.state, "target", tr(what == "page" ? "Enter page number:" : what == "bookmark" ? "Enter bookmark name:"
+                                                                                                    : "Enter paragraph number:"),
+             field_w);
+    ui.cursor = {panel.max.x - 16 - 2 * 100, panel.max.y - 40};
+    const bool go = dialog_button(ui, "find:go", tr("Go To"), true) || enter;
+    ui.space(8);
+    const bool close = dialog_button(ui, "find:close", tr("Cancel"), false) || ui.input.escape;
+    if (go) {
+      const std::string target = text_of(d.state, "target");
+      JsonValue args = JsonValue::object();
+      if (what == "bookmark") args["bookmark"] = target;
+      else {
+        double n = 0;
+        try {
+          n = std::stod(target);
+        } catch (...) {
+          editor.set_status(tr("Type a number."));
+          return;
+        }
+        args[what] = n;
+      }
+      if (editor.run_command("edit.goto", std::move(args))) editor.canvas.focus_request = true;
+    } else if (close) {
+      editor.dialog.reset();
+      ui.memory.focused_field.clear();
+    }
+    return;
+  }
+  text_box(ui, d.state, "find", tr("Find what:"), field_w);
+  if (replace) text_box(ui, d.state, "replace", tr("Replace with:"), field_w);
+  for (const auto& [key, label] : kOptions) {
+    if (key == "matchPrefix") {
+      ui.cursor = {panel.min.x + 16 + width / 2, panel.min.y + 80 + (replace ? 64 : 32)};
+    }
+    (void)check_box(ui, d.state, key, tr(label));
+  }
+  ui.cursor = {panel.min.x + 16, panel.max.y - 40};
+  bool replace_one = false, replace_all = false, find_next = false;
+  if (replace) {
+    replace_one = dialog_button(ui, "find:replace", tr("Replace"), false);
+    ui.space(6);
+    replace_all = dialog_button(ui, "find:replaceAll", tr("Replace All"), false);
+    ui.space(6);
+  }
+  find_next = dialog_button(ui, "find:next", tr("Find Next"), true) || enter;
+  ui.space(6);
+  const bool close = dialog_button(ui, "find:close", tr("Cancel"), false) || ui.input.escape;
+  if (replace_one) {
+    const CommandAnswer r = editor.run_command("edit.replace", find_arguments(d.state, true));
+    if (r && member(*r, "remaining").is_number() && member(*r, "remaining").get<std::uint64_t>() == 0)
+      editor.set_status(tr("All done. No more matches."));
+    report(editor, r);
+  } else if (replace_all) {
+    const CommandAnswer r = editor.run_command("edit.replaceAll", find_arguments(d.state, true));
+    report(editor, r);
+  } else if (find_next) {
+    report(editor, editor.run_command(ui.input.shift ? "edit.findPrevious" : "edit.findNext", find_arguments(d.state, false)));
+  } else if (close) {
+    editor.dialog.reset();
+    ui.memory.focused_field.clear();
+  }
+}
+
+}  // namespace tavix::word::ui
