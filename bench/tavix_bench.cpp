@@ -193,6 +193,7 @@
 
 #include "src/esempi/esempi.h"
 
+#include "bench/app_type.h"
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
@@ -229,6 +230,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
     "       tavix-bench doc-frame FILE N\n"
+    "       tavix-bench app-type FILE N [--page P]\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
@@ -1331,6 +1333,9 @@ int run(const std::vector<std::string>& argv) {
 #ifdef TAVIX_BENCH_DOC_FRAME
   if (command == "doc-frame") return bench::doc_frame_command(args);
   if (command == "doc-scroll") return bench::doc_scroll_command(args);
+#endif
+#ifdef TAVIX_BENCH_APP_TYPE
+  if (command == "app-type") return bench::app_type_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);

@@ -221,13 +221,23 @@ CommandResult write_pdf(const std::string& path, const std::string& bytes) {
   return JsonValue::object();
 }
 
+// The pages as they print: the spelling and grammar marks are a screen aid
+// and never reach a printed or exported page.
+std::shared_ptr<const layout::DocumentLayout> printed_layout(Session& s) {
+  if (!s.view.proofing) return s.layout();
+  s.view.proofing = false;
+  auto printed = s.layout();
+  s.view.proofing = true;
+  return printed;
+}
+
 CommandResult print_pdf(Session& s, const JsonValue& args) {
   const auto path_arg = text_member(args, "path");
   if (!path_arg) return std::unexpected(SessionError::bad_params("`path` (string) is required"));
   const std::string path = pdf_path(*path_arg);
   const JsonValue* markup_arg = member(args, "markup");
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
-  auto layout = s.layout();
+  auto layout = printed_layout(s);
   const auto [start, end] = s.selection.ordered();
   const std::uint64_t first = page_of(*layout, start);
   std::uint64_t last = page_of(*layout, end);
@@ -261,7 +271,7 @@ CommandResult export_pdf(Session& s, const JsonValue& args) {
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
   pdf::PdfExportOptions options;
   options.markup = markup;
-  auto bytes = pdf::export_laid_out_pdf(s.document, *s.layout(), options);
+  auto bytes = pdf::export_laid_out_pdf(s.document, *printed_layout(s), options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   if (auto written = write_pdf(path, *bytes); !written) return written;
   return JsonValue{{"path", path}, {"markup", markup}};
