@@ -376,5 +376,27 @@ TEST_F(WordEditorsTest, TheSessionsLocaleFollowsTheInterfaceLanguageThenTheSyste
   }
 }
 
+// Another page opens at its own top with the window's ribbon: the Word
+// block that had the keys stays on the page left behind.
+TEST_F(WordEditorsTest, AnotherPageOpensAtItsTopWithoutTheWordBlocksFocus) {
+  two_blocks(doc::testing::docx_of({"Prima"}));
+  const uint64_t id = word_at(0).id;
+  ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
+  ASSERT_TRUE(app.document.add_page("Seconda").has_value());
+  app.document.switch_page(0);  // back on the block's page
+  ASSERT_EQ(app.document.pages.size(), 2u);
+  enter_word_block(app, id);
+  ASSERT_NE(active_word_editor(app), nullptr);
+  app.scroll_page_to_top = false;
+  app.switch_page(1);
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon, not the editor's of a page not shown";
+  EXPECT_FALSE(app.word_canvas_focus);
+  EXPECT_TRUE(app.scroll_page_to_top) << "the page starts at its top, not where the last one was scrolled";
+  app.scroll_page_to_top = false;
+  app.switch_page(0);
+  EXPECT_TRUE(app.scroll_page_to_top);
+  EXPECT_NE(word_editor(app, id), nullptr) << "the block keeps its editor and its edits";
+}
+
 }  // namespace
 }  // namespace tavix
