@@ -391,5 +391,24 @@ TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock
   EXPECT_NE(body(), before);
 }
 
+// A click outside the Word block gives the window its ribbon back.
+TEST_F(WordFilesFrameTest, AClickOutsideTheWordBlockGivesTheRibbonBack) {
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Ancora sopra"));
+  app.document.blocks.push_back(
+      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  run();
+  run();
+  click_into_text();
+  ASSERT_NE(active_word_editor(app), nullptr);
+  ASSERT_TRUE(editor()->canvas.canvas_rect.has_value());
+  const word::ui::Box rect = *editor()->canvas.canvas_rect;
+  // On the paragraphs above the block (its rulers are the block's own).
+  test::click(ImVec2(rect.x0 + 200, rect.y0 - 70), [&] { run(); });
+  EXPECT_EQ(active_word_editor(app), nullptr);
+  EXPECT_FALSE(app.word_canvas_focus);
+}
+
 }  // namespace word_files_frames
 }  // namespace tavix
