@@ -196,6 +196,7 @@
 
 #include "src/esempi/esempi.h"
 
+#include "bench/app_type.h"
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
@@ -236,6 +237,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-frame FILE N [--pane NAME]\n"
     "       tavix-bench doc-icons\n"
     "       tavix-bench doc-ui IN SCRIPT [OUT]\n"
+    "       tavix-bench app-type FILE N [--page P]\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"
@@ -1341,6 +1343,9 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-icons") return bench::doc_icons_command(args);
   if (command == "doc-scroll") return bench::doc_scroll_command(args);
   if (command == "doc-ui") return bench::doc_ui_command(args);
+#endif
+#ifdef TAVIX_BENCH_APP_TYPE
+  if (command == "app-type") return bench::app_type_command(args);
 #endif
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);

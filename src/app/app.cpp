@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "src/doc/text_block.h"
+#include "src/doc/word_blocks.h"
 #include "src/esempi/esempi.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/filedialog/file_dialog.h"
@@ -185,6 +186,10 @@ void Application::switch_page(std::size_t index) {
   current_block = 0;
   pending_cursor.reset();
   editor_selection.reset();
+  // The page opens at its own top, with the window's ribbon: the Word
+  // block that had the keys is on the page left.
+  leave_word_block(*this);
+  scroll_page_to_top = true;
   status_text = format_ui_text("Pagina {}.", {document.pages[document.active_page].name});
 }
 
@@ -265,8 +270,17 @@ void Application::request_file_action(PendingAction action) {
 void Application::run_file_action(PendingAction action) {
   switch (action.kind) {
     case PendingKind::New:
-      document = doc::CompositeDocument::new_empty();
-      reset_document_state();
+      if (action.payload == kNewWordDocument) {
+        // The Word editor's "Nuovo": one empty Word page, in the
+        // interface's language.
+        const std::string language = locale_tag(interface_locale(*this, system_locale_name()));
+        document = doc::word_file_document(new_word_page_document(page_setup, language), nullptr);
+        reset_document_state();
+        word_view_visible = true;
+      } else {
+        document = doc::CompositeDocument::new_empty();
+        reset_document_state();
+      }
       file_path.reset();
       status_text = std::string(translate_ui_text("Nuovo documento."));
       return;
@@ -297,6 +311,9 @@ void Application::run_file_action(PendingAction action) {
       }
       return;
     }
+    case PendingKind::OpenPath:
+      open_path(action.path);
+      return;
     case PendingKind::OpenRecent:
       if (action.payload < settings.recent.size()) {
         const std::string path = settings.recent[action.payload];
@@ -374,6 +391,8 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
         break;
       }
   source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
+  // The page strip names the file, not a page of a new document.
+  if (word) name_page_after_file(*this, path);
   add_recent_file(settings, path);
   if (services_.save_settings) services_.save_settings(settings);
   status_text = format_ui_text("Aperto {p}", {path});
@@ -430,6 +449,31 @@ bool Application::save() {
     return save_word_file(*this);
   if (!file_path) return save_as();
   return services_.save_document ? services_.save_document(*this) : false;
+}
+
+bool Application::is_word_file() const {
+  return !file_path && word_view_visible && exports::lone_word_block(document) != nullptr;
+}
+
+bool Application::save_to(const std::string& path) {
+  commit_cell_edit();
+  write_back_word_blocks(*this);
+  if (is_word_file()) return save_word_file_as(*this, path);
+  file_path = path;
+  return save();
+}
+
+bool Application::save_word_as() {
+  commit_cell_edit();
+  if (!is_word_file()) return save_as();
+  if (!services_.choose_export_path) return false;
+  const filedialog::FileFilter filter{"Word", {"docx"}};
+  std::optional<std::string> chosen = services_.choose_export_path(filter, proposed_file_name(".docx"));
+  if (!chosen || chosen->empty()) {
+    if (!chosen) tell_if_dialog_failed();
+    return false;
+  }
+  return save_to(*chosen);
 }
 
 bool Application::save_as() {

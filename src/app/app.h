@@ -52,14 +52,21 @@ struct WordBlockEditor;  // src/app/word_editors.h
 // save prompt while the document has unsaved changes.
 // OpenAsDocument: a workbook file chosen to open as a document, its sheets
 // as tables in a Word block.
-enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument };
+// OpenPath: a file already chosen (in a Word editor's File tab). New with
+// payload kNewWordDocument: a new document holding one empty Word page (the
+// Word editor's "Nuovo").
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument, OpenPath };
+
+inline constexpr uint64_t kNewWordDocument = 1;
 
 struct PendingAction {
   PendingKind kind = PendingKind::New;
   uint64_t payload = 0;  // the example kind, or the index into the recent files
+  std::string path;      // OpenPath's file
 
-  static PendingAction example(uint8_t kind) { return {PendingKind::Example, kind}; }
-  static PendingAction open_recent(uint64_t index) { return {PendingKind::OpenRecent, index}; }
+  static PendingAction example(uint8_t kind) { return {PendingKind::Example, kind, {}}; }
+  static PendingAction open_recent(uint64_t index) { return {PendingKind::OpenRecent, index, {}}; }
+  static PendingAction open_path(std::string path) { return {PendingKind::OpenPath, 0, std::move(path)}; }
   bool operator==(const PendingAction&) const = default;
 };
 
@@ -588,6 +595,18 @@ class Application {
   // Asks for a file name with the save dialog, then saves there; a
   // cancelled dialog changes nothing. False when nothing was saved.
   bool save_as();
+  // The Word editor's Save As: a document that is one Word file
+  // (`is_word_file`) asks for a Word file name and becomes that file; any
+  // other document is saved as `save_as` saves it.
+  bool save_word_as();
+  // Saves under `path` already chosen: a document that is one Word file in
+  // the Word format the ending names (it then is that file: title, page
+  // name, next Ctrl+S), any other as the own document.
+  bool save_to(const std::string& path);
+  // Whether the window's document is one Word file: a Word file opened or a
+  // new Word document, not yet saved as an own document, its one block a
+  // Word block shown as pages.
+  bool is_word_file() const;
   // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
   // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
   void export_document(std::string_view kind);

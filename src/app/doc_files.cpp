@@ -1,6 +1,7 @@
 #include "src/app/doc_files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -147,16 +148,69 @@ bool save_document_file(Application& app) {
   return write_saved_file(app, path, *text);
 }
 
+namespace {
+
+// The block as the Word file `path` names by its ending: the DOCX package
+// for the Word endings (the block's own bytes while unedited), else the
+// writer of the format the ending names; the error text otherwise.
+std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path) {
+  std::string ending = std::filesystem::path(path).extension().string();
+  if (!ending.empty()) ending.erase(0, 1);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ending.empty() || ending == "docx" || ending == "docm" || ending == "dotx" || ending == "dotm") {
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block);
+    if (!bytes) return std::unexpected(bytes.error().text());
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  const DocumentFormat* format = format_for_extension(ending);
+  std::optional<std::expected<std::string, std::string>> written;
+  if (format != nullptr && format->write != nullptr && block.document)
+    written = format->write(ending, *block.document, SaveOptions{});
+  if (!written)
+    return std::unexpected(
+        format_ui_text("i documenti {f} non si scrivono ancora in questa versione.", {ending}));
+  return std::move(*written);
+}
+
+}  // namespace
+
 bool save_word_file(Application& app) {
   const doc::WordBlock* block = exports::lone_word_block(app.document);
   if (block == nullptr || !app.word_file_path) return app.save_as();
   const std::string path = *app.word_file_path;
-  std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(*block);
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
   if (!bytes) {
-    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error().text()});
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
     return false;
   }
-  return write_saved_file(app, path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return write_saved_file(app, path, *bytes);
+}
+
+bool save_word_file_as(Application& app, const std::string& path) {
+  const doc::WordBlock* block = exports::lone_word_block(app.document);
+  if (block == nullptr) return false;
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
+  if (!bytes) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
+    return false;
+  }
+  if (!write_saved_file(app, path, *bytes)) return false;
+  app.word_file_path = path;
+  app.source_file_name = std::filesystem::path(path).filename().string();
+  name_page_after_file(app, path);
+  // The blocks' editors name their document after it too.
+  for (auto& [id, slot] : app.word_editors)
+    if (slot && slot->editor && slot->editor->session)
+      slot->editor->session->document_name = doc::make_well_formed(std::filesystem::path(path).stem().string());
+  return true;
+}
+
+void name_page_after_file(Application& app, const std::string& path) {
+  doc::CompositeDocument& document = app.document;
+  if (document.active_page >= document.pages.size()) return;
+  const std::string stem = doc::make_well_formed(std::filesystem::path(path).stem().string());
+  std::expected<std::string, doc::DocError> name = doc::validate_page_name(document.pages, stem, document.active_page);
+  if (name) document.pages[document.active_page].name = std::move(*name);
 }
 
 }  // namespace tavix

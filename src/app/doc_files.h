@@ -52,4 +52,15 @@ bool save_document_file(Application& app);
 // the file's own bytes. Success and failure as `save_document_file`.
 bool save_word_file(Application& app);
 
+// "Salva con nome" of a document that is one Word file: its Word block
+// written in the Word format `path`'s ending names (DOCX, the file's own
+// bytes while unedited; else the format's writer) over `path` the same
+// way. The document then is that file: the title, the page strip and the
+// next Ctrl+S name it. Success and failure as `save_document_file`.
+bool save_word_file_as(Application& app, const std::string& path);
+
+// The active page takes the name of the file at `path` (its stem), when
+// that name can be a page's.
+void name_page_after_file(Application& app, const std::string& path);
+
 }  // namespace tavix

@@ -1,6 +1,7 @@
 #include "src/app/word_editors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document
   auto editor = std::make_unique<word::ui::Editor>(std::move(session), std::move(host));
   // A block's canvas takes the focus only when the user clicks into it.
   editor->canvas.focus_request = false;
+  // Save, undo and redo are the window's title band's, acting on the block
+  // while it has the focus: the editor shows no second set.
+  editor->quick_access_toolbar = false;
   return editor;
 }
 
@@ -86,6 +90,8 @@ word::ui::Editor* word_editor(Application& app, uint64_t id) {
 
 word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& block, const word::ui::Host& host) {
   if (word::ui::Editor* editor = word_editor(app, block.id)) {
+    // The window's file actions reach every editor, however it was made.
+    if (editor->host.files == nullptr) editor->host.files = host.files;
     // An editor made before the window's services were at hand (a Word page
     // just inserted) takes them with its first frame: without them it could
     // not wake the window, reach the clipboard or show a file dialog.
@@ -102,6 +108,7 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
   slot->written_change = slot->editor->session->change_counter;
   word::ui::Editor* editor = slot->editor.get();
+  apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
   if (std::optional<std::string> name = word_block_file_name(app)) editor->session->document_name = std::move(name);
@@ -212,8 +219,9 @@ std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector
   return block;
 }
 
-word::Document new_word_page_document(const PageGeometry& page) {
+word::Document new_word_page_document(const PageGeometry& page, std::string_view language) {
   word::Document document;
+  if (!language.empty()) document.styles.mut().default_chr.lang = std::string(language);
   constexpr float kPointsPerPixel = 0.75f;  // 72 points in 96 pixels
   word::SectionProps& section = document.last_section;
   section.page_w = (page.landscape ? page.height : page.width) * kPointsPerPixel;
@@ -225,6 +233,67 @@ word::Document new_word_page_document(const PageGeometry& page) {
   section.margin_bottom = page.margin_bottom * kPointsPerPixel;
   document.ensure_trailing_paragraph();
   return document;
+}
+
+void WordFileRequests::request(word::ui::WindowFileAction action, std::optional<std::string> path) {
+  waiting.push_back({action, std::move(path)});
+}
+
+void run_word_file_requests(Application& app, WordFileRequests& requests) {
+  using word::ui::WindowFileAction;
+  std::vector<WordFileRequests::Request> taken = std::exchange(requests.waiting, {});
+  for (WordFileRequests::Request& r : taken) {
+    switch (r.action) {
+      case WindowFileAction::Save: app.save(); break;
+      case WindowFileAction::SaveAs:
+        // A path the editor chose is used only when it names what is
+        // saved: a Word file for one Word file, the own document else.
+        if (r.path && (app.is_word_file() || r.path->ends_with(".json")))
+          app.save_to(*r.path);
+        else
+          app.save_word_as();
+        break;
+      case WindowFileAction::Open:
+        app.request_file_action(r.path ? PendingAction::open_path(std::move(*r.path)) : PendingAction{PendingKind::Open});
+        break;
+      case WindowFileAction::New: app.request_file_action(PendingAction{PendingKind::New, kNewWordDocument}); break;
+      case WindowFileAction::Close: app.request_file_action(PendingAction{PendingKind::Close}); break;
+    }
+    // A request that replaced the document ends the others: they were
+    // made for the document before it.
+    if (app.pending_action || app.close_confirmed) break;
+  }
+}
+
+word::LocaleInfo interface_locale(const Application& app, std::string_view system_locale) {
+  word::LocaleInfo locale;
+  locale.language = app.english() ? "en" : "it";
+  locale.region = app.english() ? "US" : "IT";
+  if (!system_locale.empty()) {
+    const word::LocaleInfo system = word::parse_locale(system_locale);
+    if (system.language == locale.language && !system.region.empty()) locale.region = system.region;
+  }
+  return locale;
+}
+
+std::string system_locale_name() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+      const std::string_view text(value);
+      // "C" and "POSIX" name no language.
+      if (text == "C" || text == "POSIX" || text.starts_with("C.")) return {};
+      return std::string(text);
+    }
+  return {};
+}
+
+std::string locale_tag(const word::LocaleInfo& locale) {
+  return locale.region.empty() ? locale.language : locale.language + "-" + locale.region;
+}
+
+void apply_interface_locale(word::Session& session, const word::LocaleInfo& locale) {
+  session.locale_defaults = locale;
+  session.default_language = locale_tag(locale);
 }
 
 }  // namespace tavix

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/app/app.h"
 #include "word/ui/editor.h"
@@ -93,13 +94,50 @@ void word_blocks_saved(Application& app);
 // to keep or drop, so an idle window sleeps until then and no longer.
 std::optional<double> tick_word_recovery(Application& app);
 
+// The window's side of the Word editors' file commands (Save, Save As,
+// Open, New, Close in the editor's File tab): each request waits here
+// during the frame, and `run_word_file_requests` carries it out after the
+// drawing through the application's own file actions, so the editor's
+// Save is Ctrl+S, its Save As names the window's document anew, and its
+// Open, New and Close go behind the save prompt.
+class WordFileRequests final : public word::ui::WindowFiles {
+ public:
+  struct Request {
+    word::ui::WindowFileAction action;
+    std::optional<std::string> path;
+  };
+  void request(word::ui::WindowFileAction action, std::optional<std::string> path) override;
+  std::vector<Request> waiting;
+};
+
+// Carries out the waiting requests in their order. Inside a document with
+// more than one Word file's block (Word blocks among other blocks) Save and
+// Save As save the composite document, as the window's own Save does.
+void run_word_file_requests(Application& app, WordFileRequests& requests);
+
 // A Word block read from a .docx file's bytes (the bytes kept unchanged),
 // with its editor made, shown as pages; none when the bytes are no Word
 // package.
 std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes);
 
 // A new empty Word document laid out on the application's page setup
-// (pixels at 96 per inch turned into points; swapped in landscape).
-word::Document new_word_page_document(const PageGeometry& page);
+// (pixels at 96 per inch turned into points; swapped in landscape), its
+// default language `language` (a tag such as "it-IT"; empty leaves none).
+word::Document new_word_page_document(const PageGeometry& page, std::string_view language = {});
+
+// The locale the Word sessions take while their region option is
+// automatic: the interface language, with the system locale's territory
+// when the system speaks that language, else the language's own country
+// (Italian: Italy; English: the United States). `system_locale` is a POSIX
+// locale name ("it_IT.UTF-8", "en_GB"), empty when unknown.
+word::LocaleInfo interface_locale(const Application& app, std::string_view system_locale);
+// The system locale the window runs under (LC_ALL, else LC_MESSAGES, else
+// LANG), empty when none is set.
+std::string system_locale_name();
+// Gives a Word session the window's locale: its automatic region's locale
+// and the language of the documents its File ▸ New makes.
+void apply_interface_locale(word::Session& session, const word::LocaleInfo& locale);
+// The language tag of a locale ("it-IT").
+std::string locale_tag(const word::LocaleInfo& locale);
 
 }  // namespace tavix

@@ -99,6 +99,7 @@ SavePromptTexts save_prompt_texts(const Application& app) {
       case PendingKind::Example: reason = "prima di aprire il documento di esempio"; break;
       case PendingKind::Open:
       case PendingKind::OpenAsDocument:
+      case PendingKind::OpenPath:
       case PendingKind::OpenRecent: reason = "prima di aprire un altro documento"; break;
       case PendingKind::Close: reason = "prima di chiudere Tavix"; break;
     }

@@ -145,9 +145,19 @@ void title_band(Application& app, const FrameUi& ui) {
     app.save();
   }
   ImGui::SameLine();
-  if (band_button("\u21B6", "undo", "Annulla (Ctrl+Z)", !app.undo_stack.empty())) app.undo();
+  // Undo and redo act where the focus is: in a Word block, its own steps.
+  word::ui::Editor* in_block = active_word_editor(app);
+  const bool can_undo = in_block != nullptr ? in_block->command_enabled("edit.undo") : !app.undo_stack.empty();
+  const bool can_redo = in_block != nullptr ? in_block->command_enabled("edit.redo") : !app.redo_stack.empty();
+  if (band_button("\u21B6", "undo", "Annulla (Ctrl+Z)", can_undo)) {
+    if (in_block == nullptr) app.undo();
+    else run_word_command(app, "edit.undo");
+  }
   ImGui::SameLine();
-  if (band_button("\u21B7", "redo", "Ripeti (Ctrl+Y)", !app.redo_stack.empty())) app.redo();
+  if (band_button("\u21B7", "redo", "Ripeti (Ctrl+Y)", can_redo)) {
+    if (in_block == nullptr) app.redo();
+    else run_word_command(app, "edit.redo");
+  }
   if (fonts.icons != nullptr) ImGui::PopFont();
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar();
@@ -463,7 +473,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   top += ui.panel_heights[0];
   app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
   top += ui.panel_heights[1];
-  if (app.show_formula_bar) {
+  // The formula bar is the sheets': a Word block with the focus has none.
+  if (app.show_formula_bar && active_word_editor(app) == nullptr) {
     const bool focus = app.focus_formula_bar;
     app.focus_formula_bar = false;  // one-shot: handed to the bar
     ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
@@ -478,6 +489,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.
+  ui.editor_host.files = &ui.word_files;
   ui.page_view.word_canvas.host = &ui.editor_host;
   ui.page_view.word_canvas.collect();
   ui.page_view.word_canvas.forget_gone(app);
@@ -520,6 +532,10 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   data_windows(app);
   whatif_windows(app);
   pivot_window(app);
+
+  // The editors' file commands, now that no editor is drawing: they may
+  // replace the document.
+  run_word_file_requests(app, ui.word_files);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include "src/app/app.h"
+#include "src/app/word_editors.h"
 #include "src/frame/frame.h"
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
@@ -55,6 +56,8 @@ struct FrameUi {
   // What the Word editors ask of the window (its renderer, language,
   // clipboard and file dialogs); empty members without a window.
   word::ui::Host editor_host;
+  // What the editors' File tabs asked of the window in this frame.
+  WordFileRequests word_files;
 };
 
 // The texture of an icon set (ascending sizes) that suits a square of

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
@@ -716,6 +717,11 @@ void block_pointer(const char* id, const word::ui::Rect& r) {
 // focus; its menus, hints and dialog above everything else of the window.
 void draw_word_ribbon(word::ui::Editor& editor) {
   word::ui::UiMemory& memory = editor.chrome;
+  // A dialog, pane or File page that closed takes its field's hold on the
+  // keyboard with it (the Print page's range kept every typed letter).
+  const bool surface = editor.dialog || editor.file_browser || editor.backstage_open || editor.more_colors ||
+                       editor.restrict_editing_pane;
+  if (std::exchange(memory.fields_surface_open, surface) && !surface) memory.focused_field.clear();
   const word::ui::UiInput input = word_chrome_input(memory);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);

@@ -149,7 +149,7 @@ void word_submenu(Application& app) {
 }  // namespace
 
 void insert_new_word_block(Application& app, bool page) {
-  doc::WordBlock block = doc::word_block_of(new_word_page_document(app.page_setup), page);
+  doc::WordBlock block = doc::word_block_of(new_word_page_document(app.page_setup, locale_tag(interface_locale(app, system_locale_name()))), page);
   const uint64_t id = block.id;
   ensure_word_editor(app, block);
   insert_block(app, doc::DocBlock{std::move(block)});

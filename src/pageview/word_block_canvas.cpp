@@ -348,10 +348,20 @@ void word_recovery_offer_window(Application& app) {
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
-  // A new Word page holds the recovery page: its editor, the first of the
-  // run, offers it as it is made.
-  if (recover) insert_new_word_block(app, true);
-  else if (later) app.recovery_offered = true;
+  // A new Word document holds the recovery page, and the document the user
+  // recovers is that window's document, shown as its pages (not a page
+  // inside the document open now, which goes behind the save prompt): its
+  // editor, the first of the run, offers the page as it is made.
+  if (recover) {
+    app.request_file_action(PendingAction{PendingKind::New, kNewWordDocument});
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && app.word_view_visible) {
+        enter_word_block(app, word->id);
+        break;
+      }
+  } else if (later) {
+    app.recovery_offered = true;
+  }
 }
 
 }  // namespace tavix

@@ -221,6 +221,16 @@ CommandResult write_pdf(const std::string& path, const std::string& bytes) {
   return JsonValue::object();
 }
 
+// The pages as they print: the spelling and grammar marks are a screen aid
+// and never reach a printed or exported page.
+std::shared_ptr<const layout::DocumentLayout> printed_layout(Session& s) {
+  if (!s.view.proofing) return s.layout();
+  s.view.proofing = false;
+  auto printed = s.layout();
+  s.view.proofing = true;
+  return printed;
+}
+
 CommandResult print_pdf(Session& s, const JsonValue& args) {
   const auto path_arg = text_member(args, "path");
   if (!path_arg) return std::unexpected(SessionError::bad_params("`path` (string) is required"));
@@ -246,7 +256,7 @@ CommandResult export_pdf(Session& s, const JsonValue& args) {
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
   pdf::PdfExportOptions options;
   options.markup = markup;
-  auto layout = s.layout();
+  auto layout = printed_layout(s);
   auto bytes = pdf::export_laid_out_pdf(s.document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   if (auto written = write_pdf(path, *bytes); !written) return written;
@@ -269,7 +279,7 @@ CommandResult print_markup(Session& s, const JsonValue& args) {
 std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args) {
   const JsonValue* markup_arg = member(args, "markup");
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
-  auto layout = s.layout();
+  auto layout = printed_layout(s);
   const auto [start, end] = s.selection.ordered();
   const std::uint64_t first = page_of(*layout, start);
   std::uint64_t last = page_of(*layout, end);

@@ -65,6 +65,9 @@ Document Session::new_document() const {
   const PaperSize paper = paper_for_locale(locale());
   doc.last_section.page_w = paper.width;
   doc.last_section.page_h = paper.height;
+  // The language the session gives new documents: their proofing and their
+  // language-dependent fields follow it.
+  if (default_language) doc.styles.mut().default_chr.lang = *default_language;
   return doc;
 }
 

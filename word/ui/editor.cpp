@@ -269,7 +269,35 @@ std::optional<std::string> dialog_for_command(std::string_view id, const JsonVal
   return std::nullopt;
 }
 
+namespace {
+
+// The file commands of a Word block's editor, as the window's own file
+// actions (see `WindowFiles`); none for every other command, or when the
+// window gives no file actions.
+std::optional<CommandAnswer> window_file_command(Editor& editor, std::string_view id, const JsonValue& args) {
+  if (editor.host.files == nullptr) return std::nullopt;
+  std::optional<std::string> path;
+  if (member(args, "path").is_string()) path = member(args, "path").get<std::string>();
+  WindowFileAction action;
+  if (id == "file.save") action = path ? WindowFileAction::SaveAs : WindowFileAction::Save;
+  else if (id == "file.saveAs") action = WindowFileAction::SaveAs;
+  else if (id == "file.open") action = WindowFileAction::Open;
+  else if (id == "file.new") action = WindowFileAction::New;
+  else if (id == "file.close") action = WindowFileAction::Close;
+  else return std::nullopt;
+  editor.backstage_open = false;
+  editor.host.files->request(action, std::move(path));
+  return JsonValue{{"pending", "window"}};
+}
+
+}  // namespace
+
 CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
+  // The window's document: its file actions, not the session's.
+  if (auto taken = window_file_command(*this, id, args)) {
+    if (auto message = submit_pending_comments(*this)) set_status_owned(std::move(*message));
+    return std::move(*taken);
+  }
   // 1. Comment boxes are committed before a save, a print or a replacement;
   // the first failure shows once the command itself succeeded.
   std::optional<std::string> message;
@@ -344,6 +372,7 @@ std::vector<FileFilter> document_filters() {
 }  // namespace
 
 CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
+  if (auto taken = window_file_command(*this, id, args)) return std::move(*taken);
   // 1. A ".doc" file is not saved over in its old format: Save As instead.
   if (id == "file.save" && !member(args, "path").is_string() && !no_document_open() && session->file_path &&
       legacy_word_path(*session->file_path)) {

@@ -137,6 +137,21 @@ class FileDialogs {
   virtual bool last_failed() const = 0;
 };
 
+// The window's file actions, for an editor whose document is a part of the
+// window's document (a Word block): the editor's Save, Save As, Open, New
+// and Close are then the window's, with the window's save prompt, so the
+// title, the recent files and the next save always name the same file. A
+// request is taken at once and carried out by the window after the frame
+// (it may replace the document, and with it this editor).
+enum class WindowFileAction : std::uint8_t { Save, SaveAs, Open, New, Close };
+
+class WindowFiles {
+ public:
+  virtual ~WindowFiles() = default;
+  // `path`: a file already chosen (Save As, Open); none lets the window ask.
+  virtual void request(WindowFileAction action, std::optional<std::string> path) = 0;
+};
+
 struct AccessTree;
 struct PrintServices;
 
@@ -155,7 +170,8 @@ class Accessibility {
 // The window's side, as the editor keeps it (the painter is not among
 // them: each frame's drawing gets the painter of that frame). Any member may be missing (a
 // test, a headless run): the editor then does without (nothing uploads,
-// texts stay Italian, the clipboard is empty, no dialog opens).
+// texts stay Italian, the clipboard is empty, no dialog opens, the file
+// commands act on the session's own file).
 struct Host {
   Textures* textures = nullptr;
   Texts* texts = nullptr;
@@ -163,6 +179,9 @@ struct Host {
   FileDialogs* dialogs = nullptr;
   Accessibility* accessibility = nullptr;
   PrintServices* print = nullptr;  // printers, the print queue, the system print dialog
+  // The window's file actions; without them the editor saves, opens and
+  // closes its session's own file.
+  WindowFiles* files = nullptr;
   // Wakes the window for another frame; callable from any thread.
   std::function<void()> wake;
 };

@@ -80,6 +80,9 @@ struct UiMemory {
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing
+  // Whether a dialog, a pane or the File pages were drawn in the last
+  // frame: their fields give the keyboard back when they close.
+  bool fields_surface_open = false;
   std::string numeric_edit;      // a number field whose text does not read as one yet
   // The print settings of the File tab's Print page.
   JsonValue print_settings = JsonValue{{"pages", ""}, {"copies", 1}, {"collate", true}};

@@ -19,6 +19,8 @@
 #include "src/app/doc_files.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "word/formats/formats.h"
+#include "word/engine/session.h"
 
 namespace tavix {
 namespace {
@@ -55,6 +57,8 @@ class WordEditorsTest : public ::testing::Test {
       proposed_names.emplace_back(proposed);
       return std::optional<std::string>();
     };
+    s.choose_export_path = [this](const filedialog::FileFilter&, std::string_view) { return export_answer; };
+    s.open_with_default_program = [this](const std::string& target) { printed = target; };
     return s;
   }
 
@@ -69,6 +73,7 @@ class WordEditorsTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::vector<std::string> proposed_names;
+  std::optional<std::string> export_answer, printed;
   Application app = Application::create(services(), std::nullopt);
 };
 
@@ -301,6 +306,96 @@ TEST_F(WordEditorsTest, ReplacingTheDocumentDropsItsEditors) {
   EXPECT_TRUE(app.word_editors.empty());
   EXPECT_FALSE(app.active_word_block.has_value());
   EXPECT_FALSE(word_edits_pending(app));
+}
+
+// Every way the document leaves the program sees what the editor holds,
+// not the block as it was read: each export kind, the print page and the
+// save all write the edit typed a moment before.
+TEST_F(WordEditorsTest, EveryExportPrintAndSaveSeesTheEditorsDocument) {
+  const std::string source = path("lettera.docx");
+  write_bytes(source, doc::testing::docx_of({"Cara Anna"}));
+  app.open_path(source);
+  ASSERT_TRUE(app.word_file_path.has_value()) << app.status_text;
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+
+  struct Case {
+    const char* kind;
+    const char* file;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"docx", "uscita.docx"}, Case{"docx-page", "pagina.docx"}, Case{"rtf", "uscita.rtf"},
+                        Case{"txt", "uscita.txt"}}) {
+    SCOPED_TRACE(c.kind);
+    const std::string marker = "Riga" + std::to_string(++n) + " ";
+    ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", marker}}));
+    export_answer = path(c.file);
+    app.export_document(c.kind);
+    auto read = read_document_file(*export_answer);
+    ASSERT_TRUE(read.has_value()) << app.status_text;
+    EXPECT_NE(body_text(read->document).find(marker), std::string::npos) << body_text(read->document);
+  }
+
+  // The print page draws the block's pages from the edited document.
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Stampata "}}));
+  app.print_document();
+  ASSERT_TRUE(printed.has_value()) << app.status_text;
+  ASSERT_TRUE(std::get<doc::WordBlock>(app.document.blocks[0].data).document);
+  EXPECT_NE(body_text(*std::get<doc::WordBlock>(app.document.blocks[0].data).document).find("Stampata "),
+            std::string::npos);
+
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Salvata "}}));
+  ASSERT_TRUE(app.save()) << app.status_text;
+  auto saved = read_document_file(source);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(body_text(saved->document).find("Salvata "), std::string::npos);
+}
+
+// The locale the sessions take from the window: the interface language,
+// the system's territory only when the system speaks that language.
+TEST_F(WordEditorsTest, TheSessionsLocaleFollowsTheInterfaceLanguageThenTheSystem) {
+  struct Case {
+    FormulaLang language;
+    const char* system;
+    const char* tag;
+  };
+  for (const Case& c : {Case{FormulaLang::It, "", "it-IT"}, Case{FormulaLang::It, "en_US.UTF-8", "it-IT"},
+                        Case{FormulaLang::It, "it_CH.UTF-8", "it-CH"}, Case{FormulaLang::En, "", "en-US"},
+                        Case{FormulaLang::En, "en_GB.UTF-8", "en-GB"}, Case{FormulaLang::En, "it_IT", "en-US"}}) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.tag);
+    app.formula_lang = c.language;
+    const word::LocaleInfo locale = interface_locale(app, c.system);
+    EXPECT_EQ(locale_tag(locale), c.tag);
+    word::Session session{word::Document{}};
+    apply_interface_locale(session, locale);
+    EXPECT_EQ(session.default_language, std::optional<std::string>(c.tag));
+    // A new document of the session: the territory's paper, its language.
+    const word::Document fresh = session.new_document();
+    const bool letter = std::string_view(c.tag).ends_with("US");
+    EXPECT_NEAR(fresh.last_section.page_w, letter ? 612.0 : 595.3, 0.5);
+    EXPECT_EQ(fresh.styles->default_chr.lang, std::optional<std::string>(c.tag));
+  }
+}
+
+// Another page opens at its own top with the window's ribbon: the Word
+// block that had the keys stays on the page left behind.
+TEST_F(WordEditorsTest, AnotherPageOpensAtItsTopWithoutTheWordBlocksFocus) {
+  two_blocks(doc::testing::docx_of({"Prima"}));
+  const uint64_t id = word_at(0).id;
+  ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
+  ASSERT_TRUE(app.document.add_page("Seconda").has_value());
+  app.document.switch_page(0);  // back on the block's page
+  ASSERT_EQ(app.document.pages.size(), 2u);
+  enter_word_block(app, id);
+  ASSERT_NE(active_word_editor(app), nullptr);
+  app.scroll_page_to_top = false;
+  app.switch_page(1);
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon, not the editor's of a page not shown";
+  EXPECT_FALSE(app.word_canvas_focus);
+  EXPECT_TRUE(app.scroll_page_to_top) << "the page starts at its top, not where the last one was scrolled";
+  app.scroll_page_to_top = false;
+  app.switch_page(0);
+  EXPECT_TRUE(app.scroll_page_to_top);
+  EXPECT_NE(word_editor(app, id), nullptr) << "the block keeps its editor and its edits";
 }
 
 }  // namespace

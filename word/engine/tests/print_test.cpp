@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "word/engine/detail/print.h"
@@ -197,6 +198,32 @@ TEST(PrintCommands, MarkupFlagAndHostRequests) {
   EXPECT_EQ(s.ui_requests[0]["open"], "exportPdf");
   ASSERT_TRUE(s.execute("file.print", JsonValue::object()));
   EXPECT_EQ(s.ui_requests.back()["open"], "print");
+}
+
+// Spelling and grammar marks are drawn on screen only: a printed or
+// exported PDF with the marks on is the same file as with them off, and
+// the view keeps its marks.
+TEST(PrintCommands, NoProofingMarkReachesThePdf) {
+  const fs::path dir = fs::temp_directory_path() / ("tavix-print-proof-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto pdf_of = [&](bool proofing, const char* command, const char* name) {
+    Session s;
+    EXPECT_TRUE(s.execute("text.insert", JsonValue{{"text", "Qwrtzk plxmbv gnarflt zzyqv, the teh recieve."}}));
+    s.view.proofing = proofing;
+    const fs::path path = dir / name;
+    auto done = s.execute(command, JsonValue{{"path", path.string()}});
+    EXPECT_TRUE(done) << (done ? "" : done.error().display());
+    EXPECT_EQ(s.view.proofing, proofing);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* command : {"file.exportPdf", "file.printPdf"}) {
+    SCOPED_TRACE(command);
+    const std::string plain = pdf_of(false, command, "plain.pdf");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(pdf_of(true, command, "marked.pdf"), plain);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

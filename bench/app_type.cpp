@@ -1,0 +1,130 @@
+#include "bench/app_type.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "bench/null_canvas_host.h"
+#include "src/app/word_editors.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/shell/zoom.h"
+#include "word/ui/page_cache.h"
+
+namespace tavix::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+std::optional<std::uint64_t> count_of(const std::string& text) {
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+// The application without settings, dialogs or recovery copies of its own.
+AppServices bench_services() {
+  AppServices s = AppServices::standard();
+  s.load_settings = [] { return AppSettings{}; };
+  s.save_settings = [](const AppSettings&) {};
+  s.choose_open_path = [] { return std::optional<std::string>(); };
+  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };
+  s.word_recovery_folder.reset();
+  return s;
+}
+
+}  // namespace
+
+int app_type_command(const std::vector<std::string>& args) {
+  if (args.size() != 2 && args.size() != 4) return -1;
+  const std::optional<std::uint64_t> n = count_of(args[1]);
+  std::optional<std::uint64_t> page;
+  if (args.size() == 4) {
+    if (args[2] != "--page") return -1;
+    page = count_of(args[3]);
+    if (!page) return -1;
+  }
+  if (!n) return -1;
+
+  set_document_zoom(1.0f);
+  test::HeadlessUi headless;
+  tavix_bench::NullTextures textures;
+  Application app = Application::create(bench_services(), std::nullopt);
+  app.word_recovery_folder.reset();
+  FrameUi ui;
+  ui.editor_host.textures = &textures;
+  ui.word_pictures = std::make_unique<word::ui::PageTextureCache>(&textures);
+  ui.page_view.word_pages.shared_pictures = ui.word_pictures.get();
+  ui.page_view.word_blocks.pictures = ui.word_pictures.get();
+  ui.page_view.word_canvas.shared = ui.word_pictures.get();
+  auto frame = [&] {
+    FrameInput input;
+    WindowCommands commands;
+    headless.frame([&] { draw_frame(app, input, commands, ui); });
+  };
+
+  app.open_path(args[0]);
+  frame();
+  uint64_t block = 0;
+  for (const doc::DocBlock& b : app.document.blocks)
+    if (const auto* word = std::get_if<doc::WordBlock>(&b.data)) {
+      block = word->id;
+      break;
+    }
+  word::ui::Editor* editor = word_editor(app, block);
+  if (editor == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), app.status_text.c_str());
+    return 1;
+  }
+  // The block takes the keyboard as a click into it gives it, and the
+  // caret goes to the page.
+  enter_word_block(app, block);
+  const std::uint64_t pages = editor->session->layout()->pages.size();
+  tavix_bench::caret_to_page(*editor->session, page ? *page : pages / 2);
+  editor->canvas.scroll_to_caret = true;
+  for (int i = 0; i < 4; ++i) {
+    frame();
+    ui.word_pictures->wait_idle();
+  }
+  if (!app.word_canvas_focus) {
+    std::fprintf(stderr, "the Word block did not take the keyboard\n");
+    return 1;
+  }
+  const std::size_t before = editor->session->document.story_text(word::StoryRef::body()).size();
+
+  std::vector<double> frames;
+  frames.reserve(*n);
+  for (std::uint64_t i = 0; i < *n; ++i) {
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('a' + i % 26));
+    const Clock::time_point t0 = Clock::now();
+    frame();
+    frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  ui.word_pictures->wait_idle();
+  const std::size_t after = editor->session->document.story_text(word::StoryRef::body()).size();
+
+  JsonValue v = JsonValue::object();
+  v["frame_median_ms"] = percentile(frames, 0.5);
+  v["frame_p99_ms"] = percentile(frames, 0.99);
+  v["chars_shown"] = std::uint64_t(after - before);
+  v["pages"] = std::uint64_t(editor->session->layout()->pages.size());
+  const std::string text = v.dump();
+  std::printf("%s\n", text.c_str());
+  return 0;
+}
+
+}  // namespace tavix::bench

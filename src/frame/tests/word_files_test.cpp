@@ -1,0 +1,414 @@
+// A Word file in the window, in whole frames without a window, with real
+// files in a temporary folder: the editor's File tab (Save As, Open, New,
+// Close) acts on the window's document through the window's file actions,
+// so the file the title names is the one Ctrl+S writes, and nothing is
+// written without the user asking.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/app/word_editors.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
+#include "src/frame_actions/block_actions.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/shell/zoom.h"
+#include "word/formats/formats.h"
+#include "word/ui/canvas_view.h"
+
+namespace tavix {
+namespace word_files_frames {
+
+namespace fs = std::filesystem;
+
+constexpr int kGlfwS = 83, kGlfwZ = 90, kGlfwEscape = 256;
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The body text of the Word file at `path`, as the document door reads it.
+std::string file_text(const fs::path& path) {
+  auto read = read_document_file(path.string());
+  if (!read) return "<unreadable>";
+  return read->document.story_text(word::StoryRef::body());
+}
+
+class WordFilesFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_document_zoom(1.0f);
+    folder = fs::temp_directory_path() / ("tavix-word-files-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"writer-features.docx", "pandoc-features.docx"})
+      fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / name, folder / name);
+    first = folder / "writer-features.docx";
+    second = folder / "pandoc-features.docx";
+    first_bytes = file_bytes(first);
+    second_bytes = file_bytes(second);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  AppServices services() {
+    AppServices s = AppServices::standard();
+    s.load_settings = [] { return AppSettings{}; };
+    s.save_settings = [](const AppSettings&) {};
+    s.choose_save_path = [this](std::string_view) { return save_answer; };
+    s.choose_export_path = [this](const filedialog::FileFilter& filter, std::string_view) {
+      export_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());
+      return save_answer;
+    };
+    s.choose_open_path = [this] { return open_answer; };
+    return s;
+  }
+
+  WindowCommands run(FrameInput input = {}) {
+    WindowCommands commands;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+    return commands;
+  }
+
+  // Opens `path` as the window opens a file, and clicks into its text.
+  void open(const fs::path& path) {
+    app.open_path(path.string());
+    run();
+    run();
+    click_into_text();
+  }
+
+  uint64_t block_id() const {
+    for (const doc::DocBlock& block : app.document.blocks)
+      if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) return word->id;
+    return 0;
+  }
+  word::ui::Editor* editor() { return word_editor(app, block_id()); }
+
+  void click_into_text() {
+    ASSERT_NE(editor(), nullptr) << "the file's editor is made when it is first shown";
+    ASSERT_FALSE(editor()->canvas.page_rects.empty());
+    const word::ui::Box page = editor()->canvas.page_rects[0];
+    const float scale = editor()->canvas.scale;
+    const auto& section = editor()->session->document.last_section;
+    test::click(ImVec2(page.x0 + (section.margin_left + 20) * scale, page.y0 + (section.margin_top + 30) * scale),
+                [&] { run(); });
+    ASSERT_TRUE(app.word_canvas_focus);
+    ASSERT_TRUE(editor()->session->selection.focus.story == word::StoryRef::body()) << "the caret is in the body";
+  }
+
+  void type(std::string_view text) {
+    for (char c : text) {
+      ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+      run();
+    }
+  }
+
+  void key(int glfw_code) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[glfw_code] = true;
+    run();
+    io.KeysDown[glfw_code] = false;
+    run();
+  }
+
+  void chord(int glfw_code, Key key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[glfw_code] = true;
+    FrameInput input;
+    input.shortcuts.presses.push_back({key, true, false, false, false, glfw_code});
+    run(input);
+    io.KeysDown[glfw_code] = false;
+    io.KeyCtrl = false;
+    run();
+  }
+
+  // A command of the editor's File tab, through the editor's command entry
+  // (the File tab's buttons and pages end there), then a frame.
+  void file_tab(std::string_view command, JsonValue args = JsonValue::object()) {
+    ASSERT_NE(editor(), nullptr);
+    (void)editor()->run_command(command, std::move(args));
+    run();
+  }
+
+  std::string title() const { return window_title_text(app); }
+  std::string page_name() const { return app.document.pages[app.document.active_page].name; }
+
+  fs::path folder, first, second;
+  std::string first_bytes, second_bytes;
+  std::optional<std::string> save_answer, open_answer;
+  std::vector<std::string> export_filters;
+  test::HeadlessUi ui_host;
+  Application app = Application::create(services(), std::nullopt);
+  FrameUi ui;
+};
+
+// 1. Save As from the editor names the window's document anew: the next
+// Ctrl+S writes the copy, the original keeps its bytes.
+TEST_F(WordFilesFrameTest, AfterTheEditorsSaveAsCtrlSWritesTheCopyTheTitleNames) {
+  open(first);
+  EXPECT_EQ(page_name(), "writer-features") << "the page strip names the file, not Documento1";
+  type("Kq7");
+  const fs::path copy = folder / "writer-features-copia.docx";
+  save_answer = copy.string();
+  file_tab("file.saveAs");
+  ASSERT_TRUE(fs::exists(copy)) << app.status_text;
+  EXPECT_EQ(export_filters, std::vector<std::string>{"docx"}) << "asked for a Word file, not an own document";
+  EXPECT_NE(file_text(copy).find("Kq7"), std::string::npos);
+  EXPECT_EQ(file_bytes(first), first_bytes);
+  EXPECT_NE(title().find("writer-features-copia.docx"), std::string::npos) << title();
+  EXPECT_EQ(title().find("\u2022"), std::string::npos) << "saved: no unsaved mark";
+  EXPECT_EQ(page_name(), "writer-features-copia");
+
+  type("Wz3");
+  EXPECT_NE(title().find("\u2022"), std::string::npos) << "typing marks the title again";
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(file_text(copy).find("Wz3"), std::string::npos) << app.status_text;
+  EXPECT_EQ(file_bytes(first), first_bytes) << "the original never grows";
+  ASSERT_FALSE(app.settings.recent.empty());
+  EXPECT_EQ(app.settings.recent.front(), copy.string());
+
+  // The editor's own Save is the same command as Ctrl+S.
+  type("Jv5");
+  file_tab("file.save");
+  EXPECT_NE(file_text(copy).find("Jv5"), std::string::npos);
+  EXPECT_EQ(file_bytes(first), first_bytes);
+}
+
+// 2. Open from the editor replaces the window's document behind the save
+// prompt: each answer writes only the file the title named.
+TEST_F(WordFilesFrameTest, TheEditorsOpenGoesBehindTheSavePromptAndCtrlSThenWritesTheFileOpened) {
+  struct Case {
+    SaveAnswer answer;
+    bool first_written;
+    bool second_opened;
+  };
+  for (const Case& c : {Case{SaveAnswer::Cancel, false, false}, Case{SaveAnswer::DontSave, false, true},
+                        Case{SaveAnswer::Save, true, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    fs::remove(first);
+    fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / "writer-features.docx", first);
+    open(first);
+    type("Kq7");
+    file_tab("file.open", JsonValue{{"path", second.string()}});
+    ASSERT_TRUE(app.pending_action.has_value()) << "the edits wait for the user's answer";
+    EXPECT_EQ(file_bytes(second), second_bytes);
+    answer_save_prompt(app, c.answer);
+    run();
+    run();
+    EXPECT_EQ(file_text(first).find("Kq7") != std::string::npos, c.first_written);
+    EXPECT_EQ(title().find("pandoc-features.docx") != std::string::npos, c.second_opened) << title();
+    EXPECT_EQ(file_bytes(second), second_bytes);
+    if (!c.second_opened) {
+      // Still the first file: its edits are still there to be saved.
+      EXPECT_NE(title().find("writer-features.docx"), std::string::npos) << title();
+      chord(kGlfwS, Key::S);
+      EXPECT_NE(file_text(first).find("Kq7"), std::string::npos);
+      continue;
+    }
+    click_into_text();
+    type("Wz3");
+    chord(kGlfwS, Key::S);
+    EXPECT_NE(file_text(second).find("Wz3"), std::string::npos) << app.status_text;
+    EXPECT_EQ(file_text(first).find("Wz3"), std::string::npos) << "the first file never gets the second's text";
+    fs::remove(second);
+    fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / "pandoc-features.docx", second);
+    second_bytes = file_bytes(second);
+  }
+}
+
+// 3. Close from the editor is the window's Close: the save prompt when
+// modified, never a silent write over the file.
+TEST_F(WordFilesFrameTest, TheEditorsCloseAsksBeforeClosingAndNeverWritesByItself) {
+  open(first);
+  file_tab("file.close");
+  EXPECT_TRUE(app.close_confirmed) << "nothing to save: the window closes";
+  EXPECT_EQ(file_bytes(first), first_bytes);
+
+  app.close_confirmed = false;
+  open(first);
+  type("Kq7");
+  file_tab("file.close");
+  ASSERT_TRUE(app.pending_action.has_value());
+  EXPECT_EQ(app.pending_action->kind, PendingKind::Close);
+  EXPECT_FALSE(app.close_confirmed);
+  answer_save_prompt(app, SaveAnswer::Cancel);
+  run();
+  EXPECT_FALSE(app.close_confirmed);
+  EXPECT_EQ(file_bytes(first), first_bytes) << "no write the user did not ask for";
+  EXPECT_NE(title().find("\u2022"), std::string::npos) << "the edits are still unsaved";
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(file_text(first).find("Kq7"), std::string::npos) << "Ctrl+S writes the edits, not an empty document";
+}
+
+// New from the editor: a new Word document behind the save prompt, A4 and
+// in the interface's language; the editor's Save As makes it a Word file
+// that Ctrl+S then writes.
+TEST_F(WordFilesFrameTest, TheEditorsNewMakesANewWordDocumentThatSavesWhereTheUserSays) {
+  open(first);
+  type("Kq7");
+  file_tab("file.new");
+  ASSERT_TRUE(app.pending_action.has_value());
+  answer_save_prompt(app, SaveAnswer::DontSave);
+  run();
+  run();
+  EXPECT_EQ(file_bytes(first), first_bytes);
+  EXPECT_FALSE(app.word_file_path.has_value());
+  ASSERT_NE(editor(), nullptr);
+  const auto& section = editor()->session->document.last_section;
+  EXPECT_NEAR(section.page_w, 595.3, 0.5) << "A4";
+  EXPECT_NEAR(section.page_h, 841.9, 0.5);
+  EXPECT_EQ(editor()->session->document.styles->default_chr.lang, std::optional<std::string>("it-IT"));
+  EXPECT_EQ(editor()->session->locale().region, "IT");
+
+  click_into_text();
+  type("Nn4");
+  const fs::path made = folder / "nuovo.docx";
+  save_answer = made.string();
+  file_tab("file.saveAs");
+  EXPECT_EQ(export_filters, std::vector<std::string>{"docx"});
+  EXPECT_NE(file_text(made).find("Nn4"), std::string::npos) << app.status_text;
+  EXPECT_NE(title().find("nuovo.docx"), std::string::npos) << title();
+  type("Pp2");
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(file_text(made).find("Pp2"), std::string::npos);
+}
+
+// Inside a composite document the editor's Save saves the composite
+// document, as the window's Save does.
+TEST_F(WordFilesFrameTest, InsideACompositeDocumentTheEditorsSaveSavesTheWholeDocument) {
+  const fs::path own = folder / "composito.tvdoc.json";
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+  app.document.blocks.push_back(
+      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  run();
+  run();
+  click_into_text();
+  type("Kq7");
+  // Save As asks for the composite document's own file.
+  save_answer = own.string();
+  file_tab("file.saveAs");
+  ASSERT_TRUE(fs::exists(own)) << app.status_text;
+  EXPECT_TRUE(export_filters.empty()) << "no Word file asked for";
+  EXPECT_FALSE(app.modified);
+  EXPECT_NE(file_bytes(own).find("Sopra"), std::string::npos);
+  EXPECT_NE(title().find("composito.tvdoc.json"), std::string::npos) << title();
+
+  // A Word path the editor chose is no name for the composite document.
+  type("Wz3");
+  const std::string before = file_bytes(own);
+  save_answer.reset();
+  file_tab("file.saveAs", JsonValue{{"path", (folder / "altro.docx").string()}});
+  EXPECT_FALSE(fs::exists(folder / "altro.docx")) << "the block is no file of its own";
+  EXPECT_EQ(file_bytes(own), before) << "a cancelled Save As writes nothing";
+  file_tab("file.save");
+  EXPECT_NE(file_bytes(own), before) << app.status_text;
+  EXPECT_FALSE(app.modified);
+  EXPECT_EQ(file_bytes(first), first_bytes);
+}
+
+// The keyboard comes back: the Print page's range field gives it up when
+// the page closes, and Escape at the top level gives the window its ribbon.
+TEST_F(WordFilesFrameTest, TheKeyboardAndTheRibbonComeBackAfterThePrintPageAndEscape) {
+  open(first);
+  word::ui::Editor& e = *editor();
+  e.backstage_open = true;
+  e.backstage_page = "print";
+  e.chrome.focused_field = "pages";  // clicked into the range field
+  run();
+  type("2");
+  EXPECT_EQ(e.chrome.print_settings["pages"], JsonValue("2")) << "the field takes what is typed while it shows";
+  key(kGlfwEscape);  // the File pages close; the block keeps the keys
+  EXPECT_FALSE(e.backstage_open);
+  ASSERT_TRUE(app.word_canvas_focus);
+  type("Kq7");
+  EXPECT_NE(e.session->document.story_text(word::StoryRef::body()).find("Kq7"), std::string::npos)
+      << "typing reaches the document again";
+
+  ASSERT_EQ(active_word_editor(app), &e) << "the editor's ribbon shows while the block has the focus";
+  key(kGlfwEscape);
+  EXPECT_EQ(active_word_editor(app), nullptr) << "Escape at the top level gives the ribbon back";
+  EXPECT_FALSE(app.word_canvas_focus);
+}
+
+// One undo per place: in a Word block Ctrl+Z and Ctrl+Y step through the
+// block's own edits; the block's insertion and the sheet's are the
+// application's, undone from outside the block, and leave the Word edits.
+TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock) {
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+  app.document.blocks.push_back(
+      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  app.current_block = 0;
+  ASSERT_TRUE(insert_workbook_block(app));
+  auto sheets = [&] {
+    std::size_t n = 0;
+    for (const doc::DocBlock& b : app.document.blocks) n += b.kind() == doc::DocBlock::Kind::Sheet ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(sheets(), 1u);
+  const std::size_t app_steps = app.undo_stack.size();
+  run();
+  run();
+  click_into_text();
+  const std::string before = editor()->session->document.story_text(word::StoryRef::body());
+  type("Kq7");
+  auto body = [&] { return editor()->session->document.story_text(word::StoryRef::body()); };
+  ASSERT_NE(body().find("Kq7"), std::string::npos) << body();
+  EXPECT_EQ(app.undo_stack.size(), app_steps) << "the block's typing is the block's own history";
+
+  chord(kGlfwZ, Key::Z);
+  EXPECT_EQ(body().find("Kq7"), std::string::npos) << "Ctrl+Z in the block undoes its typing";
+  EXPECT_EQ(sheets(), 1u) << "and not the sheet's insertion";
+  chord(89, Key::Y);
+  EXPECT_NE(body().find("Kq7"), std::string::npos);
+
+  // The title band's undo acts on the block while it has the focus.
+  ASSERT_NE(active_word_editor(app), nullptr);
+  ASSERT_TRUE(run_word_command(app, "edit.undo"));
+  EXPECT_EQ(body().find("Kq7"), std::string::npos);
+  ASSERT_TRUE(run_word_command(app, "edit.redo"));
+  EXPECT_NE(body().find("Kq7"), std::string::npos);
+
+  key(kGlfwEscape);
+  ASSERT_EQ(active_word_editor(app), nullptr);
+  chord(kGlfwZ, Key::Z);
+  EXPECT_EQ(sheets(), 0u) << "outside the block Ctrl+Z undoes the application's step";
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_NE(body().find("Kq7"), std::string::npos) << "the Word edits stay";
+  EXPECT_NE(body(), before);
+}
+
+// A click outside the Word block gives the window its ribbon back.
+TEST_F(WordFilesFrameTest, AClickOutsideTheWordBlockGivesTheRibbonBack) {
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Ancora sopra"));
+  app.document.blocks.push_back(
+      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  run();
+  run();
+  click_into_text();
+  ASSERT_NE(active_word_editor(app), nullptr);
+  ASSERT_TRUE(editor()->canvas.canvas_rect.has_value());
+  const word::ui::Box rect = *editor()->canvas.canvas_rect;
+  // On the paragraphs above the block (its rulers are the block's own).
+  test::click(ImVec2(rect.x0 + 200, rect.y0 - 70), [&] { run(); });
+  EXPECT_EQ(active_word_editor(app), nullptr);
+  EXPECT_FALSE(app.word_canvas_focus);
+}
+
+}  // namespace word_files_frames
+}  // namespace tavix
