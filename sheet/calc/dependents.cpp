@@ -223,7 +223,8 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
     for (const CellKey& d : found) enqueue(d);
   }
   if (volatile_cells == VolatileCells::Include) {
-    for (const auto& slot : calc.volatile_cells) enqueue(slot.key);
+    for (const auto& slot : calc.volatile_cells)
+      if (!calc.kept_results.contains(slot.key)) enqueue(slot.key);
   }
   for (size_t head = 0; head < queue.size(); ++head) {
     const CellKey x = queue[head];
