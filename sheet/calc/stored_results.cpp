@@ -5,6 +5,7 @@
 
 #include "sheet/calc/forms.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/core/text.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
 #include "sheet/functions/registry.h"
@@ -13,17 +14,6 @@
 namespace tavix {
 
 namespace {
-
-bool same_ascii_folded(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The functions of the tree the engine cannot call from `sheet`, in
 // visiting order, repeats included.
@@ -41,7 +31,7 @@ std::vector<std::string_view> lacking_functions(const Workbook& workbook, uint64
     lacking.push_back(name);
   });
   std::erase_if(lacking, [&](std::string_view f) {
-    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return same_ascii_folded(n, f); });
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equals_ascii_caseless(n, f); });
   });
   return lacking;
 }
