@@ -611,6 +611,11 @@ struct CalcState {
   FlatMap<uint64_t, SpanIndex<AreaSpan>> area_spans;
   // The formula cells whose refs are volatile.
   FlatSet<CellKey> volatile_cells;
+  // The formula cells that keep the results a file stored for them
+  // (stored_results.h): volatile only for the functions the engine lacks,
+  // they run again when a cell they read changes, not at every
+  // recalculation. Emptied by a full recalculation.
+  FlatSet<CellKey> kept_results;
   // The span indexes changed since the last compaction.
   FlatSet<ColumnKey> dirty_columns;
   FlatSet<uint64_t> dirty_sheets;

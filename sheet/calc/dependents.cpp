@@ -269,7 +269,8 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
     }
   }
   if (volatile_cells == VolatileCells::Include) {
-    for (const auto& slot : calc.volatile_cells) enqueue(slot.key);
+    for (const auto& slot : calc.volatile_cells)
+      if (!calc.kept_results.contains(slot.key)) enqueue(slot.key);
   }
   // Wave by wave: the cells queued since the last wave are looked up one by
   // one when they are few (a chain's single next cell), by runs otherwise.

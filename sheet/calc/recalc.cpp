@@ -185,6 +185,7 @@ namespace {
 // A full recalculation that leaves `unchanged` (ascending formula cells)
 // out of the evaluation.
 void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const CellKey> unchanged) {
+  calc.kept_results.clear();
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.
@@ -212,6 +213,10 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
 }  // namespace
 
 void recalculate_workbook(CalcState& calc, Workbook& workbook) { recalculate_all_but(calc, workbook, {}); }
+
+void recalculate_workbook_keeping(CalcState& calc, Workbook& workbook, std::span<const CellKey> kept) {
+  recalculate_all_but(calc, workbook, kept);
+}
 
 void recalculate_after_moving_rows(CalcState& calc, Workbook& workbook, const MovedRows& moved) {
   // Values stand as a full recalculation left them only in automatic mode;
@@ -355,6 +360,10 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   // 5. The closure; 6. its evaluation; 7. the profile line.
   const double t0 = clock_ms();
   std::vector<CellKey> closure = dependent_closure(calc, seeds);
+  if (!calc.kept_results.empty()) {
+    // Evaluated now: their stored results no longer stand.
+    for (const CellKey& k : closure) calc.kept_results.erase(k);
+  }
   const double t1 = clock_ms();
   const size_t closure_size = closure.size();
   evaluate_cells(calc, workbook, std::move(closure));

@@ -162,7 +162,17 @@ EvalResult combine_references(BinaryOp op, EvalResult&& left, EvalResult&& right
 }
 
 EvalResult implicit_intersection(Evaluator& ev, EvalResult&& operand) {
-  if (!operand.is_ranges()) return std::move(operand);
+  if (!operand.is_ranges()) {
+    // An array gives its first element: the one value a cell of a legacy
+    // formula shows.
+    if (operand.is_value() && operand.value().is_array()) {
+      const Array& a = operand.value().as_array();
+      if (a.data.empty()) return EvalResult::error(CellError::Value);
+      Value first = a.data.front();
+      return first;
+    }
+    return std::move(operand);
+  }
   const RangeList& list = operand.ranges();
   if (list.size() != 1) return EvalResult::error(CellError::Value);
   const RangeRef& r = list.front().range;

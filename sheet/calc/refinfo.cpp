@@ -181,7 +181,13 @@ EvalResult indirect_reference(Evaluator& ev, std::string_view text, bool a1) {
       break;
     default: return err(CellError::Ref);
   }
+  // The text's relative parts count from A1 of the sheet, never from the
+  // formula's own cell: read as an absolute tree, whatever shape the
+  // formula holding INDIRECT was read from.
+  const CellRef anchor = ev.anchor;
+  ev.anchor = CellRef{};
   EvalResult r = ev.evaluate_child(*parsed);
+  ev.anchor = anchor;
   if (!r.is_ranges()) return err(CellError::Ref);
   return r;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/stored_results.h"
 
 namespace tavix {
 
@@ -73,7 +74,9 @@ UiRequest UiRequest::open_address(std::string address) {
 
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title) {
   WorkbookWindow w;
-  recalculate_workbook(w.calc, workbook);
+  // A workbook read from a file keeps what it stored for formulas the
+  // engine cannot evaluate (stored_results.h).
+  recalculate_opened_workbook(w.calc, workbook);
   CellRef start;
   if (const Sheet* sheet = workbook.sheet(workbook.active_sheet)) {
     start = sheet->view_active;

@@ -14,6 +14,10 @@ namespace tavix::stat {
 
 FnResult<NumberPairs> collect_number_pairs(Args args, size_t i, size_t j) {
   if (i >= args.size() || j >= args.size()) return value_error();
+  // An argument that is an error as a whole (an undefined name's #NAME?)
+  // is that error, not a list of the wrong length.
+  if (args[i].value.is_error()) return CellFailure{args[i].value.as_error()};
+  if (args[j].value.is_error()) return CellFailure{args[j].value.as_error()};
   const Value a = value_as_array(args[i].value);
   const Value b = value_as_array(args[j].value);
   const std::vector<Value>& xs = a.as_array().data;

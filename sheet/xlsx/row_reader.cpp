@@ -362,7 +362,10 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     }
     Cell cell;
     cell.style = style;
-    if (c.has_f) cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
+    if (c.has_f) {
+      cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
+      if (cell.formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
+    }
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
     into.cell(r32, c32, std::move(cell), shared);

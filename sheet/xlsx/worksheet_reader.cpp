@@ -185,6 +185,8 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
       },
       &fast_rows);
   out.notices = std::move(state.notices);
+  out.dynamic_formulas = std::move(state.dynamic_formulas);
+  std::sort(out.dynamic_formulas.begin(), out.dynamic_formulas.end());
   if (!root) {
     push_notice(out.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +
                                  "); kept " + std::to_string(state.rows_read) + " rows");

@@ -357,6 +357,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
 
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;
+  std::vector<std::vector<CellRef>> dynamic_formulas;
   for (SheetEntry& entry : entries) {
     worksheet_flags.push_back(false);
     const std::string& name = entry.name;
@@ -376,6 +377,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       continue;
     }
     if (entry.failure) std::rethrow_exception(entry.failure);
+    if (dynamic_formulas.size() <= entry.index) dynamic_formulas.resize(entry.index + 1);
+    dynamic_formulas[entry.index] = std::move(entry.rows.dynamic_formulas);
     std::expected<Shared<Sheet>, SpreadsheetFileError> read =
         entry.error ? std::expected<Shared<Sheet>, SpreadsheetFileError>(std::unexpected(std::move(*entry.error)))
                     : finish_worksheet(context, std::move(entry.rows), entry.part.relationships);
@@ -414,7 +417,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   if (const RelationshipRecord* vba = find_relationship_by_kind(*rels, "vbaProject")) {
     if (auto done = read_vba_project(context, *vba, wb); !done) return std::unexpected(done.error());
   }
-  return XlsxRead{std::move(wb), std::move(context.notices)};
+  return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas)};
 }
 
 }  // namespace tavix

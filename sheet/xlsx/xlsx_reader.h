@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <expected>
 #include <string>
+#include <vector>
 
 namespace tavix {
 
@@ -15,6 +16,10 @@ struct XlsxRead {
   Workbook workbook;
   // What could not be carried over exactly, for the user, in the order met.
   Notices notices;
+  // By sheet position, the cells whose formulas the file marks as
+  // dynamic-array formulas, ascending (legacy_formulas.h); a sheet past the
+  // end has none.
+  std::vector<std::vector<CellRef>> dynamic_formulas;
 };
 
 struct XlsxReadOptions {

@@ -68,7 +68,8 @@ TEST_F(EvaluatorTest, ValuesOfFormulas) {
       {"=@A1:A10", "C5", "5"},
       {"=@A3:F3", "C5", "30"},
       {"=@A1:B2", "C5", "#VALUE!"},
-      {"=@{1,2}", "C5", "{1,2}"},
+      {"=@{1,2}", "C5", "1"},  // an array gives its top-left value
+      {"=@{3;4}+1", "C5", "4"},
       {"=@A1:A3", "C5", "#VALUE!"},
       {"=Sheet2!A1+Sheet3!A1", "A20", "1100"},
       {"=Nosheet!A1", "A20", "#REF!"},

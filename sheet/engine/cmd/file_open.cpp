@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "common/text/utf8.h"
+#include "sheet/calc/stored_results.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/encrypted_package.h"
+#include "sheet/xlsx/legacy_formulas.h"
 #include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls_reader.h"
@@ -25,15 +27,28 @@ std::string quoted_failure(std::string_view prefix, std::string_view name, std::
   return std::string(prefix) + " '" + std::string(name) + "': " + std::string(detail);
 }
 
+// The formulas of a workbook read from a file, evaluated as their writer
+// did (legacy_formulas.h); those whose stored results stand are left as
+// the file wrote them, to be saved back unchanged.
+void evaluate_as_written(Workbook& workbook, std::span<const std::vector<CellRef>> dynamic) {
+  const StoredResults kept = formulas_keeping_stored_results(workbook);
+  evaluate_formulas_as_written(workbook, dynamic, [&](std::size_t sheet, CellRef at) {
+    return std::binary_search(kept.cells.begin(), kept.cells.end(), CellKey{sheet, at.row, at.col});
+  });
+}
+
 Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
   auto read = read_xlsx(std::move(bytes));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  evaluate_as_written(read->workbook, read->dynamic_formulas);
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
 Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
   auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  // The format has no dynamic-array formulas.
+  evaluate_as_written(read->workbook, {});
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
@@ -146,12 +161,29 @@ Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
     Opened read = read_sniffed_bytes(name, std::move(decrypted), inner);
     if (!read) return read;
     settle_row_heights(read->workbook);
+    if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));
     read->warnings.insert(read->warnings.begin(), std::string(kPasswordNote));
     return read;
   }
   Opened read = read_sniffed_bytes(name, std::move(bytes), content);
-  if (read) settle_row_heights(read->workbook);
+  if (read) {
+    settle_row_heights(read->workbook);
+    if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));
+  }
   return read;
+}
+
+std::optional<std::string> stored_results_notice(const Workbook& workbook) {
+  const StoredResults kept = formulas_keeping_stored_results(workbook);
+  if (kept.functions.empty()) return std::nullopt;
+  std::string names;
+  for (std::size_t i = 0; i < kept.functions.size() && i < 5; ++i) {
+    if (i > 0) names += ", ";
+    names += kept.functions[i];
+  }
+  if (kept.functions.size() > 5) names += ", ...";
+  return "Some formulas call functions Tabellium does not have (" + names +
+         "): they show the results stored in the file until their inputs change, and are saved with them.";
 }
 
 Opened open_workbook_bytes(std::string_view name, std::string bytes, std::optional<std::string_view> password) {

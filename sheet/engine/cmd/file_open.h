@@ -51,6 +51,12 @@ std::expected<OpenedWorkbook, std::string> open_sniffed_bytes(std::string_view n
 // more room grow.
 void settle_row_heights(Workbook& workbook);
 
+// The notice of an opened workbook whose formulas call functions the
+// engine lacks (stored_results.h): it names them (five at most) and says
+// that those formulas show the results the file stored. None when there
+// are no such formulas.
+std::optional<std::string> stored_results_notice(const Workbook& workbook);
+
 // The first sheet takes the file's stem: without * / : ? [ \ ], at most 31
 // characters, apostrophes trimmed at both ends. An empty result or
 // "History" (any letter case) leaves the name as it was.

@@ -280,6 +280,27 @@ void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
   if (sheet.print.print_area) sheet.print.print_area = map_range_through_edit(*sheet.print.print_area, change);
 }
 
+namespace {
+
+// The header cells of the columns an insertion added inside a table show
+// their new names (the commit's header sync then leaves them as they are).
+// `first` and `count` are the inserted sheet columns, `before` the table's
+// range before the edit.
+void write_new_header_names(Sheet& sheet, const Table& table, const RangeRef& before, uint32_t first,
+                            uint32_t count) {
+  if (!table.header_row || !(before.start.col < first && first <= before.end.col)) return;
+  const uint32_t row = table.range.start.row;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t col = first + i;
+    const std::size_t k = col - table.range.start.col;
+    if (col > table.range.end.col || k >= table.columns.size()) break;
+    if (sheet.cell_at(row, col)) continue;
+    sheet.put_value(row, col, Value::text_from_str(table.columns[k].name));
+  }
+}
+
+}  // namespace
+
 void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   const StructuralChange change = edit.change();
   const std::vector<NotedCorner> corners = note_corners(sheet);
@@ -290,8 +311,10 @@ void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   for (Table& table : sheet.tables) {
     auto to = map_range_through_edit(table.range, change);
     if (!to) continue;
+    const RangeRef before = table.range;
     if (edit.axis == Axis::Columns) adjust_table_columns(table, edit.first, edit.count, edit.insert);
     table.range = *to;
+    if (edit.axis == Axis::Columns && edit.insert) write_new_header_names(sheet, table, before, edit.first, edit.count);
     if (!table.columns.empty()) tables.push_back(std::move(table));
   }
   sheet.tables = std::move(tables);
@@ -326,12 +349,16 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
   for (Table& table : sheet.tables) {
     // A table whose rows lie within the block's rows gains or loses the
     // block's columns.
-    if (block && sideways && table.range.start.row >= block->start.row && table.range.end.row <= block->end.row) {
-      adjust_table_columns(table, block->start.col, block->end.col - block->start.col + 1, insert);
-    }
+    const bool widened =
+        block && sideways && table.range.start.row >= block->start.row && table.range.end.row <= block->end.row;
+    if (widened) adjust_table_columns(table, block->start.col, block->end.col - block->start.col + 1, insert);
+    const RangeRef before = table.range;
     auto to = map_range_through_edit(table.range, change);
     if (!to || table.columns.empty()) continue;
     table.range = *to;
+    if (widened && insert) {
+      write_new_header_names(sheet, table, before, block->start.col, block->end.col - block->start.col + 1);
+    }
     tables.push_back(std::move(table));
   }
   sheet.tables = std::move(tables);

@@ -788,6 +788,48 @@ TEST_F(SheetStructTest, TableColumnsFollowColumnEdits) {
   EXPECT_TRUE(book().sheet(0)->tables.empty());
 }
 
+// A column inserted inside a table with a header row is named "Column"
+// and the first counter past the table's column count whose name is free
+// (letter case ignored), and its header cell shows that name; the other
+// columns keep their names.
+TEST_F(SheetStructTest, ColumnsInsertedInsideATableTakeTheNextFreeName) {
+  struct Case {
+    std::vector<std::string> headers;
+    const char* cols;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"Column1", "Column2", "Column3"}, "B:B", {"Column1", "Column4", "Column2", "Column3"}},
+      {{"Column1", "column4", "Column3"}, "C:C", {"Column1", "column4", "Column5", "Column3"}},
+      {{"Item", "Price", "Qty"}, "B:C", {"Item", "Column4", "Column5", "Price", "Qty"}},
+      {{"Column4", "Column5", "Column6"}, "C:C", {"Column4", "Column5", "Column7", "Column6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    state = EngineState();
+    open({"Sheet1"});
+    Table table;
+    table.name = "T";
+    table.range = *parse_range_ref("A1:C3");
+    table.header_row = true;
+    for (const std::string& h : c.headers) table.columns.push_back(TableColumn{.name = h});
+    Sheet& sheet = *window().workbook_mut().sheet_mut(0);
+    for (uint32_t col = 0; col < 3; ++col) sheet.put_value(0, col, Value::text_from_str(c.headers[col]));
+    sheet.tables.push_back(table);
+    ok("home.insertColumns", {{"cols", c.cols}});
+    const Sheet& after = *book().sheet(0);
+    ASSERT_EQ(after.tables.size(), 1u);
+    std::vector<std::string> names, shown;
+    for (const TableColumn& col : after.tables[0].columns) names.push_back(col.name);
+    for (uint32_t col = 0; col < names.size(); ++col) {
+      const CellPtr cell = after.cell_at(0, col);
+      shown.push_back(cell && cell->value.is_text() ? std::string(cell->value.as_text()) : "");
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(shown, c.names);
+  }
+}
+
 TEST_F(SheetStructTest, LineEditsDiscardTheClipboardOfTheirWindow) {
   open({"Sheet1"});
   state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id};

@@ -92,6 +92,9 @@ struct SheetReadState {
   uint64_t next_row = 0;
   // Formula shapes shared between the cells of this worksheet.
   FormulaShapes shapes;
+  // The cells whose formulas the file marks as dynamic-array formulas (a
+  // `cm` attribute), in reading order.
+  std::vector<CellRef> dynamic_formulas;
   // Cells arrive row by row: stored without a search each.
   CellAppender appender;
   // Bytes of formula text still allowed for copies of shared formulas: a

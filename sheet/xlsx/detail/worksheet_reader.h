@@ -46,6 +46,9 @@ struct WorksheetRows {
   SheetXmlElement root;
   // The notices of the parse, in order, for the caller to pass on.
   Notices notices;
+  // The cells whose formulas the file marks as dynamic-array formulas,
+  // ascending.
+  std::vector<CellRef> dynamic_formulas;
 };
 // With `workers` above 1 and a part of at least two pieces, `workers - 1`
 // threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)

@@ -226,6 +226,9 @@ class ContentReader {
     if (!raw) return std::unexpected(std::move(raw.error()));
     auto formula = attr(kOdsTableNs, "formula");
     if (!formula) return std::unexpected(std::move(formula.error()));
+    auto cell_style = attr(kOdsTableNs, "style-name");
+    if (!cell_style) return std::unexpected(std::move(cell_style.error()));
+    s_.cell_style = std::move(*cell_style);
 
     s_.value_type = std::move(start->value_type);
     s_.raw_value = std::move(*raw);
@@ -325,7 +328,10 @@ class ContentReader {
   }
 
   Result finish_cell() {
-    const OdsCellInput input{s_.value_type, s_.raw_value, s_.text, s_.paragraph_count, s_.has_formula};
+    OdsCellInput input{s_.value_type, s_.raw_value, s_.text, s_.paragraph_count, s_.has_formula};
+    std::optional<std::string> date_format;
+    if (s_.cell_style && s_.value_type == "date") date_format = s_.date_styles.format_of_cell_style(*s_.cell_style);
+    if (date_format) input.date_format = *date_format;
     OdsCellValue v = finish_ods_cell(input, s_.workbook.styles.mut(), s_.formats, s_.warnings);
     const uint32_t column_span = s_.covered ? 1 : s_.column_span;
     const uint32_t row_span = s_.covered ? 1 : s_.row_span;

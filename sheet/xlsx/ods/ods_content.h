@@ -31,6 +31,7 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/file_error.h"
 #include "sheet/xlsx/notices.h"
+#include "sheet/xlsx/ods/ods_styles.h"
 #include "sheet/xlsx/ods/ods_values.h"
 
 namespace tavix {
@@ -101,6 +102,9 @@ struct OdsReaderState {
   bool has_formula = false;
 
   OdsFormatCache formats;
+  // The date formats of the cell styles, and the style of the cell being read.
+  OdsDateStyles date_styles;
+  std::optional<std::string> cell_style;
 
   uint64_t cell_total = 0;
   uint64_t merge_total = 0;

@@ -89,6 +89,13 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_ods(std::string_view 
 
   OdsReaderState state;
   state.workbook.sheets.clear();
+  // The common styles first: content.xml's automatic styles may name them.
+  {
+    auto styles = package->read_part("styles.xml", kMaxPartBytes);
+    if (!styles) return std::unexpected(std::move(styles.error()));
+    if (*styles) state.date_styles.read_part(**styles);
+  }
+  state.date_styles.read_part(**content);
   push_notice(state.warnings, kOdsImportNotice);
   if (auto read = read_ods_content(state, **content); !read) return std::unexpected(std::move(read.error()));
   if (state.workbook.sheets.empty()) {

@@ -114,7 +114,8 @@ OdsCellValue finish_ods_cell(const OdsCellInput& cell, StyleTable& styles, OdsFo
   if (type == "date") {
     const std::optional<OdsDate> d = cell.raw_value ? parse_ods_date(*cell.raw_value) : std::nullopt;
     if (!d) return fallback(cell, warnings);
-    return {Value::number(d->serial), style_for_format(d->format, styles, cache)};
+    const std::string_view format = cell.date_format.empty() ? d->format : cell.date_format;
+    return {Value::number(d->serial), style_for_format(format, styles, cache)};
   }
   if (type == "time") {
     const std::optional<double> days = cell.raw_value ? parse_ods_duration(*cell.raw_value) : std::nullopt;

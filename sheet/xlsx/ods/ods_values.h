@@ -49,6 +49,9 @@ struct OdsCellInput {
   std::string_view text;
   uint32_t paragraph_count = 0;
   bool has_formula = false;
+  // The format of the date style the cell's style leads to (ods_styles.h);
+  // empty for none, when a date takes the format of its value's form.
+  std::string_view date_format;
 };
 
 // Format codes already turned into styles during one import, searched by

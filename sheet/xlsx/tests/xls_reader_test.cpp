@@ -164,7 +164,8 @@ TEST_F(XlsImport, ArrayFormulas) {
                         biff(0x0221, le16(0) + le16(1) + std::string("\x00\x01", 2) + std::string(6, '\0') + le16(13) + tokens);
   records += formula_record(0, 1, master, cached_number(2), 1) + formula_record(1, 0, master, cached_number(3), 1) +
              formula_record(1, 1, master, cached_number(4), 0);
-  // A single-cell array is an ordinary formula.
+  // A single-cell array formula stays one: evaluated over arrays, as its
+  // writer did, never by implicit intersection.
   const std::string single = std::string("\x01", 1) + le16(5) + le16(0);
   records += formula_record(5, 0, single, cached_number(9)) +
              biff(0x0221, le16(5) + le16(5) + std::string("\x00\x00", 2) + std::string(6, '\0') + le16(3) + "\x1E\x09" +
@@ -179,7 +180,7 @@ TEST_F(XlsImport, ArrayFormulas) {
   EXPECT_EQ(s.cell_at(0, 1)->style, s.cell_at(0, 0)->style);  // the XF's date style stays
   EXPECT_EQ(s.cell_at(1, 1), nullptr);                        // General: nothing left
   EXPECT_EQ(formula_at(s, 5, 0), "9");
-  EXPECT_FALSE(s.cell_at(5, 0)->formula->array);
+  EXPECT_EQ(s.cell_at(5, 0)->formula->array, RangeRef::single(CellRef{5, 0}));
 }
 
 TEST_F(XlsImport, ColumnsRowsAndMerges) {

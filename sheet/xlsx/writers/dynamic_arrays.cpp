@@ -1,6 +1,8 @@
 #include "sheet/xlsx/writers/dynamic_arrays.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <array>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ struct ArrayAnalysis {
   uint32_t col;
   uint32_t budget = kNodeBudget;
   std::vector<LetName> let_names;
+  // Set while add_legacy_intersections only tells whether it would change
+  // the tree.
+  bool dry_run = false;
 };
 
 template <std::size_t N>
@@ -352,7 +357,118 @@ bool has_explicit_intersection(const FormulaExpr& root) {
   return false;
 }
 
+// The operand of a legacy formula read where a single value is expected:
+// implicit intersection, as its writer evaluated it.
+void intersect(const ArrayAnalysis& state, FormulaExpr& node) {
+  if (state.dry_run) return;
+  FormulaExpr child = std::move(node);
+  node = FormulaExpr::unary(UnaryOp::Implicit, std::move(child));
+}
+
+// Argument positions whose value a call passes on as it is (IF's branches,
+// CHOOSE's choices): the call's own result is what meets its context.
+bool passes_argument_on(std::string_view f, std::size_t i) {
+  if (f == "IF" || f == "CHOOSE" || f == "SWITCH") return i >= 1;
+  if (f == "IFERROR" || f == "IFNA") return true;
+  if (f == "IFS") return i % 2 == 1;
+  return false;
+}
+
+// Functions that read the cells of a reference argument, not its values.
+constexpr std::array<std::string_view, 4> kReferenceReaders{"CELL", "FORMULATEXT", "ISFORMULA", "SHEET"};
+
+// Rewrites `node` of a legacy formula so that the dynamic-array evaluation
+// gives what the legacy one gave: every operand and argument that may be an
+// array where a single value is expected, outside an array context, is
+// intersected. Reports whether something changed.
+bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size_t sheet, bool array_context,
+                              uint32_t depth) {
+  if (depth >= kMaxDepth) return false;
+  const auto is_array = [&](const FormulaExpr& e, bool context) {
+    state.budget = kNodeBudget;
+    return analyse_array_result(state, e, sheet, context, depth + 1).returns_array;
+  };
+  bool changed = false;
+  switch (node.kind()) {
+    case ExprKind::Paren:
+      return add_legacy_intersections(state, *node.as_paren().child, sheet, array_context, depth + 1);
+    case ExprKind::Unary: {
+      UnaryNode& u = node.as_unary();
+      changed = add_legacy_intersections(state, *u.child, sheet, array_context, depth + 1);
+      if (u.op != UnaryOp::Negate && u.op != UnaryOp::Plus && u.op != UnaryOp::Percent) return changed;
+      if (!array_context && is_array(*u.child, false)) {
+        intersect(state, *u.child);
+        changed = true;
+      }
+      return changed;
+    }
+    case ExprKind::Binary: {
+      BinaryNode& b = node.as_binary();
+      changed = add_legacy_intersections(state, *b.left, sheet, array_context, depth + 1);
+      changed = add_legacy_intersections(state, *b.right, sheet, array_context, depth + 1) || changed;
+      if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect || array_context)
+        return changed;
+      for (std::unique_ptr<FormulaExpr>* side : {&b.left, &b.right}) {
+        if (is_array(**side, false)) {
+          intersect(state, **side);
+          changed = true;
+        }
+      }
+      return changed;
+    }
+    case ExprKind::Function: {
+      FunctionNode& call = node.as_function();
+      const std::string_view f = call.name.view();
+      // A LET or LAMBDA names its values; their uses are left as written.
+      if (f == "LET" || f == "LAMBDA" || listed(kReferenceReaders, f)) return false;
+      const bool all_array = array_context || listed(kArrayArgumentFunctions, f);
+      for (std::size_t i = 0; i < call.args.size(); ++i) {
+        FormulaExpr& arg = call.args[i];
+        const bool context = all_array || (f == "INDEX" && i == 0);
+        changed = add_legacy_intersections(state, arg, sheet, context, depth + 1) || changed;
+        if (context || takes_array_at(f, i) || passes_argument_on(f, i)) continue;
+        if (is_array(arg, false)) {
+          intersect(state, arg);
+          changed = true;
+        }
+      }
+      return changed;
+    }
+    default:
+      return false;
+  }
+}
+
+bool legacy_intersections(ArrayAnalysis& state, FormulaExpr& root, std::size_t sheet_index) {
+  bool changed = add_legacy_intersections(state, root, sheet_index, false, 0);
+  state.budget = kNodeBudget;
+  if (analyse_array_result(state, root, sheet_index, false, 0).returns_array) {
+    intersect(state, root);
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
+
+bool legacy_formula_differs(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                            const FormulaExpr& root) {
+  ArrayAnalysis state{workbook, row, col};
+  state.dry_run = true;
+  // Nothing is changed in a dry run.
+  return legacy_intersections(state, const_cast<FormulaExpr&>(root), sheet_index);
+}
+
+std::optional<Formula> legacy_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                                      const Formula& formula) {
+  if (formula.array) return std::nullopt;
+  std::unique_ptr<FormulaTree> tree = formula.parsed();
+  auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
+  if (!parsed) return std::nullopt;
+  ArrayAnalysis state{workbook, row, col};
+  if (!legacy_intersections(state, parsed->expr(), sheet_index)) return std::nullopt;
+  return Formula::from_tree(std::move(tree));
+}
 
 bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
                            const Formula& formula) {

@@ -7,15 +7,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "sheet/model/formula.h"
 
 namespace tavix {
 
-class Formula;
 class Workbook;
 
 // False when the formula's text does not parse.
 bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
                               const Formula& formula);
+
+// A formula read from a file without the dynamic-array mark (and not an
+// array formula) as its writer evaluated it: the same formula with "@"
+// wherever an operand or argument that may be an array meets a place
+// expecting one value outside an array context, and around the whole
+// formula when its result may be an array. None when nothing changes, for
+// an array formula, and when the text does not parse.
+std::optional<Formula> legacy_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                                      const Formula& formula);
+
+// Whether legacy_formula would change a formula of this tree (a shape's,
+// or any cell's): the same question without copying the tree.
+class FormulaExpr;
+bool legacy_formula_differs(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                            const FormulaExpr& root);
 
 // The name the sheet data writer asks by.
 inline bool formula_returns_array(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,

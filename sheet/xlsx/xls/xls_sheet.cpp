@@ -278,7 +278,9 @@ class SheetReader {
       reason("syntax Tabellium can't parse yet");
       return;
     }
-    if (array && array->rows() * array->cols() > 1) f.array = array;
+    // A single-cell array formula is one too: its writer evaluated it over
+    // arrays, never by implicit intersection.
+    if (array) f.array = array;
     Shared<Formula> shared = Shared<Formula>::make(std::move(f));
     if (CellHandle cell = s_.cells.get_mut(row, col)) {
       cell->formula = std::move(shared);

@@ -144,6 +144,16 @@ XlsbResult<void> read_sheet_entry(std::string_view payload, std::vector<XlsbShee
   return {};
 }
 
+// A part reader's result, its error naming the part.
+template <typename T>
+XlsbResult<T> in_part(XlsbResult<T> read, std::string_view part) {
+  if (read) return read;
+  SpreadsheetFileError error = std::move(read.error());
+  error.detail += " in part ";
+  error.detail += part;
+  return std::unexpected(std::move(error));
+}
+
 }  // namespace
 
 std::optional<std::string_view> PackageMetadataElement::attr(std::string_view attr_name) const {
@@ -283,9 +293,8 @@ XlsbResult<std::string> read_package_part(ZipPackage& package, std::string_view 
   return std::move(**bytes);
 }
 
-XlsbResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::string_view part, Workbook& workbook,
-                                                                Notices& warnings) {
-  XlsbRecordReader reader(part);
+static XlsbResult<std::vector<XlsbSheetEntry>> read_workbook_records(XlsbRecordReader& reader, Workbook& workbook,
+                                                              Notices& warnings) {
   XLSB_TRY(first, reader.next_record(warnings));
   if (!*first || (*first)->type != kBeginBook || !(*first)->payload.empty()) {
     return std::unexpected(xlsb_error("missing part begin record"));
@@ -332,6 +341,14 @@ XlsbResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::string_view
   }
 }
 
+XlsbResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::string_view part, Workbook& workbook,
+                                                                Notices& warnings) {
+  XlsbRecordReader reader(part);
+  auto read = read_workbook_records(reader, workbook, warnings);
+  if (!read) return std::unexpected(at_record(std::move(read.error()), reader));
+  return read;
+}
+
 bool is_xlsb_package(ZipPackage& package) {
   auto types = read_content_types(package);
   if (!types) return false;
@@ -375,7 +392,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xlsb_workbook(std::st
   Notices& warnings = out.notices;
   push_notice(warnings, kXlsbImportNotice);
 
-  XLSB_TRY(entries, read_xlsb_workbook_part(*book_bytes, wb, warnings));
+  XLSB_TRY(entries, in_part(read_xlsb_workbook_part(*book_bytes, wb, warnings), workbook_part));
   book_bytes->clear();
   book_bytes->shrink_to_fit();
   XLSB_TRY(book_rels, read_xlsb_relationships(*package, workbook_part));
@@ -392,7 +409,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xlsb_workbook(std::st
     if (sst->external) return std::unexpected(xlsb_error("external shared-string relationship"));
     XLSB_TRY(sst_checked, check_content_type(*types, sst->target, kSharedStringsContentType));
     XLSB_TRY(sst_bytes, read_package_part(*package, sst->target));
-    XLSB_TRY(items, read_xlsb_shared_strings(*sst_bytes, budget, warnings));
+    XLSB_TRY(items, in_part(read_xlsb_shared_strings(*sst_bytes, budget, warnings), sst->target));
     shared = std::move(*items);
   }
 
@@ -420,7 +437,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xlsb_workbook(std::st
       return std::unexpected(xlsb_error(*refused));
     }
     XLSB_TRY(sheet_bytes, read_package_part(*package, rel->target));
-    XLSB_TRY(sheet, read_xlsb_worksheet(*sheet_bytes, entry.name, shared, budget, warnings));
+    XLSB_TRY(sheet, in_part(read_xlsb_worksheet(*sheet_bytes, entry.name, shared, budget, warnings), rel->target));
     sheet->make_mut().visibility = entry.visibility;
     wb.sheets.push_back(std::move(*sheet));
   }

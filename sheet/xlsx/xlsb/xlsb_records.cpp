@@ -3,6 +3,7 @@
 #include "common/text/utf8.h"
 
 #include <bit>
+#include <string>
 
 namespace tavix {
 namespace {
@@ -75,6 +76,12 @@ XlsbResult<void> XlsbPayload::finish() const {
   return {};
 }
 
+SpreadsheetFileError at_record(SpreadsheetFileError error, const XlsbRecordReader& reader) {
+  error.detail += " (record " + std::to_string(reader.records_read()) + ", type " +
+                  std::to_string(reader.last_type()) + ")";
+  return error;
+}
+
 XlsbResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(Notices& warnings) {
   for (;;) {
     if (rest_.empty()) {
@@ -93,6 +100,7 @@ XlsbResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(Notices& war
       if ((b2 & 0x7F) == 0) return std::unexpected(xlsb_error("invalid two-byte record type"));
       type = uint16_t((b2 & 0x7F) << 7 | (b1 & 0x7F));
     }
+    last_type_ = type;
     uint32_t size = 0;
     for (int i = 0; i < 4; ++i) {
       if (at >= rest_.size()) return std::unexpected(truncated());
@@ -200,7 +208,8 @@ XlsbResult<std::string> read_rich_string(XlsbPayload& payload) {
     auto runs = payload.u32();
     if (!runs) return std::unexpected(std::move(runs.error()));
     if (*runs > kMaxRuns) return std::unexpected(xlsb_error("too many phonetic runs"));
-    if (payload.remaining() < uint64_t(*runs) * 10) return std::unexpected(truncated());
+    // The phonetic runs (6 bytes each as files have them) are dropped with
+    // whatever follows them, which is the end of the record.
     payload.drop_rest();
   }
   return std::move(**text);

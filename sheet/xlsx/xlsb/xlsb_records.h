@@ -83,6 +83,9 @@ class XlsbRecordReader {
   XlsbResult<void> finish_part(std::size_t end_payload_size, Notices& warnings);
 
   uint64_t records_read() const { return records_; }
+  // The type of the record read last (block records included); 0 before
+  // the first.
+  uint16_t last_type() const { return last_type_; }
 
  private:
   XlsbResult<void> open_block(uint16_t type, std::string_view payload, Notices& warnings);
@@ -91,7 +94,12 @@ class XlsbRecordReader {
   std::vector<uint16_t> open_blocks_;  // the end type of each open block, innermost last
   std::string_view rest_;
   uint64_t records_ = 0;
+  uint16_t last_type_ = 0;
 };
+
+// The error with the place of the record the reader read last appended:
+// " (record <n>, type <t>)", n counting the part's records from 1.
+SpreadsheetFileError at_record(SpreadsheetFileError error, const XlsbRecordReader& reader);
 
 // An `XLWideString` (or, when nullable, an `XLNullableWideString`, where
 // none means "no string") as UTF-8. A count above `limit` is refused before

@@ -87,9 +87,10 @@ std::optional<double> decode_rk_number(uint32_t v) {
   return d;
 }
 
-XlsbResult<std::vector<Value>> read_xlsb_shared_strings(std::string_view part, XlsbImportBudget& budget,
-                                                        Notices& warnings) {
-  XlsbRecordReader reader(part);
+namespace {
+
+XlsbResult<std::vector<Value>> read_shared_string_records(XlsbRecordReader& reader, XlsbImportBudget& budget,
+                                                          Notices& warnings) {
   XLSB_TRY(first, reader.next_record(warnings));
   if (!*first || (*first)->type != kBeginSst) return std::unexpected(xlsb_error("missing shared-string begin record"));
   XlsbPayload begin((*first)->payload);
@@ -123,6 +124,16 @@ XlsbResult<std::vector<Value>> read_xlsb_shared_strings(std::string_view part, X
   }
 }
 
+}  // namespace
+
+XlsbResult<std::vector<Value>> read_xlsb_shared_strings(std::string_view part, XlsbImportBudget& budget,
+                                                        Notices& warnings) {
+  XlsbRecordReader reader(part);
+  auto read = read_shared_string_records(reader, budget, warnings);
+  if (!read) return std::unexpected(at_record(std::move(read.error()), reader));
+  return read;
+}
+
 namespace {
 
 // The reading of one worksheet part.
@@ -135,6 +146,13 @@ class WorksheetReader {
 
   XlsbResult<Shared<Sheet>> read(std::string_view part) {
     XlsbRecordReader reader(part);
+    auto read = read_records(reader);
+    if (!read) return std::unexpected(at_record(std::move(read.error()), reader));
+    return read;
+  }
+
+ private:
+  XlsbResult<Shared<Sheet>> read_records(XlsbRecordReader& reader) {
     XLSB_TRY(first, reader.next_record(warnings_));
     if (!*first || (*first)->type != kBeginSheet || !(*first)->payload.empty()) {
       return std::unexpected(xlsb_error("missing part begin record"));
@@ -152,7 +170,6 @@ class WorksheetReader {
     }
   }
 
- private:
   XlsbResult<void> handle(const XlsbRecord& r) {
     switch (r.type) {
       case kBeginSheetData:

@@ -108,7 +108,8 @@ TEST_P(OdsProgramFixtures, OpenWithTheValuesTheProgramHolds) {
   EXPECT_EQ(data.cell_at(4, 2)->value.as_text(), "#DIV/0!");
   const StyleTable& styles = *wb.styles;
   EXPECT_EQ(styles.get(data.cell_at(1, 3)->style).num_fmt.view(), "yyyy-mm-dd");
-  EXPECT_EQ(styles.get(data.cell_at(3, 3)->style).num_fmt.view(), "yyyy-mm-dd hh:mm:ss.000");
+  // The date-time takes the date style the program wrote for it.
+  EXPECT_EQ(styles.get(data.cell_at(3, 3)->style).num_fmt.view(), "yyyy-mm-dd hh:mm:ss");
   EXPECT_EQ(styles.get(data.cell_at(4, 3)->style).num_fmt.view(), "[h]:mm:ss.000");
 }
 

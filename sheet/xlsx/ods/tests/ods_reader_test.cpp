@@ -148,3 +148,70 @@ TEST(OdsReader, AHostilePackageNeverCrashes) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+constexpr std::string_view kStyleNamespaces =
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+    R"(xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" )"
+    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+    R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")";
+
+// A date cell's format comes from the date style its cell style names,
+// wherever the file keeps it: content.xml's automatic styles, styles.xml,
+// or behind the map of another data style. Without one, the value's form
+// decides as before.
+TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
+  const std::string styles =
+      "<office:document-styles " + std::string(kStyleNamespaces) + "><office:styles>"
+      R"(<number:date-style style:name="N50"><number:day number:style="long"/><number:text>.</number:text>)"
+      R"(<number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/>)"
+      R"(</number:date-style>)"
+      R"(<number:date-style style:name="N61"><number:month number:textual="true"/><number:text> </number:text>)"
+      R"(<number:year/></number:date-style>)"
+      R"(<number:text-style style:name="N60"><number:text-content/>)"
+      R"(<style:map style:condition="value()&gt;=0" style:apply-style-name="N61"/></number:text-style>)"
+      R"(<style:style style:name="Datum" style:family="table-cell" style:data-style-name="N50"/>)"
+      "</office:styles></office:document-styles>";
+  const std::string automatic =
+      R"(<office:automatic-styles>)"
+      R"(<number:date-style style:name="N37"><number:day/><number:text>/</number:text><number:month/>)"
+      R"(<number:text> at </number:text><number:hours number:style="long"/><number:text>:</number:text>)"
+      R"(<number:minutes number:style="long"/></number:date-style>)"
+      R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N37"/>)"
+      R"(<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N60"/>)"
+      R"(<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N99"/>)"
+      R"(</office:automatic-styles>)";
+  const auto cell = [](std::string_view style, std::string_view value) {
+    std::string c = R"(<table:table-cell office:value-type="date" office:date-value=")" + std::string(value) + "\"";
+    if (!style.empty()) c += " table:style-name=\"" + std::string(style) + "\"";
+    return c + "/>";
+  };
+  const std::string row = "<table:table-row>" + cell("ce1", "2024-03-05T14:30:00") + cell("Datum", "2024-03-05") +
+                          cell("ce2", "2024-03-05T00:00:00") + cell("ce3", "2024-03-05T08:00:00") +
+                          cell("", "2024-03-05") + "</table:table-row>";
+  std::string content = test::ods_content(test::ods_table("Dates", row));
+  content.replace(content.find(" office:version"), 0,
+                  R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
+                  R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")");
+  content.replace(content.find("<office:body>"), 0, automatic);
+  const std::string package = test::make_zip({{"mimetype", std::string(test::kOdsMimeText)},
+                                              {"META-INF/manifest.xml", std::string(test::kOdsManifest)},
+                                              {"styles.xml", styles},
+                                              {"content.xml", content}});
+  auto read = read_ods(package);
+  ASSERT_TRUE(read) << read.error().detail;
+  const Workbook& wb = read->workbook;
+  const Sheet& sheet = *wb.sheets[0];
+  const char* expected[] = {"d/m\" at \"hh:mm", "dd.mm.yyyy", "mmm yy", "yyyy-mm-dd hh:mm:ss.000", "yyyy-mm-dd"};
+  for (uint32_t col = 0; col < 5; ++col) {
+    const CellPtr c = sheet.cells.get(0, col);
+    ASSERT_NE(c, nullptr) << col;
+    EXPECT_EQ(wb.styles->get(c->style).num_fmt.view(), expected[col]) << col;
+  }
+}
+
+}  // namespace
+}  // namespace tavix

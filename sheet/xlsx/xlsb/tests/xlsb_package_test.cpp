@@ -197,7 +197,9 @@ TEST(XlsbPackage, PackageFailures) {
       {"relationship without id", package(no_id), prefix + "relationship has no ID"},
       {"relationship without type", package(no_type), prefix + "relationship has no type"},
       {"relationship without target", package(no_target), prefix + "relationship has no target"},
-      {"damaged worksheet", package(damaged_sheet), prefix + "row is out of bounds or unordered"},
+      // A refused file's message names the record and the part.
+      {"damaged worksheet", package(damaged_sheet),
+       prefix + "row is out of bounds or unordered (record 4, type 0) in part xl/worksheets/sheet1.bin"},
       {"shared-string part of the wrong type",
        with_entry(book_of({kOneCell}), "xl/_rels/workbook.bin.rels",
                   rels(rel("rId1", "worksheet", "worksheets/sheet1.bin") + rel("rIdS", "sharedStrings", "s.bin"))),
@@ -258,7 +260,7 @@ TEST(XlsbPackage, WorkbookPartRecords) {
     auto r = read(c.part);
     ASSERT_FALSE(r) << c.what;
     EXPECT_EQ(r.error().kind, c.kind) << c.what;
-    EXPECT_EQ(r.error().detail, c.detail) << c.what;
+    EXPECT_EQ(r.error().detail.substr(0, r.error().detail.find(" (record ")), c.detail) << c.what;
   }
 
   std::string many = begin + rec(kBeginBundleShs);
@@ -268,7 +270,7 @@ TEST(XlsbPackage, WorkbookPartRecords) {
   EXPECT_EQ(ok->size(), 1024u);
   auto over = read(many + bundle_sh({"X", "r", 0}));
   ASSERT_FALSE(over);
-  EXPECT_EQ(spreadsheet_file_error_message(over.error()), "the file is too large: XLSB exceeds 1024 sheets");
+  EXPECT_EQ(spreadsheet_file_error_message(over.error()), "the file is too large: XLSB exceeds 1024 sheets (record 1027, type 156)");
 
   // The last workbook properties win.
   Workbook wb;

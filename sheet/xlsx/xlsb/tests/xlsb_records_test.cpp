@@ -216,8 +216,10 @@ TEST(XlsbRecords, RichStrings) {
       {"too many formatting runs", u8(1) + wstr("a") + u32(32'768), nullptr, "XLSB: too many rich-text runs"},
       {"formatting runs cut short", u8(1) + wstr("a") + u32(2) + u32(0), nullptr, "XLSB: truncated record or string"},
       {"too many phonetic runs", u8(2) + wstr("a") + wstr("") + u32(32'768), nullptr, "XLSB: too many phonetic runs"},
-      {"phonetic runs cut short", u8(2) + wstr("a") + wstr("") + u32(2) + std::string(19, '\0'), nullptr,
-       "XLSB: truncated record or string"},
+      // As files have them: 6 bytes a run, the block skipped as stated.
+      {"phonetic data with two runs of 6 bytes", u8(2) + wstr("a") + wstr("ab") + u32(2) + std::string(12, '\0'), "a"},
+      {"formatting runs and phonetic data as Excel writes them",
+       u8(3) + wstr("kanji") + u32(1) + u32(0) + wstr("kana") + u32(3) + std::string(18, '\1'), "kanji"},
   };
   for (const auto& c : cases) {
     XlsbPayload p(c.bytes);

@@ -27,6 +27,9 @@ SheetRead read_sheet(const std::string& part, const std::vector<Value>& shared =
 
 std::string error_of(const SheetRead& r) { return r.sheet ? std::string() : r.sheet.error().detail; }
 
+// A part reader's message without the place of the record it names.
+std::string without_place(const std::string& detail) { return detail.substr(0, detail.find(" (record ")); }
+
 TEST(XlsbSharedStrings, ReadsItemsAndChecksCounts) {
   XlsbImportBudget budget;
   Notices warnings;
@@ -76,7 +79,7 @@ TEST(XlsbSharedStrings, ReadsItemsAndChecksCounts) {
     auto r = read_xlsb_shared_strings(f.part, b, warnings);
     ASSERT_FALSE(r) << f.what;
     EXPECT_EQ(r.error().kind, f.kind) << f.what;
-    EXPECT_EQ(r.error().detail, f.detail) << f.what;
+    EXPECT_EQ(without_place(r.error().detail), f.detail) << f.what;
   }
 }
 
@@ -88,7 +91,7 @@ TEST(XlsbSharedStrings, TextBudgetSpansTheImport) {
   ASSERT_TRUE(fits);
   auto over = read_xlsb_shared_strings(sst({"d"}), budget, warnings);
   ASSERT_FALSE(over);
-  EXPECT_EQ(spreadsheet_file_error_message(over.error()), "the file is too large: XLSB decoded text exceeds 64 MiB");
+  EXPECT_EQ(spreadsheet_file_error_message(over.error()), "the file is too large: XLSB decoded text exceeds 64 MiB (record 2, type 19)");
 }
 
 TEST(XlsbSheet, RkNumbers) {
@@ -107,7 +110,7 @@ TEST(XlsbSheet, RkNumbers) {
   EXPECT_FALSE(decode_rk_number(0x7FF00000));
   EXPECT_FALSE(decode_rk_number(0xFFF80000));
   const SheetRead r = read_sheet(worksheet(row_hdr(0) + cell(kRk, 0, u32(0x7FF00000))));
-  EXPECT_EQ(error_of(r), "XLSB: nonfinite RK number");
+  EXPECT_EQ(error_of(r), "XLSB: nonfinite RK number (record 4, type 2)");
 }
 
 TEST(XlsbSheet, CellValuesOfEveryType) {
@@ -215,7 +218,7 @@ TEST(XlsbSheet, DamagedWorksheets) {
     const SheetRead r = read_sheet(c.part);
     ASSERT_FALSE(r.sheet) << c.what;
     EXPECT_EQ(r.sheet.error().kind, c.kind) << c.what;
-    EXPECT_EQ(r.sheet.error().detail, c.detail) << c.what;
+    EXPECT_EQ(without_place(r.sheet.error().detail), c.detail) << c.what;
   }
 }
 
@@ -235,7 +238,7 @@ TEST(XlsbSheet, MergedRanges) {
                              merge(0, 0, 0, 16'384) + merge(7, 7, 7, 7);
   // A merge before the begin record: not a worksheet.
   const SheetRead r = read_sheet(merge(2, 3, 2, 3) + worksheet(""));
-  EXPECT_EQ(error_of(r), "XLSB: missing part begin record");
+  EXPECT_EQ(error_of(r), "XLSB: missing part begin record (record 1, type 176)");
 
   const std::string part = rec(kBeginSheet) + merge(2, 3, 2, 3) + rec(kBeginSheetData) + rec(kEndSheetData) + merges +
                            rec(kEndSheet);
@@ -255,7 +258,7 @@ TEST(XlsbSheet, MergeLimit) {
   EXPECT_EQ((*ok.sheet)->merges.size(), 100'000u);
   const SheetRead over = read_sheet(worksheet("", merges + merge(0, 0, 3, 4)));
   ASSERT_FALSE(over.sheet);
-  EXPECT_EQ(spreadsheet_file_error_message(over.sheet.error()), "the file is too large: XLSB exceeds 100000 merges");
+  EXPECT_EQ(spreadsheet_file_error_message(over.sheet.error()), "the file is too large: XLSB exceeds 100000 merges (record 100004, type 176)");
 }
 
 TEST(XlsbSheet, CellBudgetSpansSheets) {
@@ -270,7 +273,7 @@ TEST(XlsbSheet, CellBudgetSpansSheets) {
   const SheetRead second = read_sheet(worksheet(row_hdr(0) + cell(kBlank, 0, "") + cell(kBool, 1, u8(1))), {}, &budget);
   ASSERT_FALSE(second.sheet);
   EXPECT_EQ(spreadsheet_file_error_message(second.sheet.error()),
-            "the file is too large: XLSB exceeds 1 million imported cells");
+            "the file is too large: XLSB exceeds 1 million imported cells (record 5, type 4)");
 }
 
 TEST(XlsbSheet, TextBudgetCountsTextCellsOnly) {
@@ -282,7 +285,7 @@ TEST(XlsbSheet, TextBudgetCountsTextCellsOnly) {
   ASSERT_TRUE(fits.sheet) << error_of(fits);
   const SheetRead over = read_sheet(worksheet(row_hdr(0) + cell(kRString, 0, rich("e"))), shared, &budget);
   ASSERT_FALSE(over.sheet);
-  EXPECT_EQ(over.sheet.error().detail, "XLSB decoded text exceeds 64 MiB");
+  EXPECT_EQ(over.sheet.error().detail, "XLSB decoded text exceeds 64 MiB (record 4, type 62)");
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "sheet/calc/stored_results.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "sheet/calc/forms.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/core/text.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/walk.h"
+#include "sheet/functions/registry.h"
+#include "sheet/model/formula_shapes.h"
+
+namespace tavix {
+
+namespace {
+
+// The functions of the tree the engine cannot call from `sheet`, in
+// visiting order, repeats included.
+std::vector<std::string_view> lacking_functions(const Workbook& workbook, uint64_t sheet, const FormulaExpr& root) {
+  std::vector<std::string_view> lacking;
+  std::vector<std::string_view> names;  // every name the formula spells: LET and LAMBDA bind some
+  for_each_node(root, [&](const FormulaExpr& node) {
+    if (node.is(ExprKind::Name)) {
+      names.push_back(node.as_name());
+      return;
+    }
+    if (!node.is(ExprKind::Function)) return;
+    const std::string_view name = node.as_function().name.view();
+    if (find_form(name) || lookup_function(name) || workbook.defined_name(name, sheet)) return;
+    lacking.push_back(name);
+  });
+  std::erase_if(lacking, [&](std::string_view f) {
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equals_ascii_caseless(n, f); });
+  });
+  return lacking;
+}
+
+}  // namespace
+
+StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
+  StoredResults out;
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Sheet& sheet = *workbook.sheets[s];
+    const std::optional<RangeRef> used = sheet.cells.extent();
+    if (!used) continue;
+    // The cells of one shape share its verdict: a column of a million
+    // copies of one formula walks its tree once.
+    std::unordered_map<const FormulaTree*, bool> by_shape;
+    for (const CellEntry e : sheet.cells.iter_range(*used)) {
+      if (!e.cell.formula || e.cell.value.is_empty()) continue;
+      CellRef anchor;
+      const FormulaTree* shape = formula_shape(*e.cell.formula, anchor);
+      Shared<FormulaTree> hold;
+      if (!shape) {
+        hold = e.cell.formula->shared_tree();
+        shape = hold.get();
+      }
+      const FormulaExpr* root = formula_expr(shape);
+      if (!root) continue;
+      bool keeps = false;
+      if (auto it = by_shape.find(shape); it != by_shape.end() && !hold) {
+        keeps = it->second;
+      } else {
+        const std::vector<std::string_view> lacking = lacking_functions(workbook, s, *root);
+        keeps = !lacking.empty();
+        for (std::string_view f : lacking) out.functions.emplace_back(f);
+        if (!hold) by_shape.emplace(shape, keeps);
+      }
+      if (keeps) out.cells.push_back(CellKey{s, e.row, e.col});
+    }
+  }
+  std::sort(out.cells.begin(), out.cells.end());
+  std::sort(out.functions.begin(), out.functions.end());
+  out.functions.erase(std::unique(out.functions.begin(), out.functions.end()), out.functions.end());
+  return out;
+}
+
+void recalculate_opened_workbook(CalcState& calc, Workbook& workbook) {
+  const StoredResults kept = formulas_keeping_stored_results(workbook);
+  recalculate_workbook_keeping(calc, workbook, kept.cells);
+  for (const CellKey& k : kept.cells) calc.kept_results.insert(k);
+}
+
+}  // namespace tavix

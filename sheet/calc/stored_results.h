@@ -1,0 +1,41 @@
+// Results a file stored for formulas this engine cannot evaluate.
+//
+// A formula read from a file that calls a function the engine does not
+// have (a macro function, another program's function, a pivot-table or
+// linked-data lookup) would only give #NAME?. Opening the file keeps the
+// value it stored instead: the formula stays in the dependency graph, so
+// the first change of one of its inputs evaluates it as usual, and until
+// then saving writes the formula back with that value.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+struct StoredResults {
+  // The formula cells that keep their stored values, ascending by sheet,
+  // row and column.
+  std::vector<CellKey> cells;
+  // The functions they call that the engine lacks, as the formulas spell
+  // them, sorted, each once.
+  std::vector<std::string> functions;
+};
+
+// The formula cells holding a stored value whose formulas call a function
+// that is neither a worksheet function, an evaluator form, a defined name
+// visible from the cell (a named LAMBDA) nor a name the formula binds
+// itself (LET, LAMBDA). Formulas whose text does not parse are not listed:
+// every recalculation leaves them as they are anyway.
+StoredResults formulas_keeping_stored_results(const Workbook& workbook);
+
+// The full recalculation of a workbook just read from a file: as
+// recalculate_workbook, except that the cells of
+// formulas_keeping_stored_results keep the values they hold.
+void recalculate_opened_workbook(CalcState& calc, Workbook& workbook);
+
+}  // namespace tavix

@@ -1,0 +1,240 @@
+// Formulas read from spreadsheet files, through `file.open` and
+// `file.save`: the results a file stored for formulas the engine cannot
+// evaluate survive opening and saving, and the formulas it can evaluate
+// give what their writer computed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/json/base64.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+#include "sheet/xlsx/tests/xlsx_fixture.h"
+
+namespace tavix {
+namespace {
+
+class FileOpenFormulas : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    dir = std::filesystem::temp_directory_path() / ("tavix_open_formulas_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
+    return execute_command(state, id, std::move(params));
+  }
+  // Opens the bytes as a file of that name; the warnings of the open.
+  JsonValue open(const std::string& name, std::string_view bytes) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto r = run("file.open", {{"path", path}});
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? (*r)["warnings"] : JsonValue::array();
+  }
+  // Saves the active window under the name and opens the file again.
+  void save_and_reopen(const std::string& name) {
+    const std::string path = (dir / name).string();
+    auto saved = run("file.save", {{"path", path}});
+    ASSERT_TRUE(saved) << saved.error();
+    auto r = run("file.open", {{"path", path}});
+    ASSERT_TRUE(r) << r.error();
+  }
+  Value value(std::string_view a1) const {
+    const CellRef p = *parse_cell_ref(a1);
+    const Sheet& sheet = *state.windows[state.active].workbook->sheets[0];
+    const CellPtr c = sheet.cells.get(p.row, p.col);
+    return c ? c->value : Value();
+  }
+  std::string shown(std::string_view a1) const { return value(a1).display_text(); }
+
+  EngineState state;
+  std::filesystem::path dir;
+};
+
+std::string one_sheet(const std::string& rows, const std::string& after_sheets = "") {
+  test::XlsxFixture f;
+  f.sheets.push_back({"Sheet1", test::sheet_xml(rows)});
+  f.after_sheets = after_sheets;
+  return f.build();
+}
+
+// Formulas calling functions the engine lacks keep the file's results,
+// through a save and a second open; formulas it can evaluate are evaluated,
+// also when they read a kept result or call a function the formula or the
+// workbook defines itself.
+TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>2</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c>"
+      "<c r=\"C1\"><f>_xlfn.ECMA.CEILING(A1,3)</f><v>3</v></c>"
+      "<c r=\"D1\"><f>GETPIVOTDATA(\"Sales\",$A$3)</f><v>120</v></c>"
+      "<c r=\"E1\"><f>_FV(A1,\"Price\")</f><v>9.5</v></c>"
+      "<c r=\"F1\" t=\"e\"><f>EVALUATE(\"1/0\")</f><v>#DIV/0!</v></c>"
+      "<c r=\"G1\" t=\"str\"><f>B1&amp;\"x\"</f><v>old</v></c>"
+      "<c r=\"H1\"><f>LET(twice,LAMBDA(x,x*2),twice(A1))</f><v>99</v></c>"
+      "<c r=\"I1\"><f>Triple(A1)</f><v>99</v></c>"
+      "<c r=\"J1\"><f>NUMFMT(A1)</f></c>"
+      "</row>";
+  const std::string names = "<definedNames><definedName name=\"Triple\">LAMBDA(x,x*3)</definedName></definedNames>";
+  const JsonValue warnings = open("kept.xlsx", one_sheet(rows, names));
+  bool told = false;
+  for (const JsonValue& w : warnings) {
+    const std::string text = w.get<std::string>();
+    if (text.find("NUMFMT") != std::string::npos && text.find("GETPIVOTDATA") != std::string::npos) told = true;
+  }
+  EXPECT_TRUE(told) << warnings.dump();
+
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"B1", "2.00"}, {"C1", "3"}, {"D1", "120"}, {"E1", "9.5"}, {"F1", "#DIV/0!"},
+      {"G1", "2.00x"},  // evaluated, from the kept result it reads
+      {"H1", "4"},      // a function the formula binds itself
+      {"I1", "6"},      // a named LAMBDA of the workbook
+      {"J1", "#NAME?"}, // nothing stored: evaluated
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.cell), c.shown) << c.cell << " after opening";
+  save_and_reopen("kept-again.xlsx");
+  for (const Case& c : cases) EXPECT_EQ(shown(c.cell), c.shown) << c.cell << " after saving and opening again";
+
+  // A change of its input evaluates the formula as any other.
+  ASSERT_TRUE(run("cell.set", {{"cell", "A1"}, {"input", "5"}}));
+  EXPECT_EQ(shown("B1"), "#NAME?");
+  EXPECT_EQ(shown("G1"), "#NAME?");
+  EXPECT_EQ(shown("D1"), "120");  // reads no cell that changed
+}
+
+// INDIRECT's text names cells from A1 of the sheet, not from the formula's
+// cell, in formulas read from a file as in typed ones; a chain of INDEX
+// over such a result is no circular reference.
+TEST_F(FileOpenFormulas, IndirectTextIsReadFromA1) {
+  const std::string rows =
+      "<row r=\"2\"><c r=\"A2\"><v>20</v></c></row>"
+      "<row r=\"6\"><c r=\"B6\"><f>INDIRECT(C6)</f><v>0</v></c><c r=\"C6\" t=\"str\"><v>A10</v></c>"
+      "<c r=\"D6\"><f>INDIRECT(\"A2\")</f><v>0</v></c><c r=\"E6\"><f>INDIRECT(\"$A$2\")</f><v>0</v></c>"
+      "<c r=\"F6\"><f>INDIRECT(\"R2C1\",FALSE)</f><v>0</v></c></row>"
+      "<row r=\"7\"><c r=\"B7\"><v>70</v></c>"
+      "<c r=\"D7\"><f>INDEX(B6:B9,1)+INDEX(D6:D9,1)</f><v>0</v></c></row>"
+      "<row r=\"10\"><c r=\"A10\"><v>100</v></c></row>"
+      "<row r=\"15\"><c r=\"B15\"><v>150</v></c></row>";
+  open("indirect.xlsx", one_sheet(rows));
+  EXPECT_EQ(shown("B6"), "100");
+  EXPECT_EQ(shown("D6"), "20");
+  EXPECT_EQ(shown("E6"), "20");
+  EXPECT_EQ(shown("F6"), "20");
+  EXPECT_EQ(shown("D7"), "120");
+  save_and_reopen("indirect-again.xlsx");
+  EXPECT_EQ(shown("B6"), "100");
+  EXPECT_EQ(shown("D7"), "120");
+}
+
+// A name no one defined is #NAME?, also where a function compares the
+// sizes of its arguments first.
+TEST_F(FileOpenFormulas, UndefinedNamesGiveNameErrors) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>5</v></c></row>"
+      "<row r=\"3\"><c r=\"C3\"><f>SLOPE(col1_,col2_)</f><v>0</v></c>"
+      "<c r=\"D3\"><f>SLOPE(col2_,col1_)</f><v>0</v></c>"
+      "<c r=\"E3\"><f>CORREL(col1_,undefined_)</f><v>0</v></c>"
+      "<c r=\"F3\"><f>SLOPE(col2_,A1:A2)</f><v>0</v></c></row>";
+  const std::string names =
+      "<definedNames><definedName name=\"col1_\">Sheet1!$A$1:$A$2</definedName>"
+      "<definedName name=\"col2_\">Sheet1!$B$1:$B$2</definedName></definedNames>";
+  test::XlsxFixture f;
+  f.sheets.push_back({"Sheet1", test::sheet_xml(rows)});
+  f.after_sheets =
+      "<definedNames><definedName name=\"col1_\">Sheet1!$A$1:$A$2</definedName></definedNames>";
+  open("names.xlsx", f.build());
+  EXPECT_EQ(shown("C3"), "#NAME?");
+  EXPECT_EQ(shown("D3"), "#NAME?");
+  EXPECT_EQ(shown("E3"), "#NAME?");
+  EXPECT_EQ(shown("F3"), "#NAME?");
+  open("names-defined.xlsx", one_sheet(rows, names));
+  EXPECT_EQ(shown("D3"), "3");
+  EXPECT_EQ(shown("F3"), "3");
+}
+
+// Formulas a file does not mark as dynamic give what their writer showed:
+// one value by implicit intersection, never a spill; a legacy array
+// formula fills its own range; a dynamic-array formula spills. Saving and
+// opening again keeps every value; a typed formula spills as before.
+TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
+  std::string rows;
+  for (int r = 1; r <= 5; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c>";
+    if (r == 1) {
+      rows += "<c r=\"E1\" t=\"b\"><f>ISNA({1,2,3})</f><v>0</v></c>"
+              "<c r=\"H1\"><f t=\"array\" ref=\"H1:H5\">A1:A5*2</f><v>2</v></c>"
+              "<c r=\"I1\"><f t=\"array\" ref=\"I1:I2\">A1:A2*10</f><v>10</v></c>"
+              "<c r=\"J1\"><f>MINVERSE({2,0;0,4})</f><v>0.5</v></c>";
+    }
+    if (r == 2) rows += "<c r=\"E2\"><f>A1:A5</f><v>2</v></c>";
+    if (r == 3) rows += "<c r=\"C3\"><f>SUM(A1:A5*B1:B5)</f><v>9</v></c><c r=\"F3\"><f>ROW(A1:A3)</f><v>1</v></c>";
+    rows += "</row>";
+  }
+  rows += "<row r=\"6\"><c r=\"C6\" t=\"e\"><f>SUM(A1:A5*B1:B5)</f><v>#VALUE!</v></c>"
+          "<c r=\"D6\"><f>SUMPRODUCT(A1:A5*B1:B5)</f><v>55</v></c>"
+          "<c r=\"E6\"><f>IF(A1:A5&gt;2,1,0)</f><v>0</v></c></row>";
+  // The dynamic formula's cell carries the metadata index.
+  std::string sheet = test::sheet_xml(rows);
+  const std::string marker = "<c r=\"H1\">";
+  sheet.replace(sheet.find(marker), marker.size(), "<c r=\"H1\" cm=\"1\">");
+  test::XlsxFixture f;
+  f.sheets.push_back({"Sheet1", sheet});
+  open("legacy.xlsx", f.build());
+
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C3", "9"}, {"C6", "#VALUE!"}, {"D6", "55"}, {"E1", "FALSE"}, {"F1", ""}, {"E2", "2"}, {"F3", "1"},
+      {"F4", ""}, {"E6", "#VALUE!"}, {"J1", "0.5"}, {"K1", ""}, {"J2", ""},
+      {"H1", "2"}, {"H3", "6"}, {"H5", "10"},  // dynamic: spilled
+      {"I1", "10"}, {"I2", "20"},              // a legacy array formula over its range
+  };
+  const auto shown_anywhere = [&](std::string_view a1) {
+    const CellRef p = *parse_cell_ref(a1);
+    const Sheet& s = *state.windows[state.active].workbook->sheets[0];
+    return s.value_at(p.row, p.col).display_text();
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_anywhere(c.cell), c.shown) << c.cell << " after opening";
+  save_and_reopen("legacy-again.xlsx");
+  for (const Case& c : cases) EXPECT_EQ(shown_anywhere(c.cell), c.shown) << c.cell << " after saving and opening again";
+
+  // Typed again, the same text is a dynamic-array formula.
+  ASSERT_TRUE(run("cell.set", {{"cell", "L2"}, {"input", "=A1:A5"}}));
+  EXPECT_EQ(shown_anywhere("L3"), "2");
+}
+
+// A picture-in-cell whose picture cannot be read keeps the value the file
+// stored beside it, and so does a cell whose value metadata names none.
+TEST_F(FileOpenFormulas, CellPictureFallbacksAreKept) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c>"
+      "<c r=\"B1\" t=\"e\" vm=\"1\"><f>_xlfn.IMAGE(\"https://example.com/a.png\")</f><v>#VALUE!</v></c>"
+      "<c r=\"C1\" vm=\"2\"><v>7</v></c></row>";
+  open("pictures.xlsx", one_sheet(rows));
+  EXPECT_EQ(shown("A1"), "#VALUE!");
+  EXPECT_EQ(shown("B1"), "#VALUE!");
+  EXPECT_EQ(shown("C1"), "7");
+  save_and_reopen("pictures-again.xlsx");
+  EXPECT_EQ(shown("A1"), "#VALUE!");
+  EXPECT_EQ(shown("B1"), "#VALUE!");
+  EXPECT_EQ(shown("C1"), "7");
+}
+
+}  // namespace
+}  // namespace tavix
