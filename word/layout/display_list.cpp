@@ -5,6 +5,7 @@
 // filters and the change bars of tracked changes.
 
 #include "word/layout/display.h"
+#include "word/layout/collections.h"
 
 #include "common/text/utf8.h"
 
@@ -644,7 +645,7 @@ DisplayList build_page_display_list(const Document& doc, const LayoutPage& page,
       // The whole warped text lands at the story's first paragraph item.
       if (std::find(handled.begin(), handled.end(), box->text_box) != handled.end()) continue;
       handled.push_back(box->text_box);
-      paint_warped_text(doc, story_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
+      paint_warped_text(doc, part_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
     }
   }
   push_change_bars(doc, page, options, front, out);
@@ -658,7 +659,7 @@ DisplayList build_object_display_list(const Document& doc, const LayoutPage& pag
   paint_inline_object(object, frame, Rotation{}, options.hide_ink, 1.0f, out);
   if (!text_box) return out;
   for (const auto* list : {&page.items, &page.header_items, &page.footer_items}) {
-    const auto items = story_paragraph_items(*list, *text_box);
+    const auto items = part_paragraph_items(*list, *text_box);
     std::optional<WarpedTextBox> warped;
     for (const auto& item : *list)
       if (auto w = warped_shape_of(doc, item); w && w->text_box == *text_box) {
@@ -671,13 +672,6 @@ DisplayList build_object_display_list(const Document& doc, const LayoutPage& pag
     }
     for (const auto* item : items) paint_page_item(doc, *item, options, Rotation{}, out, 1.0f);
   }
-  return out;
-}
-
-std::vector<const LayoutBlock*> story_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part) {
-  std::vector<const LayoutBlock*> out;
-  for (const auto& item : items)
-    if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body() && l->story.part == part) out.push_back(&item);
   return out;
 }
 
