@@ -498,8 +498,10 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
       d.stroke = p->stroke;
       d.stroke_width = p->stroke_width * m;
       out.push_back(std::move(d));
-    } else if (const auto* im = std::get_if<word::GraphicItem::Image>(&item.v)) {
-      out.push_back(display::Image{im->media, "", map_rect(im->rect), {}, opacity});
+    } else if (std::holds_alternative<word::GraphicItem::Image>(item.v)) {
+      // Pictures keep their place among the drawing's other elements.
+      for (auto& picture : graphic_picture_items(std::span(&item, 1), frame.x, frame.y, sx, sy, opacity))
+        out.push_back(std::move(picture));
     } else if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
       const auto font = fonts::resolve_font(t->font ? std::string_view(*t->font) : default_family, t->bold, false);
       if (!font.face) continue;
