@@ -4,6 +4,7 @@
 
 #include "word/doc/detail/controls.h"
 #include "word/doc/detail/objects.h"
+#include "word/doc/orderings.h"
 
 namespace tavix::word {
 
@@ -311,26 +312,30 @@ std::string Document::control_text(const ControlRange& range) const {
 std::uint32_t Document::remove_control_markers(StoryRef s, std::vector<Pos> markers,
                                                std::vector<TableControlEntry> table_entries) {
   std::uint32_t count = 0;
-  std::sort(markers.begin(), markers.end(),
-            [](const Pos& a, const Pos& b) { return pos_before(a.path, a.off, b.path, b.off); });
-  for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
+  // Markers go from the last one back, so the earlier offsets stay valid.
+  std::vector<PositionRecord> at;
+  at.reserve(markers.size());
+  for (Pos& m : markers) at.push_back({std::move(m.path), m.off});
+  sort_position_records(at);
+  for (auto it = at.rbegin(); it != at.rend(); ++it) {
     if (!paragraph_at_path(s, it->path)) continue;
     auto p = paragraph_at_or_err(s, it->path);
     if (!p) continue;
     if ((*p)->delete_range(it->off, it->off + 3)) ++count;
   }
-  std::sort(table_entries.begin(), table_entries.end(), [](const TableControlEntry& a, const TableControlEntry& b) {
-    const int c = compare_paths(a.table, b.table);
-    return c != 0 ? c < 0 : a.index > b.index;
-  });
-  for (const TableControlEntry& e : table_entries) {
-    if (!table_at_path(s, e.table)) continue;
-    auto t = table_at_or_err(s, e.table);
+  // Within a table the larger index first, so the smaller ones stay valid.
+  std::vector<IndexRecord<bool>> entries;
+  entries.reserve(table_entries.size());
+  for (TableControlEntry& e : table_entries) entries.push_back({std::move(e.table), e.index, e.is_start});
+  sort_index_records(entries);
+  for (const IndexRecord<bool>& e : entries) {  // data: whether the entry is a start
+    if (!table_at_path(s, e.path)) continue;
+    auto t = table_at_or_err(s, e.path);
     if (!t) continue;
     ControlWrap& w = (*t)->controls;
-    if (e.is_start) {
+    if (e.data) {
       if (e.index < w.open.size()) {
-        w.open.erase(w.open.begin() + e.index);
+        w.open.erase(w.open.begin() + std::ptrdiff_t(e.index));
         ++count;
       }
     } else if (w.close > 0) {

@@ -380,7 +380,7 @@ NoteNumbering effective_note_numbering(const Document& doc, const SectionProps& 
   return out;
 }
 
-std::vector<SectionProps> blocks_section_props(const BlockList& blocks) {
+std::vector<SectionProps> blocks_section_props(std::span<const SharedBlock> blocks) {
   std::vector<SectionProps> out;
   for (const SharedBlock& b : blocks) {
     if (const Paragraph* p = b->para(); p && p->section) out.push_back(*p->section);

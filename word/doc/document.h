@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -599,8 +600,8 @@ NoteNumbering effective_note_numbering(const Document& doc, const SectionProps& 
 // next_free_id, the id allocator shared by parts and numbering records, is
 // declared with the numbering records (word/doc/numbering.h).
 
-// Copies of the section marks of the paragraphs of a block list.
-std::vector<SectionProps> blocks_section_props(const BlockList& blocks);
+// Copies of the section marks of the paragraphs among the blocks, in order.
+std::vector<SectionProps> blocks_section_props(std::span<const SharedBlock> blocks);
 
 // ---------------------------------------------------------------------------
 // Fragments

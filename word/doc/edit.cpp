@@ -161,10 +161,9 @@ std::expected<Pos, EditError> Document::delete_range(const Pos& a, const Pos& b)
     if (!list) return std::unexpected(list.error());
     BlockList& blocks = **list;
     const std::size_t si = last_index(start.path), ei = last_index(end.path);
-    std::vector<SectionProps> removed_marks;
-    for (std::size_t i = si + 1; i < ei && i < blocks.size(); ++i) {
-      if (const Paragraph* p = blocks[i]->para(); p && p->section) removed_marks.push_back(*p->section);
-    }
+    const std::size_t marks_from = std::min(si + 1, blocks.size()), marks_to = std::min(ei, blocks.size());
+    const std::vector<SectionProps> removed_marks = blocks_section_props(
+        std::span<const SharedBlock>(blocks).subspan(marks_from, std::max(marks_to, marks_from) - marks_from));
     blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(si + 1),
                  blocks.begin() + static_cast<std::ptrdiff_t>(std::min(ei + 1, blocks.size())));
     // f.

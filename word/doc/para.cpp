@@ -1,6 +1,7 @@
 #include "word/doc/para.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/orderings.h"
 #include "word/doc/symbol_fonts.h"
 
 #include <algorithm>
@@ -351,8 +352,7 @@ void append_object_text(std::string& out, const InlineObject* o) {
 std::string Paragraph::visible_text() const { return visible_text_excluding({}); }
 
 std::string Paragraph::visible_text_excluding(std::vector<ByteRange> ranges) const {
-  std::sort(ranges.begin(), ranges.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+  sort_byte_ranges(ranges);
   std::string out;
   out.reserve(text.size());
   std::size_t k = 0, i = 0;

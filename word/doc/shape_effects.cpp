@@ -1,5 +1,7 @@
 #include "word/doc/shape_effects.h"
 
+#include "word/doc/orderings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,9 +118,7 @@ std::vector<GradStop> prepare_gradient_fill(std::span<const GradStop> stops) {
   std::vector<GradStop> out = normalize_gradient_stops(stops, GRADIENT_MAX_STOPS);
   // Positions are finite after normalising; the total order keeps the rule
   // that no NaN ever reaches a sort.
-  std::stable_sort(out.begin(), out.end(), [](const GradStop& a, const GradStop& b) {
-    return std::strong_order(a.pos, b.pos) < 0;
-  });
+  sort_gradient_stops(out);
   return out;
 }
 

@@ -359,11 +359,7 @@ void Document::remove_orphan_text_boxes() {
   const auto has_box = std::any_of(parts.begin(), parts.end(),
                                    [](const auto& e) { return e.second.kind == PartKind::textBox; });
   if (!has_box) return;
-  std::vector<StoryRef> start{StoryRef::body()};
-  for (const auto& [id, part] : parts) {
-    if (part.kind != PartKind::textBox) start.push_back(StoryRef::of_part(id));
-  }
-  const std::vector<StoryRef> reached = reachable_parts(std::move(start), ReachRule::textBoxesOnly);
+  const std::vector<StoryRef> reached = reachable_parts(stories_except_text_boxes(), ReachRule::textBoxesOnly);
   const std::set<StoryRef> keep(reached.begin(), reached.end());
   std::erase_if(parts.mut(), [&](const auto& e) {
     return e.second.kind == PartKind::textBox && !keep.contains(StoryRef::of_part(e.first));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "word/docbin/detail/docbin_internal.h"
+#include "word/doc/resolved_props.h"
 
 namespace tavix::docbin {
 
@@ -136,7 +137,7 @@ void change_tabs(ParaProps& target, const Sprm& s) {
     std::erase_if(tabs, [&](const word::TabStop& t) { return std::fabs(t.pos - pos) <= 0.05f; });
     tabs.push_back(stop);
   }
-  std::stable_sort(tabs.begin(), tabs.end(), [](const word::TabStop& x, const word::TabStop& y) { return x.pos < y.pos; });
+  word::sort_tab_stops(tabs);
   target.tabs = std::move(tabs);
 }
 

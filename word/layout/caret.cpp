@@ -2,6 +2,7 @@
 // boxes, selection spans and hit testing.
 
 #include "word/layout/layout.h"
+#include "word/layout/collections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,10 +65,7 @@ std::vector<std::pair<float, float>> cluster_range_spans(const Line& line, std::
   if (from >= to) return out;
   if (!line.vis.empty()) {
     if (to - line.c0 > line.vis.size()) return out;
-    for (auto k = from; k < to; ++k) {
-      const auto& v = line.vis[k - line.c0];
-      if (v.w > 0) out.push_back({v.x, v.x + v.w});
-    }
+    out = visual_piece_extents(std::span<const VisCl>(line.vis).subspan(from - line.c0, to - from));
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<float, float>> merged;
     for (const auto& s : out) {

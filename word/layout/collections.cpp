@@ -189,7 +189,7 @@ std::vector<PlacedGlyph> place_run_glyphs(std::span<const Glyph> glyphs, float x
   return out;
 }
 
-std::vector<display::Image> graphic_picture_items(const std::vector<word::GraphicItem>& items, float ox, float oy, float sx,
+std::vector<display::Image> graphic_picture_items(std::span<const word::GraphicItem> items, float ox, float oy, float sx,
                                                   float sy, float opacity) {
   const auto finite_or_0 = [](float v) { return std::isfinite(v) ? v : 0.0f; };
   const auto size = [&](float v) { return finite_or_0(v > 0 ? v : 0.0f); };

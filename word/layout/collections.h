@@ -111,7 +111,7 @@ std::vector<PlacedGlyph> place_run_glyphs(std::span<const Glyph> glyphs, float x
 // The picture elements of a drawing as picture items: their boxes moved by
 // (ox, oy) after scaling by (sx, sy), negative or non-finite sizes and
 // non-finite places as 0, with `opacity`.
-std::vector<display::Image> graphic_picture_items(const std::vector<word::GraphicItem>& items, float ox, float oy, float sx,
+std::vector<display::Image> graphic_picture_items(std::span<const word::GraphicItem> items, float ox, float oy, float sx,
                                                   float sy, float opacity);
 // The text fragments of one part, at any depth.
 std::vector<const LayoutBlock*> part_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part);

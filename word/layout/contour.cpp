@@ -5,6 +5,7 @@
 
 #include "word/layout/layout.h"
 #include "word/doc/styles.h"
+#include "word/doc/wrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +249,7 @@ std::optional<std::vector<std::pair<float, float>>> alpha_contour(std::uint32_t 
         if (rgba[std::size_t((y * width + x) * 4 + 3)] >= 128) return true;
     return false;
   };
-  std::vector<std::pair<double, double>> pts;
+  std::vector<WrapPoint> pts;
   bool all_full = true;
   for (std::uint32_t r = 0; r < rows; ++r) {
     std::optional<std::uint32_t> first, last;
@@ -265,53 +266,19 @@ std::optional<std::vector<std::pair<float, float>>> alpha_contour(std::uint32_t 
         }
     if (!first || *first != 0 || *last != columns - 1) all_full = false;
     if (!first) continue;
-    pts.push_back({double(*first), double(r)});
-    pts.push_back({double(*first), double(r + 1)});
-    pts.push_back({double(*last + 1), double(r)});
-    pts.push_back({double(*last + 1), double(r + 1)});
+    const std::int32_t x0 = std::int32_t(*first), x1 = std::int32_t(*last + 1), y = std::int32_t(r);
+    pts.push_back({x0, y});
+    pts.push_back({x0, y + 1});
+    pts.push_back({x1, y});
+    pts.push_back({x1, y + 1});
   }
   if (pts.empty() || all_full) return std::nullopt;
-  // Convex hull (monotone chain), clockwise on the page with y downwards.
-  std::sort(pts.begin(), pts.end());
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  auto cross = [](const auto& o, const auto& a, const auto& b) {
-    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
-  };
-  std::vector<std::pair<double, double>> hull;
-  if (pts.size() >= 3) {
-    std::vector<std::pair<double, double>> h(2 * pts.size());
-    std::size_t k = 0;
-    for (const auto& p : pts) {
-      while (k >= 2 && cross(h[k - 2], h[k - 1], p) <= 0) --k;
-      h[k++] = p;
-    }
-    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
-      while (k >= t && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-      h[k++] = pts[i];
-    }
-    h.resize(k - 1);
-    // Counter-clockwise in y-up terms is clockwise on a y-down page.
-    hull = std::move(h);
-  }
-  // At most 64 vertices: drop the one whose triangle with its neighbours
-  // is smallest (the first such on ties).
-  while (hull.size() > 64) {
-    std::size_t best = 0;
-    double best_area = INFINITY;
-    for (std::size_t i = 0; i < hull.size(); ++i) {
-      const auto& a = hull[(i + hull.size() - 1) % hull.size()];
-      const auto& b = hull[(i + 1) % hull.size()];
-      const double area = std::fabs(cross(a, hull[i], b)) / 2;
-      if (area < best_area) {
-        best_area = area;
-        best = i;
-      }
-    }
-    hull.erase(hull.begin() + std::ptrdiff_t(best));
-  }
+  // The grid is at most 1024 cells a side, so the corners are exact
+  // integer points; the outline keeps at most 64 vertices.
+  const std::vector<WrapPoint> hull = simplify_polygon(convex_hull(std::move(pts)), 64);
   if (hull.size() < 3) return std::nullopt;
   std::vector<std::pair<float, float>> out;
-  for (const auto& [x, y] : hull) out.push_back({float(x / columns), float(y / rows)});
+  for (const WrapPoint& p : hull) out.push_back({float(double(p.x) / columns), float(double(p.y) / rows)});
   return out;
 }
 

@@ -379,8 +379,6 @@ struct OverflowingCell {
   Rect rect;
 };
 std::optional<WarpedTextBox> warped_shape_of(const Document& doc, const LayoutBlock& item);
-// The paragraph items of a part's story in a list, in list order.
-std::vector<const LayoutBlock*> story_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part);
 std::optional<OverflowingCell> overflowing_cell_of(const LayoutBlock& item);
 
 }  // namespace tavix::word::layout

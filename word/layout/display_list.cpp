@@ -5,6 +5,7 @@
 // filters and the change bars of tracked changes.
 
 #include "word/layout/display.h"
+#include "word/layout/collections.h"
 
 #include "common/text/utf8.h"
 
@@ -497,8 +498,10 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
       d.stroke = p->stroke;
       d.stroke_width = p->stroke_width * m;
       out.push_back(std::move(d));
-    } else if (const auto* im = std::get_if<word::GraphicItem::Image>(&item.v)) {
-      out.push_back(display::Image{im->media, "", map_rect(im->rect), {}, opacity});
+    } else if (std::holds_alternative<word::GraphicItem::Image>(item.v)) {
+      // Pictures keep their place among the drawing's other elements.
+      for (auto& picture : graphic_picture_items(std::span(&item, 1), frame.x, frame.y, sx, sy, opacity))
+        out.push_back(std::move(picture));
     } else if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
       const auto font = fonts::resolve_font(t->font ? std::string_view(*t->font) : default_family, t->bold, false);
       if (!font.face) continue;
@@ -644,7 +647,7 @@ DisplayList build_page_display_list(const Document& doc, const LayoutPage& page,
       // The whole warped text lands at the story's first paragraph item.
       if (std::find(handled.begin(), handled.end(), box->text_box) != handled.end()) continue;
       handled.push_back(box->text_box);
-      paint_warped_text(doc, story_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
+      paint_warped_text(doc, part_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
     }
   }
   push_change_bars(doc, page, options, front, out);
@@ -658,7 +661,7 @@ DisplayList build_object_display_list(const Document& doc, const LayoutPage& pag
   paint_inline_object(object, frame, Rotation{}, options.hide_ink, 1.0f, out);
   if (!text_box) return out;
   for (const auto* list : {&page.items, &page.header_items, &page.footer_items}) {
-    const auto items = story_paragraph_items(*list, *text_box);
+    const auto items = part_paragraph_items(*list, *text_box);
     std::optional<WarpedTextBox> warped;
     for (const auto& item : *list)
       if (auto w = warped_shape_of(doc, item); w && w->text_box == *text_box) {
@@ -671,13 +674,6 @@ DisplayList build_object_display_list(const Document& doc, const LayoutPage& pag
     }
     for (const auto* item : items) paint_page_item(doc, *item, options, Rotation{}, out, 1.0f);
   }
-  return out;
-}
-
-std::vector<const LayoutBlock*> story_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part) {
-  std::vector<const LayoutBlock*> out;
-  for (const auto& item : items)
-    if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body() && l->story.part == part) out.push_back(&item);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "word/layout/detail/shaping.h"
 #include "word/layout/layout.h"
+#include "word/doc/resolved_props.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ struct Builder {
     excl = rtl ? mirror_exclusions(ctx.exclusions, W) : ctx.exclusions;
     for (const auto& t : rp.tabs)
       if (t.align != TabAlign::Clear && std::isfinite(t.pos)) stops.push_back(t);
-    std::stable_sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
+    sort_tab_stops(stops);
   }
 
   const StyleRun* style(std::uint32_t s) const { return s < L.styles.size() ? &L.styles[s] : nullptr; }

@@ -1076,13 +1076,13 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     }
   apply_borders(borders, table.props.borders);
   const std::optional<Borders>& tb = borders;
-  bool leading_header = true;
+  // The rows that repeat on each page: the leading header rows only.
+  const std::size_t header_rows = header_row_indices(table.rows).size();
   ++ctx.nesting;
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const Row& row = table.rows[r];
     RowLayout rl;
-    rl.header = leading_header && row.props.header;
-    if (!row.props.header) leading_header = false;
+    rl.header = r < header_rows;
     rl.cant_split = row.props.cant_split;
     std::uint32_t col = std::min<std::uint32_t>(row.props.grid_before, std::uint32_t(cols.size()));
     float content_h = 0;

@@ -1,6 +1,7 @@
 // Queries on laid-out pages: where a position is shown, which position a
 // point falls on, and the rectangles of a selection. All read-only.
 #include "word/layout/pages.h"
+#include "word/layout/collections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,7 @@ std::uint64_t line_of_offset(const ParaLayout& L, std::uint64_t off) {
 void part_matches(const LayoutPage& page, StoryRef story, const IndexPath& path, std::uint64_t pi,
                   std::vector<FragmentRef>& out) {
   for (const auto* list : {&page.header_items, &page.footer_items, &page.items})
-    for (const auto& b : *list)
-      if (const auto* l = b.as<LinesItem>(); l && l->story == story && l->path == path) out.push_back({pi, l});
+    for (const auto& [page_index, l] : paragraph_pieces_on_page(*list, pi, story, path)) out.push_back({page_index, l});
 }
 
 float dist(float v, float a, float b) { return v < a ? a - v : v > b ? v - b : 0.0f; }
@@ -518,25 +518,25 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
                                                          float tolerance) const {
   if (page_index >= pages.size()) return std::nullopt;
   const LayoutPage& page = pages[page_index];
-  std::vector<const ObjectItem*> candidates;
+  // The topmost first: every list is walked from its last item.
+  std::vector<ObjectPlacement> candidates;
   bool text = false;
   if (story_kind == 0) {
-    for (auto it = page.items.rbegin(); it != page.items.rend(); ++it)
-      if (const auto* o = it->as<ObjectItem>()) candidates.push_back(o);
+    candidates = page_object_placements(page.items, page_index);
     const auto hit = hit_test(page_index, x, y);
     text = hit && hit->inside;
   } else {
     for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
       for (auto it = list->rbegin(); it != list->rend(); ++it)
         if (const auto* o = it->as<ObjectItem>(); o && !o->story.is_body() && o->story.part == part_id)
-          candidates.push_back(o);
+          candidates.push_back(ObjectPlacement{*o, page_index});
     text = part_text_at(page, part_id, x, y);
   }
-  for (const auto* o : candidates)
-    if (o->wrap != WrapKind::BehindText && object_hit(*o, x, y, tolerance)) return ObjectPlacement{*o, page_index};
+  for (const auto& c : candidates)
+    if (c.item.wrap != WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
   if (!text)
-    for (const auto* o : candidates)
-      if (o->wrap == WrapKind::BehindText && object_hit(*o, x, y, tolerance)) return ObjectPlacement{*o, page_index};
+    for (const auto& c : candidates)
+      if (c.item.wrap == WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
   return std::nullopt;
 }
 

@@ -2349,11 +2349,8 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
   }
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.
-  for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
-    const std::uint32_t b = breaks[i].last_block;
-    if (b < doc_.body.size() && breaks[i + 1].props.start == SectionStart::Continuous)
-      if (const Paragraph* p = doc_.body[b]->para(); p && p->text.empty()) ctx_.collapsible.push_back(b);
-  }
+  for (const std::uint64_t b : empty_paragraphs_before_continuous_sections(breaks, doc_.body))
+    ctx_.collapsible.push_back(b);
   if (!ctx_.options.show_hidden)
     for (std::size_t b = 0; b < doc_.body.size(); ++b)
       if (const Paragraph* p = doc_.body[b]->para(); p && p->mark->hidden.value_or(false) && p->visible_text().empty())

@@ -12,6 +12,7 @@
 // directions need no reordering here; decorations use the merged visual
 // extents of their clusters.
 
+#include "word/layout/collections.h"
 #include "word/layout/display.h"
 
 #include "common/text/utf8.h"
@@ -338,9 +339,12 @@ void ParagraphPainter::list_label(const At& at) const {
         if (lr.style >= layout.styles.size()) continue;
         const StyleRun& run = layout.styles[lr.style];
         GlyphRun g = styled_run(run);
-        const float rb = baseline - run.shift;
-        for (auto gi = lr.g0; gi < lr.g1 && gi < label.glyphs.size(); ++gi)
-          g.glyphs.push_back({label.glyphs[gi].gid, x0 + label.x + label.glyphs[gi].dx, rb - label.glyphs[gi].dy});
+        // A run whose glyph range is reversed or runs past the label's
+        // glyphs places none of them.
+        const bool whole = lr.g0 <= lr.g1 && lr.g1 <= label.glyphs.size();
+        const std::span<const Glyph> glyphs =
+            whole ? std::span<const Glyph>(label.glyphs).subspan(lr.g0, lr.g1 - lr.g0) : std::span<const Glyph>();
+        g.glyphs = place_run_glyphs(glyphs, x0 + label.x, baseline, run);
         g.text = lr.text;
         out.push_back(std::move(g));
       }

@@ -44,6 +44,10 @@ std::optional<std::pair<std::uint32_t, Rect>> text_box_frame(const Document& doc
 // The lowest finite bottom edge of the items, 0 when there is none.
 float items_content_bottom(const std::vector<LayoutBlock>& items);
 
+// Every point of the path moved by (dx, dy); closes are kept as they are.
+// Glyph outlines painted on the page do not come through here: the run
+// painter scales, slants and moves each outline point in one step, in
+// double precision, so a separate move in floats would round them twice.
 std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy);
 
 }  // namespace tavix::word::layout

@@ -3,6 +3,7 @@
 // shadow, glow, fill, outline) that both page painters draw in list order.
 
 #include "word/layout/display.h"
+#include "word/layout/collections.h"
 
 #include "word/doc/soft_edge.h"
 
@@ -157,7 +158,7 @@ std::vector<PaintLayer> effect_paint_layers(const GeoPath& path, const TextEffec
     out.push_back({path, SolidPaint{alpha_of(s->transparency, opacity), s->color}, 0, 0, 1});
   } else if (const auto* g = std::get_if<TextFill::Gradient>(&fill.v)) {
     LinearGradientPaint grad;
-    for (const auto& stop : g->stops) grad.stops.push_back({stop.pos / 100, stop.color, alpha_of(stop.transparency, opacity)});
+    grad.stops = gradient_paint_stops(g->stops, opacity);
     const double a = double(g->angle) * M_PI / 180;
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const double L = ((x1 - x0) * std::fabs(std::cos(a)) + (y1 - y0) * std::fabs(std::sin(a))) / 2;

@@ -219,6 +219,16 @@ TEST(Sections, BreaksIndexAndProps) {
   EXPECT_EQ(one.section_breaks()[0].last_block, 0u);
 }
 
+TEST(Sections, SectionMarksOfBlocksSkipTablesAndUnmarkedParagraphs) {
+  const BlockList blocks{SP("0"), Block::shared(sectioned("2")), Block::shared(Table::new_grid(200, 3, 300)),
+                         SP("3"), Block::shared(sectioned("55"))};
+  const std::vector<SectionProps> marks = blocks_section_props(blocks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].page_w, 101);
+  EXPECT_EQ(marks[1].page_w, 102);
+  EXPECT_TRUE(blocks_section_props(std::span<const SharedBlock>(blocks).subspan(2, 2)).empty());
+}
+
 TEST(Sections, RemovingABreakPassesUnsetHeaderReferences) {
   Document d = doc_of({Block::shared(sectioned("a", 9)), SP("b")});
   d.last_section.footers.default_ = 4;

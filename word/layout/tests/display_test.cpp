@@ -664,6 +664,41 @@ TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
   }
 }
 
+TEST(ListLabelPainting, ARunWhoseGlyphRangeIsNotInsideTheLabelPlacesNoGlyphs) {
+  Paragraph q = styled_para("testo");
+  q.props.mut().numbering = NumRef{1, 0};
+  const Document d = pages_of({q});
+  ParaLayoutContext ctx;
+  ctx.document = &d;
+  ctx.width = 300;
+  LabelInput label;
+  label.text = "12.";
+  label.indent_left = 36;
+  label.hanging = 18;
+  ctx.label = label;
+  const ParaLayout laid = layout_paragraph(q, ctx);
+  ASSERT_TRUE(laid.label);
+  ASSERT_EQ(laid.label->runs.size(), 1u);
+  const std::uint64_t n = laid.label->glyphs.size();
+  ASSERT_GE(n, 2u);
+  const auto label_glyphs = [&](std::uint64_t g0, std::uint64_t g1) {
+    ParaLayout L = laid;
+    L.label->runs[0].g0 = g0;
+    L.label->runs[0].g1 = g1;
+    DisplayList out;
+    paint_paragraph_lines(d, StoryRef::body(), {0}, L, 0, L.lines.size(), 10, 20, 1, {}, false, out);
+    for (const GlyphRun& run : all_of<GlyphRun>(out))
+      if (run.text == "12.") return run.glyphs.size();
+    ADD_FAILURE() << "no label run painted";
+    return std::size_t(0);
+  };
+  EXPECT_EQ(label_glyphs(0, n), n);
+  EXPECT_EQ(label_glyphs(1, n), n - 1);
+  // Not a part of the glyphs: a range past their end, or a reversed one.
+  EXPECT_EQ(label_glyphs(0, n + 1), 0u);
+  EXPECT_EQ(label_glyphs(n, 1), 0u);
+}
+
 // The painted items of one shape in a frame.
 DisplayList paint_one_shape(const InlineObject::Shape& shape, Rect frame, bool hide_ink = false) {
   const Document doc = pages_of({styled_para("x")});
