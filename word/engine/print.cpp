@@ -227,7 +227,7 @@ CommandResult print_pdf(Session& s, const JsonValue& args) {
   const std::string path = pdf_path(*path_arg);
   const JsonValue* markup_arg = member(args, "markup");
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
-  auto layout = s.layout();
+  auto layout = s.layout_uncached();
   const auto [start, end] = s.selection.ordered();
   const std::uint64_t first = page_of(*layout, start);
   std::uint64_t last = page_of(*layout, end);
@@ -261,7 +261,7 @@ CommandResult export_pdf(Session& s, const JsonValue& args) {
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
   pdf::PdfExportOptions options;
   options.markup = markup;
-  auto bytes = pdf::export_laid_out_pdf(s.document, *s.layout(), options);
+  auto bytes = pdf::export_laid_out_pdf(s.document, *s.layout_uncached(), options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   if (auto written = write_pdf(path, *bytes); !written) return written;
   return JsonValue{{"path", path}, {"markup", markup}};
@@ -282,7 +282,7 @@ CommandResult print_markup(Session& s, const JsonValue& args) {
 
 void register_print_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kPrint = "File › Print";
-  out.push_back({"file.exportPdf", "Export as PDF", "File › Export", "",
+  out.push_back({"file.exportPdf", "Export PDF", "File › Export", "",
                  R"({"path"?: string (".pdf" added when missing), "markup"?: bool})", nullptr, export_pdf, false});
   register_page_export_command(out);
   out.push_back({"file.printMarkup", "Print Markup", kPrint, "", R"({"value"?: bool (absent: toggle)})", nullptr,
@@ -290,7 +290,8 @@ void register_print_commands(std::vector<CommandSpec>& out) {
   out.push_back({"file.printPdf", "Print to PDF", kPrint, "",
                  R"({"path": string, "pages"?: "1-3, 5", "range"?: "all|current|selection|custom", "parity"?: "all|odd|even", "copies"?: 1-999, "collate"?: bool, "paper"?: string|null, "markup"?: bool})",
                  nullptr, print_pdf, false});
-  out.push_back({"file.print", "Print", kPrint, "Mod+P", "{}", nullptr, print_dialog, false});
+  out.push_back({"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", nullptr,
+                 print_dialog, false});
 }
 
 }  // namespace tavix::word
