@@ -231,7 +231,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-scroll FILE [--keep-all]\n"
     "       tavix-bench doc-text FILE\n"
     "       tavix-bench doc-commands\n"
-    "       tavix-bench doc-edit IN SCRIPT [OUT]\n"
+    "       tavix-bench doc-edit IN SCRIPT [OUT] [--read-root DIR] [--write-root DIR]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
     "       tavix-bench doc-frame FILE N [--pane NAME]\n"

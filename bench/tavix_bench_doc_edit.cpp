@@ -5,7 +5,9 @@
 //   IN a document file (or `new`), SCRIPT a JSON array of {"cmd", "args"}
 //   steps run through Session::execute; one line per step, then
 //   {"ms", "steps", "failed", "undo", "redo", "selection", "paragraphs"}.
-//   With OUT the document is saved through file.saveAs.
+//   With OUT the document is saved through file.saveAs. Ending with
+//   --read-root DIR and/or --write-root DIR, the steps may read and write
+//   files only inside those folders.
 // tavix-bench doc-type FILE N [--page P]
 //   N characters typed one text.insert each at the start of page P's first
 //   body paragraph, each followed by the session's layout and the render
@@ -23,10 +25,12 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "word/docx/detail/read/docx_text_summary.h"
 #include "word/engine/params.h"
+#include "word/formats/file_access.h"
 #include "word/engine/session.h"
 #include "word/json/doc_json_records.h"
 #include "word/render/render.h"
@@ -96,7 +100,17 @@ int doc_commands_command(const std::vector<std::string>& args) {
   return 0;
 }
 
-int doc_edit_command(const std::vector<std::string>& args) {
+int doc_edit_command(const std::vector<std::string>& all_args) {
+  // --read-root DIR and --write-root DIR after the other arguments confine
+  // the script's file commands to those folders; without them nothing is.
+  std::vector<std::string> args = all_args;
+  std::optional<FileAccessGrant> grant;
+  while (args.size() >= 2 && (args[args.size() - 2] == "--read-root" || args[args.size() - 2] == "--write-root")) {
+    if (!grant) grant.emplace();
+    auto& root = args[args.size() - 2] == "--read-root" ? grant->read_root : grant->write_root;
+    if (!root) root = args.back();
+    args.resize(args.size() - 2);
+  }
   if (args.size() != 2 && args.size() != 3) return -1;
   std::ifstream in(args[1], std::ios::binary);
   if (!in) {
@@ -114,6 +128,8 @@ int doc_edit_command(const std::vector<std::string>& args) {
   if (!open_into(s, args[0])) return 1;
   const Clock::time_point start = Clock::now();
   std::uint64_t failed = 0;
+  std::optional<ThreadFileAccess> confined;
+  if (grant) confined.emplace(grant);
   for (const JsonValue& step : script) {
     const std::string cmd = step.is_object() && step.contains("cmd") && step["cmd"].is_string() ? step["cmd"].get<std::string>() : "";
     const JsonValue step_args = step.is_object() && step.contains("args") ? step["args"] : JsonValue::object();
@@ -133,6 +149,7 @@ int doc_edit_command(const std::vector<std::string>& args) {
     print_line(line);
   }
   const double ms = ms_since(start);
+  confined.reset();
   if (args.size() == 3) {
     auto r = s.execute("file.saveAs", JsonValue{{"path", args[2]}});
     if (!r) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/text/utf8.h"
+#include "src/doc/word_blocks.h"
 #include "src/export/docx.h"
 #include "src/export/picture_png.h"
 #include "common/package/xml_text.h"
@@ -26,11 +27,6 @@ constexpr std::string_view kSeparator = "<w:p/>";
 
 constexpr std::array<std::string_view, 7> kFontNames{"Calibri", "Arial",    "Times New Roman", "Georgia",
                                                      "Verdana", "Segoe UI", "Courier New"};
-
-doc::DocError word_block_error() {
-  return {"il documento contiene un documento Word incorporato, che questa versione non sa ancora esportare in DOCX",
-          "the document holds an embedded Word document, which this version cannot export to DOCX yet"};
-}
 
 doc::DocError picture_error(std::size_t number, oggetti::PictureError why) {
   std::string n;
@@ -90,11 +86,27 @@ class BodyWriter {
         break;
       }
       case doc::DocBlock::Kind::Word:
-        // Dropping the block would export a document with a part missing
-        // and call it done.
-        return std::unexpected(word_block_error());
+        word_xml(std::get<doc::WordBlock>(block.data));
+        after_table_ = in_numbered_list_ = false;
+        break;
     }
     return {};
+  }
+
+  // A Word block's text, one plain paragraph per line.
+  void word_xml(const doc::WordBlock& block) {
+    const std::string text = doc::word_block_text(block);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t nl = rest.find('\n');
+      std::string_view line = rest.substr(0, nl);
+      if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+      body_.xml.append("<w:p><w:r>");
+      append_run_content_xml(body_.xml, line);
+      body_.xml.append("</w:r></w:p>");
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
   }
 
   void paragraph_xml(const doc::TextBlock& text) {

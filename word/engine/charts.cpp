@@ -123,12 +123,16 @@ std::expected<ChartDataArgs, SessionError> read_chart_data(const JsonValue& data
 }
 
 Graphic build_chart_graphic(ChartSpec spec, std::span<const Rgb> theme_colors, float w, float h) {
+  // The drawing shows the cleaned title (none when it cleans to nothing);
+  // the stored title is the one given, spaces and the empty text included.
+  std::optional<std::string> title = spec.title;
   spec.normalize();
   Graphic g;
   g.kind = GraphicKind::Chart;
   g.w = w;
   g.h = h;
   g.items = chart_drawing(spec, theme_colors, w, h);
+  spec.title = std::move(title);
   g.chart = SharedBox<ChartSpec>::make(std::move(spec));
   return g;
 }

@@ -224,11 +224,9 @@ CommandResult write_pdf(const std::string& path, const std::string& bytes) {
 // The pages as they print: the spelling and grammar marks are a screen aid
 // and never reach a printed or exported page.
 std::shared_ptr<const layout::DocumentLayout> printed_layout(Session& s) {
-  if (!s.view.proofing) return s.layout();
-  s.view.proofing = false;
-  auto printed = s.layout();
-  s.view.proofing = true;
-  return printed;
+  // Laid out afresh with the default view settings: the view mode, the
+  // formatting marks and field codes shown on screen change nothing printed.
+  return s.layout_uncached();
 }
 
 CommandResult print_pdf(Session& s, const JsonValue& args) {
@@ -299,7 +297,7 @@ std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonVa
 
 void register_print_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kPrint = "File › Print";
-  out.push_back({"file.exportPdf", "Export as PDF", "File › Export", "",
+  out.push_back({"file.exportPdf", "Export PDF", "File › Export", "",
                  R"({"path"?: string (".pdf" added when missing), "markup"?: bool})", nullptr, export_pdf, false});
   register_page_export_command(out);
   out.push_back({"file.printMarkup", "Print Markup", kPrint, "", R"({"value"?: bool (absent: toggle)})", nullptr,
@@ -307,7 +305,8 @@ void register_print_commands(std::vector<CommandSpec>& out) {
   out.push_back({"file.printPdf", "Print to PDF", kPrint, "",
                  R"({"path": string, "pages"?: "1-3, 5", "range"?: "all|current|selection|custom", "parity"?: "all|odd|even", "copies"?: 1-999, "collate"?: bool, "paper"?: string|null, "markup"?: bool})",
                  nullptr, print_pdf, false});
-  out.push_back({"file.print", "Print", kPrint, "Mod+P", "{}", nullptr, print_dialog, false});
+  out.push_back({"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", nullptr,
+                 print_dialog, false});
 }
 
 }  // namespace tavix::word

@@ -9,6 +9,7 @@
 
 #include "word/doc/math_linear.h"
 #include "word/engine/detail/citations.h"
+#include "word/engine/detail/paragraphs.h"
 #include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
@@ -34,6 +35,15 @@ Session::Session(Document doc) : document(std::move(doc)) {
   hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
   hooks.reroute_connectors = reroute_glued_connectors;
   install_review_hooks(*this);
+  settle_default_language();
+}
+
+void Session::settle_default_language() {
+  // The document's own default run language first, then the region the
+  // options name, then the one the system gave the program.
+  default_language = document_default_language(document);
+  if (!default_language) default_language = options.region;
+  if (!default_language) default_language = system_locale();
 }
 
 void Session::load_document(Document doc) {
@@ -42,6 +52,7 @@ void Session::load_document(Document doc) {
   citation_style = known_citation_style(doc.settings.bib_style).value_or("APA");
   document = std::move(doc);
   document.ensure_trailing_paragraph();
+  settle_default_language();
   document_name.reset();
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   typing_format.reset();
@@ -292,6 +303,13 @@ LayoutOptions Session::layout_options() const {
   }
   if (file_path) o.file_name = *file_path;
   return o;
+}
+
+std::shared_ptr<const DocumentLayout> Session::layout_uncached() const {
+  LayoutOptions options;
+  if (file_path) options.file_name = *file_path;
+  LayoutCache cache;
+  return std::make_shared<const DocumentLayout>(layout_document(document, cache, options));
 }
 
 std::shared_ptr<const DocumentLayout> Session::layout() {

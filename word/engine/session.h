@@ -195,7 +195,10 @@ public:
   std::string user_name = "Pennavelo User";
   std::string user_initials_option;
   std::string citation_style = "APA";
+  // The language language-dependent commands fall back to when the text
+  // names none; settled whenever a document is loaded.
   std::optional<std::string> default_language;
+  void settle_default_language();
   std::optional<std::string> file_path;
   // Whether prints and PDF copies show the markup by default (file.printMarkup).
   bool print_markup = false;
@@ -319,6 +322,10 @@ public:
 
   // Layout
   std::shared_ptr<const DocumentLayout> layout();
+  // A layout with the default view settings (Print Layout, no formatting
+  // marks or field codes, markup shown) and a cache of its own, for
+  // export and printing: what the window shows never changes a PDF.
+  std::shared_ptr<const DocumentLayout> layout_uncached() const;
   void invalidate_layout();
   LayoutOptions layout_options() const;
 

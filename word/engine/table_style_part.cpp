@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -103,7 +104,7 @@ std::expected<void, std::string> read_cell_align(const JsonValue& v, PartFormat&
   if (!v.is_string()) return std::unexpected("`cellAlign` is a name or null");
   const std::string& s = v.get_ref<const std::string&>();
   for (const CellAlignment& c : kCellAlignments) {
-    if (c.name == s) {
+    if (ascii::iequal(c.name, s)) {
       f.v_align = c.vertical;
       f.align = c.horizontal;
       return {};

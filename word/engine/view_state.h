@@ -107,9 +107,9 @@ struct ViewState {
   bool single_column = false;
   std::string fit;  // the fit mode last asked for by name; empty after a numeric zoom
   bool dark_mode = false;
-  bool show_markup = false;
+  bool show_markup = true;
   bool track_changes_pane = false;
-  bool proofing = false;
+  bool proofing = true;
   NumeralShape numeral = NumeralShape::Arabic;
   bool hide_ink = false;
   DrawState draw;

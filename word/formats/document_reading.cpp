@@ -77,15 +77,6 @@ bool looks_like_html(std::string_view bytes) {
   return opens("<!doctype html") || opens("<html");
 }
 
-bool looks_like_text(std::string_view bytes) {
-  std::string_view head = bytes.substr(0, 65536);
-  for (unsigned char c : head) {
-    if (c == 0) return false;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
-  }
-  return true;
-}
-
 std::expected<ReadDocument, std::string> read_document_data(std::string_view name, std::string_view bytes,
                                                             std::optional<std::string_view> password) {
   return as_read_document(read_document(name, bytes, ReadOptions{password}));

@@ -30,7 +30,6 @@ std::expected<word::Document, std::string> read_document_data_default(std::strin
 bool is_password_required_error(std::string_view text);
 bool looks_like_word_xml(std::string_view bytes);
 bool looks_like_html(std::string_view bytes);
-bool looks_like_text(std::string_view bytes);
 // The text after the last "." of the file name (after the last "/" or
 // "\"); none when there is no dot or the name ends with one.
 std::optional<std::string> file_extension(std::string_view name);

@@ -3,20 +3,67 @@
 // bytes of a file, and a document file renamed without ever replacing
 // another file. Every failure is one English text naming the path.
 //
-// Each access first asks the file-access policy of automation; while no
-// policy is in force (the only case so far) every path may be read and
-// written.
+// Each access first asks the file-access grant of automation: a read root
+// and a write root, held for one thread or for the whole process. While no
+// grant is held every path may be read and written.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tavix {
 
-// None when the path may be read (written); otherwise the policy's text.
+// The folders automation may read from and write to; an absent root grants
+// nothing of its kind.
+struct FileAccessGrant {
+  std::optional<std::string> read_root;
+  std::optional<std::string> write_root;
+};
+
+// A grant's roots in canonical form (absolute, links resolved), each with
+// the text its messages show.
+struct AutomationGrant {
+  struct Root {
+    std::string canonical;
+    std::string shown;
+  };
+  std::optional<Root> read_root;
+  std::optional<Root> write_root;
+};
+// The roots made canonical; a root that can't be resolved is kept as
+// given, made absolute.
+AutomationGrant automation_grant(const FileAccessGrant& grant);
+
+// None when the grant allows reading (`writes` false) or writing the path;
+// otherwise the refusal text. The path is resolved through the file system
+// (links followed, missing trailing names kept) and must lie inside the
+// root, components compared whole.
+std::optional<std::string> check_automation_path(const AutomationGrant& grant, std::string_view path, bool writes);
+
+// The process-wide grant, set once: false (and nothing changes) when one is
+// set already.
+bool set_process_file_access_grant(const FileAccessGrant& grant);
+
+// A grant for the calling thread while the object lives (none: the thread
+// is not confined, whatever the process holds); the thread's earlier slot
+// comes back afterwards.
+class ThreadFileAccess {
+public:
+  explicit ThreadFileAccess(std::optional<FileAccessGrant> grant);
+  ~ThreadFileAccess();
+  ThreadFileAccess(const ThreadFileAccess&) = delete;
+  ThreadFileAccess& operator=(const ThreadFileAccess&) = delete;
+
+private:
+  struct Slot;
+  std::unique_ptr<Slot> previous_;
+};
+
+// None when the path may be read (written); otherwise the grant's text.
 std::optional<std::string> check_read_access(std::string_view path);
 std::optional<std::string> check_write_access(std::string_view path);
 

@@ -20,6 +20,7 @@
 #include "word/formats/odt/odt.h"
 #include "word/formats/sheet_table/sheet_document.h"
 #include "word/formats/sheet_table/sheet_table.h"
+#include "word/formats/text_decoding.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix {
@@ -251,7 +252,7 @@ const std::array<DocumentFormat, 12> kFormats{{
     {FormatId::Markdown, "Markdown", kMarkdown, nullptr, read_converted<FormatId::Markdown>, write_converted},
     {FormatId::Latex, "LaTeX", kLatex, nullptr, read_converted<FormatId::Latex>, write_converted},
     {FormatId::MathMl, "MathML", kMathMl, nullptr, read_converted<FormatId::MathMl>, write_converted},
-    {FormatId::Text, "Text", kText, looks_like_text, read_text, write_converted},
+    {FormatId::Text, "Text", kText, formats::looks_like_text, read_text, write_converted},
     // Told by its extension alone: a workbook opened by content is the
     // spreadsheet engine's.
     {FormatId::SheetTables, "Spreadsheet tables", kSheetTables, nullptr, read_sheet_tables, nullptr},
@@ -285,7 +286,7 @@ std::expected<FormatRead, ReadError> sniff_and_read(std::string_view name, const
     if (!read && read.error().kind == ReadErrorKind::Unsupported) read.error().text = std::string(name) + ": can't open web pages";
     return read;
   }
-  if (looks_like_text(bytes)) return read_text(name, bytes, options);
+  if (formats::looks_like_text(bytes)) return read_text(name, bytes, options);
   if (!ext.empty())
     return std::unexpected(error(ReadErrorKind::NotDocument,
                                  std::string(name) + ": unsupported format `." + ext + "` (not a document or text file)"));
@@ -355,7 +356,7 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
     if (ext == "rtf") {
       auto read = read_converted<FormatId::Rtf>(name, bytes, options);
       // Text named .rtf that holds no RTF is read as the text it is.
-      if (!read && found == Kind::None && looks_like_text(bytes)) return sniff_and_read(name, ext, bytes, options);
+      if (!read && found == Kind::None && formats::looks_like_text(bytes)) return sniff_and_read(name, ext, bytes, options);
       return read;
     }
     return read_word97(name, bytes, options);

@@ -432,18 +432,18 @@ template <> struct DocRecord<SectionProps> {
     v("titlePage", r.title_page);
     v("pageNumStart", r.page_num_start);
     v("pageNumFormat", r.page_num_format);
-    v("pageNumSet", r.page_num_set);
+    v("pageNumSet", r.page_num_set, Keep::OmitFalse);
     v("lineNumbers", r.line_numbers);
     v("valign", r.valign);
-    v("formProt", r.form_prot);
+    v("formProt", r.form_prot, Keep::OmitUnset);
     v("pageBorders", r.page_borders);
     v("rtl", r.rtl);
-    v("textDirection", r.text_direction);
-    v("textDirectionSet", r.text_direction_set);
-    v("fmtChange", r.fmt_change);
+    v("textDirection", r.text_direction, Keep::OmitDefault);
+    v("textDirectionSet", r.text_direction_set, Keep::OmitFalse);
+    v("fmtChange", r.fmt_change, Keep::OmitUnset);
     v("docGrid", r.doc_grid);
-    v("footnotePr", r.footnote_pr);
-    v("endnotePr", r.endnote_pr);
+    v("footnotePr", r.footnote_pr, Keep::OmitAllUnset);
+    v("endnotePr", r.endnote_pr, Keep::OmitAllUnset);
   }
 };
 
@@ -719,10 +719,10 @@ template <> struct DocRecord<TableProps> {
     v("look", r.look);
     v("shading", r.shading);
     v("caption", r.caption);
-    v("description", r.description);
-    v("float", r.float_);
-    v("fmtChange", r.fmt_change);
-    v("bidiVisual", r.bidi_visual);
+    v("description", r.description, Keep::OmitUnset);
+    v("float", r.float_, Keep::OmitUnset);
+    v("fmtChange", r.fmt_change, Keep::OmitUnset);
+    v("bidiVisual", r.bidi_visual, Keep::OmitFalse);
   }
 };
 
@@ -734,12 +734,12 @@ template <> struct DocRecord<RowProps> {
     v("heightRule", r.height_rule);
     v("header", r.header);
     v("cantSplit", r.cant_split);
-    v("exceptions", r.exceptions);
-    v("gridBefore", r.grid_before);
-    v("wBefore", r.w_before);
-    v("gridAfter", r.grid_after);
-    v("wAfter", r.w_after);
-    v("fmtChange", r.fmt_change);
+    v("exceptions", r.exceptions, Keep::OmitUnset);
+    v("gridBefore", r.grid_before, Keep::OmitDefault);
+    v("wBefore", r.w_before, Keep::OmitUnset);
+    v("gridAfter", r.grid_after, Keep::OmitDefault);
+    v("wAfter", r.w_after, Keep::OmitUnset);
+    v("fmtChange", r.fmt_change, Keep::OmitUnset);
   }
 };
 
@@ -748,19 +748,19 @@ template <> struct DocRecord<CellProps> {
   static constexpr bool has_default = true;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("width", r.width);
-    v("widthPct", r.width_pct);
+    v("widthPct", r.width_pct, Keep::OmitUnset);
     v("span", r.span);
     v("vmerge", r.vmerge);
     v("shading", r.shading);
     v("borders", r.borders);
-    v("valign", r.valign);
+    v("valign", r.valign, Keep::OmitUnset);
     v("margins", r.margins);
-    v("partialMargins", r.partial_margins);
+    v("partialMargins", r.partial_margins, Keep::OmitUnset);
     v("textDirection", r.text_direction);
-    v("textDirectionSet", r.text_direction_set);
+    v("textDirectionSet", r.text_direction_set, Keep::OmitFalse);
     v("noWrap", r.no_wrap);
-    v("hideMark", r.hide_mark);
-    v("fmtChange", r.fmt_change);
+    v("hideMark", r.hide_mark, Keep::OmitFalse);
+    v("fmtChange", r.fmt_change, Keep::OmitUnset);
   }
 };
 
@@ -1140,8 +1140,8 @@ template <> struct DocRecord<Freeform> {
     v("h", r.h);
     v("paths", r.paths);
     v("alpha", r.alpha);
-    v("ink", r.ink);
-    v("order", r.order);
+    v("ink", r.ink, Keep::OmitUnset);
+    v("order", r.order, Keep::OmitUnset);
   }
 };
 
@@ -1167,14 +1167,14 @@ template <> struct DocRecord<ShapeExtra> {
   static constexpr std::string_view name = "ShapeExtra";
   static constexpr bool has_default = true;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
-    v("id", r.id);
-    v("warp", r.warp);
-    v("start", r.start);
-    v("end", r.end);
-    v("arrowStart", r.arrow_start);
-    v("arrowEnd", r.arrow_end);
-    v("corner", r.corner);
-    v("dash", r.dash);
+    v("id", r.id, Keep::OmitDefault);
+    v("warp", r.warp, Keep::OmitUnset);
+    v("start", r.start, Keep::OmitUnset);
+    v("end", r.end, Keep::OmitUnset);
+    v("arrowStart", r.arrow_start, Keep::OmitFalse);
+    v("arrowEnd", r.arrow_end, Keep::OmitFalse);
+    v("corner", r.corner, Keep::OmitUnset);
+    v("dash", r.dash, Keep::OmitDefault);
   }
 };
 

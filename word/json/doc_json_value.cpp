@@ -169,6 +169,54 @@ JsonValue value_of_text(std::string_view text) {
 JsonValue serialize_char_props_value(const CharProps& props) { return value_or_empty(props); }
 JsonValue serialize_para_props_value(const ParaProps& props) { return value_or_empty(props); }
 JsonValue serialize_section_props_value(const SectionProps& props) { return value_or_empty(props); }
+JsonValue serialize_resolved_para_value(const ResolvedPara& r) {
+  JsonValue v = JsonValue::object();
+  const auto put = [&v](const char* key, const auto& member) {
+    auto value = serialize_value(member);
+    v[key] = value ? std::move(*value) : JsonValue();
+  };
+  put("style", r.style);
+  put("align", r.align);
+  put("indentLeft", r.indent_left);
+  put("indentRight", r.indent_right);
+  put("indentFirst", r.indent_first);
+  put("spaceBefore", r.space_before);
+  put("spaceAfter", r.space_after);
+  put("beforeAuto", r.before_auto);
+  put("afterAuto", r.after_auto);
+  put("lineSpacing", r.line_spacing);
+  put("contextualSpacing", r.contextual_spacing);
+  put("mirrorIndents", r.mirror_indents);
+  put("keepNext", r.keep_next);
+  put("keepLines", r.keep_lines);
+  put("pageBreakBefore", r.page_break_before);
+  put("widowControl", r.widow_control);
+  put("outlineLevel", r.outline_level);
+  put("numbering", r.numbering);
+  put("tabs", r.tabs);
+  put("shading", r.shading);
+  put("borders", r.borders);
+  put("bidi", r.bidi);
+  put("dropCap", r.drop_cap);
+  put("dropCapMargin", r.drop_cap_margin);
+  put("dropCapDistance", r.drop_cap_distance);
+  if (r.drop_cap_font) put("dropCapFont", *r.drop_cap_font);
+  if (r.frame) put("frame", *r.frame);
+  put("suppressHyphens", r.suppress_hyphens);
+  put("suppressLineNumbers", r.suppress_line_numbers);
+  put("kinsoku", r.kinsoku);
+  put("wordWrap", r.word_wrap);
+  put("overflowPunct", r.overflow_punct);
+  put("topLinePunct", r.top_line_punct);
+  put("autoSpaceDe", r.auto_space_de);
+  put("autoSpaceDn", r.auto_space_dn);
+  put("snapToGrid", r.snap_to_grid);
+  JsonValue chars = JsonValue::array();
+  for (float c : r.indent_chars) chars.push_back(c);
+  v["indentChars"] = std::move(chars);
+  return v;
+}
+
 JsonValue serialize_border_value(const Border& border) { return value_or_empty(border); }
 JsonValue serialize_borders_value(const Borders& borders) { return value_or_empty(borders); }
 

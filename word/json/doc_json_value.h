@@ -26,6 +26,7 @@
 
 #include "word/doc/document.h"
 #include "word/doc/math_edit.h"
+#include "word/doc/resolved_props.h"
 #include "word/json/doc_json_codec.h"
 
 namespace tavix {
@@ -81,6 +82,9 @@ std::expected<JsonValue, std::string> serialize_value(const T& v) {
 JsonValue serialize_char_props_value(const CharProps& props);
 JsonValue serialize_para_props_value(const ParaProps& props);
 JsonValue serialize_section_props_value(const SectionProps& props);
+// Resolved paragraph properties: every key but "dropCapFont" and "frame"
+// always written (those two left out when absent); colours [r, g, b].
+JsonValue serialize_resolved_para_value(const ResolvedPara& props);
 JsonValue serialize_border_value(const Border& border);
 JsonValue serialize_borders_value(const Borders& borders);
 // {"story", "path", "off"}.

@@ -55,11 +55,6 @@ double now_ms() {
 
 Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
   if (!session) session = std::make_unique<Session>();
-  // A window shows spelling marks and the markup of a reviewed document
-  // from the start; the engine alone (scripts, the driver) starts without.
-  session->view.proofing = true;
-  session->view.show_markup = true;
-  session->invalidate_layout();
   apply_interface_language();
 }
 

@@ -226,19 +226,52 @@ TEST(DocxBody, PicturesAreStoredInAFormatTheirNameTells) {
   EXPECT_NE(unreadable.error().italian.find("immagine 1"), std::string::npos);
 }
 
-TEST(DocxBody, WordBlocksFailTheExportWithAMessage) {
+TEST(DocxBody, WordBlocksBecomeParagraphsOfTheirText) {
   doc::CompositeDocument d = doc::CompositeDocument::new_empty();
-  auto body = write_docx_body(d, std::vector<doc::Page>{{"P", {text_block("a"), doc::DocBlock{doc::WordBlock{}}}}});
-  ASSERT_FALSE(body);
-  EXPECT_NE(body.error().italian.find("Word"), std::string::npos);
-  EXPECT_NE(body.error().english.find("Word"), std::string::npos);
-  d.blocks.push_back(doc::DocBlock{doc::WordBlock{}});
-  EXPECT_FALSE(write_docx_document(d, {}));
-  EXPECT_FALSE(write_docx_page(d, {}));
+  struct Case {
+    std::string name;
+    std::optional<std::string> text;  // the embedded document's; none: bytes that did not open
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"two paragraphs", "Primo\nSecondo", {"Primo", "Secondo"}},
+      {"an empty last paragraph", "Primo\n", {"Primo"}},
+      {"markup in the text", "a < b & c", {"a &lt; b &amp; c"}},
+      {"no document", std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::WordBlock embedded;
+    if (c.text) embedded.replace_document(word::Document::from_plain_text(*c.text));
+    auto body =
+        write_docx_body(d, std::vector<doc::Page>{{"P", {text_block("a"), doc::DocBlock{embedded}, text_block("z")}}});
+    ASSERT_TRUE(body) << body.error().italian;
+    const std::string& xml = body->xml;
+    std::size_t at = xml.find(">a<");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& line : c.lines) {
+      const std::size_t next = xml.find(line, at);
+      ASSERT_NE(next, std::string::npos) << line << " in " << xml;
+      // A plain paragraph: no paragraph or run properties.
+      const std::size_t open = xml.rfind("<w:p>", next);
+      ASSERT_NE(open, std::string::npos);
+      EXPECT_EQ(xml.substr(open, 10), "<w:p><w:r>") << xml;
+      at = next;
+    }
+    EXPECT_NE(xml.find(">z<", at), std::string::npos);
+  }
+  doc::WordBlock embedded;
+  embedded.replace_document(word::Document::from_plain_text("Incorporato"));
+  d.blocks.push_back(text_block("prima"));
+  d.blocks.push_back(doc::DocBlock{embedded});
+  for (auto* write : {&write_docx_document, &write_docx_page}) {
+    auto bytes = (*write)(d, {});
+    EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().italian);
+  }
 }
 
 // A document that is one Word document (opened from a Word file) exports
-// as that document's own file; beside other blocks it still cannot.
+// as that document's own file.
 TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
   const std::vector<uint8_t> docx = doc::testing::docx_of({"Primo", "Secondo"});
   auto d = doc::word_file_document(docx);
@@ -249,7 +282,7 @@ TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
     EXPECT_EQ(*bytes, docx);
   }
   d->blocks.push_back(text_block("dopo"));
-  EXPECT_FALSE(write_docx_document(*d, {}));
+  EXPECT_TRUE(write_docx_document(*d, {})) << "beside other blocks it exports as their text";
   d->blocks.pop_back();
   // A changed document is written by the Word writer, not as the old bytes.
   for (doc::DocBlock& b : d->blocks) {

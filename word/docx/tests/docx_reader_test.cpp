@@ -531,6 +531,32 @@ TEST(DocxRead, StylesNumberingAndSections) {
   EXPECT_EQ(doc.styles->get("Heading1")->name, "Heading 1");
 }
 
+TEST(DocxRead, ListStartValuesKeepTheirWholeRange) {
+  struct Case {
+    std::string value;
+    std::uint32_t want;
+  };
+  const Case cases[] = {{"0", 0},       {"-5", 0},          {"32767", 32767},           {"32768", 32768},
+                        {"70000", 70000}, {"4294967295", 4294967295u}, {"99999999999", 4294967295u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Docx d{"<w:p/>"};
+    d.doc_rels = {{"rId2", "numbering", "numbering.xml"}};
+    d.parts = {{"word/numbering.xml",
+                part_xml("w:numbering",
+                         "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"" + c.value +
+                             "\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                             "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                             "<w:startOverride w:val=\"" + c.value + "\"/></w:lvlOverride></w:num>")}};
+    auto doc = d.read();
+    ASSERT_FALSE(doc.numbering->abstracts.empty());
+    EXPECT_EQ(doc.numbering->abstracts[0].levels[0].start, c.want);
+    ASSERT_EQ(doc.numbering->nums.size(), 1u);
+    ASSERT_EQ(doc.numbering->nums[0].start_overrides.size(), 1u);
+    EXPECT_EQ(doc.numbering->nums[0].start_overrides[0].second, c.want);
+  }
+}
+
 TEST(DocxRead, StyleCountIsBounded) {
   std::string styles;
   for (int i = 0; i < 10'001; ++i) {

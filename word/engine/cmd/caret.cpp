@@ -257,7 +257,7 @@ Result caret_set(Session& s, const JsonValue& args) {
   auto layout = s.layout();
   s.pointer_page = t->page;
   auto hit = layout->hit_test(t->page, t->x, t->y);
-  if (!hit) return std::unexpected(SessionError::failed("no text on that page"));
+  if (!hit) return std::unexpected(SessionError::bad_params("no text on that page"));
   s.set_focus(hit->pos, t->extend);
   return s.selection_value();
 }

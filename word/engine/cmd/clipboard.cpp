@@ -205,8 +205,16 @@ JsonValue clipboard_items_value(const Session& s) {
     JsonValue v = JsonValue::object();
     v["index"] = static_cast<std::uint64_t>(i);
     v["preview"] = clipboard_item_preview(item.text);
-    v["chars"] = static_cast<std::uint64_t>(utf8_count(item.text));
-    v["objects"] = fragment_objects(item.fragment);
+    // Each inline object counts as one character, whether or not the plain
+    // text carries an object character for it.
+    const std::uint64_t objects = fragment_objects(item.fragment);
+    std::uint64_t marks = 0;
+    for (std::size_t at = item.text.find(OBJECT_MARKER); at != std::string::npos;
+         at = item.text.find(OBJECT_MARKER, at + 1)) {
+      ++marks;
+    }
+    v["chars"] = static_cast<std::uint64_t>(utf8_count(item.text)) - marks + objects;
+    v["objects"] = objects;
     out.push_back(std::move(v));
   }
   return out;

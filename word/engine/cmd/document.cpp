@@ -177,7 +177,7 @@ Result document_paragraph(Session& s, const JsonValue& args) {
   if (!full) return std::unexpected(SessionError::failed(full.error()));
   JsonValue v = JsonValue::object();
   v["paragraph"] = std::move(*full);
-  v["resolved"] = serialize_para_props_value(s.document.styles->effective_para_props(*para->props, nullptr));
+  v["resolved"] = serialize_resolved_para_value(s.document.styles->resolved_para_props(*para->props, nullptr));
   return v;
 }
 
@@ -185,7 +185,9 @@ Result document_text(Session& s, const JsonValue& args) {
   auto story = parse_story_param(StoryRef::body(), args);
   if (!story) return std::unexpected(story.error());
   if (!story->is_body() && !s.document.parts.get().contains(story->part)) return JsonValue{{"text", ""}};
-  return JsonValue{{"text", without_final_newline(s.document.story_text(*story))}};
+  // The story's text already leaves out the line feed after its last
+  // paragraph: a trailing empty paragraph stays a final line feed.
+  return JsonValue{{"text", s.document.story_text(*story)}};
 }
 
 Result document_selection(Session& s, const JsonValue&) {

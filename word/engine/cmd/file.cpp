@@ -11,6 +11,7 @@
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/document_reading.h"
+#include "word/formats/data_uri.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/file_access.h"
 #include "word/engine/detail/safe_write.h"
@@ -53,17 +54,29 @@ Result file_open(Session& s, const JsonValue& args) {
     return s.selection_value();
   }
   OpenArgs a{*path, optional_text(args, "password")};
-  if (!arg(args, "data").is_null()) {
-    return std::unexpected(SessionError::bad_params("`data` is not supported here yet"));
-  }
+  std::optional<std::string_view> password;
+  if (a.password) password = *a.password;
   std::error_code ec;
   Document doc;
   bool encrypted = false;
-  if (std::filesystem::is_regular_file(a.path, ec) && std::filesystem::file_size(a.path, ec) == 0 && !ec) {
+  if (const JsonValue& data = arg(args, "data"); data.is_string()) {
+    // The document's bytes come with the call; the path only names it.
+    auto bytes = formats::decode_base64_lenient(data.get_ref<const std::string&>());
+    if (!bytes) return std::unexpected(SessionError::bad_params("bad base64"));
+    if (bytes->empty()) {
+      doc = s.new_document();
+    } else {
+      const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      auto read = tavix::read_document_data(a.path, view, password);
+      if (!read) return std::unexpected(SessionError::failed(read.error()));
+      doc = std::move(read->document);
+      encrypted = read->encrypted;
+    }
+  } else if (auto refused = tavix::check_read_access(a.path)) {
+    return std::unexpected(SessionError::failed(*refused));
+  } else if (std::filesystem::is_regular_file(a.path, ec) && std::filesystem::file_size(a.path, ec) == 0 && !ec) {
     doc = s.new_document();
   } else {
-    std::optional<std::string_view> password;
-    if (a.password) password = *a.password;
     auto read = tavix::open_document_file(a.path, password);
     if (!read) return std::unexpected(SessionError::failed(read.error()));
     doc = std::move(read->document);

@@ -161,6 +161,11 @@ std::expected<void, SessionError> replace_untracked(Document& doc, const FindMat
 }
 
 Result edit_replace_all(Session& s, const JsonValue& args) {
+  // What to find and what to put in its place are never taken from an
+  // earlier search: without them nothing is replaced.
+  for (std::string_view key : {"text", "with"}) {
+    if (auto given = required_text(args, key); !given) return std::unexpected(given.error());
+  }
   s.set_find_options(args);
   const StoryRef story = s.selection.focus.story;
   auto found = s.find_matches(story, true);

@@ -193,20 +193,26 @@ Result remove_empty_headers(Session& s, const JsonValue&) {
   return s.selection_value();
 }
 
-Result remove_headers(Session& s, const JsonValue&) {
-  s.document.last_section.headers = HeaderSet{};
+// Every section lets go of its headers (or footers): the last section's
+// and those the section-ending paragraphs hold.
+void clear_every_section(Session& s, HeaderSet SectionProps::*which) {
+  s.document.last_section.*which = HeaderSet{};
   for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
     const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
-    if (!p || !p->section || p->section->headers == HeaderSet{}) continue;
+    if (!p || !p->section || (*p->section).*which == HeaderSet{}) continue;
     auto para = s.document.paragraph_at_or_err(StoryRef::body(), path);
     if (!para) continue;
-    (*para)->section.mut().headers = HeaderSet{};
+    (*para)->section.mut().*which = HeaderSet{};
   }
+}
+
+Result remove_headers(Session& s, const JsonValue&) {
+  clear_every_section(s, &SectionProps::headers);
   return s.selection_value();
 }
 
 Result remove_footers(Session& s, const JsonValue&) {
-  s.document.last_section.footers = HeaderSet{};
+  clear_every_section(s, &SectionProps::footers);
   return s.selection_value();
 }
 

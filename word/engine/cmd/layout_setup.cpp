@@ -9,6 +9,7 @@
 
 #include "word/engine/detail/layout_commands.h"
 #include "word/json/doc_json_records.h"
+#include "word/json/doc_json_value.h"
 #include "word/engine/params.h"
 
 namespace tavix::word::layout_cmd {
@@ -291,6 +292,27 @@ std::uint8_t caret_text_direction(const Session& s) {
   return static_cast<std::uint8_t>(s.caret_section_props().text_direction);
 }
 
+// The direction of the selected text box (or the one holding the caret):
+// {"textBox": part id, "body": its body properties}. Its anchor paragraph
+// takes a fresh revision so that the box is laid out again.
+CommandResult set_text_box_direction(Session& s, TextVert vert) {
+  const auto box = s.selected_text_box();
+  if (!box) return std::unexpected(SessionError::not_available("select a text box first"));
+  const auto& [at, id] = *box;
+  auto part = s.document.parts.find(id);
+  if (part == s.document.parts.end()) return std::unexpected(SessionError::failed("text box vanished"));
+  s.document.parts.at(id).body.vert = vert;
+  auto para = s.document.paragraph_at_or_err(at);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  if (!(*para)->object_at_mut(static_cast<std::size_t>(at.off))) {
+    return std::unexpected(SessionError::failed("object vanished"));
+  }
+  (*para)->renew_rev();
+  auto body = serialize_value(s.document.parts.at(id).body);
+  if (!body) return std::unexpected(SessionError::failed(body.error()));
+  return JsonValue{{"textBox", id}, {"body", std::move(*body)}};
+}
+
 CommandResult text_direction(Session& s, const JsonValue& args) {
   std::uint8_t value = 0;
   if (const JsonValue& v = arg(args, "value"); v.is_string()) {
@@ -307,13 +329,8 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
     static constexpr std::string_view kNames[] = {"lrTb", "tbRl", "btLr"};
     return s.execute("table.textDirection", JsonValue{{"value", kNames[value]}});
   }
-  if (!focus.story.is_body()) {
-    auto it = s.document.parts.find(focus.story.part);
-    if (it != s.document.parts.end() && it->second.kind == PartKind::textBox) {
-      s.document.parts.at(focus.story.part).body.vert =
-          value == 1 ? TextVert::vert : value == 2 ? TextVert::vert270 : TextVert::horz;
-      return s.selection_value();
-    }
+  if (s.selected_text_box()) {
+    return set_text_box_direction(s, value == 1 ? TextVert::vert : value == 2 ? TextVert::vert270 : TextVert::horz);
   }
   for (const std::uint32_t key : target_sections(s)) {
     s.document.section_props_at(key).text_direction = static_cast<TextDirection>(value);

@@ -83,7 +83,7 @@ std::expected<std::vector<std::string>, SessionError> read_word_list(const JsonV
       i += len;
     }
     if (!ok) {
-      return std::unexpected(SessionError::bad_params("`" + k + "`: " + std::string(word) +
+      return std::unexpected(SessionError::bad_params("`" + k + "`: " + JsonValue(std::string(word)).dump() +
                                                       " isn't a single word of at most " +
                                                       std::to_string(kMaxWordChars) + " characters"));
     }

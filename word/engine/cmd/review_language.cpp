@@ -26,6 +26,7 @@ CommandResult review_language(Session& s, const JsonValue& args) {
     StyleSheet& sheet = s.document.styles.mut();
     sheet.default_chr.lang = *lang;
     if (Style* normal = sheet.get_mut("Normal"); normal && normal->chr.lang) normal->chr.lang = *lang;
+    s.settle_default_language();
   }
   if (!no_proof && !lang && !detect) lang = "en-US";
   if (!no_proof && !lang) return JsonValue{{"detect", s.detect_language}};

@@ -1,6 +1,7 @@
 // The typing family (text.*): typed text with typographic quotes, overtype
 // and AutoFormat as you type, the one-character commands, Enter, the
 // deletions and Tab.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -112,6 +113,54 @@ std::expected<void, SessionError> autoformat_dashes(Session& s) {
   return {};
 }
 
+bool is_list_item(const Paragraph& p) { return p.props->numbering && p.props->numbering->num != 0; }
+
+// A list begun by typing its label and a space in a plain paragraph: the
+// label goes and the paragraph becomes the first item of a list. False when
+// the paragraph's text is no label, or its kind of list is switched off.
+std::expected<bool, SessionError> autoformat_list(Session& s) {
+  using K = ListTemplate::Kind;
+  struct Label {
+    std::string_view text;
+    bool numbered;
+    ListTemplate list;
+  };
+  static const Label kLabels[] = {
+      {"* ", false, {K::Bullet, 0}},          {"- ", false, {K::BulletChar, U'-'}},
+      {"> ", false, {K::BulletChar, 0x27A2}}, {"-> ", false, {K::BulletChar, 0x2794}},
+      {"=> ", false, {K::BulletChar, 0x21E8}}, {"1. ", true, {K::Numbered, 0}},
+      {"1) ", true, {K::NumberedParen, 0}},   {"a. ", true, {K::LowerLetterDot, 0}},
+      {"a) ", true, {K::LowerLetter, 0}},     {"A. ", true, {K::UpperLetter, 0}},
+      {"i. ", true, {K::LowerRoman, 0}},      {"I. ", true, {K::Outline, 0}},
+  };
+  const Pos caret = s.selection.focus;
+  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!p || is_list_item(*p) || caret.off != p->text.size()) return false;
+  const Label* label = nullptr;
+  for (const Label& l : kLabels) {
+    if (p->text == l.text) label = &l;
+  }
+  if (!label || !(label->numbered ? s.autocorrect.numbering : s.autocorrect.bullets)) return false;
+  std::uint32_t id = 0;
+  if (!label->numbered) {
+    if (auto found = s.document.numbering->find_list(label->list)) id = *found;
+  }
+  if (id == 0) {
+    auto added = s.document.numbering.mut().add_list(label->list);
+    if (!added) return std::unexpected(SessionError::failed(added.error()));
+    id = *added;
+  }
+  auto para = s.document.paragraph_at_or_err(caret);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  Paragraph& target = **para;
+  if (auto r = target.delete_range(0, target.text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  ParaProps& props = target.props.mut();
+  props.numbering = NumRef{id, 0};
+  if (!props.style || *props.style == "Normal") props.style = "ListParagraph";
+  s.selection = Selection::collapsed_at(Pos{caret.story, caret.path, 0});
+  return true;
+}
+
 Result text_insert(Session& s, const JsonValue& args) {
   auto typed = read_typed_text(args);
   if (!typed) return std::unexpected(typed.error());
@@ -137,11 +186,19 @@ Result text_insert(Session& s, const JsonValue& args) {
   if (!typed_para) return s.selection_value();
   const Paragraph as_typed = *typed_para;
   const Selection typed_selection = s.selection;
-  if (auto r = s.autocorrect_word(false); !r) {
-    s.autocorrect_undo.reset();
-    return std::unexpected(r.error());
+  bool listed = false;
+  if (text == " " && s.autocorrect.enabled) {
+    auto made = autoformat_list(s);
+    if (!made) return std::unexpected(made.error());
+    listed = *made;
   }
-  if (text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
+  if (!listed) {
+    if (auto r = s.autocorrect_word(false); !r) {
+      s.autocorrect_undo.reset();
+      return std::unexpected(r.error());
+    }
+  }
+  if (!listed && text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
     if (auto r = autoformat_dashes(s); !r) {
       s.autocorrect_undo.reset();
       return std::unexpected(r.error());
@@ -173,6 +230,166 @@ Result insert_char(Session& s, const JsonValue&) {
 
 // --- Enter
 
+// "=rand(P,L)" and "=lorem(P,L)" at a paragraph's end: P paragraphs of L
+// sample sentences (5 and 3 when not given or not within 1..200). None when
+// the text is no such formula.
+std::optional<std::string> sample_text(std::string_view text) {
+  static constexpr std::array<std::string_view, 3> kRand{
+      "A blank page leaves room for a new idea.", "The morning light falls across a notebook on the desk.",
+      "Small changes in spacing can give a story a different rhythm."};
+  static constexpr std::array<std::string_view, 3> kLorem{
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit.",
+      "Sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.",
+      "Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat."};
+  if (text.size() <= 5) return std::nullopt;
+  const std::array<std::string_view, 3>* sentences = nullptr;
+  std::string_view rest;
+  if (text.starts_with("=rand(")) {
+    sentences = &kRand;
+    rest = text.substr(6);
+  } else if (text.size() > 6 && text.starts_with("=lorem(")) {
+    sentences = &kLorem;
+    rest = text.substr(7);
+  } else {
+    return std::nullopt;
+  }
+  if (!rest.ends_with(")")) return std::nullopt;
+  rest.remove_suffix(1);
+  if (rest.find_first_of("()") != std::string_view::npos) return std::nullopt;
+  const auto number = [](std::string_view v) -> std::optional<std::uint32_t> {
+    while (!v.empty() && is_unicode_space(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    while (!v.empty() && is_unicode_space(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    std::uint32_t n = 0;
+    if (v.empty() || v.size() > 3) return std::nullopt;
+    for (char c : v) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (n < 1 || n > 200) return std::nullopt;
+    return n;
+  };
+  std::uint32_t paragraphs = 5, count = 3;
+  if (!rest.empty()) {
+    if (const std::size_t comma = rest.find(','); comma != std::string_view::npos) {
+      const auto p = number(rest.substr(0, comma)), l = number(rest.substr(comma + 1));
+      if (p && l) {
+        paragraphs = *p;
+        count = *l;
+      }
+    } else if (const auto p = number(rest)) {
+      paragraphs = *p;
+    }
+  }
+  std::string out;
+  for (std::uint32_t i = 0; i < paragraphs; ++i) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (k > 0) out += ' ';
+      out += (*sentences)[k % 3];
+    }
+    out += '\r';
+  }
+  return out;
+}
+
+// The line a paragraph of three or more of one line character stands for.
+std::optional<Border> typed_border_line(std::string_view text) {
+  struct Line {
+    char c;
+    BorderStyle style;
+    float width;
+  };
+  static constexpr Line kLines[] = {{'-', BorderStyle::Single, 0.75f}, {'=', BorderStyle::Double, 0.75f},
+                                    {'_', BorderStyle::Thick, 1.5f},   {'*', BorderStyle::Dotted, 2.25f},
+                                    {'#', BorderStyle::Triple, 0.75f}, {'~', BorderStyle::Wave, 0.75f}};
+  if (text.size() < 3) return std::nullopt;
+  for (const Line& l : kLines) {
+    if (text.find_first_not_of(l.c) == std::string_view::npos) return Border{l.style, l.width, std::nullopt, 1};
+  }
+  return std::nullopt;
+}
+
+// The dash counts of a "+--+----+" paragraph: at most 63 pieces of dashes
+// only.
+std::optional<std::vector<std::uint32_t>> typed_table_columns(std::string_view text) {
+  if (text.size() < 2 || text.front() != '+' || text.back() != '+') return std::nullopt;
+  std::vector<std::uint32_t> counts;
+  std::string_view inner = text.substr(1, text.size() - 2);
+  for (;;) {
+    const std::size_t plus = inner.find('+');
+    const std::string_view piece = inner.substr(0, plus);
+    if (piece.empty() || piece.find_first_not_of('-') != std::string_view::npos) return std::nullopt;
+    counts.push_back(static_cast<std::uint32_t>(piece.size()));
+    if (counts.size() > 63) return std::nullopt;
+    if (plus == std::string_view::npos) break;
+    inner.remove_prefix(plus + 1);
+  }
+  return counts;
+}
+
+// The paragraph at `q` becomes a horizontal line: the bottom border of the
+// paragraph before it, or its own when none comes before.
+std::expected<void, SessionError> autoformat_border(Session& s, const Pos& q, const Border& border) {
+  std::optional<IndexPath> before;
+  if (!q.path.empty() && q.path.back() > 0) {
+    IndexPath r = q.path;
+    --r.back();
+    if (const Block* b = s.document.block_at_path(q.story, r); b && b->para()) before = r;
+  }
+  auto para = s.document.paragraph_at_or_err(q);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  if (auto r = (*para)->delete_range(0, (*para)->text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  const auto set_bottom = [&border](Paragraph& p) {
+    ParaProps& props = p.props.mut();
+    if (!props.borders) props.borders = Borders{};
+    props.borders->bottom = border;
+    p.renew_rev();
+  };
+  if (before) {
+    auto above = s.document.paragraph_at_or_err(Pos{q.story, *before, 0});
+    if (!above) return std::unexpected(SessionError::from_edit(above.error()));
+    set_bottom(**above);
+    s.selection = Selection::collapsed_at(Pos{q.story, q.path, 0});
+    return {};
+  }
+  set_bottom(**para);
+  auto next = s.break_paragraph(Pos{q.story, q.path, 0}, true);
+  if (!next) return std::unexpected(next.error());
+  auto below = s.document.paragraph_at_or_err(*next);
+  if (!below) return std::unexpected(SessionError::from_edit(below.error()));
+  (*below)->props.mut().borders.reset();
+  (*below)->renew_rev();
+  s.selection = Selection::collapsed_at(*next);
+  return {};
+}
+
+// The paragraph at `q` gives way to a one-row table whose columns share the
+// text width as the dash counts do.
+std::expected<void, SessionError> autoformat_table(Session& s, const Pos& q, const std::vector<std::uint32_t>& counts) {
+  std::uint64_t sum = 0;
+  for (std::uint32_t c : counts) sum += c;
+  if (sum == 0) sum = 1;
+  const SectionProps section = s.caret_section_props();
+  float width = section.page_w - section.margin_left - section.margin_right - section.gutter;
+  if (!std::isfinite(width)) width = 468;
+  width = std::max(width, 36.0f);
+  Table table = Table::new_grid(1, static_cast<std::uint32_t>(counts.size()), width);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const float w = std::max(6.0f, static_cast<float>(counts[i]) * width / static_cast<float>(sum));
+    if (i < table.grid.size()) table.grid[i] = w;
+    if (!table.rows.empty() && i < table.rows[0].cells.size()) table.rows[0].cells[i].props.mut().width = w;
+  }
+  auto para = s.document.paragraph_at_or_err(q);
+  if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+  if (auto r = (*para)->delete_range(0, (*para)->text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  if (auto r = s.document.insert_block(q.story, q.path, Block(std::move(table))); !r) {
+    return std::unexpected(SessionError::from_edit(r.error()));
+  }
+  IndexPath first = q.path;
+  first.insert(first.end(), {0, 0, 0});
+  s.selection = Selection::collapsed_at(Pos{q.story, first, 0});
+  return {};
+}
+
 Result text_new_paragraph(Session& s, const JsonValue&) {
   // A single-line text control, a check box or a drop-down list takes no
   // paragraph break; the guard refuses locked and picture controls.
@@ -185,7 +402,43 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
     }
   }
   if (auto r = prepare_typing_in_controls(s); !r) return std::unexpected(r.error());
+  if (s.selection.collapsed()) {
+    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    if (p && s.selection.focus.off == p->text.size()) {
+      if (auto sample = sample_text(p->text)) {
+        s.selection.anchor.off = 0;
+        if (auto r = s.insert_text(*sample, false); !r) return std::unexpected(r.error());
+        return s.selection_value();
+      }
+    }
+  }
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
+  if (s.autocorrect.enabled) {
+    const Pos q = s.selection.focus;
+    const Paragraph* p = s.document.paragraph_at(q);
+    std::optional<Border> line;
+    std::optional<std::vector<std::uint32_t>> columns;
+    if (p && q.off == p->text.size() && !is_list_item(*p)) {
+      if (s.autocorrect.border_lines) line = typed_border_line(p->text);
+      if (!line && q.story.is_body() && q.path.size() == 1) columns = typed_table_columns(p->text);
+    }
+    if (line || columns) {
+      // Undo gives the plain Enter, the typed characters kept.
+      Document document = s.document;
+      const Selection selection = s.selection;
+      auto at = s.break_paragraph(q, true);
+      if (!at) return std::unexpected(at.error());
+      Document plain = std::move(s.document);
+      const Selection plain_selection = Selection::collapsed_at(*at);
+      s.document = std::move(document);
+      s.selection = selection;
+      auto made = line ? autoformat_border(s, q, *line) : autoformat_table(s, q, *columns);
+      if (!made) return std::unexpected(made.error());
+      s.goal_x.reset();
+      s.push_undo_state("AutoFormat", std::move(plain), plain_selection);
+      return s.selection_value();
+    }
+  }
   if (s.selection.collapsed() && s.selection.focus.off != 0) {
     if (auto r = s.autocorrect_word(true); !r) return std::unexpected(r.error());
     // A correction made by Enter has no step of its own to learn from.
@@ -205,8 +458,6 @@ Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
   return s.selection_value();
 }
-
-bool is_list_item(const Paragraph& p) { return p.props->numbering && p.props->numbering->num != 0; }
 
 Result backspace_body(Session& s) {
   s.goal_x.reset();
@@ -352,11 +603,58 @@ Result text_delete_word_forward(Session& s, const JsonValue& args) {
   return with_placeholder_back(s, delete_range_selected(s, caret, Pos{caret.story, caret.path, w}));
 }
 
-// --- Tab and Shift+Tab (outside tables; the table moves come with the
-// table family)
+// --- Tab and Shift+Tab
+
+// The whole content of a cell selected: from the start of its first
+// paragraph to the end of its last.
+void select_cell_content(Session& s, const StoryRef story, const IndexPath& table, std::uint32_t row,
+                         std::uint32_t cell) {
+  IndexPath cell_path = table;
+  cell_path.insert(cell_path.end(), {row, cell});
+  IndexPath first = cell_path;
+  first.push_back(0);
+  std::optional<IndexPath> last;
+  for (const IndexPath& p : s.document.paragraph_paths(story)) {
+    if (p.size() > cell_path.size() && std::equal(cell_path.begin(), cell_path.end(), p.begin())) last = p;
+  }
+  if (!last) {
+    s.selection = Selection::collapsed_at(Pos{story, first, 0});
+    return;
+  }
+  const Paragraph* end = s.document.paragraph_at_path(story, *last);
+  s.selection = Selection{Pos{story, first, 0}, Pos{story, *last, end ? end->text.size() : 0}};
+}
+
+// Tab in a table: the next cell's content selected (the first cell of the
+// next row after a row's last), a row like the last one added after the
+// very last cell.
+Result tab_in_table(Session& s, const EnclosingCell& at) {
+  const StoryRef story = s.selection.focus.story;
+  const Table* t = s.document.table_at_path(story, at.table);
+  if (!t) {
+    if (auto r = s.insert_text("\t", true); !r) return std::unexpected(r.error());
+    return s.selection_value();
+  }
+  std::uint32_t row = at.row, cell = at.cell + 1;
+  if (row >= t->rows.size() || t->rows[row].cells.size() <= cell) {
+    row = at.row + 1;
+    cell = 0;
+  }
+  if (row >= t->rows.size()) {
+    auto table = s.document.table_at_or_err(story, at.table);
+    if (!table) return std::unexpected(SessionError::from_edit(table.error()));
+    (*table)->insert_row(at.row + 1, at.row);
+  }
+  select_cell_content(s, story, at.table, row, cell);
+  return s.selection_value();
+}
 
 Result text_tab(Session& s, const JsonValue&) {
   const Selection sel = s.selection;
+  if (const auto at = path_enclosing_cell(sel.focus.path)) return tab_in_table(s, *at);
+  if (sel.focus.story == sel.anchor.story && sel.focus.path != sel.anchor.path) {
+    return s.execute("para.indent", JsonValue::object());
+  }
   if (sel.collapsed() && sel.focus.off == 0) {
     if (const Paragraph* p = s.document.paragraph_at(sel.focus); p && is_list_item(*p)) {
       auto para = s.document.paragraph_at_or_err(sel.focus);
@@ -373,6 +671,25 @@ Result text_tab(Session& s, const JsonValue&) {
 }
 
 Result text_back_tab(Session& s, const JsonValue&) {
+  if (const auto at = path_enclosing_cell(s.selection.focus.path)) {
+    // The caret goes to the start of the cell before (the last cell of the
+    // row above from a row's first); nothing moves in the very first cell.
+    if (at->cell == 0 && at->row == 0) return s.selection_value();
+    std::uint32_t row = at->row, cell = at->cell;
+    if (cell > 0) {
+      --cell;
+    } else {
+      --row;
+      const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+      cell = t && row < t->rows.size() && !t->rows[row].cells.empty()
+                 ? static_cast<std::uint32_t>(t->rows[row].cells.size() - 1)
+                 : 0;
+    }
+    IndexPath first = at->table;
+    first.insert(first.end(), {row, cell, 0});
+    s.selection = Selection::collapsed_at(Pos{s.selection.focus.story, first, 0});
+    return s.selection_value();
+  }
   if (const Paragraph* p = s.document.paragraph_at(s.selection.focus); p && is_list_item(*p)) {
     auto para = s.document.paragraph_at_or_err(s.selection.focus);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
@@ -380,8 +697,9 @@ Result text_back_tab(Session& s, const JsonValue&) {
     if (n.level > 0) --n.level;
     (*para)->props.mut().numbering = n;
     (*para)->renew_rev();
+    return s.selection_value();
   }
-  return s.selection_value();
+  return s.execute("para.outdent", JsonValue::object());
 }
 
 // --- character codes

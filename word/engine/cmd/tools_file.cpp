@@ -9,6 +9,7 @@
 #include "word/engine/params.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
+#include "word/json/doc_json_value.h"
 
 namespace tavix::word::tools_cmd {
 
@@ -101,8 +102,10 @@ CommandResult file_recover(Session& s, const JsonValue& args) {
   if (!s.recovery) {
     return JsonValue{{"enabled", false}, {"busy", false}, {"documents", JsonValue::array()}, {"error", nullptr}};
   }
-  JsonValue documents = JsonValue::array();
-  for (const RecoveryCopy& copy : s.recovery->copies) documents.push_back(JsonValue::array({copy.id, copy.label}));
+  std::vector<RecoveryEntry> entries;
+  entries.reserve(s.recovery->copies.size());
+  for (const RecoveryCopy& copy : s.recovery->copies) entries.push_back({copy.id, copy.label, copy.detail});
+  JsonValue documents = recovery_entries_value(entries);
   return JsonValue{{"enabled", s.recovery->enabled},
                    {"busy", s.recovery->busy},
                    {"documents", std::move(documents)},

@@ -247,3 +247,93 @@ TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(AutoFormatTyping, ALabelAndASpaceBeginAList) {
+  struct Case {
+    std::string typed;
+    std::string label;  // of the first item; empty: no list is made
+    bool numbered = true;
+  };
+  const Case cases[] = {
+      {"1. ", "1."},          {"1) ", "1)"},         {"a. ", "a."},         {"a) ", "a)"},
+      {"A. ", "A."},          {"i. ", "i."},         {"I. ", "I."},         {"* ", "\u2022", false},
+      {"- ", "-", false},     {"> ", "\u27A2", false}, {"-> ", "\u2794", false}, {"=> ", "\u21E8", false},
+      {"x. ", ""},           {"12. ", ""},          {"1.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    // The label as it stands (AutoCorrect would make "i." "I."), then the
+    // last character typed.
+    ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(0, c.typed.size() - 1)}, {"raw", true}}));
+    ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(c.typed.size() - 1)}}));
+    const Paragraph& p = *s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    if (c.label.empty()) {
+      EXPECT_FALSE(p.props->numbering && p.props->numbering->num != 0);
+      continue;
+    }
+    ASSERT_TRUE(p.props->numbering);
+    EXPECT_NE(p.props->numbering->num, 0u);
+    EXPECT_EQ(p.props->numbering->level, 0u);
+    EXPECT_EQ(p.text, "");
+    EXPECT_EQ(p.props->style, "ListParagraph");
+    EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+    ListCounters counters;
+    const auto label = s.document.numbering->label_text(counters, p.props->numbering->num, 0);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->first, c.label);
+    // One undo gives the typed text back as text.
+    ASSERT_EQ(s.undo.back()->label, "AutoFormat");
+    ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+    EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, c.typed);
+  }
+}
+
+TEST(AutoFormatTyping, SwitchesAndRawTypingMakeNoList) {
+  struct Case {
+    std::string typed;
+    void (*setup)(Session&);
+    bool raw = false;
+  };
+  const Case cases[] = {
+      {"1. ", [](Session& s) { s.autocorrect.numbering = false; }},
+      {"* ", [](Session& s) { s.autocorrect.bullets = false; }},
+      {"* ", [](Session& s) { s.autocorrect.enabled = false; }},
+      {"1. ", [](Session&) {}, true},
+      {"1. ", [](Session& s) { ASSERT_TRUE(s.insert_text("x", false)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    c.setup(s);
+    for (std::size_t i = 0; i < c.typed.size(); ++i) {
+      ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(i, 1)}, {"raw", c.raw}}));
+    }
+    const Paragraph& p = *s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    EXPECT_FALSE(p.props->numbering && p.props->numbering->num != 0);
+    EXPECT_NE(p.text.find(c.typed), std::string::npos);
+  }
+  // A second bulleted paragraph shares the first one's list; a second
+  // numbered one starts a list of its own.
+  for (std::string_view typed : {"* ", "1. "}) {
+    SCOPED_TRACE(typed);
+    Session two(Document::from_plain_text("\n"));
+    for (std::uint32_t block : {0u, 1u}) {
+      two.selection = Selection::collapsed_at(Pos::body_start_of_block(block, 0));
+      for (char ch : typed) ASSERT_TRUE(two.execute("text.insert", JsonValue{{"text", std::string(1, ch)}}));
+    }
+    const auto list_of = [&two](std::uint32_t block) {
+      const Paragraph* p = two.document.paragraph_at(Pos::body_start_of_block(block, 0));
+      return p && p->props->numbering ? p->props->numbering->num : 0u;
+    };
+    EXPECT_NE(list_of(0), 0u);
+    EXPECT_NE(list_of(1), 0u);
+    EXPECT_EQ(list_of(0) == list_of(1), typed == "* ");
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word

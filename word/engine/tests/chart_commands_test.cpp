@@ -300,9 +300,12 @@ TEST(ChartEdit, TitleSwitchesAndSets) {
   EXPECT_EQ(d.ok("chart.title", R"({"text": "Sales 2025"})")["chart"]["title"], "Sales 2025");
   EXPECT_TRUE(d.ok("chart.title", R"({"text": null})")["chart"]["title"].is_null());
   EXPECT_EQ(d.fails("chart.title", R"({"text": 5})"), "bad parameters: `text`: a string, or null for no title");
-  // The stored record follows the model's bounds: a title is cleaned and never empty.
-  EXPECT_EQ(d.ok("chart.title", R"({"text": "  Net\tsales "})")["chart"]["title"], "Net sales");
-  EXPECT_TRUE(d.ok("chart.title", R"({"text": " "})")["chart"]["title"].is_null());
+  // The title is stored as given: surrounding spaces, tabs and the empty text stay.
+  for (std::string_view text : {"  Net\tsales ", " ", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(d.ok("chart.title", JsonValue{{"text", text}}.dump())["chart"]["title"], text);
+    EXPECT_EQ(d.chart(d.p).title, std::string(text));
+  }
 }
 
 TEST(ChartEdit, LegendSwitchesAndMoves) {

@@ -120,6 +120,27 @@ TEST(Clipboard, ItemsAreDedupedCappedAndNewestFirst) {
   EXPECT_EQ(list[0], J(R"({"index": 0, "preview": "w34", "chars": 3, "objects": 0})"));
 }
 
+TEST(Clipboard, ItemRowsCountEachObjectAsOneCharacter) {
+  Session s;
+  fill(s, {"abc"});
+  for (std::uint32_t off : {1u, 5u}) {
+    InlineObject::Image image;
+    image.media = s.document.add_media(std::vector<std::uint8_t>{1, 2, 3}, "png");
+    image.w = image.h = 20;
+    ASSERT_TRUE(s.document.insert_object(at(0, off), InlineObject(std::move(image)), CharProps{}));
+  }
+  // a, picture, b, picture, c: the picture markers take three bytes each.
+  copy(s, at(0, 0), at(0, 9));
+  copy(s, at(0, 1), at(0, 4));
+  const JsonValue list = run(s, "edit.clipboardItems");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["chars"], 1);
+  EXPECT_EQ(list[0]["objects"], 1);
+  EXPECT_EQ(list[0]["preview"], "");
+  EXPECT_EQ(list[1]["chars"], 5);
+  EXPECT_EQ(list[1]["objects"], 2);
+}
+
 TEST(Clipboard, OversizedCopyReplacesTheClipboardButAddsNoItem) {
   EXPECT_EQ(clipboard_size_estimate("ab\ncd", 2, 1), 2u * 5 + 256u * (1 + 2 + 1 + 1));
   EXPECT_EQ(clipboard_size_estimate(std::string_view(), SIZE_MAX, SIZE_MAX), UINT64_MAX);

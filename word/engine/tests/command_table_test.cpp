@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "word/engine/command.h"
+#include "word/engine/session.h"
 
 namespace tavix::word {
 namespace {
@@ -227,6 +228,87 @@ TEST(CommandTable, FindAndRepeatedIds) {
   const CommandTable twice({CommandSpec{"a.b", "First"}, CommandSpec{"a.b", "Second"}});
   ASSERT_NE(twice.find("a.b"), nullptr);
   EXPECT_EQ(twice.find("a.b")->label, "Second");
+}
+
+// The keys an argument description names as required: the keys of its
+// outermost object written `"key":` rather than `"key"?:`, up to the
+// answer ("→"). A description of several alternative objects names none.
+std::vector<std::string> required_keys(std::string_view args) {
+  args = args.substr(0, args.find("\u2192"));
+  std::vector<std::string> keys;
+  int depth = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (c == '{' || c == '[' || c == '(') ++depth;
+    if (c == '}' || c == ']' || c == ')') --depth;
+    if (c == '|' && depth == 0) return {};
+    if (c != '"' || depth != 1) continue;
+    const std::size_t end = args.find('"', i + 1);
+    if (end == std::string_view::npos) break;
+    if (end + 1 < args.size() && args[end + 1] == ':') keys.emplace_back(args.substr(i + 1, end - i - 1));
+    i = end;
+  }
+  return keys;
+}
+
+// A command called without an argument it requires either fails (with
+// "bad parameters: …" when it says why) or opens its dialog to ask for
+// it; it never answers as if it had done its work.
+TEST(CommandTable, AMissingRequiredArgumentIsABadParameter) {
+  EXPECT_EQ(required_keys(R"({"text": string, "with": string, "n"?: number, "o": {"p": 1}})"),
+            (std::vector<std::string>{"text", "with", "o"}));
+  EXPECT_EQ(required_keys(R"({} → {"a": bool})"), std::vector<std::string>{});
+  EXPECT_EQ(required_keys(R"({"a": Pos} | {"b": Pos})"), std::vector<std::string>{});
+  // Commands whose argument, though the description shows it plainly, has
+  // an answer of its own when left out: the remembered or current value (a
+  // search, a highlight colour, a zoom), a toggle, or the default its
+  // family gives (no shading, an empty comment, the caret's paragraph).
+  const std::set<std::string_view> own_default = {
+      "edit.replace",        "format.highlight",   "format.shading",      "para.listLevel",
+      "para.shading",        "para.borders",       "para.tabs",           "insert.table",
+      "insert.shape",        "equation.inputFormat", "layout.orientation", "layout.columns",
+      "layout.break",        "layout.verticalAlign", "review.newComment", "document.paragraph",
+      "design.pageColor",    "references.addText", "mailings.start",      "mailings.rules",
+      "mailings.envelopes",  "references.citationStyle", "insert.crossReference", "file.protect",
+      "insert.docProperty",  "para.defineBullet",  "para.defineNumber",  "wordArt.textFill",
+      "wordArt.textOutline",
+  };
+  const CommandTable table = build_command_table();
+  std::vector<std::string> silent;
+  for (const CommandSpec& spec : table.commands()) {
+    if (required_keys(spec.args).empty() || own_default.contains(spec.name)) continue;
+    Session s;
+    ASSERT_TRUE(s.insert_text("Hello world", false));
+    s.ui_requests.clear();
+    auto r = s.execute(spec.name, JsonValue::object());
+    if (r && s.ui_requests.empty()) silent.emplace_back(spec.name);
+    if (!r && r.error().kind() == SessionError::Kind::bad_params) {
+      EXPECT_EQ(r.error().display().rfind("bad parameters: ", 0), 0u) << spec.name;
+    }
+  }
+  std::string listed;
+  for (const std::string& id : silent) listed += id + "\n";
+  EXPECT_TRUE(silent.empty()) << listed;
+}
+
+TEST(CommandTable, CatalogueLabelsShortcutsAndPlaces) {
+  struct Case {
+    std::string_view id, label, location, shortcut;
+  };
+  const Case cases[] = {
+      {"file.exportPdf", "Export PDF", "File › Export", ""},
+      {"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I"},
+      {"file.printPdf", "Print to PDF", "File › Print", ""},
+  };
+  const CommandTable table = build_command_table();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const CommandSpec* spec = table.find(c.id);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->label, c.label);
+    EXPECT_EQ(spec->location, c.location);
+    EXPECT_EQ(spec->shortcut, c.shortcut);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/json/base64.h"
 #include "word/engine/detail/file_commands.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
@@ -139,6 +140,23 @@ TEST(DocumentCommands, TextAndSetText) {
   EXPECT_TRUE((*sel)["format"].is_object());
 }
 
+TEST(DocumentCommands, TextDropsOneFinalLineFeed) {
+  // Paragraphs joined by line feeds; the text has no line feed after the
+  // last paragraph, so an empty last paragraph is a final line feed.
+  struct Case {
+    std::string body;
+    std::uint64_t paragraphs;
+  };
+  const Case cases[] = {{"A\nB", 2}, {"A\n", 2}, {"A\n\n", 3}, {"", 1}, {"\n", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Session s;
+    s.load_document(Document::from_plain_text(c.body));
+    ASSERT_EQ(s.document.body_paragraph_count(), c.paragraphs);
+    EXPECT_EQ((*s.execute("document.text", JsonValue::object()))["text"], c.body);
+  }
+}
+
 TEST(DocumentCommands, InspectListsBlocksRunsAndTables) {
   Session s;
   s.load_document(Document::from_plain_text("plain\nstyled text"));
@@ -198,7 +216,23 @@ TEST(DocumentCommands, ParagraphAndLayout) {
   auto first = s.execute("document.paragraph", JsonValue::object());
   ASSERT_TRUE(first);
   EXPECT_EQ((*first)["paragraph"]["text"], "first");
-  EXPECT_TRUE((*first)["resolved"].is_object());
+  // The resolved form: every key of the paragraph's effective formatting,
+  // the drop-cap font and the frame only when the paragraph has them.
+  const JsonValue& resolved = (*first)["resolved"];
+  ASSERT_TRUE(resolved.is_object());
+  EXPECT_EQ(resolved.size(), 35u);
+  for (std::string_view key : {"style", "align", "indentFirst", "beforeAuto", "afterAuto", "lineSpacing",
+                               "widowControl", "outlineLevel", "numbering", "tabs", "shading", "borders",
+                               "autoSpaceDe", "autoSpaceDn", "snapToGrid", "indentChars"}) {
+    EXPECT_TRUE(resolved.contains(key)) << key;
+  }
+  EXPECT_FALSE(resolved.contains("dropCapFont"));
+  EXPECT_FALSE(resolved.contains("frame"));
+  EXPECT_EQ(resolved["style"], "Normal");
+  EXPECT_EQ(resolved["widowControl"], true);
+  EXPECT_EQ(resolved["kinsoku"], true);
+  EXPECT_TRUE(resolved["outlineLevel"].is_null());
+  EXPECT_EQ(resolved["indentChars"], J("[0, 0, 0]"));
   auto second = s.execute("document.paragraph", J(R"({"path":[1]})"));
   ASSERT_TRUE(second);
   EXPECT_EQ((*second)["paragraph"]["text"], "second");
@@ -282,6 +316,62 @@ TEST(SafeWrite, SaveThroughTheSessionUsesIt) {
 
 namespace tavix::word {
 namespace {
+
+TEST(FileCommands, OpenTakesTheDocumentBytesAsData) {
+  const std::string docx = [] {
+    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto b64 = [](std::string_view bytes) {
+    return bytes_to_base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  struct Case {
+    std::string name, path, data;
+    std::string error;      // empty: opens
+    std::string text;       // the start of the opened body
+  };
+  const std::string pdf = "%PDF-1.7\n" + std::string(200, 'x');
+  std::string bel(99, 'a');
+  bel.insert(50, "\x07");
+  const Case cases[] = {
+      {"text", "/nowhere/note.txt", b64("one\ntwo"), "", "one\ntwo"},
+      {"text broken over lines", "/nowhere/note.txt", "b25l\nCnR3\r\nbw==", "", "one\ntwo"},
+      {"unpadded", "/nowhere/note.txt", "b25lCnR3bw", "", "one\ntwo"},
+      {"empty", "/nowhere/blank.docx", "", "", ""},
+      {"docx by its name", "/nowhere/w.docx", b64(docx), "", ""},
+      {"a stray BEL in a hundred bytes", "/nowhere/odd.zzz", b64(bel), "", bel.substr(0, 50)},
+      {"bad base64", "/nowhere/x.txt", "a*b", "bad parameters: bad base64", ""},
+      {"a PDF under an unknown name", "/nowhere/x.zzz", b64(pdf), 
+       "/nowhere/x.zzz: unsupported format `.zzz` (not a document or text file)", ""},
+      {"a PDF without an extension", "/nowhere/x", b64(pdf),
+       "/nowhere/x: not a document or text file Pennavelo can open", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.load_document(Document::from_plain_text("kept"));
+    s.file_path = "/somewhere/kept.docx";
+    auto r = s.execute("file.open", JsonValue{{"path", c.path}, {"data", c.data}});
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().display(), c.error);
+      EXPECT_EQ(s.document.story_text(StoryRef::body()), "kept");
+      EXPECT_EQ(s.file_path, "/somewhere/kept.docx");
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ((*r)["path"], c.path);
+    EXPECT_EQ((*r)["encrypted"], false);
+    EXPECT_EQ(s.file_path, c.path);
+    const std::string body = s.document.story_text(StoryRef::body());
+    EXPECT_EQ(body.substr(0, c.text.size()), c.text);
+    if (c.data.empty()) {
+      EXPECT_EQ(body, "");
+    } else {
+      EXPECT_NE(body, "kept");
+    }
+  }
+}
 
 TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   const auto dir = scratch_dir("damaged");

@@ -288,7 +288,7 @@ TEST(SaveWithoutEmptyHeaders, ATemplateLeavesThemOutToo) {
   std::filesystem::remove(path);
 }
 
-TEST(RemoveHeaders, FootersOfTheLastSectionHeadersOfAll) {
+TEST(RemoveHeaders, HeadersAndFootersOfEverySection) {
   auto two_sections = [] {
     Session s(sections_test::doc_with_sections({"first", "second"}, {0}));
     for (bool header : {true, false}) {
@@ -305,7 +305,8 @@ TEST(RemoveHeaders, FootersOfTheLastSectionHeadersOfAll) {
   const std::size_t parts = s.document.parts.size();
   ASSERT_TRUE(s.execute("insert.removeFooter", JsonValue::object()));
   EXPECT_EQ(s.document.last_section.footers, HeaderSet{});
-  EXPECT_NE(s.document.paragraph_at(sections_test::at(0, 0))->section->footers, HeaderSet{});
+  EXPECT_EQ(s.document.paragraph_at(sections_test::at(0, 0))->section->footers, HeaderSet{});
+  EXPECT_NE(s.document.paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});
   ASSERT_TRUE(s.execute("insert.removeHeader", JsonValue::object()));
   EXPECT_EQ(s.document.last_section.headers, HeaderSet{});
   EXPECT_EQ(s.document.paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});

@@ -273,6 +273,39 @@ TEST(LayoutTextDirection, CyclesNamesAndTables) {
   EXPECT_EQ(t.caret_section_props(), was);
 }
 
+TEST(LayoutTextDirection, TurnsTheTextBoxItIsAimedAt) {
+  struct Case {
+    bool select_shape;  // the box selected as an object, else the caret inside it
+    std::string value;
+    std::string vert;
+  };
+  const Case cases[] = {{false, "down", "vert"}, {false, "up", "vert270"}, {true, "tbRl", "vert"},
+                        {true, "horizontal", "horz"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value + (c.select_shape ? " (selected)" : " (caret inside)"));
+    Session s;
+    ASSERT_TRUE(s.insert_text("ab", false));
+    s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
+    auto made = s.execute("insert.textBox", J("{}"));
+    ASSERT_TRUE(made) << made.error().display();
+    const std::uint32_t id = (*made)["story"].get<std::uint32_t>();
+    if (c.select_shape) {
+      s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(0, 4)};
+    }
+    const Paragraph* anchor = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    ASSERT_NE(anchor, nullptr);
+    const auto rev = anchor->rev;
+    const SectionProps section = s.caret_section_props();
+    auto r = run_setup(s, "layout.textDirection", JsonValue{{"value", c.value}}.dump());
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ((*r)["textBox"], id);
+    EXPECT_EQ((*r)["body"]["vert"], c.vert);
+    EXPECT_EQ(std::string(text_vert_name(s.document.parts.at(id).body.vert)), c.vert);
+    EXPECT_NE(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->rev, rev);
+    EXPECT_EQ(s.caret_section_props().text_direction, section.text_direction) << "the section stays";
+  }
+}
+
 TEST(LayoutHyphenation, SettingsAndToggles) {
   struct Case {
     const char* args;

@@ -56,7 +56,10 @@ TEST(EditorOptions, DefaultsOfANewSession) {
   EXPECT_EQ(v["insertKeyOvertype"], false);
   EXPECT_EQ(v["overtype"], false);
   EXPECT_EQ(v["marks"], J(R"({"tabs": false, "spaces": false, "paragraphs": false, "hidden": false})"));
-  EXPECT_EQ(v["checkSpelling"], s.view.proofing);
+  EXPECT_EQ(v["checkSpelling"], true);
+  // A headless session shows markup and marks spelling as the window does.
+  EXPECT_TRUE(s.view.proofing);
+  EXPECT_TRUE(s.view.show_markup);
   for (std::string_view k : {"markGrammar", "ignoreUppercase", "ignoreNumbers", "ignoreInternet"}) {
     EXPECT_EQ(v[std::string(k)], true) << k;
   }
@@ -89,7 +92,9 @@ TEST(EditorOptions, BadSettingsFailAndChangeNothing) {
       {R"({"marks": 3})", "bad parameters: `marks` must be an object of true/false"},
       {R"({"addWords": "word"})", "bad parameters: `addWords` must be a list of words"},
       {R"({"addWords": ["two words"]})",
-       "bad parameters: `addWords`: two words isn't a single word of at most 64 characters"},
+       "bad parameters: `addWords`: \"two words\" isn't a single word of at most 64 characters"},
+      {R"({"removeWords": ["a\tb\"c"]})",
+       "bad parameters: `removeWords`: \"a\\tb\\\"c\" isn't a single word of at most 64 characters"},
       {R"({"removeWords": [1]})", "bad parameters: `removeWords` must be a list of words"},
       {R"({"author": "   "})", "bad parameters: `name` must not be blank"},
   };

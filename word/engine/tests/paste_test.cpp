@@ -487,6 +487,17 @@ TEST(TrackedMoves, CutAndPasteBecomeOneMove) {
   EXPECT_TRUE(has_move_revisions(s.document));
   EXPECT_FALSE(s.pending_move);
   EXPECT_EQ(move_names_in_range(s.document, at(1, 5), at(1, 6), std::nullopt), std::set<std::string>{"move1"});
+  // The change list shows both ends as a move, named, not as a deletion
+  // and an insertion.
+  const JsonValue changes = run(s, "review.changes", JsonValue::object());
+  ASSERT_EQ(changes.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(changes[i]["kind"], i == 0 ? "moveFrom" : "moveTo");
+    EXPECT_EQ(changes[i]["move"], "move1");
+    EXPECT_EQ(changes[i]["description"], i == 0 ? "Moved from" : "Moved to");
+    EXPECT_EQ(changes[i]["text"], "Hello world.");
+  }
 
   // Accepting the destination removes the source.
   auto accepted = resolve_move_partners(s, {"move1"}, true);

@@ -228,3 +228,54 @@ TEST(PrintCommands, NoProofingMarkReachesThePdf) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+std::string file_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the window shows (its view, marks, field codes, spelling) never
+// changes an exported or printed PDF.
+TEST_F(PrintFixture, ExportsAndPrintsIgnoreTheViewSettings) {
+  struct Case {
+    std::string name;
+    void (*view)(Session&);
+  };
+  const Case cases[] = {
+      {"web", [](Session& s) { s.view.mode = ViewMode::Web; }},
+      {"reading", [](Session& s) { s.view.read_mode = true; }},
+      {"outline", [](Session& s) { s.view.mode = ViewMode::Outline; }},
+      {"marks", [](Session& s) { s.view.marks = true; }},
+      {"field codes", [](Session& s) { s.view.field_codes = true; }},
+  };
+  const auto prepare = [](Session& s) {
+    s.document.core.created = "2026-12-30T10:00:00Z";  // the PDF's creation date
+    ASSERT_TRUE(s.insert_text("Heading one\rSome body text with a few words in it.\rPage ", false));
+    ASSERT_TRUE(s.execute("insert.pageNumber", JsonValue{{"position", "current"}}));
+  };
+  for (std::string_view command : {"file.exportPdf", "file.printPdf"}) {
+    Session plain;
+    prepare(plain);
+    const fs::path want = folder / "plain.pdf";
+    ASSERT_TRUE(plain.execute(command, JsonValue{{"path", want.string()}}));
+    const std::string expected = file_bytes(want);
+    ASSERT_FALSE(expected.empty());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + " from " + c.name);
+      Session s;
+      prepare(s);
+      c.view(s);
+      s.invalidate_layout();
+      (void)s.layout();
+      const fs::path got = folder / "viewed.pdf";
+      ASSERT_TRUE(s.execute(command, JsonValue{{"path", got.string()}}));
+      EXPECT_EQ(file_bytes(got), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word

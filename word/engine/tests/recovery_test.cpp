@@ -174,7 +174,7 @@ TEST(RecoveryCommand, RequestsThroughALink) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    auto channel = idle_link(s, {{"a~1.recovery.docx", "a", ""}});
+    auto channel = idle_link(s, {{"a~1.recovery.docx", "a", "2026-12-30 10:00"}});
     auto r = s.execute("file.recover", J(c.args));
     if (c.error) {
       ASSERT_FALSE(r);
@@ -183,7 +183,7 @@ TEST(RecoveryCommand, RequestsThroughALink) {
       continue;
     }
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ((*r)["documents"], J(R"([["a~1.recovery.docx", "a"]])"));
+    EXPECT_EQ((*r)["documents"], J(R"([{"id": "a~1.recovery.docx", "name": "a", "savedAt": "2026-12-30 10:00"}])"));
     EXPECT_EQ((*r)["enabled"], true);
     EXPECT_EQ((*r)["busy"], c.sent.has_value());
     if (c.sent) {

@@ -2,6 +2,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
 #include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
@@ -214,6 +215,32 @@ TEST(Session, LoadDocumentResets) {
   EXPECT_FALSE(s.modified);
   EXPECT_EQ(s.generation, gen + 1);
   EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+}
+
+TEST(Session, DefaultLanguageFollowsTheDocumentThenTheSettings) {
+  struct Case {
+    std::optional<std::string> document, region, system, want;
+  };
+  const Case cases[] = {
+      {"pl-PL", "it-IT", "de-DE", "pl-PL"},
+      {std::nullopt, "it-IT", "de-DE", "it-IT"},
+      {std::nullopt, std::nullopt, "de-DE", "de-DE"},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want.value_or("(none)"));
+    set_system_locale(c.system);
+    Document doc = Document::from_plain_text("text");
+    doc.styles.mut().default_chr.lang = c.document;
+    Session s;
+    s.options.region = c.region;
+    s.load_document(std::move(doc));
+    EXPECT_EQ(s.default_language, c.want);
+  }
+  set_system_locale(std::nullopt);
+  Session s;
+  ASSERT_TRUE(s.execute("review.language", JsonValue::parse(R"({"lang": "fr-FR", "default": true})")));
+  EXPECT_EQ(s.default_language, "fr-FR");
 }
 
 TEST(Session, StampForSaveZoom) {

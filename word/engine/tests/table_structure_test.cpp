@@ -243,6 +243,8 @@ TEST(TableSplit, Cases) {
   const std::vector<Case> cases = {
       {"plain", 1, false, "{}", "", 4, 4},
       {"three rows of a two-row merge", 2, false, R"({"rows": 3})", "bad parameters: The number must be between 1 and 2.", 0, 0},
+      {"two rows of a two-row merge", 2, false, R"({"rows": 2, "columns": 1})", "", 3, 4},
+      {"three rows of a three-row merge", 3, false, R"({"rows": 3, "columns": 1})", "", 3, 4},
       {"two rows of a three-row merge", 3, false, R"({"rows": 2, "columns": 1})",
        "bad parameters: The number must be a divisor of 3.", 0, 0},
       {"merge first", 1, true, "{}", "", 3, 4},

@@ -50,6 +50,12 @@ TEST(TableStylePart, ReadsEachKey) {
   const PartFormat corner = applied(R"({"cellAlign": "bottomRight"})");
   EXPECT_EQ(corner.v_align, CellVAlign::Bottom);
   EXPECT_EQ(corner.align, Align::Right);
+  // Alignment names compare without regard to ASCII case.
+  for (std::string_view name : {"BOTTOMRIGHT", "bottomright", "BottomRight"}) {
+    const PartFormat f = applied(JsonValue{{"cellAlign", name}}.dump());
+    EXPECT_EQ(f.v_align, CellVAlign::Bottom) << name;
+    EXPECT_EQ(f.align, Align::Right) << name;
+  }
 }
 
 TEST(TableStylePart, NullInheritsAgain) {

@@ -259,7 +259,7 @@ TEST(Caret, MovesAndCollapse) {
   EXPECT_EQ(s.selection.focus.path, IndexPath{0});
   auto none = s.execute("caret.set", J(R"({"page":9,"x":80,"y":80})"));
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().display(), "no text on that page");
+  EXPECT_EQ(none.error().display(), "bad parameters: no text on that page");
 }
 
 TEST(Selection, Units) {
@@ -430,6 +430,256 @@ TEST(Caret, RightToLeftStepsFollowTheScreen) {
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   EXPECT_EQ(s.selection.focus.off, 4u);
   EXPECT_TRUE(s.selection.collapsed());
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+std::vector<std::string> body_paragraphs(const Session& s) {
+  std::vector<std::string> out;
+  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+    out.push_back(s.document.paragraph_at_path(StoryRef::body(), path)->text);
+  }
+  return out;
+}
+
+void enter(Session& s) { ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object())); }
+
+TEST(Enter, SampleTextFormulas) {
+  const std::string r1 = "A blank page leaves room for a new idea.";
+  const std::string r2 = "The morning light falls across a notebook on the desk.";
+  const std::string r3 = "Small changes in spacing can give a story a different rhythm.";
+  const std::string l1 = "Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
+  const std::string l2 = "Sed do eiusmod tempor incididunt ut labore et dolore magna aliqua.";
+  const std::string l3 =
+      "Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat.";
+  const std::string rand3 = r1 + " " + r2 + " " + r3;
+  struct Case {
+    std::string formula;
+    std::size_t paragraphs;  // of sample text; 0: a plain Enter
+    std::string each;
+  };
+  const Case cases[] = {
+      {"=rand()", 5, rand3},          {"=rand(7)", 7, rand3},
+      {"=rand(0)", 5, rand3},         {"=rand(201)", 5, rand3},
+      {"=rand(3,)", 5, rand3},        {"=rand( 2 , 1 )", 2, r1},
+      {"=lorem()", 5, l1 + " " + l2 + " " + l3},
+      {"=lorem(2,4)", 2, l1 + " " + l2 + " " + l3 + " " + l1},
+      {"=rand(3))", 0, ""},           {"=rand(a(b))", 0, ""},
+      {"=rand(", 0, ""},              {"=lorem", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    Session s;
+    type(s, c.formula);
+    enter(s);
+    const std::vector<std::string> got = body_paragraphs(s);
+    if (c.paragraphs == 0) {
+      EXPECT_EQ(got, (std::vector<std::string>{c.formula, ""}));
+      continue;
+    }
+    std::vector<std::string> want(c.paragraphs, c.each);
+    want.push_back("");
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(c.paragraphs), 0)));
+  }
+  // Not at the paragraph's end: a plain Enter.
+  Session s;
+  type(s, "=rand()");
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
+  enter(s);
+  EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"=ra", "nd()"}));
+}
+
+TEST(Enter, LineCharactersBecomeABottomBorder) {
+  struct Case {
+    std::string line;
+    std::optional<Border> border;  // none: a plain Enter
+  };
+  const Case cases[] = {
+      {"---", Border{BorderStyle::Single, 0.75f, std::nullopt, 1}},
+      {"=====", Border{BorderStyle::Double, 0.75f, std::nullopt, 1}},
+      {"___", Border{BorderStyle::Thick, 1.5f, std::nullopt, 1}},
+      {"***", Border{BorderStyle::Dotted, 2.25f, std::nullopt, 1}},
+      {"###", Border{BorderStyle::Triple, 0.75f, std::nullopt, 1}},
+      {"~~~", Border{BorderStyle::Wave, 0.75f, std::nullopt, 1}},
+      {"--", std::nullopt},
+      {"-=-", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (bool first : {false, true}) {
+      SCOPED_TRACE(c.line + (first ? " (first paragraph)" : " (after a paragraph)"));
+      Session s;
+      if (!first) {
+        type(s, "Above");
+        enter(s);
+      }
+      type(s, c.line);
+      enter(s);
+      const std::uint32_t at = first ? 0 : 1;
+      if (!c.border) {
+        EXPECT_EQ(body_paragraphs(s).at(at), c.line);
+        continue;
+      }
+      const auto bottom = [&s](std::uint32_t block) -> std::optional<Border> {
+        const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(block, 0));
+        return p && p->props->borders ? p->props->borders->bottom : std::nullopt;
+      };
+      if (first) {
+        EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"", ""}));
+        EXPECT_EQ(bottom(0), c.border);
+        EXPECT_EQ(bottom(1), std::nullopt) << "the paragraph below does not inherit the line";
+        EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
+      } else {
+        EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"Above", ""}));
+        EXPECT_EQ(bottom(0), c.border);
+        EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
+      }
+      // One undo gives the plain Enter with the line characters kept.
+      ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+      const std::vector<std::string> plain = body_paragraphs(s);
+      ASSERT_GE(plain.size(), at + 2u);
+      EXPECT_EQ(plain[at], c.line);
+      EXPECT_EQ(plain[at + 1], "");
+      EXPECT_EQ(bottom(0), std::nullopt);
+    }
+  }
+  // The switch off, or a list item: a plain Enter.
+  Session off;
+  off.autocorrect.border_lines = false;
+  type(off, "---");
+  enter(off);
+  EXPECT_EQ(body_paragraphs(off), (std::vector<std::string>{"---", ""}));
+}
+
+TEST(Enter, PlusAndDashesBecomeATable) {
+  struct Case {
+    std::string text;
+    std::vector<float> ratios;  // of the text width; empty: a plain Enter
+  };
+  std::string pieces63 = "+", pieces64 = "+";
+  for (int i = 0; i < 63; ++i) pieces63 += "-+";
+  for (int i = 0; i < 64; ++i) pieces64 += "-+";
+  const Case cases[] = {
+      {"+--+----+", {2.0f / 6, 4.0f / 6}},
+      {"+-+", {1.0f}},
+      {pieces63, std::vector<float>(63, 1.0f / 63)},
+      {pieces64, {}},
+      {"++", {}},
+      {"+--+a+", {}},
+      {"+--", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session s;
+    type(s, c.text);
+    enter(s);
+    const Block* b = s.document.block_at_path(StoryRef::body(), IndexPath{0});
+    ASSERT_NE(b, nullptr);
+    if (c.ratios.empty()) {
+      EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{c.text, ""}));
+      continue;
+    }
+    const Table* t = b->table();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rows.size(), 1u);
+    ASSERT_EQ(t->grid.size(), c.ratios.size());
+    const float width = 612 - 72 - 72;
+    for (std::size_t i = 0; i < c.ratios.size(); ++i) {
+      EXPECT_NEAR(t->grid[i], std::max(6.0f, c.ratios[i] * width), 0.01) << i;
+    }
+    EXPECT_EQ(s.selection.focus.path, (IndexPath{0, 0, 0, 0}));
+    const Block* after = s.document.block_at_path(StoryRef::body(), IndexPath{1});
+    ASSERT_TRUE(after && after->para());
+    EXPECT_EQ(after->para()->text, "");
+    ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+    EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{c.text, ""}));
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+Pos in_cell(std::uint32_t row, std::uint32_t cell, std::uint32_t block = 0, std::uint64_t off = 0) {
+  return Pos{StoryRef::body(), {0, row, cell, block}, off};
+}
+
+void tab(Session& s, std::string_view id) { ASSERT_TRUE(s.execute(id, JsonValue::object())); }
+
+TEST(TabKey, MovesBetweenTableCells) {
+  // A 2 x 2 table; cell (0, 1) holds two paragraphs "b" and "bb".
+  const auto table_session = [](Session& s) {
+    Table t = Table::new_grid(2, 2, 300);
+    t.rows[1].props.height = 30;
+    t.rows[0].cells[1].blocks = BlockList{Block::shared(Paragraph::from_text("b", CharProps{})),
+                                          Block::shared(Paragraph::from_text("bb", CharProps{}))};
+    t.rows[1].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("c", CharProps{}))};
+    Document doc;
+    doc.body.insert(doc.body.begin(), Block::shared(std::move(t)));
+    s.load_document(std::move(doc));
+  };
+  struct Case {
+    std::string id;
+    Pos from;
+    Selection want;
+    std::size_t rows = 2;
+  };
+  const Case cases[] = {
+      {"text.tab", in_cell(0, 0), Selection{in_cell(0, 1), in_cell(0, 1, 1, 2)}},
+      {"text.tab", in_cell(0, 1, 1, 1), Selection{in_cell(1, 0), in_cell(1, 0, 0, 1)}},
+      {"text.tab", in_cell(1, 1), Selection::collapsed_at(in_cell(2, 0)), 3},
+      {"text.backTab", in_cell(0, 0), Selection::collapsed_at(in_cell(0, 0))},
+      {"text.backTab", in_cell(1, 0, 0, 1), Selection::collapsed_at(in_cell(0, 1))},
+      {"text.backTab", in_cell(1, 1), Selection::collapsed_at(in_cell(1, 0))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id + " from row " + std::to_string(c.from.path[1]) + " cell " + std::to_string(c.from.path[2]));
+    Session s;
+    table_session(s);
+    s.selection = Selection::collapsed_at(c.from);
+    const std::string before = s.document.story_text(StoryRef::body());
+    tab(s, c.id);
+    EXPECT_EQ(s.selection, c.want);
+    const Table* t = s.document.table_at_path(StoryRef::body(), IndexPath{0});
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rows.size(), c.rows);
+    if (c.rows == 3) {
+      // The new row is modelled on the last one: its height, two empty cells.
+      EXPECT_EQ(t->rows[2].props.height, 30);
+      ASSERT_EQ(t->rows[2].cells.size(), 2u);
+      EXPECT_EQ(s.document.paragraph_at(in_cell(2, 1))->text, "");
+    } else {
+      EXPECT_EQ(s.document.story_text(StoryRef::body()), before) << "no tab character is typed";
+    }
+  }
+}
+
+TEST(TabKey, IndentsAndOutdentsParagraphsOutsideTables) {
+  Session s;
+  ASSERT_TRUE(s.insert_text("one\rtwo", false));
+  const auto indent = [&s](std::uint32_t block) {
+    const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(block, 0));
+    return p->props->indent_left.value_or(0);
+  };
+  s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(1, 2)};
+  tab(s, "text.tab");
+  EXPECT_GT(indent(0), 0);
+  EXPECT_EQ(indent(0), indent(1));
+  EXPECT_EQ(s.document.story_text(StoryRef::body()), "one\ntwo") << "no tab character replaces the selection";
+  s.selection = Selection::collapsed_at(Pos::body_start_of_block(1, 1));
+  tab(s, "text.backTab");
+  EXPECT_EQ(indent(1), 0);
+  EXPECT_GT(indent(0), 0);
+  // Within one paragraph a selection is replaced by a tab character.
+  s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 2)};
+  tab(s, "text.tab");
+  EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, "\te");
 }
 
 }  // namespace

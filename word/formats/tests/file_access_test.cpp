@@ -82,3 +82,107 @@ TEST_F(FileAccess, CaseOnlyRenames) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tree of real folders, files and links: root/{docs, docs2, out}, a link
+// inside docs to a folder outside the root, a dangling link, and a link to
+// a file inside.
+class AccessGrant : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    top = fs::temp_directory_path() / ("tavix-access-grant-" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "root" / "docs" / "deep");
+    fs::create_directories(top / "root" / "docs2");
+    fs::create_directories(top / "root" / "out");
+    fs::create_directories(top / "outside");
+    std::ofstream(top / "root" / "docs" / "a.txt") << "a";
+    std::ofstream(top / "root" / "docs2" / "b.txt") << "b";
+    std::ofstream(top / "outside" / "secret.txt") << "s";
+    fs::create_directory_symlink(top / "outside", top / "root" / "docs" / "away");
+    fs::create_symlink(top / "root" / "docs" / "gone.txt", top / "root" / "docs" / "dangling");
+    fs::create_symlink(top / "root" / "docs" / "a.txt", top / "root" / "docs" / "alias.txt");
+  }
+  void TearDown() override { fs::remove_all(top); }
+  std::string at(const std::string& rel) const { return (top / rel).string(); }
+  fs::path top;
+};
+
+TEST_F(AccessGrant, PathsAreResolvedAndContainedWhole) {
+  const std::string docs = at("root/docs");
+  const AutomationGrant grant = automation_grant({docs, at("root/out")});
+  struct Case {
+    std::string path;
+    bool writes;
+    std::string refusal;  // empty: allowed
+  };
+  const std::string outside_read = "automation path rejected: outside the read root " + docs + ": ";
+  const std::string outside_write = "automation path rejected: outside the write root " + at("root/out") + ": ";
+  const Case cases[] = {
+      {at("root/docs/a.txt"), false, ""},
+      {at("root/docs/./deep/../a.txt"), false, ""},
+      {at("root/docs/new/missing/file.txt"), false, ""},
+      {at("root/docs/alias.txt"), false, ""},
+      {at("root/docs"), false, ""},
+      {at("root/docs2/b.txt"), false, outside_read + at("root/docs2/b.txt")},
+      {at("root/docs/../docs2/b.txt"), false, outside_read + at("root/docs/../docs2/b.txt")},
+      {at("root/docs/away/secret.txt"), false, outside_read + at("root/docs/away/secret.txt")},
+      {at("root/docs/dangling"), false, "automation path rejected: a link that leads nowhere: " + at("root/docs/dangling")},
+      {at("root/docs/missing/../../outside/secret.txt"), false,
+       "automation path rejected: parent traversal below a folder that doesn't exist: " +
+           at("root/docs/missing/../../outside/secret.txt")},
+      {"", false, "automation path rejected: path is empty"},
+      {at("root/out/new/file.docx"), true, ""},
+      {at("root/out/../x.docx"), true, outside_write + at("root/out/../x.docx")},
+      {at("root/docs/a.txt"), true, outside_write + at("root/docs/a.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.writes ? " (write)" : " (read)"));
+    const std::optional<std::string> got = check_automation_path(grant, c.path, c.writes);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(got, std::nullopt);
+    } else {
+      EXPECT_EQ(got, c.refusal);
+    }
+  }
+  // A missing authority is refused before the path is looked at, even an
+  // empty one.
+  const AutomationGrant read_only = automation_grant({docs, std::nullopt});
+  EXPECT_EQ(check_automation_path(read_only, "", true),
+            "automation filesystem access is not granted: write authority is absent: ");
+  EXPECT_EQ(check_automation_path(read_only, at("root/docs/a.txt"), true),
+            "automation filesystem access is not granted: write authority is absent: " + at("root/docs/a.txt"));
+  EXPECT_EQ(check_automation_path(automation_grant({std::nullopt, docs}), at("root/docs/a.txt"), false),
+            "automation filesystem access is not granted: read authority is absent: " + at("root/docs/a.txt"));
+  // A root reached through a link is the folder the link leads to.
+  const AutomationGrant linked = automation_grant({at("root/docs/away"), std::nullopt});
+  EXPECT_EQ(check_automation_path(linked, at("outside/secret.txt"), false), std::nullopt);
+}
+
+TEST_F(AccessGrant, TheThreadsGrantConfinesTheFileAccess) {
+  const std::string secret = at("outside/secret.txt");
+  EXPECT_EQ(check_read_access(""), std::nullopt) << "no grant: everything is allowed";
+  EXPECT_EQ(check_write_access(secret), std::nullopt);
+  {
+    ThreadFileAccess confined(FileAccessGrant{at("root/docs"), std::nullopt});
+    EXPECT_EQ(read_file_bytes(at("root/docs/a.txt")).value(), "a");
+    const auto refused = read_file_bytes(secret);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "automation path rejected: outside the read root " + at("root/docs") + ": " + secret);
+    EXPECT_EQ(check_write_access(at("root/docs/new.txt")),
+              "automation filesystem access is not granted: write authority is absent: " + at("root/docs/new.txt"));
+    {
+      ThreadFileAccess free(std::nullopt);
+      EXPECT_EQ(check_read_access(secret), std::nullopt) << "a thread set free is not confined";
+    }
+    EXPECT_NE(check_read_access(secret), std::nullopt) << "the earlier grant comes back";
+  }
+  EXPECT_EQ(check_read_access(secret), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavix

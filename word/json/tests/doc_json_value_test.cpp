@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
@@ -293,6 +295,62 @@ TEST(DocJsonValue, ColourReadersStandAlone) {
   EXPECT_EQ(char_color_from_value("automatic").value(), Color::automatic());
   EXPECT_EQ(char_color_from_value(true).error(), "invalid type: boolean `true`, expected string or map");
   EXPECT_EQ(char_color_from_value(JsonValue::parse(R"({"Rgb": [0, 0, 255]})")).value(), Color::of({0, 0, 255}));
+}
+
+// The keys a record written in its default form holds, sorted.
+template <class T>
+std::vector<std::string> default_keys() {
+  const auto text = write_doc_json(T{});
+  EXPECT_TRUE(text.has_value());
+  std::vector<std::string> keys;
+  if (!text) return keys;
+  const JsonValue v = JsonValue::parse(*text);
+  for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> keys) {
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+TEST(DocJsonValue, WritersLeaveOutWhatIsAtItsDefault) {
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(default_keys<SectionProps>(),
+            sorted(Keys{"start", "pageW", "pageH", "landscape", "marginTop", "marginBottom", "marginLeft", "marginRight",
+                  "header", "footer", "gutter", "columns", "headers", "footers", "titlePage", "pageNumStart",
+                  "pageNumFormat", "lineNumbers", "valign", "pageBorders", "rtl", "docGrid"}));
+  EXPECT_EQ(default_keys<TableProps>(), sorted(Keys{"style", "width", "widthPct", "align", "indent", "borders",
+                                              "cellMargins", "fixed", "look", "shading", "caption"}));
+  EXPECT_EQ(default_keys<RowProps>(), sorted(Keys{"height", "heightRule", "header", "cantSplit"}));
+  EXPECT_EQ(default_keys<CellProps>(), sorted(Keys{"width", "span", "vmerge", "shading", "borders", "margins",
+                                             "textDirection", "noWrap"}));
+  EXPECT_EQ(default_keys<Freeform>(), sorted(Keys{"w", "h", "paths", "alpha"}));
+  const Case cases[] = {
+      {outcome<ShapeExtra>, "{}", "{}"},
+      {outcome<ShapeExtra>, R"({"id": 0, "arrowStart": false, "dash": "solid"})", "{}"},
+      {outcome<ShapeExtra>, R"({"corner": 0})", R"({"corner":0.0})"},
+      {outcome<ShapeExtra>, R"({"corner": null})", "{}"},
+      {outcome<ShapeExtra>, R"({"start": {"id": 3, "site": 1}, "arrowEnd": true})",
+       R"({"arrowEnd":true,"start":{"id":3,"site":1}})"},
+      {outcome<SectionProps>, R"({"pageNumSet": true, "textDirection": "down", "formProt": false})", ""},
+      {outcome<CellProps>, R"({"widthPct": 50.0, "textDirectionSet": true, "hideMark": true})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string got = c.read(c.input);
+    if (*c.expected) {
+      EXPECT_EQ(got, c.expected);
+      continue;
+    }
+    // Set values are written back whatever their defaults are.
+    const JsonValue in = JsonValue::parse(c.input), out = JsonValue::parse(got);
+    for (auto it = in.begin(); it != in.end(); ++it) {
+      ASSERT_TRUE(out.contains(it.key())) << got;
+      EXPECT_EQ(out[it.key()], it.value());
+    }
+  }
 }
 
 TEST(DocJsonValue, ValueAndTextFormsHoldTheSameRecord) {

@@ -335,7 +335,7 @@ namespace {
 word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
   word::Level l;
   l.text.clear();
-  if (auto v = uint_val(lvl.child_val("w:start"), 32767)) l.start = *v;
+  if (auto v = uint_val(lvl.child_val("w:start"))) l.start = *v;
   if (auto v = lvl.child_val("w:numFmt")) l.format = word::num_format_from_name(*v);
   if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 256);
   if (auto v = lvl.child_val("w:lvlJc")) {
@@ -400,7 +400,7 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
       for_children(*e, "w:lvlOverride", [&](const XmlElement& o) {
         auto ilvl = uint_val(o.attr("w:ilvl"));
         if (!ilvl || *ilvl >= 9) return;
-        if (auto start = uint_val(o.child_val("w:startOverride"), 32767)) {
+        if (auto start = uint_val(o.child_val("w:startOverride"))) {
           num.start_overrides.emplace_back(static_cast<uint8_t>(*ilvl), *start);
         }
         if (const XmlElement* lvl = o.child("w:lvl")) {
