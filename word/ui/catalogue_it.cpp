@@ -963,6 +963,12 @@ std::string_view italian_catalogue_text() {
 	Compare to	Confronta con
 	Insert this text	Inserisci questo testo
 	Otherwise insert this text	Altrimenti inserisci questo testo
+	Asian text font	Carattere testo asiatico
+	Kerning for fonts	Crenatura caratteri
+	(not set)	(non impostato)
+	On	Attiva
+	Off	Disattiva
+	Points and above	Punti e oltre
 )CAT";
   return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 
 #include "word/engine/session.h"
@@ -11,6 +12,7 @@
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/fields_dialog.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/detail/text_util.h"
@@ -834,6 +836,75 @@ std::vector<DialogCall> recipients_calls(const JsonValue& st) {
   return {{source ? "mailings.editRecipients" : "mailings.recipients", JsonValue{{"rows", std::move(rows)}, {"fields", fields}}}};
 }
 
+// ---- font ---------------------------------------------------------------
+
+constexpr std::string_view kFontFlags[] = {"bold",      "italic",   "underline", "strike", "superscript",
+                                           "subscript", "smallCaps", "caps",     "hidden"};
+
+bool east_asian(std::string_view t) {
+  for (std::size_t off = 0; off < t.size();) {
+    const auto [c, n] = utf8_at(t, off);
+    if (n == 0) break;
+    off += n;
+    const auto in = [c](char32_t lo, char32_t hi) { return c >= lo && c <= hi; };
+    if (in(0x1100, 0x11FF) || in(0x2E80, 0x9FFF) || in(0xA960, 0xA97F) || in(0xAC00, 0xD7FF) || in(0xF900, 0xFAFF) ||
+        in(0xFE30, 0xFE4F) || in(0xFF00, 0xFFEF) || in(0x20000, 0x3FFFF))
+      return true;
+  }
+  return false;
+}
+
+// The shortest decimal text of a size: 11 gives "11", 10.5 gives "10.5".
+std::string size_text(const JsonValue& v) {
+  if (!v.is_number()) return {};
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, float(v.get<double>()));
+  return std::string(buf, r.ptr);
+}
+
+std::optional<EditorDialog> open_font(Editor& editor) {
+  Session& s = *editor.session;
+  auto read = s.execute("format.state", JsonValue::object());
+  const JsonValue f = read && read->is_object() ? *read : JsonValue::object();
+  const std::string font = font_display_name(editor.font_list, text(f, "font"));
+  const std::string ea = font_display_name(editor.font_list, text(f, "fontEastAsia"));
+  const std::string_view lang = current_language().code;
+  std::string sample;
+  if (!s.selection.collapsed()) sample = s.selection_text();
+  else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) sample = p->text;
+  const JsonValue& kern = detail::member(f, "kern");
+  const double k = kern.is_number() ? kern.get<double>() : 0;
+  JsonValue st{{"font", font},
+               {"eastAsianFont", ea},
+               {"showEastAsian", lang.starts_with("zh") || lang.starts_with("ja") || lang.starts_with("ko") ||
+                                     !ea.empty() || east_asian(sample)},
+               {"size", size_text(detail::member(f, "size"))},
+               {"color", text(f, "color")},
+               {"spacing", double(float(finite_or(num(f, "spacing"), 0)))},
+               {"kernMode", !kern.is_number() ? 2 : k > 0 ? 1 : 0},
+               {"kernThreshold", k > 0 ? k : 12.0}};
+  for (std::string_view key : kFontFlags) st[std::string(key)] = flag(f, key);
+  st["initialProps"] = font_dialog_props(st);
+  return EditorDialog("font", 0, std::move(st));
+}
+
+std::vector<DialogCall> font_calls(const JsonValue& st, const Editor& editor) {
+  JsonValue now = font_dialog_props(st);
+  for (std::string_view key : {"font", "fontEa"})
+    if (auto it = now.find(std::string(key)); it != now.end())
+      *it = font_family_for_display(editor.font_list, it->get<std::string>());
+  const JsonValue& was = detail::member(st, "initialProps");
+  JsonValue props = JsonValue::object();
+  for (auto it = now.begin(); it != now.end(); ++it) {
+    const JsonValue& before = detail::member(was, it.key());
+    if (before != *it && !(it.key().starts_with("font") && before.is_string() &&
+                           font_family_for_display(editor.font_list, before.get<std::string>()) == *it))
+      props[it.key()] = *it;
+  }
+  if (props.empty()) return {};
+  return {{"format.set", JsonValue{{"props", std::move(props)}}}};
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -985,13 +1056,41 @@ std::string caret_bookmark_name(const Session& s) {
   return {};
 }
 
+JsonValue font_dialog_props(const JsonValue& st) {
+  JsonValue out = JsonValue::object();
+  for (std::string_view k : {"bold", "italic", "strike"}) out[std::string(k)] = flag(st, k);
+  out["underline"] = flag(st, "underline") ? "single" : "none";
+  out["vertAlign"] = flag(st, "superscript") ? "superscript" : flag(st, "subscript") ? "subscript" : "baseline";
+  for (std::string_view k : {"smallCaps", "caps", "hidden"}) out[std::string(k)] = flag(st, k);
+  out["spacing"] = num(st, "spacing");
+  const int mode = int(num(st, "kernMode", 2));
+  if (mode == 0) out["kern"] = 0;
+  else if (mode == 1) out["kern"] = std::clamp(finite_or(num(st, "kernThreshold", 12), 12), 1.0, 1638.0);
+  for (auto [key, field] : {std::pair{"font", "font"}, {"fontEa", "eastAsianFont"}})
+    if (const std::string name(trim_unicode_space(text(st, field))); !name.empty()) out[key] = name;
+  const std::string size(trim_unicode_space(text(st, "size")));
+  float points = 0;
+  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
+      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
+    out["size"] = points;
+  const std::string colour(trim_unicode_space(text(st, "color")));
+  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
+  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
+    const Rgb rgb = *Rgb::parse_hex(hex);
+    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
+  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
+    out["color"] = "Auto";
+  }
+  return out;
+}
+
 JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
   return paragraph_props_in(state, points_per_unit);
 }
 
 bool is_form_dialog(std::string_view name) {
   constexpr std::string_view kNames[] = {
-      "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
+      "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
       "recipientList", "newRecipientList"};
@@ -999,6 +1098,7 @@ bool is_form_dialog(std::string_view name) {
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
+  if (name == "font") return open_font(editor);
   if (name == "paragraph") return open_paragraph(editor, 0);
   if (name == "asianTypography") return open_paragraph(editor, 2);
   if (name == "pageSetup") return open_page_setup(editor);
@@ -1034,7 +1134,20 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
   const double ppu = per_unit(s);
   const double big = 1584 / ppu;
   std::vector<DialogControl> out;
-  if (name == "paragraph") {
+  if (name == "font") {
+    const std::string p0 = "Font", p1 = "Advanced";
+    out.push_back(simple("font", "Font", ControlKind::text, p0));
+    if (flag(st, "showEastAsian")) out.push_back(simple("eastAsianFont", "Asian text font", ControlKind::text, p0));
+    out.push_back(simple("size", "Size", ControlKind::text, p0));
+    out.push_back(simple("color", "Font color", ControlKind::colour, p0));
+    for (auto [k, l] : {std::pair{"bold", "Bold"}, {"italic", "Italic"}, {"underline", "Underline"},
+                        {"strike", "Strikethrough"}, {"superscript", "Superscript"}, {"subscript", "Subscript"},
+                        {"smallCaps", "Small caps"}, {"caps", "All caps"}, {"hidden", "Hidden"}})
+      out.push_back(simple(k, l, ControlKind::check, p0));
+    out.push_back(number("spacing", "Spacing", "pt", -1584, 1584, 0.1, p1));
+    out.push_back(choice("kernMode", "Kerning for fonts", {{"2", "(not set)"}, {"1", "On"}, {"0", "Off"}}, p1));
+    if (int(num(st, "kernMode", 2)) == 1) out.push_back(number("kernThreshold", "Points and above", "pt", 1, 1638, 0.5, p1));
+  } else if (name == "paragraph") {
     const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
     out.push_back(choice("align", "Alignment",
                          {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}, {"justify", "Justified"},
@@ -1268,7 +1381,9 @@ bool set_state_value(EditorDialog& d, const Editor& editor, std::string_view pat
   *at = std::move(value);
   JsonValue& st = d.state;
   const float ppu = per_unit(*editor.session);
-  if (d.kind == "field") {
+  if (d.kind == "font" && path == "color" && text(st, "color").empty()) {
+    st["color"] = "auto";  // the Automatic colour
+  } else if (d.kind == "field") {
     FieldDialogState f = field_of(st);
     if (path == "category") {
       const JsonValue names = field_names_of(f.category);
@@ -1320,6 +1435,7 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   const float ppu = per_unit(s);
   using Answer = std::expected<std::vector<DialogCall>, std::string>;
   using Calls = std::vector<DialogCall>;
+  if (d.kind == "font") return Answer(font_calls(st, editor));
   if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));
   if (d.kind == "pageSetup") return page_setup_calls(st, s);
   if (d.kind == "bookmark")

@@ -20,7 +20,7 @@ namespace tavix::word::ui {
 namespace {
 
 constexpr DialogCommand kDialogs[] = {
-    {"renameDocument", "file.rename"},  {"font", "format.font"},
+    {"renameDocument", "file.rename"},  {"font", "format.set"},
     {"paragraph", "para.indents"},      {"asianTypography", "para.indents"},
     {"tabs", "para.tabs"},              {"borders", "para.borders"},
     {"pageBorders", "design.pageBorders"}, {"shading", "para.shading"},

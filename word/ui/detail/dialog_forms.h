@@ -87,6 +87,11 @@ struct DialogCall {
 std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_calls(const EditorDialog& dialog,
                                                                                     const Editor& editor);
 
+// The font dialog's values as character properties in the engine's JSON
+// form: every flag, the kerning as its mode says, and the font, size and
+// colour when they read as such.
+JsonValue font_dialog_props(const JsonValue& state);
+
 // The paragraph dialog's values in the engine's JSON form (lengths in
 // points).
 JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit);

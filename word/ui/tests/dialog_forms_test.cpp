@@ -30,6 +30,7 @@ JsonValue form_snapshot(const Session& s) {
                    {"bookmarks", s.document.bookmarks().size()},
                    {"markup", const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object()).value_or(JsonValue())},
                    {"keys", s.keyboard.to_json()},
+                   {"chars", const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue())},
                    {"table", const_cast<Session&>(s).execute("table.properties", JsonValue::object()).value_or(JsonValue())},
                    {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
                                    ? s.document.paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
@@ -81,7 +82,15 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
     ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
   };
   auto para = [](const Session& s) { return s.document.styles->resolved_para_props_wrapper(*s.document.paragraph_at(s.selection.focus)->props); };
+  auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
+  auto chars = [](const Session& s) {
+    return const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue());
+  };
   const Case cases[] = {
+      {"font", select_all, "bold", true, [&](const Session& s) { EXPECT_EQ(chars(s)["bold"], true); }},
+      {"font", select_all, "size", " 16 ", [&](const Session& s) { EXPECT_EQ(chars(s)["size"], 16.0); }},
+      {"font", select_all, "color", "#1F4E79", [&](const Session& s) { EXPECT_EQ(chars(s)["color"], "1F4E79"); }},
+      {"font", select_all, "kernMode", "0", [&](const Session& s) { EXPECT_EQ(chars(s)["kern"], 0.0); }},
       {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
       {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
       {"paragraph", nullptr, "keepNext", true, [&](const Session& s) { EXPECT_TRUE(para(s).keep_next); }},
@@ -147,6 +156,61 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
     EXPECT_NE(form_snapshot(session()), before);
     c.check(session());
   }
+}
+
+// The font dialog's character properties: kerning by its mode, the size
+// and colour only when they read as such.
+TEST(FontDialogProps, FollowTheDialogsValues) {
+  struct Case {
+    JsonValue values;
+    std::string_view key;
+    JsonValue want;  // null: the key is left out
+  };
+  const Case cases[] = {
+      {{{"kernMode", 0}, {"kernThreshold", 12}}, "kern", 0},
+      {{{"kernMode", 1}, {"kernThreshold", 24}}, "kern", 24.0},
+      {{{"kernMode", 1}, {"kernThreshold", 2000}}, "kern", 1638.0},
+      {{{"kernMode", 2}, {"kernThreshold", 24}}, "kern", nullptr},
+      {{{"color", "#1F4E79"}}, "color", {{"Rgb", {31, 78, 121}}}},
+      {{{"color", "AUTO"}}, "color", "Auto"},
+      {{{"color", "red"}}, "color", nullptr},
+      {{{"size", " 10.5 "}}, "size", 10.5},
+      {{{"size", "dieci"}}, "size", nullptr},
+      {{{"font", "  "}}, "font", nullptr},
+      {{{"eastAsianFont", " SimSun "}}, "fontEa", "SimSun"},
+      {{{"superscript", true}, {"subscript", true}}, "vertAlign", "superscript"},
+      {{{"underline", false}}, "underline", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.dump());
+    const JsonValue props = font_dialog_props(c.values);
+    if (c.want.is_null()) EXPECT_FALSE(props.contains(std::string(c.key)));
+    else EXPECT_EQ(props.value(std::string(c.key), JsonValue()), c.want);
+  }
+}
+
+// The font dialog opens on the selection's formatting and OK sends only
+// what the user changed; with nothing changed it runs nothing.
+TEST_F(FormFixture, TheFontDialogSendsWhatChanged) {
+  fresh("Ciao \u4E16\u754C");
+  ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(session().execute("format.size", JsonValue{{"size", 10.5}}));
+  ASSERT_TRUE(open("font"));
+  const JsonValue& st = editor->dialog->state;
+  EXPECT_EQ(st["size"], "10.5");
+  EXPECT_EQ(st["showEastAsian"], true);  // the text holds CJK ideographs
+  EXPECT_EQ(st["kernMode"], 1);  // Normal kerns from 1 point
+  EXPECT_EQ(st["kernThreshold"], 1.0);
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  EXPECT_TRUE((*calls)->empty());
+  ASSERT_TRUE(set("italic", true));
+  ASSERT_TRUE(set("color", ""));  // Automatic, as it already is
+  calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "format.set");
+  EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"italic", true}}}}));
 }
 
 // The commands OK sends carry only what changed, in points.
@@ -529,7 +593,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
