@@ -969,6 +969,20 @@ std::string_view italian_catalogue_text() {
 	On	Attiva
 	Off	Disattiva
 	Points and above	Punti e oltre
+	Include chapter number	Includi numero capitolo
+	Chapter starts with heading level	Il capitolo inizia con il livello di titolo
+	Use separator	Usa separatore
+	- (hyphen)	- (trattino)
+	. (period)	. (punto)
+	: (colon)	: (due punti)
+	— (em dash)	— (lineetta)
+	– (en dash)	– (trattino medio)
+	Available styles	Stili disponibili
+	TOC level	Livello sommario
+	Outline levels	Livelli struttura
+	Table entry fields	Campi voce di sommario
+	Show levels	Mostra livelli
+	From template	Da modello
 )CAT";
   return text;
 }

@@ -10,10 +10,12 @@
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
 #include "word/json/doc_json_value.h"
+#include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -905,6 +907,33 @@ std::vector<DialogCall> font_calls(const JsonValue& st, const Editor& editor) {
   return {{"format.set", JsonValue{{"props", std::move(props)}}}};
 }
 
+// ---- caption numbering, new label, table of contents options ----------
+
+// The caption dialog's state with the values it opened with beside it: the
+// numbering and label dialogs hand their values back to the caption dialog.
+std::optional<EditorDialog> open_caption_part(Editor& editor, std::string_view name) {
+  JsonValue st = reference_dialog_json(caption_dialog_defaults(editor));
+  if (name == "newLabel") st["newLabel"] = "";
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_toc_part(Editor& editor, std::string_view name) {
+  const TocDialog toc = toc_dialog_state(*editor.session);
+  JsonValue st = reference_dialog_json(toc);
+  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
+  if (name == "tocStyles") {
+    // The table's entries take the TOC 1 ... TOC n styles of the template.
+    JsonValue styles = JsonValue::array();
+    for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
+    st["tocLevelStyles"] = std::move(styles);
+    st["style"] = "TOC 1";
+    st["fromTemplate"] = true;
+  }
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -1056,6 +1085,25 @@ std::string caret_bookmark_name(const Session& s) {
   return {};
 }
 
+std::optional<EditorDialog> caption_dialog_after(const EditorDialog& d, Editor& editor) {
+  if (d.kind != "captionNumbering" && d.kind != "newLabel") return std::nullopt;
+  JsonValue st = d.state;
+  st.erase("initial");
+  if (d.kind == "newLabel") {
+    const std::string label(trim_unicode_space(text(st, "newLabel")));
+    st.erase("newLabel");
+    if (!label.empty()) {
+      std::vector<std::string>& own = editor.caption_labels;
+      if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
+      JsonValue& labels = st["labels"];
+      if (!labels.is_array()) labels = JsonValue::array();
+      if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
+      st["label"] = label;
+    }
+  }
+  return EditorDialog("caption", 0, std::move(st));
+}
+
 JsonValue font_dialog_props(const JsonValue& st) {
   JsonValue out = JsonValue::object();
   for (std::string_view k : {"bold", "italic", "strike"}) out[std::string(k)] = flag(st, k);
@@ -1093,12 +1141,14 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
   if (name == "font") return open_font(editor);
+  if (name == "captionNumbering" || name == "newLabel") return open_caption_part(editor, name);
+  if (name == "tocOptions" || name == "tocStyles") return open_toc_part(editor, name);
   if (name == "paragraph") return open_paragraph(editor, 0);
   if (name == "asianTypography") return open_paragraph(editor, 2);
   if (name == "pageSetup") return open_page_setup(editor);
@@ -1147,6 +1197,29 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(number("spacing", "Spacing", "pt", -1584, 1584, 0.1, p1));
     out.push_back(choice("kernMode", "Kerning for fonts", {{"2", "(not set)"}, {"1", "On"}, {"0", "Off"}}, p1));
     if (int(num(st, "kernMode", 2)) == 1) out.push_back(number("kernThreshold", "Points and above", "pt", 1, 1638, 0.5, p1));
+  } else if (name == "captionNumbering") {
+    out.push_back(choice("format", "Format",
+                         {{"ARABIC", "1, 2, 3, \u2026"}, {"alphabetic", "a, b, c, \u2026"}, {"ALPHABETIC", "A, B, C, \u2026"},
+                          {"roman", "i, ii, iii, \u2026"}, {"ROMAN", "I, II, III, \u2026"}}));
+    out.push_back(simple("includeChapter", "Include chapter number", ControlKind::check));
+    if (flag(st, "includeChapter")) {
+      out.push_back(number("chapter", "Chapter starts with heading level", "", 1, 9, 1));
+      out.push_back(choice("separator", "Use separator",
+                           {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
+                            {"\u2013", "\u2013 (en dash)"}}));
+    }
+  } else if (name == "newLabel") {
+    out.push_back(simple("newLabel", "Label", ControlKind::text));
+  } else if (name == "tocOptions") {
+    out.push_back(simple("headingStyles", "Styles", ControlKind::check));
+    out.push_back(rows("styleLevels", "Available styles", {"style", "level"}));
+    row_controls(out, st, "styleLevels", {number("level", "TOC level", "", 0, 9, 1)});
+    out.push_back(simple("outlineLevels", "Outline levels", ControlKind::check));
+    out.push_back(simple("tcFields", "Table entry fields", ControlKind::check));
+  } else if (name == "tocStyles") {
+    out.push_back(pick("style", "Styles", "tocLevelStyles"));
+    out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+    out.push_back(simple("fromTemplate", "From template", ControlKind::check));
   } else if (name == "paragraph") {
     const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
     out.push_back(choice("align", "Alignment",

@@ -36,11 +36,11 @@ constexpr DialogCommand kDialogs[] = {
     {"field", "insert.field"},          {"insertSmartArt", "insert.smartArt"},
     {"insertChart", "insert.chart"},    {"changeChartType", "chart.type"},
     {"chartData", "chart.editData"},    {"dropCap", "insert.dropCap"},
-    {"columns", "layout.columns"},      {"captionNumbering", "references.captionNumbering"},
-    {"newLabel", "references.newLabel"}, {"crossReference", "insert.crossReference"},
+    {"columns", "layout.columns"},      {"captionNumbering", "references.caption"},
+    {"newLabel", "references.caption"}, {"crossReference", "insert.crossReference"},
     {"index", "references.index"},      {"markEntry", "references.markEntry"},
-    {"toc", "references.toc"},          {"tocOptions", "references.tocOptions"},
-    {"tocStyles", "references.tocStyles"}, {"sourceManager", "references.sources"},
+    {"toc", "references.toc"},          {"tocOptions", "references.toc"},
+    {"tocStyles", "references.toc"}, {"sourceManager", "references.sources"},
     {"createSource", "references.citation"}, {"editSource", "references.citation"},
     {"caption", "references.caption"},  {"icons", "insert.icon"},
     {"pasteSpecial", "edit.pasteSpecial"}, {"about", ""},
@@ -247,6 +247,11 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
+  if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
+    editor.dialog = std::move(*caption);
+    editor.chrome.focused_field.clear();
+    return JsonValue{{"dialog", "caption"}};
+  }
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   if (auto calls = form_dialog_calls(*editor.dialog, editor)) {

@@ -87,6 +87,11 @@ struct DialogCall {
 std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_calls(const EditorDialog& dialog,
                                                                                     const Editor& editor);
 
+// OK of the caption numbering and new label dialogs: the caption dialog
+// they were opened from, with the numbering or the new label (added to the
+// editor's labels) in it. None for another dialog.
+std::optional<EditorDialog> caption_dialog_after(const EditorDialog& dialog, Editor& editor);
+
 // The font dialog's values as character properties in the engine's JSON
 // form: every flag, the kerning as its mode says, and the font, size and
 // colour when they read as such.

@@ -5,6 +5,7 @@
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
@@ -91,6 +92,18 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
       {"font", select_all, "size", " 16 ", [&](const Session& s) { EXPECT_EQ(chars(s)["size"], 16.0); }},
       {"font", select_all, "color", "#1F4E79", [&](const Session& s) { EXPECT_EQ(chars(s)["color"], "1F4E79"); }},
       {"font", select_all, "kernMode", "0", [&](const Session& s) { EXPECT_EQ(chars(s)["kern"], 0.0); }},
+      {"tocOptions", nullptr, "tcFields", true,
+       [](const Session& s) {
+         auto toc = find_body_field(s.document, "TOC");
+         ASSERT_TRUE(toc);
+         EXPECT_TRUE(toc->has_switch("f"));
+       }},
+      {"tocStyles", nullptr, "levels", 5,
+       [](const Session& s) {
+         auto toc = find_body_field(s.document, "TOC");
+         ASSERT_TRUE(toc);
+         EXPECT_EQ(toc->switch_arg("o").value_or(""), "1-5");
+       }},
       {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
       {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
       {"paragraph", nullptr, "keepNext", true, [&](const Session& s) { EXPECT_TRUE(para(s).keep_next); }},
@@ -211,6 +224,39 @@ TEST_F(FormFixture, TheFontDialogSendsWhatChanged) {
   ASSERT_EQ((*calls)->size(), 1u);
   EXPECT_EQ((**calls)[0].command, "format.set");
   EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"italic", true}}}}));
+}
+
+// Caption Numbering and New Label hand their values back to the caption
+// dialog, whose OK inserts the caption numbered and labelled as chosen.
+TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
+  ASSERT_TRUE(open("captionNumbering"));
+  EXPECT_EQ(dialog_controls(*editor->dialog, *editor).size(), 2u);  // no chapter controls yet
+  ASSERT_TRUE(set("format", "ROMAN"));
+  ASSERT_TRUE(set("includeChapter", true));
+  EXPECT_EQ(dialog_controls(*editor->dialog, *editor).size(), 4u);
+  ASSERT_TRUE(set("includeChapter", false));
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "caption");
+  EXPECT_EQ(editor->dialog->state["format"], "ROMAN");
+
+  ASSERT_TRUE(open("newLabel"));
+  ASSERT_TRUE(set("newLabel", "  Grafico "));
+  answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "caption");
+  EXPECT_EQ(editor->dialog->state["label"], "Grafico");
+  EXPECT_EQ(editor->caption_labels, std::vector<std::string>{"Grafico"});
+  answer = confirm_dialog(*editor);  // the caption dialog's own OK
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_NE(session().document.story_text(StoryRef::body()).find("Grafico"), std::string::npos);
+  // Opened again, the label is listed once.
+  ASSERT_TRUE(open("newLabel"));
+  const JsonValue& labels = editor->dialog->state["labels"];
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), JsonValue("Grafico")), 1);
 }
 
 // The commands OK sends carry only what changed, in points.
@@ -593,7 +639,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"font", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
