@@ -983,6 +983,9 @@ std::string_view italian_catalogue_text() {
 	Table entry fields	Campi voce di sommario
 	Show levels	Mostra livelli
 	From template	Da modello
+	Hyphenation is complete.	Sillabazione completata.
+	Do not hyphenate this word	Non sillabare questa parola
+	Hyphenate at	Sillaba in
 )CAT";
   return text;
 }

@@ -192,8 +192,6 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = auto_correct_dialog_json(auto_correct_dialog_state(session));
   } else if (kind == "compare") {
     s = compare_dialog_json(compare_dialog_state(session, mode == 1));
-  } else if (kind == "manualHyphenation") {
-    s = manual_hyphenation_json(manual_hyphenation_start(editor));
   } else if (kind == "language") {
     s = language_dialog_json(language_dialog_state(session));
   } else if (kind == "envelopes") {

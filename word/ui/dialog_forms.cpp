@@ -13,6 +13,7 @@
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/fields_dialog.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -934,6 +935,24 @@ std::optional<EditorDialog> open_toc_part(Editor& editor, std::string_view name)
   return EditorDialog(std::string(name), 0, std::move(st));
 }
 
+// ---- manual hyphenation ---------------------------------------------------
+
+EditorDialog hyphenation_dialog(const ManualHyphenationDialog& step) {
+  JsonValue st = detail::member(manual_hyphenation_json(step), "manualHyphenationDialog");
+  return EditorDialog("manualHyphenation", 0, std::move(st));
+}
+
+// The byte length of the first `chars` characters of a word.
+std::size_t char_bytes(std::string_view word, std::uint64_t chars) {
+  std::size_t off = 0;
+  for (std::uint64_t i = 0; i < chars && off < word.size(); ++i) {
+    const std::size_t n = utf8_at(word, off).second;
+    if (n == 0) break;
+    off += n;
+  }
+  return off;
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -1104,6 +1123,46 @@ std::optional<EditorDialog> caption_dialog_after(const EditorDialog& d, Editor& 
   return EditorDialog("caption", 0, std::move(st));
 }
 
+std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor) {
+  if (!editor.dialog || editor.dialog->kind != "manualHyphenation") return std::nullopt;
+  const JsonValue st = editor.dialog->state;
+  if (flag(st, "done")) {
+    editor.dialog.reset();
+    return JsonValue::object();
+  }
+  const JsonValue& pos = detail::member(st, "pos");
+  const std::string word = text(st, "word");
+  const JsonValue& pick = detail::member(st, "suggestion");
+  const std::uint64_t chosen = pick.is_number_unsigned() ? pick.get<std::uint64_t>() : 0;
+  const auto& points = detail::member(st, "points");
+  const bool listed = points.is_array() && std::find(points.begin(), points.end(), JsonValue(chosen)) != points.end();
+  const JsonValue& start = detail::member(pos, "off");
+  const std::uint64_t off = start.is_number_unsigned() ? start.get<std::uint64_t>() : 0;
+  std::size_t inserted = 0;
+  if (chosen > 0 && listed) {
+    const JsonValue at = position_with_offset(pos, off + char_bytes(word, chosen));
+    auto hyphen = editor.run_command("select.range", JsonValue{{"anchor", at}, {"focus", at}});
+    if (hyphen) hyphen = editor.run_command("text.optionalHyphen", JsonValue::object());
+    if (!hyphen) {
+      editor.dialog->state["error"] = hyphen.error();
+      editor.set_status(hyphen.error());
+      return std::unexpected(hyphen.error());
+    }
+    inserted = std::string_view("\u00AD").size();
+  }
+  // On to the next word, from after this one.
+  const ManualHyphenationDialog next =
+      manual_hyphenation_step(editor, position_with_offset(pos, off + word.size() + inserted));
+  if (next.done) {
+    editor.dialog.reset();
+    editor.set_status(tr("Hyphenation is complete."));
+  } else {
+    editor.dialog = hyphenation_dialog(next);
+  }
+  editor.chrome.focused_field.clear();
+  return JsonValue{{"hyphenated", inserted > 0}, {"done", next.done}};
+}
+
 JsonValue font_dialog_props(const JsonValue& st) {
   JsonValue out = JsonValue::object();
   for (std::string_view k : {"bold", "italic", "strike"}) out[std::string(k)] = flag(st, k);
@@ -1141,12 +1200,13 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
   if (name == "font") return open_font(editor);
+  if (name == "manualHyphenation") return hyphenation_dialog(manual_hyphenation_start(editor));
   if (name == "captionNumbering" || name == "newLabel") return open_caption_part(editor, name);
   if (name == "tocOptions" || name == "tocStyles") return open_toc_part(editor, name);
   if (name == "paragraph") return open_paragraph(editor, 0);
@@ -1207,6 +1267,20 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
       out.push_back(choice("separator", "Use separator",
                            {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
                             {"\u2013", "\u2013 (en dash)"}}));
+    }
+  } else if (name == "manualHyphenation") {
+    if (flag(st, "done")) {
+      out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
+    } else {
+      // Each break point shown as the word hyphenated there.
+      const std::string word = text(st, "word");
+      Choices at{{"0", "Do not hyphenate this word"}};
+      for (const JsonValue& p : detail::member(st, "points"))
+        if (p.is_number_unsigned()) {
+          const std::size_t cut = char_bytes(word, p.get<std::uint64_t>());
+          at.emplace_back(std::to_string(p.get<std::uint64_t>()), word.substr(0, cut) + "-" + word.substr(cut));
+        }
+      out.push_back(choice("suggestion", "Hyphenate at", std::move(at)));
     }
   } else if (name == "newLabel") {
     out.push_back(simple("newLabel", "Label", ControlKind::text));

@@ -61,7 +61,7 @@ constexpr DialogCommand kDialogs[] = {
     {"enclose", "format.enclose"},      {"noteOptions", "references.noteOptions"},
     {"templates", "tools.templates"},   {"organizer", "styles.organizer"},
     {"lineNumbers", "layout.lineNumbers"}, {"hyphenation", "layout.hyphenation"},
-    {"manualHyphenation", "layout.hyphenation"}, {"language", "review.language"},
+    {"manualHyphenation", "text.optionalHyphen"}, {"language", "review.language"},
     {"envelopes", "mailings.envelopes"}, {"labels", "mailings.labels"},
     {"tableFormula", "table.formula"},  {"tableSort", "table.sort"},
     {"splitCells", "table.split"},      {"textToTable", "table.fromText"},
@@ -247,6 +247,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
+  if (auto done = confirm_manual_hyphenation(editor)) return *done;
   if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
     editor.dialog = std::move(*caption);
     editor.chrome.focused_field.clear();

@@ -92,6 +92,11 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
 // editor's labels) in it. None for another dialog.
 std::optional<EditorDialog> caption_dialog_after(const EditorDialog& dialog, Editor& editor);
 
+// OK of the manual hyphenation dialog: the optional hyphen at the chosen
+// break point (none when the word is skipped), then the next word, or the
+// dialog closes when none is left. None for another dialog.
+std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor);
+
 // The font dialog's values as character properties in the engine's JSON
 // form: every flag, the kerning as its mode says, and the font, size and
 // colour when they read as such.

@@ -259,6 +259,44 @@ TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
   EXPECT_EQ(std::count(labels.begin(), labels.end(), JsonValue("Grafico")), 1);
 }
 
+// Manual hyphenation: OK puts an optional hyphen at the chosen point and
+// moves on to the next word; "do not hyphenate" moves on and changes nothing.
+TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a hyphenation representation ";
+  for (bool skip : {true, false}) {
+    SCOPED_TRACE(skip ? "skip" : "hyphenate");
+    fresh(text);
+    ASSERT_TRUE(open("manualHyphenation"));
+    const JsonValue first = editor->dialog->state;
+    ASSERT_EQ(first["done"], false);
+    const std::string word = first["word"].get<std::string>();
+    const auto controls = dialog_controls(*editor->dialog, *editor);
+    ASSERT_EQ(controls.size(), 1u);
+    ASSERT_EQ(controls[0].choices.size(), first["points"].size() + 1);
+    const std::string shown = controls[0].choices.back().second;
+    EXPECT_EQ(shown.size(), word.size() + 1);
+    EXPECT_NE(shown.find('-'), std::string::npos);
+    if (skip) ASSERT_TRUE(set("suggestion", "0"));
+    const std::uint64_t at = editor->dialog->state["suggestion"].get<std::uint64_t>();
+    auto answer = confirm_dialog(*editor);
+    ASSERT_TRUE(answer) << answer.error();
+    const std::string body = session().document.story_text(StoryRef::body());
+    if (skip) {
+      EXPECT_EQ(body.find("\u00AD"), std::string::npos);
+    } else {
+      const std::size_t off = first["pos"]["off"].get<std::size_t>();
+      EXPECT_EQ(body.substr(off, at), word.substr(0, at));
+      EXPECT_EQ(body.substr(off + at, 2), "\u00AD");
+    }
+    // The next word is proposed, or the walk ended.
+    if (editor->dialog) {
+      EXPECT_EQ(editor->dialog->name(), "manualHyphenation");
+      EXPECT_NE(editor->dialog->state["pos"], first["pos"]);
+    }
+  }
+}
+
 // The commands OK sends carry only what changed, in points.
 TEST_F(FormFixture, OkSendsOnlyTheChangedValues) {
   ASSERT_TRUE(open("paragraph"));
