@@ -986,6 +986,22 @@ std::string_view italian_catalogue_text() {
 	Hyphenation is complete.	Sillabazione completata.
 	Do not hyphenate this word	Non sillabare questa parola
 	Hyphenate at	Sillaba in
+	Name	Nome
+	Style based on	Stile basato su
+	Apply formatting to	Applica formattazione a
+	Whole Table	Intera tabella
+	Header Row	Riga di intestazione
+	Total Row	Riga totale
+	First Column	Prima colonna
+	Last Column	Ultima colonna
+	Odd Banded Rows	Righe alternate dispari
+	Even Banded Rows	Righe alternate pari
+	Odd Banded Columns	Colonne alternate dispari
+	Even Banded Columns	Colonne alternate pari
+	Top Left Cell	Cella in alto a sinistra
+	Top Right Cell	Cella in alto a destra
+	Bottom Left Cell	Cella in basso a sinistra
+	Bottom Right Cell	Cella in basso a destra
 )CAT";
   return text;
 }

@@ -18,8 +18,10 @@
 #include "word/ui/detail/paragraph_dialogs.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -953,6 +955,76 @@ std::size_t char_bytes(std::string_view word, std::uint64_t chars) {
   return off;
 }
 
+// ---- table styles -----------------------------------------------------------
+
+// The form's regions: the command's part name and the label shown.
+constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
+    {"wholeTable", "Whole Table"},        {"headerRow", "Header Row"},
+    {"totalRow", "Total Row"},            {"firstColumn", "First Column"},
+    {"lastColumn", "Last Column"},        {"band1Horz", "Odd Banded Rows"},
+    {"band2Horz", "Even Banded Rows"},    {"band1Vert", "Odd Banded Columns"},
+    {"band2Vert", "Even Banded Columns"}, {"nwCell", "Top Left Cell"},
+    {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
+    {"seCell", "Bottom Right Cell"}};
+
+std::optional<EditorDialog> open_table_style(Editor& editor, std::string_view name) {
+  auto seed = table_style_dialog_seed(*editor.session, name);
+  if (!seed) return std::nullopt;
+  JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
+  st["initialName"] = st["name"];
+  st["initialBasedOn"] = st["basedOn"];
+  return EditorDialog("newTableStyle", name == "modifyTableStyle" ? 1 : 0, std::move(st));
+}
+
+// One region's changed fields in the command's form.
+JsonValue region_part(const JsonValue& now, const JsonValue& was) {
+  JsonValue part = JsonValue::object();
+  for (std::string_view k : {"bold", "italic", "underline"})
+    if (detail::member(now, k) != detail::member(was, k)) part[std::string(k)] = flag(now, k);
+  for (std::string_view k : {"font", "align"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v(trim_unicode_space(text(now, k)));
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  for (std::string_view k : {"color", "fill"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v = colour_field(now, k);
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  if (detail::member(now, "size") != detail::member(was, "size")) {
+    const std::string t(trim_unicode_space(text(now, "size")));
+    if (auto points = parse_dialog_number(t)) part["size"] = *points;
+  }
+  return part;
+}
+
+std::expected<std::vector<DialogCall>, std::string> table_style_calls(const JsonValue& st) {
+  const bool modify = !detail::member(st, "editing").is_null();
+  const std::string name(trim_unicode_space(text(st, "name")));
+  const std::string based(trim_unicode_space(text(st, "basedOn")));
+  JsonValue parts = JsonValue::array();
+  const JsonValue& form = detail::member(st, "form");
+  const JsonValue& unedited = detail::member(st, "unedited");
+  for (std::size_t i = 0; i < std::size(kTableRegions) && form.is_array() && i < form.size(); ++i) {
+    JsonValue part = region_part(form[i], unedited.is_array() && i < unedited.size() ? unedited[i] : JsonValue());
+    if (part.empty()) continue;
+    part["part"] = std::string(kTableRegions[i].first);
+    parts.push_back(std::move(part));
+  }
+  JsonValue args = JsonValue::object();
+  if (modify) {
+    args["style"] = detail::member(st, "editing");
+    if (name != text(st, "initialName")) args["name"] = name;
+    if (based != text(st, "initialBasedOn")) args["basedOn"] = based;
+    if (args.size() == 1 && parts.empty()) return std::vector<DialogCall>{};
+  } else {
+    args["name"] = name;
+    if (!based.empty()) args["basedOn"] = based;
+  }
+  if (!parts.empty()) args["parts"] = std::move(parts);
+  return std::vector<DialogCall>{{modify ? "table.modifyStyle" : "table.newStyle", std::move(args)}};
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -1200,12 +1272,13 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
   if (name == "font") return open_font(editor);
+  if (name == "newTableStyle" || name == "modifyTableStyle") return open_table_style(editor, name);
   if (name == "manualHyphenation") return hyphenation_dialog(manual_hyphenation_start(editor));
   if (name == "captionNumbering" || name == "newLabel") return open_caption_part(editor, name);
   if (name == "tocOptions" || name == "tocStyles") return open_toc_part(editor, name);
@@ -1268,6 +1341,24 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
                            {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
                             {"\u2013", "\u2013 (en dash)"}}));
     }
+  } else if (name == "newTableStyle") {
+    out.push_back(simple("name", "Name", ControlKind::text));
+    out.push_back(simple("basedOn", "Style based on", ControlKind::text));
+    Choices regions;
+    for (std::size_t i = 0; i < std::size(kTableRegions); ++i)
+      regions.emplace_back(std::to_string(i), std::string(kTableRegions[i].second));
+    out.push_back(choice("region", "Apply formatting to", std::move(regions)));
+    const JsonValue& r = detail::member(st, "region");
+    const std::string at = "form/" + std::to_string(r.is_number_unsigned() ? std::min<std::uint64_t>(r.get<std::uint64_t>(), 12) : 0) + "/";
+    out.push_back(simple(at + "font", "Font", ControlKind::text));
+    out.push_back(simple(at + "size", "Size", ControlKind::text));
+    out.push_back(simple(at + "bold", "Bold", ControlKind::check));
+    out.push_back(simple(at + "italic", "Italic", ControlKind::check));
+    out.push_back(simple(at + "underline", "Underline", ControlKind::check));
+    out.push_back(simple(at + "color", "Font color", ControlKind::colour));
+    out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
+    out.push_back(choice(at + "align", "Alignment",
+                         {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
   } else if (name == "manualHyphenation") {
     if (flag(st, "done")) {
       out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
@@ -1583,6 +1674,7 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   using Answer = std::expected<std::vector<DialogCall>, std::string>;
   using Calls = std::vector<DialogCall>;
   if (d.kind == "font") return Answer(font_calls(st, editor));
+  if (d.kind == "newTableStyle") return table_style_calls(st);
   if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));
   if (d.kind == "pageSetup") return page_setup_calls(st, s);
   if (d.kind == "bookmark")

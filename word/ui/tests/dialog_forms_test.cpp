@@ -6,6 +6,7 @@
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
@@ -31,6 +32,9 @@ JsonValue form_snapshot(const Session& s) {
                    {"bookmarks", s.document.bookmarks().size()},
                    {"markup", const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object()).value_or(JsonValue())},
                    {"keys", s.keyboard.to_json()},
+                   {"styles", s.document.styles->styles.size()},
+                   {"tableStyleHeaderBold", current_table_style(s) ? table_style_form(*s.document.styles, *current_table_style(s))[1].bold
+                                                                   : false},
                    {"chars", const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue())},
                    {"table", const_cast<Session&>(s).execute("table.properties", JsonValue::object()).value_or(JsonValue())},
                    {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
@@ -103,6 +107,17 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
          auto toc = find_body_field(s.document, "TOC");
          ASSERT_TRUE(toc);
          EXPECT_EQ(toc->switch_arg("o").value_or(""), "1-5");
+       }},
+      {"newTableStyle", nullptr, "form/1/bold", true,
+       [](const Session& s) {
+         const Style* made = s.document.styles->find("Table Style 1");
+         ASSERT_TRUE(made);
+         EXPECT_TRUE(table_style_form(*s.document.styles, made->id)[1].bold);
+       }},
+      {"modifyTableStyle", in_table, "form/1/bold", true,
+       [](const Session& s) {
+         ASSERT_TRUE(current_table_style(s));
+         EXPECT_TRUE(table_style_form(*s.document.styles, *current_table_style(s))[1].bold);
        }},
       {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
       {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
@@ -641,7 +656,7 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
     editor->dialog = open_dialog(name, *editor);
     if (!editor->dialog) {
       // The builders that find nothing to work on open nothing.
-      EXPECT_TRUE(name == "editFieldCode" || name == "manualHyphenation" || name == "newTableStyle" ||
+      EXPECT_TRUE(name == "editFieldCode" || name == "manualHyphenation" ||
                   name == "modifyTableStyle" || name == "dropCap")
           << "did not open";
       continue;
@@ -677,7 +692,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
