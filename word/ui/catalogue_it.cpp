@@ -986,6 +986,11 @@ std::string_view italian_catalogue_text() {
 	Hyphenation is complete.	Sillabazione completata.
 	Do not hyphenate this word	Non sillabare questa parola
 	Hyphenate at	Sillaba in
+	Base text	Testo di base
+	Ruby text	Testo fonetico
+	Distributed space	Distribuito con spazi
+	Right vertical	Destra verticale
+	Offset	Scostamento
 	Name	Nome
 	Style based on	Stile basato su
 	Apply formatting to	Applica formattazione a

@@ -1025,6 +1025,36 @@ std::expected<std::vector<DialogCall>, std::string> table_style_calls(const Json
   return std::vector<DialogCall>{{modify ? "table.modifyStyle" : "table.newStyle", std::move(args)}};
 }
 
+// ---- phonetic guide ---------------------------------------------------------
+
+// The guide over the selection as the engine reads it; the query's own
+// request to open this dialog is dropped, the dialog being what opens.
+std::optional<EditorDialog> open_phonetic(Editor& editor) {
+  Session& s = *editor.session;
+  const std::size_t requests = s.ui_requests.size();
+  auto read = s.execute("format.phonetic", JsonValue::object());
+  if (s.ui_requests.size() > requests) s.ui_requests.resize(requests);
+  const JsonValue g = read && read->is_object() ? *read : JsonValue::object();
+  JsonValue st{{"base", text(g, "base")},
+               {"ruby", text(g, "ruby")},
+               {"align", text(g, "align").empty() ? "center" : text(g, "align")},
+               {"size", double(float(finite_or(num(g, "size"), 0)))},
+               {"offset", double(float(finite_or(num(g, "offset"), 0)))},
+               {"existing", flag(g, "existing")}};
+  keep_initial(st);
+  return EditorDialog("phonetic", 0, std::move(st));
+}
+
+std::vector<DialogCall> phonetic_calls(const JsonValue& st) {
+  bool any = false;
+  for (std::string_view k : {"ruby", "align", "size", "offset"}) any = any || changed(st, k);
+  if (!any) return {};
+  JsonValue args{{"ruby", text(st, "ruby")}};
+  for (std::string_view k : {"align", "size", "offset"})
+    if (changed(st, k)) args[std::string(k)] = detail::member(st, k);
+  return {{"format.phonetic", std::move(args)}};
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -1272,12 +1302,13 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
   if (name == "font") return open_font(editor);
+  if (name == "phonetic") return open_phonetic(editor);
   if (name == "newTableStyle" || name == "modifyTableStyle") return open_table_style(editor, name);
   if (name == "manualHyphenation") return hyphenation_dialog(manual_hyphenation_start(editor));
   if (name == "captionNumbering" || name == "newLabel") return open_caption_part(editor, name);
@@ -1359,6 +1390,14 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
     out.push_back(choice(at + "align", "Alignment",
                          {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
+  } else if (name == "phonetic") {
+    out.push_back(simple("base", "Base text", ControlKind::info));
+    out.push_back(simple("ruby", "Ruby text", ControlKind::text));
+    out.push_back(choice("align", "Alignment",
+                         {{"center", "Center"}, {"distributeLetter", "Distributed"}, {"distributeSpace", "Distributed space"},
+                          {"left", "Left"}, {"right", "Right"}, {"rightVertical", "Right vertical"}}));
+    out.push_back(number("size", "Size", "pt", 1, 1638, 0.5));
+    out.push_back(number("offset", "Offset", "pt", -1584, 1584, 0.5));
   } else if (name == "manualHyphenation") {
     if (flag(st, "done")) {
       out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
@@ -1674,6 +1713,7 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   using Answer = std::expected<std::vector<DialogCall>, std::string>;
   using Calls = std::vector<DialogCall>;
   if (d.kind == "font") return Answer(font_calls(st, editor));
+  if (d.kind == "phonetic") return Answer(phonetic_calls(st));
   if (d.kind == "newTableStyle") return table_style_calls(st);
   if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));
   if (d.kind == "pageSetup") return page_setup_calls(st, s);

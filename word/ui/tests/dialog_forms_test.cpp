@@ -119,6 +119,13 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
          ASSERT_TRUE(current_table_style(s));
          EXPECT_TRUE(table_style_form(*s.document.styles, *current_table_style(s))[1].bold);
        }},
+      {"phonetic", [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); }, "ruby", "chao",
+       [](const Session& s) {
+         auto g = const_cast<Session&>(s).execute("format.phonetic", JsonValue::object());
+         ASSERT_TRUE(g);
+         EXPECT_EQ((*g)["ruby"], "chao");
+         EXPECT_EQ((*g)["existing"], true);
+       }},
       {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
       {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
       {"paragraph", nullptr, "keepNext", true, [&](const Session& s) { EXPECT_TRUE(para(s).keep_next); }},
@@ -692,7 +699,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "phonetic", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
