@@ -986,6 +986,13 @@ std::string_view italian_catalogue_text() {
 	Hyphenation is complete.	Sillabazione completata.
 	Do not hyphenate this word	Non sillabare questa parola
 	Hyphenate at	Sillaba in
+	Courtesy Title	Titolo di cortesia
+	Company	Società
+	State	Provincia
+	Country or Region	Paese
+	Fields of the recipient list	Campi dell'elenco destinatari
+	Records	Record
+	Merge fields not in the recipient list	Campi unione assenti dall'elenco destinatari
 	Base text	Testo di base
 	Ruby text	Testo fonetico
 	Distributed space	Distribuito con spazi

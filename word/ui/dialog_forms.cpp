@@ -1225,6 +1225,30 @@ std::optional<EditorDialog> caption_dialog_after(const EditorDialog& d, Editor& 
   return EditorDialog("caption", 0, std::move(st));
 }
 
+std::optional<EditorDialog> mail_merge_result_dialog(std::string_view id, const JsonValue& result) {
+  auto joined = [](const JsonValue& list) {
+    std::string out;
+    for (const std::string& t : texts_of(list)) out += (out.empty() ? "" : ", ") + t;
+    return out;
+  };
+  if (id == "mailings.matchFields") {
+    const JsonValue& fields = detail::member(result, "fields");
+    JsonValue list = fields.is_array() ? fields : JsonValue::array();
+    JsonValue st{{"fields", list}, {"address", result.is_object() && result.contains("address") ? result["address"] : JsonValue()},
+                 {"fieldList", joined(list)}};
+    return EditorDialog("matchFields", 0, std::move(st));
+  }
+  if (id == "mailings.checkErrors") {
+    const JsonValue& unknown = detail::member(result, "unknownFields");
+    const JsonValue& records = detail::member(result, "records");
+    JsonValue st{{"unknownFields", unknown.is_array() ? unknown : JsonValue::array()},
+                 {"records", records.is_number_integer() && records.get<std::int64_t>() >= 0 ? records : JsonValue()},
+                 {"unknownList", joined(unknown)}};
+    return EditorDialog("checkErrors", 0, std::move(st));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor) {
   if (!editor.dialog || editor.dialog->kind != "manualHyphenation") return std::nullopt;
   const JsonValue st = editor.dialog->state;
@@ -1302,12 +1326,17 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
   if (name == "font") return open_font(editor);
+  if (name == "matchFields" || name == "checkErrors") {
+    const std::string id = "mailings." + std::string(name);
+    auto answer = editor.session->execute(id, JsonValue::object());
+    return mail_merge_result_dialog(id, answer ? *answer : JsonValue());
+  }
   if (name == "phonetic") return open_phonetic(editor);
   if (name == "newTableStyle" || name == "modifyTableStyle") return open_table_style(editor, name);
   if (name == "manualHyphenation") return hyphenation_dialog(manual_hyphenation_start(editor));
@@ -1390,6 +1419,20 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
     out.push_back(choice(at + "align", "Alignment",
                          {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
+  } else if (name == "matchFields") {
+    // Each part of an address with the recipient field that gives it.
+    constexpr std::pair<std::string_view, std::string_view> kParts[] = {
+        {"title", "Courtesy Title"}, {"firstName", "First Name"}, {"lastName", "Last Name"}, {"company", "Company"},
+        {"address", "Address"},      {"city", "City"},            {"state", "State"},          {"postal", "Postal Code"},
+        {"country", "Country or Region"}};
+    const JsonValue& address = detail::member(st, "address");
+    for (auto [key, label] : kParts)
+      if (address.is_object() && address.contains(std::string(key)))
+        out.push_back(simple("address/" + std::string(key), std::string(label), ControlKind::info));
+    out.push_back(simple("fieldList", "Fields of the recipient list", ControlKind::info));
+  } else if (name == "checkErrors") {
+    out.push_back(simple("records", "Records", ControlKind::info));
+    out.push_back(simple("unknownList", "Merge fields not in the recipient list", ControlKind::info));
   } else if (name == "phonetic") {
     out.push_back(simple("base", "Base text", ControlKind::info));
     out.push_back(simple("ruby", "Ruby text", ControlKind::text));
@@ -1713,6 +1756,8 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   using Answer = std::expected<std::vector<DialogCall>, std::string>;
   using Calls = std::vector<DialogCall>;
   if (d.kind == "font") return Answer(font_calls(st, editor));
+  // What the mail merge found: OK only closes.
+  if (d.kind == "matchFields" || d.kind == "checkErrors") return Answer(Calls{});
   if (d.kind == "phonetic") return Answer(phonetic_calls(st));
   if (d.kind == "newTableStyle") return table_style_calls(st);
   if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));

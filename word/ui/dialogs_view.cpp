@@ -50,7 +50,7 @@ constexpr DialogCommand kDialogs[] = {
     {"selectTable", "mailings.recipients"}, {"insertMergeField", "mailings.insertField"},
     {"fieldCode", "insert.field"},      {"editFieldCode", "fields.setCode"},
     {"findRecipient", "mailings.findRecipient"}, {"ruleIf", "mailings.rules"},
-    {"ruleSkipIf", "mailings.rules"},   {"matchFields", "mailings.matchFields"},
+    {"ruleSkipIf", "mailings.rules"},   {"matchFields", ""},
     {"checkErrors", ""},                {"tableProperties", "table.properties"},
     {"tableCellMargins", "table.cellMargins"}, {"password", "file.open"},
     {"encryptPassword", "file.encrypt"}, {"defineList", "list.define"},

@@ -92,6 +92,10 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
 // editor's labels) in it. None for another dialog.
 std::optional<EditorDialog> caption_dialog_after(const EditorDialog& dialog, Editor& editor);
 
+// The Match Fields or Check for Errors dialog of what `mailings.matchFields`
+// or `mailings.checkErrors` answered; none for another command.
+std::optional<EditorDialog> mail_merge_result_dialog(std::string_view command, const JsonValue& result);
+
 // OK of the manual hyphenation dialog: the optional hyphen at the chosen
 // break point (none when the word is skipped), then the next word, or the
 // dialog closes when none is left. None for another dialog.

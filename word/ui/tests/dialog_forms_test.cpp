@@ -319,6 +319,40 @@ TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
   }
 }
 
+// Match Fields and Check for Errors show what the mail merge found, opened
+// by name or after their commands ran; OK only closes them.
+TEST_F(FormFixture, TheMailMergeResultDialogsShowWhatWasFound) {
+  session().merge.fields = {"First Name", "Citt\u00E0", "City"};
+  ASSERT_TRUE(session().execute("mailings.insertField", JsonValue{{"field", "Cognome"}}));
+  struct Case {
+    std::string_view how, command, dialog, key;
+    JsonValue want;
+  };
+  const Case cases[] = {
+      {"name", "", "matchFields", "address/firstName", "First Name"},
+      {"command", "mailings.matchFields", "matchFields", "address/city", "City"},
+      {"name", "", "checkErrors", "unknownList", "Cognome"},
+      {"command", "mailings.checkErrors", "checkErrors", "records", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " by " + std::string(c.how));
+    editor->dialog.reset();
+    if (c.command.empty()) ASSERT_TRUE(open(c.dialog));
+    else ASSERT_TRUE(editor->run_command(c.command, JsonValue::object()));
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->name(), c.dialog);
+    EXPECT_EQ(state_value(editor->dialog->state, c.key), c.want);
+    bool shown = false;
+    for (const DialogControl& ctl : dialog_controls(*editor->dialog, *editor)) shown = shown || ctl.key == c.key;
+    EXPECT_TRUE(shown);
+    const auto change = session().change_counter;
+    ASSERT_TRUE(confirm_dialog(*editor));
+    EXPECT_FALSE(editor->dialog);
+    EXPECT_EQ(session().change_counter, change);
+  }
+  EXPECT_FALSE(mail_merge_result_dialog("mailings.preview", JsonValue::object()));
+}
+
 // The commands OK sends carry only what changed, in points.
 TEST_F(FormFixture, OkSendsOnlyTheChangedValues) {
   ASSERT_TRUE(open("paragraph"));
@@ -699,7 +733,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "phonetic", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "phonetic", "matchFields", "checkErrors", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
