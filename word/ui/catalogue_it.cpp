@@ -1049,6 +1049,57 @@ std::string_view italian_catalogue_text() {
 	These settings will be used for new documents.	Queste impostazioni verranno usate per i nuovi documenti.
 	The spelling and grammar check is complete.	Il controllo ortografia e grammatica è stato completato.
 	Column selection: the arrow keys extend the block, Esc ends it	Selezione per colonne: i tasti freccia estendono il blocco, Esc la termina
+	Asian text font	Carattere testo asiatico
+	Kerning for fonts	Crenatura caratteri
+	(not set)	(non impostato)
+	On	Attiva
+	Off	Disattiva
+	Points and above	Punti e oltre
+	Include chapter number	Includi numero capitolo
+	Chapter starts with heading level	Il capitolo inizia con il livello di titolo
+	Use separator	Usa separatore
+	- (hyphen)	- (trattino)
+	. (period)	. (punto)
+	: (colon)	: (due punti)
+	— (em dash)	— (lineetta)
+	– (en dash)	– (trattino medio)
+	Available styles	Stili disponibili
+	TOC level	Livello sommario
+	Outline levels	Livelli struttura
+	Table entry fields	Campi voce di sommario
+	Show levels	Mostra livelli
+	From template	Da modello
+	Hyphenation is complete.	Sillabazione completata.
+	Do not hyphenate this word	Non sillabare questa parola
+	Hyphenate at	Sillaba in
+	Courtesy Title	Titolo di cortesia
+	Company	Società
+	State	Provincia
+	Country or Region	Paese
+	Fields of the recipient list	Campi dell'elenco destinatari
+	Records	Record
+	Merge fields not in the recipient list	Campi unione assenti dall'elenco destinatari
+	Base text	Testo di base
+	Ruby text	Testo fonetico
+	Distributed space	Distribuito con spazi
+	Right vertical	Destra verticale
+	Offset	Scostamento
+	Name	Nome
+	Style based on	Stile basato su
+	Apply formatting to	Applica formattazione a
+	Whole Table	Intera tabella
+	Header Row	Riga di intestazione
+	Total Row	Riga totale
+	First Column	Prima colonna
+	Last Column	Ultima colonna
+	Odd Banded Rows	Righe alternate dispari
+	Even Banded Rows	Righe alternate pari
+	Odd Banded Columns	Colonne alternate dispari
+	Even Banded Columns	Colonne alternate pari
+	Top Left Cell	Cella in alto a sinistra
+	Top Right Cell	Cella in alto a destra
+	Bottom Left Cell	Cella in basso a sinistra
+	Bottom Right Cell	Cella in basso a destra
 )CAT";
   return text;
 }

@@ -136,21 +136,6 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   const auto& session = *editor.session;
   if (kind == "renameDocument") {
     s = {{"name", editor.document_display_name()}, {"second", ""}, {"flag", true}};
-  } else if (kind == "font") {
-    JsonValue st = engine_answer(editor, "format.state");
-    auto text = [&](std::string_view key) {
-      const JsonValue& v = detail::member(st, key);
-      return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-    };
-    s = {{"font", text("font")}, {"fontEastAsia", text("fontEastAsia")}, {"size", text("size")},
-         {"color", text("color")}};
-    float kern = detail::member(st, "kern").is_number() ? detail::member(st, "kern").get<float>() : 0;
-    s["spacing"] = detail::member(st, "spacing").is_number() ? detail::member(st, "spacing").get<float>() : 0.f;
-    s["kern"] = kern > 0 ? kern : 12.f;
-    s["kerning"] = detail::member(st, "kern").is_null() ? 2 : (kern > 0 ? 1 : 0);
-    for (const char* key : {"bold", "italic", "underline", "strike", "superscript", "subscript", "smallCaps", "caps",
-                            "hidden"})
-      s[key] = detail::member(st, key).is_boolean() && detail::member(st, key).get<bool>();
   } else if (kind == "find") {
     s = find_dialog_state(session);
   } else if (kind == "insertTable") {
@@ -208,8 +193,6 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = auto_correct_dialog_json(auto_correct_dialog_state(session));
   } else if (kind == "compare") {
     s = compare_dialog_json(compare_dialog_state(session, mode == 1));
-  } else if (kind == "manualHyphenation") {
-    s = manual_hyphenation_json(manual_hyphenation_start(editor));
   } else if (kind == "language") {
     s = language_dialog_json(language_dialog_state(session));
   } else if (kind == "envelopes") {

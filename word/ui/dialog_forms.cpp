@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
 #include "word/json/doc_json_value.h"
+#include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/fields_dialog.h"
+#include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/font_list.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -834,6 +841,220 @@ std::vector<DialogCall> recipients_calls(const JsonValue& st) {
   return {{source ? "mailings.editRecipients" : "mailings.recipients", JsonValue{{"rows", std::move(rows)}, {"fields", fields}}}};
 }
 
+// ---- font ---------------------------------------------------------------
+
+constexpr std::string_view kFontFlags[] = {"bold",      "italic",   "underline", "strike", "superscript",
+                                           "subscript", "smallCaps", "caps",     "hidden"};
+
+bool east_asian(std::string_view t) {
+  for (std::size_t off = 0; off < t.size();) {
+    const auto [c, n] = utf8_at(t, off);
+    if (n == 0) break;
+    off += n;
+    const auto in = [c](char32_t lo, char32_t hi) { return c >= lo && c <= hi; };
+    if (in(0x1100, 0x11FF) || in(0x2E80, 0x9FFF) || in(0xA960, 0xA97F) || in(0xAC00, 0xD7FF) || in(0xF900, 0xFAFF) ||
+        in(0xFE30, 0xFE4F) || in(0xFF00, 0xFFEF) || in(0x20000, 0x3FFFF))
+      return true;
+  }
+  return false;
+}
+
+// The shortest decimal text of a size: 11 gives "11", 10.5 gives "10.5".
+std::string size_text(const JsonValue& v) {
+  if (!v.is_number()) return {};
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, float(v.get<double>()));
+  return std::string(buf, r.ptr);
+}
+
+std::optional<EditorDialog> open_font(Editor& editor) {
+  Session& s = *editor.session;
+  auto read = s.execute("format.state", JsonValue::object());
+  const JsonValue f = read && read->is_object() ? *read : JsonValue::object();
+  const std::string font = font_display_name(editor.font_list, text(f, "font"));
+  const std::string ea = font_display_name(editor.font_list, text(f, "fontEastAsia"));
+  const std::string_view lang = current_language().code;
+  std::string sample;
+  if (!s.selection.collapsed()) sample = s.selection_text();
+  else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) sample = p->text;
+  const JsonValue& kern = detail::member(f, "kern");
+  const double k = kern.is_number() ? kern.get<double>() : 0;
+  JsonValue st{{"font", font},
+               {"eastAsianFont", ea},
+               {"showEastAsian", lang.starts_with("zh") || lang.starts_with("ja") || lang.starts_with("ko") ||
+                                     !ea.empty() || east_asian(sample)},
+               {"size", size_text(detail::member(f, "size"))},
+               {"color", text(f, "color")},
+               {"spacing", double(float(finite_or(num(f, "spacing"), 0)))},
+               {"kernMode", !kern.is_number() ? 2 : k > 0 ? 1 : 0},
+               {"kernThreshold", k > 0 ? k : 12.0}};
+  for (std::string_view key : kFontFlags) st[std::string(key)] = flag(f, key);
+  st["initialProps"] = font_dialog_props(st);
+  return EditorDialog("font", 0, std::move(st));
+}
+
+std::vector<DialogCall> font_calls(const JsonValue& st, const Editor& editor) {
+  JsonValue now = font_dialog_props(st);
+  for (std::string_view key : {"font", "fontEa"})
+    if (auto it = now.find(std::string(key)); it != now.end())
+      *it = font_family_for_display(editor.font_list, it->get<std::string>());
+  const JsonValue& was = detail::member(st, "initialProps");
+  JsonValue props = JsonValue::object();
+  for (auto it = now.begin(); it != now.end(); ++it) {
+    const JsonValue& before = detail::member(was, it.key());
+    if (before != *it && !(it.key().starts_with("font") && before.is_string() &&
+                           font_family_for_display(editor.font_list, before.get<std::string>()) == *it))
+      props[it.key()] = *it;
+  }
+  if (props.empty()) return {};
+  return {{"format.set", JsonValue{{"props", std::move(props)}}}};
+}
+
+// ---- caption numbering, new label, table of contents options ----------
+
+// The caption dialog's state with the values it opened with beside it: the
+// numbering and label dialogs hand their values back to the caption dialog.
+std::optional<EditorDialog> open_caption_part(Editor& editor, std::string_view name) {
+  JsonValue st = reference_dialog_json(caption_dialog_defaults(editor));
+  if (name == "newLabel") st["newLabel"] = "";
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_toc_part(Editor& editor, std::string_view name) {
+  const TocDialog toc = toc_dialog_state(*editor.session);
+  JsonValue st = reference_dialog_json(toc);
+  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
+  if (name == "tocStyles") {
+    // The table's entries take the TOC 1 ... TOC n styles of the template.
+    JsonValue styles = JsonValue::array();
+    for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
+    st["tocLevelStyles"] = std::move(styles);
+    st["style"] = "TOC 1";
+    st["fromTemplate"] = true;
+  }
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
+// ---- manual hyphenation ---------------------------------------------------
+
+EditorDialog hyphenation_dialog(const ManualHyphenationDialog& step) {
+  JsonValue st = detail::member(manual_hyphenation_json(step), "manualHyphenationDialog");
+  return EditorDialog("manualHyphenation", 0, std::move(st));
+}
+
+// The byte length of the first `chars` characters of a word.
+std::size_t char_bytes(std::string_view word, std::uint64_t chars) {
+  std::size_t off = 0;
+  for (std::uint64_t i = 0; i < chars && off < word.size(); ++i) {
+    const std::size_t n = utf8_at(word, off).second;
+    if (n == 0) break;
+    off += n;
+  }
+  return off;
+}
+
+// ---- table styles -----------------------------------------------------------
+
+// The form's regions: the command's part name and the label shown.
+constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
+    {"wholeTable", "Whole Table"},        {"headerRow", "Header Row"},
+    {"totalRow", "Total Row"},            {"firstColumn", "First Column"},
+    {"lastColumn", "Last Column"},        {"band1Horz", "Odd Banded Rows"},
+    {"band2Horz", "Even Banded Rows"},    {"band1Vert", "Odd Banded Columns"},
+    {"band2Vert", "Even Banded Columns"}, {"nwCell", "Top Left Cell"},
+    {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
+    {"seCell", "Bottom Right Cell"}};
+
+std::optional<EditorDialog> open_table_style(Editor& editor, std::string_view name) {
+  auto seed = table_style_dialog_seed(*editor.session, name);
+  if (!seed) return std::nullopt;
+  JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
+  st["initialName"] = st["name"];
+  st["initialBasedOn"] = st["basedOn"];
+  return EditorDialog("newTableStyle", name == "modifyTableStyle" ? 1 : 0, std::move(st));
+}
+
+// One region's changed fields in the command's form.
+JsonValue region_part(const JsonValue& now, const JsonValue& was) {
+  JsonValue part = JsonValue::object();
+  for (std::string_view k : {"bold", "italic", "underline"})
+    if (detail::member(now, k) != detail::member(was, k)) part[std::string(k)] = flag(now, k);
+  for (std::string_view k : {"font", "align"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v(trim_unicode_space(text(now, k)));
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  for (std::string_view k : {"color", "fill"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v = colour_field(now, k);
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  if (detail::member(now, "size") != detail::member(was, "size")) {
+    const std::string t(trim_unicode_space(text(now, "size")));
+    if (auto points = parse_dialog_number(t)) part["size"] = *points;
+  }
+  return part;
+}
+
+std::expected<std::vector<DialogCall>, std::string> table_style_calls(const JsonValue& st) {
+  const bool modify = !detail::member(st, "editing").is_null();
+  const std::string name(trim_unicode_space(text(st, "name")));
+  const std::string based(trim_unicode_space(text(st, "basedOn")));
+  JsonValue parts = JsonValue::array();
+  const JsonValue& form = detail::member(st, "form");
+  const JsonValue& unedited = detail::member(st, "unedited");
+  for (std::size_t i = 0; i < std::size(kTableRegions) && form.is_array() && i < form.size(); ++i) {
+    JsonValue part = region_part(form[i], unedited.is_array() && i < unedited.size() ? unedited[i] : JsonValue());
+    if (part.empty()) continue;
+    part["part"] = std::string(kTableRegions[i].first);
+    parts.push_back(std::move(part));
+  }
+  JsonValue args = JsonValue::object();
+  if (modify) {
+    args["style"] = detail::member(st, "editing");
+    if (name != text(st, "initialName")) args["name"] = name;
+    if (based != text(st, "initialBasedOn")) args["basedOn"] = based;
+    if (args.size() == 1 && parts.empty()) return std::vector<DialogCall>{};
+  } else {
+    args["name"] = name;
+    if (!based.empty()) args["basedOn"] = based;
+  }
+  if (!parts.empty()) args["parts"] = std::move(parts);
+  return std::vector<DialogCall>{{modify ? "table.modifyStyle" : "table.newStyle", std::move(args)}};
+}
+
+// ---- phonetic guide ---------------------------------------------------------
+
+// The guide over the selection as the engine reads it; the query's own
+// request to open this dialog is dropped, the dialog being what opens.
+std::optional<EditorDialog> open_phonetic(Editor& editor) {
+  Session& s = *editor.session;
+  const std::size_t requests = s.ui_requests.size();
+  auto read = s.execute("format.phonetic", JsonValue::object());
+  if (s.ui_requests.size() > requests) s.ui_requests.resize(requests);
+  const JsonValue g = read && read->is_object() ? *read : JsonValue::object();
+  JsonValue st{{"base", text(g, "base")},
+               {"ruby", text(g, "ruby")},
+               {"align", text(g, "align").empty() ? "center" : text(g, "align")},
+               {"size", double(float(finite_or(num(g, "size"), 0)))},
+               {"offset", double(float(finite_or(num(g, "offset"), 0)))},
+               {"existing", flag(g, "existing")}};
+  keep_initial(st);
+  return EditorDialog("phonetic", 0, std::move(st));
+}
+
+std::vector<DialogCall> phonetic_calls(const JsonValue& st) {
+  bool any = false;
+  for (std::string_view k : {"ruby", "align", "size", "offset"}) any = any || changed(st, k);
+  if (!any) return {};
+  JsonValue args{{"ruby", text(st, "ruby")}};
+  for (std::string_view k : {"align", "size", "offset"})
+    if (changed(st, k)) args[std::string(k)] = detail::member(st, k);
+  return {{"format.phonetic", std::move(args)}};
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -985,20 +1206,142 @@ std::string caret_bookmark_name(const Session& s) {
   return {};
 }
 
+std::optional<EditorDialog> caption_dialog_after(const EditorDialog& d, Editor& editor) {
+  if (d.kind != "captionNumbering" && d.kind != "newLabel") return std::nullopt;
+  JsonValue st = d.state;
+  st.erase("initial");
+  if (d.kind == "newLabel") {
+    const std::string label(trim_unicode_space(text(st, "newLabel")));
+    st.erase("newLabel");
+    if (!label.empty()) {
+      std::vector<std::string>& own = editor.caption_labels;
+      if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
+      JsonValue& labels = st["labels"];
+      if (!labels.is_array()) labels = JsonValue::array();
+      if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
+      st["label"] = label;
+    }
+  }
+  return EditorDialog("caption", 0, std::move(st));
+}
+
+std::optional<EditorDialog> mail_merge_result_dialog(std::string_view id, const JsonValue& result) {
+  auto joined = [](const JsonValue& list) {
+    std::string out;
+    for (const std::string& t : texts_of(list)) out += (out.empty() ? "" : ", ") + t;
+    return out;
+  };
+  if (id == "mailings.matchFields") {
+    const JsonValue& fields = detail::member(result, "fields");
+    JsonValue list = fields.is_array() ? fields : JsonValue::array();
+    JsonValue st{{"fields", list}, {"address", result.is_object() && result.contains("address") ? result["address"] : JsonValue()},
+                 {"fieldList", joined(list)}};
+    return EditorDialog("matchFields", 0, std::move(st));
+  }
+  if (id == "mailings.checkErrors") {
+    const JsonValue& unknown = detail::member(result, "unknownFields");
+    const JsonValue& records = detail::member(result, "records");
+    JsonValue st{{"unknownFields", unknown.is_array() ? unknown : JsonValue::array()},
+                 {"records", records.is_number_integer() && records.get<std::int64_t>() >= 0 ? records : JsonValue()},
+                 {"unknownList", joined(unknown)}};
+    return EditorDialog("checkErrors", 0, std::move(st));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor) {
+  if (!editor.dialog || editor.dialog->kind != "manualHyphenation") return std::nullopt;
+  const JsonValue st = editor.dialog->state;
+  if (flag(st, "done")) {
+    editor.dialog.reset();
+    return JsonValue::object();
+  }
+  const JsonValue& pos = detail::member(st, "pos");
+  const std::string word = text(st, "word");
+  const JsonValue& pick = detail::member(st, "suggestion");
+  const std::uint64_t chosen = pick.is_number_unsigned() ? pick.get<std::uint64_t>() : 0;
+  const auto& points = detail::member(st, "points");
+  const bool listed = points.is_array() && std::find(points.begin(), points.end(), JsonValue(chosen)) != points.end();
+  const JsonValue& start = detail::member(pos, "off");
+  const std::uint64_t off = start.is_number_unsigned() ? start.get<std::uint64_t>() : 0;
+  std::size_t inserted = 0;
+  if (chosen > 0 && listed) {
+    const JsonValue at = position_with_offset(pos, off + char_bytes(word, chosen));
+    auto hyphen = editor.run_command("select.range", JsonValue{{"anchor", at}, {"focus", at}});
+    if (hyphen) hyphen = editor.run_command("text.optionalHyphen", JsonValue::object());
+    if (!hyphen) {
+      editor.dialog->state["error"] = hyphen.error();
+      editor.set_status(hyphen.error());
+      return std::unexpected(hyphen.error());
+    }
+    inserted = std::string_view("\u00AD").size();
+  }
+  // On to the next word, from after this one.
+  const ManualHyphenationDialog next =
+      manual_hyphenation_step(editor, position_with_offset(pos, off + word.size() + inserted));
+  if (next.done) {
+    editor.dialog.reset();
+    editor.set_status(tr("Hyphenation is complete."));
+  } else {
+    editor.dialog = hyphenation_dialog(next);
+  }
+  editor.chrome.focused_field.clear();
+  return JsonValue{{"hyphenated", inserted > 0}, {"done", next.done}};
+}
+
+JsonValue font_dialog_props(const JsonValue& st) {
+  JsonValue out = JsonValue::object();
+  for (std::string_view k : {"bold", "italic", "strike"}) out[std::string(k)] = flag(st, k);
+  out["underline"] = flag(st, "underline") ? "single" : "none";
+  out["vertAlign"] = flag(st, "superscript") ? "superscript" : flag(st, "subscript") ? "subscript" : "baseline";
+  for (std::string_view k : {"smallCaps", "caps", "hidden"}) out[std::string(k)] = flag(st, k);
+  out["spacing"] = num(st, "spacing");
+  const int mode = int(num(st, "kernMode", 2));
+  if (mode == 0) out["kern"] = 0;
+  else if (mode == 1) out["kern"] = std::clamp(finite_or(num(st, "kernThreshold", 12), 12), 1.0, 1638.0);
+  for (auto [key, field] : {std::pair{"font", "font"}, {"fontEa", "eastAsianFont"}})
+    if (const std::string name(trim_unicode_space(text(st, field))); !name.empty()) out[key] = name;
+  const std::string size(trim_unicode_space(text(st, "size")));
+  float points = 0;
+  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
+      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
+    out["size"] = points;
+  const std::string colour(trim_unicode_space(text(st, "color")));
+  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
+  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
+    const Rgb rgb = *Rgb::parse_hex(hex);
+    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
+  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
+    out["color"] = "Auto";
+  }
+  return out;
+}
+
 JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
   return paragraph_props_in(state, points_per_unit);
 }
 
 bool is_form_dialog(std::string_view name) {
   constexpr std::string_view kNames[] = {
-      "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
+      "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
+  if (name == "font") return open_font(editor);
+  if (name == "matchFields" || name == "checkErrors") {
+    const std::string id = "mailings." + std::string(name);
+    auto answer = editor.session->execute(id, JsonValue::object());
+    return mail_merge_result_dialog(id, answer ? *answer : JsonValue());
+  }
+  if (name == "phonetic") return open_phonetic(editor);
+  if (name == "newTableStyle" || name == "modifyTableStyle") return open_table_style(editor, name);
+  if (name == "manualHyphenation") return hyphenation_dialog(manual_hyphenation_start(editor));
+  if (name == "captionNumbering" || name == "newLabel") return open_caption_part(editor, name);
+  if (name == "tocOptions" || name == "tocStyles") return open_toc_part(editor, name);
   if (name == "paragraph") return open_paragraph(editor, 0);
   if (name == "asianTypography") return open_paragraph(editor, 2);
   if (name == "pageSetup") return open_page_setup(editor);
@@ -1034,7 +1377,97 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
   const double ppu = per_unit(s);
   const double big = 1584 / ppu;
   std::vector<DialogControl> out;
-  if (name == "paragraph") {
+  if (name == "font") {
+    const std::string p0 = "Font", p1 = "Advanced";
+    out.push_back(simple("font", "Font", ControlKind::text, p0));
+    if (flag(st, "showEastAsian")) out.push_back(simple("eastAsianFont", "Asian text font", ControlKind::text, p0));
+    out.push_back(simple("size", "Size", ControlKind::text, p0));
+    out.push_back(simple("color", "Font color", ControlKind::colour, p0));
+    for (auto [k, l] : {std::pair{"bold", "Bold"}, {"italic", "Italic"}, {"underline", "Underline"},
+                        {"strike", "Strikethrough"}, {"superscript", "Superscript"}, {"subscript", "Subscript"},
+                        {"smallCaps", "Small caps"}, {"caps", "All caps"}, {"hidden", "Hidden"}})
+      out.push_back(simple(k, l, ControlKind::check, p0));
+    out.push_back(number("spacing", "Spacing", "pt", -1584, 1584, 0.1, p1));
+    out.push_back(choice("kernMode", "Kerning for fonts", {{"2", "(not set)"}, {"1", "On"}, {"0", "Off"}}, p1));
+    if (int(num(st, "kernMode", 2)) == 1) out.push_back(number("kernThreshold", "Points and above", "pt", 1, 1638, 0.5, p1));
+  } else if (name == "captionNumbering") {
+    out.push_back(choice("format", "Format",
+                         {{"ARABIC", "1, 2, 3, \u2026"}, {"alphabetic", "a, b, c, \u2026"}, {"ALPHABETIC", "A, B, C, \u2026"},
+                          {"roman", "i, ii, iii, \u2026"}, {"ROMAN", "I, II, III, \u2026"}}));
+    out.push_back(simple("includeChapter", "Include chapter number", ControlKind::check));
+    if (flag(st, "includeChapter")) {
+      out.push_back(number("chapter", "Chapter starts with heading level", "", 1, 9, 1));
+      out.push_back(choice("separator", "Use separator",
+                           {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
+                            {"\u2013", "\u2013 (en dash)"}}));
+    }
+  } else if (name == "newTableStyle") {
+    out.push_back(simple("name", "Name", ControlKind::text));
+    out.push_back(simple("basedOn", "Style based on", ControlKind::text));
+    Choices regions;
+    for (std::size_t i = 0; i < std::size(kTableRegions); ++i)
+      regions.emplace_back(std::to_string(i), std::string(kTableRegions[i].second));
+    out.push_back(choice("region", "Apply formatting to", std::move(regions)));
+    const JsonValue& r = detail::member(st, "region");
+    const std::string at = "form/" + std::to_string(r.is_number_unsigned() ? std::min<std::uint64_t>(r.get<std::uint64_t>(), 12) : 0) + "/";
+    out.push_back(simple(at + "font", "Font", ControlKind::text));
+    out.push_back(simple(at + "size", "Size", ControlKind::text));
+    out.push_back(simple(at + "bold", "Bold", ControlKind::check));
+    out.push_back(simple(at + "italic", "Italic", ControlKind::check));
+    out.push_back(simple(at + "underline", "Underline", ControlKind::check));
+    out.push_back(simple(at + "color", "Font color", ControlKind::colour));
+    out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
+    out.push_back(choice(at + "align", "Alignment",
+                         {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
+  } else if (name == "matchFields") {
+    // Each part of an address with the recipient field that gives it.
+    constexpr std::pair<std::string_view, std::string_view> kParts[] = {
+        {"title", "Courtesy Title"}, {"firstName", "First Name"}, {"lastName", "Last Name"}, {"company", "Company"},
+        {"address", "Address"},      {"city", "City"},            {"state", "State"},          {"postal", "Postal Code"},
+        {"country", "Country or Region"}};
+    const JsonValue& address = detail::member(st, "address");
+    for (auto [key, label] : kParts)
+      if (address.is_object() && address.contains(std::string(key)))
+        out.push_back(simple("address/" + std::string(key), std::string(label), ControlKind::info));
+    out.push_back(simple("fieldList", "Fields of the recipient list", ControlKind::info));
+  } else if (name == "checkErrors") {
+    out.push_back(simple("records", "Records", ControlKind::info));
+    out.push_back(simple("unknownList", "Merge fields not in the recipient list", ControlKind::info));
+  } else if (name == "phonetic") {
+    out.push_back(simple("base", "Base text", ControlKind::info));
+    out.push_back(simple("ruby", "Ruby text", ControlKind::text));
+    out.push_back(choice("align", "Alignment",
+                         {{"center", "Center"}, {"distributeLetter", "Distributed"}, {"distributeSpace", "Distributed space"},
+                          {"left", "Left"}, {"right", "Right"}, {"rightVertical", "Right vertical"}}));
+    out.push_back(number("size", "Size", "pt", 1, 1638, 0.5));
+    out.push_back(number("offset", "Offset", "pt", -1584, 1584, 0.5));
+  } else if (name == "manualHyphenation") {
+    if (flag(st, "done")) {
+      out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
+    } else {
+      // Each break point shown as the word hyphenated there.
+      const std::string word = text(st, "word");
+      Choices at{{"0", "Do not hyphenate this word"}};
+      for (const JsonValue& p : detail::member(st, "points"))
+        if (p.is_number_unsigned()) {
+          const std::size_t cut = char_bytes(word, p.get<std::uint64_t>());
+          at.emplace_back(std::to_string(p.get<std::uint64_t>()), word.substr(0, cut) + "-" + word.substr(cut));
+        }
+      out.push_back(choice("suggestion", "Hyphenate at", std::move(at)));
+    }
+  } else if (name == "newLabel") {
+    out.push_back(simple("newLabel", "Label", ControlKind::text));
+  } else if (name == "tocOptions") {
+    out.push_back(simple("headingStyles", "Styles", ControlKind::check));
+    out.push_back(rows("styleLevels", "Available styles", {"style", "level"}));
+    row_controls(out, st, "styleLevels", {number("level", "TOC level", "", 0, 9, 1)});
+    out.push_back(simple("outlineLevels", "Outline levels", ControlKind::check));
+    out.push_back(simple("tcFields", "Table entry fields", ControlKind::check));
+  } else if (name == "tocStyles") {
+    out.push_back(pick("style", "Styles", "tocLevelStyles"));
+    out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+    out.push_back(simple("fromTemplate", "From template", ControlKind::check));
+  } else if (name == "paragraph") {
     const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
     out.push_back(choice("align", "Alignment",
                          {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}, {"justify", "Justified"},
@@ -1268,7 +1701,9 @@ bool set_state_value(EditorDialog& d, const Editor& editor, std::string_view pat
   *at = std::move(value);
   JsonValue& st = d.state;
   const float ppu = per_unit(*editor.session);
-  if (d.kind == "field") {
+  if (d.kind == "font" && path == "color" && text(st, "color").empty()) {
+    st["color"] = "auto";  // the Automatic colour
+  } else if (d.kind == "field") {
     FieldDialogState f = field_of(st);
     if (path == "category") {
       const JsonValue names = field_names_of(f.category);
@@ -1320,6 +1755,11 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   const float ppu = per_unit(s);
   using Answer = std::expected<std::vector<DialogCall>, std::string>;
   using Calls = std::vector<DialogCall>;
+  if (d.kind == "font") return Answer(font_calls(st, editor));
+  // What the mail merge found: OK only closes.
+  if (d.kind == "matchFields" || d.kind == "checkErrors") return Answer(Calls{});
+  if (d.kind == "phonetic") return Answer(phonetic_calls(st));
+  if (d.kind == "newTableStyle") return table_style_calls(st);
   if (d.kind == "paragraph") return Answer(paragraph_calls(st, ppu));
   if (d.kind == "pageSetup") return page_setup_calls(st, s);
   if (d.kind == "bookmark")

@@ -21,7 +21,7 @@ namespace tavix::word::ui {
 namespace {
 
 constexpr DialogCommand kDialogs[] = {
-    {"renameDocument", "file.rename"},  {"font", "format.font"},
+    {"renameDocument", "file.rename"},  {"font", "format.set"},
     {"paragraph", "para.indents"},      {"asianTypography", "para.indents"},
     {"tabs", "para.tabs"},              {"borders", "para.borders"},
     {"pageBorders", "design.pageBorders"}, {"shading", "para.shading"},
@@ -37,11 +37,11 @@ constexpr DialogCommand kDialogs[] = {
     {"field", "insert.field"},          {"insertSmartArt", "insert.smartArt"},
     {"insertChart", "insert.chart"},    {"changeChartType", "chart.type"},
     {"chartData", "chart.editData"},    {"dropCap", "insert.dropCap"},
-    {"columns", "layout.columns"},      {"captionNumbering", "references.captionNumbering"},
-    {"newLabel", "references.newLabel"}, {"crossReference", "insert.crossReference"},
+    {"columns", "layout.columns"},      {"captionNumbering", "references.caption"},
+    {"newLabel", "references.caption"}, {"crossReference", "insert.crossReference"},
     {"index", "references.index"},      {"markEntry", "references.markEntry"},
-    {"toc", "references.toc"},          {"tocOptions", "references.tocOptions"},
-    {"tocStyles", "references.tocStyles"}, {"sourceManager", "references.sources"},
+    {"toc", "references.toc"},          {"tocOptions", "references.toc"},
+    {"tocStyles", "references.toc"}, {"sourceManager", "references.sources"},
     {"createSource", "references.citation"}, {"editSource", "references.citation"},
     {"caption", "references.caption"},  {"icons", "insert.icon"},
     {"pasteSpecial", "edit.pasteSpecial"}, {"about", ""},
@@ -51,7 +51,7 @@ constexpr DialogCommand kDialogs[] = {
     {"selectTable", "mailings.recipients"}, {"insertMergeField", "mailings.insertField"},
     {"fieldCode", "insert.field"},      {"editFieldCode", "fields.setCode"},
     {"findRecipient", "mailings.findRecipient"}, {"ruleIf", "mailings.rules"},
-    {"ruleSkipIf", "mailings.rules"},   {"matchFields", "mailings.matchFields"},
+    {"ruleSkipIf", "mailings.rules"},   {"matchFields", ""},
     {"checkErrors", ""},                {"tableProperties", "table.properties"},
     {"tableCellMargins", "table.cellMargins"}, {"password", "file.open"},
     {"encryptPassword", "file.encrypt"}, {"defineList", "list.define"},
@@ -62,7 +62,7 @@ constexpr DialogCommand kDialogs[] = {
     {"enclose", "format.enclose"},      {"noteOptions", "references.noteOptions"},
     {"templates", "tools.templates"},   {"organizer", "styles.organizer"},
     {"lineNumbers", "layout.lineNumbers"}, {"hyphenation", "layout.hyphenation"},
-    {"manualHyphenation", "layout.hyphenation"}, {"language", "review.language"},
+    {"manualHyphenation", "text.optionalHyphen"}, {"language", "review.language"},
     {"envelopes", "mailings.envelopes"}, {"labels", "mailings.labels"},
     {"tableFormula", "table.formula"},  {"tableSort", "table.sort"},
     {"splitCells", "table.split"},      {"textToTable", "table.fromText"},
@@ -248,6 +248,12 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
+  if (auto done = confirm_manual_hyphenation(editor)) return *done;
+  if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
+    editor.dialog = std::move(*caption);
+    editor.chrome.focused_field.clear();
+    return JsonValue{{"dialog", "caption"}};
+  }
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   if (auto calls = form_dialog_calls(*editor.dialog, editor)) {

@@ -1,5 +1,7 @@
 #include "word/ui/editor.h"
 
+#include "word/ui/detail/dialog_forms.h"
+
 #include "word/ui/detail/file_browser_view.h"
 
 #include <algorithm>
@@ -351,6 +353,9 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   result = explain_paste_failure(*this, id, std::move(result));
   // 14.
   if (id == "file.accessibility" && result) session->view.accessibility_pane = true;
+  // 15. What Match Fields and Check for Errors found is shown in their dialog.
+  if (result)
+    if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);
   return result;
 }
 

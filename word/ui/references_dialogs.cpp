@@ -324,6 +324,13 @@ std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
   const std::string name = dialog.name();
   const JsonValue& st = dialog.state;
   if (name == "toc") return references_toc_runs(st);
+  // The options and styles of the table of contents rebuild it with them;
+  // unchanged, OK only closes them.
+  if (name == "tocOptions" || name == "tocStyles") {
+    Runs now = references_toc_runs(st);
+    if (now && references_toc_runs(references_field(st, "initial")) == now) return Runs(std::vector<DialogRun>{});
+    return now;
+  }
   if (name == "index") return references_index_runs(st);
   if (name == "markEntry") return references_mark_entry_runs(st);
   if (name == "crossReference") return references_cross_reference_runs(st);

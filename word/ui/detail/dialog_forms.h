@@ -87,6 +87,25 @@ struct DialogCall {
 std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_calls(const EditorDialog& dialog,
                                                                                     const Editor& editor);
 
+// OK of the caption numbering and new label dialogs: the caption dialog
+// they were opened from, with the numbering or the new label (added to the
+// editor's labels) in it. None for another dialog.
+std::optional<EditorDialog> caption_dialog_after(const EditorDialog& dialog, Editor& editor);
+
+// The Match Fields or Check for Errors dialog of what `mailings.matchFields`
+// or `mailings.checkErrors` answered; none for another command.
+std::optional<EditorDialog> mail_merge_result_dialog(std::string_view command, const JsonValue& result);
+
+// OK of the manual hyphenation dialog: the optional hyphen at the chosen
+// break point (none when the word is skipped), then the next word, or the
+// dialog closes when none is left. None for another dialog.
+std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor);
+
+// The font dialog's values as character properties in the engine's JSON
+// form: every flag, the kerning as its mode says, and the font, size and
+// colour when they read as such.
+JsonValue font_dialog_props(const JsonValue& state);
+
 // The paragraph dialog's values in the engine's JSON form (lengths in
 // points).
 JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit);

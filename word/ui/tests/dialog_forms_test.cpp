@@ -5,6 +5,8 @@
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
@@ -30,6 +32,10 @@ JsonValue form_snapshot(const Session& s) {
                    {"bookmarks", s.document.bookmarks().size()},
                    {"markup", const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object()).value_or(JsonValue())},
                    {"keys", s.keyboard.to_json()},
+                   {"styles", s.document.styles->styles.size()},
+                   {"tableStyleHeaderBold", current_table_style(s) ? table_style_form(*s.document.styles, *current_table_style(s))[1].bold
+                                                                   : false},
+                   {"chars", const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue())},
                    {"table", const_cast<Session&>(s).execute("table.properties", JsonValue::object()).value_or(JsonValue())},
                    {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
                                    ? s.document.paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
@@ -81,7 +87,45 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
     ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
   };
   auto para = [](const Session& s) { return s.document.styles->resolved_para_props_wrapper(*s.document.paragraph_at(s.selection.focus)->props); };
+  auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
+  auto chars = [](const Session& s) {
+    return const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue());
+  };
   const Case cases[] = {
+      {"font", select_all, "bold", true, [&](const Session& s) { EXPECT_EQ(chars(s)["bold"], true); }},
+      {"font", select_all, "size", " 16 ", [&](const Session& s) { EXPECT_EQ(chars(s)["size"], 16.0); }},
+      {"font", select_all, "color", "#1F4E79", [&](const Session& s) { EXPECT_EQ(chars(s)["color"], "1F4E79"); }},
+      {"font", select_all, "kernMode", "0", [&](const Session& s) { EXPECT_EQ(chars(s)["kern"], 0.0); }},
+      {"tocOptions", nullptr, "tcFields", true,
+       [](const Session& s) {
+         auto toc = find_body_field(s.document, "TOC");
+         ASSERT_TRUE(toc);
+         EXPECT_TRUE(toc->has_switch("f"));
+       }},
+      {"tocStyles", nullptr, "levels", 5,
+       [](const Session& s) {
+         auto toc = find_body_field(s.document, "TOC");
+         ASSERT_TRUE(toc);
+         EXPECT_EQ(toc->switch_arg("o").value_or(""), "1-5");
+       }},
+      {"newTableStyle", nullptr, "form/1/bold", true,
+       [](const Session& s) {
+         const Style* made = s.document.styles->find("Table Style 1");
+         ASSERT_TRUE(made);
+         EXPECT_TRUE(table_style_form(*s.document.styles, made->id)[1].bold);
+       }},
+      {"modifyTableStyle", in_table, "form/1/bold", true,
+       [](const Session& s) {
+         ASSERT_TRUE(current_table_style(s));
+         EXPECT_TRUE(table_style_form(*s.document.styles, *current_table_style(s))[1].bold);
+       }},
+      {"phonetic", [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); }, "ruby", "chao",
+       [](const Session& s) {
+         auto g = const_cast<Session&>(s).execute("format.phonetic", JsonValue::object());
+         ASSERT_TRUE(g);
+         EXPECT_EQ((*g)["ruby"], "chao");
+         EXPECT_EQ((*g)["existing"], true);
+       }},
       {"paragraph", nullptr, "left", 1.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).indent_left, 72); }},
       {"paragraph", nullptr, "spaceAfter", 18.0, [&](const Session& s) { EXPECT_FLOAT_EQ(para(s).space_after, 18); }},
       {"paragraph", nullptr, "keepNext", true, [&](const Session& s) { EXPECT_TRUE(para(s).keep_next); }},
@@ -147,6 +191,166 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
     EXPECT_NE(form_snapshot(session()), before);
     c.check(session());
   }
+}
+
+// The font dialog's character properties: kerning by its mode, the size
+// and colour only when they read as such.
+TEST(FontDialogProps, FollowTheDialogsValues) {
+  struct Case {
+    JsonValue values;
+    std::string_view key;
+    JsonValue want;  // null: the key is left out
+  };
+  const Case cases[] = {
+      {{{"kernMode", 0}, {"kernThreshold", 12}}, "kern", 0},
+      {{{"kernMode", 1}, {"kernThreshold", 24}}, "kern", 24.0},
+      {{{"kernMode", 1}, {"kernThreshold", 2000}}, "kern", 1638.0},
+      {{{"kernMode", 2}, {"kernThreshold", 24}}, "kern", nullptr},
+      {{{"color", "#1F4E79"}}, "color", {{"Rgb", {31, 78, 121}}}},
+      {{{"color", "AUTO"}}, "color", "Auto"},
+      {{{"color", "red"}}, "color", nullptr},
+      {{{"size", " 10.5 "}}, "size", 10.5},
+      {{{"size", "dieci"}}, "size", nullptr},
+      {{{"font", "  "}}, "font", nullptr},
+      {{{"eastAsianFont", " SimSun "}}, "fontEa", "SimSun"},
+      {{{"superscript", true}, {"subscript", true}}, "vertAlign", "superscript"},
+      {{{"underline", false}}, "underline", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.dump());
+    const JsonValue props = font_dialog_props(c.values);
+    if (c.want.is_null()) EXPECT_FALSE(props.contains(std::string(c.key)));
+    else EXPECT_EQ(props.value(std::string(c.key), JsonValue()), c.want);
+  }
+}
+
+// The font dialog opens on the selection's formatting and OK sends only
+// what the user changed; with nothing changed it runs nothing.
+TEST_F(FormFixture, TheFontDialogSendsWhatChanged) {
+  fresh("Ciao \u4E16\u754C");
+  ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(session().execute("format.size", JsonValue{{"size", 10.5}}));
+  ASSERT_TRUE(open("font"));
+  const JsonValue& st = editor->dialog->state;
+  EXPECT_EQ(st["size"], "10.5");
+  EXPECT_EQ(st["showEastAsian"], true);  // the text holds CJK ideographs
+  EXPECT_EQ(st["kernMode"], 1);  // Normal kerns from 1 point
+  EXPECT_EQ(st["kernThreshold"], 1.0);
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  EXPECT_TRUE((*calls)->empty());
+  ASSERT_TRUE(set("italic", true));
+  ASSERT_TRUE(set("color", ""));  // Automatic, as it already is
+  calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "format.set");
+  EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"italic", true}}}}));
+}
+
+// Caption Numbering and New Label hand their values back to the caption
+// dialog, whose OK inserts the caption numbered and labelled as chosen.
+TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
+  ASSERT_TRUE(open("captionNumbering"));
+  EXPECT_EQ(dialog_controls(*editor->dialog, *editor).size(), 2u);  // no chapter controls yet
+  ASSERT_TRUE(set("format", "ROMAN"));
+  ASSERT_TRUE(set("includeChapter", true));
+  EXPECT_EQ(dialog_controls(*editor->dialog, *editor).size(), 4u);
+  ASSERT_TRUE(set("includeChapter", false));
+  auto answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "caption");
+  EXPECT_EQ(editor->dialog->state["format"], "ROMAN");
+
+  ASSERT_TRUE(open("newLabel"));
+  ASSERT_TRUE(set("newLabel", "  Grafico "));
+  answer = confirm_dialog(*editor);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "caption");
+  EXPECT_EQ(editor->dialog->state["label"], "Grafico");
+  EXPECT_EQ(editor->caption_labels, std::vector<std::string>{"Grafico"});
+  answer = confirm_dialog(*editor);  // the caption dialog's own OK
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_NE(session().document.story_text(StoryRef::body()).find("Grafico"), std::string::npos);
+  // Opened again, the label is listed once.
+  ASSERT_TRUE(open("newLabel"));
+  const JsonValue& labels = editor->dialog->state["labels"];
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), JsonValue("Grafico")), 1);
+}
+
+// Manual hyphenation: OK puts an optional hyphen at the chosen point and
+// moves on to the next word; "do not hyphenate" moves on and changes nothing.
+TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a hyphenation representation ";
+  for (bool skip : {true, false}) {
+    SCOPED_TRACE(skip ? "skip" : "hyphenate");
+    fresh(text);
+    ASSERT_TRUE(open("manualHyphenation"));
+    const JsonValue first = editor->dialog->state;
+    ASSERT_EQ(first["done"], false);
+    const std::string word = first["word"].get<std::string>();
+    const auto controls = dialog_controls(*editor->dialog, *editor);
+    ASSERT_EQ(controls.size(), 1u);
+    ASSERT_EQ(controls[0].choices.size(), first["points"].size() + 1);
+    const std::string shown = controls[0].choices.back().second;
+    EXPECT_EQ(shown.size(), word.size() + 1);
+    EXPECT_NE(shown.find('-'), std::string::npos);
+    if (skip) ASSERT_TRUE(set("suggestion", "0"));
+    const std::uint64_t at = editor->dialog->state["suggestion"].get<std::uint64_t>();
+    auto answer = confirm_dialog(*editor);
+    ASSERT_TRUE(answer) << answer.error();
+    const std::string body = session().document.story_text(StoryRef::body());
+    if (skip) {
+      EXPECT_EQ(body.find("\u00AD"), std::string::npos);
+    } else {
+      const std::size_t off = first["pos"]["off"].get<std::size_t>();
+      EXPECT_EQ(body.substr(off, at), word.substr(0, at));
+      EXPECT_EQ(body.substr(off + at, 2), "\u00AD");
+    }
+    // The next word is proposed, or the walk ended.
+    if (editor->dialog) {
+      EXPECT_EQ(editor->dialog->name(), "manualHyphenation");
+      EXPECT_NE(editor->dialog->state["pos"], first["pos"]);
+    }
+  }
+}
+
+// Match Fields and Check for Errors show what the mail merge found, opened
+// by name or after their commands ran; OK only closes them.
+TEST_F(FormFixture, TheMailMergeResultDialogsShowWhatWasFound) {
+  session().merge.fields = {"First Name", "Citt\u00E0", "City"};
+  ASSERT_TRUE(session().execute("mailings.insertField", JsonValue{{"field", "Cognome"}}));
+  struct Case {
+    std::string_view how, command, dialog, key;
+    JsonValue want;
+  };
+  const Case cases[] = {
+      {"name", "", "matchFields", "address/firstName", "First Name"},
+      {"command", "mailings.matchFields", "matchFields", "address/city", "City"},
+      {"name", "", "checkErrors", "unknownList", "Cognome"},
+      {"command", "mailings.checkErrors", "checkErrors", "records", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " by " + std::string(c.how));
+    editor->dialog.reset();
+    if (c.command.empty()) ASSERT_TRUE(open(c.dialog));
+    else ASSERT_TRUE(editor->run_command(c.command, JsonValue::object()));
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->name(), c.dialog);
+    EXPECT_EQ(state_value(editor->dialog->state, c.key), c.want);
+    bool shown = false;
+    for (const DialogControl& ctl : dialog_controls(*editor->dialog, *editor)) shown = shown || ctl.key == c.key;
+    EXPECT_TRUE(shown);
+    const auto change = session().change_counter;
+    ASSERT_TRUE(confirm_dialog(*editor));
+    EXPECT_FALSE(editor->dialog);
+    EXPECT_EQ(session().change_counter, change);
+  }
+  EXPECT_FALSE(mail_merge_result_dialog("mailings.preview", JsonValue::object()));
 }
 
 // The commands OK sends carry only what changed, in points.
@@ -493,7 +697,7 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
     editor->dialog = open_dialog(name, *editor);
     if (!editor->dialog) {
       // The builders that find nothing to work on open nothing.
-      EXPECT_TRUE(name == "editFieldCode" || name == "manualHyphenation" || name == "newTableStyle" ||
+      EXPECT_TRUE(name == "editFieldCode" || name == "manualHyphenation" ||
                   name == "modifyTableStyle" || name == "dropCap")
           << "did not open";
       continue;
@@ -529,7 +733,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Anteprima"));
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
-  for (std::string_view name : {"paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
+  for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "phonetic", "matchFields", "checkErrors", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
                                 "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));

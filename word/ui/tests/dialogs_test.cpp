@@ -48,7 +48,7 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     if (row.dialog == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
     // The table dialogs open on the table at the caret, Picture Size on the selected object.
     if (row.dialog == "tableFormula" || row.dialog == "tableSort" || row.dialog == "splitCells" ||
-        row.dialog == "tableProperties" || row.dialog == "tableCellMargins")
+        row.dialog == "tableProperties" || row.dialog == "tableCellMargins" || row.dialog == "modifyTableStyle")
       ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
     if (row.dialog == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
     // Edit Field Code opens on a field of the selection.

@@ -144,7 +144,7 @@ TEST_F(ParagraphDialogsTest, TheHyphenationWalkStartsAtTheDocumentStartUnlessTex
   ASSERT_TRUE(first->contains("word")) << first->dump();
   auto d = open_dialog("manualHyphenation", *editor);
   ASSERT_TRUE(d);
-  const JsonValue& st = d->state["manualHyphenationDialog"];
+  const JsonValue& st = d->state;
   EXPECT_EQ(st["word"], (*first)["word"]);
   EXPECT_EQ(st["pos"], (*first)["pos"]);
   EXPECT_EQ(st["suggestion"], (*first)["suggest"]);
