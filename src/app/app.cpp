@@ -41,6 +41,7 @@ ReaderKind reader_for(const std::string& path) {
     case FileKind::Composite: return ReaderKind::Own;
     case FileKind::Word: return ReaderKind::Word;
     case FileKind::Spreadsheet:
+    case FileKind::OpenDocumentText:
     case FileKind::Unknown: break;
   }
   return ReaderKind::Spreadsheet;
