@@ -38,19 +38,9 @@ void print_line(const JsonValue& v) {
 
 int doc_ui_command(const std::vector<std::string>& args) {
   if (args.size() != 2 && args.size() != 3) return -1;
-  std::ifstream in(args[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tavix-bench: cannot open %s\n", args[1].c_str());
-    return 1;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  JsonValue script = JsonValue::parse(buf.str(), nullptr, false);
-  if (script.is_discarded() || !script.is_array()) {
-    std::fprintf(stderr, "tavix-bench: %s: the script is a JSON array of {\"cmd\", \"args\"}, {\"keys\"} or {\"type\"}\n",
-                 args[1].c_str());
-    return 1;
-  }
+  auto read = read_script_file(args[1], "{\"cmd\", \"args\"}, {\"keys\"} or {\"type\"}");
+  if (!read) return 1;
+  const JsonValue& script = *read;
   auto session = std::make_unique<word::Session>();
   if (args[0] != "new") {
     auto opened = session->execute("file.open", JsonValue{{"path", args[0]}});

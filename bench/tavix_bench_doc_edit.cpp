@@ -112,18 +112,9 @@ int doc_edit_command(const std::vector<std::string>& all_args) {
     args.resize(args.size() - 2);
   }
   if (args.size() != 2 && args.size() != 3) return -1;
-  std::ifstream in(args[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tavix-bench: cannot open %s\n", args[1].c_str());
-    return 1;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  JsonValue script = JsonValue::parse(buf.str(), nullptr, false);
-  if (script.is_discarded() || !script.is_array()) {
-    std::fprintf(stderr, "tavix-bench: %s: the script is a JSON array of {\"cmd\", \"args\"}\n", args[1].c_str());
-    return 1;
-  }
+  auto read = read_script_file(args[1], "{\"cmd\", \"args\"}");
+  if (!read) return 1;
+  const JsonValue& script = *read;
   word::Session s;
   if (!open_into(s, args[0])) return 1;
   const Clock::time_point start = Clock::now();
@@ -159,6 +150,23 @@ int doc_edit_command(const std::vector<std::string>& all_args) {
   }
   print_line(doc_edit_summary(s, ms, script.size(), failed));
   return 0;
+}
+
+std::optional<JsonValue> read_script_file(const std::string& path, std::string_view shape) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "tavix-bench: cannot open %s\n", path.c_str());
+    return std::nullopt;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  JsonValue script = JsonValue::parse(buf.str(), nullptr, false);
+  if (script.is_discarded() || !script.is_array()) {
+    std::fprintf(stderr, "tavix-bench: %s: the script is a JSON array of %.*s\n", path.c_str(), int(shape.size()),
+                 shape.data());
+    return std::nullopt;
+  }
+  return script;
 }
 
 JsonValue doc_edit_summary(const word::Session& s, double ms, std::uint64_t steps, std::uint64_t failed) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,9 @@ int doc_undo_command(const std::vector<std::string>& args);
 // doc-edit's last line: {"ms", "steps", "failed", "undo", "redo",
 // "selection", "paragraphs"} of the session after the script.
 tavix::JsonValue doc_edit_summary(const word::Session& s, double ms, std::uint64_t steps, std::uint64_t failed);
+
+// A script file of the doc-* commands: a JSON array, else none with the reason
+// on standard error (`shape` says what its steps look like).
+std::optional<tavix::JsonValue> read_script_file(const std::string& path, std::string_view shape);
 
 }  // namespace tavix::bench

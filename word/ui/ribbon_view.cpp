@@ -222,12 +222,9 @@ void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::stri
   if (ui.memory.open_menu == ui.scoped(id)) *pending = r.rect;
 }
 
-}  // namespace
-
-void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
-  static constexpr std::pair<double, std::string_view> kSpacings[] = {
-      {1.0, "1.0"}, {1.15, "1.15"}, {1.5, "1.5"}, {2.0, "2.0"}, {2.5, "2.5"}, {3.0, "3.0"}};
-  const float width = 240, height = 6 * 22 + 3 * 22 + 20;
+// A button's drop-down panel: below the button, or above it and to its left
+// where the window ends; drawn empty and made the open menu's rectangle.
+Rect open_menu_panel(Ui& ui, const Rect& anchor, const Rect& window, float width, float height) {
   float x = anchor.min.x, y = anchor.max.y + 2;
   if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
   if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
@@ -235,6 +232,17 @@ void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& w
   ui.menu_rect = panel;
   ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
   ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  return panel;
+}
+
+}  // namespace
+
+void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  static constexpr std::pair<double, std::string_view> kSpacings[] = {
+      {1.0, "1.0"}, {1.15, "1.15"}, {1.5, "1.5"}, {2.0, "2.0"}, {2.5, "2.5"}, {3.0, "3.0"}};
+  const float width = 240, height = 6 * 22 + 3 * 22 + 20;
+  const Rect panel = open_menu_panel(ui, anchor, window, width, height);
+  const float x = panel.min.x, y = panel.min.y;
   const ImVec2 saved = ui.cursor;
   ui.cursor = {x + 4, y + 4};
   const bool italian = current_language().code == "it";
@@ -277,14 +285,8 @@ TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer) {
 void table_grid_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
   const float cell = kTableGridCell;
   const float width = kTableGridColumns * cell + 16, height = kTableGridRows * cell + 32 + 3 * 24 + 12;
-  // Below the button, or above it and to its left where the window ends.
-  float x = anchor.min.x, y = anchor.max.y + 2;
-  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
-  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
-  const Rect panel{{x, y}, {x + width, y + height}};
-  ui.menu_rect = panel;
-  ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
-  ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
+  const Rect panel = open_menu_panel(ui, anchor, window, width, height);
+  const float x = panel.min.x, y = panel.min.y;
   const Rect grid{{x + 8, y + 28}, {x + 8 + kTableGridColumns * cell, y + 28 + kTableGridRows * cell}};
   const TableGridPick pick = table_grid_pick(grid, ui.input.pointer);
   const std::string caption = pick.rows ? tr_fill(tr("Table {columns}x{rows}"), {{"columns", std::to_string(pick.columns)},
