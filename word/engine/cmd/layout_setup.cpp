@@ -102,7 +102,7 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
   if (!read) return std::unexpected(SessionError::bad_params(read.error()));
   SectionProps sp = std::move(*read);
   auto not_finite = [](std::string_view what) {
-    return std::unexpected(SessionError::bad_params("section: " + std::string(what) + " must be a finite_pt number"));
+    return std::unexpected(SessionError::bad_params("section: " + std::string(what) + " must be a finite number"));
   };
   for (const float v : {sp.page_w, sp.page_h, sp.margin_top, sp.margin_bottom, sp.margin_left, sp.margin_right, sp.header,
                         sp.footer, sp.gutter, sp.columns.space}) {
@@ -172,7 +172,7 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
 
 namespace {
 
-// A number that is finite_pt and not negative, cut toward zero; clamped.
+// A number that is finite and not negative, cut toward zero; clamped.
 std::optional<std::uint32_t> clamped_count(const JsonValue& args, std::string_view key, std::uint32_t lo,
                                            std::uint32_t hi) {
   const auto n = arg_count(args, key);
