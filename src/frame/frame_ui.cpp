@@ -473,11 +473,15 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   top += ui.panel_heights[0];
   app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
   top += ui.panel_heights[1];
-  // The formula bar is the sheets': a Word block with the focus has none.
+  // The formula bar is the sheets': a Word block with the focus has none,
+  // but its band stays empty so that the pages do not jump under the
+  // pointer each time the focus enters or leaves the block.
   if (app.show_formula_bar && active_word_editor(app) == nullptr) {
     const bool focus = app.focus_formula_bar;
     app.focus_formula_bar = false;  // one-shot: handed to the bar
     ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
+    top += ui.panel_heights[2];
+  } else if (app.show_formula_bar) {
     top += ui.panel_heights[2];
   }
   float bottom = vp->Size.y;
