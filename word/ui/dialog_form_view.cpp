@@ -161,14 +161,19 @@ struct Form {
     ui.painter.pop_clip();
     const std::string_view arrow = "\u25BE";
     ui.painter.text({box.max.x - 5 - ui.painter.text_size(arrow).x, box.min.y + 5}, arrow, ui.palette.text);
-    if (r.clicked) {
+    if (menu_toggled(id, box, r.clicked)) open_choice = &c;
+  }
+
+  // A click opens the control's drop-down or closes it again; whether it is
+  // open this frame (its anchor then kept for the drop-down).
+  bool menu_toggled(const std::string& id, const Rect& anchor, bool clicked) {
+    if (clicked) {
       ui.memory.open_menu = ui.memory.open_menu == id ? std::string() : id;
-      ui.memory.open_menu_anchor = box;
+      ui.memory.open_menu_anchor = anchor;
     }
-    if (ui.memory.open_menu == id) {
-      open_choice = &c;
-      open_anchor = box;
-    }
+    if (ui.memory.open_menu != id) return false;
+    open_anchor = anchor;
+    return true;
   }
 
   void colour(const DialogControl& c) {
@@ -182,14 +187,7 @@ struct Form {
     ui.painter.fill_rect(swatch, rgb ? to_imgui(*rgb) : ui.palette.popup_fill, 3);
     ui.painter.stroke_rect(swatch, ui.palette.popup_border, 1, 3);
     ui.painter.text({swatch.max.x + 8, y + 5}, hex.empty() ? std::string(tr("Automatic")) : "#" + hex, ui.palette.text);
-    if (r.clicked) {
-      ui.memory.open_menu = ui.memory.open_menu == id ? std::string() : id;
-      ui.memory.open_menu_anchor = swatch;
-    }
-    if (ui.memory.open_menu == id) {
-      open_colour = &c;
-      open_anchor = swatch;
-    }
+    if (menu_toggled(id, swatch, r.clicked)) open_colour = &c;
   }
 
   // A list of values to pick one from, scrolled to keep the picked one shown.
