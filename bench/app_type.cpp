@@ -112,6 +112,10 @@ int app_type_command(const std::vector<std::string>& args) {
     ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('a' + i % 26));
     const Clock::time_point t0 = Clock::now();
     frame();
+    // The key is shown once the pictures that frame asked for are in: the
+    // worker renders them while the window waits for the display, and the
+    // next frame takes them in.
+    ui.word_pictures->wait_idle();
     frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   ui.word_pictures->wait_idle();

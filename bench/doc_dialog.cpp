@@ -56,7 +56,7 @@ JsonValue controls_json(const ui::EditorDialog& d, const ui::Editor& editor) {
         for (const auto& [value, label] : c.choices) values.push_back(value);
         one["choices"] = std::move(values);
       }
-      if (!c.source.empty()) one["choices"] = ui::state_value(d.state, c.source);
+      if (c.kind == ui::ControlKind::pick && !c.source.empty()) one["choices"] = ui::state_value(d.state, c.source);
       out.push_back(std::move(one));
     }
     return out;

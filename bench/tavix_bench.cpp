@@ -234,7 +234,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-edit IN SCRIPT [OUT] [--read-root DIR] [--write-root DIR]\n"
     "       tavix-bench doc-type FILE N [--page P]\n"
     "       tavix-bench doc-undo FILE N\n"
-    "       tavix-bench doc-frame FILE N [--pane NAME]\n"
+    "       tavix-bench doc-frame FILE N [--pane NAME [--search WORD]]\n"
     "       tavix-bench doc-icons\n"
     "       tavix-bench doc-ui IN SCRIPT [OUT]\n"
     "       tavix-bench app-type FILE N [--page P]\n"

@@ -135,7 +135,9 @@ int doc_scroll_command(const std::vector<std::string>& args) {
 }
 
 int doc_frame_command(const std::vector<std::string>& args) {
-  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--pane")) return -1;
+  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--pane") &&
+      !(args.size() == 6 && args[2] == "--pane" && args[3] == "navigation" && args[4] == "--search"))
+    return -1;
   std::uint64_t n = 0;
   auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), n);
   if (ec != std::errc() || end != args[1].data() + args[1].size()) return -1;
@@ -153,7 +155,7 @@ int doc_frame_command(const std::vector<std::string>& args) {
   const ui::Box whole = canvas.frame.rect;
   std::optional<ui::UiInput> pane_input;
   tavix_bench::NullPainter pane_painter;
-  if (args.size() == 4) {
+  if (args.size() >= 4) {
     static constexpr std::pair<std::string_view, std::string_view> kPaneCommands[] = {
         {"navigation", "view.navigationPane"}, {"styles", "view.stylesPane"}, {"styleInspector", "styles.inspector"},
         {"clipboard", "edit.clipboardPane"},  {"accessibility", "view.accessibilityPane"},
@@ -182,6 +184,19 @@ int doc_frame_command(const std::vector<std::string>& args) {
   draw_panes();
   canvas.run(editor);  // the view comes to the caret and its pages render once
   canvas.run(editor);
+  // --search WORD: the word typed into the navigation pane's search box;
+  // the time from the keys to its results listed and lit on the pages.
+  std::optional<double> search_ms;
+  if (args.size() == 6) {
+    editor.panes.search_focus = true;
+    const Clock::time_point t0 = Clock::now();
+    pane_input->typed = args[5];
+    draw_panes();
+    pane_input->typed.clear();
+    canvas.run(editor);
+    search_ms = ms(t0, Clock::now());
+    editor.panes.search_focus = false;
+  }
 
   std::vector<double> frames, canvas_ms, wait_ms, upload_ms;
   const Clock::time_point start = Clock::now();
@@ -208,6 +223,10 @@ int doc_frame_command(const std::vector<std::string>& args) {
   v["canvas_median_ms"] = percentile(canvas_ms, 0.5);
   v["wait_median_ms"] = percentile(wait_ms, 0.5);
   v["upload_median_ms"] = percentile(upload_ms, 0.5);
+  if (search_ms) {
+    v["search_ms"] = *search_ms;
+    v["search_hits"] = std::uint64_t(editor.session->find.matches.size());
+  }
   const std::string text = v.dump();
   std::printf("%s\n", text.c_str());
   return 0;

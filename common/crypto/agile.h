@@ -2,9 +2,8 @@
 // part both engines share: the published block keys, the password hash,
 // key and IV derivation, the segment IVs of the encrypted package, and the
 // password check that unwraps the document key from a password key
-// encryptor. Each format reads the XML description with its own element
-// tree and words the failures in its own terms; the arithmetic is here
-// once.
+// encryptor. The XML description is read by agile_description.h; each
+// format words the failures in its own terms; the arithmetic is here once.
 //
 // Everything derived from a password is held in `SecretBytes`, wiped
 // before its memory goes; verifiers are compared in constant time.

@@ -5,8 +5,9 @@
 // stream under a Standard or an Agile description (AES-CBC over 4096-byte
 // segments, SHA-1 or SHA-2).
 //
-// Each format reads the Agile XML with its own element tree into an
-// `AgileDescription` and words the faults below in its own terms; the
+// Each format parses the Agile XML with its own element tree, has it read
+// into an `AgileDescription` by the one description reader
+// (agile_description.h) and words the faults below in its own terms; the
 // order of the checks is fixed here:
 //   1. the password verifier (a wrong password learns nothing else);
 //   2. the document key;

@@ -614,7 +614,7 @@ struct CalcState {
   // The formula cells that keep the results a file stored for them
   // (stored_results.h): volatile only for the functions the engine lacks,
   // they run again when a cell they read changes, not at every
-  // recalculation. Emptied by a full recalculation.
+  // recalculation. Found again by every full recalculation.
   FlatSet<CellKey> kept_results;
   // The span indexes changed since the last compaction.
   FlatSet<ColumnKey> dirty_columns;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/passes.h"
+#include "sheet/calc/stored_results.h"
 
 namespace tavix {
 
@@ -185,13 +187,34 @@ namespace {
 // A full recalculation that leaves `unchanged` (ascending formula cells)
 // out of the evaluation.
 void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const CellKey> unchanged) {
-  calc.kept_results.clear();
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.
   const double t0 = fine_clock_ms();
   GatheredPass first;
   build_dependencies(calc, workbook, first, unchanged);
+  // The results a file stored for formulas the engine cannot evaluate
+  // stand through every full recalculation (a structural edit, Calculate
+  // Now): only a change of a cell they read evaluates them. A formula once
+  // evaluated holds what its evaluation gave, so keeping it is the same.
+  // Such formulas count as volatile: only those cells are looked at, and
+  // the graph is built again without them when there are any.
+  std::vector<CellKey> candidates;
+  candidates.reserve(calc.volatile_cells.size());
+  for (const auto& slot : calc.volatile_cells) candidates.push_back(slot.key);
+  std::sort(candidates.begin(), candidates.end());
+  const std::vector<CellKey> stored = stored_results_among(workbook, candidates);
+  calc.kept_results.clear();
+  for (const CellKey& k : stored) calc.kept_results.insert(k);
+  if (!stored.empty()) {
+    std::vector<CellKey> kept;
+    kept.reserve(stored.size() + unchanged.size());
+    std::set_union(stored.begin(), stored.end(), unchanged.begin(), unchanged.end(), std::back_inserter(kept));
+    first = GatheredPass{};
+    build_dependencies(calc, workbook, first, kept);
+    calc.kept_results.clear();
+    for (const CellKey& k : stored) calc.kept_results.insert(k);
+  }
   const double t1 = fine_clock_ms();
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& view = *workbook.sheets[s];
@@ -204,7 +227,8 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   const double t2 = fine_clock_ms();
   if (profile_detailed()) {
     profile_line("  graph " + decimal(formula_cell_count(calc)) + " formulas (" + decimal(calc.run_cells) +
-                 " in runs) " + profile_ms(t1 - t0) + " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
+                 " in runs, " + decimal(stored.size()) + " keeping stored results) " + profile_ms(t1 - t0) +
+                 " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
   }
   evaluate_gathered(calc, workbook, std::move(first));
   if (profile_detailed()) profile_line("  full recalculation " + profile_ms(fine_clock_ms() - t0) + " ms");
@@ -213,10 +237,6 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
 }  // namespace
 
 void recalculate_workbook(CalcState& calc, Workbook& workbook) { recalculate_all_but(calc, workbook, {}); }
-
-void recalculate_workbook_keeping(CalcState& calc, Workbook& workbook, std::span<const CellKey> kept) {
-  recalculate_all_but(calc, workbook, kept);
-}
 
 void recalculate_after_moving_rows(CalcState& calc, Workbook& workbook, const MovedRows& moved) {
   // Values stand as a full recalculation left them only in automatic mode;
@@ -280,11 +300,18 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   // 2. Once for the whole batch, before any dependents are looked up.
   compact_span_indexes(calc);
 
-  // 3. Manual mode: the changed formulas only.
+  // 3. Manual mode: the changed formulas only, and the kept stored results
+  // that read a changed cell: they no longer stand, and a later full
+  // recalculation would keep them.
   if (workbook.calc.mode == CalcMode::Manual) {
     std::vector<CellKey> list;
     for (const CellKey& key : changed)
       if (is_formula_cell(calc, key)) list.push_back(key);
+    if (!calc.kept_results.empty()) {
+      for (const CellKey& k : dependent_closure(calc, changed, VolatileCells::Exclude)) {
+        if (calc.kept_results.erase(k) && std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
+      }
+    }
     evaluate_cells(calc, workbook, std::move(list));
     return;
   }

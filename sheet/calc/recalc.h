@@ -41,11 +41,6 @@ namespace tavix {
 // Full recalculation.
 void recalculate_workbook(CalcState& calc, Workbook& workbook);
 
-// Full recalculation that leaves the values of `kept` (formula cells,
-// ascending by sheet, row and column) as they are; they stay in the graph,
-// so a later change of their inputs evaluates them.
-void recalculate_workbook_keeping(CalcState& calc, Workbook& workbook, std::span<const CellKey> kept);
-
 // Rows first_row..last_row of one sheet that were put in another order
 // between columns first_col..last_col: each moved whole (value, formula as
 // a copy of itself at the new row, style), nothing else changed.

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "sheet/calc/forms.h"
-#include "sheet/calc/recalc.h"
 #include "sheet/core/text.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
@@ -37,6 +36,20 @@ std::vector<std::string_view> lacking_functions(const Workbook& workbook, uint64
 }
 
 }  // namespace
+
+std::vector<CellKey> stored_results_among(const Workbook& workbook, std::span<const CellKey> candidates) {
+  std::vector<CellKey> out;
+  for (const CellKey& k : candidates) {
+    const Sheet* sheet = workbook.sheet(std::size_t(k.sheet));
+    const CellPtr cell = sheet ? sheet->cell_at(k.row, k.col) : nullptr;
+    if (!cell || !cell->formula || cell->value.is_empty()) continue;
+    const Shared<FormulaTree> tree = cell->formula->shared_tree();
+    const FormulaExpr* root = formula_expr(tree.get());
+    if (root && !lacking_functions(workbook, std::size_t(k.sheet), *root).empty()) out.push_back(k);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
   StoredResults out;
@@ -76,10 +89,17 @@ StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
   return out;
 }
 
-void recalculate_opened_workbook(CalcState& calc, Workbook& workbook) {
-  const StoredResults kept = formulas_keeping_stored_results(workbook);
-  recalculate_workbook_keeping(calc, workbook, kept.cells);
-  for (const CellKey& k : kept.cells) calc.kept_results.insert(k);
+std::vector<std::string> functions_the_engine_lacks(const Workbook& workbook, std::size_t sheet,
+                                                    const Formula& formula) {
+  std::vector<std::string> out;
+  const Shared<FormulaTree> tree = formula.shared_tree();
+  const FormulaExpr* root = formula_expr(tree.get());
+  if (!root) return out;
+  for (std::string_view f : lacking_functions(workbook, sheet, *root)) {
+    if (std::none_of(out.begin(), out.end(), [&](const std::string& o) { return equals_ascii_caseless(o, f); }))
+      out.emplace_back(f);
+  }
+  return out;
 }
 
 }  // namespace tavix

@@ -5,7 +5,8 @@
 // linked-data lookup) would only give #NAME?. Opening the file keeps the
 // value it stored instead: the formula stays in the dependency graph, so
 // the first change of one of its inputs evaluates it as usual, and until
-// then saving writes the formula back with that value.
+// then saving writes the formula back with that value. Every full
+// recalculation (recalc.h) keeps these cells as they are.
 #pragma once
 
 #include <span>
@@ -33,9 +34,16 @@ struct StoredResults {
 // every recalculation leaves them as they are anyway.
 StoredResults formulas_keeping_stored_results(const Workbook& workbook);
 
-// The full recalculation of a workbook just read from a file: as
-// recalculate_workbook, except that the cells of
-// formulas_keeping_stored_results keep the values they hold.
-void recalculate_opened_workbook(CalcState& calc, Workbook& workbook);
+// The cells of `candidates` that formulas_keeping_stored_results lists,
+// ascending: a full recalculation asks only about its volatile cells, as
+// a formula calling a function the engine lacks counts as volatile.
+std::vector<CellKey> stored_results_among(const Workbook& workbook, std::span<const CellKey> candidates);
+
+// The functions `formula` (a cell formula of sheet `sheet`) calls that the
+// engine lacks, as the formula spells them, in the order they first come,
+// each once: why a kept stored result stands. Empty when the text does not
+// parse.
+std::vector<std::string> functions_the_engine_lacks(const Workbook& workbook, std::size_t sheet,
+                                                    const Formula& formula);
 
 }  // namespace tavix

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "sheet/calc/recalc.h"
-#include "sheet/calc/stored_results.h"
 
 namespace tavix {
 
@@ -76,7 +75,7 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   WorkbookWindow w;
   // A workbook read from a file keeps what it stored for formulas the
   // engine cannot evaluate (stored_results.h).
-  recalculate_opened_workbook(w.calc, workbook);
+  recalculate_workbook(w.calc, workbook);
   CellRef start;
   if (const Sheet* sheet = workbook.sheet(workbook.active_sheet)) {
     start = sheet->view_active;

@@ -39,16 +39,7 @@ std::string unquote_sheet(std::string_view name) {
 std::string pivot_axis_limit_message() { return "A PivotTable can have at most 32 row and column fields."; }
 std::string pivot_value_limit_message() { return "A PivotTable can have at most 256 value fields."; }
 
-bool pivot_name_equal(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool pivot_name_equal(std::string_view a, std::string_view b) noexcept { return equals_ascii_caseless(a, b); }
 
 std::string_view pivot_trim(std::string_view s) noexcept { return trim_unicode(s); }
 

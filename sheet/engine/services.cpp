@@ -9,6 +9,7 @@
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/detail/style_json.h"
 #include "sheet/engine/edit_support.h"
+#include "sheet/engine/params.h"
 
 namespace tavix {
 
@@ -59,12 +60,13 @@ StyleId style_with_bold(StyleTable& styles, StyleId id) {
 }
 
 StyleId style_with_fill_color(StyleTable& styles, StyleId id, std::optional<Color> color) {
+  // A colour gives a solid fill of that colour alone: a pattern's old
+  // background does not stay behind it.
   return transform_style(styles, id, [&](Style& s) {
+    s.fill = Fill{};
     if (color) {
       s.fill.pattern = FillPattern::Solid;
       s.fill.fg = *color;
-    } else {
-      s.fill = Fill{};
     }
   });
 }
@@ -142,7 +144,7 @@ StyleId style_with_cell_style(StyleTable& styles, StyleId id, const Style& named
 
 std::expected<StyleId, std::string> style_with_format_changes(StyleTable& styles, StyleId id,
                                                               const JsonValue& changes) {
-  auto changed = style_from_json(merge_json(style_to_json(styles.get(id)), changes));
+  auto changed = style_from_json(merge_style_patch(style_to_json(styles.get(id)), changes));
   if (!changed) return std::unexpected(std::move(changed.error()));
   return styles.intern(std::move(*changed));
 }
@@ -200,7 +202,7 @@ std::vector<std::string> pivot_item_labels(std::span<const JsonValue> values) {
     } else if (v.is_string()) {
       out.push_back(v.get<std::string>());
     } else {
-      out.push_back(v.dump());
+      out.push_back(json_compact_text(v));
     }
   }
   return out;

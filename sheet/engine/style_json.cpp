@@ -266,4 +266,28 @@ JsonValue merge_json(JsonValue base, const JsonValue& patch) {
   return base;
 }
 
+namespace {
+
+// {"Rgb": n} or {"Theme": [...]}: the object form of a colour.
+bool is_color_object(const JsonValue& v) {
+  return v.is_object() && v.size() == 1 && (v.contains("Rgb") || v.contains("Theme"));
+}
+
+}  // namespace
+
+// Recursion follows the patch; its depth is bounded by the base, a style
+// object three levels deep.
+JsonValue merge_style_patch(JsonValue base, const JsonValue& patch) {
+  if (!base.is_object() || !patch.is_object() || is_color_object(patch)) return patch;
+  for (auto it = patch.begin(); it != patch.end(); ++it) {
+    auto found = base.find(it.key());
+    if (found == base.end()) {
+      base[it.key()] = it.value();
+    } else {
+      *found = merge_style_patch(std::move(*found), it.value());
+    }
+  }
+  return base;
+}
+
 }  // namespace tavix

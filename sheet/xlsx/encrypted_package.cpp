@@ -6,6 +6,7 @@
 
 #include "sheet/model/password_hash.h"
 #include "common/crypto/agile.h"
+#include "common/crypto/agile_description.h"
 #include "common/crypto/compound_file.h"
 
 namespace tavix {
@@ -146,120 +147,67 @@ std::expected<HashAlgorithm, Error> parse_hash_algorithm(std::string_view name) 
 }
 
 std::expected<std::vector<uint8_t>, Error> decode_agile_base64(std::string_view text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t bits = 0;
-  int held = 0;
-  for (const char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') {
-      v = c - 'A';
-    } else if (c >= 'a' && c <= 'z') {
-      v = c - 'a' + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = c - '0' + 52;
-    } else if (c == '+') {
-      v = 62;
-    } else if (c == '/') {
-      v = 63;
-    } else if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '=') {
-      continue;
-    } else {
-      return damaged("invalid base64");
-    }
-    bits = (bits << 6) | uint32_t(v);
-    held += 6;
-    if (held >= 8) {
-      held -= 8;
-      out.push_back(uint8_t(bits >> held));
-    }
-  }
-  return out;
-}
-
-std::expected<AgileCipherParams, Error> parse_agile_cipher_params(const SheetXmlElement& element) {
-  const std::string_view algorithm = element.attr_text("cipherAlgorithm").value_or("AES");
-  if (algorithm != "AES") return unsupported(std::string(algorithm));
-  const std::string_view chaining = element.attr_text("cipherChaining").value_or("ChainingModeCBC");
-  if (chaining != "ChainingModeCBC") return unsupported("AES " + std::string(chaining));
-  if (element.attr_u32("blockSize") != 16u) return damaged("an AES block size that isn't 16");
-  const uint32_t key_bits = element.attr_u32("keyBits").value_or(0);
-  if (key_bits != 128 && key_bits != 192 && key_bits != 256) return damaged("AES with keyBits " + decimal(key_bits));
-  auto hash = parse_hash_algorithm(element.attr_text("hashAlgorithm").value_or("SHA1"));
-  if (!hash) return std::unexpected(hash.error());
-  const std::optional<std::string_view> salt_text = element.attr_text("saltValue");
-  if (!salt_text) return damaged("no saltValue");
-  auto salt = decode_agile_base64(*salt_text);
-  if (!salt) return std::unexpected(salt.error());
-  if (salt->empty() || salt->size() > 64) return damaged("a salt that isn't 1 to 64 bytes");
-  return AgileCipherParams{std::move(*salt), key_bits / 8, *hash};
+  if (std::optional<std::vector<uint8_t>> bytes = decode_description_base64(text)) return std::move(*bytes);
+  return damaged("invalid base64");
 }
 
 namespace {
 
-// Each attribute, in order, decoded into its target; an absent one is
-// "no {attribute}".
-std::expected<void, Error> read_base64_values(
-    const SheetXmlElement& element, std::span<const std::pair<std::string_view, std::vector<uint8_t>*>> values) {
-  for (const auto& [attr, target] : values) {
-    const std::optional<std::string_view> text = element.attr_text(attr);
-    if (!text) return damaged("no " + std::string(attr));
-    auto bytes = decode_agile_base64(*text);
-    if (!bytes) return std::unexpected(bytes.error());
-    *target = std::move(*bytes);
+// The element and, `depth` levels down, its children, as the shared
+// description reader takes them.
+DescriptionElement description_element(const SheetXmlElement& e, std::size_t depth) {
+  DescriptionElement d{e.name, {}, {}};
+  d.attributes.reserve(e.attributes.size());
+  for (const auto& [name, value] : e.attributes) d.attributes.emplace_back(name, value);
+  if (depth > 1)
+    for (const SheetXmlElement& c : e.children) d.children.push_back(description_element(c, depth - 1));
+  return d;
+}
+
+// The shared reader's faults in this reader's words.
+Error description_fault(const DescriptionError& e) {
+  using F = DescriptionFault;
+  const auto damaged_text = [](std::string text) { return Error{Kind::Damaged, std::move(text)}; };
+  const auto unsupported_text = [](std::string text) { return Error{Kind::Unsupported, std::move(text)}; };
+  switch (e.fault) {
+    case F::NotEncryption: return damaged_text("no encryption element");
+    case F::NoKeyData: return damaged_text("no keyData");
+    case F::NoKeyEncryptors:
+    case F::NoPasswordKey: return unsupported_text("certificate");
+    case F::NoEncryptedKey: return damaged_text("no encryptedKey");
+    case F::Cipher: return unsupported_text(std::string(e.text));
+    case F::Chaining: return unsupported_text("AES " + std::string(e.text));
+    case F::Hash: return unsupported_text(std::string(e.text) + " hash");
+    case F::HashSize: return damaged_text("a hashSize that isn't the hash's digest length");
+    case F::BlockSize: return damaged_text("an AES block size that isn't 16");
+    case F::KeyBits: return damaged_text("AES with keyBits " + decimal(e.unreadable ? 0 : e.value));
+    case F::NoSalt: return damaged_text("no saltValue");
+    case F::SaltLength: return damaged_text("a salt that isn't 1 to 64 bytes");
+    case F::SaltSize: return damaged_text("a salt that isn't saltSize bytes");
+    case F::NoSpinCount: return damaged_text("no spinCount");
+    case F::SpinCount:
+      return damaged_text("a spin count of " + decimal(e.value) + ", more than the " + decimal(kMaxAgileSpinCount) +
+                          " allowed");
+    case F::MissingValue: return damaged_text("no " + std::string(e.text));
+    case F::BadBase64: break;
   }
-  return {};
+  return damaged_text("invalid base64");
 }
 
 }  // namespace
 
+std::expected<AgileCipherParams, Error> parse_agile_cipher_params(const SheetXmlElement& element) {
+  auto cipher = read_agile_cipher(description_element(element, 1));
+  if (!cipher) return std::unexpected(description_fault(cipher.error()));
+  return std::move(*cipher);
+}
+
 std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<const uint8_t> xml) {
   auto root = parse_sheet_xml_tree(std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
   if (!root) return damaged(spreadsheet_file_error_message(root.error()));
-  AgileEncryptionInfo info;
-  const SheetXmlElement* key_data = root->child("keyData");
-  if (!key_data) return damaged("no keyData");
-  auto data_params = parse_agile_cipher_params(*key_data);
-  if (!data_params) return std::unexpected(data_params.error());
-  info.key_data = std::move(*data_params);
-  if (const SheetXmlElement* integrity = root->child("dataIntegrity")) {
-    AgileIntegrity codes;
-    const std::pair<std::string_view, std::vector<uint8_t>*> parts[] = {
-        {"encryptedHmacKey", &codes.encrypted_hmac_key},
-        {"encryptedHmacValue", &codes.encrypted_hmac_value},
-    };
-    if (auto done = read_base64_values(*integrity, parts); !done) return std::unexpected(done.error());
-    info.integrity = std::move(codes);
-  }
-  const SheetXmlElement* password_encryptor = nullptr;
-  if (const SheetXmlElement* encryptors = root->child("keyEncryptors")) {
-    for (const SheetXmlElement& e : encryptors->children) {
-      if (e.name == "keyEncryptor" &&
-          e.attr_text("uri") == "http://schemas.microsoft.com/office/2006/keyEncryptor/password") {
-        password_encryptor = &e;
-        break;
-      }
-    }
-  }
-  if (!password_encryptor) return unsupported("certificate");
-  const SheetXmlElement* key = password_encryptor->child("encryptedKey");
-  if (!key) return damaged("no encryptedKey");
-  auto key_params = parse_agile_cipher_params(*key);
-  if (!key_params) return std::unexpected(key_params.error());
-  info.key_encryptor = std::move(*key_params);
-  const std::optional<uint32_t> spin = key->attr_u32("spinCount");
-  if (!spin) return damaged("no spinCount");
-  if (*spin > kMaxSpinCount) {
-    return damaged("a spin count of " + decimal(*spin) + ", more than the " + decimal(kMaxSpinCount) + " allowed");
-  }
-  info.spin_count = *spin;
-  const std::pair<std::string_view, std::vector<uint8_t>*> values[] = {
-      {"encryptedVerifierHashInput", &info.encrypted_verifier_hash_input},
-      {"encryptedVerifierHashValue", &info.encrypted_verifier_hash_value},
-      {"encryptedKeyValue", &info.encrypted_key_value},
-  };
-  if (auto done = read_base64_values(*key, values); !done) return std::unexpected(done.error());
-  return info;
+  auto info = read_agile_description(description_element(*root, kAgileDescriptionDepth));
+  if (!info) return std::unexpected(description_fault(info.error()));
+  return std::move(*info);
 }
 
 std::expected<PackageHeader, Error> read_package_header(std::span<const uint8_t> package) {

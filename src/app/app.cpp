@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <filesystem>
 #include <utility>
 
+#include "sheet/calc/stored_results.h"
 #include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
 #include "src/esempi/esempi.h"
@@ -23,6 +26,7 @@
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "src/shell/zoom.h"
 #include "src/export/docx.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/formats.h"
@@ -96,6 +100,11 @@ AppServices AppServices::standard() {
   s.build_example = [](uint8_t kind) { return examples::build_example(kind); };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   s.choose_export_path = choose_export_path_with_dialog;
+  s.choose_word_save_path = [](const filedialog::FileFilter& filter, std::string_view proposed_name) {
+    std::optional<std::string> chosen = filedialog::save_file(translate_ui_text("Salva con nome"), {filter}, proposed_name);
+    if (chosen) *chosen = doc::make_well_formed(*chosen);
+    return chosen;
+  };
   s.dialog_failed = [] { return filedialog::last_dialog_failed(); };
   s.save_document = save_document_file;
   s.choose_open_paths = [](const filedialog::FileFilter& filter) {
@@ -153,6 +162,7 @@ Application Application::create(AppServices services, const std::optional<std::s
   if (app.services_.load_settings) app.settings = app.services_.load_settings();
   app.formula_lang = app.settings.formula_lang;
   set_ui_language(app.formula_lang);
+  tavix::set_interface_zoom(app.settings.interface_zoom);
   app.status_text = std::string(translate_ui_text(kStartText));
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   if (!app.document.blocks.empty()) {
@@ -173,6 +183,14 @@ void Application::set_language(FormulaLang language) {
   if (sheet_selection) reload_cell_text();
   status_text = std::string(translate_ui_text(language == FormulaLang::En ? "Interfaccia e formule in inglese."
                                                                           : "Interfaccia e formule in italiano."));
+}
+
+void Application::set_interface_zoom(float zoom) {
+  zoom = std::clamp(zoom, 1.0f, 1.5f);
+  if (std::fabs(zoom - settings.interface_zoom) < 0.001f) return;
+  settings.interface_zoom = zoom;
+  tavix::set_interface_zoom(zoom);
+  write_settings();
 }
 
 void Application::switch_page(std::size_t index) {
@@ -278,6 +296,12 @@ void Application::run_file_action(PendingAction action) {
         document = doc::word_file_document(new_word_page_document(page_setup, language), nullptr);
         reset_document_state();
         word_view_visible = true;
+        // Its page takes the keys, as a Word file just opened does.
+        for (const doc::DocBlock& b : document.blocks)
+          if (const auto* word = std::get_if<doc::WordBlock>(&b.data)) {
+            enter_word_block(*this, word->id);
+            break;
+          }
       } else {
         document = doc::CompositeDocument::new_empty();
         reset_document_state();
@@ -448,7 +472,8 @@ bool Application::save() {
   write_back_word_blocks(*this);
   if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
     return save_word_file(*this);
-  if (!file_path) return save_as();
+  // Never saved: a document that is one Word file asks for a Word file.
+  if (!file_path) return save_word_as();
   return services_.save_document ? services_.save_document(*this) : false;
 }
 
@@ -467,9 +492,9 @@ bool Application::save_to(const std::string& path) {
 bool Application::save_word_as() {
   commit_cell_edit();
   if (!is_word_file()) return save_as();
-  if (!services_.choose_export_path) return false;
+  if (!services_.choose_word_save_path) return false;
   const filedialog::FileFilter filter{"Word", {"docx"}};
-  std::optional<std::string> chosen = services_.choose_export_path(filter, proposed_file_name(".docx"));
+  std::optional<std::string> chosen = services_.choose_word_save_path(filter, proposed_file_name(".docx"));
   if (!chosen || chosen->empty()) {
     if (!chosen) tell_if_dialog_failed();
     return false;
@@ -498,6 +523,27 @@ void Application::tell_if_dialog_failed() {
 
 void Application::write_settings() {
   if (services_.save_settings) services_.save_settings(settings);
+}
+
+std::string Application::status_line() const {
+  if (!sheet_selection) return status_text;
+  const WorkbookWindow* window = document.engine.active_window();
+  if (window == nullptr || window->calc.kept_results.empty()) return status_text;
+  const Workbook& workbook = *window->workbook;
+  const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_selection->sheet);
+  if (!sheet) return status_text;
+  const CellKey at{*sheet, sheet_selection->row, sheet_selection->col};
+  if (!window->calc.kept_results.contains(at)) return status_text;
+  const CellPtr cell = workbook.sheets[*sheet]->cell_at(at.row, at.col);
+  if (!cell || !cell->formula) return status_text;
+  const std::vector<std::string> lacking = functions_the_engine_lacks(workbook, *sheet, *cell->formula);
+  std::string names;
+  for (const std::string& f : lacking) names += (names.empty() ? "" : ", ") + f;
+  return format_ui_text(lacking.size() == 1 ? "Risultato salvato nel file: Tavix non ha la funzione {f}. La formula "
+                                              "si ricalcola quando cambiano i dati che legge."
+                                            : "Risultato salvato nel file: Tavix non ha le funzioni {f}. La formula "
+                                              "si ricalcola quando cambiano i dati che legge.",
+                        {names});
 }
 
 std::string Application::proposed_file_name(std::string_view ending) const {

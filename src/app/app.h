@@ -138,6 +138,9 @@ struct AboutState {
   std::optional<std::size_t> expanded_component;
   // Its notice, looked up once when it unfolds, not every frame.
   std::string_view expanded_notice;
+  // How much shorter than its usual size the window must be to fit between
+  // the ribbon and the window's bottom (0 when it fits).
+  float shortfall = 0;
 };
 
 // The document a file reader built, with what the application needs to know
@@ -204,6 +207,10 @@ struct AppServices {
   // it proposes; none when the user cancels it.
   std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
       choose_export_path;
+  // The Save As dialog of a document that is one Word file, with the Word
+  // filter and the name it proposes; none when the user cancels it.
+  std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
+      choose_word_save_path;
   // Whether the last file dialog could not be shown at all (neither the
   // desktop portal nor zenity answered), as opposed to being cancelled.
   std::function<bool()> dialog_failed;
@@ -358,6 +365,10 @@ class Application {
   AppSettings settings;
   FormulaLang formula_lang = FormulaLang::It;
   std::string status_text;
+  // What the status line shows: why the active cell shows a result its file
+  // stored (a formula calling a function Tavix lacks) while it is on such a
+  // cell, else status_text.
+  std::string status_line() const;
   // The Word block whose editor receives commands and keys (it holds the
   // focus); the live editor of every Word block made so far, by block id,
   // for the life of the document (src/app/word_editors.h); whether the
@@ -506,6 +517,10 @@ class Application {
   // The language switch: interface texts and formula function names. A new
   // language is stored in the settings at once; the same one does nothing.
   void set_language(FormulaLang language);
+  // The interface size (1, 1.25 or 1.5; View ▸ "Dimensione interfaccia"):
+  // the window draws menus and buttons that much larger from the next
+  // frame. Stored in the settings at once; the same size does nothing.
+  void set_interface_zoom(float zoom);
 
   // Makes page `index` active (no undo step): the typed cell text is
   // committed, the selections and the caret state reset, the page named in

@@ -156,6 +156,11 @@ std::expected<AppSettings, std::string> read_settings(const Json& root) {
     if (!window) return std::unexpected(window.error());
     settings.window = *window;
   }
+  if (auto it = root.find("interface_zoom"); it != root.end()) {
+    auto zoom = read_float(*it);
+    if (!zoom) return std::unexpected(zoom.error());
+    settings.interface_zoom = *zoom >= 1.0f && *zoom <= 1.5f ? *zoom : 1.0f;
+  }
   return settings;
 }
 
@@ -257,7 +262,7 @@ bool operator==(const AppSettings& a, const AppSettings& b) {
            x->maximized == y->maximized;
   };
   return a.recent == b.recent && a.formula_lang == b.formula_lang && a.pec == b.pec &&
-         same_window(a.window, b.window);
+         same_window(a.window, b.window) && a.interface_zoom == b.interface_zoom;
 }
 
 std::optional<std::filesystem::path> settings_path(std::string_view folder) {
@@ -349,6 +354,8 @@ std::string format_settings(const AppSettings& settings) {
   } else {
     out += "null";
   }
+  out += ",\n  \"interface_zoom\": ";
+  append_float(out, settings.interface_zoom);
   out += "\n}";
   return out;
 }

@@ -1,6 +1,6 @@
 // The user's settings file, impostazioni.json: recent files, the language of
 // the interface and of function names, the certified-mail mailbox settings
-// and the last window placement.
+// the last window placement and the interface size.
 //
 // Reading never fails: a missing, unreadable or damaged file gives the
 // defaults, and the damaged file stays on disk untouched until the program
@@ -50,6 +50,9 @@ struct AppSettings {
   FormulaLang formula_lang = FormulaLang::It;
   PecConfig pec;
   std::optional<WindowState> window;
+  // The size of menus and buttons: 1, 1.25 or 1.5 (View ▸ "Dimensione
+  // interfaccia"); a stored value outside 1..1.5 reads as 1.
+  float interface_zoom = 1.0f;
 };
 
 bool operator==(const AppSettings& a, const AppSettings& b);

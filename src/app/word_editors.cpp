@@ -179,15 +179,27 @@ bool word_edits_pending(const Application& app) {
   return false;
 }
 
+namespace {
+
+void write_back(Application& app, uint64_t id, WordBlockEditor& slot) {
+  if (!slot.changed()) return;
+  doc::WordBlock* block = find_word_block(app.document, id);
+  if (block == nullptr) return;  // deleted; an undo may bring it back
+  block->replace_document(slot.editor->session->document);
+  slot.written_change = slot.editor->session->change_counter;
+  app.word_block_texts.erase(id);
+}
+
+}  // namespace
+
 void write_back_word_blocks(Application& app) {
-  for (auto& [id, slot] : app.word_editors) {
-    if (!slot || !slot->changed()) continue;
-    doc::WordBlock* block = find_word_block(app.document, id);
-    if (block == nullptr) continue;  // deleted; an undo may bring it back
-    block->replace_document(slot->editor->session->document);
-    slot->written_change = slot->editor->session->change_counter;
-    app.word_block_texts.erase(id);
-  }
+  for (auto& [id, slot] : app.word_editors)
+    if (slot) write_back(app, id, *slot);
+}
+
+void write_back_word_block(Application& app, uint64_t id) {
+  const auto found = app.word_editors.find(id);
+  if (found != app.word_editors.end() && found->second) write_back(app, id, *found->second);
 }
 
 void word_blocks_saved(Application& app) {

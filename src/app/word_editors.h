@@ -84,6 +84,8 @@ bool word_edits_pending(const Application& app);
 // Writes the changed sessions' documents into their blocks, on every page
 // of the document; unchanged blocks keep their document and bytes.
 void write_back_word_blocks(Application& app);
+// The same for the one block `id`.
+void write_back_word_block(Application& app, uint64_t id);
 
 // After the document was saved with what the Word blocks' sessions hold:
 // those sessions count as saved, so their recovery copies go.
@@ -107,7 +109,10 @@ class WordFileRequests final : public word::ui::WindowFiles {
     std::optional<std::string> path;
   };
   void request(word::ui::WindowFileAction action, std::optional<std::string> path) override;
+  std::optional<std::string> location() const override { return kept_in; }
   std::vector<Request> waiting;
+  // The window document's file (its Word file, else its own), set each frame.
+  std::optional<std::string> kept_in;
 };
 
 // Carries out the waiting requests in their order. Inside a document with

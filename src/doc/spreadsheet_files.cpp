@@ -12,31 +12,9 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/typed_door.h"
 #include "src/doc/document.h"
+#include "src/doc/workbook_blocks.h"
 
 namespace tavix::doc {
-
-namespace {
-
-// How much of a sheet a new view shows: its used area, at least 5 rows and
-// 4 columns, at most 1000 rows and 26 columns.
-constexpr uint32_t kMinRows = 5;
-constexpr uint32_t kMinCols = 4;
-constexpr uint32_t kMaxRows = 1000;
-constexpr uint32_t kMaxCols = 26;
-
-SheetView view_of(const Sheet& sheet) {
-  uint32_t rows = kMinRows;
-  uint32_t cols = kMinCols;
-  if (const std::optional<RangeRef> used = sheet.used_range()) {
-    const uint64_t last_row = uint64_t(used->end.row) + 1;
-    const uint64_t last_col = uint64_t(used->end.col) + 1;
-    rows = uint32_t(std::clamp<uint64_t>(last_row, kMinRows, kMaxRows));
-    cols = uint32_t(std::clamp<uint64_t>(last_col, kMinCols, kMaxCols));
-  }
-  return SheetView{sheet.name, rows, cols, {}, std::nullopt};
-}
-
-}  // namespace
 
 std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadsheet(const std::string& path) {
   // Read as the engine's "file.open" reads it; the document's engine makes
@@ -50,7 +28,7 @@ std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadshee
 
   WorkbookBlock block;
   block.title = name;
-  for (const Shared<Sheet>& sheet : workbook.sheets) block.sheets.push_back(view_of(*sheet));
+  block.sheets = sheet_entries_for_workbook(workbook);
   if (block.sheets.empty()) {
     // A workbook block never shows no sheet: a file read without any is
     // refused rather than shown as a block without views.

@@ -121,7 +121,7 @@ std::expected<void, DocError> CompositeDocument::add_sheets(std::size_t at, std:
   }
   WorkbookBlock block;
   block.title = std::string(title);
-  for (const std::string& n : names) block.sheets.push_back(SheetView{n, rows, cols, {}, std::nullopt});
+  block.sheets = sheet_entries_for_names(names, rows, cols);
   const std::size_t pos = at < blocks.size() ? at : blocks.size();
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(pos), DocBlock{std::move(block)});
   recalc_all();
@@ -334,6 +334,39 @@ std::string next_free_workbook_title(const CompositeDocument& doc) {
     }
     if (!used) return candidate;
   }
+}
+
+namespace {
+
+// How much of a sheet a new view shows: its used area, at least 5 rows and
+// 4 columns, at most 1000 rows and 26 columns.
+constexpr uint32_t kMinRows = 5;
+constexpr uint32_t kMinCols = 4;
+constexpr uint32_t kMaxRows = 1000;
+constexpr uint32_t kMaxCols = 26;
+
+}  // namespace
+
+std::vector<SheetView> sheet_entries_for_workbook(const Workbook& workbook) {
+  std::vector<SheetView> out;
+  out.reserve(workbook.sheets.size());
+  for (const Shared<Sheet>& sheet : workbook.sheets) {
+    uint32_t rows = kMinRows;
+    uint32_t cols = kMinCols;
+    if (const std::optional<RangeRef> used = sheet->used_range()) {
+      rows = uint32_t(std::clamp<uint64_t>(uint64_t(used->end.row) + 1, kMinRows, kMaxRows));
+      cols = uint32_t(std::clamp<uint64_t>(uint64_t(used->end.col) + 1, kMinCols, kMaxCols));
+    }
+    out.push_back(SheetView{sheet->name, rows, cols, {}, std::nullopt});
+  }
+  return out;
+}
+
+std::vector<SheetView> sheet_entries_for_names(const std::vector<std::string>& names, uint32_t rows, uint32_t cols) {
+  std::vector<SheetView> out;
+  out.reserve(names.size());
+  for (const std::string& n : names) out.push_back(SheetView{n, rows, cols, {}, std::nullopt});
+  return out;
 }
 
 }  // namespace tavix::doc

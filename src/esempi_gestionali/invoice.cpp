@@ -142,7 +142,7 @@ CompositeDocument build_invoice_example() {
       "_00001.xml) da trasmettere al Sistema di Interscambio: caricalo sul portale «Fatture e Corrispettivi» "
       "dell'Agenzia delle Entrate oppure invialo con il tuo intermediario o software di conservazione.";
   set_blocks(d, {});
-  append(d, {company_heading(), paragraph(doc::ParaStyle::Normal, issuer),
+  append(d, {company_letterhead(), paragraph(doc::ParaStyle::Normal, issuer),
              paragraph(doc::ParaStyle::Title, "Fattura n. 2026/118 del 17/10/2026"),
              from_runs({{"Cliente: ", {}}, {kCustomerName, strong}, {customer_rest, {}}}), note(explanation),
              paragraph(doc::ParaStyle::Heading2, "Righe")});

@@ -210,7 +210,7 @@ CompositeDocument build_purchase_orders_example() {
   (void)d.rename_page(0, "Ordine");
   const std::string address = std::string(kFirmStreet) + ", " + std::string(kFirmPostCode) + " " + std::string(kFirmCity);
   const std::string firm_line = address + " · P.IVA " + std::string(kFirmVat) + " · " + std::string(kPurchasingMail);
-  set_blocks(d, {company_heading(), paragraph(doc::ParaStyle::Normal, firm_line),
+  set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Normal, firm_line),
                  paragraph(doc::ParaStyle::Title, "Ordine a fornitore n. 2026/031"),
                  note("Scegli il fornitore dall'elenco ▾ (nella cella resta il suo codice): ragione sociale, partita "
                       "IVA, pagamento e data di consegna si compilano da soli. Negli articoli scrivi il codice e la "

@@ -121,7 +121,7 @@ CompositeDocument build_quote_invoice_example() {
   const std::string customer_address = " · " + std::string(kPrivateStreet) + ", " + std::string(kPrivateTown);
   DocBlock acceptance = paragraph(doc::ParaStyle::Normal, "Per accettazione: ____________________________");
   acceptance.text()->align = doc::ParaAlign::Right;
-  set_blocks(d, {company_heading(),
+  set_blocks(d, {company_letterhead(),
                  paragraph(doc::ParaStyle::Normal, city + " · Tel. " + std::string(kFirmPhone) + " · P.IVA " +
                                                        std::string(kFirmVat)),
                  paragraph(doc::ParaStyle::Title, "Preventivo n. 2026/045"),
@@ -146,7 +146,7 @@ CompositeDocument build_quote_invoice_example() {
   (void)d.add_page("Fattura");
   doc::CharFmt italic;
   italic.italic = true;
-  set_blocks(d, {company_heading(),
+  set_blocks(d, {company_letterhead(),
                  paragraph(doc::ParaStyle::Normal, city + " · P.IVA e C.F. " + std::string(kFirmVat) + " · REA " +
                                                        std::string(kFirmRea)),
                  paragraph(doc::ParaStyle::Title, "Fattura n. 2026/118")});

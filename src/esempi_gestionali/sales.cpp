@@ -76,7 +76,7 @@ CompositeDocument build_sales_analysis_example() {
 
   CompositeDocument d = CompositeDocument::new_empty();
   (void)d.rename_page(0, "Analisi");
-  set_blocks(d, {company_heading(), paragraph(doc::ParaStyle::Title, "Analisi delle vendite · gennaio–giugno 2026"),
+  set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Analisi delle vendite · gennaio–giugno 2026"),
                  note("Tre tabelle pivot riassumono le vendite della pagina «Vendite». Clicca una cella di una pivot e "
                       "usa Dati ▸ Campi pivot (o Inserisci ▸ Tabella pivot) per cambiare righe, colonne e valori; dopo "
                       "aver cambiato i dati, Dati ▸ Aggiorna tutto le ricalcola. Per una pivot nuova: clicca una cella "

@@ -116,7 +116,7 @@ CompositeDocument build_sheet_queries_example() {
   const std::vector<Row> orders = sample_order_rows();
   CompositeDocument d = CompositeDocument::new_empty();
   (void)d.rename_page(0, "Query");
-  set_blocks(d, {company_heading(), paragraph(doc::ParaStyle::Title, "Query SQL sui fogli"),
+  set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Query SQL sui fogli"),
                  note("Ogni foglio del documento è una tabella: qui le tabelle Clienti, Prodotti e Ordini della pagina "
                       "«Dati». Ogni riquadro qui sotto è un controllo Query SQL (Inserisci ▸ Query SQL): cambia il "
                       "testo e premi ▶ Esegui (o Ctrl+Invio); «Tabelle ⏷» elenca tabelle e colonne. Dopo aver "

@@ -13,7 +13,7 @@ constexpr doc::Colour kNoteGrey = 0x6B7380;
 
 }  // namespace
 
-DocBlock company_heading() {
+DocBlock company_letterhead() {
   DocBlock b = DocBlock::paragraph("");
   doc::CharFmt f;
   f.bold = true;

@@ -27,11 +27,11 @@ using doc::CompositeDocument;
 using doc::DocBlock;
 
 // The fictional firm of the management examples.
-inline constexpr std::string_view kFirmName = "Termoidraulica Rossi Srl";
+inline constexpr std::string_view kFirmName = "Varazarivud Urodi V.u.r.";
 
-// The firm's name, bold, 16 points, #1F4E79: first on a management
-// example's first page.
-DocBlock company_heading();
+// The letterhead: the firm's name in bold, 16 points, #1F4E79, every other
+// format at its default; first on a management example's first page.
+DocBlock company_letterhead();
 // A paragraph of the given kind without character formats.
 DocBlock paragraph(doc::ParaStyle kind, std::string_view text);
 // An explanatory paragraph: every character italic in #6B7380.

@@ -273,7 +273,7 @@ void fill_registries(CompositeDocument& d) {
 CompositeDocument build_warehouse_example() {
   CompositeDocument d = CompositeDocument::new_empty();
   (void)d.rename_page(0, "Giacenze");
-  set_blocks(d, {company_heading(), paragraph(doc::ParaStyle::Title, "Magazzino · giacenze e scorte"),
+  set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Magazzino · giacenze e scorte"),
                  note("Due magazzini: la sede e il deposito dei cantieri. Le giacenze si calcolano da sole: giacenza "
                       "iniziale (pagina Articoli) + carichi − scarichi, con i trasferimenti che escono da un magazzino "
                       "ed entrano nell'altro (pagina Movimenti). Quando il totale di un articolo scende sotto la scorta "
@@ -298,7 +298,7 @@ CompositeDocument build_warehouse_example() {
   fill_movements(d);
 
   (void)d.add_page("Inventario");
-  set_blocks(d, {company_heading(), paragraph(doc::ParaStyle::Title, "Inventario fisico"),
+  set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Inventario fisico"),
                  note("Il foglio di conteggio, magazzino per magazzino e scaffale per scaffale: la giacenza teorica è "
                       "quella alla data dell'inventario (movimenti fino a quel giorno), nella colonna gialla si scrive "
                       "quanto si è contato. Le differenze vanno poi registrate nei Movimenti come «Rettifica» con il "

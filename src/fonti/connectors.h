@@ -17,6 +17,8 @@
 
 #include "src/fonti/fonti.h"
 
+struct st_mysql_field;  // MYSQL_FIELD of the client library
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -54,6 +56,17 @@ using MySqlValue = std::variant<std::monostate, MySqlBytes, int64_t, uint64_t, f
 // One value of a column with the protocol's type code and the binary flag
 // (character set 63). Never fails.
 ExtValue mysql_value(const MySqlValue& value, uint8_t type_code, bool binary);
+
+// What a reader keeps of each column description of a MySQL result: the
+// name as text (bytes that are no UTF-8 replaced), the protocol's type code,
+// and whether the character set is number 63, the binary one.
+struct MySqlColumnInfo {
+  std::string name;
+  uint8_t type = 0;
+  bool binary = false;
+  bool operator==(const MySqlColumnInfo&) const = default;
+};
+std::vector<MySqlColumnInfo> mysql_column_info(const st_mysql_field* fields, std::size_t count);
 
 // --- SQL Server over our own TDS client (sqlserver.cpp, sqlserver.h; its
 // values in sqlserver_value.h) and Oracle through the client library loaded

@@ -22,6 +22,15 @@
 
 namespace tavix::fonti {
 
+std::vector<MySqlColumnInfo> mysql_column_info(const MYSQL_FIELD* fields, std::size_t count) {
+  std::vector<MySqlColumnInfo> out;
+  out.reserve(count);
+  for (std::size_t c = 0; c < count; ++c)
+    out.push_back({utf8_lossy(std::string_view(fields[c].name, fields[c].name_length)), uint8_t(fields[c].type),
+                   fields[c].charsetnr == 63});
+  return out;
+}
+
 namespace {
 
 constexpr unsigned kConnectTimeoutSeconds = 15;
@@ -144,15 +153,9 @@ TableRead mysql_fetch(const Source& source, const std::string& password, const s
     return std::unexpected(std::string(mysql_error(m)));
   }
   const unsigned columns = mysql_num_fields(result.get());
-  const MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
+  const std::vector<MySqlColumnInfo> info = mysql_column_info(mysql_fetch_fields(result.get()), columns);
   std::vector<std::string> raw;
-  std::vector<uint8_t> types(columns);
-  std::vector<bool> binary(columns);
-  for (unsigned c = 0; c < columns; ++c) {
-    raw.push_back(utf8_lossy(std::string_view(fields[c].name, fields[c].name_length)));
-    types[c] = uint8_t(fields[c].type);
-    binary[c] = fields[c].charsetnr == 63;
-  }
+  for (const MySqlColumnInfo& c : info) raw.push_back(c.name);
   table.columns = unique_column_names(raw);
   while (table.rows.size() <= limit) {
     MYSQL_ROW row = mysql_fetch_row(result.get());
@@ -165,7 +168,7 @@ TableRead mysql_fetch(const Source& source, const std::string& password, const s
     values.reserve(columns);
     for (unsigned c = 0; c < columns; ++c) {
       const MySqlValue v = row[c] ? MySqlValue(MySqlBytes{std::string_view(row[c], lengths[c])}) : MySqlValue();
-      values.push_back(mysql_value(v, types[c], binary[c]));
+      values.push_back(mysql_value(v, info[c].type, info[c].binary));
     }
     table.rows.push_back(std::move(values));
   }

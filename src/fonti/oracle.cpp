@@ -107,7 +107,7 @@ std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const do
     if (!*row) break;
     if (table.rows.size() > limit) break;
     std::vector<ExtValue> values;
-    for (size_t i = 0; i < (*row)->size() && i < columns.size(); ++i) values.push_back(oracle_value((**row)[i], columns[i]));
+    for (size_t i = 0; i < (*row)->size() && i < columns.size(); ++i) values.push_back(oracle_cell_value((**row)[i], columns[i]));
     table.rows.push_back(std::move(values));
   }
   return table;
@@ -127,7 +127,7 @@ TableRead oracle_fetch(const Source& source, const std::string& password, const 
   return oracle_fetch(oracle_runtime_client(), source, password, sql, limit, english);
 }
 
-ExtValue oracle_value(const OracleCell& cell, const OracleColumn& column) {
+ExtValue oracle_cell_value(const OracleCell& cell, const OracleColumn& column) {
   if (cell.null) return std::monostate{};
   switch (column.type) {
     case OracleType::Char:

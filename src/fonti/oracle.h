@@ -111,6 +111,6 @@ std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const do
 std::expected<std::unique_ptr<OracleConnection>, std::string> oracle_connect(const doc::Source& source,
                                                                              std::string_view password, bool english);
 
-ExtValue oracle_value(const OracleCell& cell, const OracleColumn& column);
+ExtValue oracle_cell_value(const OracleCell& cell, const OracleColumn& column);
 
 }  // namespace tavix::fonti

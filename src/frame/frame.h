@@ -54,6 +54,7 @@ struct WindowCommands {
   std::optional<std::string> title;      // only when it changed
   std::optional<std::string> clipboard;  // text for the system clipboard
   std::optional<double> repaint_after;   // seconds until a frame is due without input
+  bool full_screen = false;              // the window fills the screen (a Word view's Full Screen)
 };
 
 enum class ZoomStep : unsigned char { In, Out, Reset };

@@ -30,9 +30,11 @@
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
 #include "src/pageview/word_block_canvas.h"
+#include "src/frame_tabs/status_aggregates.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
 #include "src/frame_tabs/ribbon_content.h"
+#include "word/ui/status_bar.h"
 
 namespace tavix {
 
@@ -185,16 +187,35 @@ void title_band(Application& app, const FrameUi& ui) {
 }
 
 void status_bar(Application& app) {
+  // A Word block with the focus: its caret's page and its own zoom.
+  word::ui::Editor* editor = active_word_editor(app);
+  std::optional<word::ui::EditorStatusFields> word_fields;
+  if (editor != nullptr) word_fields = word::ui::editor_status_fields(*editor);
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
-  text(app.status_text);
+  if (word_fields) {
+    text(word_fields->page_text);
+    ImGui::SameLine(0, 24);
+  }
+  text(app.status_line());
   ImGui::PopStyleColor();
 
   // The zoom controls, laid out from the right end.
-  const std::string percent = std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%###zoom100";
+  const std::string percent =
+      (word_fields ? word_fields->zoom_text : std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%") +
+      "###zoom100";
   const ImGuiStyle& style = ImGui::GetStyle();
   auto width = [&](const char* label) { return ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2; };
-  const float total = width("+") + width("\u2212") + width(percent.c_str()) + style.ItemSpacing.x * 2;
+  // The aggregates of the selected numbers stand before them.
+  const std::string aggregates = status_aggregates_text(app);
+  const float aggregates_w = aggregates.empty() ? 0 : ImGui::CalcTextSize(aggregates.c_str()).x + style.ItemSpacing.x * 3;
+  const float total = width("+") + width("\u2212") + width(percent.c_str()) + style.ItemSpacing.x * 2 + aggregates_w;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, ImGui::GetWindowContentRegionMax().x - total));
+  if (!aggregates.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+    ImGui::TextUnformatted(aggregates.c_str());
+    ImGui::PopStyleColor();
+    ImGui::SameLine(0, style.ItemSpacing.x * 3);
+  }
   auto tooltip = [](std::string_view hint) {
     if (ImGui::IsItemHovered()) {
       const std::string t(translate_ui_text(hint));
@@ -202,13 +223,17 @@ void status_bar(Application& app) {
     }
   };
   // Laid out from the right: "+" at the end, "−" before it, the percentage first.
-  if (ImGui::SmallButton(percent.c_str())) step_zoom(app, ZoomStep::Reset);
+  auto zoom_step = [&](ZoomStep step, std::string_view command) {
+    if (word_fields) run_word_command(app, command);
+    else step_zoom(app, step);
+  };
+  if (ImGui::SmallButton(percent.c_str())) zoom_step(ZoomStep::Reset, "view.zoom100");
   tooltip("Torna al 100%");
   ImGui::SameLine();
-  if (ImGui::SmallButton("\u2212")) step_zoom(app, ZoomStep::Out);
+  if (ImGui::SmallButton("\u2212")) zoom_step(ZoomStep::Out, "view.zoomOut");
   tooltip("Rimpicciolisci");
   ImGui::SameLine();
-  if (ImGui::SmallButton("+")) step_zoom(app, ZoomStep::In);
+  if (ImGui::SmallButton("+")) zoom_step(ZoomStep::In, "view.zoomIn");
   tooltip("Ingrandisci (Ctrl + rotella)");
 }
 
@@ -252,12 +277,24 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
   ImGui::PopStyleColor();
 }
 
-void about_window(Application& app) {
+void about_window(Application& app, float top) {
   if (!app.about_open) return;
+  // Below the ribbon, which is drawn over every window: never under it.
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + std::max(0.0f, (vp->Size.x - 600) / 2), vp->Pos.y + top + 12),
+                          ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(600, 0), ImGuiCond_Always);
   const std::string title = std::string(translate_ui_text("Informazioni su Tavix")) + "###about";
   bool open = true;
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    // Kept below the ribbon as the ribbon grows, or when dragged up.
+    if (ImGui::GetWindowPos().y < vp->Pos.y + top) ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, vp->Pos.y + top + 12));
+    // A low window shortens the text area, so the whole window, its Close
+    // button included, stays above the status bar (measured on the last
+    // frame's size).
+    const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+    const float overflow = bottom - (vp->Pos.y + vp->Size.y - 40);
+    app.about.shortfall = std::clamp(app.about.shortfall + overflow, 0.0f, 260.0f);
     if (draw_about_body(app)) open = false;
   }
   ImGui::End();
@@ -469,6 +506,28 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 7. The panels, in their fixed order; bottom panels are placed by the
   // height they had in the last frame.
   float top = 0;
+  // A Word view in focus mode or full screen shows its document alone,
+  // without the window's bands (Escape in it brings them back).
+  const word::ui::Editor* word_view = active_word_editor(app);
+  const bool immersive =
+      word_view != nullptr && (word_view->session->view.focus_mode || word_view->session->view.full_screen);
+  commands.full_screen = word_view != nullptr && word_view->session->view.full_screen;
+  float bottom = vp->Size.y;
+  if (immersive) {
+    for (float& h : ui.panel_heights) h = 0;
+    // The editor's menus, panes and dialogs come with its ribbon, which
+    // draws no band of its own now: a window of no height and no input
+    // holds it.
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(width, 1));
+    if (ImGui::Begin("##word_immersive", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus))
+      draw_ribbon(app);
+    ImGui::End();
+    app.ribbon_height = 0;
+  } else {
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
   app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
@@ -484,16 +543,17 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   } else if (app.show_formula_bar) {
     top += ui.panel_heights[2];
   }
-  float bottom = vp->Size.y;
   const float status_y = bottom - ui.panel_heights[3];
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
   const float pages_y = bottom - ui.panel_heights[4];
   ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app, ui.page_strip); });
   bottom -= ui.panel_heights[4];
+  }
 
   // 8. The central area.
   ui.editor_host.files = &ui.word_files;
+  ui.word_files.kept_in = app.word_file_path ? app.word_file_path : app.file_path;
   ui.page_view.word_canvas.host = &ui.editor_host;
   ui.page_view.word_canvas.collect();
   ui.page_view.word_canvas.forget_gone(app);
@@ -510,7 +570,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // page setup, wizard and filter windows take their places here as they
   // come.
   handle_help_key(app, input.keys);
-  about_window(app);
+  about_window(app, ui.panel_heights[0] + ui.panel_heights[1]);
   word_password_window(app);
   word_recovery_offer_window(app);
   // 12. The data-source jobs: what finished is applied in start order,

@@ -1,5 +1,6 @@
 #include "src/frame/tavix_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
 #include "src/frame_tabs/shortcuts.h"
+#include "src/app/desktop_open.h"
 #include "src/app/translate.h"
 #include "src/filedialog/editor_dialogs.h"
 #include "src/shell/system_clipboard.h"
@@ -101,6 +103,8 @@ class TavixApp final : public App {
     ui_.editor_host.clipboard = &clipboard_;
     ui_.editor_host.dialogs = &dialogs_;
     ui_.editor_host.wake = [redraw = context.redraw] { redraw.request(); };
+    // A link followed in a Word block opens in the desktop's browser or mail program.
+    ui_.editor_host.open_url = [](const std::string& url) { open_with_default_program(url); };
     // Screen readers reach the Word documents through the accessibility
     // bridge, when the desktop has an accessibility bus.
     access_ = access::AccessBridge::start("Tavix", ui_.editor_host.wake);
@@ -126,10 +130,8 @@ class TavixApp final : public App {
     auto upload = [&](PictureSet set, int size) -> ImTextureID {
       const auto png = builtin_picture(set, size);
       if (!png) return nullptr;
-      auto image = decode_png_rgba(*png);
-      if (!image) return nullptr;  // a picture that does not decode is left out
-      auto id = textures_->upload_rgba(image->width, image->height, image->pixels);
-      if (!id) return nullptr;
+      const std::optional<ImTextureID> id = load_picture_texture(*textures_, *png);
+      if (!id) return nullptr;  // a picture that does not decode is left out
       owned_textures_.push_back(*id);
       return *id;
     };
@@ -160,6 +162,7 @@ class TavixApp final : public App {
     draw_frame(app_, input, commands, ui_);
 
     if (commands.maximize) glfwMaximizeWindow(window_);
+    if (commands.full_screen != full_screen_) set_full_screen(commands.full_screen);
     if (commands.cancel_close) glfwSetWindowShouldClose(window_, GLFW_FALSE);
     if (commands.close) finished_ = true;
     if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
@@ -182,6 +185,21 @@ class TavixApp final : public App {
   std::optional<double> repaint_after() const override { return repaint_after_; }
 
  private:
+  // The window over the whole primary monitor, or back where it was.
+  void set_full_screen(bool on) {
+    full_screen_ = on;
+    if (on) {
+      glfwGetWindowPos(window_, &windowed_[0], &windowed_[1]);
+      glfwGetWindowSize(window_, &windowed_[2], &windowed_[3]);
+      GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+      const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+      if (mode != nullptr) glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    } else {
+      glfwSetWindowMonitor(window_, nullptr, windowed_[0], windowed_[1], std::max(windowed_[2], 200),
+                           std::max(windowed_[3], 150), GLFW_DONT_CARE);
+    }
+  }
+
   ViewportInfo read_viewport() const {
     ViewportInfo vp;
     vp.close_requested = glfwWindowShouldClose(window_) == GLFW_TRUE;
@@ -215,6 +233,8 @@ class TavixApp final : public App {
   std::vector<ImTextureID> owned_textures_;
   bool finished_ = false;
   bool redraw_ = false;
+  bool full_screen_ = false;
+  int windowed_[4] = {0, 0, 1280, 800};  // the window's place and size before full screen
   std::optional<double> repaint_after_;
 };
 

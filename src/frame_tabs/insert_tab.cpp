@@ -23,7 +23,9 @@
 #include "src/paint/imgui_painter.h"
 #include "src/pageview/insert_blocks.h"
 #include "src/pivot/layout.h"
+#include "src/ribbon/icons.h"
 #include "src/ribbon/thumbnails.h"
+#include "src/ribbon/kit.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
 
@@ -81,10 +83,10 @@ std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); 
 constexpr std::string_view kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
 
-constexpr SymbolRow kSymbolRows[] = {
-    {"€", "£", "$", "©", "®", "™", "°", "±"},
-    {"×", "÷", "≠", "≤", "≥", "∞", "→", "←"},
-    {"✓", "✗", "•", "…", "«", "»", "§", "¶"},
+constexpr std::string_view kSymbols[] = {
+    "€", "£", "$", "©", "®", "™", "°", "±",  //
+    "×", "÷", "≠", "≤", "≥", "∞", "→", "←",  //
+    "✓", "✗", "•", "…", "«", "»", "§", "¶",
 };
 
 using V = ChartVariantEntry;
@@ -251,7 +253,7 @@ void insert_text_at_cursor(Application& app, std::string_view text) {
   app.modified = true;
 }
 
-std::span<const SymbolRow> symbol_rows() { return kSymbolRows; }
+std::span<const std::string_view> symbol_menu_symbols() { return kSymbols; }
 
 std::string italian_number_text(double value) {
   char buffer[400];
@@ -396,22 +398,24 @@ void draw_chart_suggestions(Application& app) {
   insert_chart(app, choice->first, choice->second);
 }
 
-void draw_symbol_menu(Application& app) {
+void draw_symbol_grid(std::span<const std::string_view> symbols, Application& app) {
   std::string_view chosen;
   ImFont* big = ui_fonts().icons;
-  for (const SymbolRow& row : kSymbolRows) {
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      if (k > 0) ImGui::SameLine();
-      const std::string label(row[k]);
-      if (big != nullptr) ImGui::PushFont(big);
-      if (ImGui::Button(label.c_str(), ImVec2(26, 26))) chosen = row[k];
-      if (big != nullptr) ImGui::PopFont();
-    }
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    if (k % kSymbolsPerRow != 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(k));
+    const std::string label(symbols[k]);
+    if (big != nullptr) ImGui::PushFont(big);
+    if (ImGui::Button(label.c_str(), ImVec2(26, 26))) chosen = symbols[k];
+    if (big != nullptr) ImGui::PopFont();
+    ImGui::PopID();
   }
   if (chosen.empty()) return;
   ImGui::CloseCurrentPopup();
   insert_text_at_cursor(app, chosen);
 }
+
+void draw_symbol_menu(Application& app) { draw_symbol_grid(kSymbols, app); }
 
 void draw_date_time_menu(Application& app, std::optional<int64_t> now) {
   if (!now) {
@@ -503,17 +507,17 @@ void insert_charts_group(Application& app) {
 }
 
 void insert_symbols_group(Application& app) {
-  if (ribbon::ribbon_button(tr("Ω  Simbolo ⏷"), false, tr("Simboli tipografici e matematici"))) open_below("symbol_menu");
+  if (ribbon::symbol_text_button("Ω", tr("Simbolo ⏷"), tr("Simboli tipografici e matematici"))) open_below("symbol_menu");
   if (ImGui::BeginPopup("symbol_menu")) {
     draw_symbol_menu(app);
     ImGui::EndPopup();
   }
-  if (ribbon::ribbon_button(tr("📅  Data e ora ⏷"), false, tr("La data di oggi o l'ora"))) open_below("date_menu");
+  if (ribbon::symbol_text_button("📅", tr("Data e ora ⏷"), tr("La data di oggi o l'ora"))) open_below("date_menu");
   if (ImGui::BeginPopup("date_menu")) {
     draw_date_time_menu(app);
     ImGui::EndPopup();
   }
-  if (ribbon::ribbon_button(tr("🔗  Collegamento ⏷"), false, tr("Un collegamento nella cella selezionata")))
+  if (ribbon::symbol_text_button("🔗", tr("Collegamento ⏷"), tr("Un collegamento nella cella selezionata")))
     open_below("link_menu");
   if (ImGui::BeginPopup("link_menu")) {
     static std::string address;  // kept for the next opening; main thread only
@@ -523,16 +527,16 @@ void insert_symbols_group(Application& app) {
 }
 
 void insert_text_group(Application& app, const std::function<std::optional<std::string>()>& choose) {
-  if (ribbon::ribbon_button(tr("▭  Casella di testo"), false, tr("Una casella di testo sopra le celle"))) {
+  if (ribbon::symbol_text_button("▭", tr("Casella di testo"), tr("Una casella di testo sopra le celle"))) {
     JsonValue args = JsonValue::object();
     args["kind"] = "textBox";
     args["text"] = tr("Testo (doppio clic per modificare)");
     insert_object_at_selection(app, "insert.shape", std::move(args));
   }
-  if (ribbon::ribbon_button(tr("☑  Caselle di controllo"), false,
+  if (ribbon::symbol_text_button("☑", tr("Caselle di controllo"),
                             tr("Caselle di controllo nelle celle selezionate: VERO e FALSO")))
     insert_object_at_selection(app, "insert.checkbox", JsonValue::object());
-  if (ribbon::ribbon_button(tr("⇩  Da testo/CSV"), false, tr("Importa un file di testo o CSV in un foglio nuovo"))) {
+  if (ribbon::symbol_text_button("⇩", tr("Da testo/CSV"), tr("Importa un file di testo o CSV in un foglio nuovo"))) {
     if (!app.sheet_selection) {
       insert_object_at_selection(app, "data.fromTextCsv", JsonValue::object());
     } else {
@@ -550,9 +554,14 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
 }
 
 void insert_word_group(Application& app, const std::function<std::optional<std::string>()>& choose) {
-  if (ribbon::ribbon_button(tr("Documento Word ⏷"), false,
-                            tr("Un documento Word (Pennavelo) nel punto del cursore, fra paragrafi e fogli")))
-    open_below("word_menu");
+  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(
+      tr("Documento Word ⏷"), false, tr("Un documento Word (Pennavelo) nel punto del cursore, fra paragrafi e fogli"),
+      [](paint::Painter& p, const paint::Rect& box, paint::Rgba c) { ribbon::paint_page_icon(p, box, c, false, 0.5f); },
+      interface_fonts());
+  if (r.clicked) {
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+    ImGui::OpenPopup("word_menu");
+  }
   if (ImGui::BeginPopup("word_menu")) {
     draw_insert_word_menu(app, choose);
     ImGui::EndPopup();

@@ -25,10 +25,12 @@
 #include "src/frame_windows/whatif_windows.h"
 #include "src/ribbon/font_group.h"
 #include "src/ribbon/icons.h"
+#include "src/ribbon/kit.h"
 #include "src/frame_windows/new_workbook.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/ribbon/widgets.h"
 #include "src/app/word_editors.h"
+#include "src/export/docx.h"
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
@@ -193,6 +195,10 @@ void alignment_buttons(Application& app) {
 void paragraph_group(Application& app) {
   group("Paragrafo", [&] {
     alignment_buttons(app);
+    // The text paragraphs' sort, line-spacing and border menus: at the end
+    // of the two rows.
+    ImGui::SameLine();
+    text_menu_button(app, "↕", "Interlinea", "line_spacing_menu", draw_line_spacing_menu);
     if (ribbon::ribbon_button("•≡", false, translate_ui_text("Elenco puntato"))) app.toggle_bullet_list();
     ImGui::SameLine();
     if (ribbon::ribbon_button("1.≡", false, translate_ui_text("Elenco numerato"))) app.toggle_numbered_list();
@@ -200,6 +206,10 @@ void paragraph_group(Application& app) {
     if (ribbon::ribbon_button("⇠", false, translate_ui_text("Riduci rientro"))) app.decrease_indent();
     ImGui::SameLine();
     if (ribbon::ribbon_button("⇢", false, translate_ui_text("Aumenta rientro"))) app.increase_indent();
+    ImGui::SameLine();
+    text_menu_button(app, "A↓Z", "Ordina", "paragraph_sort_menu", draw_paragraph_sort_menu);
+    ImGui::SameLine();
+    text_menu_button(app, "▣", "Bordi", "paragraph_border_menu", draw_paragraph_border_menu);
   });
 }
 
@@ -330,13 +340,10 @@ void data_sources_group(Application& app) {
       open_source_settings(app, sheet, std::nullopt);
     ImGui::EndGroup();
     ImGui::SameLine();
-    ImGui::BeginGroup();
-    if (ribbon::ribbon_button(tr("⟳ Aggiorna tutto"), false,
-                              translate_ui_text("Riesegue tutte le query SQL e rilegge tutte le fonti esterne")))
-    {
+    if (ribbon::ribbon_tile_button("⟳", tr("Aggiorna tutto"), paint::opaque(0x217346),
+                                   tr("Riesegue tutte le query SQL e rilegge tutte le fonti esterne"), icon_fonts())
+            .clicked)
       refresh_everything(app);
-    }
-    ImGui::EndGroup();
   });
 }
 
@@ -491,6 +498,60 @@ void view_zoom_group(Application& app) {
   });
 }
 
+// "Diru vi Divo": the opened Word document as Word lays it out, or the
+// editable view; disabled while no Word document is open.
+void view_word_document_group(Application& app) {
+  group("Documento Word", [&] {
+    const bool open = exports::lone_word_block(app.document) != nullptr;
+    ImGui::BeginDisabled(!open);
+    const bool clicked =
+        large("Diru vi Divo", open && app.word_view_visible,
+              open ? "Le pagine come le impagina Word, disegnate da Pennavelo (sola lettura)"
+                   : "Per i documenti Word (.docx, .doc) aperti con File ▸ Apri",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.5f);
+              });
+    ImGui::EndDisabled();
+    if (clicked && open) {
+      app.commit_cell_edit();
+      app.word_view_visible = !app.word_view_visible;
+      // The editor lays the document out once; the pages view shows that
+      // layout, so its pages are counted from it.
+      if (app.word_view_visible) {
+        std::size_t pages = 0;
+        if (word::ui::Editor* editor = ensure_word_editor(app, *exports::lone_word_block(app.document));
+            editor != nullptr && editor->session != nullptr)
+          if (const auto layout = editor->session->layout()) pages = layout->pages.size();
+        app.status_text = format_ui_text("Vista «Diru vi Divo»: {} pagine.", {std::to_string(pages)});
+      }
+    }
+  });
+}
+
+// "100%", "125%", "150%": the size of menus and buttons, kept in the
+// settings. A size within 0.01 of the button's shows it as selected.
+void view_interface_size_group(Application& app) {
+  group("Dimensione interfaccia", [&] {
+    struct Size {
+      std::string_view label;
+      float zoom, letter;
+    };
+    constexpr Size kSizes[] = {{"100%", 1.0f, 11}, {"125%", 1.25f, 15}, {"150%", 1.5f, 19}};
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+      const Size& size = kSizes[i];
+      if (i > 0) ImGui::SameLine();
+      const float letter = size.letter;
+      if (large(size.label, interface_size_selected(app.settings.interface_zoom, size.zoom),
+                "Ingrandisce menu e pulsanti",
+                [letter](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_letter_icon(pt, box, c, letter);
+                },
+                false))
+        app.set_interface_zoom(size.zoom);
+    }
+  });
+}
+
 void view_window_group(Application& app) {
   group("Finestra", [&] {
     if (large("Barra della formula", app.show_formula_bar, "Mostra o nasconde la barra della formula",
@@ -525,8 +586,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
   // Groups wait here for their commands: File "Fattura elettronica";
   // Inserisci "Pagine", "Word"; Layout
   // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
-  // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
-  // "Dimensione interfaccia", "Mostra nei fogli"; "?".
+  // "Funzione", "Calcolo e controllo"; Dati; "?".
   switch (static_cast<Tab>(tab)) {
     case Tab::File: return {"Documento", "Esporta e stampa"};
     case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
@@ -540,12 +600,16 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
       if (!spreadsheet_context(app)) return {"Recupera dati"};
       return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione"};
     case Tab::View:
-      if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
-      return {"Zoom della pagina", "Finestra"};
+      if (spreadsheet_context(app))
+        return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra", "Mostra nei fogli",
+                "Revisione"};
+      return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra"};
     case Tab::Options: return {"Lingua"};
     default: return {};
   }
 }
+
+bool interface_size_selected(float zoom, float size) { return std::fabs(zoom - size) <= 0.01f; }
 
 void set_page_margins(Application& app, float margin) { apply_margin_preset(app.page_setup, margin); }
 
@@ -621,7 +685,9 @@ void ribbon_tab_content(Application& app) {
       whatif_group(app);
       break;
     case Tab::View:
+      view_word_document_group(app);
       view_zoom_group(app);
+      view_interface_size_group(app);
       view_window_group(app);
       if (spreadsheet_context(app)) view_sheet_groups(app);
       break;
@@ -725,8 +791,11 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   const word::ui::UiInput input = word_chrome_input(memory);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);
-  const float height =
-      word::ui::kRibbonStripHeight + (editor.ribbon_collapsed || editor.backstage_open ? 0 : word::ui::kRibbonBodyHeight);
+  // Focus mode and full screen show no ribbon; the editor's menus, panes
+  // and dialogs are still drawn.
+  const bool immersive = (editor.session->view.focus_mode || editor.session->view.full_screen) && !editor.backstage_open;
+  paint::DrawListPainter measure_text(ImGui::GetForegroundDrawList());
+  const float height = immersive ? 0 : word::ui::editor_ribbon_height(editor, measure_text);
   ImGui::Dummy(ImVec2(width, height));
   if (memory.last_menu) block_pointer("##word-menu", *memory.last_menu);
   if (editor.mini_toolbar.last_rect) block_pointer("##word-mini", *editor.mini_toolbar.last_rect);
@@ -752,7 +821,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
   ui.occluder = memory.last_menu;
-  word::ui::draw_editor_ribbon(ui, editor, {at, {at.x + width, at.y + height}});
+  if (!immersive) word::ui::draw_editor_ribbon(ui, editor, {at, {at.x + width, at.y + height}});
   if (editor.backstage_open) word::ui::draw_backstage(ui, editor, {{screen.min.x, at.y + height}, screen.max});
   // The mini toolbar beside a selection, over the canvas it belongs to.
   if (editor.canvas.canvas_rect) {

@@ -37,6 +37,10 @@ void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelect
 // The command groups of the current tab.
 void ribbon_tab_content(Application& app);
 
+// Whether an interface-size button for `size` shows as selected: the
+// interface size lies within 0.01 of it.
+bool interface_size_selected(float zoom, float size);
+
 // The page margins of a preset, kept to a third of the page's shorter side.
 void set_page_margins(Application& app, float margin);
 

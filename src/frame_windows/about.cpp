@@ -211,7 +211,7 @@ void fitted_scroll_area(const char* id, float max_height, Content&& content) {
 
 void contract_tab(Application& app) {
   const bool english = app.english();
-  fitted_scroll_area("contract", 300, [&] {
+  fitted_scroll_area("contract", std::max(80.0f, 300 - app.about.shortfall), [&] {
     ImGui::PushTextWrapPos(0);
     at_size(12.5f, [&] { text(contract_text(english)); });
     ImGui::PopTextWrapPos();
@@ -247,7 +247,7 @@ void components_tab(Application& app) {
     app.open_in_viewer("THIRD-PARTY-NOTICES.txt", licenze::notices_text());
 
   const std::string lowered = licenze::lower_case(app.about.component_search);
-  fitted_scroll_area("components", 270, [&] {
+  fitted_scroll_area("components", std::max(80.0f, 270 - app.about.shortfall), [&] {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const licenze::Component& c = list[i];
       if (!component_listed(lowered, c)) continue;
@@ -296,8 +296,8 @@ void components_tab(Application& app) {
   });
 }
 
-void legal_tab() {
-  fitted_scroll_area("legal", 300, [] {
+void legal_tab(float shortfall) {
+  fitted_scroll_area("legal", std::max(80.0f, 300 - shortfall), [] {
     ImGui::PushTextWrapPos(0);
     for (const LegalNote& note : kLegalNotes) {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
@@ -398,12 +398,13 @@ bool draw_about_body(Application& app) {
   switch (app.about.tab) {
     case AboutTab::Contract: contract_tab(app); break;
     case AboutTab::Components: components_tab(app); break;
-    case AboutTab::Legal: legal_tab(); break;
+    case AboutTab::Legal: legal_tab(app.about.shortfall); break;
   }
   // The content area keeps at least 340 points, so switching tabs does not
   // make the window jump.
   const float used = ImGui::GetCursorPosY() - top;
-  if (used < 340) ImGui::Dummy(ImVec2(600 - 2 * ImGui::GetStyle().WindowPadding.x, 340 - used));
+  const float keep = std::max(120.0f, 340 - app.about.shortfall);
+  if (used < keep) ImGui::Dummy(ImVec2(600 - 2 * ImGui::GetStyle().WindowPadding.x, keep - used));
   ImGui::EndGroup();
 
   ImGui::Dummy(ImVec2(0, 6));

@@ -210,6 +210,29 @@ bool apply_object_move(GridHost& host, const DragObject& drag, const GridLayout&
   return true;
 }
 
+void formula_text_layouter(const std::string& text, ImFont* font, ImVec2 text_at, ImVec2 clip_min, ImVec2 clip_max) {
+  const std::vector<ReferenceSpan> spans = formula_reference_spans(text);
+  if (spans.empty() || font == nullptr) return;
+  const std::vector<uint32_t> colours = reference_colours(spans);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->PushClipRect(clip_min, clip_max, true);
+  // Widths are added up span by span, so a long formula is measured once.
+  float x = 0;
+  std::size_t measured = 0;
+  auto width = [&](std::size_t from, std::size_t to) {
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data() + from, text.data() + to).x;
+  };
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].start < measured || spans[i].end > text.size() || spans[i].start > spans[i].end) break;
+    x += width(measured, spans[i].start);
+    list->AddText(font, font->FontSize, ImVec2(text_at.x + x, text_at.y), paint::to_imgui_colour(paint::opaque(colours[i])),
+                  text.data() + spans[i].start, text.data() + spans[i].end);
+    x += width(spans[i].start, spans[i].end);
+    measured = spans[i].end;
+  }
+  list->PopClipRect();
+}
+
 void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& g,
                        Vec2 o) {
   const GridLayout& l = g.layout;
@@ -577,18 +600,7 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   if (const ImGuiInputTextState* state = ImGui::GetInputTextState(editor_id); state != nullptr && item_active)
     scroll_x = state->ScrollX;
   const ImVec2 text_at(field_min.x + 3 - scroll_x, field_min.y + pad_y);
-  const std::vector<ReferenceSpan> spans = formula_reference_spans(text);
-  const std::vector<uint32_t> colours = reference_colours(spans);
-  ImGui::GetWindowDrawList()->PushClipRect(ImVec2(field_min.x + 3, field_min.y), ImVec2(field_max.x - 3, field_max.y),
-                                           true);
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].end > text.size() || spans[i].start > spans[i].end) break;
-    const float x = face->CalcTextSizeA(face->FontSize, FLT_MAX, 0, text.data(), text.data() + spans[i].start).x;
-    ImGui::GetWindowDrawList()->AddText(face, face->FontSize, ImVec2(text_at.x + x, text_at.y),
-                                        paint::to_imgui_colour(paint::opaque(colours[i])), text.data() + spans[i].start,
-                                        text.data() + spans[i].end);
-  }
-  ImGui::GetWindowDrawList()->PopClipRect();
+  formula_text_layouter(text, face, text_at, ImVec2(field_min.x + 3, field_min.y), ImVec2(field_max.x - 3, field_max.y));
   ImGui::PopFont();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);

@@ -134,6 +134,13 @@ GridOutput draw_sheet_block(GridHost& host, std::size_t block_index);
 bool apply_object_move(GridHost& host, const DragObject& drag, const GridLayout& layout, const Sheet& sheet,
                        Vec2 origin, float zoom, const Rect& moved);
 
+// The formula colouring of an editor's text (the formula bar's and the
+// in-cell editor's): the references of a text starting with "=" drawn in
+// their colours over the text the field laid out in `font` from `text_at`
+// (already moved by the field's own scrolling), kept inside `clip_min` ..
+// `clip_max`. The rest of the text keeps the field's colour, rgb(31, 36, 43).
+void formula_text_layouter(const std::string& text, ImFont* font, ImVec2 text_at, ImVec2 clip_min, ImVec2 clip_max);
+
 // The pointer input of one block, from the geometry its drawing returned.
 void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& grid,
                        Vec2 origin);

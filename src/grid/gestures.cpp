@@ -57,6 +57,12 @@ void finish_fill(GridHost& host, const DragFill& drag) {
   host.mark_modified();
 }
 
+CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell) {
+  JsonValue args = JsonValue::object();
+  args["at"] = cell.to_a1();
+  return host.run_sheet_command(sheet, cell, RangeRef::single(cell), "edit.paste", std::move(args));
+}
+
 void finish_move(GridHost& host, const DragMove& drag) {
   const RangeRef& s = drag.source;
   const CellRef to{drag.target_row, drag.target_col};
@@ -65,11 +71,7 @@ void finish_move(GridHost& host, const DragMove& drag) {
   JsonValue cut_args = JsonValue::object();
   cut_args["range"] = s.to_a1();
   CommandResult done = host.run_sheet_command(drag.sheet, s.start, s, "edit.cut", std::move(cut_args));
-  if (done) {
-    JsonValue paste_args = JsonValue::object();
-    paste_args["at"] = to.to_a1();
-    done = host.run_sheet_command(drag.sheet, to, RangeRef::single(to), "edit.paste", std::move(paste_args));
-  }
+  if (done) done = paste_at_cell(host, drag.sheet, to);
   if (!done) {
     // The cut may have landed before the paste failed: the document goes
     // back whole to the step recorded for the move.

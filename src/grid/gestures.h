@@ -32,6 +32,10 @@ bool block_has_text_constant(const Sheet& sheet, const RangeRef& range);
 // mode "copy" when the source holds a constant text, else "series".
 JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target);
 
+// Runs "edit.paste" with {"at": the cell in A1 form} on `sheet` with the
+// selection set to that one cell; the engine's outcome unchanged.
+CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell);
+
 void finish_fill(GridHost& host, const DragFill& drag);
 void finish_move(GridHost& host, const DragMove& drag);
 // Only when the format painter is armed and a selection exists; disarms it.

@@ -210,7 +210,7 @@ std::vector<ObjectSpot> object_rects(const GridLayout& layout, const Sheet& shee
   return out;
 }
 
-void select_object_frame(Painter& painter, const Rect& r) {
+void draw_selection_frame(Painter& painter, const Rect& r) {
   const paint::Rgba green = paint::opaque(kObjectSelectionRgb);
   paint::stroke_outside(painter, r, green, 1.5f);
   for (const Vec2 c : {r.min(), Vec2{r.right, r.top}, r.max(), Vec2{r.left, r.bottom}}) {
@@ -231,20 +231,20 @@ void paint_sheet_objects(Painter& painter, Vec2 origin, const GridLayout& layout
     const Rect r = object_rect(layout, *sheet, s.anchor, origin, zoom);
     if (!overlaps(r.grown(4), visible)) continue;
     paint_shape(painter, s, r, zoom, workbook.theme);
-    if (is_selected(selected, name, kShapeObject, s.id)) select_object_frame(painter, r);
+    if (is_selected(selected, name, kShapeObject, s.id)) draw_selection_frame(painter, r);
   }
   for (const Image& i : sheet->images) {
     const Rect r = object_rect(layout, *sheet, i.anchor, origin, zoom);
     if (!overlaps(r, visible)) continue;
     paint_picture(painter, r, textures ? textures(i) : 0);
-    if (is_selected(selected, name, kImageObject, i.id)) select_object_frame(painter, r);
+    if (is_selected(selected, name, kImageObject, i.id)) draw_selection_frame(painter, r);
   }
   for (const Chart& c : sheet->charts) {
     const Rect r = object_rect(layout, *sheet, c.anchor, origin, zoom);
     if (!overlaps(r, visible)) continue;
     paint_chart_object(painter, r, workbook, sheet_index, c, zoom);
     if (!is_selected(selected, name, kChartObject, c.id)) continue;
-    select_object_frame(painter, r);
+    draw_selection_frame(painter, r);
     paint_chart_sources(painter, c, workbook, sheet_index, origin, layout);
   }
 }

@@ -63,7 +63,7 @@ using PictureTextures = std::function<uintptr_t(const Image&)>;
 // The frame around a selected object: the rectangle stroked outside with
 // 1.5 in #217346 and a white 7 x 7 square with a #217346 border on each
 // corner.
-void select_object_frame(paint::Painter& painter, const Rect& r);
+void draw_selection_frame(paint::Painter& painter, const Rect& r);
 
 // The sheet's objects over its grid at `origin`, in the order shapes,
 // pictures, charts, each drawn where it meets the painter's clip; the

@@ -100,7 +100,7 @@ void paint_sheet_slicers(paint::Painter& painter, Vec2 origin, const GridLayout&
     if (p.rect.intersect(visible).empty()) continue;
     paint_slicer_panel(painter, p, zoom);
     if (selected && shown && selected->sheet == shown->name && selected->kind == kSlicerObject && selected->id == p.id)
-      select_object_frame(painter, p.rect);
+      draw_selection_frame(painter, p.rect);
   }
 }
 

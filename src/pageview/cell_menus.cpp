@@ -259,15 +259,15 @@ void draw_cell_menu(Application& app, CellMenu menu) {
   }
 }
 
-void draw_accent_style_rows(Application& app) {
+void draw_accent_style_row(int accent, Application& app) {
   std::string chosen;
-  for (int accent = 1; accent <= 6; ++accent) {
-    for (int shade = 0; shade < 4; ++shade) {
-      if (shade > 0) ImGui::SameLine();
-      const std::string label = accent_style_label(accent, shade, app.english());
-      if (ImGui::Button(label.c_str())) chosen = accent_style_name(accent, shade);
-    }
+  ImGui::PushID(accent);
+  for (int shade = 0; shade < 4; ++shade) {
+    if (shade > 0) ImGui::SameLine();
+    const std::string label = accent_style_label(accent, shade, app.english());
+    if (ImGui::Button(label.c_str())) chosen = accent_style_name(accent, shade);
   }
+  ImGui::PopID();
   if (chosen.empty()) return;
   ImGui::CloseCurrentPopup();
   JsonValue args = JsonValue::object();
@@ -275,24 +275,31 @@ void draw_accent_style_rows(Application& app) {
   app.run_on_sheet("home.cellStyle", std::move(args));
 }
 
+void draw_accent_style_rows(Application& app) {
+  for (int accent = 1; accent <= 6; ++accent) draw_accent_style_row(accent, app);
+}
+
+void draw_goto_box(Application& app) {
+  ImGui::SetNextItemWidth(150);
+  ImGui::InputText("##goto", &app.goto_text);
+  bool go = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
+  ImGui::SameLine();
+  if (ImGui::Button(translate_ui_text("Vai"))) go = true;
+  if (!go) return;
+  ImGui::CloseCurrentPopup();
+  go_to_reference(app, std::string(app.goto_text));
+}
+
 void draw_find_menu(Application& app) {
-  bool find = false, replace = false, go = false;
+  bool find = false, replace = false;
   if (ImGui::Button(translate_ui_text("Trova… (Ctrl+F)"))) find = true;
   if (ImGui::Button(translate_ui_text("Sostituisci… (Ctrl+H)"))) replace = true;
   ImGui::Separator();
   ImGui::TextUnformatted(translate_ui_text("Vai a (es. B5, Listino!A2:F10)"));
-  ImGui::SetNextItemWidth(150);
-  ImGui::InputText("##goto", &app.goto_text);
-  if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) go = true;
-  ImGui::SameLine();
-  if (ImGui::Button(translate_ui_text("Vai"))) go = true;
-  if (!find && !replace && !go) return;
+  draw_goto_box(app);
+  if (!find && !replace) return;
   ImGui::CloseCurrentPopup();
-  if (go) {
-    go_to_reference(app, std::string(app.goto_text));
-  } else {
-    open_find(app, replace);
-  }
+  open_find(app, replace);
 }
 
 void load_cell_size_inputs(Application& app) {

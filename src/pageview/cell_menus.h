@@ -71,8 +71,14 @@ void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
 // --- drawing, inside the open drop-down; a click runs the line and closes it
 
 void draw_cell_menu(Application& app, CellMenu menu);
-// The six rows of theme-colour styles, four shades each.
+// One row of theme-colour styles: the four shades of `accent` (1 to 6); a
+// click applies the style to the selection and closes the menu.
+void draw_accent_style_row(int accent, Application& app);
+// The six rows, accent 1 to 6.
 void draw_accent_style_rows(Application& app);
+// The go-to box: a field bound to `goto_text`, 150 wide, and "Vai"; the
+// button, or Enter in the field, goes to the reference and closes the menu.
+void draw_goto_box(Application& app);
 // "🔍": Find, Replace, and the go-to box (a field and "Vai"; Enter in the
 // field goes too).
 void draw_find_menu(Application& app);

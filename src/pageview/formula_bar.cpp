@@ -9,6 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "sheet/core/ref.h"
+#include "src/grid/block_ui.h"
 #include "src/grid/formula_text.h"
 #include "src/frame_windows/function_wizard.h"
 #include "src/shell/look.h"
@@ -82,35 +83,6 @@ void name_box(Application& app) {
   }
 }
 
-// The references of the field's text in their colours, over the text the
-// field drew, shifted by the field's own horizontal scroll and kept inside
-// it.
-void colour_references(const std::string& text, ImFont* font, ImVec2 text_at, float scroll_x, ImVec2 clip_min,
-                       ImVec2 clip_max) {
-  const std::vector<grid::ReferenceSpan> spans = grid::formula_reference_spans(text);
-  if (spans.empty()) return;
-  const std::vector<uint32_t> colours = grid::reference_colours(spans);
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  list->PushClipRect(clip_min, clip_max, true);
-  // Widths are added up span by span, so a long formula is measured once.
-  float x = 0;
-  std::size_t measured = 0;
-  auto width = [&](std::size_t from, std::size_t to) {
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data() + from, text.data() + to).x;
-  };
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].start < measured || spans[i].end > text.size()) break;  // spans come in order, inside the text
-    x += width(measured, spans[i].start);
-    const float w = width(spans[i].start, spans[i].end);
-    list->AddText(font, font->FontSize, ImVec2(text_at.x + x - scroll_x, text_at.y),
-                  paint::to_imgui_colour(paint::opaque(colours[i])), text.data() + spans[i].start,
-                  text.data() + spans[i].end);
-    x += w;
-    measured = spans[i].end;
-  }
-  list->PopClipRect();
-}
-
 void fx_field(Application& app, bool focus_request) {
   const bool enabled = app.sheet_selection.has_value();
   const UiFonts& fonts = ui_fonts();
@@ -165,8 +137,8 @@ void fx_field(Application& app, bool focus_request) {
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();
-  colour_references(app.cell_text, font, ImVec2(min.x + 8, min.y + 4), scroll_x, ImVec2(min.x + 8, min.y),
-                    ImVec2(max.x - 8, max.y));
+  grid::formula_text_layouter(app.cell_text, font, ImVec2(min.x + 8 - scroll_x, min.y + 4), ImVec2(min.x + 8, min.y),
+                              ImVec2(max.x - 8, max.y));
   ImGui::PopFont();
 
   if (gained) app.cell_editing = false;  // the grid closes its editor; the edit goes on here

@@ -119,16 +119,6 @@ void insert_workbook_with_free_name(Application& app) {
   insert_workbook_block(app);
 }
 
-doc::DocBlock company_letterhead() {
-  doc::DocBlock block = doc::DocBlock::paragraph("Varazarivud Urodi V.u.r.");
-  for (doc::CharFmt& f : block.text()->formats) {
-    f.bold = true;
-    f.size = 16;
-    f.color = 0x1F4E79;
-  }
-  return block;
-}
-
 namespace {
 
 // The Word block just inserted holds the focus.

@@ -77,8 +77,4 @@ void draw_insert_word_menu(Application& app, const std::function<std::optional<s
 // insert_workbook_block.
 void insert_workbook_with_free_name(Application& app);
 
-// The letterhead paragraph of the management examples: "Varazarivud Urodi
-// V.u.r." in bold, 16 points, #1F4E79, every other format at its default.
-doc::DocBlock company_letterhead();
-
 }  // namespace tavix

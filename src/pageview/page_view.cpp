@@ -216,34 +216,6 @@ std::size_t draw_page_blocks(Application& app, PageViewState& state, std::size_t
   return std::min(to, app.document.blocks.size());
 }
 
-void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before, std::size_t start, std::size_t end,
-                          paint::Vec2 origin) {
-  constexpr paint::Rgba kHighlight{5, 23, 45, 50};
-  std::optional<paint::Rect> run;
-  auto flush = [&] {
-    if (run) p.fill_rect({run->left + origin.x, run->top + origin.y, run->right + origin.x, run->bottom + origin.y},
-                         kHighlight);
-    run.reset();
-  };
-  for (std::size_t i = start; i < end; ++i) {
-    const paint::Rect here = caret_before(i);
-    const paint::Rect next = caret_before(i + 1);
-    if (std::fabs(here.top - next.top) > 0.5f) {  // i ends a visual line
-      flush();
-      continue;
-    }
-    const paint::Rect box{here.left, here.top, next.left, here.bottom};
-    if (run && std::fabs(run->top - box.top) <= 0.5f) {
-      run->right = box.right;
-      run->bottom = std::max(run->bottom, box.bottom);
-    } else {
-      flush();
-      run = box;
-    }
-  }
-  flush();
-}
-
 void page_context_menu(Application& app) {
   auto submenu = [](std::string_view label, auto&& body) {
     const std::string l(translate_ui_text(label));

@@ -21,6 +21,7 @@
 #include "src/pageview/figure_view.h"
 #include "src/pageview/detail/word_pages_view.h"
 #include "src/pageview/word_block_canvas.h"
+#include "src/textpage/paragraph_editor.h"
 #include "src/paint/painter.h"
 
 namespace tavix {
@@ -75,18 +76,6 @@ void page_break_row(Application& app, std::size_t index);
 // The page's context menu: paste, insert here, margins, orientation, paper
 // size and the page setup window.
 void page_context_menu(Application& app);
-
-// The caret rectangle before character i of a laid-out paragraph, relative
-// to the paragraph's top-left corner (i may be the character count: after
-// the last one).
-using CaretRectBefore = std::function<paint::Rect(std::size_t)>;
-
-// The highlight of a selection kept while the keyboard is elsewhere:
-// characters [start, end) painted as one rectangle per visual line in
-// translucent blue (premultiplied 5, 23, 45, 50), offset by `origin`; the
-// last character before a line wrap is left out.
-void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before, std::size_t start, std::size_t end,
-                          paint::Vec2 origin);
 
 // The central area's content: the printed pages of the active page, each
 // with its number under it.

@@ -166,6 +166,22 @@ std::string sql_name_for_insert(std::string_view name) {
   return plain ? " " + std::string(name) : " " + sql::quote_column_name(name);
 }
 
+void draw_sql_column_buttons(const std::vector<std::string>& columns, std::string& sql_text) {
+  const float right = ImGui::GetCursorScreenPos().x + std::max(300.0f, ImGui::GetContentRegionAvail().x);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    ImGui::PushID(static_cast<int>(c));
+    const std::string& column = columns[c];
+    const float w = ImGui::CalcTextSize(column.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+    if (c > 0) {
+      ImGui::SameLine();
+      if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
+    }
+    if (ImGui::SmallButton(column.c_str())) sql_text += sql_name_for_insert(column);
+    ImGui::PopID();
+  }
+  if (columns.empty()) ImGui::NewLine();
+}
+
 void draw_sql_tables_menu(const std::vector<SqlTableInfo>& tables, std::string& sql_text, bool english) {
   ImGui::Dummy(ImVec2(300, 0));
   ImGui::PushFont(ui_fonts().small);
@@ -187,19 +203,7 @@ void draw_sql_tables_menu(const std::vector<SqlTableInfo>& tables, std::string& 
     // A table's name goes in as it is: its columns are quoted as needed.
     if (ImGui::SmallButton(label.c_str())) sql_text += " " + table.name;
     if (ui_fonts().bold != nullptr) ImGui::PopFont();
-    const float right = ImGui::GetCursorScreenPos().x + std::max(300.0f, ImGui::GetContentRegionAvail().x);
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      ImGui::PushID(static_cast<int>(c));
-      const std::string& column = table.columns[c];
-      const float w = ImGui::CalcTextSize(column.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
-      if (c > 0) {
-        ImGui::SameLine();
-        if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
-      }
-      if (ImGui::SmallButton(column.c_str())) sql_text += sql_name_for_insert(column);
-      ImGui::PopID();
-    }
-    if (table.columns.empty()) ImGui::NewLine();
+    draw_sql_column_buttons(table.columns, sql_text);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::PopID();
   }

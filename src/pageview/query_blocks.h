@@ -32,6 +32,11 @@ void refresh_queries(Application& app);
 // Dati ▸ "Aggiorna tutto": the queries, then every data-source sheet.
 void refresh_everything(Application& app);
 
+// The column buttons of one table, wrapped to the drop-down's width: a click
+// appends the column's name (`sql_name_for_insert`) to `sql`; the drop-down
+// stays open.
+void draw_sql_column_buttons(const std::vector<std::string>& columns, std::string& sql);
+
 // One table of the "Tabelle ⏷" menu.
 struct SqlTableInfo {
   std::string name;

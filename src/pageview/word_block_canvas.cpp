@@ -224,8 +224,10 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     } else if (escape && editor->backstage_open) {
       // The File pages close; the block keeps the keys.
       editor->backstage_open = false;
-    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->session->view.read_mode)) {
-      // Read mode is a level of its own: its Escape goes back to editing.
+    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->session->view.read_mode ||
+                          editor->session->view.focus_mode || editor->session->view.full_screen)) {
+      // Read mode, focus mode and full screen are levels of their own: their
+      // Escape goes back to editing.
       escape = false;
     } else {
       leave = escape && !box_escape;
@@ -235,6 +237,9 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
       return k != nullptr &&
              (application_chord(*k) || (escape && !box_escape && k->key == word::ui::Key::Escape));
     });
+    // The editor's dialog or field has the keys (Enter in the Go To field
+    // must not also break a paragraph), as in the editor's own window.
+    if (word::ui::chrome_has_keys(*editor)) frame.keys.clear();
     backstage_covers(*editor, frame);
     // A click in the page area outside the block.
     const ImGuiIO& io = ImGui::GetIO();
@@ -351,14 +356,10 @@ void word_recovery_offer_window(Application& app) {
   // A new Word document holds the recovery page, and the document the user
   // recovers is that window's document, shown as its pages (not a page
   // inside the document open now, which goes behind the save prompt): its
-  // editor, the first of the run, offers the page as it is made.
+  // editor, the first of the run and the one with the keys, offers the page
+  // as it is made.
   if (recover) {
     app.request_file_action(PendingAction{PendingKind::New, kNewWordDocument});
-    for (const doc::DocBlock& b : app.document.blocks)
-      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && app.word_view_visible) {
-        enter_word_block(app, word->id);
-        break;
-      }
   } else if (later) {
     app.recovery_offered = true;
   }

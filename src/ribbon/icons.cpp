@@ -126,6 +126,17 @@ void paint_formula_box_icon(paint::Painter& p, const Rect& box, Rgba c) {
   p.text({field.left + 5, o.y - size.height / 2}, job);
 }
 
+void paint_letter_icon(paint::Painter& p, const Rect& box, Rgba c, float size) {
+  const Vec2 o = centre(box);
+  paint::FontSpec font;
+  font.family = 5;  // Segoe UI, as the document faces fall back
+  font.bold = true;
+  font.size = size;
+  const paint::TextJob job = paint::single_section_job("A", font, c);
+  const paint::TextSize measured = p.measure(job);
+  p.text({o.x - measured.width / 2, o.y - measured.height / 2}, job);
+}
+
 void paint_flag_icon(paint::Painter& p, const Rect& box, int flag) {
   const Rect f = around(centre(box), 16, 11);
   if (flag == 0) {

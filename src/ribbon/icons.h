@@ -11,6 +11,10 @@ namespace tavix::ribbon {
 // The centre of a box.
 paint::Vec2 centre(const paint::Rect& box) noexcept;
 
+// The letter "A" in bold Segoe UI at `size` points, centred in the box (the
+// interface-size buttons: 11, 15 and 19).
+void paint_letter_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c, float size);
+
 // A white 28 x 24 table: tinted header row and first column, rules in the
 // colour, and a green bent arrow.
 void paint_table_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c);

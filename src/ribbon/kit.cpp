@@ -98,11 +98,9 @@ std::string symbol_text(std::string_view symbol, std::string_view label) {
 }
 
 bool symbol_text_button(std::string_view symbol, std::string_view label, std::string_view tooltip) {
-  const std::string text = symbol_text(symbol, label);
-  const float height = std::max(24.0f, ImGui::GetFrameHeight());
-  const bool clicked = ImGui::Button(text.c_str(), ImVec2(0, height));
-  item_tooltip(tooltip);
-  return clicked;
+  // The ribbon's small button: at least 26 high, the text in the symbol size.
+  static_assert(kSmallButtonMinHeight >= 24);
+  return ribbon_button(symbol_text(symbol, label), false, tooltip);
 }
 
 bool choice_button(std::string_view title, std::string_view subtitle, const paint::FontResolver& fonts) {

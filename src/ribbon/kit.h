@@ -31,8 +31,8 @@ ButtonResponse ribbon_tile_button(std::string_view symbol, std::string_view capt
 // "🔍  Trova": the symbol, two blanks and the label.
 std::string symbol_text(std::string_view symbol, std::string_view label);
 
-// A standard button showing `symbol_text`, at least 24 high. True when
-// clicked.
+// The ribbon's standard button showing `symbol_text`, at least 24 high.
+// True when clicked.
 bool symbol_text_button(std::string_view symbol, std::string_view label, std::string_view tooltip);
 
 // A full-width entry (at least 200) 40 high: the title in bold and under it

@@ -41,6 +41,15 @@ void bar(paint::Painter& p, const Rect& in, float x0, float x1, float y_low, flo
 
 }  // namespace
 
+std::vector<Vec2> chart_icon_arc_points(Vec2 centre, float radius, int first, int last) {
+  std::vector<Vec2> out;
+  for (int i = first; i <= last; ++i) {
+    const float a = static_cast<float>(i) / 12 * (std::numbers::pi_v<float> / 2) * 1.3f;
+    out.push_back({centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)});
+  }
+  return out;
+}
+
 void paint_chart_type_icon(paint::Painter& p, const Rect& r, std::string_view type) {
   const float d = 0.12f * r.width();
   const Rect in = r.shrunk(d);
@@ -48,12 +57,9 @@ void paint_chart_type_icon(paint::Painter& p, const Rect& r, std::string_view ty
     const Vec2 c = at(in, 0.5f, 0.5f);
     const float radius = std::min(in.width(), in.height()) / 2;
     p.fill_circle(c, radius, kBlue);
-    // A wedge from twelve o'clock to a quarter past, as a fan of points.
+    // A wedge from twelve o'clock clockwise, as a fan of points.
     std::vector<Vec2> wedge{c};
-    for (int k = 0; k <= 12; ++k) {
-      const float a = -std::numbers::pi_v<float> / 2 + static_cast<float>(k) * (std::numbers::pi_v<float> / 2) / 12;
-      wedge.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
-    }
+    for (const Vec2 v : chart_icon_arc_points(c, radius, 0, 12)) wedge.push_back(v);
     p.fill_polygon(wedge, kOrange);
     return;
   }

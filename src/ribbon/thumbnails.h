@@ -4,10 +4,17 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "src/paint/painter.h"
 
 namespace tavix::ribbon {
+
+// The curved edge of the pie picture's wedge: for each step i from `first`
+// to `last` (inclusive) the point at angle a = i / 12 x 90 degrees x 1.3
+// from straight up, clockwise: (cx + r sin a, cy - r cos a). Steps 0 to 12
+// run from twelve o'clock to 117 degrees.
+std::vector<paint::Vec2> chart_icon_arc_points(paint::Vec2 centre, float radius, int first, int last);
 
 // A chart of `type` ("pie", "line", "scatter", "treemap", "waterfall"; any
 // other word: three columns) inside `r`, in its own colours.

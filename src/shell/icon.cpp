@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "src/shell/pictures.h"
+#include "src/shell/shell.h"
 
 namespace tavix {
 
@@ -36,6 +37,14 @@ std::expected<RgbaImage, std::string> decode_png_rgba(std::span<const unsigned c
 
 std::span<const unsigned char> builtin_icon_png() {
   return builtin_picture(PictureSet::Logo, 32).value_or(std::span<const unsigned char>());
+}
+
+std::optional<ImTextureID> load_picture_texture(Textures& textures, std::span<const unsigned char> png) {
+  auto image = decode_png_rgba(png);
+  if (!image) return std::nullopt;
+  auto id = textures.upload_rgba(image->width, image->height, image->pixels);
+  if (!id) return std::nullopt;
+  return *id;
 }
 
 }  // namespace tavix

@@ -13,6 +13,7 @@
 #include "src/shell/input_queue.h"
 #include "src/shell/look.h"
 #include "src/shell/vulkan_renderer.h"
+#include "src/shell/zoom.h"
 
 namespace tavix {
 
@@ -292,6 +293,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     state.renderer->new_frame();
     ImGui_ImplGlfw_NewFrame();
     input.apply_pointer(io);
+    apply_interface_zoom(io, interface_zoom());
     ImGui::NewFrame();
     state.app->update();
     ImGui::Render();

@@ -12,6 +12,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ namespace tavix {
 // The interface is the one the editor asks of the window: each renderer
 // serves the program's pages and the editor's canvas alike.
 using Textures = word::ui::Textures;
+
+// A picture the program carries (PNG bytes) as a texture: decoded to 8-bit
+// RGBA with straight alpha and uploaded at its own size. None when the bytes
+// do not decode or the upload fails; the error is dropped.
+std::optional<ImTextureID> load_picture_texture(Textures& textures, std::span<const unsigned char> png);
 
 // What the shell asks of the program's application object.
 class App {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -635,13 +636,13 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   }
   // The selection: live while focused, the remembered one otherwise while
   // the grid does not hold the keyboard.
-  std::optional<std::pair<std::size_t, std::size_t>> shown;
+  std::optional<std::pair<std::size_t, std::size_t>> shown, kept;
   if (focused && ed.block == id) {
     const auto sel = sorted_selection(ed.state);
     if (sel.first < sel.second) shown = sel;
   } else if (!app.sheet_active && app.text_selection && app.text_selection->block == id &&
              app.text_selection->start < app.text_selection->end) {
-    shown = std::pair{std::min(app.text_selection->start, l.chars.size()), std::min(app.text_selection->end, l.chars.size())};
+    kept = std::pair{std::min(app.text_selection->start, l.chars.size()), std::min(app.text_selection->end, l.chars.size())};
   }
   if (shown) {
     const paint::Rgba sel_colour = paint::opaque(0xB9D3F5);
@@ -650,6 +651,15 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
       const text::LaidRow& row = l.rows[c.row];
       painter.fill_rect({at.x + c.x, at.y + row.top, at.x + c.x + c.advance, at.y + row.top + row.height}, sel_colour);
     }
+  } else if (kept) {
+    // The selection kept while the keyboard is elsewhere (the ribbon, a
+    // menu): a lighter highlight, one rectangle per visual line.
+    const auto caret_before = [&l](std::size_t i) {
+      const text::CaretPlace c = text::caret_place(l, i);
+      const text::LaidRow& row = l.rows[c.row];
+      return paint::Rect{c.x, row.top, c.x, row.top + row.height};
+    };
+    paint_kept_selection(painter, caret_before, kept->first, kept->second, {at.x, at.y});
   }
   draw_text_rows(painter, buf, at);
   const bool alone = app.document.blocks.size() == 1;
@@ -687,6 +697,34 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   const float after = text::space_after(t->kind, zoom);
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(width, before + l.height + after));
+}
+
+void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before, std::size_t start, std::size_t end,
+                          paint::Vec2 origin) {
+  constexpr paint::Rgba kHighlight{5, 23, 45, 50};
+  std::optional<paint::Rect> run;
+  auto flush = [&] {
+    if (run) p.fill_rect({run->left + origin.x, run->top + origin.y, run->right + origin.x, run->bottom + origin.y},
+                         kHighlight);
+    run.reset();
+  };
+  for (std::size_t i = start; i < end; ++i) {
+    const paint::Rect here = caret_before(i);
+    const paint::Rect next = caret_before(i + 1);
+    if (std::fabs(here.top - next.top) > 0.5f) {  // i ends a visual line
+      flush();
+      continue;
+    }
+    const paint::Rect box{here.left, here.top, next.left, here.bottom};
+    if (run && std::fabs(run->top - box.top) <= 0.5f) {
+      run->right = box.right;
+      run->bottom = std::max(run->bottom, box.bottom);
+    } else {
+      flush();
+      run = box;
+    }
+  }
+  flush();
 }
 
 }  // namespace tavix

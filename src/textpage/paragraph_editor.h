@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,19 @@
 #include "src/textpage/text_actions.h"
 
 namespace tavix {
+
+// The caret rectangle before character i of a laid-out paragraph, relative
+// to the paragraph's top-left corner (i may be the character count: after
+// the last one).
+using CaretRectBefore = std::function<paint::Rect(std::size_t)>;
+
+// The highlight of a selection kept while the keyboard is elsewhere:
+// characters [start, end) painted as one rectangle per visual line in
+// translucent blue (premultiplied 5, 23, 45, 50), offset by `origin`; the
+// last character before a line wrap is left out.
+void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before, std::size_t start, std::size_t end,
+                          paint::Vec2 origin);
+
 
 // Edits of one paragraph at most this far apart share one undo step.
 inline constexpr double kTypingMergeSeconds = 1.5;

@@ -495,7 +495,10 @@ namespace {
 // One item of a drop-down: a button as wide as the menu; a click closes it.
 bool menu_item(std::string_view label, bool translate = true) {
   const std::string text(translate ? translate_ui_text(label) : label);
-  if (!ImGui::Button(text.c_str(), ImVec2(-FLT_MIN, 0))) return false;
+  // As wide as the menu, and never narrower than its label: a drop-down
+  // sized to its contents would otherwise shrink its buttons to nothing.
+  const float fit = ImGui::CalcTextSize(text.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+  if (!ImGui::Button(text.c_str(), ImVec2(std::max(fit, ImGui::GetContentRegionAvail().x), 0))) return false;
   ImGui::CloseCurrentPopup();
   return true;
 }

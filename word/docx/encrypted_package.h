@@ -27,22 +27,12 @@ namespace tavix {
 inline constexpr uint64_t kMaxEncryptionInfo = 1'048'576;
 inline constexpr uint32_t kDefaultSpinCount = 100'000;
 
-struct AgileKeyParams {
-  std::vector<uint8_t> salt;
-  uint64_t salt_size = 0;
-  std::size_t block_size = 16;
-  std::size_t key_bytes = 16;
-  HashAlgorithm hash_algorithm = HashAlgorithm::Sha1;
-};
-
 bool is_encrypted_package(std::string_view bytes);
 // The plaintext package, exactly its stated size, in a wiped buffer.
 std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, std::optional<std::string_view> password);
 
 std::expected<std::vector<uint8_t>, DocxError> read_limited_stream(const CompoundFile& file, std::string_view path,
                                                                    uint64_t limit);
-std::expected<AgileKeyParams, DocxError> parse_agile_key_params(const XmlElement& element);
-const XmlElement* find_password_key_encryptor(const XmlElement& key_encryptors);
 
 std::expected<std::string, DocxError> encrypt_package(std::string_view package, std::string_view password);
 std::expected<std::string, DocxError> encrypt_package_with_spin_count(std::string_view package,

@@ -13,6 +13,7 @@
 #include "word/doc/drawing.h"
 #include "word/doc/freeform.h"
 #include "word/doc/text_filters.h"
+#include "word/engine/command_orderings.h"
 #include "word/engine/params.h"
 
 namespace tavix::word {
@@ -321,12 +322,8 @@ void check_accessibility(const Document& doc, JsonValue& issues) {
 JsonValue accessibility_issues(const Document& doc) {
   JsonValue issues = JsonValue::array();
   check_accessibility(doc, issues);
-  const auto rank = [](const JsonValue& i) {
-    const JsonValue& k = i["kind"];
-    return k == "error" ? 0 : k == "warning" ? 1 : 2;
-  };
   std::vector<JsonValue> list(issues.begin(), issues.end());
-  std::stable_sort(list.begin(), list.end(), [&](const JsonValue& a, const JsonValue& b) { return rank(a) < rank(b); });
+  sort_accessibility_issues(list);
   if (list.size() > 500) list.resize(500);
   JsonValue out = JsonValue::array();
   for (JsonValue& i : list) out.push_back(std::move(i));

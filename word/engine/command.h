@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ namespace tavix::word {
 
 class Session;
 
+// Why a file did not open, for the callers that act on it (the editor asks
+// for the password on `password_required`); `none` for every other failure.
+enum class OpenFailure : uint8_t { none, password_required, wrong_password, damaged, unsupported, unreadable };
+
 // The error of `Session::execute` and of every handler.
 class SessionError {
 public:
@@ -31,10 +36,17 @@ public:
   static SessionError bad_params(std::string message) { return {Kind::bad_params, std::move(message)}; }
   static SessionError not_available(std::string message) { return {Kind::not_available, std::move(message)}; }
   static SessionError failed(std::string message) { return {Kind::failed, std::move(message)}; }
+  // A file that did not open, and why (the text stays the reader's).
+  static SessionError open_failed(std::string message, OpenFailure why) {
+    SessionError e{Kind::failed, std::move(message)};
+    e.open_failure_ = why;
+    return e;
+  }
   static SessionError from_edit(const EditError& error);
 
   Kind kind() const { return kind_; }
   const std::string& message() const { return message_; }
+  OpenFailure open_failure() const { return open_failure_; }
   // "unknown command `{}`", "bad parameters: {}", "not available: {}", "{}".
   std::string display() const;
   friend bool operator==(const SessionError&, const SessionError&) = default;
@@ -43,6 +55,7 @@ private:
   SessionError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
   Kind kind_;
   std::string message_;
+  OpenFailure open_failure_ = OpenFailure::none;
 };
 
 using CommandResult = std::expected<JsonValue, SessionError>;

@@ -8,6 +8,7 @@
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/controls.h"
 #include "word/engine/detail/fields.h"
+#include "word/engine/detail/orderings.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -135,17 +136,13 @@ std::expected<ControlRange, SessionError> resolve_target_control(Session& s, con
     const std::string name = name_arg.get<std::string>();
     std::vector<StoryRef> stories{s.selection.focus.story};
     if (!s.selection.focus.story.is_body()) stories.push_back(StoryRef::body());
+    std::string missing;
     for (StoryRef story : stories) {
-      // The story walk lists inner controls first; the search goes by start.
-      std::vector<ControlRange> controls = doc.story_controls(story);
-      std::stable_sort(controls.begin(), controls.end(), [](const ControlRange& a, const ControlRange& b) {
-        return compare_pos(a.start, b.start) < 0;
-      });
-      for (ControlRange& c : controls) {
-        if (c.control.tag == name || c.control.title == name) return std::move(c);
-      }
+      auto found = control_by_name(doc.story_controls(story), name);
+      if (found) return std::move(*found);
+      missing = std::move(found.error());
     }
-    return std::unexpected(SessionError::failed("no content control is called " + name));
+    return std::unexpected(SessionError::failed(missing));
   }
   const Pos at = parse_pos_param(arg(args, "at")).value_or(s.selection.focus);
   std::optional<ControlRange> found = doc.control_at(at);
@@ -238,9 +235,7 @@ JsonValue control_description(const Session& s, const ControlRange& c) {
           o["checkedSymbol"] = one_char(k.checked_char);
           o["uncheckedSymbol"] = one_char(k.unchecked_char);
         } else if constexpr (std::is_same_v<K, ControlKind::ComboBox> || std::is_same_v<K, ControlKind::DropDown>) {
-          JsonValue items = JsonValue::array();
-          for (const ListItem& i : k.items) items.push_back(JsonValue{{"display", i.display}, {"value", i.value}});
-          o["items"] = std::move(items);
+          o["items"] = list_item_entries(k.items);
           o["value"] = k.last_value;
         } else if constexpr (std::is_same_v<K, ControlKind::Date>) {
           const bool whole = k.full_date.size() >= 10 && utf8_boundary(k.full_date, 10);

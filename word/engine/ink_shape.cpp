@@ -7,6 +7,7 @@
 
 #include "word/engine/ink.h"
 
+#include "word/engine/detail/orderings.h"
 #include "word/engine/detail/ink.h"
 
 namespace tavix::word {
@@ -45,13 +46,11 @@ InkBox ink_bounds(std::span<const Point> p) {
 
 // The box kept, or made a square of the mean side about the same centre.
 void ink_snap_box(InkShape& s) {
-  if (std::fabs(s.w - s.h) <= 0.12f * std::max(s.w, s.h)) {
-    const float d = (s.w + s.h) / 2;
-    s.x += (s.w - d) / 2;
-    s.y += (s.h - d) / 2;
-    s.w = d;
-    s.h = d;
-  }
+  const EllipseBox b = snap_near_circle(EllipseBox{s.x, s.y, s.w, s.h});
+  s.x = float(b.x);
+  s.y = float(b.y);
+  s.w = float(b.w);
+  s.h = float(b.h);
 }
 
 InkShape ink_box_shape(InkShape::Kind kind, const InkBox& b) {

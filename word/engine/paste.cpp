@@ -7,6 +7,7 @@
 
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/paste_formats.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
@@ -433,10 +434,30 @@ std::optional<std::string> clipboard_data_for_format(const Session& s, const Jso
   return std::nullopt;
 }
 
+std::span<const PasteFormat> paste_formats() {
+  static constexpr PasteFormat kFormats[] = {{"formatted", "Formatted Text"},
+                                             {"rtf", "Rich Text Format (RTF)"},
+                                             {"html", "HTML Format"},
+                                             {"picture", "Picture"},
+                                             {"text", "Unformatted Text"}};
+  return kFormats;
+}
+
+JsonValue paste_format_entries(std::span<const std::string> ids) {
+  JsonValue out = JsonValue::array();
+  for (const std::string& id : ids) {
+    std::string label = id;
+    for (const PasteFormat& f : paste_formats())
+      if (f.id == id) label = std::string(f.label);
+    out.push_back(JsonValue{{"id", id}, {"label", std::move(label)}});
+  }
+  return out;
+}
+
 std::vector<std::string> available_paste_formats(const Session& s, const JsonValue& args) {
   std::vector<std::string> out;
-  for (std::string_view name : {"formatted", "rtf", "html", "picture", "text"}) {
-    if (clipboard_data_for_format(s, args, name)) out.emplace_back(name);
+  for (const PasteFormat& f : paste_formats()) {
+    if (clipboard_data_for_format(s, args, f.id)) out.emplace_back(f.id);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "word/engine/detail/paste.h"
+#include "word/engine/detail/orderings.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 
@@ -14,15 +15,6 @@ namespace {
 
 bool has_move(const Document& doc, const std::optional<std::uint32_t>& r) {
   return r && *r < doc.revisions.size() && doc.revisions[*r].move_name.has_value();
-}
-
-template <class Fn>
-void for_each_story_paragraph(const Document& doc, Fn&& fn) {
-  for (StoryRef story : doc.story_list()) {
-    const BlockList* list = doc.story(story);
-    if (!list) continue;
-    for (const SharedBlock& h : *list) Block::for_each_paragraph(*h, fn);
-  }
 }
 
 }  // namespace
@@ -107,21 +99,8 @@ std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragm
 }
 
 bool revision_in_use(const Document& doc, std::uint32_t index) {
-  bool found = false;
-  for_each_story_paragraph(doc, [&](const Paragraph& p) {
-    if (found) return;
-    if (p.mark->ins == index || p.mark->del == index) {
-      found = true;
-      return;
-    }
-    for (const Run& run : p.runs) {
-      if (run.props->ins == index || run.props->del == index) {
-        found = true;
-        return;
-      }
-    }
-  });
-  return found;
+  const std::vector<StoryRef> stories = doc.story_list();
+  return revision_id_in_use(doc, stories, index);
 }
 
 std::set<std::string> move_names_in_range(const Document& doc, const Pos& a, const Pos& b,

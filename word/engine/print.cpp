@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "word/engine/detail/orderings.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/session.h"
 #include "word/formats/file_access.h"
@@ -17,8 +18,6 @@
 namespace tavix::word {
 
 namespace {
-
-std::string plural_s(std::uint64_t n) { return n == 1 ? "" : "s"; }
 
 // The piece without any Unicode white space, wherever it stands.
 std::string without_space(std::string_view piece) {
@@ -43,21 +42,6 @@ std::size_t scalar_count(std::string_view text) {
 }
 
 std::string bad_piece(std::string_view piece) { return "`" + std::string(piece) + "` isn't a page or a range like 2-4"; }
-
-// A page number: decimal digits with at most one leading "+", 1 to N.
-std::expected<std::uint64_t, std::string> page_number(std::string_view part, std::string_view piece, std::uint64_t n) {
-  std::string_view digits = part;
-  if (digits.starts_with("+")) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::unexpected(bad_piece(piece));
-  std::uint64_t v = 0;
-  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::unexpected(bad_piece(piece));
-  if (v == 0 || v > n)
-    return std::unexpected("page " + std::to_string(v) + " doesn't exist; the document has " + std::to_string(n) +
-                           " page" + plural_s(n));
-  return v;
-}
 
 const JsonValue* member(const JsonValue& args, std::string_view key) {
   if (!args.is_object()) return nullptr;
@@ -112,15 +96,15 @@ std::expected<std::vector<std::uint64_t>, std::string> parse_page_ranges(std::st
     std::uint64_t first = 0, last = 0;
     const auto dash = piece.find('-');
     if (dash == std::string::npos) {
-      auto p = page_number(piece, piece, n);
+      auto p = parse_page_number(piece, piece, n);
       if (!p) return std::unexpected(p.error());
       first = last = *p;
     } else {
       if (piece == "-") return std::unexpected(bad_piece(piece));
       const std::string_view a = std::string_view(piece).substr(0, dash), b = std::string_view(piece).substr(dash + 1);
-      auto s = a.empty() ? std::expected<std::uint64_t, std::string>(1) : page_number(a, piece, n);
+      auto s = a.empty() ? std::expected<std::uint64_t, std::string>(1) : parse_page_number(a, piece, n);
       if (!s) return std::unexpected(s.error());
-      auto e = b.empty() ? std::expected<std::uint64_t, std::string>(n) : page_number(b, piece, n);
+      auto e = b.empty() ? std::expected<std::uint64_t, std::string>(n) : parse_page_number(b, piece, n);
       if (!e) return std::unexpected(e.error());
       first = *s;
       last = *e;

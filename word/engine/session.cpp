@@ -296,7 +296,8 @@ LayoutOptions Session::layout_options() const {
     OutlineView outline;
     for (const auto& entry : view.outline.collapsed) outline.collapsed.push_back(entry.first);
     std::sort(outline.collapsed.begin(), outline.collapsed.end());
-    outline.show_level = view.outline.show_level >= 1 && view.outline.show_level <= 9 ? view.outline.show_level : 9;
+    // 1 to 9 shows the headings up to that level; 0 (any other value) every level.
+    outline.show_level = view.outline.show_level;
     outline.first_line_only = view.outline.first_line_only;
     outline.show_formatting = !view.outline.hide_formatting;
     o.outline = std::move(outline);

@@ -169,6 +169,9 @@ public:
   std::vector<UndoHandle> redo;
   std::uint64_t trimmed_steps = 0;
   bool typing_run = false;
+  // Read and cleared by `execute`; the editor sets it through the two
+  // operations below, engine handlers that run another command set it
+  // themselves.
   bool merge_next = false;
   std::uint64_t change_counter = 1;
   std::uint64_t generation = 1;
@@ -301,6 +304,19 @@ public:
 
   // The door (see the top of this file).
   std::expected<JsonValue, SessionError> execute(std::string_view id, const JsonValue& args);
+  // The next command joins the undo step of the one before it, so that a
+  // gesture made of several commands undoes at once. Called by the editor:
+  // the keyboard (a typed run, a dead key), the ink eraser, the ruler's
+  // drags, the SmartArt text pane, form-field typing and the references
+  // dialogs.
+  void join_next_undo_step() { merge_next = true; }
+  // The next command gets an undo step of its own again. Called by the
+  // editor's form-field typing and references dialogs when their gesture
+  // ends.
+  void keep_next_undo_step_apart() { merge_next = false; }
+  // The character format the next typed text takes. Called by the editor's
+  // keyboard, giving back the format a dead key or a backspace kept.
+  void set_typing_format(CharProps props) { typing_format = std::move(props); }
 
   // Lifecycle
   void load_document(Document doc);

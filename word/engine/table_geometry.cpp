@@ -7,6 +7,7 @@
 #include <limits>
 #include <tuple>
 
+#include "word/engine/detail/support.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
 #include "word/engine/table_grid.h"
@@ -101,11 +102,6 @@ void offer_table_hit(std::optional<GeometryBest>& best, float reach, std::size_t
   best = GeometryBest{depth, distance, kind, index, g};
 }
 
-std::uint64_t geometry_span(const Table& t, std::size_t r, std::size_t k) {
-  if (r < t.rows.size() && k < t.rows[r].cells.size()) return t.rows[r].cells[k].span();
-  return 1;
-}
-
 }  // namespace
 
 std::vector<TableCellBox> page_table_cells(const layout::DocumentLayout& layout, const Document& doc,
@@ -136,8 +132,11 @@ TableRect TablePageGeometry::resize_handle_rect() const {
   return {x, y, 6, 6};
 }
 
-std::vector<TablePageGeometry> tables_on_page(const layout::DocumentLayout& layout, const Document& doc,
-                                              std::uint64_t page) {
+namespace {
+
+// The grid of each table with a cell on the page, in the order first met.
+std::vector<TableGrid> page_table_grids(const layout::DocumentLayout& layout, const Document& doc,
+                                        std::uint64_t page) {
   if (page >= layout.pages.size()) return {};
   const std::vector<TableCellBox> cells = geometry_page_cells(layout.pages[page], doc);
   std::vector<std::pair<StoryRef, IndexPath>> tables;
@@ -147,10 +146,19 @@ std::vector<TablePageGeometry> tables_on_page(const layout::DocumentLayout& layo
     });
     if (!seen) tables.emplace_back(c.story, c.table);
   }
-  std::vector<TablePageGeometry> out;
+  std::vector<TableGrid> out;
   for (const auto& [story, path] : tables) {
-    if (auto g = table_grid(doc, story, path, cells)) out.push_back(geometry_from_grid(*g));
+    if (auto g = table_grid(doc, story, path, cells)) out.push_back(std::move(*g));
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<TablePageGeometry> tables_on_page(const layout::DocumentLayout& layout, const Document& doc,
+                                              std::uint64_t page) {
+  std::vector<TablePageGeometry> out;
+  for (const TableGrid& grid : page_table_grids(layout, doc, page)) out.push_back(geometry_from_grid(grid));
   return out;
 }
 
@@ -159,13 +167,9 @@ std::optional<TablePageGeometry> table_at_point(const layout::DocumentLayout& la
   if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   reach = geometry_reach(reach);
   std::optional<TablePageGeometry> best;
-  for (TablePageGeometry& g : tables_on_page(layout, doc, page)) {
-    if (!g.ends_here) continue;
-    const float left = g.edges.empty() ? 0 : g.edges.front();
-    const float right = g.edges.empty() ? 0 : g.edges.back();
-    const bool inside = x >= left && x <= right && y >= g.top() && y <= g.bottom();
-    if (!inside && !geometry_on_handle(g, x, y, reach)) continue;
-    if (!best || g.path.size() >= best->path.size()) best = std::move(g);
+  for (const TableGrid& grid : page_table_grids(layout, doc, page)) {
+    if (!table_grid_hit(x, y, reach, grid)) continue;
+    if (!best || grid.table.size() >= best->path.size()) best = geometry_from_grid(grid);
   }
   return best;
 }
@@ -264,9 +268,7 @@ std::optional<TableBorderHit> table_border_hit(const layout::DocumentLayout& lay
 
 std::pair<std::uint64_t, std::uint64_t> cells_column_range(const Table& t, std::pair<std::size_t, std::size_t> a,
                                                            std::pair<std::size_t, std::size_t> b) {
-  const std::uint64_t sa = t.cell_grid_start(a.first, a.second), sb = t.cell_grid_start(b.first, b.second);
-  const std::uint64_t ea = sa + geometry_span(t, a.first, a.second), eb = sb + geometry_span(t, b.first, b.second);
-  return {std::min(sa, sb), std::max(ea, eb)};
+  return selected_grid_columns(t, {a, b});
 }
 
 void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y) {
@@ -281,11 +283,7 @@ void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y) {
     const auto cells =
         tables_cmd::rect_table_cells(*t, rect->top_row, rect->bottom_row, rect->left_column, rect->right_column);
     if (cells.empty()) return;
-    first_col = std::numeric_limits<std::uint64_t>::max();
-    for (const auto& [r, k] : cells) {
-      first_col = std::min<std::uint64_t>(first_col, t->cell_grid_start(r, k));
-      end_col = std::max<std::uint64_t>(end_col, t->cell_grid_start(r, k) + geometry_span(*t, r, k));
-    }
+    std::tie(first_col, end_col) = selected_grid_columns(*t, cells);
     top = rect->top_row;
     bottom = rect->bottom_row;
   } else {

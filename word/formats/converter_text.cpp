@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/text/ascii.h"
+#include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
 
@@ -233,7 +234,23 @@ std::string leading_ascii_digits(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
-std::string clean_export_text(std::string_view text) { return sanitize_run_text(text); }
+std::string clean_export_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto d = utf8::decode(text, i);
+    const char32_t c = d.code;
+    const bool drop = d.valid && (c == 0xFFFC || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0E) ||
+                                  (c >= 0x7F && c <= 0x9F));
+    if (!drop) {
+      if (d.valid) out.append(text, i, d.length);
+      else utf8::append(out, utf8::kReplacement);
+    }
+    i += d.length;
+  }
+  return out;
+}
 
 std::string strip_object_replacement(std::string_view text) { return word::strip_object_markers(text); }
 

@@ -4,7 +4,6 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
 #include "word/formats/document_reading.h"
-#include "word/formats/entry_points.h"
 #include "word/formats/file_access.h"
 #include "word/formats/formats.h"
 
@@ -36,9 +35,6 @@ std::expected<std::string, std::string> encode_document_by_extension(std::string
   const std::string ext = raw ? lower_ascii(*raw) : std::string();
   if (const DocumentFormat* format = format_for_extension(ext); format != nullptr && format->write != nullptr) {
     if (auto answer = format->write(ext, document, options)) return std::move(*answer);
-  } else if (!ext.empty() && format == nullptr) {
-    // A format the table does not name yet may still have a converter.
-    if (auto answer = export_by_extension(ext, document, options.markup)) return std::move(*answer);
   }
   return std::unexpected(std::string(name) + ": can't save as `." + ext + "`");
 }

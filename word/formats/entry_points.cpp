@@ -1,6 +1,7 @@
 #include "word/formats/entry_points.h"
 
 #include "word/formats/comments/comments_section.h"
+#include "word/formats/detail/converters.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
@@ -13,6 +14,7 @@
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/formats.h"
 #include "word/formats/text_decoding.h"
 
 namespace tavix {
@@ -26,13 +28,12 @@ std::string normalize_extension(std::string_view extension) {
   return out;
 }
 
+namespace formats {
+
 namespace {
 
-bool is_text_extension(std::string_view ext) { return ext == "txt" || ext == "text"; }
-bool is_markdown_extension(std::string_view ext) { return ext == "md" || ext == "markdown"; }
-bool is_html_extension(std::string_view ext) { return ext == "htm" || ext == "html" || ext == "xhtml"; }
-bool is_odt_extension(std::string_view ext) { return ext == "odt" || ext == "fodt"; }
-bool is_latex_extension(std::string_view ext) { return ext == "tex" || ext == "ltx" || ext == "latex"; }
+using Imported = std::expected<word::Document, std::string>;
+using Exported = std::expected<std::string, std::string>;
 
 // The document's language tag (its default character language), else "en".
 std::string document_language(const word::Document& document) {
@@ -40,26 +41,73 @@ std::string document_language(const word::Document& document) {
   return lang && !lang->empty() ? *lang : std::string("en");
 }
 
-word::Document finished(word::Document document) {
-  document.ensure_trailing_paragraph();
-  return document;
+Imported import_odt(std::string_view bytes, const word::SectionProps*) { return read_odt(bytes); }
+Exported export_odt(std::string_view extension, const word::Document& document) {
+  return extension == "fodt" ? write_flat_odt(document) : write_odt(document);
+}
+
+Imported import_rtf(std::string_view bytes, const word::SectionProps*) { return read_rtf(bytes); }
+Exported export_rtf(std::string_view, const word::Document& document) { return write_rtf(document); }
+
+Imported import_html(std::string_view bytes, const word::SectionProps* section) {
+  if (section != nullptr) return read_html(decode_html_bytes(bytes), {}, *section);
+  return document_from_flow_default(read_html_flow(decode_html_bytes(bytes)));
+}
+Exported export_html(std::string_view, const word::Document& document) {
+  return write_html(flow_from_document(document, false), document_language(document));
+}
+
+Imported import_markdown(std::string_view bytes, const word::SectionProps* section) {
+  if (section != nullptr) return read_markdown_with_section(decode_text_bytes(bytes), *section);
+  return read_markdown(decode_text_bytes(bytes));
+}
+Exported export_markdown(std::string_view, const word::Document& document) { return write_markdown(document); }
+
+Imported import_latex(std::string_view bytes, const word::SectionProps*) { return read_latex(bytes); }
+Exported export_latex(std::string_view, const word::Document& document) { return write_latex(document); }
+
+Imported import_mathml(std::string_view bytes, const word::SectionProps*) { return read_mathml_document(bytes); }
+Exported export_mathml(std::string_view, const word::Document& document) { return write_mathml_document(document); }
+
+Imported import_text(std::string_view bytes, const word::SectionProps* section) {
+  if (section != nullptr) return document_from_text_bytes_with_section(bytes, *section);
+  return document_from_text_bytes(bytes);
+}
+Exported export_text(std::string_view, const word::Document& document) { return document_to_plain_text(document); }
+
+}  // namespace
+
+const FormatConverter kOdtConverter{import_odt, export_odt};
+const FormatConverter kRtfConverter{import_rtf, export_rtf};
+const FormatConverter kHtmlConverter{import_html, export_html};
+const FormatConverter kMarkdownConverter{import_markdown, export_markdown};
+const FormatConverter kLatexConverter{import_latex, export_latex};
+const FormatConverter kMathMlConverter{import_mathml, export_mathml};
+const FormatConverter kTextConverter{import_text, export_text};
+
+}  // namespace formats
+
+namespace {
+
+// The converter of the format the extension names; none for the formats
+// this library reads and writes itself, and for every other extension.
+const FormatConverter* converter_for(std::string_view extension) {
+  const DocumentFormat* format = format_for_extension(extension);
+  return format != nullptr ? format->converter : nullptr;
+}
+
+ImportAnswer imported(std::expected<word::Document, std::string> document) {
+  if (!document) return std::unexpected(std::move(document.error()));
+  document->ensure_trailing_paragraph();
+  return std::move(*document);
 }
 
 }  // namespace
 
 ExportAnswer write_by_extension(std::string_view extension, const word::Document& document) {
-  const std::string ext = normalize_extension(extension);
-  if (is_text_extension(ext)) return formats::document_to_plain_text(document);
-  if (is_markdown_extension(ext)) return formats::write_markdown(document);
-  if (ext == "rtf") return formats::write_rtf(document);
-  if (is_html_extension(ext)) {
-    return formats::write_html(formats::flow_from_document(document, false), document_language(document));
-  }
-  if (ext == "odt") return formats::write_odt(document);
-  if (ext == "fodt") return formats::write_flat_odt(document);
-  if (is_latex_extension(ext)) return formats::write_latex(document);
-  if (ext == "mml") return formats::write_mathml_document(document);
-  return std::nullopt;
+  const FormatConverter* converter = converter_for(extension);
+  if (converter == nullptr) return std::nullopt;
+  return converter->export_document(normalize_extension(extension), document);
 }
 
 ExportAnswer export_by_extension(std::string_view extension, const word::Document& document, bool markup) {
@@ -69,44 +117,16 @@ ExportAnswer export_by_extension(std::string_view extension, const word::Documen
 }
 
 ImportAnswer import_by_extension(std::string_view extension, std::string_view bytes) {
-  const std::string ext = normalize_extension(extension);
-  if (is_text_extension(ext)) return finished(formats::document_from_text_bytes(bytes));
-  if (ext == "rtf") {
-    auto document = formats::read_rtf(bytes);
-    if (!document) return std::unexpected(std::move(document.error()));
-    return finished(std::move(*document));
-  }
-  if (is_markdown_extension(ext)) return finished(formats::read_markdown(formats::decode_text_bytes(bytes)));
-  if (is_html_extension(ext)) {
-    return finished(formats::document_from_flow_default(formats::read_html_flow(formats::decode_html_bytes(bytes))));
-  }
-  if (is_odt_extension(ext)) {
-    auto doc = formats::read_odt(bytes);
-    if (!doc) return std::unexpected(std::move(doc.error()));
-    return finished(std::move(*doc));
-  }
-  if (is_latex_extension(ext)) {
-    auto doc = formats::read_latex(bytes);
-    if (!doc) return std::unexpected(std::move(doc.error()));
-    return finished(std::move(*doc));
-  }
-  if (ext == "mml") {
-    auto doc = formats::read_mathml_document(bytes);
-    if (!doc) return std::unexpected(std::move(doc.error()));
-    return finished(std::move(*doc));
-  }
-  return std::nullopt;
+  const FormatConverter* converter = converter_for(extension);
+  if (converter == nullptr) return std::nullopt;
+  return imported(converter->import_bytes(bytes, nullptr));
 }
 
 ImportAnswer import_by_extension_with_section(std::string_view extension, std::string_view bytes,
                                               const word::SectionProps& section) {
-  const std::string ext = normalize_extension(extension);
-  if (is_text_extension(ext)) return finished(formats::document_from_text_bytes_with_section(bytes, section));
-  if (is_markdown_extension(ext)) {
-    return finished(formats::read_markdown_with_section(formats::decode_text_bytes(bytes), section));
-  }
-  if (is_html_extension(ext)) return finished(formats::read_html(formats::decode_html_bytes(bytes), {}, section));
-  return import_by_extension(ext, bytes);
+  const FormatConverter* converter = converter_for(extension);
+  if (converter == nullptr) return std::nullopt;
+  return imported(converter->import_bytes(bytes, &section));
 }
 
 std::string write_html_clipboard(const word::Document& document) { return formats::write_html_fragment(document); }

@@ -82,9 +82,19 @@ struct ParagraphBuilder {
   FlowBlocks out;
   FlowParagraph current;
   std::string pending;
+  // The page field whose stored result the text is being read in, and the
+  // fields open inside its result.
+  std::optional<std::string> page_field;
+  std::size_t inner_fields = 0;
 
   void flush(const FlowFormat& format) {
-    FlowParagraph::push_text(current.inlines, pending, format);
+    if (page_field && !pending.empty()) {
+      FlowFormat f = format;
+      f.field = page_field;
+      FlowParagraph::push_text(current.inlines, pending, f);
+    } else {
+      FlowParagraph::push_text(current.inlines, pending, format);
+    }
     pending.clear();
   }
 
@@ -121,7 +131,28 @@ struct ParagraphBuilder {
       flush(format);
       if (!is_blank(graphic->alt)) current.inlines.emplace_back(FlowGraphicText{graphic->alt});
     } else if (const auto* field = object.as<InlineObject::Field>()) {
-      pending += field->result;
+      if (!page_field && !page_field_keyword(field->instr).empty() && !field->result.empty()) {
+        flush(format);
+        FlowFormat f = format;
+        f.field = std::string(word::trim_whitespace(field->instr));
+        FlowParagraph::push_text(current.inlines, field->result, f);
+      } else {
+        pending += field->result;
+      }
+    } else if (const auto* start = object.as<InlineObject::FieldStart>()) {
+      if (page_field) {
+        ++inner_fields;
+      } else if (!page_field_keyword(start->instr).empty()) {
+        flush(format);
+        page_field = std::string(word::trim_whitespace(start->instr));
+      }
+    } else if (object.is<InlineObject::FieldEnd>()) {
+      if (inner_fields > 0) {
+        --inner_fields;
+      } else if (page_field) {
+        flush(format);
+        page_field.reset();
+      }
     } else if (const auto* bookmark = object.as<InlineObject::BookmarkStart>()) {
       if (bookmark->name == "_GoBack") return;
       flush(format);
@@ -491,24 +522,6 @@ FlowDocument flow_from_document(const word::Document& document, FlowKeep keep) {
 // ---------------------------------------------------------------------------
 // Flow model to document
 
-std::string sanitize_run_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto d = utf8::decode(text, i);
-    const char32_t c = d.code;
-    const bool drop = d.valid && (c == 0xFFFC || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0E) ||
-                                  (c >= 0x7F && c <= 0x9F));
-    if (!drop) {
-      if (d.valid) out.append(text, i, d.length);
-      else utf8::append(out, utf8::kReplacement);
-    }
-    i += d.length;
-  }
-  return out;
-}
-
 word::CharProps char_props_from_format(const FlowFormat& f) {
   word::CharProps p;
   if (f.code) p.font = "Courier New";
@@ -658,7 +671,7 @@ void append_inline(word::Paragraph& para, std::string_view text, const word::Cha
     para.objects.push_back(std::move(*object));
     stripped = std::string(word::OBJECT_MARKER);
   } else {
-    stripped = word::strip_object_markers(text);
+    stripped = strip_object_replacement(text);
     if (stripped.empty()) return;
   }
   para.text += stripped;
@@ -727,7 +740,15 @@ struct DocBuilder {
     const bool code = fp.kind == FlowParagraphKind::Code;
     for (const FlowInline& inl : fp.inlines) {
       if (const auto* t = std::get_if<FlowText>(&inl)) {
-        append_inline(para, sanitize_run_text(t->text), run_props(t->format, code), std::nullopt);
+        if (t->format.field && !page_field_keyword(*t->format.field).empty()) {
+          // A page field with its stored result.
+          word::InlineObject::Field field;
+          field.instr = " " + std::string(word::trim_whitespace(clean_export_text(*t->format.field))) + " ";
+          field.result = clean_export_text(t->text);
+          append_inline(para, {}, run_props(t->format, code), word::InlineObject(std::move(field)));
+        } else {
+          append_inline(para, clean_export_text(t->text), run_props(t->format, code), std::nullopt);
+        }
       } else if (const auto* pic = std::get_if<FlowPicture>(&inl)) {
         std::vector<std::uint8_t> bytes = pic->data ? *pic->data : std::vector<std::uint8_t>{};
         word::InlineObject::Image image;
@@ -735,12 +756,13 @@ struct DocBuilder {
         image.alt = pic->alt;
         image.w = clamp_picture_side(pic->width);
         image.h = clamp_picture_side(pic->height);
+        if (pic->anchor) image.float_ = *pic->anchor;
         append_inline(para, {}, {}, word::InlineObject(std::move(image)));
       } else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
         append_inline(para, {}, {}, word::InlineObject(word::InlineObject::BookmarkStart{bm->name}));
         append_inline(para, {}, {}, word::InlineObject(word::InlineObject::BookmarkEnd{bm->name}));
       } else if (const auto* m = std::get_if<FlowMath>(&inl)) {
-        std::string linear = sanitize_run_text(m->linear);
+        std::string linear = clean_export_text(m->linear);
         if (!linear.empty()) {
           word::InlineObject::Equation eq;
           eq.linear = std::move(linear);

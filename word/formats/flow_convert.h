@@ -74,9 +74,6 @@ word::BlockList blocks_from_flow(word::Document& document, const FlowBlocks& blo
 // paste), where the parts they name would not follow.
 void drop_notes_and_comments(word::Document& document);
 
-// Run text for the document: U+FFFC and control characters dropped except
-// TAB, LF, FF and U+000E; U+007F..U+009F dropped too.
-std::string sanitize_run_text(std::string_view text);
 word::CharProps char_props_from_format(const FlowFormat& format);
 
 }  // namespace tavix::formats

@@ -10,6 +10,7 @@ namespace tavix::formats {
 
 FlowFormat::FlowFormat(const FlowFormat& o)
     : link(o.link),
+      field(o.field),
       font(o.font),
       insertion(o.insertion),
       deletion(o.deletion),
@@ -41,8 +42,8 @@ bool operator==(const FlowFormat& a, const FlowFormat& b) {
   if (a.size && !(*a.size == *b.size)) return false;  // NaN never equal
   if (static_cast<bool>(a.format_change) != static_cast<bool>(b.format_change)) return false;
   if (a.format_change && !(*a.format_change == *b.format_change)) return false;
-  return a.link == b.link && a.font == b.font && a.insertion == b.insertion && a.deletion == b.deletion &&
-         a.color == b.color && a.background == b.background && a.bold == b.bold && a.italic == b.italic &&
+  return a.link == b.link && a.field == b.field && a.font == b.font && a.insertion == b.insertion &&
+         a.deletion == b.deletion && a.color == b.color && a.background == b.background && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.strike == b.strike && a.code == b.code &&
          a.superscript == b.superscript && a.subscript == b.subscript && a.small_caps == b.small_caps;
 }

@@ -59,6 +59,9 @@ struct FlowFormatChange;
 
 struct FlowFormat {
   std::optional<std::string> link;
+  // The instruction of the page field (PAGE, NUMPAGES) whose stored result
+  // the text is: writers put the field back around it.
+  std::optional<std::string> field;
   std::optional<std::string> font;
   std::optional<FlowRevision> insertion;
   std::optional<FlowRevision> deletion;
@@ -103,9 +106,13 @@ struct FlowPicture {
   PictureBytes data;   // shared, never copied
   float width = 0;     // points
   float height = 0;
+  // A floating picture's place beside the text (anchored to its paragraph
+  // or a character of it); none: the picture stands in the line.
+  std::optional<word::Float> anchor;
   friend bool operator==(const FlowPicture& a, const FlowPicture& b) {
     const bool same_bytes = a.data == b.data || (a.data && b.data && *a.data == *b.data);
-    return a.format == b.format && a.alt == b.alt && same_bytes && a.width == b.width && a.height == b.height;
+    return a.format == b.format && a.alt == b.alt && same_bytes && a.width == b.width && a.height == b.height &&
+           a.anchor == b.anchor;
   }
 };
 struct FlowBookmark {

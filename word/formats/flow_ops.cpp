@@ -136,6 +136,26 @@ std::optional<Rgb> parse_css_color(std::string_view text) {
   return std::nullopt;
 }
 
+std::string_view page_field_keyword(std::string_view instruction) {
+  std::size_t i = 0;
+  while (i < instruction.size() && (instruction[i] == ' ' || instruction[i] == '\t')) ++i;
+  std::size_t end = i;
+  while (end < instruction.size() && instruction[end] != ' ' && instruction[end] != '\t' && instruction[end] != '\\')
+    ++end;
+  const std::string_view word = instruction.substr(i, end - i);
+  const auto same = [&](std::string_view k) {
+    if (word.size() != k.size()) return false;
+    for (std::size_t j = 0; j < k.size(); ++j) {
+      const char c = word[j] >= 'a' && word[j] <= 'z' ? static_cast<char>(word[j] - 'a' + 'A') : word[j];
+      if (c != k[j]) return false;
+    }
+    return true;
+  };
+  if (same("PAGE")) return "PAGE";
+  if (same("NUMPAGES")) return "NUMPAGES";
+  return {};
+}
+
 const FlowInlines& normalize_inlines(const FlowInlines& inlines, FlowInlines& storage) {
   bool any_math = false;
   for (const FlowInline& i : inlines) any_math |= std::holds_alternative<FlowMath>(i);

@@ -28,6 +28,11 @@ std::vector<std::uint8_t> css_rgb_components(std::string_view text);
 // (merged with its neighbours); the very same list when there is none.
 const FlowInlines& normalize_inlines(const FlowInlines& inlines, FlowInlines& storage);
 
+// "PAGE" or "NUMPAGES" for a field instruction naming that field (any case,
+// switches after it); empty for any other field. These are the fields the
+// converters carry as fields (FlowFormat::field).
+std::string_view page_field_keyword(std::string_view instruction);
+
 // Deep copies (picture bytes shared).
 inline FlowInlines clone_flow_inlines(const FlowInlines& inlines) { return inlines; }
 inline FlowBlocks clone_flow_blocks(const FlowBlocks& blocks) { return blocks; }

@@ -14,6 +14,7 @@
 #include "word/docx/flat_opc.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/docx/wordml2003_writer.h"
+#include "word/formats/detail/converters.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/file_access.h"
@@ -42,6 +43,11 @@ std::string lower_ascii(std::string_view s) {
 
 std::string with_name(std::string_view name, std::string_view text) {
   return std::string(name) + ": " + std::string(text);
+}
+
+// A reader chosen by the content refused it.
+std::string not_openable(std::string_view name, std::string_view text) {
+  return std::string(name) + ": not a document Pennavelo can open (" + std::string(text) + ")";
 }
 
 ReadError error(ReadErrorKind kind, std::string text, std::optional<FormatId> format = std::nullopt) {
@@ -87,15 +93,18 @@ std::expected<FormatRead, ReadError> read_ooxml(std::string_view name, std::stri
     return finished(std::move(*doc), FormatId::Docx, true, std::move(log.warnings));
   }
   auto doc = open_docx(bytes, &log);
-  if (!doc) return std::unexpected(error(docx_kind(doc.error().kind), with_name(name, doc.error().text()), FormatId::Docx));
+  if (!doc)
+    return std::unexpected(error(docx_kind(doc.error().kind),
+                                 options.by_content ? not_openable(name, doc.error().text())
+                                                    : with_name(name, doc.error().text()),
+                                 FormatId::Docx));
   return finished(std::move(*doc), FormatId::Docx, false, std::move(log.warnings));
 }
 
 // The password texts stand alone, as the callers ask for the password;
-// other failures name the file, as the sniffing road words them when
-// `sniffed`.
-std::expected<FormatRead, ReadError> word97(std::string_view name, std::string_view bytes, const ReadOptions& options,
-                                            bool sniffed) {
+// other failures name the file.
+std::expected<FormatRead, ReadError> read_word97(std::string_view name, std::string_view bytes,
+                                                 const ReadOptions& options) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const bool encrypted = is_encrypted_doc(data);
   std::vector<std::string> warnings;
@@ -110,16 +119,10 @@ std::expected<FormatRead, ReadError> word97(std::string_view name, std::string_v
     }
     const ReadErrorKind kind =
         doc.error().kind == DocbinErrorKind::LimitExceeded ? ReadErrorKind::TooLarge : ReadErrorKind::Damaged;
-    const std::string text = sniffed ? std::string(name) + ": not a document Pennavelo can open (" + doc.error().fmt() + ")"
-                                     : with_name(name, doc.error().fmt());
+    const std::string text = options.by_content ? not_openable(name, doc.error().fmt()) : with_name(name, doc.error().fmt());
     return std::unexpected(error(kind, text, FormatId::Word97));
   }
   return finished(std::move(*doc), FormatId::Word97, encrypted, std::move(warnings));
-}
-
-std::expected<FormatRead, ReadError> read_word97(std::string_view name, std::string_view bytes,
-                                                 const ReadOptions& options) {
-  return word97(name, bytes, options, false);
 }
 
 // Flat OPC, or WordprocessingML 2003 through the package it stands for.
@@ -153,15 +156,15 @@ std::expected<FormatRead, ReadError> read_json(std::string_view name, std::strin
 template <FormatId Id>
 std::expected<FormatRead, ReadError> read_converted(std::string_view name, std::string_view bytes, const ReadOptions&) {
   const DocumentFormat& format = document_format(Id);
-  ImportAnswer answer = import_by_extension(format.extensions.front(), bytes);
-  if (!answer) {
+  if (format.converter == nullptr) {
     return std::unexpected(error(ReadErrorKind::Unsupported,
                                  std::string(name) + ": unsupported format `." + std::string(format.extensions.front()) +
                                      "` (" + std::string(format.name) + " files are not read yet)",
                                  Id));
   }
-  if (!*answer) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, answer->error()), Id));
-  return finished(std::move(**answer), Id);
+  auto doc = format.converter->import_bytes(bytes, nullptr);
+  if (!doc) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, doc.error()), Id));
+  return finished(std::move(*doc), Id);
 }
 
 // Plain text: the converter's import when it answers, else one paragraph
@@ -240,19 +243,28 @@ constexpr std::array<std::string_view, 4> kSheetTables{"xlsx", "xlsm", "ods", "x
 
 // In the order the content is tested: the OpenDocument package before any
 // other ZIP, plain text last.
+using formats::kHtmlConverter, formats::kLatexConverter, formats::kMarkdownConverter, formats::kMathMlConverter,
+    formats::kOdtConverter, formats::kRtfConverter, formats::kTextConverter;
 const std::array<DocumentFormat, 12> kFormats{{
     {FormatId::OpenDocument, "OpenDocument", kOdt, is_opendocument, read_converted<FormatId::OpenDocument>,
-     write_converted},
-    {FormatId::Docx, "Word", kOoxml, is_ooxml_word, read_ooxml, write_ooxml},
-    {FormatId::Word97, "Word 97-2003", kWord97, is_word97, read_word97, nullptr},
-    {FormatId::Rtf, "RTF", kRtf, is_rtf, read_converted<FormatId::Rtf>, write_converted},
-    {FormatId::WordXml, "Word XML", kXml, looks_like_word_xml, read_word_xml, write_word_xml},
-    {FormatId::Html, "HTML", kHtml, looks_like_html, read_converted<FormatId::Html>, write_converted},
-    {FormatId::Json, "JSON", kJson, nullptr, read_json, write_json},
-    {FormatId::Markdown, "Markdown", kMarkdown, nullptr, read_converted<FormatId::Markdown>, write_converted},
-    {FormatId::Latex, "LaTeX", kLatex, nullptr, read_converted<FormatId::Latex>, write_converted},
-    {FormatId::MathMl, "MathML", kMathMl, nullptr, read_converted<FormatId::MathMl>, write_converted},
-    {FormatId::Text, "Text", kText, formats::looks_like_text, read_text, write_converted},
+     write_converted, NameRule::Own, Sniff::Kind, std::span(kOdt).first(1), &kOdtConverter},
+    {FormatId::Docx, "Word", kOoxml, is_ooxml_word, read_ooxml, write_ooxml, NameRule::Checked, Sniff::Kind, kOoxml},
+    {FormatId::Word97, "Word 97-2003", kWord97, is_word97, read_word97, nullptr, NameRule::Checked},
+    {FormatId::Rtf, "RTF", kRtf, is_rtf, read_converted<FormatId::Rtf>, write_converted, NameRule::CheckedText,
+     Sniff::Kind, kRtf, &kRtfConverter},
+    {FormatId::WordXml, "Word XML", kXml, looks_like_word_xml, read_word_xml, write_word_xml, NameRule::Content,
+     Sniff::Kind, kXml},
+    {FormatId::Html, "HTML", kHtml, looks_like_html, read_converted<FormatId::Html>, write_converted, NameRule::Yields,
+     Sniff::WebPage, {}, &kHtmlConverter},
+    {FormatId::Json, "JSON", kJson, nullptr, read_json, write_json, NameRule::Decides, Sniff::Kind, kJson},
+    {FormatId::Markdown, "Markdown", kMarkdown, nullptr, read_converted<FormatId::Markdown>, write_converted,
+     NameRule::Yields, Sniff::Kind, {}, &kMarkdownConverter},
+    {FormatId::Latex, "LaTeX", kLatex, nullptr, read_converted<FormatId::Latex>, write_converted, NameRule::Yields,
+     Sniff::Kind, {}, &kLatexConverter},
+    {FormatId::MathMl, "MathML", kMathMl, nullptr, read_converted<FormatId::MathMl>, write_converted,
+     NameRule::Yields, Sniff::Kind, {}, &kMathMlConverter},
+    {FormatId::Text, "Text", kText, formats::looks_like_text, read_text, write_converted, NameRule::Decides,
+     Sniff::Fallback, {}, &kTextConverter},
     // Told by its extension alone: a workbook opened by content is the
     // spreadsheet engine's.
     {FormatId::SheetTables, "Spreadsheet tables", kSheetTables, nullptr, read_sheet_tables, nullptr},
@@ -260,49 +272,43 @@ const std::array<DocumentFormat, 12> kFormats{{
 
 // --- the read road
 
+bool one_of(std::string_view ext, std::span<const std::string_view> list);
+
+// The format the name's extension gives; none without an extension or for
+// one no format claims.
+const DocumentFormat* named_format(std::string_view ext) { return ext.empty() ? nullptr : format_for_extension(ext); }
+
+bool checked(const DocumentFormat* format) {
+  return format != nullptr && (format->by_name == NameRule::Checked || format->by_name == NameRule::CheckedText);
+}
+
+// The kind the content is, by the first row whose test holds; plain text is
+// no kind.
+const DocumentFormat* content_kind(std::string_view bytes) {
+  const DocumentFormat* found = detect_document_format(bytes);
+  return found != nullptr && found->sniff != Sniff::Fallback ? found : nullptr;
+}
+
+// The content decides, row by row in the table's order; a page only under
+// a Word or RTF name, plain text last.
 std::expected<FormatRead, ReadError> sniff_and_read(std::string_view name, const std::string& ext, std::string_view bytes,
                                                     const ReadOptions& options) {
-  if (is_ole(bytes)) {
-    if (is_encrypted_package(bytes)) return read_ooxml(name, bytes, options);
-    return word97(name, bytes, options, true);
-  }
-  if (is_opendocument(bytes)) return read_converted<FormatId::OpenDocument>(name, bytes, options);
-  if (is_zip(bytes)) {
-    DocxReadLog log;
-    auto doc = open_docx(bytes, &log);
-    if (!doc)
-      return std::unexpected(error(docx_kind(doc.error().kind),
-                                   std::string(name) + ": not a document Pennavelo can open (" + doc.error().text() + ")",
-                                   FormatId::Docx));
-    return finished(std::move(*doc), FormatId::Docx, false, std::move(log.warnings));
-  }
-  if (is_rtf(bytes)) return read_converted<FormatId::Rtf>(name, bytes, options);
-  if (looks_like_word_xml(bytes)) return read_word_xml(name, bytes, options);
-  static constexpr std::string_view word_exts[] = {"doc", "dot", "rtf", "docx", "docm", "dotx", "dotm"};
-  bool word_ext = false;
-  for (auto e : word_exts) word_ext = word_ext || ext == e;
-  if (word_ext && looks_like_html(bytes)) {
-    auto read = read_converted<FormatId::Html>(name, bytes, options);
-    if (!read && read.error().kind == ReadErrorKind::Unsupported) read.error().text = std::string(name) + ": can't open web pages";
+  const bool under_checked_name = checked(named_format(ext));
+  ReadOptions by_content = options;
+  by_content.by_content = true;
+  for (const DocumentFormat& format : kFormats) {
+    if (format.detect == nullptr || format.read == nullptr) continue;
+    if (format.sniff == Sniff::WebPage && !under_checked_name) continue;
+    if (!format.detect(bytes)) continue;
+    auto read = format.read(name, bytes, by_content);
+    if (!read && format.sniff == Sniff::WebPage && read.error().kind == ReadErrorKind::Unsupported)
+      read.error().text = std::string(name) + ": can't open web pages";
     return read;
   }
-  if (formats::looks_like_text(bytes)) return read_text(name, bytes, options);
   if (!ext.empty())
     return std::unexpected(error(ReadErrorKind::NotDocument,
                                  std::string(name) + ": unsupported format `." + ext + "` (not a document or text file)"));
   return std::unexpected(error(ReadErrorKind::NotDocument, std::string(name) + ": not a document or text file Pennavelo can open"));
-}
-
-// The content's kind for the Word extensions and RTF; none sends the read
-// to sniffing (HTML) or on by the extension.
-enum class Kind : uint8_t { Zip, Ole, Rtf, Xml, Html, None };
-Kind content_kind(std::string_view bytes) {
-  if (is_zip(bytes)) return Kind::Zip;
-  if (is_ole(bytes)) return Kind::Ole;
-  if (is_rtf(bytes)) return Kind::Rtf;
-  if (looks_like_word_xml(bytes)) return Kind::Xml;
-  if (looks_like_html(bytes)) return Kind::Html;
-  return Kind::None;
 }
 
 bool one_of(std::string_view ext, std::span<const std::string_view> list) {
@@ -328,6 +334,20 @@ const DocumentFormat& document_format(FormatId id) {
   return kFormats[1];
 }
 
+std::vector<std::string_view> document_extensions() {
+  std::vector<std::string_view> out;
+  for (const DocumentFormat& f : kFormats)
+    if (f.read != nullptr && f.id != FormatId::SheetTables) out.insert(out.end(), f.extensions.begin(), f.extensions.end());
+  return out;
+}
+
+bool is_native_extension(std::string_view extension) {
+  const std::string ext = normalize_extension(extension);
+  for (const DocumentFormat& f : kFormats)
+    if (one_of(ext, f.native)) return true;
+  return false;
+}
+
 const DocumentFormat* format_for_extension(std::string_view extension) {
   const std::string ext = normalize_extension(extension);
   for (const DocumentFormat& f : kFormats)
@@ -345,43 +365,34 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
                                                    const ReadOptions& options) {
   const auto raw_ext = file_extension(name);
   const std::string ext = raw_ext ? lower_ascii(*raw_ext) : std::string();
-  if (ext.empty()) return sniff_and_read(name, ext, bytes, options);
-  const bool ooxml = one_of(ext, kOoxml);
-  if (ooxml || one_of(ext, kWord97) || ext == "rtf") {
-    if (ext != "rtf" && is_encrypted_package(bytes)) return read_ooxml(name, bytes, options);
-    const Kind expected = ooxml ? Kind::Zip : ext == "rtf" ? Kind::Rtf : Kind::Ole;
-    const Kind found = content_kind(bytes);
-    if (found == Kind::Html || (found != Kind::None && found != expected)) return sniff_and_read(name, ext, bytes, options);
-    if (ooxml) return read_ooxml(name, bytes, options);
-    if (ext == "rtf") {
-      auto read = read_converted<FormatId::Rtf>(name, bytes, options);
-      // Text named .rtf that holds no RTF is read as the text it is.
-      if (!read && found == Kind::None && formats::looks_like_text(bytes)) return sniff_and_read(name, ext, bytes, options);
+  const DocumentFormat* named = named_format(ext);
+  if (named == nullptr || named->read == nullptr) return sniff_and_read(name, ext, bytes, options);
+  const DocumentFormat* content = content_kind(bytes);
+  const bool other_kind = content != nullptr && content != named;
+  switch (named->by_name) {
+    case NameRule::Content: return sniff_and_read(name, ext, bytes, options);
+    case NameRule::Decides: return named->read(name, bytes, options);
+    case NameRule::Checked:
+    case NameRule::CheckedText: {
+      if (other_kind) return sniff_and_read(name, ext, bytes, options);
+      auto read = named->read(name, bytes, options);
+      if (!read && named->by_name == NameRule::CheckedText && content == nullptr && formats::looks_like_text(bytes))
+        return sniff_and_read(name, ext, bytes, options);
       return read;
     }
-    return read_word97(name, bytes, options);
-  }
-  if (one_of(ext, kText)) return read_text(name, bytes, options);
-  if (ext == "json") return read_json(name, bytes, options);
-  if (ext == "xml") return sniff_and_read(name, ext, bytes, options);
-  if (const DocumentFormat* format = format_for_extension(ext); format != nullptr && format->read != nullptr) {
-    // Another document kind under a text format's name is read by what it
-    // holds (a web page stays with the name: Markdown may hold HTML).
-    const bool text_format =
-        format->id == FormatId::Markdown || format->id == FormatId::Html || format->id == FormatId::Latex ||
-        format->id == FormatId::MathMl;
-    if (const DocumentFormat* by_content = detect_document_format(bytes);
-        text_format && by_content != nullptr && by_content->id != format->id && by_content->id != FormatId::Text &&
-        by_content->id != FormatId::Html)
-      return sniff_and_read(name, ext, bytes, options);
-    auto read = format->read(name, bytes, options);
-    // A format no reader takes yet, and the content is no other document:
-    // it says so by its name.
-    if (read || read.error().kind != ReadErrorKind::Unsupported) return read;
-    if (const DocumentFormat* by_content = detect_document_format(bytes);
-        by_content != nullptr && by_content->id != format->id && by_content->id != FormatId::Text)
-      return sniff_and_read(name, ext, bytes, options);
-    return read;
+    case NameRule::Yields:
+    case NameRule::Own: {
+      // Another document kind under a text format's name is read by what it
+      // holds (a web page stays with the name: Markdown may hold HTML).
+      if (named->by_name == NameRule::Yields && other_kind && content->sniff != Sniff::WebPage)
+        return sniff_and_read(name, ext, bytes, options);
+      auto read = named->read(name, bytes, options);
+      // A format no reader takes yet, and the content is another document:
+      // it is read by what it holds.
+      if (!read && read.error().kind == ReadErrorKind::Unsupported && other_kind)
+        return sniff_and_read(name, ext, bytes, options);
+      return read;
+    }
   }
   return sniff_and_read(name, ext, bytes, options);
 }

@@ -10,9 +10,10 @@
 // but not read yet, a damaged file) and one English text naming the file,
 // which callers show or translate as they need; nobody compares texts.
 //
-// The formats read through the converters' entries (RTF, HTML, Markdown,
-// OpenDocument text, LaTeX, MathML, plain text) answer "not read yet" until the
-// converters do; plain text falls back to one paragraph a line.
+// The formats of the converters (RTF, HTML, Markdown, OpenDocument text,
+// LaTeX, MathML, plain text) carry their converter in their row; the
+// converters' entries by extension (entry_points.h) find it there too, so
+// the table is the one list of extensions.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/section_props.h"
 #include "word/formats/document_writing.h"
 
 namespace tavix {
@@ -51,6 +53,9 @@ struct ReadError {
 
 struct ReadOptions {
   std::optional<std::string_view> password;
+  // The content chose the reader, not the name: a reader that refuses the
+  // bytes says the file is no document it can open.
+  bool by_content = false;
 };
 
 struct FormatRead {
@@ -68,6 +73,35 @@ using FormatWriter = std::optional<std::expected<std::string, std::string>> (*)(
                                                                                 const word::Document& document,
                                                                                 const SaveOptions& options);
 
+// What a name's extension decides when the content may say otherwise.
+enum class NameRule : uint8_t {
+  Content,      // the content decides (".xml": Flat OPC, WordprocessingML 2003, or text)
+  Decides,      // the name's reader, whatever the bytes hold (plain text, JSON)
+  Checked,      // the name's reader when the content is of no other kind; else the content decides (Word)
+  CheckedText,  // as Checked, and text that holds none of the format is read as the text it is (RTF)
+  Yields,       // the name's reader unless the content is another document; text and a page stay (Markdown, HTML)
+  Own,          // the name's reader; another document in the content only while no reader takes the name
+};
+
+// What a format's content test tells when the content decides.
+enum class Sniff : uint8_t {
+  Kind,      // the file's kind
+  WebPage,   // a page: read as one only under a Checked name, else it is text
+  Fallback,  // whatever no other test claims (plain text); no kind of its own
+};
+
+// The converter behind a format that the converters' entries
+// (entry_points.h) reach by extension too.
+struct FormatConverter {
+  // The document or the reader's error text; `section` is the page setup a
+  // format without its own gives the body (null: the default one).
+  std::expected<word::Document, std::string> (*import_bytes)(std::string_view bytes,
+                                                             const word::SectionProps* section);
+  // The file's bytes; the normalised extension picks a variant (".fodt").
+  std::expected<std::string, std::string> (*export_document)(std::string_view extension,
+                                                             const word::Document& document);
+};
+
 struct DocumentFormat {
   FormatId id;
   std::string_view name;  // shown to the user ("RTF", "Markdown")
@@ -75,10 +109,21 @@ struct DocumentFormat {
   bool (*detect)(std::string_view bytes);  // null: told by its extension only
   FormatReader read;                       // null: never read
   FormatWriter write;                      // null: never written
+  NameRule by_name = NameRule::Own;
+  Sniff sniff = Sniff::Kind;
+  // The extensions whose file, once saved, is the document's own; saving
+  // to any other is an export.
+  std::span<const std::string_view> native = {};
+  const FormatConverter* converter = nullptr;  // null: read and written by this library alone
 };
 
 // Every format, in the order their content is tested.
 std::span<const DocumentFormat> document_formats();
+// Every extension a document is read from, in the table's order; the
+// spreadsheet files opened as tables are not among them.
+std::vector<std::string_view> document_extensions();
+// Saving to the extension (normalised first) keeps the document's own file.
+bool is_native_extension(std::string_view extension);
 const DocumentFormat& document_format(FormatId id);
 // The format whose extensions hold `extension` (normalised first); none for
 // an extension no format claims.

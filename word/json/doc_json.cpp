@@ -136,6 +136,30 @@ void write_color_json(JsonWriter& w, const Color& c) {
   w.end_object();
 }
 
+bool read_fill_json(JsonReader& r, std::optional<Color>& out) {
+  const JsonToken tok = r.peek();
+  if (tok == JsonToken::Null) {
+    out.reset();
+    return r.read_null();
+  }
+  if (tok == JsonToken::Array) {
+    Rgb c;
+    if (!read_rgb_json(r, c)) return false;
+    out = Color::of(c);
+    return true;
+  }
+  if (tok != JsonToken::String && tok != JsonToken::Object) return r.fail_invalid_type(kRgbExpected);
+  Color c;
+  if (!read_color_json(r, c)) return false;
+  out = c;
+  return true;
+}
+
+void write_fill_json(JsonWriter& w, const std::optional<Color>& fill) {
+  if (!fill || fill->is_auto) return w.null();
+  write_rgb_json(w, fill->rgb);
+}
+
 bool read_media_json(JsonReader& r, MediaMap& out) {
   MediaMap media;
   if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,20 @@ std::optional<Rgb> rgb_from_text(std::string_view text);
 inline constexpr std::string_view kColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";
 bool read_color_json(JsonReader& r, Color& out);
 void write_color_json(JsonWriter& w, const Color& c);
+
+// A table's or a cell's fill: an optional `Rgb`, written [r, g, b] or null
+// (an automatic colour fills nothing and is written null). Read from an
+// `Rgb` form or null, and from the colour forms above, which documents
+// written earlier hold.
+bool read_fill_json(JsonReader& r, std::optional<Color>& out);
+void write_fill_json(JsonWriter& w, const std::optional<Color>& fill);
+// The member a record description hands to its visitor for such a fill.
+struct FillMember {
+  std::optional<Color>* fill;
+};
+inline FillMember fill_member(std::optional<Color>& fill) { return {&fill}; }
+// Writers only read through it.
+inline FillMember fill_member(const std::optional<Color>& fill) { return {const_cast<std::optional<Color>*>(&fill)}; }
 
 // A map of named byte contents ("media", "passthrough"): an object whose
 // values are arrays of integers 0..255, one per byte; a repeated name keeps
@@ -298,6 +313,12 @@ template <>
 struct JsonCodec<word::Color> {
   static bool read(JsonReader& r, word::Color& v) { return word::read_color_json(r, v); }
   static void write(JsonWriter& w, const word::Color& v) { word::write_color_json(w, v); }
+};
+
+template <>
+struct JsonCodec<word::FillMember> {
+  static bool read(JsonReader& r, word::FillMember& v) { return word::read_fill_json(r, *v.fill); }
+  static void write(JsonWriter& w, const word::FillMember& v) { word::write_fill_json(w, *v.fill); }
 };
 
 template <>

@@ -717,7 +717,8 @@ template <> struct DocRecord<TableProps> {
     v("cellMargins", r.cell_margins);
     v("fixed", r.fixed);
     v("look", r.look);
-    v("shading", r.shading);
+    auto shading = fill_member(r.shading);
+    v("shading", shading);
     v("caption", r.caption);
     v("description", r.description, Keep::OmitUnset);
     v("float", r.float_, Keep::OmitUnset);
@@ -751,7 +752,8 @@ template <> struct DocRecord<CellProps> {
     v("widthPct", r.width_pct, Keep::OmitUnset);
     v("span", r.span);
     v("vmerge", r.vmerge);
-    v("shading", r.shading);
+    auto shading = fill_member(r.shading);
+    v("shading", shading);
     v("borders", r.borders);
     v("valign", r.valign, Keep::OmitUnset);
     v("margins", r.margins);

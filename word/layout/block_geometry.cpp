@@ -158,35 +158,100 @@ std::pair<float, float> block_vertical_extent(const LayoutBlock& block) {
       block.v);
 }
 
+namespace {
+
+bool border_shown(const std::optional<Border>& b) { return b && b->style != BorderStyle::None; }
+
+// A paragraph border draws when it has a style and a width; a border in
+// automatic colour draws in the automatic (black) colour.
+bool border_drawn(const std::optional<Border>& b) { return border_shown(b) && b->width > 0; }
+
+// The left and right edges of a paragraph's text at x in an area `width` wide.
+std::pair<float, float> text_edges(const ResolvedPara& rp, float x, float width) {
+  float left_inset = std::min(rp.indent_left, rp.indent_left + rp.indent_first);
+  float right_inset = rp.indent_right;
+  if (rp.bidi) std::swap(left_inset, right_inset);
+  return {x + left_inset, x + width - right_inset};
+}
+
+// The edges of a paragraph's border box: the text edges moved out by the
+// side borders' spaces.
+std::pair<float, float> border_edges(const ResolvedPara& rp, const Borders& b, float x, float width) {
+  auto [left, right] = text_edges(rp, x, width);
+  if (border_shown(b.left)) left -= b.left->space;
+  if (border_shown(b.right)) right += b.right->space;
+  return {left, right};
+}
+
+float fragment_height(const ParaLayout& para, std::uint64_t first, std::uint64_t end) {
+  const auto& lines = para.lines;
+  return lines[end - 1].top + lines[end - 1].height - lines[first].top;
+}
+
+}  // namespace
+
 void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPath& path, const SharedParaLayout& para,
                     float x, float y, float width, std::uint64_t first, std::uint64_t end) {
   if (!para) return;
   const auto& lines = para->lines;
   if (end == 0 || end - 1 >= lines.size() || first >= lines.size() || first >= end) return;
-  const float h = lines[end - 1].top + lines[end - 1].height - lines[first].top;
+  const float h = fragment_height(*para, first, end);
   const auto& rp = para->rp;
-  float left_inset = std::min(rp.indent_left, rp.indent_left + rp.indent_first);
-  float right_inset = rp.indent_right;
-  if (rp.bidi) std::swap(left_inset, right_inset);
-  float left = x + left_inset, right = x + width - right_inset;
-  const auto shown = [](const std::optional<Border>& b) { return b && b->style != BorderStyle::None; };
   if (rp.shading) {
+    const auto [left, right] = text_edges(rp, x, width);
     float extra = 0;
-    if (rp.borders) extra = shown(rp.borders->left) ? rp.borders->left->space : 4;
+    if (rp.borders) extra = border_shown(rp.borders->left) ? rp.borders->left->space : 4;
     out.push_back(FillItem{make_rect(left - extra, y, (right - left) + 2 * extra, h), *rp.shading});
   }
   out.push_back(LinesItem{story, path, para, first, end, x, y, 0});
   if (!rp.borders) return;
   const Borders& b = *rp.borders;
-  if (shown(b.left)) left -= b.left->space;
-  if (shown(b.right)) right += b.right->space;
-  const float top_y = y - (shown(b.top) ? b.top->space : 0);
-  const float bottom_y = y + h + (shown(b.bottom) ? b.bottom->space : 0);
-  const auto drawn = [&](const std::optional<Border>& s) { return shown(s) && s->color && s->width > 0; };
-  if (drawn(b.top) && first == 0) out.push_back(RuleItem{left, top_y, right, top_y, *b.top});
-  if (drawn(b.bottom) && end >= lines.size()) out.push_back(RuleItem{left, bottom_y, right, bottom_y, *b.bottom});
-  if (drawn(b.left)) out.push_back(RuleItem{left, top_y, left, bottom_y, *b.left});
-  if (drawn(b.right)) out.push_back(RuleItem{right, top_y, right, bottom_y, *b.right});
+  const auto [left, right] = border_edges(rp, b, x, width);
+  const float top_y = y - (border_shown(b.top) ? b.top->space : 0);
+  const float bottom_y = y + h + (border_shown(b.bottom) ? b.bottom->space : 0);
+  if (border_drawn(b.top) && first == 0) out.push_back(RuleItem{left, top_y, right, top_y, *b.top});
+  if (border_drawn(b.bottom) && end >= lines.size()) out.push_back(RuleItem{left, bottom_y, right, bottom_y, *b.bottom});
+  if (border_drawn(b.left)) out.push_back(RuleItem{left, top_y, left, bottom_y, *b.left});
+  if (border_drawn(b.right)) out.push_back(RuleItem{right, top_y, right, bottom_y, *b.right});
+}
+
+bool same_border_box(const ResolvedPara& a, const ResolvedPara& b) {
+  return !a.frame && !b.frame && a.borders && b.borders && *a.borders == *b.borders && a.borders->any_visible() &&
+         a.indent_left == b.indent_left && a.indent_right == b.indent_right && a.indent_first == b.indent_first &&
+         a.bidi == b.bidi;
+}
+
+void join_fragment_borders(std::vector<LayoutBlock>& fragment, float width, bool with_above, bool with_below,
+                           std::optional<float> above_bottom) {
+  std::size_t at = 0;
+  while (at < fragment.size() && !fragment[at].as<LinesItem>()) ++at;
+  if (at == fragment.size()) return;
+  const LinesItem l = *fragment[at].as<LinesItem>();
+  if (!l.para || l.turn != 0 || !l.para->rp.borders || l.l0 >= l.l1 || l.l1 > l.para->lines.size()) return;
+  const Borders& borders = *l.para->rp.borders;
+  with_above = with_above && l.l0 == 0;
+  with_below = with_below && l.l1 == l.para->lines.size();
+  const float top = l.y, bottom = l.y + fragment_height(*l.para, l.l0, l.l1);
+  if (above_bottom && !(std::isfinite(*above_bottom) && *above_bottom <= top + 0.01f)) above_bottom.reset();
+  // The rules of the fragment follow its lines block.
+  std::size_t end = at + 1;
+  while (end < fragment.size() && fragment[end].as<RuleItem>()) ++end;
+  for (std::size_t k = at + 1; k < end;) {
+    auto* r = fragment[k].as<RuleItem>();
+    const bool across = r->y0 == r->y1;
+    if (across && ((with_above && r->y0 <= top + 0.01f) || (with_below && r->y0 >= bottom - 0.01f))) {
+      fragment.erase(fragment.begin() + std::ptrdiff_t(k));
+      --end;
+      continue;
+    }
+    if (!across && with_above && above_bottom) r->y0 = std::min(r->y0, *above_bottom);
+    ++k;
+  }
+  if (with_above && above_bottom && border_drawn(borders.between)) {
+    const auto [left, right] = border_edges(l.para->rp, borders, l.x, width);
+    const float y = std::max(top - borders.between->space, *above_bottom);
+    fragment.insert(fragment.begin() + std::ptrdiff_t(at + 1), RuleItem{left, y, right, y, *borders.between});
+  }
 }
 
 std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint64_t n, bool widow_control,

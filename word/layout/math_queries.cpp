@@ -1,7 +1,24 @@
 // The laid-out equation at a position of the document, for the canvas.
 #include "word/layout/pages.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavix::word::layout {
+
+namespace {
+
+// The x of the i-th cluster of a line, from the line's start.
+std::optional<float> cluster_x(const Line& line, std::uint64_t i) {
+  if (!line.vis.empty()) {
+    if (i >= line.vis.size()) return std::nullopt;
+    return line.vis[i].x;
+  }
+  if (i >= line.xs.size()) return std::nullopt;
+  return line.xs[i];
+}
+
+}  // namespace
 
 std::optional<EquationPlacement> DocumentLayout::equation_layout_at(const Pos& pos,
                                                                     std::uint64_t preferred_page) const {
@@ -19,17 +36,38 @@ std::optional<EquationPlacement> DocumentLayout::equation_layout_at(const Pos& p
         const auto it = std::find_if(L.maths.begin(), L.maths.end(),
                                      [&](const auto& m) { return m.first == c.object; });
         if (it == L.maths.end()) continue;
-        const std::uint64_t i = k - line.c0;
-        float x = 0;
-        if (!line.vis.empty()) {
-          if (i >= line.vis.size()) return std::nullopt;
-          x = line.vis[i].x;
-        } else {
-          if (i >= line.xs.size()) return std::nullopt;
-          x = line.xs[i];
-        }
-        return EquationPlacement{ref.page, item.x + x, item.y + line.baseline - L.lines[item.l0].top, it->second};
+        const auto x = cluster_x(line, k - line.c0);
+        if (!x) return std::nullopt;
+        return EquationPlacement{ref.page, item.x + *x, item.y + line.baseline - L.lines[item.l0].top, it->second};
       }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<EquationHit> DocumentLayout::equation_hit(std::uint64_t page, std::uint32_t story_kind,
+                                                        std::uint32_t part_id, float x, float y) const {
+  if (page >= pages.size() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  for (const LineCandidate& c : line_candidates(pages[page], story_kind, part_id)) {
+    const ParaLayout& L = *c.layout;
+    const Line& line = L.lines[c.line];
+    const float baseline = c.y0 + (line.baseline - line.top);
+    for (std::uint64_t k = line.c0; k < line.c1 && k < L.clusters.size(); ++k) {
+      const Cluster& cluster = L.clusters[k];
+      if (cluster.kind != ClusterKind::Object) continue;
+      const auto it = std::find_if(L.maths.begin(), L.maths.end(),
+                                   [&](const auto& m) { return m.first == cluster.object; });
+      if (it == L.maths.end() || !it->second) continue;
+      const auto cx = cluster_x(line, k - line.c0);
+      if (!cx) continue;
+      const EquationLayout& eq = *it->second;
+      const float left = c.x + *cx;
+      if (x < left - 2 || x > left + eq.width + 2 || y < baseline - eq.ascent - 2 || y > baseline + eq.descent + 2)
+        continue;
+      // The first equation that holds the point decides.
+      const MathCaretStop* stop = nearest_caret_stop(eq, x - left, baseline - y);
+      if (!stop) return std::nullopt;
+      return EquationHit{Pos{c.story, *c.path, cluster.start}, stop->path, stop->off};
     }
   }
   return std::nullopt;

@@ -923,21 +923,31 @@ std::vector<float> table_column_widths(const Table& table, float available) {
       ++unknown;
     }
   }
-  float target = avail;
-  if (table.props.width && std::isfinite(*table.props.width) && *table.props.width > 0)
-    target = std::min(*table.props.width, 100000.0f);
-  else if (table.props.width_pct && std::isfinite(*table.props.width_pct) && *table.props.width_pct > 0)
+  // The table's preferred width: a percentage of the available width, else
+  // an absolute width; none for an automatic table.
+  std::optional<float> target;
+  if (table.props.width_pct && std::isfinite(*table.props.width_pct) && *table.props.width_pct > 0)
     target = avail * std::min(*table.props.width_pct, 1000.0f) / 100.0f;
+  else if (table.props.width && std::isfinite(*table.props.width) && *table.props.width > 0)
+    target = std::min(*table.props.width, 100000.0f);
   if (unknown > 0) {
-    const float share = std::max((target - total) / float(unknown), std::max(target / float(columns), 0.0f));
+    const float room = target.value_or(avail);
+    const float share = std::max((room - total) / float(unknown), std::max(room / float(columns), 0.0f));
     for (auto& v : w)
       if (v == 0) v = share;
     total = 0;
     for (float v : w) total += v;
   }
-  // A grid wider than the page is scaled down to it, as the editors show it.
-  if (total > avail + 0.01f && total > 0) {
-    const float k = avail / total;
+  // The columns share the preferred width in the proportions of the grid.
+  if (target) {
+    const float k = total > 0 && total < 1 ? *target / total : *target / std::max(total, 1.0f);
+    for (auto& v : w) v *= k;
+    total = *target;
+  }
+  // A table far wider than the page is scaled down to it, unless its
+  // column widths are fixed.
+  if (!table.props.fixed && total > avail * 1.5f && total > 0) {
+    const float k = avail / std::max(total, 1.0f);
     for (auto& v : w) v *= k;
   }
   return w;

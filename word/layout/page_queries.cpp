@@ -313,6 +313,20 @@ std::optional<LineRange> DocumentLayout::line_range(const Pos& pos, std::uint64_
 
 // ---- vertical movement ----
 
+std::optional<std::uint32_t> DocumentLayout::paragraph_gutter_at(std::uint64_t page, float x, float y) const {
+  if (page >= pages.size()) return std::nullopt;
+  for (const auto& b : pages[page].items) {
+    const auto* l = b.as<LinesItem>();
+    if (!l || !l->para || !l->story.is_body() || l->path.size() != 1 || l->l0 != 0 || l->para->lines.empty()) continue;
+    const float h0 = std::max(l->para->lines.front().height, 8.0f);
+    const float h = std::isfinite(h0) ? h0 : 0.0f;
+    const float left = std::isfinite(l->x - 16) ? l->x - 16 : 0.0f;
+    const float top = std::isfinite(l->y) ? l->y : 0.0f;
+    if (x >= left && x <= l->x && y >= top && y <= top + h) return l->path.front();
+  }
+  return std::nullopt;
+}
+
 std::vector<LineCandidate> line_candidates(const LayoutPage& page, std::uint32_t story_kind, std::uint32_t part_id) {
   std::vector<LineCandidate> out;
   const auto visit = [&](const std::vector<LayoutBlock>& list) {

@@ -313,6 +313,14 @@ struct ObjectPlacement {
   std::pair<float, float> to_object_frame(float x, float y) const;
 };
 
+// An equation under a page point: the position of its object's character
+// and the caret stop found inside it.
+struct EquationHit {
+  Pos pos;
+  MathPath path;
+  std::uint64_t index = 0;
+};
+
 // A laid-out inline equation on its page: the left end of its baseline.
 struct EquationPlacement {
   std::uint64_t page = 0;
@@ -388,6 +396,15 @@ struct DocumentLayout {
   std::optional<Pos> nearest_body_line_start(std::uint64_t page, bool top_level_only, float y) const;
   // The equation whose object stands at a position, for painting it.
   std::optional<EquationPlacement> equation_layout_at(const Pos& pos, std::uint64_t preferred_page) const;
+  // The inline equation of a story (kind 0 body, 1 a part) under a page
+  // point, within 2 points of its box, with the caret stop inside it
+  // nearest the point; none where no equation is or it has no stop.
+  std::optional<EquationHit> equation_hit(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id, float x,
+                                          float y) const;
+  // The block index of the top-level body paragraph whose gutter holds a
+  // page point: the 16 points before its first line, as high as that line
+  // (at least 8 points); fragments that continue a paragraph have none.
+  std::optional<std::uint32_t> paragraph_gutter_at(std::uint64_t page, float x, float y) const;
 };
 
 // The lines of every upright fragment of a story on a page: a part story's
@@ -593,6 +610,20 @@ bool story_text_at_point(std::span<const LayoutBlock> first, std::span<const Lay
 void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPath& path, const SharedParaLayout& para,
                     float x, float y, float width, std::uint64_t first, std::uint64_t end);
 
+// Whether two paragraphs next to each other share one border box: the same
+// borders, some of them drawn, and the same text edges (frames never do).
+bool same_border_box(const ResolvedPara& a, const ResolvedPara& b);
+
+// Joins the border box of a paragraph fragment placed by place_fragment (in
+// an area `width` wide) to the boxes of the paragraphs around it that share
+// it: the first piece of a paragraph joined with the one above draws no top
+// line, the last piece of one joined with the one below no bottom line. When
+// the paragraph above ends just above in the same column (`above_bottom`, the
+// bottom of its text), the line between paragraphs is drawn when the borders
+// have one, and the side lines run up through the space between the two.
+void join_fragment_borders(std::vector<LayoutBlock>& fragment, float width, bool with_above, bool with_below,
+                           std::optional<float> above_bottom);
+
 // The first line not placed after the widow and orphan rule, for a paragraph
 // of `n` lines whose lines [start, end) fit; `at_top`: the cursor stands at
 // the top of its column.
@@ -641,7 +672,9 @@ std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& ob
 // ---- tables ----
 
 // The widths of a table's grid columns at an available width: the grid as
-// written when it fits, else scaled down; automatic columns from content.
+// written, scaled to the table's preferred width (absolute, or a percentage
+// of the available width) when it has one, and scaled down to the available
+// width when more than one and a half times wider and not fixed.
 std::vector<float> table_column_widths(const Table& table, float available);
 
 // Geometry of one table without laying it out, for the engine's table

@@ -22,6 +22,7 @@
 #include "word/layout/collections.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/notes.h"
+#include "word/layout/outline.h"
 #include "word/layout/text_boxes.h"
 
 #include <algorithm>
@@ -347,9 +348,11 @@ private:
   void place_page_objects(const std::vector<CellPageObject>& objects);
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
                         const std::optional<LabelInput>& label, SharedParaLayout L);
-  void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
-              std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
-              Floats& floats);
+  void commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+              const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
+              std::vector<LaidOutNote>& pending, Floats& floats);
+  void join_borders(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                    std::vector<LayoutBlock>& fragment);
 
   // tables
   void place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block);
@@ -391,6 +394,17 @@ private:
   PassCheckpoint take_pass_checkpoint() const;
   bool try_column_height(const TrialRequest& request, float height);
   void place_range(std::uint64_t first, std::uint64_t end);
+
+  // The outline view: each body block's level and hidden flag, computed
+  // once for the layout, and the shown paragraphs stacked with their
+  // markers.
+  struct OutlineBlocks {
+    std::vector<std::uint8_t> levels, hidden;
+    std::vector<std::uint8_t> steps;  // indent steps of 21.6 pt
+  };
+  std::optional<OutlineBlocks> outline_;
+  void prepare_outline();
+  void place_outline_paragraph(const IndexPath& path, const Paragraph& p, std::uint64_t block);
 };
 
 // ---- notes ----
@@ -587,7 +601,9 @@ std::vector<LayoutBlock> Paginator::page_border_items(const SectionProps& s) {
   const float left = styled(b.left) ? b.left->space : 24;
   const float bottom = s.page_h - (styled(b.bottom) ? b.bottom->space : 24);
   const float right = s.page_w - (styled(b.right) ? b.right->space : 24);
-  const auto drawn = [&](const std::optional<Border>& x) { return styled(x) && x->color && x->width > 0; };
+  // A border in automatic colour draws in the automatic (black) colour, as
+  // paragraph and cell borders do.
+  const auto drawn = [&](const std::optional<Border>& x) { return styled(x) && x->width > 0; };
   if (drawn(b.top)) out.push_back(RuleItem{left, top, right, top, *b.top});
   if (drawn(b.bottom)) out.push_back(RuleItem{left, bottom, right, bottom, *b.bottom});
   if (drawn(b.left)) out.push_back(RuleItem{left, top, left, bottom, *b.left});
@@ -865,7 +881,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
         continue;
       }
     }
-    commit(story, path, *f.para, f.L, start, end, frag_top, pending, f.floats);
+    commit(story, blocks, path, *f.para, f.L, start, end, frag_top, pending, f.floats);
     if (cut.kind == FragmentEnd::Overflow && end < n) next_column_or_page(block);
     else if (cut.kind == FragmentEnd::PageBreak) start_new_page(block);
     else if (cut.kind == FragmentEnd::ColumnBreak) next_column_or_page(block);
@@ -1120,9 +1136,44 @@ void Paginator::place_text_frame(StoryRef story, const IndexPath& path, const Pa
   if (auto e = box_exclusion(anchor, r)) ps_.exclusions.push_back(std::move(*e));
 }
 
-void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
-                       std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
-                       Floats& floats) {
+// Joins a fragment's border box to those of the paragraphs next to it that
+// share it; the paragraph above counts as right above when its last piece is
+// the latest text of the story in this column.
+void Paginator::join_borders(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                             std::vector<LayoutBlock>& fragment) {
+  const std::uint32_t at = path.back();
+  const auto neighbour = [&](std::size_t i) -> const Paragraph* {
+    return i < blocks.size() && blocks[i] ? blocks[i]->para() : nullptr;
+  };
+  const ResolvedPara own = doc_.styles->resolved_para_props(*p.props, nullptr);
+  const auto shares = [&](const Paragraph* q) {
+    return q && same_border_box(own, doc_.styles->resolved_para_props(*q->props, nullptr));
+  };
+  const bool above = at > 0 && shares(neighbour(at - 1));
+  const bool below = shares(neighbour(std::size_t(at) + 1));
+  if (!above && !below) return;
+  std::optional<float> above_bottom;
+  if (above) {
+    IndexPath before = path;
+    --before.back();
+    const auto& items = pages_.back().items;
+    for (std::size_t k = items.size(); k-- > ps_.first_body_item;) {
+      const auto* l = items[k].as<LinesItem>();
+      if (!l || !(l->story == story) || l->path.size() != path.size()) continue;
+      if (l->path == before && l->para && l->turn == 0 && l->l0 < l->l1 && l->l1 == l->para->lines.size() &&
+          l->x == col_x()) {
+        const auto& last = l->para->lines[l->l1 - 1];
+        above_bottom = l->y + last.top + last.height - l->para->lines[l->l0].top;
+      }
+      break;
+    }
+  }
+  join_fragment_borders(fragment, col_w(), above, below, above_bottom);
+}
+
+void Paginator::commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                       const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
+                       std::vector<LaidOutNote>& pending, Floats& floats) {
   const auto& lines = L->lines;
   if (!pending.empty()) {
     const std::uint64_t end_cluster = lines[end - 1].c1;
@@ -1139,13 +1190,14 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
   const float bottom = y + lines[end - 1].top + lines[end - 1].height - lines[start].top;
   if (!ps_.unbounded && !ps_.notes.empty() && bottom > ps_.col_bottom + 0.01f)
     ps_.col_bottom = std::min(ps_.body_bottom, std::max(bottom, body_content_bottom()));
-  std::vector<LayoutBlock> blocks;
+  std::vector<LayoutBlock> fragment;
   page_for_objects();
-  place_fragment(blocks, story, path, L, x, y, col_w(), start, end);
-  inline_object_blocks(ctx_, blocks, p, *L, story, path, x, y, start, end);
+  place_fragment(fragment, story, path, L, x, y, col_w(), start, end);
+  if (L->rp.borders && !path.empty()) join_borders(story, blocks, path, p, fragment);
+  inline_object_blocks(ctx_, fragment, p, *L, story, path, x, y, start, end);
   auto& page = pages_.back();
   if (start == 0) {
-    for (auto& b : floats.front) blocks.push_back(std::move(b));
+    for (auto& b : floats.front) fragment.push_back(std::move(b));
     if (!floats.behind.empty()) {
       page.items.insert(page.items.begin() + std::ptrdiff_t(std::min(ps_.first_body_item, page.items.size())),
                         floats.behind.begin(), floats.behind.end());
@@ -1153,8 +1205,8 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
     }
     floats = Floats{};
   }
-  number_lines(blocks, *L, start, end, y);
-  for (auto& b : blocks) page.items.push_back(std::move(b));
+  number_lines(fragment, *L, start, end, y);
+  for (auto& b : fragment) page.items.push_back(std::move(b));
   ps_.y = bottom;
   ps_.lowest = std::max(ps_.lowest, ps_.y);
 }
@@ -1901,7 +1953,9 @@ void Paginator::place_range(std::uint64_t first, std::uint64_t end) {
     if (converged_) return;
     const Block& block = *body[b];
     const IndexPath path{std::uint32_t(b)};
-    if (const Paragraph* p = block.para()) place_body_paragraph(StoryRef::body(), body, path, *p, b);
+    if (outline_ && b < outline_->hidden.size() && outline_->hidden[b]) continue;
+    if (const Paragraph* p = block.para(); p && outline_) place_outline_paragraph(path, *p, b);
+    else if (p) place_body_paragraph(StoryRef::body(), body, path, *p, b);
     else if (const Table* t = block.table()) place_table(StoryRef::body(), path, *t, b);
   }
 }
@@ -2007,8 +2061,61 @@ void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
 // notes and margins and open its first page -> flow its blocks (balancing
 // the columns of a section before a continuous one) -> its endnotes; then
 // the document's end: endnotes, vertical alignment, footnotes carried on.
+void Paginator::prepare_outline() {
+  OutlineBlocks o;
+  o.levels = outline_block_levels(doc_);
+  OutlineViewState state;
+  if (const auto& view = ctx_.options.outline) {
+    state.collapsed.insert(view->collapsed.begin(), view->collapsed.end());
+    state.show_level = view->show_level;
+  }
+  o.hidden = outline_hidden_blocks(o.levels, state);
+  // A heading steps in by its level; body text by the heading above it.
+  o.steps.resize(o.levels.size());
+  std::uint8_t heading = 0;
+  for (std::size_t i = 0; i < o.levels.size(); ++i) {
+    if (o.levels[i] <= 9) {
+      heading = o.levels[i];
+      o.steps[i] = std::uint8_t(heading - 1);
+    } else {
+      o.steps[i] = heading;
+    }
+  }
+  outline_ = std::move(o);
+}
+
+// A shown paragraph of the outline view, laid out on its own: its display
+// copy indented by its level behind the 16 pt marker column, then its
+// marker (and, for body text under "first line only", its first line).
+void Paginator::place_outline_paragraph(const IndexPath& path, const Paragraph& p, std::uint64_t block) {
+  const auto& view = ctx_.options.outline;
+  const Paragraph shown = prepare_outline_paragraph(doc_, p, view && !view->show_formatting);
+  const std::uint8_t level = outline_->levels[block];
+  const float indent = float(outline_->steps[block]) * 21.6f + 16;
+  const float x = col_x() + indent, width = std::max(col_w() - indent, 72.0f);
+  ctx_.page_numbers.page = ps_.page_number;
+  const SharedParaLayout L = layout_paragraph_cached(ctx_, shown, paragraph_label(ctx_, shown), {}, width, false);
+  if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
+  const auto& lines = L->lines;
+  if (lines.empty()) return;
+  const std::uint64_t end = view && view->first_line_only && level > 9 ? 1 : lines.size();
+  const float y = ps_.y + L->rp.space_before + std::max(0.0f, lines[0].top);
+  std::vector<LayoutBlock> blocks;
+  page_for_objects();
+  place_fragment(blocks, StoryRef::body(), path, L, x, y, width, 0, end);
+  inline_object_blocks(ctx_, blocks, shown, *L, StoryRef::body(), path, x, y, 0, end);
+  const bool children = outline_has_children(outline_->levels, block);
+  const bool collapsed = children && block + 1 < outline_->hidden.size() && outline_->hidden[block + 1];
+  for (auto& marker : outline_marker_items(*L, level, children, collapsed, x, y)) blocks.push_back(std::move(marker));
+  auto& page = pages_.back();
+  for (auto& b : blocks) page.items.push_back(std::move(b));
+  ps_.y = y + lines[end - 1].top + lines[end - 1].height - lines[0].top + L->rp.space_after;
+  ps_.lowest = std::max(ps_.lowest, ps_.y);
+}
+
 void Paginator::section_loop() {
   ps_.unbounded = is_flow_view();
+  if (ctx_.options.view_mode == 4) prepare_outline();
   read_sections();
   plan_reuse();
   std::uint64_t first = 0;

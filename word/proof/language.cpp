@@ -1,3 +1,4 @@
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/language.h"
 
 #include <vector>
@@ -56,14 +57,12 @@ std::optional<std::string> normalize_language_tag(std::string_view tag) {
       break;
     }
   std::string out;
-  for (std::size_t k = 0; k < subtags.size(); ++k) {
-    std::string s = text::ascii_lower(subtags[k]);
-    bool all_letters = true;
-    for (char c : s) all_letters = all_letters && letter(c);
-    if (k != 0 && k < singleton && all_letters && s.size() == 4) s[0] = char(s[0] - 32);
-    else if (k != 0 && k < singleton && all_letters && s.size() == 2) s = {char(s[0] - 32), char(s[1] - 32)};
+  const std::optional<std::size_t> limit =
+      singleton < subtags.size() ? std::optional<std::size_t>(singleton) : std::nullopt;
+  const std::vector<std::string> cased = canonical_subtag_case(subtags, 0, limit);
+  for (std::size_t k = 0; k < cased.size(); ++k) {
     if (k) out += '-';
-    out += s;
+    out += cased[k];
   }
   return out;
 }

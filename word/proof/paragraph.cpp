@@ -1,6 +1,7 @@
 // The paragraph check and the per-language dispatchers.
 #include <algorithm>
 
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/detail/core.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
@@ -141,8 +142,7 @@ std::vector<ProofIssue> check_paragraph(std::string_view t, const std::vector<La
                                         const ProofOptions& options, bool check_grammar, bool continues_sentence) {
   // 1. Spans: non-empty ones by start, neighbours of one language joined.
   std::vector<LanguageSpan> sorted;
-  for (const auto& s : spans)
-    if (s.start < s.end) sorted.push_back(s);
+  for (const LanguageSpan* s : non_empty_spans(spans)) sorted.push_back(*s);
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
   std::vector<LanguageSpan> merged;
   for (const auto& s : sorted) {

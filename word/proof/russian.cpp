@@ -3,6 +3,7 @@
 // particles, each ending in the known-word test.
 #include <algorithm>
 
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
 
@@ -53,9 +54,7 @@ bool known(const HunspellDictionary& d, std::string_view x) {
   for (std::size_t at; (at = y.find("ё")) != std::string::npos;) y.replace(at, 2, "е");
   for (std::size_t at; (at = y.find("Ё")) != std::string::npos;) y.replace(at, 2, "Е");
   if (y != x && (d.check(y) || is_user_word(text::lower(y)))) return true;
-  std::vector<std::size_t> es;
-  for (std::size_t i = 0; i + 1 < y.size(); ++i)
-    if (y.compare(i, 2, "е") == 0 || y.compare(i, 2, "Е") == 0) es.push_back(i);
+  const std::vector<std::size_t> es = cyrillic_e_offsets(y);
   if (es.empty() || es.size() > 4) return false;
   for (std::size_t i = 0; i < es.size(); ++i) {
     const std::string z = restore_yo(y, es[i]);

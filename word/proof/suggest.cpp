@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
 
@@ -229,12 +230,7 @@ struct Engine {
 
   const std::vector<std::vector<char32_t>>& groups() const { return p.builtin_tables ? p.groups : d.map(); }
   std::vector<char32_t> alternatives(char32_t c) const {
-    std::vector<char32_t> out;
-    for (const auto& g : groups()) {
-      if (std::find(g.begin(), g.end(), c) == g.end()) continue;
-      for (char32_t m : g)
-        if (m != c) out.push_back(m);
-    }
+    std::vector<char32_t> out = letter_variants(c, groups());
     if (p.alternatives_sorted) {
       std::sort(out.begin(), out.end());
       out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -3,6 +3,7 @@
 // to in this editor, in a format that keeps the document whole.
 #include <filesystem>
 
+#include "word/formats/formats.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -13,12 +14,7 @@ bool autosave_keeps_format(std::string_view path) {
   const std::string_view name = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  for (std::string_view kept : {"docx", "docm", "dotx", "dotm", "json", "odt", "rtf", "xml"})
-    if (ext == kept) return true;
-  return false;
+  return tavix::is_native_extension(name.substr(dot + 1));
 }
 
 std::optional<std::string> autosave_blocker_text(const Editor& editor) {

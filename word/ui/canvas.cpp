@@ -82,6 +82,20 @@ void join_pages(PageGeometry& g, std::span<const std::pair<float, float>> extent
   g.content_height = std::max(std::isfinite(viewport_height) ? viewport_height : 0.f, t - 1 + 18);
 }
 
+std::pair<float, float> read_page_size(float W, float H, float text_size, std::optional<float> column_width) {
+  const float s = std::clamp(std::isfinite(text_size) ? text_size : 1.f, 0.75f, 1.5f) * kPixelsPerPoint;
+  const float w = std::isfinite(W) ? std::max(W, 0.f) : 0;
+  const float h = std::isfinite(H) ? std::max(std::max(H, 0.f) - 18 - 44, 192.f) : 192.f;
+  float column = 0;
+  if (column_width && std::isfinite(*column_width)) {
+    column = std::min(s * std::clamp(*column_width, 144.f, 612.f), std::max(w - 36, 144.f));
+  } else {
+    const float n = std::clamp(std::round(w / 295), 1.f, 5.f);
+    column = std::max((w - 18 * (n + 1)) / n, 192.f);
+  }
+  return {column / s, h / s};
+}
+
 PageGeometry place_pages(const PlacementView& view, std::span<const PageSize> pages, float W, float H) {
   PageGeometry g;
   g.scale = view_scale(view, pages, W, H);

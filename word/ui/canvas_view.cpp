@@ -8,8 +8,10 @@
 
 #include "word/ui/detail/canvas_scrollbars.h"
 #include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/page_look.h"
+#include "word/ui/detail/page_marks.h"
 #include "word/ui/detail/page_strips.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
@@ -25,6 +27,11 @@ std::uint64_t caret_key(const Session& session) {
   const Pos& p = session.selection.focus;
   std::uint64_t h = std::hash<std::uint64_t>{}(p.off) ^ (std::uint64_t(p.story.kind) << 56) ^ (std::uint64_t(p.story.part) << 40);
   for (auto i : p.path) h = h * 1099511628211ULL ^ i;
+  // A move inside the equation being edited is a caret move too.
+  if (session.equation_edit) {
+    h = h * 1099511628211ULL ^ (session.equation_caret.off + 1);
+    for (const auto& step : session.equation_caret.path) h = (h * 1099511628211ULL ^ step.node) * 31 + step.child;
+  }
   return h;
 }
 
@@ -71,6 +78,30 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
   return anchor;
 }
 
+void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameResult& result) {
+  Canvas& canvas = editor.canvas;
+  auto& view = editor.session->view;
+  if (!view.read_mode) {
+    canvas.read_size_watch.reset();
+    return;
+  }
+  const float W = frame.rect.width(), H = frame.rect.height();
+  const bool first = !canvas.read_size_watch;
+  auto& watch = canvas.read_size_watch;
+  const float dw = watch ? W - watch->width : 0, dh = watch ? H - watch->height : 0;
+  if (!watch || dw * dw + dh * dh > 0.5f) watch = Canvas::ReadSizeWatch{W, H, frame.time};
+  const bool forced = std::exchange(canvas.reading_view_changed, false);
+  const auto [pw, ph] = read_page_size(W, H, view.reading_text_scale, view.reading_column_width);
+  if (!(std::fabs(pw - view.reading_page_width) > 0.5f || std::fabs(ph - view.reading_page_height) > 0.5f)) return;
+  if (!forced && !first && frame.time - watch->time < 0.16) {
+    result.repaint = true;
+    return;
+  }
+  view.reading_page_width = pw;
+  view.reading_page_height = ph;
+  if (first) canvas.reveal_caret = true;
+}
+
 }  // namespace
 
 CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame_in,
@@ -80,8 +111,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   Session& session = *editor.session;
   canvas.canvas_rect = frame_in.rect;
 
-  // Keys belong to the canvas while it holds the focus.
-  if (canvas.has_focus && !(editor.dialog && editor.dialog->kind == "saveChanges") && !comment_box_has_focus(editor) &&
+  // Keys belong to the canvas while it holds the focus and no dialog is
+  // open: a dialog's Backspace edits its field, never the page behind it.
+  if (canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) &&
       !editor.panes.search_focus)
     handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame_in.keys)), frame_in.mods);
   else
@@ -90,6 +122,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.
   const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame_in);
+
+  // Read mode: the reading pages follow the canvas's size (and the column
+  // width and text size), once the size held still for 0.16 s.
+  size_reading_pages(editor, frame_in, result);
 
   // Layout and placement.
   auto layout = session.layout();
@@ -218,7 +254,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Pages.
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
-  painter.fill_rect(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1), palette.background);
+  // Focus mode dims everything around the pages.
+  painter.fill_rect(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1),
+                    session.view.focus_mode ? palette.focus_background : palette.background);
   float ox = frame.rect.x0 - sx, oy = frame.rect.y0 - sy;
   canvas.page_rects.clear();
   // The view's look: a change of it renders every page again.
@@ -324,6 +362,14 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       return g.scale;
     return canvas.page_rects[page].width() / layout->pages[page].width;
   };
+  // The gridlines over the pages in view.
+  const PlacedPages placed{canvas.page_rects, page_scale, first_seen ? result.first_page : 1,
+                           first_seen ? result.last_page : 0};
+  const MarkColours mark_colours{session.view.dark_mode ? palette.grid_line_dark : palette.grid_line,
+                                 session.view.dark_mode ? palette.accent_dark : palette.accent};
+  paint_layout_gridlines(painter, session, *layout, placed, mark_colours);
+  if (session.view.table_gridlines) paint_table_gridlines(painter, *layout, placed, mark_colours);
+
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
   auto paint_rects = [&](const auto& rects, ImU32 colour) {
@@ -361,8 +407,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   paint_table_pointer(editor, painter, canvas.page_rects, *layout, g.scale);
   paint_table_feedback(editor, painter, canvas.page_rects, *layout, g.scale, frame.pointer);
 
-  // The caret, gliding and blinking.
-  if (caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() && canvas.has_focus) {
+  // The caret, gliding and blinking: inside the equation being edited, or
+  // at the selection's focus, black or white against the page under it.
+  const bool equation_caret =
+      paint_equation_caret(painter, editor, *layout, placed, view_key, hf_look,
+                           canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0);
+  if (!equation_caret && caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() &&
+      canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
     const float k = page_scale(caret->page);
     GlideRect target{caret->x * k, caret->y * k, caret->x * k + std::max(caret->width * k, 1.5f),
@@ -390,18 +441,21 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     } else {
       out.opacity = caret_blink_opacity(since_move, 0);
     }
+    const ImU32 caret_colour = caret_contrast_colour(editor, *layout, caret->page, view_key, hf_look,
+                                                     caret->x + caret->width / 2, caret->y + caret->height / 2);
     if (out.opacity > 0) {
       ImU32 alpha = ImU32(std::clamp(out.opacity, 0.f, 1.f) * 255.f + 0.5f);
-      ImU32 colour = (palette.caret & 0x00FFFFFFu) | (alpha << 24);
+      ImU32 colour = (caret_colour & 0x00FFFFFFu) | (alpha << 24);
       painter.fill_rect(screen_rect(page.x0 + out.rect.x0, page.y0 + out.rect.y0, page.x0 + out.rect.x1,
                                     page.y0 + out.rect.y1),
                         colour);
     }
     // The composition text of the input method, at the caret.
     if (!editor.keys.ime_preedit.empty())
-      painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, palette.caret);
+      painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, caret_colour);
   }
   paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
+  paint_read_aloud(painter, editor, *layout, placed, mark_colours);
   paint_form_fields(editor, painter, *layout, canvas.page_rects, g.scale);
   // Ink and the table pen over the pages.
   if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
@@ -462,6 +516,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
     canvas_pointer_input(editor, frame.pointer, canvas.page_rects, *now_layout, g.scale);
   }
+  // A press anywhere on the pages gives the canvas the keyboard, whichever
+  // part took it (a table's border or strip, a balloon, a control, an
+  // object, a drawing tool): a shortcut right after the click finds it.
+  if (frame.pointer.pressed && hovered) canvas.has_focus = true;
   if (canvas.menu_request || canvas.context_menu_request) {
     canvas.menu_request = canvas.context_menu_request = false;
     if (auto caret = caret_menu_point(editor, *now_layout)) {
@@ -474,6 +532,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.has_focus = true;
     canvas.focus_request = false;
   }
+  hand_over_pending_link(editor);
   if (bar_step.holds_pointer) result.pointer_shape = PointerShape::arrow;
   if (first_seen) cache.trim(owner, result.first_page, result.last_page);
   // The page tip beside the pointer while the vertical thumb is dragged,
@@ -484,6 +543,21 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     paint_scroll_tip(painter, bar_colours, tr_fill(tr("Page {page} of {pages}"), {{"page", page}, {"pages", pages}}),
                      frame_in.pointer.pos->first - 16, frame_in.pointer.pos->second);
   }
+  // The tip over a link under the resting pointer: where it leads and how to follow it.
+  if (hovered && !frame.pointer.down && !canvas.selecting && !canvas.menu_open && !editor.dialog)
+    if (const auto point = pointer_page_point(canvas.page_rects, *now_layout, g.scale, frame.pointer.pos->first,
+                                              frame.pointer.pos->second))
+      if (const auto at = now_layout->hit_test(point->page, point->x, point->y))
+        if (const auto target = link_at(editor, *now_layout, point->page, at->pos, point->x, point->y)) {
+          const auto [first, second] = link_tip_lines(editor, *target);
+          const float x = frame.pointer.pos->first + 14, y = frame.pointer.pos->second + 20;
+          const ImVec2 a = painter.text_size(first), b = painter.text_size(second);
+          const Rect r{{x, y}, {x + std::max(a.x, b.x) + 12, y + a.y + b.y + 8}};
+          painter.fill_rect(r, bar_colours.tip_fill, 3);
+          painter.stroke_rect(r, bar_colours.tip_border, 1, 3);
+          painter.text({x + 6, y + 3}, first, bar_colours.tip_text);
+          painter.text({x + 6, y + 5 + a.y}, second, bar_colours.tip_text);
+        }
   // The accessibility tree of the pages in view, after this frame's keys and pointer.
   Accessibility* access = editor.host.accessibility;
   const std::uint64_t root = access_id(0, "canvas", std::array{owner});

@@ -69,11 +69,14 @@ struct ScrollBarColours {
 // The canvas's colours.
 struct CanvasPalette {
   ImU32 background = IM_COL32(0xE6, 0xE6, 0xE6, 0xFF);
+  ImU32 focus_background = IM_COL32(0x2B, 0x2B, 0x2B, 0xFF);  // around the pages in focus mode
   ImU32 paper = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
   ImU32 page_edge = IM_COL32(0xC8, 0xC8, 0xC8, 0xFF);
   ImU32 selection = IM_COL32(0x33, 0x75, 0xD7, 0x55);
   ImU32 find_highlight = IM_COL32(0xFF, 0xE0, 0x3D, 0x80);
-  ImU32 caret = IM_COL32(0x10, 0x10, 0x10, 0xFF);
+  // The gridlines and the passage read aloud, in the light and the dark view.
+  ImU32 grid_line = IM_COL32(0x2F, 0x6F, 0xD0, 0xFF), grid_line_dark = IM_COL32(0x6C, 0x9B, 0xEA, 0xFF);
+  ImU32 accent = IM_COL32(0x3B, 0x5B, 0xDB, 0xFF), accent_dark = IM_COL32(0x7A, 0x93, 0xF0, 0xFF);
   // The scroll bars in the light and the dark view.
   ScrollBarColours scroll_bars = ScrollBarColours::light();
   ScrollBarColours scroll_bars_dark = ScrollBarColours::dark();
@@ -81,6 +84,10 @@ struct CanvasPalette {
 
 CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
                               const CanvasPalette& palette = {});
+
+// Whether the editor's chrome has the keys (a dialog, one of its fields or a
+// pane's search box): the canvas then gets none of them, not even Enter.
+bool chrome_has_keys(const Editor& editor);
 
 // The width in points of the markup column shown beside each page (0
 // without one): a window that fits the page to its width fits the column

@@ -349,6 +349,13 @@ std::string_view italian_catalogue_text() {
 	Paste Clipboard Item	Incolla elemento degli Appunti
 	Paste Formatting	Incolla formato
 	Paste Special	Incolla speciale
+	Paste Special…	Incolla speciale…
+	As:	Come:
+	Formatted Text	Testo formattato
+	Rich Text Format (RTF)	Formato RTF (Rich Text Format)
+	HTML Format	Formato HTML
+	Unformatted Text	Testo non formattato
+	The clipboard holds nothing to paste.	Gli Appunti non contengono nulla da incollare.
 	Paste: Keep Text Only	Incolla: mantieni solo il testo
 	Paste: Merge Formatting	Incolla: unisci formattazione
 	Phonetic Guide	Guida fonetica
@@ -378,7 +385,7 @@ std::string_view italian_catalogue_text() {
 	Select Word	Seleziona parola
 	Set Caret	Posiziona il cursore
 	Set Character Formatting	Imposta formattazione carattere
-	Shadow	Ombreggiatura
+	Shadow	Ombra
 	Share	Condividi
 	Side to Side	Affiancate
 	Small Caps	Maiuscoletto
@@ -703,13 +710,13 @@ std::string_view italian_catalogue_text() {
 	Update Fields	Aggiorna campi
 	Delivery	Indirizzo destinatario
 	Return	Indirizzo mittente
-	Add	Aggiungi al documento
+	Add	Aggiungi
 	Kind	Tipo
 	Show All Fields	Mostra tutti i campi
 	Corporate Author	Autore aziendale
 	Product	Prodotto
 	From Recipients	Dall'elenco destinatari
-	Single	Etichetta singola
+	Single	Singolo
 	Row	Riga
 	Col	Colonna
 # The layout and review dialogs' opening states.
@@ -953,6 +960,246 @@ std::string_view italian_catalogue_text() {
 	Preview	Anteprima
 	The dialog's values are not complete.	I valori della finestra non sono completi.
 	(no style)	(nessuno stile)
+# The customise dialogs' command lists and the field dialog's categories.
+	(All)	(Tutte)
+	Date and Time	Data e ora
+	Document Information	Informazioni sul documento
+	Index and Tables	Indici e sommari
+	Links and References	Collegamenti e riferimenti
+	Mail Merge	Stampa unione
+	Zotero	Zotero
+	1.5 Line Spacing	Interlinea 1,5
+	Accept All Changes	Accetta tutte le revisioni
+	Accessibility Pane	Riquadro Accessibilità
+	Add Object to Selection	Aggiungi oggetto alla selezione
+	Add to Dictionary	Aggiungi al dizionario
+	Add to Style Gallery	Aggiungi alla raccolta stili
+	Alt Text Pane	Riquadro Testo alternativo
+	Apply Style	Applica stile
+	Apply Styles	Applica stili
+	Attach Template	Collega modello
+	AutoCorrect Options	Opzioni correzione automatica
+	AutoText	Glossario
+	Automatically Update Document Styles	Aggiorna automaticamente stili documento
+	Building Block Gallery Content Control	Controllo contenuto raccolta blocchi predefiniti
+	Change	Cambia
+	Change List Level	Cambia livello elenco
+	Check Box Content Control	Controllo contenuto casella di controllo
+	Check Spelling as You Type	Controlla ortografia durante la digitazione
+	Choose List Item	Scegli elemento elenco
+	Clear Formatting Level	Livello cancella formattazione
+	Colors	Colori
+	Combo Box Content Control	Controllo contenuto casella combinata
+	Comments Pane	Riquadro Commenti
+	Content Control at Selection	Controllo contenuto nella selezione
+	Convert Notes	Converti note
+	Convert to Shapes	Converti in forme
+	Copy Styles	Copia stili
+	Copy to	Copia in
+	Date Picker Content Control	Controllo contenuto selezione data
+	Define New Bullet	Definisci nuovo punto elenco
+	Define New Multilevel List	Definisci nuovo elenco a più livelli
+	Define New Number Format	Definisci nuovo formato numero
+	Delete Bookmark	Elimina segnalibro
+	Delete Selected Ink	Elimina input penna selezionato
+	Delete Style	Elimina stile
+	Demote	Abbassa di livello
+	Design Mode	Modalità progettazione
+	Detach Template	Scollega modello
+	Document Property	Proprietà documento
+	Double Spacing	Interlinea doppia
+	Draw Ink	Disegna input penna
+	Drop-Down List Content Control	Controllo contenuto elenco a discesa
+	Edit Comment	Modifica commento
+	Edit Footer	Modifica piè di pagina
+	Edit Header	Modifica intestazione
+	Erase Ink	Cancella input penna
+	Export PDF	Esporta PDF
+	Export Page as PNG	Esporta pagina come PNG
+	Field Codes	Codici di campo
+	Filter Recipients	Filtra destinatari
+	Format Page Numbers	Formato numeri di pagina
+	Grow Font 1 Point	Aumenta carattere di 1 punto
+	Hanging Indent	Rientro sporgente
+	Heading 1	Titolo 1
+	Heading 2	Titolo 2
+	Heading 3	Titolo 3
+	Hide White Space	Nascondi spazio vuoto
+	Horizontal Line	Linea orizzontale
+	Ignore All	Ignora tutto
+	Indents	Rientri
+	Insert Date Field	Inserisci campo data
+	Insert Page Field	Inserisci campo pagina
+	Insert Time Field	Inserisci campo ora
+	Inspect Document	Ispeziona documento
+	Inspect Styles at Selection	Controlla stili nella selezione
+	Interface Theme	Tema dell'interfaccia
+	Keep Lines Together	Mantieni assieme le righe
+	Keep with Next	Mantieni con il successivo
+	Lasso Select	Selezione con lazo
+	Left-to-Right Text Direction	Direzione testo da sinistra a destra
+	List Definition	Definizione elenco
+	Lock Fields	Blocca campi
+	Move Paragraph Down	Sposta paragrafo in basso
+	Move Paragraph Up	Sposta paragrafo in alto
+	Move Selected Ink	Sposta input penna selezionato
+	Move or Resize	Sposta o ridimensiona
+	Multilevel List Library	Raccolta elenchi a più livelli
+	Next Change	Revisione successiva
+	Next Field	Campo successivo
+	Next Sentence	Frase successiva
+	Normal Style	Stile Normale
+	Nudge	Sposta di poco
+	Numerals	Cifre
+	Outline Level	Livello struttura
+	Page Break Before	Anteponi interruzione
+	Paragraph Settings	Impostazioni paragrafo
+	Picture Content Control	Controllo contenuto immagine
+	Plain Text Content Control	Controllo contenuto testo normale
+	Play/Pause	Riproduci/Pausa
+	Previous Change	Revisione precedente
+	Previous Field	Campo precedente
+	Previous Sentence	Frase precedente
+	Print Markup	Stampa revisioni
+	Promote	Alza di livello
+	Proofing Issues	Problemi di correzione
+	Quick Tables	Tabelle veloci
+	Read Aloud Status	Stato lettura ad alta voce
+	Reading Speed	Velocità di lettura
+	Recolor Selected Ink	Ricolora input penna selezionato
+	Record Macro	Registra macro
+	Reduce Hanging Indent	Riduci rientro sporgente
+	Reject All Changes	Rifiuta tutte le revisioni
+	Remove Content Control	Rimuovi controllo contenuto
+	Remove Footer	Rimuovi piè di pagina
+	Remove Header	Rimuovi intestazione
+	Remove Hyperlink	Rimuovi collegamento ipertestuale
+	Remove Pen	Rimuovi penna
+	Remove Table of Contents	Rimuovi sommario
+	Rename Style	Rinomina stile
+	Repeating Section Content Control	Controllo contenuto sezione ripetuta
+	Reset Paragraph Formatting	Reimposta formattazione paragrafo
+	Restart at 1	Ricomincia da 1
+	Rich Text Content Control	Controllo contenuto RTF
+	Right-to-Left Section	Sezione da destra a sinistra
+	Right-to-Left Text Direction	Direzione testo da destra a sinistra
+	Rotation	Rotazione
+	Section Properties	Proprietà sezione
+	Select Objects	Seleziona oggetti
+	Selected Fields	Campi selezionati
+	Set Date	Imposta data
+	Set Numbering Value	Imposta valore di numerazione
+	Set Paragraph Formatting	Imposta formattazione paragrafo
+	Show Markup	Mostra revisioni
+	Show or Hide Style	Mostra o nascondi stile
+	Shrink Font 1 Point	Riduci carattere di 1 punto
+	Single Spacing	Interlinea singola
+	Skip Citations and Bibliography	Salta citazioni e bibliografia
+	Sort Recipients	Ordina destinatari
+	Spelling Suggestions	Suggerimenti ortografici
+	Spreadsheet Table	Tabella di foglio di calcolo
+	Stop Reading	Interrompi lettura
+	Style Set	Set di stili
+	Styles Pane	Riquadro Stili
+	Text from File	Testo da file
+	Theme List	Elenco temi
+	Toggle Check Box	Attiva/disattiva casella di controllo
+	Toggle Field Codes	Attiva/disattiva codici di campo
+	Ungroup	Separa
+	Unlink Fields	Scollega campi
+	Unlock Fields	Sblocca campi
+	Update Field	Aggiorna campo
+	Update Style to Match Selection	Aggiorna stile in base alla selezione
+	Update Styles from Template	Aggiorna stili dal modello
+	User Name	Nome utente
+	Vertical Alignment	Allineamento verticale
+	View State	Stato visualizzazione
+	Widow/Orphan Control	Controlla righe isolate
+	Wrap Text Sides	Lati del testo a capo
+	Zoom In	Aumenta zoom
+	Zoom Out	Riduci zoom
+	Remove	Rimuovi
+	Document Text	Testo del documento
+	Layout Summary	Riepilogo layout
+	Paragraph Details	Dettagli paragrafo
+	Replace Document Text	Sostituisci testo del documento
+	Chart Title	Titolo del grafico
+	Data Labels	Etichette dati
+	Edit Data	Modifica dati
+	Legend	Legenda
+	Column Selection	Selezione colonna
+	Shift+Tab	Maiusc+Tab
+	Change Structure	Cambia struttura
+	Change to Display	Cambia in Visualizzato
+	Delete Back in Equation	Elimina indietro nell'equazione
+	Delete in Equation	Elimina nell'equazione
+	Edit Equation	Modifica equazione
+	Enter in Equation	Invio nell'equazione
+	Equation Gallery	Raccolta equazioni
+	Equation Info	Informazioni equazione
+	Equation Number	Numero equazione
+	Input Format	Formato di input
+	Insert Structure	Inserisci struttura
+	Insert Symbol	Inserisci simbolo
+	Justification	Giustificazione
+	Leave Equation	Esci dall'equazione
+	Move in Equation	Spostati nell'equazione
+	Normal Text	Testo normale
+	Set Equation	Imposta equazione
+	Structure Actions	Azioni struttura
+	Type in Equation	Digita nell'equazione
+	Close Header and Footer	Chiudi intestazione e piè di pagina
+	Different First Page	Diversi per la prima pagina
+	Different Odd & Even Pages	Diversi per pari e dispari
+	Header/Footer Position	Posizione intestazione/piè di pagina
+	Link to Previous	Collega al precedente
+	Next Section	Sezione successiva
+	Previous Section	Sezione precedente
+	Close Outline View	Chiudi visualizzazione Struttura
+	Collapse	Comprimi
+	Demote to Body Text	Abbassa a corpo del testo
+	Expand or Collapse Heading	Espandi o comprimi titolo
+	Move Down	Sposta giù
+	Move Up	Sposta su
+	Outline State	Stato struttura
+	Promote to Heading 1	Alza a Titolo 1
+	Select Heading and Content	Seleziona titolo e contenuto
+	Show All Levels	Mostra tutti i livelli
+	Show First Line Only	Mostra solo la prima riga
+	Show Level	Mostra livello
+	Show Level 1	Mostra livello 1
+	Show Level 2	Mostra livello 2
+	Show Level 3	Mostra livello 3
+	Show Level 4	Mostra livello 4
+	Show Level 5	Mostra livello 5
+	Show Level 6	Mostra livello 6
+	Show Level 7	Mostra livello 7
+	Show Level 8	Mostra livello 8
+	Show Level 9	Mostra livello 9
+	Show Text Formatting	Mostra formattazione testo
+	Icon Color	Colore icona
+	Reading Column Width	Larghezza colonna di lettura
+	Reading Line Spacing	Interlinea di lettura
+	Reading Text Size	Dimensione testo di lettura
+	Canvas Member	Membro dell'area di disegno
+	Add Shape	Aggiungi forma
+	Change Colors	Cambia colori
+	Change Layout	Cambia layout
+	Edit Items	Modifica elementi
+	Reset Graphic	Reimposta elemento grafico
+	Text Pane	Riquadro di testo
+	Delete Table Style	Elimina stile tabella
+	AutoFit Column by Double-Clicking	Adatta colonna con doppio clic
+	Cell Margins	Margini cella
+	Insert Row or Column by Clicking	Inserisci riga o colonna con un clic
+	Move Table by Dragging	Sposta tabella trascinando
+	Resize Table by Dragging	Ridimensiona tabella trascinando
+	Right-to-Left Table	Tabella da destra a sinistra
+	Select Cell	Seleziona cella
+	Select Column	Seleziona colonna
+	Select Row	Seleziona riga
+	Select Table Cells by Clicking	Seleziona celle con un clic
+	Search	Cerca
 	Between	Tra i paragrafi
 	Recipients	Destinatari
 	First Name	Nome
@@ -963,6 +1210,127 @@ std::string_view italian_catalogue_text() {
 	Compare to	Confronta con
 	Insert this text	Inserisci questo testo
 	Otherwise insert this text	Altrimenti inserisci questo testo
+# The about, chart data, field code, merge field, find recipient, enclose, command search and manage styles dialogs; recipient sort and filter; table style borders.
+	Blank document	Documento vuoto
+	Sample document	Documento di esempio
+	Letter	Lettera
+	Resume	Curriculum
+	Report	Relazione
+	The word processor of Tavix	L'elaboratore di testi di Tavix
+	Select a chart first.	Seleziona prima un grafico.
+	{value} is not a number.	{value} non è un numero.
+	Filter	Filtro
+	Sort by	Ordina per
+	Descending	Decrescente
+	Filter rules	Regole di filtro
+	And / Or	E / O
+	And	E
+	Or	O
+	Comparison	Confronto
+	Equal to	Uguale a
+	Not equal to	Diverso da
+	Less than	Minore di
+	Greater than	Maggiore di
+	Less than or equal	Minore o uguale a
+	Greater than or equal	Maggiore o uguale a
+	Is blank	È vuoto
+	Is not blank	Non è vuoto
+	Contains	Contiene
+	Does not contain	Non contiene
+	Top border	Bordo superiore
+	Bottom border	Bordo inferiore
+	Inside horizontal border	Bordo orizzontale interno
+	Inside vertical border	Bordo verticale interno
+	Border style	Stile bordo
+	Border width	Spessore bordo
+	Border color	Colore bordo
+	Program	Programma
+	Description	Descrizione
+	Interface language	Lingua dell'interfaccia
+	People who worked on this document	Persone che hanno lavorato al documento
+	Document models	Modelli di documento
+	Chart type	Tipo di grafico
+	Series name	Nome serie
+	Field options	Opzioni del campo
+	Shrink text	Riduci testo
+	Enlarge symbol	Ingrandisci simbolo
+	Enclosure	Racchiudi in
+	Circle	Cerchio
+	Triangle	Triangolo
+	Diamond	Rombo
+	Only the commands available now	Solo i comandi disponibili ora
+	Sort alphabetically	Ordina alfabeticamente
+	Show in the Styles gallery	Mostra nella raccolta Stili
+	Hide from the style lists	Nascondi dagli elenchi di stili
+# The word count, caption, cross-reference, mark entry, table of contents, table sort, organizer, AutoCorrect and content control forms.
+	Above/below	Sopra/sotto
+	Add words to the first letter exceptions	Aggiungi parole alle eccezioni della prima lettera
+	Add words to the initial caps exceptions	Aggiungi parole alle eccezioni delle iniziali maiuscole
+	Allow carriage returns (multiple paragraphs)	Consenti ritorni a capo (più paragrafi)
+	AutoFormat As You Type	Formattazione automatica durante la digitazione
+	Automatic bulleted lists	Elenchi puntati automatici
+	Automatic numbered lists	Elenchi numerati automatici
+	Border lines	Linee bordo
+	Capitalize first letter of sentences	Maiuscola all'inizio delle frasi
+	Capitalize first letter of table cells	Maiuscola all'inizio delle celle di tabella
+	Capitalize names of days	Maiuscola per i nomi dei giorni
+	Characters (no spaces)	Caratteri (spazi esclusi)
+	Characters (with spaces)	Caratteri (spazi inclusi)
+	Checked symbol	Simbolo selezionato
+	Content control cannot be deleted	Il controllo contenuto non può essere eliminato
+	Contents cannot be edited	Il contenuto non può essere modificato
+	Correct TWo INitial CApitals	Correggi DUe MAiuscole iniziali
+	Correct accidental usage of cAPS LOCK key	Correggi l'uso accidentale del tasto bLOC MAIUSC
+	Current page	Pagina corrente
+	Date format	Formato data
+	Display name	Nome visualizzato
+	Drop-down list	Elenco a discesa
+	Entries	Voci
+	Exclude label from caption	Escludi etichetta dalla didascalia
+	Figure	Figura
+	For which	Per quale
+	Fractions (1/2) with fraction character	Frazioni (1/2) con caratteri frazione
+	Heading	Titolo
+	Hyphens (--) with dash	Trattini (--) con lineetta
+	Include textboxes, footnotes and endnotes	Includi caselle di testo, note a piè di pagina e note di chiusura
+	Insert reference to	Inserisci riferimento a
+	Internet and network paths with hyperlinks	Percorsi Internet e di rete con collegamenti ipertestuali
+	Lines	Righe
+	Main entry	Voce principale
+	My list has a header row	L'elenco ha una riga di intestazione
+	Number	Numero
+	Ordinals (1st) with superscript	Ordinali (1°) in apice
+	Page number	Numero di pagina
+	Page range	Intervallo di pagine
+	Paragraphs	Paragrafi
+	Placeholder text	Testo segnaposto
+	Reference type	Tipo di riferimento
+	Remove content control when contents are edited	Rimuovi il controllo contenuto quando il contenuto viene modificato
+	Replace text as you type	Sostituisci il testo durante la digitazione
+	Right align page numbers	Allinea a destra i numeri di pagina
+	Show page numbers	Mostra numeri di pagina
+	Straight quotes with smart quotes	Virgolette semplici con virgolette inglesi
+	Styles of the file	Stili del file
+	Tag	Tag
+	Unchecked symbol	Simbolo non selezionato
+	Update fields	Aggiorna i campi
+	Use AutoCorrect	Usa correzione automatica
+	Use hyperlinks instead of page numbers	Usa collegamenti ipertestuali invece dei numeri di pagina
+	Value	Valore
+	With	Con
+	Words	Parole
+# The Margins and Multilevel List drop-downs, and the dialogs reached from Paragraph and Customize Ribbon.
+	Normal	Normale
+	Narrow	Stretto
+	Moderate	Moderato
+	Wide	Largo
+	Mirrored	Speculare
+	Office 2003 Default	Predefinito Office 2003
+	Custom Margins…	Margini personalizzati…
+	Define New Multilevel List…	Definisci nuovo elenco a più livelli…
+	Keyboard shortcuts: Customize…	Scelte rapide da tastiera: Personalizza…
+	Field…	Campo…
+	Single line	Linea singola
 # The panes, Find and Replace, printing, AutoSave and the engine's notes on the status line.
 	Line Spacing Options…	Opzioni interlinea…
 	Add Space Before Paragraph	Aggiungi spazio prima del paragrafo
@@ -1100,6 +1468,92 @@ std::string_view italian_catalogue_text() {
 	Top Right Cell	Cella in alto a destra
 	Bottom Left Cell	Cella in basso a sinistra
 	Bottom Right Cell	Cella in basso a destra
+# The styles gallery, the built-in style names, the File tab's Info and Options pages, the Developer and Zotero tabs, the status bar.
+	Create a Style	Crea uno stile
+	Clear Formatting	Cancella formattazione
+	Apply Styles…	Applica stili…
+	No Spacing	Nessuna spaziatura
+	Heading 4	Titolo 4
+	Heading 5	Titolo 5
+	Heading 6	Titolo 6
+	Heading 7	Titolo 7
+	Heading 8	Titolo 8
+	Heading 9	Titolo 9
+	Subtitle	Sottotitolo
+	Subtle Emphasis	Enfasi delicata
+	Emphasis	Enfasi (corsivo)
+	Intense Emphasis	Enfasi intensa
+	Strong	Enfasi (grassetto)
+	Quote	Citazione
+	Intense Quote	Citazione intensa
+	Subtle Reference	Riferimento delicato
+	Intense Reference	Riferimento intenso
+	Book Title	Titolo del libro
+	List Paragraph	Paragrafo elenco
+	Editing is restricted: {mode}.	La modifica è limitata: {mode}.
+	readOnly	sola lettura
+	comments	solo commenti
+	trackedChanges	solo revisioni
+	forms	solo compilazione moduli
+	Anyone can open, copy and change any part of this document.	Chiunque può aprire, copiare e modificare qualsiasi parte di questo documento.
+	Check for Issues	Verifica documento
+	Tracked changes: {count}	Revisioni: {count}
+	Document properties and personal information: {count}	Proprietà del documento e informazioni personali: {count}
+	Hidden text: {count}	Testo nascosto: {count}
+	Headers and footers: {count}	Intestazioni e piè di pagina: {count}
+	Remove All	Rimuovi tutto
+	No compatibility issues were found.	Non sono stati trovati problemi di compatibilità.
+	Some embedded objects from the original file are shown as text only.	Alcuni oggetti incorporati del file originale sono mostrati solo come testo.
+	No versions saved yet.	Nessuna versione salvata.
+	Restore	Ripristina
+	Save a Version	Salva una versione
+	The version is kept for this session.	La versione è conservata per questa sessione.
+	Display	Visualizzazione
+	Initials	Iniziali
+	Spaces	Spazi
+	Check Spelling	Controlla ortografia
+	Mark Grammar	Segnala errori grammaticali
+	Ignore Uppercase	Ignora parole in MAIUSCOLO
+	Ignore Numbers	Ignora parole che contengono numeri
+	Ignore Internet	Ignora indirizzi Internet e di file
+	Dictionaries Folder	Cartella dei dizionari
+	Region	Area geografica
+	Empty: the system's region.	Vuoto: l'area geografica del sistema.
+	Typing Replaces Selection	La digitazione sostituisce la selezione
+	Insert Key Overtype	Usa il tasto Ins per la sovrascrittura
+	Units	Unità di misura
+	centimeters	centimetri
+	millimeters	millimetri
+	inches	pollici
+	points	punti
+	picas	pica
+	Custom dictionary	Dizionario personalizzato
+	Add Word	Aggiungi parola
+	Turn AutoSave On	Attiva il salvataggio automatico
+	Turn AutoSave Off	Disattiva il salvataggio automatico
+	Nothing to set here yet.	Niente da impostare qui per ora.
+	The options are saved.	Le opzioni sono salvate.
+	Code	Codice
+	Add/Edit Citation	Aggiungi/modifica citazione
+	Add Note	Aggiungi nota
+	Move Past Citation	Vai oltre la citazione
+	Add/Edit Bibliography	Aggiungi/modifica bibliografia
+	Document Preferences	Preferenze documento
+	Refresh	Aggiorna
+	Unlink Citations	Scollega citazioni
+	Zotero isn't running (start Zotero and try again).	Zotero non è in esecuzione (avvia Zotero e riprova).
+# The view: links followed, the second view of a document, the navigation pane's pages.
+	Opening {link}…	Apertura di {link}…
+	Only web (http, https) and email (mailto) links can be followed	Si possono seguire solo i collegamenti web (http, https) e di posta (mailto)
+	The second window of the document is the lower view; View › Split closes it.	La seconda finestra del documento è la vista in basso; Visualizza › Dividi la chiude.
+	Results	Risultati
+	Search for text in the document.	Cerca un testo nel documento.
+	Page {n}	Pagina {n}
+	Current Document	Documento corrente
+	{key}+Click to follow link	{key}+clic per seguire il collegamento
+	Click to follow link	Fai clic per seguire il collegamento
+	No macros have been recorded.	Nessuna macro registrata.
+	Macros: {names}	Macro: {names}
 )CAT";
   return text;
 }

@@ -12,6 +12,7 @@
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
 #include "word/ui/detail/table_style_dialogs.h"
@@ -123,7 +124,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     return std::nullopt;
   }
   if (!is_dialog_name(name)) return std::nullopt;
-  if (is_form_dialog(name)) return open_form_dialog(name, editor);
+  if (is_form_dialog(name) && !form_over_plain_state(name)) return open_form_dialog(name, editor);
   std::string kind(name);
   int mode = 0;
   for (const auto& alias : kAliases)
@@ -131,6 +132,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
       kind = alias.kind;
       mode = alias.mode;
     }
+  if (kind == "pasteSpecial") return paste_special_dialog(editor, JsonValue::object());
   EditorDialog d(kind, mode);
   JsonValue& s = d.state;
   const auto& session = *editor.session;
@@ -155,32 +157,6 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     s = {{"text", "CONFIDENTIAL"}, {"setting", 1}};
   } else if (kind == "newStyle") {
     s = {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}};
-  } else if (kind == "ruleIf") {
-    s = {{"rule", mode == 1 ? "SKIPIF" : "IF"}};
-  } else if (kind == "recipientList" && (name == "newRecipientList" || name == "recipientList")) {
-    s = {{"columns", {"First Name", "Last Name", "Address", "City", "Postal Code"}},
-         {"rows", JsonValue::array({JsonValue::array({"", "", "", "", ""})})}};
-  } else if (kind == "fieldCode" && mode == 0) {
-    s = {{"code", ""}};
-  } else if (kind == "fieldCode") {
-    // The first field of the selection, by its code; none without one.
-    const JsonValue fields = engine_answer(editor, "fields.selected");
-    if (!fields.is_array() || fields.empty() || !detail::member(fields[0], "instr").is_string()) return std::nullopt;
-    s = {{"code", fields[0]["instr"]}};
-  } else if (kind == "insertMergeField") {
-    JsonValue fields = JsonValue::array();
-    for (const std::string& f : session.merge.fields) fields.push_back(f);
-    s = {{"field", session.merge.fields.empty() ? std::string() : session.merge.fields.front()}, {"fields", fields}};
-  } else if (kind == "findRecipient") {
-    s = {{"text", ""}};
-  } else if (kind == "enclose") {
-    s = {{"text", session.selection_text()}, {"style", "shrink"}, {"shape", "circle"}};
-  } else if (kind == "commands") {
-    s = {{"filter", ""}};
-  } else if (kind == "manageStyles") {
-    s = {{"style", detail::member(engine_answer(editor, "format.state"), "style").is_string()
-                       ? detail::member(engine_answer(editor, "format.state"), "style").get<std::string>()
-                       : std::string()}};
   } else if (auto layout = layout_dialog_state(kind, session)) {
     s = layout_dialog_json(*layout, session);
   } else if (kind == "tableFormula" || kind == "tableSort" || kind == "splitCells") {
@@ -208,15 +184,6 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
       return std::nullopt;
     }
     s = control_properties_json(*control);
-  } else if (kind == "tabs") {
-    if (auto st = tabs_dialog_state(session)) s = tabs_dialog_json(*st);
-  } else if (kind == "borders") {
-    if (auto st = borders_dialog_state(session, std::uint8_t(std::clamp(mode, 0, 2)))) s = borders_dialog_json(*st);
-  } else if (kind == "newTableStyle") {
-    // Without a table style at the caret, Modify Table Style opens empty.
-    if (auto seed = table_style_dialog_seed(session, mode_name(kind, mode))) s = table_style_seed_json(*seed);
-  } else if (kind == "defineList") {
-    s = define_list_dialog_json(define_list_state(session));
   } else if (kind == "encryptPassword") {
     s = {{"password", ""}, {"confirm", ""}, {"error", ""}};
   } else if (kind == "caption" || kind == "createSource" || kind == "sourceManager" || kind == "toc" ||
@@ -228,6 +195,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "organizer") {
     s = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   }
+  if (form_over_plain_state(name)) add_form_lists(d);
   return d;
 }
 

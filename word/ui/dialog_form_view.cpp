@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "word/doc/symbol_fonts.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/colour_grid.h"
@@ -91,6 +92,17 @@ struct Form {
   const DialogControl* open_choice = nullptr;
   Rect open_anchor{};
   const DialogControl* open_colour = nullptr;
+  // Every control of the dialog: a list shows a row's choices by the
+  // labels of the selected row's drop-downs.
+  const std::vector<DialogControl>* all = nullptr;
+
+  std::string row_text(const DialogControl& list, const std::string& column, const JsonValue& v) const {
+    if (all)
+      for (const DialogControl& ctl : *all)
+        if (ctl.kind == ControlKind::choice && ctl.key.starts_with(list.key + "/") && ctl.key.ends_with("/" + column))
+          return choice_label(ctl, v);
+    return value_text(v);
+  }
 
   void set(const std::string& key, JsonValue v) { (void)set_state_value(d, editor, key, std::move(v)); }
 
@@ -137,6 +149,13 @@ struct Form {
     const float y = ui.cursor.y;
     label(c, y);
     JsonValue value = state_value(d.state, c.key);
+    // A list level's number text in a symbol font shows the characters its
+    // private-use code points stand for, as the page does; it is stored
+    // as it is until edited.
+    if (c.key.ends_with("/text") && value.is_string()) {
+      const std::string font = value_text(state_value(d.state, c.key.substr(0, c.key.size() - 4) + "font"));
+      value = tavix::word::symbol_font_text(font, value.get<std::string>());
+    }
     const JsonValue before = value;
     edit_value(ui, "form:" + c.key, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
     if (value != before) set(c.key, value.is_string() ? value : JsonValue(value_text(value)));
@@ -229,7 +248,8 @@ struct Form {
     label(c, y);
     JsonValue list = state_value(d.state, c.key);
     if (!list.is_array()) return;
-    JsonValue sel = state_value(d.state, "selected");
+    const std::string sel_key = c.source.empty() ? std::string("selected") : c.source;
+    JsonValue sel = state_value(d.state, sel_key);
     const bool has_sel = sel.is_number_integer() && sel.get<std::int64_t>() >= 0 && std::size_t(sel.get<std::int64_t>()) < list.size();
     const std::size_t at = has_sel ? std::size_t(sel.get<std::int64_t>()) : 0;
     const Rect box{{ui.cursor.x, y + 20}, {right - 96, y + 20 + 5 * kLine + 4}};
@@ -245,12 +265,12 @@ struct Form {
       float x = row.min.x + 4;
       for (const std::string& col : c.columns) {
         const JsonValue& v = detail::member(list[i], col);
-        const std::string shown = v.is_boolean() ? (v.get<bool>() ? "\u2611" : "\u2610") : value_text(v);
+        const std::string shown = v.is_boolean() ? (v.get<bool>() ? "\u2611" : "\u2610") : row_text(c, col, v);
         ui.painter.text({x, row.min.y + 3}, shown, ui.palette.text);
         x += v.is_boolean() ? 24 : 130;
       }
       if (r.clicked) {
-        d.state["selected"] = i;
+        d.state[sel_key] = i;
         // A click on a row's flag turns it.
         const JsonValue& first_col = c.columns.empty() ? JsonValue() : detail::member(list[i], c.columns.front());
         if (first_col.is_boolean() && ui.input.pointer.x < row.min.x + 24)
@@ -262,9 +282,17 @@ struct Form {
     auto button = [&](std::string_view id, std::string_view t, float row) {
       return small_button(ui, "form:" + c.key + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
     };
-    if (button("add", "Add", 0)) {
-      JsonValue row = has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
-      if (c.key == "qat") row = JsonValue{{"command", value_text(state_value(d.state, "command"))}};
+    if (button("add", "New", 0)) {
+      JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
+      if (c.key == "qat") {
+        // The command picked in the list, with the label it shows there.
+        const std::string id = value_text(state_value(d.state, "command"));
+        const JsonValue ids = state_value(d.state, "commands"), labels = state_value(d.state, "commandLabels");
+        std::string shown = id;
+        for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
+          if (value_text(ids[i]) == id && labels.is_array() && i < labels.size()) shown = value_text(labels[i]);
+        row = JsonValue{{"command", id}, {"label", shown}};
+      }
       if (c.key == "rows" && row.is_object())
         for (auto it = row.begin(); it != row.end(); ++it) *it = "";
       if (c.key == "tabs" && row.is_object() && !row.contains("name")) {
@@ -273,22 +301,22 @@ struct Form {
       }
       list.push_back(row);
       set(c.key, list);
-      d.state["selected"] = list.size() - 1;
+      d.state[sel_key] = list.size() - 1;
     }
-    if (button("remove", "Remove", 1) && has_sel) {
+    if (button("remove", "Delete", 1) && has_sel) {
       list.erase(list.begin() + std::ptrdiff_t(at));
       set(c.key, list);
-      d.state["selected"] = list.empty() ? JsonValue() : JsonValue(std::min(at, list.size() - 1));
+      d.state[sel_key] = list.empty() ? JsonValue() : JsonValue(std::min(at, list.size() - 1));
     }
-    if (button("up", "Move Up", 2) && has_sel && at > 0) {
+    if (button("up", "Up", 2) && has_sel && at > 0) {
       std::swap(list[at], list[at - 1]);
       set(c.key, list);
-      d.state["selected"] = at - 1;
+      d.state[sel_key] = at - 1;
     }
-    if (button("down", "Move Down", 3) && has_sel && at + 1 < list.size()) {
+    if (button("down", "Down", 3) && has_sel && at + 1 < list.size()) {
       std::swap(list[at], list[at + 1]);
       set(c.key, list);
-      d.state["selected"] = at + 1;
+      d.state[sel_key] = at + 1;
     }
   }
 
@@ -309,7 +337,7 @@ struct Form {
           cp = specials[i];
         } else {
           cp = start + std::uint32_t(i);
-          if (cp > 0x10FFFF) continue;
+          if (!is_offered_symbol(cp)) continue;
         }
         const Rect cell{{ui.cursor.x + float(col) * kCell, y + float(r) * kCell}, {ui.cursor.x + float(col + 1) * kCell, y + float(r + 1) * kCell}};
         Response resp = ui.sense("form:grid:" + std::to_string(cp), cell);
@@ -509,6 +537,7 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   const Rect panel = dialog_panel(ui, screen, kWidth, height, tr(dialog_title(d.name())));
   // A press away from an open drop-down closes it; while open it takes the pointer.
   Form form{ui, editor, d, 0, panel.max.x - 16};
+  form.all = &all;
   if (!ui.memory.open_menu.empty() && ui.memory.open_menu.starts_with("form:")) {
     const Rect anchor = ui.memory.open_menu_anchor;
     float h = 204;
@@ -562,6 +591,16 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     if (!fields.empty()) {
       auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
       ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
+    }
+  }
+  // The dialogs another one is reached from: Tabs from Paragraph, the
+  // keyboard from the ribbon's customisation.
+  const std::string_view next = d.kind == "paragraph" ? "tabs" : d.kind == "customizeRibbon" ? "customizeKeyboard" : "";
+  if (!next.empty()) {
+    ui.cursor = {panel.min.x + 16, panel.max.y - 40};
+    if (dialog_button(ui, "next", tr(next == "tabs" ? "Tabs\u2026" : "Keyboard shortcuts: Customize\u2026"), false)) {
+      (void)editor.run_command("ui.dialog", JsonValue{{"name", std::string(next)}});
+      return;
     }
   }
   form.popups();

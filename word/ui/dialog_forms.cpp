@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "word/doc/chart.h"
+#include "word/doc/math_eq_field.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
@@ -548,7 +550,7 @@ std::optional<EditorDialog> open_define_list(Editor& editor) {
   if (!st.is_object()) st = JsonValue::object();
   JsonValue ids = JsonValue::array(), names = JsonValue::array();
   ids.push_back("");
-  names.push_back("(no style)");
+  names.push_back(std::string(tr("(no style)")));
   for (const JsonValue& pair : detail::member(st, "styles"))
     if (pair.is_array() && pair.size() == 2) {
       ids.push_back(pair[0]);
@@ -558,6 +560,12 @@ std::optional<EditorDialog> open_define_list(Editor& editor) {
   st["styleNames"] = std::move(names);
   st["level"] = st.contains("selectedLevel") ? st["selectedLevel"] : JsonValue(0);
   st.erase("selectedLevel");
+  // Lengths to four decimals, as every length of the dialogs shows.
+  if (JsonValue& levels = st["levels"]; levels.is_array())
+    for (JsonValue& l : levels)
+      for (std::string_view k : {"alignedAt", "indentAt", "tabAt"})
+        if (auto it = l.find(std::string(k)); it != l.end() && it->is_number())
+          *it = std::round(it->get<double>() * 10000) / 10000;
   keep_initial(st);
   return EditorDialog("defineList", 0, std::move(st));
 }
@@ -728,10 +736,44 @@ void fill_category_commands(JsonValue& st, const Editor& editor, bool pick_first
   st["commandLabels"] = std::move(labels);
 }
 
+// A chord as the user reads and types it and as the keyboard holds it: the
+// Ctrl key of this desktop is the chords' primary modifier, "Mod".
+std::string chord_shown(std::string chord) {
+  if (chord.starts_with("Mod+")) chord.replace(0, 3, "Ctrl");
+  return chord;
+}
+
+std::string chord_typed(std::string_view typed) {
+  // The key is the last piece ("Ctrl++" ends with the plus key).
+  std::string_view mods, key = typed;
+  if (typed.size() > 2 && typed.ends_with("++")) {
+    mods = typed.substr(0, typed.size() - 2);
+    key = "+";
+  } else if (const std::size_t plus = typed.rfind('+'); plus != std::string_view::npos && plus + 1 < typed.size()) {
+    mods = typed.substr(0, plus);
+    key = typed.substr(plus + 1);
+  }
+  std::string out;
+  bool primary = false;
+  while (!mods.empty()) {
+    const std::size_t plus = mods.find('+');
+    std::string word(mods.substr(0, plus));
+    mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
+    const std::string lower = detail::ascii_lower(word);
+    if (lower == "ctrl" || lower == "mod") {
+      if (primary) continue;
+      primary = true;
+      word = "Mod";
+    }
+    out += word + "+";
+  }
+  return out + std::string(key);
+}
+
 void fill_current_keys(JsonValue& st, const Editor& editor) {
   std::string keys;
   if (const std::string id = text(st, "command"); !id.empty())
-    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + k;
+    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + chord_shown(k);
   st["currentKeys"] = keys;
 }
 
@@ -741,10 +783,23 @@ JsonValue tab_names(const Editor& editor) {
   return cats;
 }
 
+// The shown names of the tabs the categories list.
+JsonValue translated(const JsonValue& names) {
+  JsonValue out = JsonValue::array();
+  for (const JsonValue& n : names) out.push_back(std::string(tr(n.is_string() ? n.get<std::string>() : std::string())));
+  return out;
+}
+
+std::string command_label(const Editor& editor, std::string_view id) {
+  for (const auto& spec : editor.session->commands->commands())
+    if (spec.name == id) return std::string(tr(spec.label));
+  return std::string(id);
+}
+
 std::optional<EditorDialog> open_customize_keyboard(Editor& editor) {
   JsonValue cats = tab_names(editor);
-  JsonValue st{{"categories", cats}, {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
-               {"newKey", ""}};
+  JsonValue st{{"categories", cats}, {"categoryLabels", translated(cats)},
+               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()}, {"newKey", ""}};
   fill_category_commands(st, editor, true);
   fill_current_keys(st, editor);
   return EditorDialog("customizeKeyboard", 0, std::move(st));
@@ -754,11 +809,13 @@ std::optional<EditorDialog> open_customize_ribbon(Editor& editor, int page) {
   const Session& s = *editor.session;
   JsonValue cats = tab_names(editor);
   JsonValue tabs = JsonValue::array();
-  for (const auto& t : s.ribbon.effective_tabs()) tabs.push_back({{"name", t.name}, {"shown", !t.hidden}});
+  for (const auto& t : s.ribbon.effective_tabs())
+    tabs.push_back({{"name", t.name}, {"label", std::string(tr(t.name))}, {"shown", !t.hidden}});
   JsonValue qat = JsonValue::array();
-  for (const std::string& id : s.ribbon.effective_qat()) qat.push_back({{"command", id}});
+  for (const std::string& id : s.ribbon.effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
   JsonValue st{{"page", page},
                {"categories", cats},
+               {"categoryLabels", translated(cats)},
                {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
                {"tabs", std::move(tabs)},
                {"qat", std::move(qat)},
@@ -808,6 +865,9 @@ std::optional<EditorDialog> open_rule(Editor& editor, bool skip) {
 
 // Rows keep their values under the field's position ("0", "1", ...), so a
 // field name never has to be a path.
+constexpr std::string_view kFilterOps[] = {"equal", "notEqual", "less", "greater", "lessOrEqual",
+                                           "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
+
 std::optional<EditorDialog> open_recipients(Editor& editor) {
   const MergeState& m = editor.session->merge;
   std::vector<std::string> fields = m.fields;
@@ -823,22 +883,54 @@ std::optional<EditorDialog> open_recipients(Editor& editor) {
     for (std::size_t i = 0; i < fields.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
     rows.push_back(std::move(row));
   }
-  JsonValue st{{"fields", fields}, {"rows", std::move(rows)}, {"selected", 0}, {"fromSource", source}};
+  // The list's sort keys (the first three) and filter rules.
+  JsonValue sort = JsonValue::array(), rules = JsonValue::array();
+  if (source) {
+    for (std::size_t i = 0; i < m.sort.size() && i < 3; ++i)
+      sort.push_back({{"field", m.sort[i].field}, {"descending", m.sort[i].descending}});
+    for (const FilterRule& r : m.rules)
+      rules.push_back({{"field", r.field}, {"op", std::string(kFilterOps[std::size_t(r.op) % 10])}, {"value", r.value},
+                       {"join", r.join_or ? "or" : "and"}});
+  }
+  const bool filtered = !sort.empty() || !rules.empty();
+  JsonValue st{{"fields", fields},     {"rows", std::move(rows)},       {"selected", 0},
+               {"fromSource", source}, {"sort", std::move(sort)},       {"sortSelected", JsonValue()},
+               {"rules", std::move(rules)}, {"ruleSelected", JsonValue()}, {"filtered", filtered},
+               {"search", ""}};
+  if (!st["sort"].empty()) st["sortSelected"] = 0;
+  if (!st["rules"].empty()) st["ruleSelected"] = 0;
   keep_initial(st);
   return EditorDialog("recipientList", 0, std::move(st));
 }
 
 std::vector<DialogCall> recipients_calls(const JsonValue& st) {
   const bool source = flag(st, "fromSource");
-  if (source && !changed(st, "rows")) return {};
+  std::vector<DialogCall> calls;
   const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
-  JsonValue rows = JsonValue::array();
-  for (const JsonValue& r : detail::member(st, "rows")) {
-    JsonValue values = JsonValue::array();
-    for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
-    rows.push_back(std::move(values));
+  if (!source || changed(st, "rows")) {
+    JsonValue rows = JsonValue::array();
+    for (const JsonValue& r : detail::member(st, "rows")) {
+      JsonValue values = JsonValue::array();
+      for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
+      rows.push_back(std::move(values));
+    }
+    calls.push_back({source ? "mailings.editRecipients" : "mailings.recipients",
+                     JsonValue{{"rows", std::move(rows)}, {"fields", fields}}});
   }
-  return {{source ? "mailings.editRecipients" : "mailings.recipients", JsonValue{{"rows", std::move(rows)}, {"fields", fields}}}};
+  if (changed(st, "sort") || changed(st, "rules")) {
+    JsonValue sort = JsonValue::array(), rules = JsonValue::array();
+    for (const JsonValue& k : detail::member(st, "sort"))
+      if (!text(k, "field").empty()) sort.push_back({{"field", text(k, "field")}, {"descending", flag(k, "descending")}});
+    for (const JsonValue& r : detail::member(st, "rules")) {
+      if (text(r, "field").empty()) continue;
+      JsonValue rule{{"field", text(r, "field")}, {"op", text(r, "op").empty() ? "equal" : text(r, "op")}};
+      if (text(r, "op") != "blank" && text(r, "op") != "notBlank") rule["value"] = text(r, "value");
+      if (!rules.empty()) rule["join"] = text(r, "join") == "or" ? "or" : "and";
+      rules.push_back(std::move(rule));
+    }
+    calls.push_back({"mailings.filterRecipients", JsonValue{{"rules", std::move(rules)}, {"sort", std::move(sort)}}});
+  }
+  return calls;
 }
 
 // ---- font ---------------------------------------------------------------
@@ -967,10 +1059,35 @@ constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
     {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
     {"seCell", "Bottom Right Cell"}};
 
+// The edges of a region's borders in the order the form keeps them, with
+// the names the table style commands give them.
+constexpr std::pair<std::string_view, std::string_view> kStyleEdges[] = {
+    {"edgeTop", "top"},     {"edgeLeft", "left"},       {"edgeBottom", "bottom"},
+    {"edgeRight", "right"}, {"edgeInsideH", "insideH"}, {"edgeInsideV", "insideV"}};
+
+// A region's borders as the form edits them: which edges have a line, and
+// one style, width and colour for them (those of the first edge drawn).
+void flatten_region_borders(JsonValue& region) {
+  const JsonValue borders = detail::member(region, "borders");
+  JsonValue first;
+  for (std::size_t i = 0; i < std::size(kStyleEdges); ++i) {
+    const JsonValue b = borders.is_array() && i < borders.size() ? borders[i] : JsonValue();
+    const bool on = b.is_object() && text(b, "style") != "none" && num(b, "width", 0.5) > 0;
+    region[std::string(kStyleEdges[i].first)] = on;
+    if (on && first.is_null()) first = b;
+  }
+  region["borderStyle"] = !first.is_null() ? text(first, "style") : std::string("single");
+  region["borderWidth"] = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
+  region["borderColor"] = !first.is_null() ? text(first, "color") : std::string();
+}
+
 std::optional<EditorDialog> open_table_style(Editor& editor, std::string_view name) {
   auto seed = table_style_dialog_seed(*editor.session, name);
   if (!seed) return std::nullopt;
   JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
+  for (std::string_view list : {"form", "unedited"})
+    if (JsonValue& regions = st[std::string(list)]; regions.is_array())
+      for (JsonValue& region : regions) flatten_region_borders(region);
   st["initialName"] = st["name"];
   st["initialBasedOn"] = st["basedOn"];
   return EditorDialog("newTableStyle", name == "modifyTableStyle" ? 1 : 0, std::move(st));
@@ -994,6 +1111,27 @@ JsonValue region_part(const JsonValue& now, const JsonValue& was) {
   if (detail::member(now, "size") != detail::member(was, "size")) {
     const std::string t(trim_unicode_space(text(now, "size")));
     if (auto points = parse_dialog_number(t)) part["size"] = *points;
+  }
+  // The borders, every edge said, when any of them or their line changed.
+  bool borders = false;
+  for (auto [key, edge] : kStyleEdges) borders = borders || detail::member(now, key) != detail::member(was, key);
+  for (std::string_view k : {"borderStyle", "borderWidth", "borderColor"})
+    borders = borders || detail::member(now, k) != detail::member(was, k);
+  if (borders) {
+    JsonValue edges = JsonValue::array();
+    for (auto [key, edge] : kStyleEdges) {
+      JsonValue one{{"edges", std::string(edge)}};
+      if (flag(now, key)) {
+        one["style"] = text(now, "borderStyle").empty() ? std::string("single") : text(now, "borderStyle");
+        one["width"] = num(now, "borderWidth", 0.5);
+        const std::string c = colour_field(now, "borderColor");
+        one["color"] = c.empty() ? JsonValue() : JsonValue(c);
+      } else {
+        one["style"] = "none";
+      }
+      edges.push_back(std::move(one));
+    }
+    part["borders"] = std::move(edges);
   }
   return part;
 }
@@ -1055,6 +1193,274 @@ std::vector<DialogCall> phonetic_calls(const JsonValue& st) {
   return {{"format.phonetic", std::move(args)}};
 }
 
+// ---- about ------------------------------------------------------------------
+
+// The document models the program comes with, as `file.new` names them.
+constexpr std::pair<std::string_view, std::string_view> kModels[] = {
+    {"blank", "Blank document"}, {"sample", "Sample document"}, {"letter", "Letter"},
+    {"resume", "Resume"},        {"report", "Report"}};
+
+// The program, the people who worked on the document (its author, who
+// saved it last, the authors of its comments and tracked changes) and the
+// document models.
+std::optional<EditorDialog> open_about(Editor& editor, int page) {
+  const Document& doc = editor.session->document;
+  JsonValue people = JsonValue::array();
+  auto add = [&people](std::string_view name) {
+    const std::string n(trim_unicode_space(name));
+    if (!n.empty() && std::find(people.begin(), people.end(), JsonValue(n)) == people.end()) people.push_back(n);
+  };
+  add(doc.core.creator);
+  add(doc.core.last_modified_by);
+  for (const auto& [id, c] : doc.comments) add(c.author);
+  for (const Revision& r : doc.revisions) add(r.author);
+  JsonValue models = JsonValue::array(), labels = JsonValue::array();
+  for (auto [id, label] : kModels) {
+    models.push_back(std::string(id));
+    labels.push_back(std::string(tr(label)));
+  }
+  JsonValue st{{"page", page},
+               {"program", "Pennavelo"},
+               {"description", std::string(tr("The word processor of Tavix"))},
+               {"language", std::string(current_language().native_name)},
+               {"contributor", people.empty() ? std::string() : people.front().get<std::string>()},
+               {"contributors", std::move(people)},
+               {"model", "blank"},
+               {"models", std::move(models)},
+               {"modelLabels", std::move(labels)}};
+  return EditorDialog("about", page, std::move(st));
+}
+
+// ---- chart data -----------------------------------------------------------
+
+std::string short_number(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// The selected chart's categories and series: a row per category, a
+// column per series, values as texts (empty for a gap).
+std::optional<EditorDialog> open_chart_data(Editor& editor) {
+  const Session& s = *editor.session;
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  if (!g || !g->graphic || !g->graphic->chart) {
+    editor.set_status(tr("Select a chart first."));
+    return std::nullopt;
+  }
+  const ChartSpec& spec = *g->graphic->chart;
+  JsonValue series = JsonValue::array();
+  std::size_t points = spec.categories.size();
+  for (const ChartSeries& one : spec.series) {
+    series.push_back({{"name", one.name}});
+    points = std::max(points, one.values.size());
+  }
+  JsonValue rows = JsonValue::array();
+  for (std::size_t i = 0; i < points; ++i) {
+    JsonValue row{{"category", i < spec.categories.size() ? spec.categories[i] : std::string()}};
+    for (std::size_t k = 0; k < spec.series.size(); ++k) {
+      const auto& values = spec.series[k].values;
+      row[std::to_string(k)] = i < values.size() && values[i] ? short_number(*values[i]) : std::string();
+    }
+    rows.push_back(std::move(row));
+  }
+  JsonValue st{{"type", std::string(enum_name(spec.kind))},
+               {"series", std::move(series)},
+               {"selected", rows.empty() ? JsonValue() : JsonValue(0)},
+               {"rows", std::move(rows)}};
+  keep_initial(st);
+  return EditorDialog("chartData", 0, std::move(st));
+}
+
+std::expected<std::vector<DialogCall>, std::string> chart_data_calls(const JsonValue& st) {
+  if (!changed(st, "series") && !changed(st, "rows")) return std::vector<DialogCall>{};
+  const JsonValue& rows = detail::member(st, "rows");
+  JsonValue categories = JsonValue::array(), series = JsonValue::array();
+  for (const JsonValue& r : rows) categories.push_back(text(r, "category"));
+  const JsonValue& names = detail::member(st, "series");
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    JsonValue values = JsonValue::array();
+    for (const JsonValue& r : rows) {
+      const JsonValue& v = detail::member(r, std::to_string(k));
+      if (v.is_number()) {
+        values.push_back(v);
+        continue;
+      }
+      const std::string t(trim_unicode_space(text(r, std::to_string(k))));
+      if (t.empty()) {
+        values.push_back(nullptr);
+      } else if (auto n = parse_dialog_number(t)) {
+        values.push_back(*n);
+      } else {
+        return std::unexpected(tr_fill(tr("{value} is not a number."), {{"value", t}}));
+      }
+    }
+    series.push_back({{"name", text(names[k], "name")}, {"values", std::move(values)}});
+  }
+  return std::vector<DialogCall>{
+      {"chart.editData", JsonValue{{"data", {{"categories", std::move(categories)}, {"series", std::move(series)}}}}}};
+}
+
+// ---- field codes, merge fields, find recipient -----------------------------
+
+// Insert Field's code view, or the code of the selected field when editing.
+std::optional<EditorDialog> open_field_code(Editor& editor, bool edit) {
+  std::string code;
+  if (edit) {
+    const auto fields = editor.session->execute("fields.selected", JsonValue::object());
+    if (!fields || !fields->is_array() || fields->empty() || !detail::member((*fields)[0], "instr").is_string())
+      return std::nullopt;
+    code = (*fields)[0]["instr"].get<std::string>();
+  }
+  JsonValue st{{"code", code}, {"options", ""}, {"edit", edit}};
+  keep_initial(st);
+  return EditorDialog("fieldCode", edit ? 1 : 0, std::move(st));
+}
+
+std::vector<DialogCall> field_code_calls(const JsonValue& st) {
+  const std::string options(trim_unicode_space(text(st, "options")));
+  const std::string code = std::string(trim_unicode_space(text(st, "code"))) + (options.empty() ? "" : " " + options);
+  if (flag(st, "edit")) {
+    if (!changed(st, "code") && !changed(st, "options")) return {};
+    return {{"fields.setCode", JsonValue{{"code", code}}}};
+  }
+  return {{"insert.field", JsonValue{{"instr", code}}}};
+}
+
+std::optional<EditorDialog> open_merge_field(Editor& editor) {
+  const std::vector<std::string>& fields = editor.session->merge.fields;
+  JsonValue st{{"fields", fields}, {"field", fields.empty() ? std::string() : fields.front()}};
+  return EditorDialog("insertMergeField", 0, std::move(st));
+}
+
+// ---- enclose characters -----------------------------------------------------
+
+constexpr std::string_view kEncloseShapes[] = {"circle", "square", "triangle", "diamond"};
+
+// The enclosed characters the selection covers or the caret touches.
+std::optional<EnclosedChars> enclosed_at_selection(const Session& s) {
+  constexpr std::string_view kMark = "\xEF\xBF\xBC";
+  const auto [start, end] = s.selection.ordered();
+  if (!(start.story == end.story) || start.path != end.path) return std::nullopt;
+  const Paragraph* p = s.document.paragraph_at(start);
+  if (p == nullptr) return std::nullopt;
+  std::vector<std::uint64_t> at{start.off};
+  if (start.off == end.off && start.off >= 3) at.push_back(start.off - 3);
+  for (std::uint64_t off : at) {
+    if (off + 3 > p->text.size() || std::string_view(p->text).substr(off, 3) != kMark) continue;
+    const InlineObject* o = p->object_at(off);
+    if (const auto* f = o ? o->as<InlineObject::Field>() : nullptr)
+      if (auto e = parse_eq_field_code(f->instr)) return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<EditorDialog> open_enclose(Editor& editor) {
+  const auto found = enclosed_at_selection(*editor.session);
+  JsonValue st{{"text", found ? found->text : std::string()},
+               {"style", found && found->style == EncloseStyle::enlarge ? "enlarge" : "shrink"},
+               {"shape", std::string(kEncloseShapes[found ? std::size_t(found->shape) % 4 : 0])},
+               {"existing", found.has_value()}};
+  keep_initial(st);
+  return EditorDialog("enclose", 0, std::move(st));
+}
+
+std::vector<DialogCall> enclose_calls(const JsonValue& st) {
+  const bool any = changed(st, "text") || changed(st, "style") || changed(st, "shape");
+  if (flag(st, "existing") && !any) return {};
+  // The style None takes the enclosure away.
+  if (text(st, "style") == "none") return {{"format.enclose", JsonValue{{"shape", nullptr}}}};
+  JsonValue args{{"shape", text(st, "shape")}, {"style", text(st, "style")}};
+  if (const std::string t(trim_unicode_space(text(st, "text"))); !t.empty()) args["text"] = t;
+  return {{"format.enclose", std::move(args)}};
+}
+
+// ---- search commands ---------------------------------------------------------
+
+// The commands whose words hold the filter, as `tools.search` finds them;
+// with `enabledOnly` only those that can run now. The chosen one stays
+// chosen while it is listed.
+void fill_command_matches(JsonValue& st, const Editor& editor) {
+  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
+  const auto found = editor.session->execute("tools.search", JsonValue{{"query", text(st, "filter")}});
+  if (found)
+    for (const JsonValue& m : detail::member(*found, "matches")) {
+      const std::string id = text(m, "id");
+      if (id.empty() || (flag(st, "enabledOnly") && !editor.command_enabled(id))) continue;
+      ids.push_back(id);
+      labels.push_back(std::string(tr(text(m, "label"))));
+    }
+  const JsonValue chosen = detail::member(st, "command");
+  if (std::find(ids.begin(), ids.end(), chosen) == ids.end())
+    st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
+  st["matches"] = std::move(ids);
+  st["matchLabels"] = std::move(labels);
+}
+
+std::optional<EditorDialog> open_commands(Editor& editor) {
+  JsonValue st{{"filter", ""}, {"enabledOnly", true}, {"command", ""}};
+  fill_command_matches(st, editor);
+  return EditorDialog("commands", 0, std::move(st));
+}
+
+// ---- manage styles -------------------------------------------------------------
+
+// Every style as `styles.manage` lists it, with its two visibility flags.
+JsonValue managed_styles(const Editor& editor, bool alphabetical) {
+  // The query's own request to open this dialog is dropped, the dialog
+  // being what is open.
+  Session& s = *editor.session;
+  const std::size_t requests = s.ui_requests.size();
+  const auto list = s.execute("styles.manage", JsonValue{{"sort", alphabetical ? "alphabetical" : "recommended"}});
+  if (s.ui_requests.size() > requests) s.ui_requests.resize(requests);
+  JsonValue out = JsonValue::array();
+  if (list && list->is_array())
+    for (const JsonValue& one : *list)
+      out.push_back({{"id", text(one, "id")}, {"name", text(one, "name")}, {"gallery", flag(one, "inGallery")},
+                     {"hidden", flag(one, "hidden")}});
+  return out;
+}
+
+void fill_style_picks(JsonValue& st) {
+  JsonValue at = JsonValue::array(), names = JsonValue::array();
+  const JsonValue& styles = detail::member(st, "styles");
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    at.push_back(i);
+    names.push_back(text(styles[i], "name"));
+  }
+  st["styleIndexes"] = std::move(at);
+  st["styleNames"] = std::move(names);
+}
+
+std::optional<EditorDialog> open_manage_styles(Editor& editor) {
+  auto format = editor.session->execute("format.state", JsonValue::object());
+  const std::string current = format ? text(*format, "style") : std::string();
+  JsonValue styles = managed_styles(editor, false);
+  std::size_t chosen = 0;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (text(styles[i], "name") == current || text(styles[i], "id") == current) chosen = i;
+  JsonValue st{{"style", current}, {"alphabetical", false}, {"styles", std::move(styles)}, {"selected", chosen}};
+  fill_style_picks(st);
+  JsonValue initial = JsonValue::object();
+  for (const JsonValue& one : st["styles"]) initial[text(one, "id")] = one;
+  st["initialStyles"] = std::move(initial);
+  return EditorDialog("manageStyles", 0, std::move(st));
+}
+
+std::vector<DialogCall> manage_styles_calls(const JsonValue& st) {
+  std::vector<DialogCall> calls;
+  const JsonValue& was = detail::member(st, "initialStyles");
+  for (const JsonValue& one : detail::member(st, "styles")) {
+    const JsonValue& before = detail::member(was, text(one, "id"));
+    JsonValue args{{"style", text(one, "id")}};
+    for (auto [key, arg] : {std::pair{"gallery", "gallery"}, {"hidden", "hidden"}})
+      if (detail::member(before, key) != detail::member(one, key)) args[arg] = flag(one, key);
+    if (args.size() > 1) calls.push_back({"styles.setVisibility", std::move(args)});
+  }
+  return calls;
+}
+
 // ---- controls -----------------------------------------------------------
 
 DialogControl simple(std::string key, std::string label, ControlKind kind, std::string page = {}) {
@@ -1096,8 +1502,14 @@ DialogControl rows(std::string key, std::string label, std::vector<std::string> 
   return c;
 }
 
+const Choices& caption_formats() {
+  static const Choices c = {{"ARABIC", "1, 2, 3, \u2026"}, {"alphabetic", "a, b, c, \u2026"}, {"ALPHABETIC", "A, B, C, \u2026"},
+                            {"roman", "i, ii, iii, \u2026"}, {"ROMAN", "I, II, III, \u2026"}};
+  return c;
+}
+
 const Choices& border_styles() {
-  static const Choices c = {{"single", "Single"}, {"double", "Double"}, {"dotted", "Dotted"}, {"dashed", "Dashed"},
+  static const Choices c = {{"single", "Single line"}, {"double", "Double"}, {"dotted", "Dotted"}, {"dashed", "Dashed"},
                             {"thick", "Thick"},   {"triple", "Triple"}, {"dotDash", "Dot Dash"}, {"wave", "Wave"}};
   return c;
 }
@@ -1119,8 +1531,8 @@ void border_controls(std::vector<DialogControl>& out, std::string_view prefix, c
 
 // The fields of the selected row of a list, as controls of their own.
 void row_controls(std::vector<DialogControl>& out, const JsonValue& st, const std::string& list,
-                  std::vector<DialogControl> fields) {
-  const JsonValue& sel = detail::member(st, "selected");
+                  std::vector<DialogControl> fields, std::string_view selected = "selected") {
+  const JsonValue& sel = detail::member(st, selected);
   const JsonValue& items = detail::member(st, list);
   if (!sel.is_number_integer() || !items.is_array() || sel.get<std::int64_t>() < 0 ||
       std::size_t(sel.get<std::int64_t>()) >= items.size())
@@ -1182,6 +1594,10 @@ std::string_view control_kind_name(ControlKind kind) {
 }
 
 std::span<const std::uint32_t> special_characters() { return kSpecialCharacters; }
+
+bool is_offered_symbol(std::uint32_t cp) {
+  return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+}
 
 std::string caret_bookmark_name(const Session& s) {
   const Pos caret = s.selection.focus;
@@ -1326,8 +1742,35 @@ bool is_form_dialog(std::string_view name) {
       "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
-      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors"};
+      "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors",
+      "about", "contributors", "models", "chartData", "fieldCode", "editFieldCode", "insertMergeField",
+      "findRecipient", "enclose", "commands", "manageStyles"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames) || form_over_plain_state(name);
+}
+
+bool form_over_plain_state(std::string_view name) {
+  constexpr std::string_view kNames[] = {"wordCount", "caption",   "crossReference", "markEntry",        "toc",
+                                         "tableSort", "organizer", "autoCorrect",    "controlProperties"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+void add_form_lists(EditorDialog& d) {
+  JsonValue& st = d.state;
+  if (!st.is_object()) return;
+  if (d.kind == "autoCorrect") {
+    JsonValue shown = JsonValue::array();
+    for (const JsonValue& e : detail::member(st, "entries")) shown.push_back(text(e, "from") + "  \u2192  " + text(e, "to"));
+    st["entryTexts"] = std::move(shown);
+    st["picked"] = st["entryTexts"].empty() ? std::string() : st["entryTexts"][0].get<std::string>();
+  } else if (d.kind == "organizer") {
+    JsonValue names = JsonValue::array();
+    for (const JsonValue& one : detail::member(st, "styles")) names.push_back(text(one, "name"));
+    st["styleNames"] = std::move(names);
+    st["picked"] = st["styleNames"].empty() ? std::string() : st["styleNames"][0].get<std::string>();
+  } else if (d.kind == "controlProperties") {
+    st["selected"] = detail::member(st, "items").empty() ? JsonValue() : JsonValue(0);
+    st["initialItems"] = detail::member(st, "items");
+  }
 }
 
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
@@ -1366,6 +1809,16 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "customizeQuickAccess") return open_customize_ribbon(editor, 1);
   if (name == "ruleIf" || name == "ruleSkipIf") return open_rule(editor, name == "ruleSkipIf");
   if (name == "recipientList" || name == "newRecipientList") return open_recipients(editor);
+  if (name == "about") return open_about(editor, 0);
+  if (name == "contributors") return open_about(editor, 1);
+  if (name == "models") return open_about(editor, 2);
+  if (name == "chartData") return open_chart_data(editor);
+  if (name == "fieldCode" || name == "editFieldCode") return open_field_code(editor, name == "editFieldCode");
+  if (name == "insertMergeField") return open_merge_field(editor);
+  if (name == "findRecipient") return EditorDialog("findRecipient", 0, JsonValue{{"text", ""}, {"field", nullptr}});
+  if (name == "enclose") return open_enclose(editor);
+  if (name == "commands") return open_commands(editor);
+  if (name == "manageStyles") return open_manage_styles(editor);
   return std::nullopt;
 }
 
@@ -1391,9 +1844,7 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(choice("kernMode", "Kerning for fonts", {{"2", "(not set)"}, {"1", "On"}, {"0", "Off"}}, p1));
     if (int(num(st, "kernMode", 2)) == 1) out.push_back(number("kernThreshold", "Points and above", "pt", 1, 1638, 0.5, p1));
   } else if (name == "captionNumbering") {
-    out.push_back(choice("format", "Format",
-                         {{"ARABIC", "1, 2, 3, \u2026"}, {"alphabetic", "a, b, c, \u2026"}, {"ALPHABETIC", "A, B, C, \u2026"},
-                          {"roman", "i, ii, iii, \u2026"}, {"ROMAN", "I, II, III, \u2026"}}));
+    out.push_back(choice("format", "Format", caption_formats()));
     out.push_back(simple("includeChapter", "Include chapter number", ControlKind::check));
     if (flag(st, "includeChapter")) {
       out.push_back(number("chapter", "Chapter starts with heading level", "", 1, 9, 1));
@@ -1419,6 +1870,13 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
     out.push_back(choice(at + "align", "Alignment",
                          {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
+    for (auto [key, label] : {std::pair{"edgeTop", "Top border"}, {"edgeBottom", "Bottom border"},
+                              {"edgeLeft", "Left border"}, {"edgeRight", "Right border"},
+                              {"edgeInsideH", "Inside horizontal border"}, {"edgeInsideV", "Inside vertical border"}})
+      out.push_back(simple(at + key, label, ControlKind::check));
+    out.push_back(choice(at + "borderStyle", "Border style", border_styles()));
+    out.push_back(number(at + "borderWidth", "Border width", "pt", 0.25, 6, 0.25));
+    out.push_back(simple(at + "borderColor", "Border color", ControlKind::colour));
   } else if (name == "matchFields") {
     // Each part of an address with the recipient field that gives it.
     constexpr std::pair<std::string_view, std::string_view> kParts[] = {
@@ -1648,7 +2106,7 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(simple("moveToColor", "Color", ControlKind::colour, mark));
     out.push_back(simple("trackFormatting", "Track formatting", ControlKind::check, mark));
   } else if (name == "customizeKeyboard") {
-    out.push_back(pick("category", "Categories", "categories"));
+    out.push_back(pick("category", "Categories", "categories", {}, "categoryLabels"));
     out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
     out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
     out.push_back(simple("newKey", "Press new shortcut key", ControlKind::text));
@@ -1660,8 +2118,32 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
       if (i < 4) cols.push_back(std::to_string(i));
       row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
     }
-    out.push_back(rows("rows", "Recipients", cols));
+    const std::string p0 = "Recipients", p1 = "Sort", p2 = "Filter";
+    out.push_back(rows("rows", "Recipients", cols, p0));
     row_controls(out, st, "rows", std::move(row_fields));
+    Choices field_choices;
+    for (const std::string& f : fields) field_choices.emplace_back(f, f);
+    DialogControl keys = rows("sort", "Sort by", {"field", "descending"}, p1);
+    keys.source = "sortSelected";
+    keys.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"descending", false}};
+    out.push_back(std::move(keys));
+    row_controls(out, st, "sort",
+                 {choice("field", "Field", field_choices), simple("descending", "Descending", ControlKind::check)},
+                 "sortSelected");
+    DialogControl rules = rows("rules", "Filter rules", {"field", "op", "value"}, p2);
+    rules.source = "ruleSelected";
+    rules.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"op", "equal"}, {"value", ""},
+                            {"join", "and"}};
+    out.push_back(std::move(rules));
+    row_controls(out, st, "rules",
+                 {choice("join", "And / Or", {{"and", "And"}, {"or", "Or"}}), choice("field", "Field", field_choices),
+                  choice("op", "Comparison",
+                         {{"equal", "Equal to"}, {"notEqual", "Not equal to"}, {"less", "Less than"},
+                          {"greater", "Greater than"}, {"lessOrEqual", "Less than or equal"},
+                          {"greaterOrEqual", "Greater than or equal"}, {"blank", "Is blank"},
+                          {"notBlank", "Is not blank"}, {"contains", "Contains"}, {"notContains", "Does not contain"}}),
+                  simple("value", "Compare to", ControlKind::text)},
+                 "ruleSelected");
   } else if (name == "ruleIf") {
     out.push_back(pick("field", "Field name", "fields"));
     out.push_back(simple("value", "Compare to", ControlKind::text));
@@ -1671,10 +2153,141 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     }
   } else if (name == "customizeRibbon") {
     const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
-    out.push_back(rows("tabs", "Main Tabs", {"shown", "name"}, r));
-    out.push_back(pick("category", "Choose commands from", "categories", q));
+    out.push_back(rows("tabs", "Main Tabs", {"shown", "label"}, r));
+    out.push_back(pick("category", "Choose commands from", "categories", q, "categoryLabels"));
     out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
-    out.push_back(rows("qat", "Quick Access Toolbar", {"command"}, q));
+    out.push_back(rows("qat", "Quick Access Toolbar", {"label"}, q));
+  } else if (name == "wordCount") {
+    for (auto [k, l] : {std::pair{"pages", "Pages"}, {"words", "Words"}, {"characters", "Characters (no spaces)"},
+                        {"charactersWithSpaces", "Characters (with spaces)"}, {"paragraphs", "Paragraphs"}, {"lines", "Lines"}})
+      out.push_back(simple("counts/" + std::string(k), l, ControlKind::info));
+    out.push_back(simple("counts/includeTextBoxes", "Include textboxes, footnotes and endnotes", ControlKind::check));
+  } else if (name == "caption") {
+    out.push_back(simple("text", "Caption", ControlKind::text));
+    out.push_back(pick("label", "Label", "labels"));
+    out.push_back(choice("position", "Position", {{"below", "Below selected item"}, {"above", "Above selected item"}}));
+    out.push_back(choice("format", "Format", caption_formats()));
+    out.push_back(simple("excludeLabel", "Exclude label from caption", ControlKind::check));
+    out.push_back(simple("updateFields", "Update fields", ControlKind::check));
+  } else if (name == "crossReference") {
+    out.push_back(choice("to", "Reference type",
+                         {{"heading", "Heading"}, {"bookmark", "Bookmark"}, {"figure", "Figure"}, {"table", "Table"},
+                          {"equation", "Equation"}}));
+    out.push_back(choice("show", "Insert reference to",
+                         {{"text", "Text"}, {"page", "Page number"}, {"number", "Number"}, {"aboveBelow", "Above/below"}}));
+    out.push_back(pick("target", "For which", "targets"));
+  } else if (name == "markEntry") {
+    out.push_back(simple("entry", "Main entry", ControlKind::text));
+    out.push_back(simple("subentry", "Subentry", ControlKind::text));
+    out.push_back(choice("option", "Options",
+                         {{"crossReference", "Cross-reference"}, {"page", "Current page"}, {"pageRange", "Page range"}}));
+    if (text(st, "option") == "crossReference") out.push_back(simple("crossReference", "Cross-reference", ControlKind::text));
+    if (text(st, "option") == "pageRange") out.push_back(pick("bookmark", "Bookmark", "bookmarks"));
+  } else if (name == "toc") {
+    out.push_back(simple("pageNumbers", "Show page numbers", ControlKind::check));
+    out.push_back(simple("rightAlign", "Right align page numbers", ControlKind::check));
+    out.push_back(simple("hyperlinks", "Use hyperlinks instead of page numbers", ControlKind::check));
+    out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+  } else if (name == "tableSort") {
+    Choices columns;
+    const JsonValue& names = detail::member(st, "columns");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string t(trim_unicode_space(names[i].is_string() ? names[i].get<std::string>() : std::string()));
+      columns.emplace_back(std::to_string(i + 1), t.empty() ? std::to_string(i + 1) : t);
+    }
+    out.push_back(choice("column", "Sort by", std::move(columns)));
+    out.push_back(simple("descending", "Descending", ControlKind::check));
+    out.push_back(simple("header", "My list has a header row", ControlKind::check));
+  } else if (name == "organizer") {
+    out.push_back(simple("path", "Styles of the file", ControlKind::text));
+    out.push_back(pick("picked", "Styles", "styleNames"));
+  } else if (name == "autoCorrect") {
+    const std::string a = "AutoCorrect", f = "AutoFormat As You Type";
+    for (auto [k, l] : {std::pair{"enabled", "Use AutoCorrect"}, {"twoInitialCaps", "Correct TWo INitial CApitals"},
+                        {"capSentences", "Capitalize first letter of sentences"},
+                        {"capCells", "Capitalize first letter of table cells"}, {"capDays", "Capitalize names of days"},
+                        {"capsLock", "Correct accidental usage of cAPS LOCK key"},
+                        {"replaceText", "Replace text as you type"},
+                        {"autoAddFirstLetter", "Add words to the first letter exceptions"},
+                        {"autoAddInitialCaps", "Add words to the initial caps exceptions"}})
+      out.push_back(simple(k, l, ControlKind::check, a));
+    out.push_back(simple("from", "Replace", ControlKind::text, a));
+    out.push_back(simple("to", "With", ControlKind::text, a));
+    out.push_back(pick("picked", "Entries", "entryTexts", a));
+    for (auto [k, l] : {std::pair{"smartQuotes", "Straight quotes with smart quotes"},
+                        {"ordinals", "Ordinals (1st) with superscript"},
+                        {"fractions", "Fractions (1/2) with fraction character"}, {"dashes", "Hyphens (--) with dash"},
+                        {"links", "Internet and network paths with hyperlinks"}, {"bullets", "Automatic bulleted lists"},
+                        {"numbering", "Automatic numbered lists"}, {"borderLines", "Border lines"}})
+      out.push_back(simple(k, l, ControlKind::check, f));
+  } else if (name == "controlProperties") {
+    out.push_back(simple("type", "Type", ControlKind::info));
+    out.push_back(simple("title", "Title", ControlKind::text));
+    out.push_back(simple("tag", "Tag", ControlKind::text));
+    out.push_back(simple("placeholder", "Placeholder text", ControlKind::text));
+    const std::string type = text(st, "type");
+    if (type == "dropDown" || type == "comboBox") {
+      DialogControl items = rows("items", "Drop-down list", {"display", "value"});
+      items.fresh = JsonValue{{"display", ""}, {"value", ""}};
+      out.push_back(std::move(items));
+      row_controls(out, st, "items",
+                   {simple("display", "Display name", ControlKind::text), simple("value", "Value", ControlKind::text)});
+    }
+    if (type == "date") out.push_back(simple("format", "Date format", ControlKind::text));
+    if (type == "checkBox") {
+      out.push_back(simple("checkedSymbol", "Checked symbol", ControlKind::text));
+      out.push_back(simple("uncheckedSymbol", "Unchecked symbol", ControlKind::text));
+    }
+    for (auto [k, l] : {std::pair{"lockDelete", "Content control cannot be deleted"},
+                        {"lockEdit", "Contents cannot be edited"},
+                        {"temporary", "Remove content control when contents are edited"},
+                        {"multiLine", "Allow carriage returns (multiple paragraphs)"}})
+      out.push_back(simple(k, l, ControlKind::check));
+  } else if (name == "about") {
+    const std::string a = "About", c = "Contributors", m = "Models";
+    out.push_back(simple("program", "Program", ControlKind::info, a));
+    out.push_back(simple("description", "Description", ControlKind::info, a));
+    out.push_back(simple("language", "Interface language", ControlKind::info, a));
+    out.push_back(pick("contributor", "People who worked on this document", "contributors", c));
+    out.push_back(pick("model", "Document models", "models", m, "modelLabels"));
+  } else if (name == "chartData") {
+    out.push_back(simple("type", "Chart type", ControlKind::info));
+    const JsonValue& series = detail::member(st, "series");
+    std::vector<std::string> cols{"category"};
+    std::vector<DialogControl> row_fields{simple("category", "Category", ControlKind::text)};
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      out.push_back(simple("series/" + std::to_string(k) + "/name", "Series name", ControlKind::text));
+      if (k < 3) cols.push_back(std::to_string(k));
+      const std::string shown = text(series[k], "name");
+      row_fields.push_back(simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
+    }
+    out.push_back(rows("rows", "Data", cols));
+    row_controls(out, st, "rows", std::move(row_fields));
+  } else if (name == "fieldCode") {
+    out.push_back(simple("code", "Field codes", ControlKind::text));
+    out.push_back(simple("options", "Field options", ControlKind::text));
+  } else if (name == "insertMergeField") {
+    out.push_back(pick("field", "Fields", "fields"));
+  } else if (name == "findRecipient") {
+    out.push_back(simple("text", "Find", ControlKind::text));
+  } else if (name == "enclose") {
+    out.push_back(simple("text", "Text", ControlKind::text));
+    out.push_back(choice("style", "Style", {{"none", "None"}, {"shrink", "Shrink text"}, {"enlarge", "Enlarge symbol"}}));
+    out.push_back(choice("shape", "Enclosure",
+                         {{"circle", "Circle"}, {"square", "Square"}, {"triangle", "Triangle"}, {"diamond", "Diamond"}}));
+  } else if (name == "commands") {
+    out.push_back(simple("filter", "Search", ControlKind::text));
+    out.push_back(simple("enabledOnly", "Only the commands available now", ControlKind::check));
+    out.push_back(pick("command", "Commands", "matches", {}, "matchLabels"));
+  } else if (name == "manageStyles") {
+    out.push_back(simple("alphabetical", "Sort alphabetically", ControlKind::check));
+    out.push_back(pick("selected", "Styles", "styleIndexes", {}, "styleNames"));
+    const JsonValue& sel = detail::member(st, "selected");
+    if (sel.is_number_unsigned() && sel.get<std::uint64_t>() < detail::member(st, "styles").size()) {
+      const std::string at = "styles/" + std::to_string(sel.get<std::uint64_t>()) + "/";
+      out.push_back(simple(at + "gallery", "Show in the Styles gallery", ControlKind::check));
+      out.push_back(simple(at + "hidden", "Hide from the style lists", ControlKind::check));
+    }
   }
   return out;
 }
@@ -1720,7 +2333,7 @@ bool set_state_value(EditorDialog& d, const Editor& editor, std::string_view pat
       const std::string code = text(st, "code");
       std::uint32_t cp = 0;
       const auto r = std::from_chars(code.data(), code.data() + code.size(), cp, 16);
-      if (r.ec == std::errc() && r.ptr == code.data() + code.size() && cp > 0 && cp <= 0x10FFFF) {
+      if (r.ec == std::errc() && r.ptr == code.data() + code.size() && is_offered_symbol(cp)) {
         st["selected"] = cp;
         st["gridStart"] = (cp / 16) * 16;
       }
@@ -1742,6 +2355,33 @@ bool set_state_value(EditorDialog& d, const Editor& editor, std::string_view pat
     if (path == "category" || path == "command") fill_current_keys(st, editor);
   } else if (d.kind == "customizeRibbon") {
     if (path == "category") fill_category_commands(st, editor, true);
+  } else if (d.kind == "wordCount" && path == "counts/includeTextBoxes") {
+    const bool with = flag(detail::member(st, "counts"), "includeTextBoxes");
+    if (auto counts = editor.session->execute("review.wordCount", JsonValue{{"includeTextBoxes", with}}))
+      st["counts"] = *counts;
+  } else if (d.kind == "crossReference" && path == "to") {
+    const std::vector<std::string> targets = editor.session->cross_reference_target_texts(text(st, "to"));
+    st["targets"] = targets;
+    st["target"] = targets.empty() ? std::string() : targets.front();
+  } else if (d.kind == "commands") {
+    if (path == "filter" || path == "enabledOnly") fill_command_matches(st, editor);
+  } else if (d.kind == "manageStyles" && path == "alphabetical") {
+    // The list again in the other order, with the flags already changed.
+    const JsonValue& sel = detail::member(st, "selected");
+    const JsonValue& was = detail::member(st, "styles");
+    const std::string chosen = sel.is_number_unsigned() && sel.get<std::uint64_t>() < was.size()
+                                   ? text(was[sel.get<std::size_t>()], "id")
+                                   : std::string();
+    JsonValue styles = managed_styles(editor, flag(st, "alphabetical"));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+      for (const JsonValue& old : was)
+        if (text(old, "id") == text(styles[i], "id")) styles[i] = old;
+      if (text(styles[i], "id") == chosen) at = i;
+    }
+    st["styles"] = std::move(styles);
+    st["selected"] = at;
+    fill_style_picks(st);
   } else if (d.kind == "defineList" && path.ends_with("/tabAt")) {
     if (JsonValue* has = locate(st, std::string(path.substr(0, path.size() - 5)) + "hasTab")) *has = true;
   }
@@ -1797,12 +2437,34 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
   }
   if (d.kind == "trackChangesOptions") return Answer(track_changes_calls(st));
   if (d.kind == "customizeKeyboard") {
-    const std::string key(trim_unicode_space(text(st, "newKey")));
+    const std::string key = chord_typed(trim_unicode_space(text(st, "newKey")));
     if (key.empty()) return Answer(Calls{});
     return Answer(Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(st, "command")}, {"key", key}}}}}});
   }
   if (d.kind == "customizeRibbon") return Answer(customize_ribbon_calls(st));
   if (d.kind == "recipientList") return Answer(recipients_calls(st));
+  if (d.kind == "about" || d.kind == "wordCount") return Answer(Calls{});
+  if (d.kind == "controlProperties") {
+    auto plain = plain_dialog_call(d, s);
+    if (!plain) return Answer(Calls{});
+    if (detail::member(st, "items") != detail::member(st, "initialItems")) {
+      JsonValue items = JsonValue::array();
+      for (const JsonValue& it : detail::member(st, "items"))
+        items.push_back({{"display", text(it, "display")}, {"value", text(it, "value").empty() ? text(it, "display") : text(it, "value")}});
+      plain->args["items"] = std::move(items);
+    }
+    return Answer(Calls{std::move(*plain)});
+  }
+  if (d.kind == "chartData") return chart_data_calls(st);
+  if (d.kind == "fieldCode") return Answer(field_code_calls(st));
+  if (d.kind == "insertMergeField") return Answer(Calls{{"mailings.insertField", JsonValue{{"field", text(st, "field")}}}});
+  if (d.kind == "findRecipient") return Answer(Calls{{"mailings.findRecipient", JsonValue{{"text", text(st, "text")}}}});
+  if (d.kind == "enclose") return Answer(enclose_calls(st));
+  if (d.kind == "commands") {
+    if (text(st, "command").empty()) return Answer(Calls{});
+    return Answer(Calls{{text(st, "command"), JsonValue::object()}});
+  }
+  if (d.kind == "manageStyles") return Answer(manage_styles_calls(st));
   if (d.kind == "ruleIf") {
     JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
     if (st.contains("then")) {

@@ -11,6 +11,7 @@
 #include "word/ui/detail/file_browser_view.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -101,7 +102,8 @@ std::string argument_name(std::string_view dialog, const std::string& field) {
 // Fields a state keeps for itself: copies of the values it was opened
 // with, what a prompt waits to run, and its last error.
 bool internal_field(std::string_view key) {
-  return key.starts_with("initial") || key == "args" || key == "generation" || key == "command" || key == "error";
+  return key.starts_with("initial") || key == "args" || key == "generation" || key == "command" || key == "error" ||
+         key == "picked";
 }
 
 bool masked(std::string_view key) { return key == "password" || key == "confirm"; }
@@ -249,6 +251,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
   if (auto done = confirm_manual_hyphenation(editor)) return *done;
+  if (auto done = confirm_paste_special(editor)) return *done;
   if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
     editor.dialog = std::move(*caption);
     editor.chrome.focused_field.clear();
@@ -465,6 +468,10 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     draw_find_dialog(ui, editor, screen);
     return;
   }
+  if (d.kind == "pasteSpecial") {
+    draw_paste_special_dialog(ui, editor, screen);
+    return;
+  }
   const std::string name = d.name();
   if (is_form_dialog(name)) {
     draw_form_dialog(ui, editor, screen);
@@ -543,7 +550,12 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
     ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
   }
-  if (const JsonValue& error = detail::member(d.state, "error"); error.is_string() && !error.get<std::string>().empty())
+  dialog_footer(ui, editor, panel);
+}
+
+void dialog_footer(Ui& ui, Editor& editor, const Rect& panel) {
+  if (const JsonValue& error = detail::member(editor.dialog->state, "error");
+      error.is_string() && !error.get<std::string>().empty())
     ui.painter.text({panel.min.x + 16, panel.max.y - 62}, error.get<std::string>(), IM_COL32(192, 0, 0, 255));
   ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
   const bool ok = button(ui, "ok", tr("OK"), true) || ui.input.enter;

@@ -83,6 +83,9 @@ std::optional<std::string> check_form_fields(const EditorDialog& dialog, const E
 // Draws a form dialog (`is_form_dialog`) from its controls.
 void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen);
 
+// The foot of a plain dialog's panel: the last refusal's message, OK
+// (or Enter), which confirms the dialog, and Cancel (or Escape).
+void dialog_footer(Ui& ui, Editor& editor, const Rect& panel);
 // Draws the pending dialog centred on `screen` and acts on its buttons.
 void draw_dialog(Ui& ui, Editor& editor, const Rect& screen);
 

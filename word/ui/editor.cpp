@@ -17,6 +17,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
+#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
@@ -290,6 +291,8 @@ std::optional<CommandAnswer> window_file_command(Editor& editor, std::string_vie
 }  // namespace
 
 CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
+  // A style the gallery shows on the selection goes before any command.
+  end_style_preview(*this);
   // The window's document: its file actions, not the session's.
   if (auto taken = window_file_command(*this, id, args)) {
     if (auto message = submit_pending_comments(*this)) set_status_owned(std::move(*message));
@@ -333,10 +336,11 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
     font = member(member(args, "props"), "font").get<std::string>();
   else if (id == "format.font" && member(args, "name").is_string())
     font = member(args, "name").get<std::string>();
-  // A new comment is signed with the user's own name and opens its box.
+  // Comments and tracked changes are signed with the user's own name; a new
+  // comment opens its box.
   const bool new_comment = id == "review.newComment";
   const bool comments_pane_before = session->view.comments_pane;
-  if (new_comment) adopt_system_user_name(*session);
+  adopt_system_user_name(*session);
   // 10.
   CommandAnswer result = execute_command(id, std::move(args));
   if (new_comment) open_new_comment(*this, result, comments_pane_before);
@@ -356,7 +360,21 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   // 15. What Match Fields and Check for Errors found is shown in their dialog.
   if (result)
     if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);
+  // 16. View › Macros (Alt+F8) lists the session's macros.
+  if (id == "tools.macros" && result && !(result->is_object() && result->contains("ran")))
+    set_status_owned(macro_list_text(*result));
   return result;
+}
+
+std::string macro_list_text(const JsonValue& listing) {
+  std::string names;
+  if (listing.is_object())
+    for (auto it = listing.begin(); it != listing.end(); ++it) {
+      if (!names.empty()) names += ", ";
+      names += it.key();
+    }
+  if (names.empty()) return std::string(tr("No macros have been recorded."));
+  return tr_fill(tr("Macros: {names}"), {{"names", names}});
 }
 
 namespace {
@@ -388,8 +406,9 @@ CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
   }
   JsonValue open_args;
   if (id == "file.open") open_args = args;
+  last_open_failure = OpenFailure::none;
   CommandAnswer result = execute_command_inner(id, std::move(args));
-  if (id == "file.open" && !result && result.error().find("this document is protected with a password") != std::string::npos) {
+  if (id == "file.open" && !result && last_open_failure == OpenFailure::password_required) {
     std::string path = member(open_args, "path").is_string() ? member(open_args, "path").get<std::string>() : "";
     std::string name = std::filesystem::path(path).filename().string();
     if (name.empty()) name = path;
@@ -452,7 +471,10 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   CommandAnswer result;
   if (auto r = is_form_field_command(id) ? run_form_field_command(*session, id, args) : session->execute(id, args))
     result = std::move(*r);
-  else result = std::unexpected(r.error().display());
+  else {
+    last_open_failure = r.error().open_failure();
+    result = std::unexpected(r.error().display());
+  }
 
   // A. A replaced document.
   if (session->generation != g0) {
@@ -535,6 +557,9 @@ void Editor::handle_ui_request(const JsonValue& request) {
     panes.search_focus = true;
     chrome.focused_field.clear();
   }
+  // Split: a second view of the document in the canvas.
+  if (member(request, "toggle").is_string() && member(request, "toggle").get<std::string>() == "split")
+    toggle_split(*this);
   if (!member(request, "open").is_string()) return;
   std::string open = member(request, "open").get<std::string>();
   // Find and Replace opens on the page asked for.
@@ -545,12 +570,12 @@ void Editor::handle_ui_request(const JsonValue& request) {
   } else if (open == "options") {
     backstage_open = true;
     backstage_page = "options";
+    options_fields = JsonValue();  // read again as the page opens
     if (member(request, "pane").is_string()) backstage_pane = member(request, "pane").get<std::string>();
   } else if (open == "pasteSpecial") {
-    EditorDialog paste("pasteSpecial");
-    for (const char* key : {"formats", "text", "html", "rtf", "picture"})
-      if (request.contains(key)) paste.state[key] = request[key];
-    dialog = std::move(paste);
+    dialog = paste_special_dialog(*this, request);
+  } else if (open == "newWindow") {
+    open_new_window(*this);
   } else if (open == "loadSystemFonts") {
     set_status(tr("All system fonts are already available."));
   } else if (open == "saveAs" || open == "openFile" || open == "insertPicture" || open == "exportPdf" ||

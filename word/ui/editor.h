@@ -58,8 +58,10 @@
 #include "word/ui/detail/panes.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/review_balloons.h"
+#include "word/ui/detail/styles_gallery.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/ruler.h"
+#include "word/ui/detail/split_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/text_box_link.h"
@@ -107,6 +109,10 @@ class Editor {
 
   // Dialogs and pending work.
   std::optional<EditorDialog> dialog;
+  // Why the last engine command failed to open a file: execute_command_inner
+  // sets it from the engine's error, execute_command asks for the password on
+  // it.
+  OpenFailure last_open_failure = OpenFailure::none;
   std::optional<std::string> picture_change_target;
   // The built-in file browser while it is open.
   std::optional<FileBrowser> file_browser;
@@ -134,17 +140,28 @@ class Editor {
   // Chrome.
   std::string ribbon_tab = "Home";
   bool backstage_open = false;
-  std::string backstage_page = "home";
+  std::string backstage_page = "info";
   std::string backstage_pane = "general";
   // The Info page's property fields, and the document they were read from.
   JsonValue info_fields;
   std::uint64_t info_generation = 0;
+  // What Inspect Document found, and the change it was asked at; the label
+  // typed for the next version.
+  JsonValue info_inspection;
+  std::uint64_t info_inspection_counter = 0;
+  JsonValue info_version_label = "";
+  // The Options page's settings as edited, read from file.options.
+  JsonValue options_fields;
   ThemeMode theme_mode = ThemeMode::system;
   AnimationsMode animations_mode = AnimationsMode::system;
   bool ribbon_collapsed = false;
   bool quick_access_toolbar = true;
   bool keytips = true;
   bool caret_animation = true;
+  // The passage read aloud is marked on the pages; a link follows a
+  // Ctrl+click (off: a plain click).
+  bool read_aloud_highlight = true;
+  bool ctrl_click_follows_links = true;
   bool alignment_guides = true;
   bool start_screen = true;
   InterfaceSize interface_size;
@@ -158,6 +175,10 @@ class Editor {
   FontPreviews font_previews;
   std::map<std::string, FontComboState, std::less<>> font_combos;
   MiniToolbar mini_toolbar;
+  // The styles gallery: the first tile shown and the style previewed.
+  std::size_t gallery_first = 0;
+  std::optional<StylePreview> style_preview;
+  std::uint64_t style_previews = 0;  // how many were shown
   // The colour menus: the More Colors dialog, the colours two buttons
   // remember, the colours chosen in the dialog (most recent first) and the
   // colours picked for controls that keep a value.
@@ -169,6 +190,8 @@ class Editor {
 
   // The canvas and the keyboard.
   Canvas canvas;
+  // The other view of a split canvas (View › Split, New Window).
+  std::optional<SecondView> second_view;
   // The accessibility tree of the pages in view, kept while the window's
   // accessibility layer is active.
   AccessCache access_cache;
@@ -267,6 +290,9 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
 // document is opened: the percentage clamped to 10..500, the fit, one
 // column for the one-page and page-width fits.
 void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit);
+
+// The status line's list of macros for the listing `tools.macros` answers.
+std::string macro_list_text(const JsonValue& listing);
 
 // Follow-ups around commands.
 void remember_recent_font(std::vector<std::string>& fonts, std::string_view name);

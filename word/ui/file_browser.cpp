@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include "word/formats/formats.h"
+
 namespace tavix::word::ui {
 
 namespace fs = std::filesystem;
@@ -55,8 +57,9 @@ std::vector<FileFilter> file_filters(const FileRequest& request) {
     return {{"Recipient lists", {"csv", "tsv", "txt", "xlsx", "xlsm", "xls", "ods"}}, {"All files", {"*"}}};
   if (p == "picture") return {{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "bmp", "wmf", "emf"}}};
   if (p == "sources") return {{"Word sources", {"xml"}}, {"All files", {"*"}}};
-  return {{"Documents",
-           {"docx", "docm", "dotx", "dotm", "doc", "dot", "odt", "rtf", "txt", "md", "html", "htm", "tex", "json", "xml"}},
+  std::vector<std::string> documents;
+  for (std::string_view ext : tavix::document_extensions()) documents.emplace_back(ext);
+  return {{"Documents", std::move(documents)},
           {"Word document", {"docx"}},
           {"All files", {"*"}}};
 }

@@ -1,5 +1,6 @@
 #include "word/ui/detail/find_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "word/engine/session.h"
@@ -33,7 +34,9 @@ std::string text_of(const JsonValue& state, std::string_view key) {
 void text_box(Ui& ui, JsonValue& state, const std::string& key, std::string_view label, float width) {
   const float y = ui.cursor.y;
   ui.painter.text({ui.cursor.x, y + 4}, label, ui.palette.text);
-  const Rect box{{ui.cursor.x + 130, y}, {ui.cursor.x + 130 + width, y + 24}};
+  // A label longer than its column moves the box's left edge, never its right.
+  const float label_w = std::max(130.f, ui.painter.text_size(label).x + 12);
+  const Rect box{{ui.cursor.x + label_w, y}, {ui.cursor.x + 130 + width, y + 24}};
   const std::string id = "find:" + key;
   Response r = ui.sense(id, box);
   if (r.clicked) ui.memory.focused_field = id;

@@ -97,11 +97,11 @@ void form_set_typed(Editor& editor, const std::string& text) {
   FormFieldsState& st = editor.form_fields;
   Session& s = *editor.session;
   if (!st.typing_at) return;
-  if (st.typed_at && *st.typed_at == s.change_counter && !s.undo.empty()) s.merge_next = true;
+  if (st.typed_at && *st.typed_at == s.change_counter && !s.undo.empty()) s.join_next_undo_step();
   if (form_run_on(editor, "formField.setText", *st.typing_at, JsonValue{{"text", text}})) {
     st.typed_at = s.change_counter;
   } else {
-    s.merge_next = false;
+    s.keep_next_undo_step_apart();
   }
 }
 

@@ -150,6 +150,9 @@ class WindowFiles {
   virtual ~WindowFiles() = default;
   // `path`: a file already chosen (Save As, Open); none lets the window ask.
   virtual void request(WindowFileAction action, std::optional<std::string> path) = 0;
+  // The file the window's document is kept in, when it has one: the File
+  // tab's Info page names it, since the session itself was given no path.
+  virtual std::optional<std::string> location() const { return std::nullopt; }
 };
 
 struct AccessTree;
@@ -184,6 +187,9 @@ struct Host {
   WindowFiles* files = nullptr;
   // Wakes the window for another frame; callable from any thread.
   std::function<void()> wake;
+  // Hands a followed web or mail link (http, https or mailto only) to the
+  // desktop's browser or mail program.
+  std::function<void(const std::string& url)> open_url;
 };
 
 }  // namespace tavix::word::ui

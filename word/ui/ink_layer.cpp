@@ -115,7 +115,7 @@ bool ink_pointer(InkLayer& layer, Session& s, const InkPointerState& pointer, co
       const std::size_t page = *ink_nearest_page(frame, *pointer.pos);
       const InkPoint p = ink_to_page(frame, page, *pointer.pos);
       if (ink_stroke_at(s, page, p.x, p.y)) {
-        if (layer.erase == EraseDrag::Erased) s.merge_next = true;
+        if (layer.erase == EraseDrag::Erased) s.join_next_undo_step();
         JsonValue args = JsonValue::object();
         args["page"] = page;
         args["x"] = ink_coord(p.x);

@@ -112,8 +112,8 @@ void type_text(Editor& editor, std::string_view text) {
   if (!kept) {
     (void)editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
   } else {
-    session.merge_next = true;
-    session.typing_format = *kept;
+    session.join_next_undo_step();
+    session.set_typing_format(*kept);
     bool overtype = session.options.overtype;
     session.options.overtype = false;
     auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
@@ -145,7 +145,7 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
   session.selection.anchor = session.selection.focus;
   session.selection.anchor.off = start;
   session.selection.focus.off = end;
-  if (run) session.merge_next = true;
+  if (run) session.join_next_undo_step();
   if (editor.run_command("text.backspace", JsonValue::object())) editor.keys.typing_format = props;
   else session.selection = saved;
 }
@@ -328,6 +328,12 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       }
       if (press->key == Key::F10 && m.shift && !m.alt && !m.primary && !m.ctrl) {
         editor.canvas.context_menu_request = true;
+        continue;
+      }
+      // Escape leaves focus mode and full screen, the chrome coming back.
+      if (press->key == Key::Escape && m == Modifiers{} && (session.view.focus_mode || session.view.full_screen)) {
+        if (session.view.focus_mode) (void)editor.run_command("view.focus", JsonValue{{"value", false}});
+        if (session.view.full_screen) (void)editor.run_command("view.fullScreen", JsonValue{{"value", false}});
         continue;
       }
       if (press->key == Key::Escape && session.selection.collapsed() && !session.selection.focus.story.is_body()) {

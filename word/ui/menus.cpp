@@ -134,6 +134,13 @@ void run_context_entry(Editor& editor, const ContextEntry& entry) {
   if (!entry.command.starts_with("ui.")) editor.canvas.focus_request = true;
 }
 
+Rect place_menu_panel(const Rect& anchor, const Rect& window, float width, float height) {
+  float x = anchor.min.x, y = anchor.max.y + 2;
+  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
+  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
+  return {{x, y}, {x + width, y + height}};
+}
+
 void draw_canvas_context_menu(Ui& ui, Editor& editor) {
   Canvas& canvas = editor.canvas;
   if (!canvas.menu_open || !canvas.menu_pos) {
@@ -148,8 +155,12 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
   }
   float height = 8;
   for (const auto& e : entries) height += 22 + (e.separator_before ? 7 : 0);
+  // At the pointer, opening upward or leftward where the canvas ends.
   const ImVec2 at{canvas.menu_pos->first, canvas.menu_pos->second};
-  const Rect panel{at, {at.x + 240, at.y + height}};
+  const Rect window = canvas.canvas_rect ? Rect{{canvas.canvas_rect->x0, canvas.canvas_rect->y0},
+                                                {canvas.canvas_rect->x1, canvas.canvas_rect->y1}}
+                                         : Rect{at, {at.x + 240, at.y + height + 2}};
+  const Rect panel = place_menu_panel({at, at}, window, 240, height);
   Rect covered = panel;
   ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
   ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);

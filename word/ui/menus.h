@@ -53,5 +53,9 @@ void run_context_entry(Editor& editor, const ContextEntry& entry);
 
 // Draws the open menu and acts on it; a press outside or Escape closes it.
 void draw_canvas_context_menu(Ui& ui, Editor& editor);
+// Where a menu of `width` by `height` opens from `anchor` (a button, or a
+// point for a menu at the pointer): below it and rightward, or above it
+// and leftward where `window` ends, never past its top-left corner.
+Rect place_menu_panel(const Rect& anchor, const Rect& window, float width, float height);
 
 }  // namespace tavix::word::ui

@@ -8,6 +8,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/font_list.h"
+#include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -236,6 +237,8 @@ bool mini_toolbar_allowed(const Editor& editor) {
   const Session& s = *editor.session;
   if (s.view.read_mode) return false;  // the immersive reader
   if (editor.dialog || editor.backstage_open || editor.more_colors) return false;
+  // A comment being typed has the keys: the toolbar is for the body's text.
+  if (comment_box_has_focus(editor)) return false;
   if (editor.canvas.menu_open || editor.canvas.selecting || editor.canvas.table_drag_active) return false;
   if (s.rect_selection()) return false;
   if (editor.mini_toolbar.dismissed_selection && *editor.mini_toolbar.dismissed_selection == s.selection) return false;

@@ -61,7 +61,7 @@ bool smart_art_type_text(Editor& editor, std::string_view text) {
   SmartArtTyping& state = editor.smart_art_typing;
   const std::size_t i = state.item && *state.item < items.size() ? *state.item : 0;
   const std::string joined = items[i].text + std::string(text);
-  if (state.typed_item == i) editor.session->merge_next = true;
+  if (state.typed_item == i) editor.session->join_next_undo_step();
   if (editor.run_command("smartArt.items", smart_art_items_args(items, i, joined))) {
     state.item = i;
     state.typed_item = i;

@@ -167,6 +167,97 @@ void step_result(Editor& editor, bool forward) {
   editor.set_status_owned(tr_fill(tr("Result {n} of {total}"), {{"n", std::to_string(next + 1)}, {"total", std::to_string(n)}}));
 }
 
+// The headings: a click goes there; a heading dragged onto another moves
+// its section before that one (below the last: to the end).
+void headings_list(Ui& ui, Editor& editor, float x, float right, float bottom) {
+  PanesState& st = editor.panes;
+  const JsonValue& targets = cached(editor, "navigation", "link.targets");
+  const JsonValue& headings = member(targets, "headings");
+  if (!headings.is_array() || headings.empty()) {
+    text_line(ui, tr("Create headings to see them here."), x, true);
+    st.heading_drag.reset();
+    return;
+  }
+  const float h = line_h(ui);
+  const float top = ui.cursor.y;
+  const std::size_t n = headings.size();
+  const std::size_t rows = std::size_t(std::max(0.f, (bottom - top) / h));
+  // The row under the pointer (n: below the last), for a press and a drop.
+  auto row_at = [&](float y) { return std::min<std::size_t>(std::size_t(std::max(0.f, (y - top) / h)), n); };
+  auto& drag = st.heading_drag;
+  const bool over = ui.input.pointer_known && ui.input.pointer.x >= x && ui.input.pointer.x <= right &&
+                    ui.input.pointer.y >= top && ui.input.pointer.y <= bottom;
+  if (ui.input.primary_pressed && over && row_at(ui.input.pointer.y) < std::min(n, rows))
+    drag = PanesState::HeadingDrag{row_at(ui.input.pointer.y), ui.input.pointer.y, false};
+  if (drag && ui.input.primary_down && std::fabs(ui.input.pointer.y - drag->start_y) > 4) drag->dragging = true;
+  const bool dragging = drag && drag->dragging;
+  std::size_t i = 0;
+  for (const JsonValue& hd : headings) {
+    if (i >= rows) break;
+    const std::uint64_t level = member(hd, "level").is_number() ? member(hd, "level").get<std::uint64_t>() : 1;
+    const std::string text = member(hd, "text").is_string() ? member(hd, "text").get<std::string>() : "";
+    const float indent = 14.f * float(std::min<std::uint64_t>(std::max<std::uint64_t>(level, 1), 9) - 1);
+    const bool held = dragging && drag->index == i;
+    const bool clicked = row(ui, "pane:heading:" + std::to_string(i), shortened(text, 60), x + indent, right, held);
+    if (clicked && !dragging && member(hd, "block").is_number())
+      go_to(editor, Pos::body_start_of_block(member(hd, "block").get<std::uint32_t>(), 0));
+    ++i;
+  }
+  if (dragging && over) {
+    // Where the section would go: a line above the heading under the pointer.
+    const float y = top + float(row_at(ui.input.pointer.y + h / 2)) * h;
+    ui.painter.line({x, y}, {right, y}, ui.palette.accent, 2);
+  }
+  if (drag && !ui.input.primary_down) {
+    const PanesState::HeadingDrag done = *drag;
+    drag.reset();
+    if (done.dragging && over && done.index < n) {
+      const std::size_t target = row_at(ui.input.pointer.y + h / 2);
+      const std::uint64_t blocks = editor.session->document.body.size();
+      const JsonValue& from = member(headings[done.index], "block");
+      if (from.is_number()) {
+        const std::uint64_t to = target < n && member(headings[target], "block").is_number()
+                                     ? member(headings[target], "block").get<std::uint64_t>()
+                                     : blocks;
+        move_heading_section(editor, from.get<std::uint64_t>(), heading_section_end(headings, done.index, blocks), to);
+      }
+    }
+  }
+}
+
+// The pages: one row a page with its first words; a click shows the page.
+// The list starts a little above the page in view.
+void pages_list(Ui& ui, Editor& editor, float x, float right, float bottom) {
+  const auto layout = editor.session->layout();
+  const Canvas& canvas = editor.canvas;
+  const std::size_t n = layout->pages.size();
+  std::size_t current = 0;
+  if (canvas.viewport)
+    for (std::size_t i = 0; i < canvas.page_rects.size() && i < n; ++i)
+      if (canvas.page_rects[i].y1 > canvas.viewport->y0 + 1) {
+        current = i;
+        break;
+      }
+  const float h = line_h(ui);
+  const std::size_t rows = std::size_t(std::max(0.f, (bottom - ui.cursor.y) / h));
+  const std::size_t first = current > 2 ? std::min(current - 2, n > rows ? n - rows : 0) : 0;
+  const Document& doc = editor.session->document;
+  for (std::size_t i = first; i < n && i < first + rows; ++i) {
+    const layout::LayoutPage& page = layout->pages[i];
+    std::string words;
+    if (page.first_story.is_body() && page.first_block < doc.body.size())
+      if (const Paragraph* p = doc.body[page.first_block]->para()) words = shortened(p->text, 28);
+    const std::string label = tr_fill(tr("Page {n}"), {{"n", std::to_string(i + 1)}}) + (words.empty() ? "" : "  " + words);
+    if (row(ui, "pane:page:" + std::to_string(i), label, x, right, i == current) && i < canvas.page_rects.size() &&
+        canvas.viewport) {
+      const Box& r = canvas.page_rects[i];
+      editor.canvas.pending_scroll =
+          std::pair{canvas.scroll_offset.first, std::max(0.f, r.y0 - canvas.viewport->y0 + canvas.scroll_offset.second - kPageGap)};
+      editor.canvas.page_hint = i;
+    }
+  }
+}
+
 void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom) {
   PanesState& st = editor.panes;
   // The search box.
@@ -189,7 +280,11 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
       st.search += ui.input.typed;
       changed = true;
     }
-    if (changed) run_search(editor);
+    // Typing a search shows its results; emptying it, the headings again.
+    if (changed) {
+      run_search(editor);
+      st.nav_tab = st.search.empty() ? "headings" : "results";
+    }
     if (ui.input.enter) step_result(editor, !ui.input.shift);
     if (ui.input.escape) {
       st.search_focus = false;
@@ -206,7 +301,31 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
   ui.painter.pop_clip();
   ui.cursor.y = box.max.y + 8;
   const Session& s = *editor.session;
-  if (!st.search.empty()) {
+  // The pane's three pages.
+  {
+    float tx = x;
+    for (auto [tab, label] : {std::pair{"headings", "Headings"}, std::pair{"pages", "Pages"}, std::pair{"results", "Results"}}) {
+      const std::string_view text = tr(label);
+      const Rect r{{tx, ui.cursor.y}, {tx + ui.painter.text_size(text).x + 14, ui.cursor.y + line_h(ui)}};
+      Response t = ui.sense(std::string("pane:navTab:") + tab, r);
+      if (t.clicked) st.nav_tab = tab;
+      const bool on = st.nav_tab == tab;
+      if (t.hovered && !on) ui.painter.fill_rect(r, ui.palette.hover_fill, 3);
+      ui.painter.text({r.min.x + 7, r.min.y + 4}, text, on ? ui.palette.accent : ui.palette.text);
+      if (on) ui.painter.line({r.min.x + 4, r.max.y - 1}, {r.max.x - 4, r.max.y - 1}, ui.palette.accent, 2);
+      tx = r.max.x + 4;
+    }
+    ui.cursor.y += line_h(ui) + 6;
+  }
+  if (st.nav_tab == "pages") {
+    pages_list(ui, editor, x, right, bottom);
+    return;
+  }
+  if (st.nav_tab == "results") {
+    if (st.search.empty()) {
+      text_line(ui, tr("Search for text in the document."), x, true);
+      return;
+    }
     const std::size_t n = s.find.matches.size();
     text_line(ui, n == 1 ? std::string(tr("1 result")) : tr_fill(tr("{count} results"), {{"count", std::to_string(n)}}), x, true);
     // Only the rows that fit are read and drawn.
@@ -233,22 +352,7 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
     }
     return;
   }
-  // The headings: a click goes there.
-  const JsonValue& targets = cached(editor, "navigation", "link.targets");
-  const JsonValue& headings = member(targets, "headings");
-  if (!headings.is_array() || headings.empty()) {
-    text_line(ui, tr("Create headings to see them here."), x, true);
-    return;
-  }
-  std::size_t i = 0;
-  for (const JsonValue& h : headings) {
-    if (ui.cursor.y > bottom) break;
-    const std::uint64_t level = member(h, "level").is_number() ? member(h, "level").get<std::uint64_t>() : 1;
-    const std::string text = member(h, "text").is_string() ? member(h, "text").get<std::string>() : "";
-    const float indent = 14.f * float(std::min<std::uint64_t>(level, 9) - 1);
-    if (row(ui, "pane:heading:" + std::to_string(i++), shortened(text, 60), x + indent, right) && member(h, "block").is_number())
-      go_to(editor, Pos::body_start_of_block(member(h, "block").get<std::uint32_t>(), 0));
-  }
+  headings_list(ui, editor, x, right, bottom);
 }
 
 void styles_pane(Ui& ui, Editor& editor, float x, float right, float bottom) {
@@ -403,7 +507,8 @@ void reviewing_pane(Ui& ui, Editor& editor, float x, float right, float bottom) 
 
 std::vector<std::string> open_panes(const Editor& editor) {
   std::vector<std::string> out;
-  if (editor.backstage_open) return out;
+  // Focus mode shows the document alone.
+  if (editor.backstage_open || editor.session->view.focus_mode) return out;
   for (const PaneKind& p : kPanes)
     if (pane_flag(editor, p.name)) out.emplace_back(p.name);
   return out;
@@ -461,6 +566,52 @@ JsonValue navigation_results(Editor& editor) {
     out.push_back(JsonValue{{"context", c.before + c.match + c.after}, {"start", pos_to_json(m.start)}});
   }
   return out;
+}
+
+std::uint64_t heading_section_end(const JsonValue& headings, std::size_t index, std::uint64_t body_blocks) {
+  if (!headings.is_array() || index >= headings.size()) return body_blocks;
+  auto level_of = [&](std::size_t i) {
+    const JsonValue& l = member(headings[i], "level");
+    return l.is_number() ? l.get<std::uint64_t>() : 1;
+  };
+  const std::uint64_t level = level_of(index);
+  for (std::size_t i = index + 1; i < headings.size(); ++i)
+    if (level_of(i) <= level && member(headings[i], "block").is_number())
+      return std::min(member(headings[i], "block").get<std::uint64_t>(), body_blocks);
+  return body_blocks;
+}
+
+void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end, std::uint64_t to) {
+  Session& s = *editor.session;
+  const std::uint64_t blocks = s.document.body.size();
+  if (from >= end || end > blocks || (to >= from && to <= end) || to > blocks) return;
+  // The section selected whole: from its heading to the start of the block
+  // after it (or the end of the last paragraph).
+  const Pos anchor = Pos::body_start_of_block(std::uint32_t(from), 0);
+  Pos focus = Pos::body_start_of_block(std::uint32_t(end), 0);
+  if (end == blocks) {
+    const Paragraph* last = s.document.body[end - 1]->para();
+    focus = Pos::body_start_of_block(std::uint32_t(end - 1), last ? last->text.size() : 0);
+  }
+  const Selection before = s.selection;
+  s.selection = Selection{anchor, focus};
+  const bool up = to < from;
+  const std::uint64_t steps = up ? from - to : to - end;
+  const char* command = up ? "para.moveUp" : "para.moveDown";
+  for (std::uint64_t i = 0; i < steps; ++i) {
+    if (i > 0) s.merge_next = true;  // one undo step for the whole move
+    auto moved = s.execute(command, JsonValue::object());
+    if (!moved) {
+      if (i > 0) (void)s.execute("edit.undo", JsonValue::object());
+      s.selection = before;
+      editor.set_status_owned(status_text(moved.error().display()));
+      return;
+    }
+  }
+  // The caret at the moved heading.
+  const std::uint64_t at = up ? to : to - (end - from);
+  go_to(editor, Pos::body_start_of_block(std::uint32_t(at), 0));
+  editor.panes.cache.erase("navigation");
 }
 
 void draw_editor_panes(Ui& ui, Editor& editor) {

@@ -34,6 +34,14 @@ std::optional<Pos> hit(const tavix::word::DocumentLayout& layout, std::uint64_t 
   return found->pos;
 }
 
+// The inline equation of the focus story under a page point.
+std::optional<tavix::word::layout::EquationHit> equation_under(const Session& session,
+                                                               const tavix::word::DocumentLayout& layout,
+                                                               const PagePoint& point) {
+  const StoryRef focus = session.selection.focus.story;
+  return layout.equation_hit(point.page, focus.kind, focus.part, point.x, point.y);
+}
+
 // The start of the body line at a height, when the point lies left of the text column.
 std::optional<Pos> margin_line_at(const tavix::word::DocumentLayout& layout, std::uint64_t page, float x, float y) {
   if (page >= layout.pages.size() || x >= layout.pages[page].body.x) return std::nullopt;
@@ -60,6 +68,17 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   Zone zone = header_footer_zone(editor, page, point.y);
   bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none;
   bool ctrl = frame.mods.primary || frame.mods.ctrl;
+
+  // 4. A press on an equation puts the caret on its stop nearest the point.
+  if (!frame.mods.shift)
+    if (auto eq = equation_under(session, layout, point)) {
+      JsonValue path = JsonValue::array();
+      for (const auto& [node, child] : eq->path) path.push_back(JsonValue::array({node, child}));
+      session.selection = tavix::word::Selection::collapsed_at(eq->pos);
+      (void)editor.run_command("equation.edit", JsonValue{{"pos", {{"path", std::move(path)}, {"off", eq->index}}}});
+      canvas.page_hint = point.page;
+      return;
+    }
 
   // 5. A press elsewhere ends equation editing.
   if (session.equation_edit) (void)editor.run_command("equation.exit", JsonValue::object());
@@ -93,17 +112,10 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   auto at = hit(layout, point.page, point.x, point.y);
   if (!at) return;
 
-  // 8. Ctrl follows a link.
-  if (ctrl)
+  // 8. Ctrl (or, with the setting off, a plain click) follows a link.
+  if (press_follows_link(editor.ctrl_click_follows_links, frame.mods, clicks))
     if (auto target = link_at(editor, layout, point.page, *at, point.x, point.y)) {
-      if (target->starts_with("#")) {
-        if (editor.run_command("edit.goto", JsonValue{{"bookmark", target->substr(1)}}))
-          (void)editor.run_command("select.collapse", JsonValue::object());
-      } else if (is_followable_link(*target)) {
-        canvas.pending_url = *target;
-      } else {
-        editor.set_status(tr("Only web (http, https) and email (mailto) links can be followed"));
-      }
+      follow_link(editor, *target);
       return;
     }
 
@@ -186,6 +198,41 @@ bool is_followable_link(std::string_view target) {
   return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+bool press_follows_link(bool ctrl_click_setting, const Modifiers& mods, std::uint8_t clicks) {
+  const bool ctrl = mods.primary || mods.ctrl;
+  if (ctrl_click_setting) return ctrl;
+  return !ctrl && !mods.shift && !mods.alt && clicks == 1;
+}
+
+void follow_link(Editor& editor, std::string_view target) {
+  if (target.starts_with("#")) {
+    if (editor.run_command("edit.goto", JsonValue{{"bookmark", std::string(target.substr(1))}}))
+      (void)editor.run_command("select.collapse", JsonValue::object());
+  } else if (is_followable_link(target)) {
+    editor.canvas.pending_url = std::string(target);
+  } else {
+    editor.set_status(tr("Only web (http, https) and email (mailto) links can be followed"));
+  }
+}
+
+std::pair<std::string, std::string> link_tip_lines(const Editor& editor, std::string_view target) {
+  std::string first = target.starts_with("#_") ? std::string(tr("Current Document")) : std::string(target);
+  std::string second = editor.ctrl_click_follows_links ? tr_fill(tr("{key}+Click to follow link"), {{"key", "Ctrl"}})
+                                                       : std::string(tr("Click to follow link"));
+  return {std::move(first), std::move(second)};
+}
+
+void hand_over_pending_link(Editor& editor) {
+  std::optional<std::string>& url = editor.canvas.pending_url;
+  if (!url || !editor.host.open_url) return;
+  const std::string target = std::move(*url);
+  url.reset();
+  // Only the schemes the canvas lets through reach the desktop.
+  if (!is_followable_link(target)) return;
+  editor.host.open_url(target);
+  editor.set_status_owned(tr_fill(tr("Opening {link}…"), {{"link", target}}));
+}
+
 Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y) {
   const auto& view = editor.session->view;
   if (view.mode != tavix::word::ViewMode::Print || view.read_mode) return Zone::none;
@@ -243,6 +290,23 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
 
   // The release of a double or triple click the press already handled.
   std::uint8_t n = frame.click_count >= 2 ? frame.click_count : 0;
+  // A double or triple click on an equation selects nothing more.
+  if (n && equation_under(*editor.session, layout, point)) return;
+  // The outline view's markers: a double click expands or collapses the
+  // heading, a press selects it with its content.
+  if (editor.session->view.mode == tavix::word::ViewMode::Outline)
+    if (auto block = layout.paragraph_gutter_at(point.page, point.x, point.y)) {
+      if (n == 2) {
+        (void)editor.run_command("outline.toggle", JsonValue{{"block", *block}});
+      } else if (frame.pressed) {
+        (void)editor.run_command("outline.selectSubtree", JsonValue{{"block", *block}});
+        // The marker pressed stays under the pointer: the view does not run
+        // to the far end of what the heading holds.
+        canvas.scroll_to_caret = false;
+        canvas.page_hint = point.page;
+      }
+      return;
+    }
   if (n && canvas.unit_drag && canvas.unit_drag->clicks == n) {
     canvas.unit_drag.reset();
     canvas.selecting = false;

@@ -361,9 +361,9 @@ std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Ed
   JsonValue last = JsonValue::object();
   for (DialogRun& run : **runs) {
     // The commands after the first join its undo step.
-    if (session.undo.size() > steps) session.merge_next = true;
+    if (session.undo.size() > steps) session.join_next_undo_step();
     auto answer = editor.run_command(run.command, std::move(run.args));
-    session.merge_next = false;
+    session.keep_next_undo_step_apart();
     if (!answer) {
       // Nothing of a half-run dialog stays: the step of the commands before is taken back.
       if (session.undo.size() > steps) (void)session.execute("edit.undo", JsonValue::object());

@@ -7,11 +7,14 @@
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/info_view.h"
+#include "word/ui/detail/options_view.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/detail/styles_gallery.h"
 
 namespace tavix::word::ui {
 
@@ -65,6 +68,21 @@ bool checked_in(const JsonValue& state, std::string_view command) {
 
 }  // namespace
 
+// Three rows of controls, then the caption's line.
+float ribbon_body_height(Painter& painter) {
+  return std::max(kRibbonBodyHeight, 76.f + painter.text_size("Ag").y + 2.f);
+}
+
+float editor_ribbon_height(const Editor& editor, Painter& painter) {
+  return kRibbonStripHeight + (editor.ribbon_collapsed || editor.backstage_open ? 0.f : ribbon_body_height(painter));
+}
+
+Rect ribbon_caption_rect(Painter& painter, const Rect& body, float left, float right, std::string_view caption) {
+  const ImVec2 size = painter.text_size(caption);
+  const ImVec2 at{(left + right - size.x) / 2, body.max.y - size.y - 2};
+  return {at, {at.x + size.x, at.y + size.y}};
+}
+
 std::vector<std::string> visible_ribbon_tabs(const Editor& editor) {
   std::vector<std::string> out;
   for (const auto& tab : editor.session->ribbon.effective_tabs())
@@ -99,8 +117,64 @@ std::string slot_keytip(std::size_t slot) {
   return std::string{char('A' + (slot / 26) % 26), char('A' + slot % 26)} + "2";
 }
 
+namespace {
+
+// The tabs the key-tip catalogue leaves out: Developer and Zotero, group by
+// group (the Zotero operations are the editor's own commands).
+struct FixedControl {
+  std::string_view command, label, icon;
+};
+struct FixedGroup {
+  std::string_view tab, name;
+  std::initializer_list<FixedControl> controls;
+};
+const FixedGroup kFixedGroups[] = {
+    {"Developer", "Code", {{"tools.macros", "Macros", "macros"}, {"tools.recordMacro", "Record Macro", "recordMacro"}}},
+    {"Developer",
+     "Controls",
+     {{"developer.richText", "Rich Text Content Control", "ccRichText"},
+      {"developer.plainText", "Plain Text Content Control", "ccPlainText"},
+      {"developer.picture", "Picture Content Control", "ccPicture"},
+      {"developer.buildingBlock", "Building Block Gallery Content Control", "ccGallery"},
+      {"developer.checkBox", "Check Box Content Control", "ccCheckBox"},
+      {"developer.comboBox", "Combo Box Content Control", "ccComboBox"},
+      {"developer.dropDown", "Drop-Down List Content Control", "ccDropDown"},
+      {"developer.datePicker", "Date Picker Content Control", "ccDate"},
+      {"developer.repeatingSection", "Repeating Section Content Control", "ccRepeat"},
+      {"developer.designMode", "Design Mode", "designMode"},
+      {"developer.properties", "Properties", "properties"}}},
+    {"Developer", "Protect", {{"review.restrict", "Restrict Editing", "restrict"}}},
+    {"Zotero",
+     "Citations",
+     {{"ui.zotero.addEditCitation", "Add/Edit Citation", "citation"},
+      {"ui.zotero.addNote", "Add Note", "footnote"},
+      {"caret.pastCitation", "Move Past Citation", "pastCitation"}}},
+    {"Zotero",
+     "Bibliography",
+     {{"ui.zotero.addEditBibliography", "Add/Edit Bibliography", "bibliography"},
+      {"ui.zotero.setDocPrefs", "Document Preferences", "options"},
+      {"ui.zotero.refresh", "Refresh", "refresh"},
+      {"ui.zotero.removeCodes", "Unlink Citations", "unlink"}}},
+};
+
+}  // namespace
+
 std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_view tab) {
   std::vector<RibbonGroupView> out;
+  std::size_t fixed_slot = 0;
+  for (const FixedGroup& g : kFixedGroups) {
+    if (g.tab != tab) continue;
+    RibbonGroupView view{std::string(g.name), {}};
+    for (const FixedControl& f : g.controls) {
+      RibbonControl c;
+      c.command = std::string(f.command);
+      c.label = std::string(f.label);
+      c.icon = std::string(f.icon);
+      c.keytip = slot_keytip(fixed_slot++);
+      view.controls.push_back(std::move(c));
+    }
+    out.push_back(std::move(view));
+  }
   const auto entries = ribbon_catalogue(tab);
   for (std::size_t slot = 0; slot < entries.size(); ++slot) {
     const RibbonEntry& e = entries[slot];
@@ -117,6 +191,16 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     c.icon = e.action == RibbonAction::command ? icon_of(e.target) : std::string(e.target);
     c.keytip = slot_keytip(slot);
     out.back().controls.push_back(std::move(c));
+  }
+  // Home's styles gallery stands before the editing group.
+  if (tab == "Home") {
+    RibbonControl gallery;
+    gallery.command = "para.style";
+    gallery.label = "Styles";
+    auto at = std::find_if(out.begin(), out.end(), [](const RibbonGroupView& g) {
+      return std::any_of(g.controls.begin(), g.controls.end(), [](const RibbonControl& c) { return c.command == "edit.find"; });
+    });
+    out.insert(at, RibbonGroupView{"Styles", {std::move(gallery)}});
   }
   // The user's groups of this tab.
   for (const auto& t : editor.session->ribbon.effective_tabs()) {
@@ -225,10 +309,7 @@ void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::stri
 // A button's drop-down panel: below the button, or above it and to its left
 // where the window ends; drawn empty and made the open menu's rectangle.
 Rect open_menu_panel(Ui& ui, const Rect& anchor, const Rect& window, float width, float height) {
-  float x = anchor.min.x, y = anchor.max.y + 2;
-  if (x + width > window.max.x) x = std::max(window.min.x, anchor.max.x - width);
-  if (y + height > window.max.y) y = std::max(window.min.y, anchor.min.y - 2 - height);
-  const Rect panel{{x, y}, {x + width, y + height}};
+  const Rect panel = place_menu_panel(anchor, window, width, height);
   ui.menu_rect = panel;
   ui.painter.fill_rect(panel, ui.palette.popup_fill, 4);
   ui.painter.stroke_rect(panel, ui.palette.popup_border, 1, 4);
@@ -272,6 +353,73 @@ void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& w
   if (!run) return;
   ui.memory.open_menu.clear();
   (void)editor.run_command(command, std::move(*run));
+}
+
+// Home's Paste menu: the plain paste, its two kinds and Paste Special.
+void paste_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  static constexpr std::pair<std::string_view, std::string_view> kItems[] = {
+      {"edit.paste", "Paste"},
+      {"edit.pasteMerge", "Paste: Merge Formatting"},
+      {"edit.pasteText", "Paste: Keep Text Only"},
+      {"edit.pasteSpecial", "Paste Special…"}};
+  const float width = 240, height = 4 * 22 + 8;
+  const Rect panel = open_menu_panel(ui, anchor, window, width, height);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {panel.min.x + 4, panel.min.y + 4};
+  std::string_view command;
+  for (const auto& [id, label] : kItems)
+    if (menu_item(ui, "paste:" + std::string(id), tr(label), {}, editor.command_enabled(id), width - 8)) command = id;
+  ui.cursor = saved;
+  if (command.empty()) return;
+  ui.memory.open_menu.clear();
+  (void)editor.run_command(command);
+}
+
+namespace {
+
+struct MenuEntry {
+  std::string_view id, label, command;
+  JsonValue args;
+};
+
+// A drop-down of entries, each running its command; the last ones open the
+// dialog that sets what the others preset.
+void entries_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window, std::string_view prefix,
+                  const std::vector<MenuEntry>& entries) {
+  const float width = 260, height = float(entries.size()) * 22 + 10;
+  const Rect panel = open_menu_panel(ui, anchor, window, width, height);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {panel.min.x + 4, panel.min.y + 4};
+  const MenuEntry* chosen = nullptr;
+  for (const MenuEntry& e : entries)
+    if (menu_item(ui, std::string(prefix) + ":" + std::string(e.id), tr(e.label), {}, true, width - 8)) chosen = &e;
+  ui.cursor = saved;
+  if (!chosen) return;
+  ui.memory.open_menu.clear();
+  (void)editor.run_command(chosen->command, chosen->args);
+}
+
+}  // namespace
+
+void margins_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  std::vector<MenuEntry> entries;
+  for (auto [preset, label] : {std::pair{"normal", "Normal"}, {"narrow", "Narrow"}, {"moderate", "Moderate"},
+                               {"wide", "Wide"}, {"mirrored", "Mirrored"}, {"office2003", "Office 2003 Default"}})
+    entries.push_back({preset, label, "layout.margins", JsonValue{{"preset", preset}}});
+  entries.push_back({"custom", "Custom Margins\u2026", "ui.dialog", JsonValue{{"name", "pageSetup"}}});
+  entries_menu(ui, editor, anchor, window, "margins", entries);
+}
+
+void quick_parts_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  entries_menu(ui, editor, anchor, window, "quickparts",
+               {{"parts", "Quick Parts", "insert.quickParts", JsonValue::object()},
+                {"field", "Field\u2026", "ui.dialog", JsonValue{{"name", "field"}}}});
+}
+
+void multilevel_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  entries_menu(ui, editor, anchor, window, "multilevel",
+               {{"apply", "Multilevel List", "para.multilevel", JsonValue::object()},
+                {"define", "Define New Multilevel List\u2026", "ui.dialog", JsonValue{{"name", "defineList"}}}});
 }
 
 TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer) {
@@ -430,8 +578,10 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   ui.cursor = {area.min.x, area.min.y + kRibbonStripHeight};
   ui.painter.line({area.min.x, ui.cursor.y - 1}, {area.max.x, ui.cursor.y - 1}, ui.palette.separator);
   float height = kRibbonStripHeight;
+  std::string gallery_hover;  // the gallery's tile under the pointer
   if (!editor.ribbon_collapsed && !editor.backstage_open) {
-    height += kRibbonBodyHeight;
+    const float body_height = ribbon_body_height(ui.painter);
+    height += body_height;
     const JsonValue state = [&] {
       auto answer = editor.session->execute("format.state", JsonValue::object());
       return answer ? *answer : JsonValue();
@@ -456,7 +606,8 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     float x = start_x;
     ui.painter.push_clip(body);
     std::optional<PendingColourMenu> menu;
-    std::optional<Rect> table_menu, spacing_menu;
+    std::optional<Rect> table_menu, spacing_menu, pasting_menu;
+    std::optional<Rect> margins_at, multilevel_at, quick_parts_at;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
@@ -480,9 +631,25 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         ui.origin = ui.cursor = {col_x, top + float(row) * 24};
         ui.row_height = 0;
         const float before = ui.cursor.x;
-        if (c.command == "insert.table" || c.command == "para.lineSpacing") {
-          const bool table = c.command == "insert.table";
-          menu_button(ui, editor, c, table ? "tablegrid" : "linespacing", table ? &table_menu : &spacing_menu);
+        if (c.command == "para.style" && editor.ribbon_tab == "Home") {
+          const float w = styles_gallery(ui, editor, state, &gallery_hover);
+          col_x += w + 2;
+          col_w = 0;
+          row = 0;
+          continue;
+        }
+        // The controls that open a drop-down of their own: its id and where
+        // the frame keeps the button's place until the menu is drawn.
+        const std::pair<std::string_view, std::optional<Rect>*> drop_downs[] = {
+            {"insert.table", &table_menu},       {"para.lineSpacing", &spacing_menu},
+            {"edit.paste", &pasting_menu},       {"layout.margins", &margins_at},
+            {"para.multilevel", &multilevel_at}, {"insert.quickParts", &quick_parts_at}};
+        static constexpr std::string_view kDropDownIds[] = {"tablegrid", "linespacing", "paste",
+                                                             "margins",   "multilevel",  "quickparts"};
+        const auto drop = std::find_if(std::begin(drop_downs), std::end(drop_downs),
+                                       [&](const auto& d) { return d.first == c.command; });
+        if (drop != std::end(drop_downs)) {
+          menu_button(ui, editor, c, std::string(kDropDownIds[drop - std::begin(drop_downs)]), drop->second);
           col_w = std::max(col_w, ui.cursor.x - before);
           if (++row == 3) {
             row = 0;
@@ -491,7 +658,11 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
           }
           continue;
         }
-        ribbon_control(ui, editor, c, state, true, &menu);
+        // Home's font and paragraph buttons are icons (their names in the
+        // hints), so the styles gallery after them is in sight in a common
+        // window.
+        const bool icons_only = editor.ribbon_tab == "Home" && (g.name == "Font" || g.name == "Paragraph");
+        ribbon_control(ui, editor, c, state, !icons_only, &menu);
         col_w = std::max(col_w, ui.cursor.x - before);
         if (++row == 3) {
           row = 0;
@@ -501,10 +672,10 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       }
       const float group_end = std::max(col_x + col_w, x + ui.painter.text_size(tr(g.name)).x);
       const std::string_view name = tr(g.name);
-      const float name_w = ui.painter.text_size(name).x;
-      ui.painter.text({(x + group_end - name_w) / 2, top + 72}, name, ui.palette.text_disabled);
+      const Rect caption = ribbon_caption_rect(ui.painter, body, x, group_end, name);
+      ui.painter.text(caption.min, name, ui.palette.text_disabled);
       x = group_end + 6;
-      ui.painter.line({x, top}, {x, top + 84}, ui.palette.separator);
+      ui.painter.line({x, top}, {x, caption.max.y}, ui.palette.separator);
       x += 6;
     }
     ui.painter.pop_clip();
@@ -522,7 +693,14 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
     if (table_menu) table_grid_menu(ui, editor, *table_menu, {area.min, {area.max.x, 1e9f}});
     if (spacing_menu) line_spacing_menu(ui, editor, *spacing_menu, {area.min, {area.max.x, 1e9f}});
+    if (pasting_menu) paste_menu(ui, editor, *pasting_menu, {area.min, {area.max.x, 1e9f}});
+    if (margins_at) margins_menu(ui, editor, *margins_at, {area.min, {area.max.x, 1e9f}});
+    if (multilevel_at) multilevel_menu(ui, editor, *multilevel_at, {area.min, {area.max.x, 1e9f}});
+    if (quick_parts_at) quick_parts_menu(ui, editor, *quick_parts_at, {area.min, {area.max.x, 1e9f}});
   }
+  // The gallery's preview lasts while the pointer rests on its tile.
+  if (gallery_hover.empty()) end_style_preview(editor);
+  else begin_style_preview(editor, gallery_hover);
   ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   // Alt shows the key tips (unless they are switched off) and hides them;
   // Escape steps back one level (a tab's controls to the tabs, the tabs to
@@ -614,6 +792,8 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
     print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
   if (editor.backstage_open && editor.backstage_page == "info")
     draw_info_page(ui, editor, {{list.max.x, area.min.y}, area.max});
+  if (editor.backstage_open && editor.backstage_page == "options")
+    draw_options_page(ui, editor, {{list.max.x, area.min.y}, area.max});
   if (editor.backstage_open && editor.backstage_page == "recover")
     draw_recovery_page(ui, editor, {{list.max.x, area.min.y}, area.max});
 }

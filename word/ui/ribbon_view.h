@@ -44,9 +44,17 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
 std::string tab_keytip(std::string_view tab);
 std::string slot_keytip(std::size_t slot);
 
-// Heights of the two parts.
+// Heights of the two parts: the body's at the least, taller when the
+// interface text is larger, so the group captions are drawn whole.
 inline constexpr float kRibbonStripHeight = 26.f;
 inline constexpr float kRibbonBodyHeight = 92.f;
+float ribbon_body_height(Painter& painter);
+// The whole ribbon's height as the editor shows it now (collapsed, or the
+// File pages open, leave the tab strip alone).
+float editor_ribbon_height(const Editor& editor, Painter& painter);
+// Where a group's caption goes: centred under the group from `left` to
+// `right`, its bottom inside the body's.
+Rect ribbon_caption_rect(Painter& painter, const Rect& body, float left, float right, std::string_view caption);
 inline constexpr float kRibbonArrowWidth = 18.f;
 inline constexpr float kRibbonArrowStep = 240.f;
 inline constexpr float kRibbonWheelStep = 60.f;
@@ -79,6 +87,15 @@ void table_grid_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& win
 // The line spacing menu: 1,0 1,15 1,5 2,0 2,5 3,0, the paragraph dialog,
 // space before and after.
 void line_spacing_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// Home's Paste menu: Paste, Merge Formatting, Keep Text Only, Paste Special….
+void paste_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// The Margins drop-down (the presets, then Custom Margins… for Page Setup)
+// and the Multilevel List drop-down (the list, then Define New Multilevel
+// List…).
+void margins_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+void multilevel_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// The Quick Parts drop-down: the parts, then Field….
+void quick_parts_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
 
 // The File tab's backstage: its pages as (label, command) rows; drawn over
 // the canvas while `Editor::backstage_open`.

@@ -10,6 +10,7 @@
 #include "word/geom/length.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/ruler_view.h"
+#include "word/ui/detail/split_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
@@ -107,7 +108,7 @@ RulerCommand indent_drag_value(IndentHandle handle, float d, float column_start,
 
 bool rulers_shown(const Editor& editor) {
   const auto& view = editor.session->view;
-  return view.ruler && !view.read_mode && view.mode == tavix::word::ViewMode::Print;
+  return view.ruler && !view.read_mode && !view.focus_mode && view.mode == tavix::word::ViewMode::Print;
 }
 
 namespace {
@@ -489,7 +490,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
       }
       guide = vertical ? at->second : at->first;
       if (!d.last_sent || *d.last_sent != cmd.value) {
-        if (d.last_sent) session.merge_next = true;
+        if (d.last_sent) session.join_next_undo_step();
         JsonValue args = JsonValue::object();
         args[std::string(cmd.key)] = cmd.value;
         (void)editor.run_command(id, args);
@@ -568,6 +569,51 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   return shape;
 }
 
+CanvasFrameResult show_split_views(Editor& editor, Painter& painter, PageTextureCache& cache,
+                                   const CanvasFrame& frame, const CanvasPalette& palette) {
+  const auto [upper, lower] = split_rects(frame.rect);
+  // The bar between the views.
+  painter.fill_rect(Rect{{frame.rect.x0, upper.y1}, {frame.rect.x1, lower.y0}}, palette.page_edge);
+  // A press in the view that waits gives it the keys from this frame on.
+  const auto& p = frame.pointer;
+  const bool lower_active = editor.second_view->lower_active;
+  const Box& waiting_rect = lower_active ? upper : lower;
+  const bool take = p.pressed && p.pos && waiting_rect.contains(p.pos->first, p.pos->second);
+  if (take) {
+    swap_views(editor);
+    editor.second_view->lower_active = !lower_active;
+    editor.second_view->canvas.has_focus = false;
+    editor.canvas.has_focus = true;
+  }
+  const Box& active_rect = editor.second_view->lower_active ? lower : upper;
+  const Box& other_rect = editor.second_view->lower_active ? upper : lower;
+  auto inside = [&](const Box& r) { return p.pos && r.contains(p.pos->first, p.pos->second); };
+  // The waiting view: drawn with its own canvas and selection, without
+  // keys, and with the pointer only while over it.
+  CanvasFrame waiting = frame;
+  waiting.rect = other_rect;
+  waiting.keys.clear();
+  if (!inside(other_rect)) {
+    waiting.pointer = PointerFrame{.mods = p.mods, .time = p.time};
+    waiting.pointer.hovered = false;
+    waiting.wheel.events.clear();
+  }
+  swap_views(editor);
+  editor.canvas.has_focus = false;
+  editor.canvas.focus_request = false;
+  (void)show_ruled_view(editor, painter, cache, waiting, palette);
+  editor.canvas.has_focus = false;
+  swap_views(editor);
+  CanvasFrame active = frame;
+  active.rect = active_rect;
+  if (!inside(active_rect) && !editor.canvas.selecting) {
+    active.pointer = PointerFrame{.mods = p.mods, .time = p.time};
+    active.pointer.hovered = false;
+    active.wheel.events.clear();
+  }
+  return show_ruled_view(editor, painter, cache, active, palette);
+}
+
 CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextureCache& cache,
                                     const CanvasFrame& whole, const CanvasPalette& palette) {
   // The open panes take their columns; the pages and rulers keep the rest,
@@ -582,6 +628,12 @@ CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextur
     frame.pointer.hovered = false;
     frame.wheel.events.clear();
   }
+  if (editor.second_view) return show_split_views(editor, painter, cache, frame, palette);
+  return show_ruled_view(editor, painter, cache, frame, palette);
+}
+
+CanvasFrameResult show_ruled_view(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+                                  const CanvasPalette& palette) {
   if (!rulers_shown(editor)) {
     editor.ruler.handle.reset();
     editor.ruler.tab.reset();

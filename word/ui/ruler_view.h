@@ -10,5 +10,12 @@ namespace tavix::word::ui {
 
 CanvasFrameResult show_ruled_canvas(Editor& editor, Painter& painter, PageTextureCache& cache,
                                     const CanvasFrame& frame, const CanvasPalette& palette = {});
+// One view with its rulers in `frame.rect` (the panes already placed).
+CanvasFrameResult show_ruled_view(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+                                  const CanvasPalette& palette = {});
+// The split canvas: the view waiting for the keys and the one holding
+// them, each in its half (word/ui/detail/split_view.h).
+CanvasFrameResult show_split_views(Editor& editor, Painter& painter, PageTextureCache& cache,
+                                   const CanvasFrame& frame, const CanvasPalette& palette = {});
 
 }  // namespace tavix::word::ui

@@ -33,6 +33,10 @@ std::string status_text(std::string_view text) {
   if (take_prefix(rest, "Removed ")) return tr_fill(tr("Removed {name}"), {{"name", rest}});
   // In English the engine's own words are shown.
   if (&current_language() == &english()) return std::string(text);
+  // Zotero's link: the system's reason after it stays out.
+  rest = text;
+  if (take_prefix(rest, "Zotero isn't running (start Zotero and try again): "))
+    return std::string(tr("Zotero isn't running (start Zotero and try again)."));
   // A failure: its kind, then the reason when the catalogue knows it.
   for (auto [prefix, kind] : {std::pair{"bad parameters: ", "This command can't run with these values."},
                               std::pair{"not available: ", "This command isn't available now."},

@@ -244,6 +244,9 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
     return flag_command(editor.caret_animation, args, false, "`value` must be true or false", "caretAnimation");
   if (id == "ui.alignmentGuides")
     return flag_command(editor.alignment_guides, args, false, "`value` must be true or false", "alignmentGuides");
+  if (id == "ui.ctrlClickFollowsLinks")
+    return flag_command(editor.ctrl_click_follows_links, args, false, "`value` must be true or false",
+                        "ctrlClickFollowsLinks");
   if (id == "ui.startScreen")
     return flag_command(editor.start_screen, args, false, "`value` must be true or false", "startScreen");
   if (id == "ui.theme") {

@@ -5,6 +5,8 @@
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
+#include "word/ui/ruler_view.h"
+#include "word/ui/status_bar.h"
 
 namespace tavix::word::ui {
 
@@ -42,15 +44,25 @@ std::string input_focus(const Editor& editor) {
   return "canvas";
 }
 
+bool chrome_has_keys(const Editor& editor) {
+  const std::string focus = input_focus(editor);
+  return focus != "canvas" && focus != "comment";
+}
+
+bool immersive_view(const Editor& editor) {
+  const auto& view = editor.session->view;
+  return (view.focus_mode || view.full_screen) && !editor.backstage_open;
+}
+
 WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTextureCache& cache, const Rect& screen,
                                    const WindowInput& input, double time, std::uint64_t frame) {
-  const std::string focus = input_focus(editor);
   // The chrome takes the keys while a dialog, one of its fields or a pane's
   // search box has them; else the canvas (and a comment box on it) does.
-  const bool chrome_keys = focus != "canvas" && focus != "comment";
-  const float ribbon_h = kRibbonStripHeight + (editor.ribbon_collapsed || editor.backstage_open ? 0 : kRibbonBodyHeight);
+  const bool chrome_keys = chrome_has_keys(editor);
+  const bool immersive = immersive_view(editor);
+  const float ribbon_h = immersive ? 0 : editor_ribbon_height(editor, painter);
   CanvasFrame canvas;
-  canvas.rect = {screen.min.x, screen.min.y + ribbon_h, screen.max.x, screen.max.y - 24};
+  canvas.rect = {screen.min.x, screen.min.y + ribbon_h, screen.max.x, screen.max.y - (immersive ? 0 : kStatusBarHeight)};
   canvas.time = time;
   canvas.frame = frame;
   canvas.wheel.since_previous = 1.0f / 60;
@@ -94,7 +106,10 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
   // The chrome over the window, in the window's order.
   Ui ui(painter, ui_input, editor.chrome);
   ui.occluder = editor.chrome.last_menu;
-  draw_editor_ribbon(ui, editor, {screen.min, {screen.max.x, screen.min.y + ribbon_h}});
+  if (!immersive) {
+    draw_editor_ribbon(ui, editor, {screen.min, {screen.max.x, screen.min.y + ribbon_h}});
+    draw_editor_status_bar(ui, editor, {{screen.min.x, screen.max.y - kStatusBarHeight}, screen.max});
+  }
   if (editor.backstage_open) draw_backstage(ui, editor, {{screen.min.x, screen.min.y + ribbon_h}, screen.max});
   draw_canvas_context_menu(ui, editor);
   draw_editor_panes(ui, editor);

@@ -1,3 +1,4 @@
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/cmd/data_sort.h"
 
 #include <algorithm>
@@ -95,17 +96,11 @@ std::size_t custom_position(const std::vector<std::string>& list, const Value& v
   return list.size();
 }
 
-// Case tie-break: at the first differing character, the lowercase one first.
+// Case tie-break: at the first differing character, the lower-case one
+// first (Unicode lower case, so "é" sorts before "É" as "e" before "E").
 int case_tie(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;
-    const bool la = a[i] >= 'a' && a[i] <= 'z';
-    const bool lb = b[i] >= 'a' && b[i] <= 'z';
-    if (la == lb) return 0;
-    return la ? -1 : 1;
-  }
-  return 0;
+  const std::strong_ordering o = case_tiebreak_compare(a, b);
+  return o < 0 ? -1 : (o > 0 ? 1 : 0);
 }
 
 // <0, 0, >0: the one key's verdict on a and b.

@@ -19,6 +19,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 
@@ -583,11 +584,7 @@ CommandResult subtotal_in_one_edit(EngineState& state, std::size_t si, const Sub
     std::unordered_map<StyleId, StyleId> bold_of;
     const auto bold = [&](StyleId id) {
       auto [it, added] = bold_of.try_emplace(id, id);
-      if (added) {
-        Style copy = wb.styles->get(id);
-        copy.font.bold = true;
-        it->second = wb.styles.mut().intern(std::move(copy));
-      }
+      if (added) it->second = style_with_bold(wb.styles.mut(), id);
       return it->second;
     };
     for (std::size_t i = groups.size(); i-- > 0;) {

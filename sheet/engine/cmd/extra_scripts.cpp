@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/detail/list_entries.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
@@ -210,12 +211,7 @@ CommandResult list_scripts_command(EngineState& state, const JsonValue&) {
   JsonValue list = JsonValue::array();
   const JsonValue store = read_hidden_store(*workbook.names, kScripts);
   if (store.is_object()) {
-    for (auto it = store.begin(); it != store.end(); ++it) {
-      JsonValue entry = JsonValue::object();
-      entry["name"] = it.key();
-      entry["steps"] = it.value().is_array() ? it.value().size() : 0;
-      list.push_back(std::move(entry));
-    }
+    for (auto it = store.begin(); it != store.end(); ++it) list.push_back(script_list_entry(it.key(), it.value()));
   }
   if (const auto& vba = *workbook.vba_project) {
     JsonValue entry = JsonValue::object();

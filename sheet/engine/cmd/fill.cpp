@@ -1,3 +1,4 @@
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/cmd/fill.h"
 
 #include <unicode/uchar.h>
@@ -38,11 +39,6 @@ char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 'a' +
 bool is_ascii_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 bool is_ascii_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-bool ascii_iequal(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 std::string ascii_lowered(std::string_view s) {
   std::string out(s);
@@ -268,14 +264,13 @@ FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
   }
   const bool all_texts = std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return value_of(c).is_text(); });
   if (!all_texts) return FillNone{};
-  std::vector<std::string_view> texts;
-  for (const auto& c : cells) texts.push_back(c.cell->value.as_text());
+  std::vector<std::string> texts;
+  for (const auto& c : cells) texts.emplace_back(c.cell->value.as_text());
   for (auto& list : name_lists(custom_lists)) {
     std::vector<int64_t> indices;
-    for (std::string_view t : texts) {
-      auto it = std::find_if(list.begin(), list.end(), [&](const std::string& e) { return ascii_iequal(e, t); });
-      if (it == list.end()) break;
-      indices.push_back(int64_t(it - list.begin()));
+    for (const std::optional<std::size_t>& at : positions_in_list(texts, list)) {
+      if (!at) break;
+      indices.push_back(int64_t(*at));
     }
     if (indices.size() != n) continue;
     const std::string_view first = texts[0];

@@ -25,6 +25,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/formula/print.h"
 #include "sheet/functions/forecast_timeline.h"
 #include "sheet/model/sheet_name.h"
@@ -414,9 +415,7 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
   StyleTable& styles = wb.styles.mut();
   const StyleId timeline_style = style_with_number_format(styles, 0, plan.timeline_format);
   const StyleId values_style = style_with_number_format(styles, 0, plan.values_format);
-  Style bold_style = styles.get(0);
-  bold_style.font.bold = true;
-  const StyleId bold = styles.intern(bold_style);
+  const StyleId bold = style_with_bold(styles, 0);
 
   const uint32_t columns = plan.bounds ? 5 : 3;
   const std::string& vh = plan.values_header;

@@ -9,34 +9,11 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 
-namespace {
-
-// {"Rgb": n} or {"Theme": [...]}: the object form of a colour.
-bool is_color_object(const JsonValue& v) {
-  return v.is_object() && v.size() == 1 && (v.contains("Rgb") || v.contains("Theme"));
-}
-
-// merge_json, except that a colour in the patch replaces the base value.
-// Recursion follows the patch, which comes from one command's parameters;
-// its depth is bounded by the base, a style object three levels deep.
-JsonValue merge_style_patch(JsonValue base, const JsonValue& patch) {
-  if (!base.is_object() || !patch.is_object() || is_color_object(patch)) return patch;
-  for (auto it = patch.begin(); it != patch.end(); ++it) {
-    auto found = base.find(it.key());
-    if (found == base.end()) {
-      base[it.key()] = it.value();
-    } else {
-      *found = merge_style_patch(std::move(*found), it.value());
-    }
-  }
-  return base;
-}
-
-}  // namespace
 
 CommandResult format_cells_command(EngineState& state, const JsonValue& params) {
   const JsonValue* patch = param_value(params, "style");
@@ -52,9 +29,7 @@ CommandResult format_cells_command(EngineState& state, const JsonValue& params) 
     return invalid_params("home.formatCells", checked.error());
   }
   return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    auto merged = style_from_json(merge_style_patch(style_to_json(styles.get(id)), *patch));
-    if (!merged) return id;
-    return styles.intern(std::move(*merged));
+    return style_with_format_changes(styles, id, *patch).value_or(id);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -37,14 +38,6 @@ constexpr FlagAccess kFlagAccess[] = {
 };
 
 constexpr std::array<float, 16> kFontSizeSteps{8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72, 96, 409};
-
-// Copy, change, intern: the shape of every transform of this family.
-template <class Change>
-StyleId changed_style(StyleTable& styles, StyleId id, Change&& change) {
-  Style copy = styles.get(id);
-  change(copy);
-  return styles.intern(std::move(copy));
-}
 
 Underline requested_underline(const JsonValue& params) {
   auto style = param_str(params, "style");
@@ -95,7 +88,7 @@ CommandResult set_style_flag(EngineState& state, const JsonValue& params, StyleF
     on = !access.read(*style);
   }
   auto done = restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { access.write(s, on); });
+    return style_with_flag(styles, id, access.write, on);
   });
   if (!done) return done;
   return JsonValue{{"on", on}};
@@ -108,7 +101,7 @@ CommandResult set_underline(EngineState& state, const JsonValue& params) {
   const bool on = param_bool(params, "on").value_or(requested != style->font.underline);
   const Underline written = on ? requested : Underline::None;
   auto done = restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { s.font.underline = written; });
+    return style_with_underline(styles, id, written);
   });
   if (!done) return done;
   return JsonValue{{"on", on}};
@@ -124,9 +117,8 @@ CommandResult set_font_name(EngineState& state, const JsonValue& params) {
   auto name = param_str(params, "name");
   if (!name) return invalid_params("home.fontName", missing_param_detail("name"));
   const std::string text(*name);
-  return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { s.font.name = text; });
-  });
+  return restyle_target(state, params,
+                        [&](StyleTable& styles, StyleId id) { return style_with_font_name(styles, id, text); });
 }
 
 CommandResult set_font_size(EngineState& state, const JsonValue& params) {
@@ -136,7 +128,7 @@ CommandResult set_font_size(EngineState& state, const JsonValue& params) {
   // Half points: twice the size rounded half away from zero.
   const float written = static_cast<float>(std::round(*size * 2.0) / 2.0);
   return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { s.font.size = written; });
+    return style_with_font_size(styles, id, written);
   });
 }
 
@@ -160,7 +152,7 @@ CommandResult step_font_size(EngineState& state, const JsonValue& params, bool u
     }
   }
   auto done = restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& st) { st.font.size = next; });
+    return style_with_font_size(styles, id, next);
   });
   if (!done) return done;
   return JsonValue{{"size", next}};
@@ -170,21 +162,17 @@ CommandResult set_font_color(EngineState& state, const JsonValue& params) {
   auto color = parse_color_param(param_value(params, "color"));
   if (!color) return invalid_params("home.fontColor", "missing or invalid `color`");
   return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { s.font.color = *color; });
+    return style_with_font_color(styles, id, *color);
   });
 }
 
 CommandResult set_fill_color(EngineState& state, const JsonValue& params) {
   auto color = parse_color_param(param_value(params, "color"));
   if (!color) return invalid_params("home.fillColor", "missing or invalid `color`");
-  Fill fill;  // Auto: no pattern, no colours, which removes the fill
-  if (!color->is_auto()) {
-    fill.pattern = FillPattern::Solid;
-    fill.fg = *color;
-  }
-  return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
-    return changed_style(styles, id, [&](Style& s) { s.fill = fill; });
-  });
+  // Automatic is no fill at all.
+  const std::optional<Color> fill = color->is_auto() ? std::nullopt : color;
+  return restyle_target(state, params,
+                        [&](StyleTable& styles, StyleId id) { return style_with_fill_color(styles, id, fill); });
 }
 
 }  // namespace tavix

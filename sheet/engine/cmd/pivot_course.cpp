@@ -6,6 +6,7 @@
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
@@ -282,22 +283,8 @@ PivotField* find_axis_field(PivotTable& p, std::string_view name) {
 }
 
 std::vector<std::string> json_labels(const JsonValue& v) {
-  std::vector<std::string> out;
-  auto one = [&](const JsonValue& x) {
-    if (x.is_null()) {
-      out.push_back("(blank)");
-    } else if (x.is_string()) {
-      out.push_back(x.get<std::string>());
-    } else {
-      out.push_back(json_compact_text(x));
-    }
-  };
-  if (v.is_array()) {
-    for (const JsonValue& x : v) one(x);
-  } else {
-    one(v);
-  }
-  return out;
+  if (v.is_array()) return pivot_item_labels(v.get_ref<const JsonValue::array_t&>());
+  return pivot_item_labels(std::span<const JsonValue>(&v, 1));
 }
 
 }  // namespace tavix

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/view_review.h"
@@ -158,15 +159,7 @@ void forget_unlocked(WorkbookWindow& window, std::string_view sheet, std::string
 }
 
 JsonValue edit_range_list(const WorkbookWindow& window, const Sheet& sheet) {
-  JsonValue out = JsonValue::array();
-  for (const EditRange& r : sheet.edit_ranges) {
-    const bool has_password = r.password.has_value();
-    out.push_back(JsonValue{{"title", r.title},
-                            {"range", ranges_to_text(r.ranges)},
-                            {"password", has_password},
-                            {"unlocked", !has_password || is_unlocked(window, sheet.name, r.title)}});
-  }
-  return out;
+  return allow_edit_range_descriptions(sheet.name, sheet.edit_ranges, window);
 }
 
 constexpr std::string_view kEditRanges = "review.allowEditRanges";
@@ -289,46 +282,28 @@ CommandResult allow_edit_ranges(EngineState& state, const JsonValue& params) {
 
 // --- comment navigation and display
 
-struct CommentPosition {
-  std::size_t sheet;
-  uint32_t row;
-  uint32_t col;
-  auto key() const { return std::tuple(sheet, row, col); }
-};
-
-// Comment threads (not notes) of the visible sheets, in sheet order, then
-// row, then column.
-std::vector<CommentPosition> comment_positions(const Workbook& book) {
-  std::vector<CommentPosition> out;
-  for (std::size_t s = 0; s < book.sheets.size(); ++s) {
-    const Sheet& sheet = *book.sheets[s];
-    if (sheet.visibility != SheetVisibility::Visible) continue;
-    for (const auto& [cell, comment] : sheet.comments) {
-      if (comment.threaded) out.push_back(CommentPosition{s, cell.row, cell.col});
-    }
-  }
-  return out;
-}
+// A comment thread's place: sheet, then row, then column.
+auto comment_key(uint64_t sheet, CellRef cell) { return std::tuple(sheet, cell.row, cell.col); }
 
 CommandResult move_to_comment(EngineState& state, bool forward) {
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  const std::vector<CommentPosition> positions = comment_positions(*window->workbook);
+  const std::vector<std::pair<uint64_t, CellRef>> positions = threaded_comment_cells(*window->workbook);
   if (positions.empty()) return command_message("There are no comments in this workbook.");
-  const CommentPosition current{window->workbook->active_sheet, window->active_cell.row, window->active_cell.col};
-  const CommentPosition* target = nullptr;
+  const auto current = comment_key(window->workbook->active_sheet, window->active_cell);
+  const std::pair<uint64_t, CellRef>* target = nullptr;
   if (forward) {
     auto it = std::find_if(positions.begin(), positions.end(),
-                           [&](const CommentPosition& p) { return p.key() > current.key(); });
+                           [&](const auto& p) { return comment_key(p.first, p.second) > current; });
     target = it == positions.end() ? &positions.front() : &*it;
   } else {
     auto it = std::find_if(positions.rbegin(), positions.rend(),
-                           [&](const CommentPosition& p) { return p.key() < current.key(); });
+                           [&](const auto& p) { return comment_key(p.first, p.second) < current; });
     target = it == positions.rend() ? &positions.back() : &*it;
   }
-  window->activate_sheet(target->sheet);
-  const CellRef cell{target->row, target->col};
-  const Sheet& sheet = *window->workbook->sheet(target->sheet);
+  window->activate_sheet(std::size_t(target->first));
+  const CellRef cell = target->second;
+  const Sheet& sheet = *window->workbook->sheet(std::size_t(target->first));
   window->set_selection(expand_to_merges({RangeRef::single(cell)}, sheet), cell, cell);
   return JsonValue{{"sheet", sheet.name}, {"cell", cell.to_a1()}};
 }

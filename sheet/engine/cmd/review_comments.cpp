@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -77,13 +78,10 @@ CommandResult delete_comment(EngineState& state, const JsonValue& params) {
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* sheet = session.sheet_mut(*sheet_index);
     if (sheet == nullptr) return command_message("no such sheet");
-    std::erase_if(sheet->comments, [&](const auto& entry) {
-      return std::any_of(ranges->begin(), ranges->end(), [&](const RangeRef& r) {
-        const uint32_t r1 = std::min(r.start.row, r.end.row), r2 = std::max(r.start.row, r.end.row);
-        const uint32_t c1 = std::min(r.start.col, r.end.col), c2 = std::max(r.start.col, r.end.col);
-        return entry.first.row >= r1 && entry.first.row <= r2 && entry.first.col >= c1 && entry.first.col <= c2;
-      });
-    });
+    // Corners in either order name the same block.
+    std::vector<RangeRef> blocks;
+    for (const RangeRef& r : *ranges) blocks.push_back(RangeRef::from_corners(r.start.row, r.start.col, r.end.row, r.end.col));
+    (void)extract_comments_in_ranges(sheet->comments, blocks);
     return JsonValue();
   });
 }

@@ -14,6 +14,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 
@@ -236,9 +237,7 @@ std::expected<std::vector<ReportCell>, std::string> prepare_limits_report(const 
 
 void insert_report_sheets(EditSession& session, std::vector<ReportSheet> sheets, std::size_t position) {
   Workbook& wb = session.workbook;
-  Style bold_style = wb.styles->get(0);
-  bold_style.font.bold = true;
-  const StyleId bold = wb.styles.mut().intern(bold_style);
+  const StyleId bold = style_with_bold(wb.styles.mut(), 0);
   constexpr float kWidths[] = {14, 110, 140, 120, 120, 120, 120, 120};
   const std::size_t count = sheets.size();
   for (std::size_t k = 0; k < count; ++k) {

@@ -19,6 +19,7 @@
 #include "sheet/engine/detail/scenario_json.h"
 #include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 
@@ -389,9 +390,7 @@ CommandResult scenario_summary_command(EngineState& state, const JsonValue& para
   std::size_t added = 0;
   auto edited = run_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;
-    Style bold_style = wb.styles->get(0);
-    bold_style.font.bold = true;
-    const StyleId bold = wb.styles.mut().intern(bold_style);
+    const StyleId bold = style_with_bold(wb.styles.mut(), 0);
     auto value_style = [&](const CellRef& c) {
       Style st = wb.styles->get(0);
       st.num_fmt = format_of(c);

@@ -75,7 +75,7 @@ StyleId style_with_underline(StyleTable& styles, StyleId id, Underline underline
 // speak of number formats leaves the cell's own.
 StyleId style_with_cell_style(StyleTable& styles, StyleId id, const Style& named, bool number_format_only);
 // Applies a partial style in the JSON form of style_json.h: the style is
-// written as JSON, `changes` merged into it (merge_json) and the result
+// written as JSON, `changes` merged into it (merge_style_patch) and the result
 // read back. When that does not read as a style, the reader's error text
 // comes back and the table is unchanged.
 std::expected<StyleId, std::string> style_with_format_changes(StyleTable& styles, StyleId id,
@@ -138,6 +138,11 @@ std::strong_ordering case_tiebreak_compare(std::string_view a, std::string_view 
 std::vector<char32_t> first_characters(const JsonValue& array);
 
 // --- JSON descriptions (one object per element, in the model's order)
+//
+// document.inspect describes charts and tables in forms of its own (the
+// trendlines as kind texts such as "Polynomial(2)", a table's style as a
+// text even when empty), which callers of that answer rely on, so it keeps
+// its own writers; these serve the answers that take these forms.
 
 // [{id, kind, title (null when none), at: the anchor cell, series: how many,
 //   trendlines: [every trendline of its series, series in order, each in

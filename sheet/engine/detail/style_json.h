@@ -50,4 +50,9 @@ std::expected<Style, std::string> style_from_json(const JsonValue& value);
 // deeper than the base.
 JsonValue merge_json(JsonValue base, const JsonValue& patch);
 
+// merge_json for a style patch, except that a colour of the patch ({"Rgb"}
+// or {"Theme"}) replaces the base's colour whole instead of merging into it
+// (a theme colour given over an RGB one must not keep the RGB key).
+JsonValue merge_style_patch(JsonValue base, const JsonValue& patch);
+
 }  // namespace tavix

@@ -107,6 +107,11 @@ TEST_F(DataSortTest, MatchCaseAndCustomList) {
   run("data.sort",
       {{"range", "A1:A3"}, {"header", false}, {"matchCase", true}, {"keys", JsonValue::array({key("A")})}});
   EXPECT_EQ(shown_column("A", 1, 3), (Strings{"apple", "Apple", "beta"}));
+  // Lower case goes first beyond ASCII too.
+  column("E", 1, {"Élan", "élan"});
+  run("data.sort",
+      {{"range", "E1:E2"}, {"header", false}, {"matchCase", true}, {"keys", JsonValue::array({key("E")})}});
+  EXPECT_EQ(shown_column("E", 1, 2), (Strings{"élan", "Élan"}));
 
   column("C", 1, {"x", "Low", "high", "7", "mid"});
   JsonValue k = key("C");

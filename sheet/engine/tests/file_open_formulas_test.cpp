@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,7 +14,9 @@
 #include "common/json/base64.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/package.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
 
 namespace tavix {
@@ -114,6 +117,41 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
   EXPECT_EQ(shown("D1"), "120");  // reads no cell that changed
 }
 
+// The stored results stand through full recalculations: Calculate Now, a
+// row inserted above them, manual calculation; a save and a second open
+// keep them; only a change of a cell they read evaluates them.
+TEST_F(FileOpenFormulas, StoredResultsStandThroughFullRecalculations) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>2</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c>"
+      "<c r=\"C1\"><f>GETPIVOTDATA(\"Sales\",$A$3)</f><v>120</v></c>"
+      "<c r=\"D1\"><f>C1+1</f><v>0</v></c></row>";
+  open("full.xlsx", one_sheet(rows));
+  EXPECT_EQ(shown("B1"), "2.00");
+  EXPECT_EQ(shown("D1"), "121");
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("B1"), "2.00");
+  EXPECT_EQ(shown("C1"), "120");
+  ASSERT_TRUE(run("home.insertRows", {{"rows", "1:1"}}));
+  EXPECT_EQ(shown("B2"), "2.00");
+  EXPECT_EQ(shown("C2"), "120");
+  EXPECT_EQ(shown("D2"), "121");
+  save_and_reopen("full-again.xlsx");
+  EXPECT_EQ(shown("B2"), "2.00");
+  EXPECT_EQ(shown("C2"), "120");
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("B2"), "2.00");
+
+  // Manual calculation: a changed input evaluates the kept formulas that
+  // read it at once, so Calculate Now does not bring the old value back.
+  ASSERT_TRUE(run("formulas.calculationOptions", {{"mode", "manual"}}));
+  ASSERT_TRUE(run("cell.set", {{"cell", "A2"}, {"input", "5"}}));
+  EXPECT_EQ(shown("B2"), "#NAME?");
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("B2"), "#NAME?");
+  EXPECT_EQ(shown("C2"), "120");  // reads no cell that changed
+}
+
 // INDIRECT's text names cells from A1 of the sheet, not from the formula's
 // cell, in formulas read from a file as in typed ones; a chain of INDEX
 // over such a result is no circular reference.
@@ -211,8 +249,44 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
     return s.value_at(p.row, p.col).display_text();
   };
   for (const Case& c : cases) EXPECT_EQ(shown_anywhere(c.cell), c.shown) << c.cell << " after opening";
+  EXPECT_EQ(state.windows[state.active].workbook->sheets[0]->cell_at(5, 2)->formula->text, "SUM(@A1:A5*@B1:B5)");
   save_and_reopen("legacy-again.xlsx");
   for (const Case& c : cases) EXPECT_EQ(shown_anywhere(c.cell), c.shown) << c.cell << " after saving and opening again";
+
+  // The legacy formulas are written back as the file had them: no "@" in
+  // their file form (_xlfn.SINGLE), no dynamic-array mark; the dynamic one
+  // and the legacy array formula keep theirs.
+  const auto saved = read_file_limited((dir / "legacy-again.xlsx").string());
+  ASSERT_TRUE(saved);
+  auto package = ZipPackage::open(std::string(saved->begin(), saved->end()));
+  ASSERT_TRUE(package);
+  const auto part = package->read_part("xl/worksheets/sheet1.xml");
+  ASSERT_TRUE(part && *part);
+  const std::string& xml = **part;
+  EXPECT_EQ(xml.find("SINGLE"), std::string::npos) << xml;
+  const auto cell_xml = [&](std::string_view a1) {
+    const std::string start = "<c r=\"" + std::string(a1) + "\"";
+    const std::size_t at = xml.find(start);
+    return at == std::string::npos ? std::string() : xml.substr(at, xml.find("</c>", at) + 4 - at);
+  };
+  const std::pair<const char*, const char*> written[] = {
+      {"C3", "<c r=\"C3\"><f>SUM(A1:A5*B1:B5)</f><v>9</v></c>"},
+      {"C6", "<c r=\"C6\" t=\"e\"><f>SUM(A1:A5*B1:B5)</f><v>#VALUE!</v></c>"},
+      {"E1", "<c r=\"E1\" t=\"b\"><f>ISNA({1,2,3})</f><v>0</v></c>"},
+      {"E2", "<c r=\"E2\"><f>A1:A5</f><v>2</v></c>"},
+      {"E6", "<c r=\"E6\" t=\"e\"><f>IF(A1:A5&gt;2,1,0)</f><v>#VALUE!</v></c>"},
+      {"F3", "<c r=\"F3\"><f>ROW(A1:A3)</f><v>1</v></c>"},
+      {"J1", "<c r=\"J1\"><f>MINVERSE({2,0;0,4})</f><v>0.5</v></c>"},
+      {"H1", "<c r=\"H1\" cm=\"1\"><f t=\"array\" ref=\"H1:H5\">A1:A5*2</f><v>2</v></c>"},
+      {"I1", "<c r=\"I1\"><f t=\"array\" ref=\"I1:I2\">A1:A2*10</f><v>10</v></c>"},
+  };
+  for (const auto& [cell, bytes] : written) EXPECT_EQ(cell_xml(cell), bytes) << cell;
+  // tools/compare-legacy-formulas-libreoffice reads both files in LibreOffice.
+  if (const char* out = std::getenv("TAVIX_XLSX_INTEROP_OUT")) {
+    std::ofstream(std::filesystem::path(out) / "legacy-original.xlsx", std::ios::binary) << f.build();
+    std::filesystem::copy_file(dir / "legacy-again.xlsx", std::filesystem::path(out) / "legacy-saved.xlsx",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 
   // Typed again, the same text is a dynamic-array formula.
   ASSERT_TRUE(run("cell.set", {{"cell", "L2"}, {"input", "=A1:A5"}}));

@@ -187,10 +187,10 @@ TEST(StyleServices, FormatChanges) {
          s.fill.fg = Color::from_theme(5, -250);
        },
        ""},
-      // Over a theme colour the two colour objects merge into one with two
-      // keys, which is no colour.
-      {R"({"font": {"color": {"Rgb": 16711680}}})", themed, nullptr,
-       "invalid value: map, expected map with a single key"},
+      // Over a theme colour an RGB colour replaces it whole: merged key by
+      // key the two would make one object with two keys, which is no colour.
+      {R"({"font": {"color": {"Rgb": 16711680}}})", themed, [](Style& s) { s.font.color = Color::from_rgb(0xFF0000); },
+       ""},
       {R"({"font": {"size": null}})", base, nullptr, "invalid type: null, expected f32"},
       {R"({"font": {"underline": "Wavy"}})", base, nullptr,
        "unknown variant `Wavy`, expected one of `None`, `Single`, `Double`, `SingleAccounting`, "

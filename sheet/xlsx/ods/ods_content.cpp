@@ -1,5 +1,6 @@
 #include "sheet/xlsx/ods/ods_content.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -150,6 +151,10 @@ class ContentReader {
       case K::RowElement:
         if (s_.sheet && i > kTableIndex && s_.open_row_groups == i - kTableIndex - 1) return start_row(i);
         return {};
+      case K::ColumnElement:
+        // Directly in the table or in its column groups.
+        if (s_.sheet && i > kTableIndex && !s_.row_open) return start_column();
+        return {};
       case K::CellElement:
       case K::CoveredCellElement:
         if (s_.row_open && i == s_.row_index + 1) return start_cell(i, kind == K::CoveredCellElement);
@@ -191,7 +196,35 @@ class ContentReader {
     if (final_name != raw) push_notice(s_.warnings, kSheetNameWarning);
     s_.sheet = Shared<Sheet>::make(std::move(final_name));
     s_.next_row = 0;
+    s_.column_styles.clear();
+    s_.next_defined_column = 0;
     return {};
+  }
+
+  // A column definition: its repeat, and the default cell style it names.
+  // A count that does not read leaves the columns without a style: the
+  // style only lends a date format, never worth refusing the file for.
+  Result start_column() {
+    auto repeat = attr(kOdsTableNs, "number-columns-repeated");
+    if (!repeat) return std::unexpected(std::move(repeat.error()));
+    auto style = attr(kOdsTableNs, "default-cell-style-name");
+    if (!style) return std::unexpected(std::move(style.error()));
+    const auto count = parse_ods_count(*repeat, std::numeric_limits<uint32_t>::max());
+    const uint32_t first = s_.next_defined_column;
+    const uint32_t n = count ? *count : 1;
+    s_.next_defined_column = uint32_t(std::min<uint64_t>(uint64_t(first) + n, kOdsMaxColumns));
+    if (count && *style && !(*style)->empty() && first < s_.next_defined_column) {
+      s_.column_styles.push_back({first, s_.next_defined_column, std::move(**style)});
+    }
+    return {};
+  }
+
+  // The default cell style of the column, if its definition names one.
+  const std::string* column_style(uint32_t column) const {
+    const auto& runs = s_.column_styles;
+    auto it = std::upper_bound(runs.begin(), runs.end(), column,
+                               [](uint32_t c, const OdsReaderState::ColumnStyle& r) { return c < r.end; });
+    return it != runs.end() && it->first <= column ? &it->style : nullptr;
   }
 
   Result start_row(std::size_t i) {
@@ -330,7 +363,11 @@ class ContentReader {
   Result finish_cell() {
     OdsCellInput input{s_.value_type, s_.raw_value, s_.text, s_.paragraph_count, s_.has_formula};
     std::optional<std::string> date_format;
-    if (s_.cell_style && s_.value_type == "date") date_format = s_.date_styles.format_of_cell_style(*s_.cell_style);
+    if (s_.value_type == "date") {
+      // A cell without a style of its own takes its column's default style.
+      const std::string* style = s_.cell_style ? &*s_.cell_style : column_style(s_.next_column);
+      if (style) date_format = s_.date_styles.format_of_cell_style(*style);
+    }
     if (date_format) input.date_format = *date_format;
     OdsCellValue v = finish_ods_cell(input, s_.workbook.styles.mut(), s_.formats, s_.warnings);
     const uint32_t column_span = s_.covered ? 1 : s_.column_span;
@@ -418,6 +455,7 @@ OdsElementKind classify_ods_element(std::string_view uri, std::string_view local
   if (uri == kOdsTableNs) {
     if (local == "table-cell") return K::CellElement;
     if (local == "table-row") return K::RowElement;
+    if (local == "table-column") return K::ColumnElement;
     if (local == "covered-table-cell") return K::CoveredCellElement;
     if (local == "table") return K::TableElement;
     if (local == "table-rows" || local == "table-row-group" || local == "table-header-rows") {

@@ -43,6 +43,7 @@ enum class OdsElementKind : uint8_t {
   TableElement,            // table table
   RowGroupElement,         // table table-rows, table-row-group, table-header-rows
   RowElement,              // table table-row
+  ColumnElement,           // table table-column
   CellElement,             // table table-cell
   CoveredCellElement,      // table covered-table-cell
   ParagraphElement,        // text p, h
@@ -105,6 +106,15 @@ struct OdsReaderState {
   // The date formats of the cell styles, and the style of the cell being read.
   OdsDateStyles date_styles;
   std::optional<std::string> cell_style;
+  // The table's columns that name a default cell style (the style of their
+  // cells without one of their own), ascending; and the next column's number.
+  struct ColumnStyle {
+    uint32_t first = 0;
+    uint32_t end = 0;  // one past the last column
+    std::string style;
+  };
+  std::vector<ColumnStyle> column_styles;
+  uint32_t next_defined_column = 0;
 
   uint64_t cell_total = 0;
   uint64_t merge_total = 0;

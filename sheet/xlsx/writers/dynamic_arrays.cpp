@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
+#include "sheet/formula/children.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/model/formula.h"
@@ -468,6 +469,36 @@ std::optional<Formula> legacy_formula(const Workbook& workbook, std::size_t shee
   ArrayAnalysis state{workbook, row, col};
   if (!legacy_intersections(state, parsed->expr(), sheet_index)) return std::nullopt;
   return Formula::from_tree(std::move(tree));
+}
+
+std::optional<std::string> legacy_formula_text(const Workbook& workbook, std::size_t sheet_index, uint32_t row,
+                                               uint32_t col, const Formula& formula) {
+  if (formula.array) return std::nullopt;
+  {
+    const Shared<FormulaTree> tree = formula.shared_tree();
+    const FormulaExpr* root = formula_expr(tree.get());
+    if (!root || !has_explicit_intersection(*root)) return std::nullopt;
+  }
+  std::unique_ptr<FormulaTree> tree = formula.parsed();
+  auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
+  if (!parsed) return std::nullopt;
+  // The formula as printed, and the same without any "@".
+  const std::string with_marks = Formula::from_tree(formula.parsed()).text;
+  std::vector<FormulaExpr*> stack{&parsed->expr()};
+  while (!stack.empty()) {
+    FormulaExpr* e = stack.back();
+    stack.pop_back();
+    while (e->is(ExprKind::Unary) && e->as_unary().op == UnaryOp::Implicit) {
+      FormulaExpr child = std::move(*e->as_unary().child);
+      *e = std::move(child);
+    }
+    detail::for_each_child(*e, [&](FormulaExpr& c) { stack.push_back(&c); });
+  }
+  const Formula bare = Formula::from_tree(std::move(tree));
+  // The legacy reading of the bare text must put back exactly these marks.
+  const std::optional<Formula> legacy = legacy_formula(workbook, sheet_index, row, col, bare);
+  if (!legacy || legacy->text != with_marks) return std::nullopt;
+  return bare.text;
 }
 
 bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,

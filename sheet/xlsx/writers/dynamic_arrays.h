@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "sheet/model/formula.h"
 
@@ -33,6 +34,15 @@ std::optional<Formula> legacy_formula(const Workbook& workbook, std::size_t shee
 class FormulaExpr;
 bool legacy_formula_differs(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
                             const FormulaExpr& root);
+
+// The text to write for a formula whose "@"s all stand where a legacy
+// evaluation intersects anyway (a legacy formula read from a file shows
+// them, legacy_formulas.h): the formula without them, which a reader
+// evaluating it as a legacy formula (no dynamic-array mark) gives the same
+// result. None when the formula has no "@", is an array formula, does not
+// parse, or has an "@" a legacy evaluation would not add.
+std::optional<std::string> legacy_formula_text(const Workbook& workbook, std::size_t sheet_index, uint32_t row,
+                                               uint32_t col, const Formula& formula);
 
 // The name the sheet data writer asks by.
 inline bool formula_returns_array(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,

@@ -160,12 +160,16 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
   const RangeRef* area = nullptr;
   RangeRef single_area;
   const Formula* formula = nullptr;
+  // A legacy formula read from a file goes back as the legacy formula it
+  // was: without the "@"s it shows and without the dynamic-array mark.
+  std::optional<std::string> legacy_text;
   if (stored && stored->formula && !(extra && extra->header)) formula = stored->formula.get();
   if (formula) {
     auto anchor = ctx.sheet.spill_ranges.find(CellRef{row, col});
     if (anchor != ctx.sheet.spill_ranges.end()) {
       area = &anchor->second;
     } else if (!formula->array &&
+               !(legacy_text = legacy_formula_text(ctx.workbook, ctx.sheet_index, row, col, *formula)) &&
                formula_returns_array(ctx.workbook, ctx.sheet_index, row, col, *formula)) {
       single_area = RangeRef::single(CellRef{row, col});
       area = &single_area;
@@ -235,7 +239,7 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
     } else {
       out += "<f>";
     }
-    append_escaped_xml_text(out, formula_to_file_text(formula->text));
+    append_escaped_xml_text(out, formula_to_file_text(legacy_text ? *legacy_text : formula->text));
     out += "</f>";
     if (value->is_empty()) ctx.package.full_calc_on_load = true;
     append_cached_value(out, *value);

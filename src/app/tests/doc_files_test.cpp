@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sheet/model/json_workbook.h"
+#include "common/package/zip_writer.h"
 #include "src/app/translate.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
@@ -210,6 +211,49 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
   app.open_path(path("vuoto.json"));
   EXPECT_EQ(app.status_text,
             "Cannot open " + path("vuoto.json") + ": Invalid file: EOF while parsing a value at line 1 column 0");
+}
+
+// On a cell that shows the result its file stored for a function Tavix
+// lacks, the status line says so, in Italian and in English; elsewhere it
+// shows the last message.
+TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
+  const std::string file = path("conti.xlsx");
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string package_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  const std::string book = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string book_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  const std::string sheet =
+      "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c><c r=\"C1\"><f>A1*2</f><v>4</v></c>"
+      "<c r=\"D1\"><f>GETPIVOTDATA(\"x\",A1)+EVALUATE(\"1\")</f><v>7</v></c></row></sheetData></worksheet>";
+  const ZipWriteEntry entries[] = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", package_rels},
+      {"xl/workbook.xml", book},
+      {"xl/_rels/workbook.xml.rels", book_rels},
+      {"xl/worksheets/sheet1.xml", sheet},
+  };
+  const auto zip = write_zip_archive(entries);
+  ASSERT_TRUE(zip.has_value());
+  std::ofstream(file, std::ios::binary) << *zip;
+  Application app = Application::create(services(), std::nullopt);
+  app.open_path(file);
+  ASSERT_EQ(app.status_text, "Aperto " + file);
+  app.sheet_selection = ActiveSelection{"S", 0, 1, 0, 1};
+  EXPECT_EQ(app.status_line(), "Risultato salvato nel file: Tavix non ha la funzione NUMFMT. La formula si ricalcola "
+                               "quando cambiano i dati che legge.");
+  app.sheet_selection = ActiveSelection{"S", 0, 3, 0, 3};
+  set_ui_language(FormulaLang::En);
+  EXPECT_EQ(app.status_line(), "Result stored in the file: Tavix does not have the functions GETPIVOTDATA, EVALUATE. "
+                               "The formula is calculated again when the data it reads change.");
+  set_ui_language(FormulaLang::It);
+  app.sheet_selection = ActiveSelection{"S", 0, 2, 0, 2};
+  EXPECT_EQ(app.status_line(), "Aperto " + file);
 }
 
 TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {

@@ -2,6 +2,12 @@
 // the document's, then saving; a cancelled dialog changes nothing.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +99,52 @@ TEST(SaveAs, SavingANeverSavedDocumentAsksForAName) {
   EXPECT_TRUE(app.save());
   EXPECT_EQ(world.proposed.size(), 2u);
   EXPECT_EQ(world.saved_paths.size(), 2u);
+}
+
+// The desktop's dialogs name what they are for: Save As of a Word file is
+// titled as the own document's Save As, an export as an export (a stand-in
+// zenity on PATH writes its arguments; no portal on the bus).
+TEST(SaveAs, TheDesktopDialogOfAWordFilesSaveAsIsTitledSaveAs) {
+  namespace fs = std::filesystem;
+  const fs::path bin = fs::temp_directory_path() / ("tavix-save-as-title-" + std::to_string(::getpid()));
+  fs::remove_all(bin);
+  fs::create_directories(bin);
+  std::ofstream(bin / "zenity") << "#!/bin/sh\n"
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+                                   "echo /tmp/scelto.docx\n";
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  struct Env {
+    const char* name;
+    std::optional<std::string> before;
+  };
+  std::vector<Env> kept;
+  for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS"}) {
+    const char* v = ::getenv(name);
+    kept.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  const char* path = ::getenv("PATH");
+  ::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (bin / "no-bus").string()).c_str(), 1);
+  auto title = [&] {
+    std::ifstream in(bin / "args");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.starts_with("--title=")) return line.substr(8);
+    return std::string("<none>");
+  };
+  const AppServices services = AppServices::standard();
+  const filedialog::FileFilter word{"Word", {"docx"}};
+  ASSERT_TRUE(services.choose_word_save_path);
+  EXPECT_EQ(services.choose_word_save_path(word, "lettera.docx"), std::optional<std::string>("/tmp/scelto.docx"));
+  const std::string save_as = title();
+  EXPECT_EQ(services.choose_export_path(word, "lettera.docx"), std::optional<std::string>("/tmp/scelto.docx"));
+  const std::string exported = title();
+  for (const Env& e : kept)
+    if (e.before) ::setenv(e.name, e.before->c_str(), 1);
+    else ::unsetenv(e.name);
+  fs::remove_all(bin);
+  EXPECT_EQ(save_as, "Salva con nome");
+  EXPECT_EQ(exported, "Esporta e stampa");
 }
 
 }  // namespace

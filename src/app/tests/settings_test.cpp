@@ -235,6 +235,7 @@ AppSettings full_settings() {
   s.formula_lang = FormulaLang::En;
   s.pec = {"imap.example.it", 143, "ada@pec.example.it", 30};
   s.window = WindowState{-8.0f, 0.1f, 1280.0f, 900.25f, true};
+  s.interface_zoom = 1.25f;
   return s;
 }
 
@@ -258,7 +259,8 @@ TEST(SettingsFormat, PrettyTextInFixedOrder) {
             "    \"width\": 1280.0,\n"
             "    \"height\": 900.25,\n"
             "    \"maximized\": true\n"
-            "  }\n"
+            "  },\n"
+            "  \"interface_zoom\": 1.25\n"
             "}");
   AppSettings defaults;
   defaults.pec.host = "h";
@@ -272,8 +274,29 @@ TEST(SettingsFormat, PrettyTextInFixedOrder) {
             "    \"user\": \"\",\n"
             "    \"days\": 60\n"
             "  },\n"
-            "  \"window\": null\n"
+            "  \"window\": null,\n"
+            "  \"interface_zoom\": 1.0\n"
             "}");
+}
+
+TEST(SettingsFormat, TheInterfaceSizeReadsBackWithinItsRange) {
+  struct Case {
+    std::string_view text;
+    float zoom;
+  };
+  const Case cases[] = {
+      {R"({})", 1.0f},
+      {R"({"interface_zoom": 1.5})", 1.5f},
+      {R"({"interface_zoom": 1.25})", 1.25f},
+      {R"({"interface_zoom": 2.0})", 1.0f},
+      {R"({"interface_zoom": 0.5})", 1.0f},
+  };
+  for (const Case& c : cases) {
+    const auto read = parse_settings(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(read->interface_zoom, c.zoom) << c.text;
+  }
+  EXPECT_FALSE(parse_settings(R"({"interface_zoom": "big"})").has_value());
 }
 
 TEST(SettingsFormat, EverythingWrittenReadsBack) {

@@ -241,5 +241,22 @@ TEST_F(WorkbookBlocks, ListEntriesAndLabels) {
   EXPECT_EQ(doc.list_label_for_cell("Foglio1", 0, 0, "Dati!A1:A3", std::nullopt), std::nullopt);
 }
 
+// A sheet used down to row 2000 and column 30 shows 1000 rows and 26
+// columns; an empty one 5 x 4; one used to C3 the minimum 5 x 4.
+TEST(SheetEntries, ForAWorkbookFromItsUsedAreasWithinTheLimits) {
+  Workbook wb;
+  wb.sheets.clear();
+  for (const char* name : {"Grande", "Vuoto", "Piccolo"}) wb.sheets.push_back(Shared<Sheet>::make(Sheet(name)));
+  wb.sheet_mut(0)->put_value(1999, 29, Value::number(1));
+  wb.sheet_mut(2)->put_value(2, 2, Value::number(1));
+  const std::vector<SheetView> entries = sheet_entries_for_workbook(wb);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], (SheetView{"Grande", 1000, 26, {}, std::nullopt}));
+  EXPECT_EQ(entries[1], (SheetView{"Vuoto", 5, 4, {}, std::nullopt}));
+  EXPECT_EQ(entries[2], (SheetView{"Piccolo", 5, 4, {}, std::nullopt}));
+  EXPECT_EQ(sheet_entries_for_names({"A", "B"}, 4, 3),
+            (std::vector<SheetView>{{"A", 4, 3, {}, std::nullopt}, {"B", 4, 3, {}, std::nullopt}}));
+}
+
 }  // namespace
 }  // namespace tavix::doc

@@ -2,7 +2,10 @@
 // builders share.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "sheet/engine/queries.h"
+#include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/esempi_gestionali/toolkit.h"
 
 namespace tavix::examples {
@@ -104,6 +107,41 @@ TEST(AutoFill, TypedTextIsCopiedFormulasMove) {
   EXPECT_EQ(shown(d, "Dati", "A3"), "Voce1");
   EXPECT_EQ(shown(d, "Dati", "B3"), "6");
   EXPECT_EQ(auto_fill(d, "Nessuno", *parse_range_ref("A1"), *parse_range_ref("A1:A2")).error(), "Foglio inesistente.");
+}
+
+TEST(Letterhead, BoldDarkBlueAndLargerThanTheBody) {
+  const DocBlock block = company_letterhead();
+  ASSERT_NE(block.text(), nullptr);
+  EXPECT_EQ(block.text()->text, "Varazarivud Urodi V.u.r.");
+  doc::CharFmt expected;
+  expected.bold = true;
+  expected.size = 16;
+  expected.color = 0x1F4E79;
+  ASSERT_EQ(block.text()->formats.size(), 24u);
+  for (const doc::CharFmt& f : block.text()->formats) EXPECT_EQ(f, expected);
+  EXPECT_EQ(block.text()->para_fmt(), doc::DocBlock::paragraph("").text()->para_fmt());
+  EXPECT_NE(company_letterhead().text()->id, block.text()->id);
+}
+
+// Every management example starts a page with the letterhead paragraph.
+TEST(Letterhead, EachManagementExampleCarriesIt) {
+  using Builder = CompositeDocument (*)();
+  const std::pair<const char*, Builder> builders[] = {
+      {"quote and invoice", build_quote_invoice_example}, {"warehouse", build_warehouse_example},
+      {"purchase orders", build_purchase_orders_example}, {"invoice", build_invoice_example},
+      {"sales", build_sales_analysis_example},            {"sheet queries", build_sheet_queries_example},
+  };
+  const DocBlock letterhead = company_letterhead();
+  for (const auto& [name, build] : builders) {
+    SCOPED_TRACE(name);
+    const CompositeDocument d = build();
+    bool found = false;
+    for (const doc::Page& page : d.pages_with_current())
+      for (const DocBlock& b : page.blocks)
+        if (const doc::TextBlock* t = b.text(); t != nullptr && t->text == letterhead.text()->text)
+          found = found || t->formats == letterhead.text()->formats;
+    EXPECT_TRUE(found);
+  }
 }
 
 }  // namespace

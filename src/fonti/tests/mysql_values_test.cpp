@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <string>
+#include <vector>
 
 #include "src/fonti/connectors.h"
 
@@ -57,6 +59,27 @@ TEST(MySqlValues, ByValueKindAndColumnGroup) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(mysql_value(c.value, c.type, c.binary), c.want);
   }
+}
+
+// The column descriptions as the reader keeps them: a name whose bytes are
+// no UTF-8 comes out with the replacement character; character set 63 marks
+// a binary column.
+TEST(MySqlColumns, NameTypeAndTheBinaryCharacterSet) {
+  char name_a[] = "Cliente";
+  char name_b[] = "Dati\xff";
+  MYSQL_FIELD fields[2] = {};
+  fields[0].name = name_a;
+  fields[0].name_length = 7;
+  fields[0].type = MYSQL_TYPE_VAR_STRING;
+  fields[0].charsetnr = 45;
+  fields[1].name = name_b;
+  fields[1].name_length = 5;
+  fields[1].type = MYSQL_TYPE_BLOB;
+  fields[1].charsetnr = 63;
+  EXPECT_EQ(mysql_column_info(fields, 2),
+            (std::vector<MySqlColumnInfo>{{"Cliente", uint8_t(MYSQL_TYPE_VAR_STRING), false},
+                                          {"Dati\uFFFD", uint8_t(MYSQL_TYPE_BLOB), true}}));
+  EXPECT_TRUE(mysql_column_info(fields, 0).empty());
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST(OracleTest, ValuesByOracleType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(oracle_value(c.cell, c.column), c.out);
+    EXPECT_EQ(oracle_cell_value(c.cell, c.column), c.out);
   }
 }
 

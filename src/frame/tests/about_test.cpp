@@ -164,6 +164,19 @@ TEST_F(AboutWindow, EveryTabDrawsInBothLanguages) {
   }
 }
 
+// The window opens below the ribbon (which is drawn over the windows), never
+// with its top under it.
+TEST_F(AboutWindow, OpensBelowTheRibbon) {
+  run();
+  run();
+  ImGuiWindow* about = ImGui::FindWindowByName("Informazioni su Tavix###about");
+  ImGuiWindow* ribbon = ImGui::FindWindowByName("ribbon");
+  ASSERT_NE(about, nullptr);
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_GE(about->Pos.y, ribbon->Pos.y + ribbon->Size.y);
+  EXPECT_GE(about->Pos.x, 0.0f);
+}
+
 TEST_F(AboutWindow, TheContractOpensAsTextInTheInterfaceLanguage) {
   app.open_in_viewer(contract_file_name(app.english()), contract_text(app.english()));
   const std::string folder = base_ + "/tavix-" + std::to_string(::geteuid());

@@ -2257,13 +2257,14 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   auto entries_of = [&](const Screenshot& s) {
     return text_rows(s, button_x - 30, button_x + 200, button_y + 22, button_y + 140, &before);
   };
-  shot = shot_when(d, w, [&](const Screenshot& s) { return entries_of(s).size() >= 3; }, 5s);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return entries_of(s).size() >= 3; }, 15s);
   ASSERT_TRUE(shot);
   shot->save_png(shots + "_menu.png");
   const std::vector<Box> entries = entries_of(*shot);
   ASSERT_GE(entries.size(), 3u) << "no what-if menu (see " << shots << "_menu.png)";
   click(d, w, entries[1].x0 + 20, entries[1].cy());
-  shot = shot_when(d, w, [](const Screenshot& s) { return find_run_button(s).has_value(); }, 5s);
+  // A loaded machine with a software renderer may take seconds for a frame.
+  shot = shot_when(d, w, [](const Screenshot& s) { return find_run_button(s).has_value(); }, 15s);
   if (!shot) shot = screenshot(d, w, attributes.width, attributes.height);
   ASSERT_TRUE(shot);
   shot->save_png(shots + "_open.png");

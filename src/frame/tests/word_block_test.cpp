@@ -454,6 +454,18 @@ class WordRecoveryOfferTest : public ::testing::Test {
     FrameInput input;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
   }
+  // Clicks the window asking to recover on its first button, "Recupera…",
+  // at the start of its last row; false when the window does not show.
+  bool click_recover() {
+    ImGuiWindow* offer = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("word_recovery_offer") != std::string_view::npos && w->WasActive) offer = w;
+    if (offer == nullptr) return false;
+    test::click(ImVec2(offer->Pos.x + offer->WindowPadding.x + 20,
+                       offer->Pos.y + offer->Size.y - offer->WindowPadding.y - 8),
+                [&] { run(); });
+    return true;
+  }
   std::filesystem::path folder;
   test::HeadlessUi ui_host;
   Application app = Application::create(quiet_services(), std::nullopt);
@@ -464,14 +476,7 @@ TEST_F(WordRecoveryOfferTest, WithoutAWordBlockTheStartAsksAndRecoverShowsThePag
   run();
   run();
   ASSERT_TRUE(app.recovery_start_prompt);
-  ImGuiWindow* offer = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(w->Name).find("word_recovery_offer") != std::string_view::npos && w->WasActive) offer = w;
-  ASSERT_NE(offer, nullptr) << "the window asking to recover shows";
-  // Its first button, "Recupera…", at the start of its last row.
-  const ImVec2 at(offer->Pos.x + offer->WindowPadding.x + 20,
-                  offer->Pos.y + offer->Size.y - offer->WindowPadding.y - 8);
-  test::click(at, [&] { run(); });
+  ASSERT_TRUE(click_recover()) << "the window asking to recover shows";
   run();
   run();
   EXPECT_FALSE(app.recovery_start_prompt);
@@ -481,6 +486,36 @@ TEST_F(WordRecoveryOfferTest, WithoutAWordBlockTheStartAsksAndRecoverShowsThePag
   EXPECT_TRUE(editor->backstage_open);
   EXPECT_EQ(editor->backstage_page, "recover");
   EXPECT_TRUE(editor->host.wake) << "the new page's editor can wake the window";
+}
+
+// "Recupera…" over an edited document: the new Word document that holds the
+// recovery page waits behind the save prompt, and then replaces the
+// document (its only block, shown as pages), never a page nested in it.
+TEST_F(WordRecoveryOfferTest, RecoverOverAnEditedDocumentAsksFirstThenOpensANewWordDocument) {
+  app.modified = true;
+  run();
+  run();
+  ASSERT_TRUE(app.recovery_start_prompt);
+  ASSERT_TRUE(click_recover());
+  ASSERT_TRUE(app.pending_action.has_value()) << "the edits wait for the user's answer";
+  EXPECT_EQ(app.pending_action->kind, PendingKind::New);
+  ASSERT_EQ(app.document.blocks.size(), 1u);
+  EXPECT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Text) << "the document is still the one edited";
+
+  answer_save_prompt(app, SaveAnswer::DontSave);
+  for (int i = 0; i < 4; ++i) run();
+  std::size_t words = 0, texts = 0;
+  for (const doc::DocBlock& b : app.document.blocks) {
+    words += b.kind() == doc::DocBlock::Kind::Word ? 1 : 0;
+    texts += b.text() != nullptr && !b.text()->text.empty() ? 1 : 0;
+  }
+  EXPECT_EQ(words, 1u) << "one Word document";
+  EXPECT_EQ(texts, 0u) << "nothing of the document before: \"Solo testo\" is gone";
+  EXPECT_TRUE(app.word_view_visible) << "shown as its pages";
+  word::ui::Editor* editor = active_word_editor(app);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->backstage_open);
+  EXPECT_EQ(editor->backstage_page, "recover");
 }
 
 // AutoRecover keeps its own time: an edited block without the focus still

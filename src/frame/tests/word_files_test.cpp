@@ -22,8 +22,11 @@
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
+#include "src/textpage/word_block_view.h"
+#include "word/engine/recovery_worker.h"
 #include "word/formats/formats.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/mini_toolbar.h"
 
 namespace tavix {
 namespace word_files_frames {
@@ -68,6 +71,10 @@ class WordFilesFrameTest : public ::testing::Test {
     s.choose_save_path = [this](std::string_view) { return save_answer; };
     s.choose_export_path = [this](const filedialog::FileFilter& filter, std::string_view) {
       export_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());
+      return save_answer;
+    };
+    s.choose_word_save_path = [this](const filedialog::FileFilter& filter, std::string_view) {
+      save_as_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());
       return save_answer;
     };
     s.choose_open_path = [this] { return open_answer; };
@@ -148,7 +155,7 @@ class WordFilesFrameTest : public ::testing::Test {
   fs::path folder, first, second;
   std::string first_bytes, second_bytes;
   std::optional<std::string> save_answer, open_answer;
-  std::vector<std::string> export_filters;
+  std::vector<std::string> export_filters, save_as_filters;
   test::HeadlessUi ui_host;
   Application app = Application::create(services(), std::nullopt);
   FrameUi ui;
@@ -164,7 +171,8 @@ TEST_F(WordFilesFrameTest, AfterTheEditorsSaveAsCtrlSWritesTheCopyTheTitleNames)
   save_answer = copy.string();
   file_tab("file.saveAs");
   ASSERT_TRUE(fs::exists(copy)) << app.status_text;
-  EXPECT_EQ(export_filters, std::vector<std::string>{"docx"}) << "asked for a Word file, not an own document";
+  EXPECT_EQ(save_as_filters, std::vector<std::string>{"docx"}) << "asked for a Word file, not an own document";
+  EXPECT_TRUE(export_filters.empty()) << "the Save As dialog, not the export's";
   EXPECT_NE(file_text(copy).find("Kq7"), std::string::npos);
   EXPECT_EQ(file_bytes(first), first_bytes);
   EXPECT_NE(title().find("writer-features-copia.docx"), std::string::npos) << title();
@@ -277,12 +285,31 @@ TEST_F(WordFilesFrameTest, TheEditorsNewMakesANewWordDocumentThatSavesWhereTheUs
   const fs::path made = folder / "nuovo.docx";
   save_answer = made.string();
   file_tab("file.saveAs");
-  EXPECT_EQ(export_filters, std::vector<std::string>{"docx"});
+  EXPECT_EQ(save_as_filters, std::vector<std::string>{"docx"});
+  EXPECT_TRUE(export_filters.empty());
   EXPECT_NE(file_text(made).find("Nn4"), std::string::npos) << app.status_text;
   EXPECT_NE(title().find("nuovo.docx"), std::string::npos) << title();
   type("Pp2");
   chord(kGlfwS, Key::S);
   EXPECT_NE(file_text(made).find("Pp2"), std::string::npos);
+}
+
+// The first Ctrl+S of a new Word document (the editor's New) asks where to
+// write it as a Word file, as the editor's Save As does, not as the own
+// document format.
+TEST_F(WordFilesFrameTest, TheFirstCtrlSOfANewWordDocumentAsksForAWordFile) {
+  open(first);
+  file_tab("file.new");
+  run();
+  ASSERT_TRUE(app.word_canvas_focus) << "the new page has the keys";
+  type("Nn4");
+  const fs::path made = folder / "primo.docx";
+  save_answer = made.string();
+  chord(kGlfwS, Key::S);
+  EXPECT_EQ(save_as_filters, std::vector<std::string>{"docx"});
+  EXPECT_NE(file_text(made).find("Nn4"), std::string::npos) << app.status_text;
+  EXPECT_NE(title().find("primo.docx"), std::string::npos) << title();
+  EXPECT_EQ(file_bytes(first), first_bytes);
 }
 
 // Inside a composite document the editor's Save saves the composite
@@ -302,6 +329,7 @@ TEST_F(WordFilesFrameTest, InsideACompositeDocumentTheEditorsSaveSavesTheWholeDo
   file_tab("file.saveAs");
   ASSERT_TRUE(fs::exists(own)) << app.status_text;
   EXPECT_TRUE(export_filters.empty()) << "no Word file asked for";
+  EXPECT_TRUE(save_as_filters.empty());
   EXPECT_FALSE(app.modified);
   EXPECT_NE(file_bytes(own).find("Sopra"), std::string::npos);
   EXPECT_NE(title().find("composito.tvdoc.json"), std::string::npos) << title();
@@ -408,6 +436,231 @@ TEST_F(WordFilesFrameTest, AClickOutsideTheWordBlockGivesTheRibbonBack) {
   test::click(ImVec2(rect.x0 + 200, rect.y0 - 70), [&] { run(); });
   EXPECT_EQ(active_word_editor(app), nullptr);
   EXPECT_FALSE(app.word_canvas_focus);
+}
+
+// The recovery copy and the text view of a Word block see what the
+// editor holds, as the exports, the print page and the save do: the copy
+// AutoRecover keeps, read back as a Word file, and the block's lines as its
+// text view shows them hold what was typed a moment before.
+TEST_F(WordFilesFrameTest, TheRecoveryCopyAndTheTextViewSeeTheEditorsDocument) {
+  const fs::path copies = folder / "copie";
+  app.word_recovery_folder = copies;
+  open(first);
+  std::size_t index = 0;
+  while (index < app.document.blocks.size() && app.document.blocks[index].kind() != doc::DocBlock::Kind::Word) ++index;
+  ASSERT_LT(index, app.document.blocks.size());
+  auto lines = [&] {
+    const auto* read = word_block_lines(app, index);
+    std::string text;
+    if (read != nullptr && *read)
+      for (const std::string& line : **read) text += line + "\n";
+    return text;
+  };
+  EXPECT_EQ(lines().find("Kq7"), std::string::npos);  // read once from the file's bytes
+  type("Kq7");
+  EXPECT_NE(lines().find("Kq7"), std::string::npos) << "the text view shows the typing";
+
+  word::ui::Editor* e = editor();
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->session->recovery) << "the window's editors keep recovery copies";
+  double now = 1.8e12;
+  e->clock = [&] { return now; };
+  e->recovery_clock.last_store_ms = now;
+  run();
+  now += 70'000;  // past AutoRecover's interval
+  for (int i = 0; i < 400 && !(e->session->recovery->own_copy_id && !e->session->recovery->busy); ++i) {
+    run();
+    ::usleep(5'000);
+  }
+  ASSERT_TRUE(e->session->recovery->own_copy_id) << "a copy was kept";
+  const auto kept = word::list_recovery_copies(copies);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(file_text(copies / kept.front().id).find("Kq7"), std::string::npos) << kept.front().id;
+  EXPECT_EQ(file_bytes(first), first_bytes);
+}
+
+// The save prompt knows the file the title names: the Word file opened, and
+// the copy a Save As made a moment before.
+TEST_F(WordFilesFrameTest, TheSavePromptNamesTheWordFileTheTitleNames) {
+  open(first);
+  type("Kq7");
+  file_tab("file.close");
+  ASSERT_TRUE(app.pending_action.has_value());
+  EXPECT_EQ(save_prompt_texts(app).state, "Il documento \u00abwriter-features.docx\u00bb contiene modifiche non salvate.");
+  answer_save_prompt(app, SaveAnswer::Cancel);
+  run();
+
+  save_answer = (folder / "copia.docx").string();
+  file_tab("file.saveAs");
+  ASSERT_TRUE(fs::exists(folder / "copia.docx")) << app.status_text;
+  type("Wz3");
+  file_tab("file.close");
+  ASSERT_TRUE(app.pending_action.has_value());
+  EXPECT_EQ(save_prompt_texts(app).state, "Il documento \u00abcopia.docx\u00bb contiene modifiche non salvate.");
+  answer_save_prompt(app, SaveAnswer::Cancel);
+}
+
+// Tracked insertions and deletions are signed with the name new comments
+// are signed with (the account's), never the program's own default, and the
+// saved file keeps it.
+TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre) {
+  open(first);
+  word::ui::Editor& e = *editor();
+  ASSERT_TRUE(e.session->document.settings.track_changes) << "the file tracks changes";
+  const std::size_t before = e.session->document.revisions.size();
+  type("Kq7");
+  key(261);  // Delete: the character after the caret, the file's own text
+  const auto& revisions = e.session->document.revisions;
+  ASSERT_GT(revisions.size(), before);
+  const std::string name = e.session->user_name;
+  EXPECT_NE(name, "Pennavelo User") << "the account's name";
+  bool deleted = false;
+  for (std::size_t i = before; i < revisions.size(); ++i) {
+    EXPECT_EQ(revisions[i].author, name);
+    deleted = deleted || revisions[i].kind == word::RevisionKind::remove;
+  }
+  EXPECT_TRUE(deleted) << "a tracked deletion too";
+  chord(kGlfwS, Key::S);
+  auto saved = read_document_file(first.string());
+  ASSERT_TRUE(saved.has_value());
+  for (const word::Revision& r : saved->document.revisions) EXPECT_NE(r.author, "Pennavelo User");
+}
+
+// The mini toolbar is for the body's selected text: it goes away while a
+// comment on that text is typed.
+TEST_F(WordFilesFrameTest, TheMiniToolbarGoesAwayWhileACommentIsTyped) {
+  open(first);
+  word::ui::Editor& e = *editor();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(e.run_command("caret.right", JsonValue{{"extend", true}}));
+  run();
+  run();
+  ASSERT_TRUE(e.mini_toolbar.last_rect.has_value()) << "shown over the selection";
+  const std::string body = e.session->document.story_text(word::StoryRef::body());
+  ASSERT_TRUE(e.run_command("review.newComment", JsonValue::object()));
+  run();
+  type("Nota");
+  EXPECT_EQ(e.session->document.story_text(word::StoryRef::body()), body) << "the comment takes the typing";
+  EXPECT_FALSE(e.mini_toolbar.last_rect.has_value()) << "no toolbar over the text while the comment is typed";
+}
+
+// A click on a cell of a sheet block gives the window its ribbon back, as a
+// click anywhere outside the Word block does.
+TEST_F(WordFilesFrameTest, AClickInASheetBlockGivesTheRibbonBack) {
+  app.document.blocks = {doc::DocBlock::paragraph("Sopra")};
+  ASSERT_TRUE(app.document.add_sheets(1, "T", {"Foglio1"}, 6, 4));
+  app.document.blocks.push_back(
+      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.sheet_active = true;
+  app.current_block = 1;
+  run();
+  run();
+  ASSERT_TRUE(app.active_cell_rect.has_value());
+  const paint::Rect a1 = *app.active_cell_rect;
+  const float height = a1.bottom - a1.top;
+  click_into_text();
+  ASSERT_NE(active_word_editor(app), nullptr);
+  ASSERT_FALSE(app.sheet_active);
+  // The cell below A1.
+  test::click(ImVec2((a1.left + a1.right) / 2, a1.bottom + height / 2), [&] { run(); });
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon";
+  EXPECT_FALSE(app.word_canvas_focus);
+  EXPECT_TRUE(app.sheet_active);
+  ASSERT_TRUE(app.sheet_selection.has_value());
+  EXPECT_EQ(app.sheet_selection->row, 1u);
+}
+
+// Going to a page moves the caret and changes nothing: the document stays
+// saved, and Ctrl+S has nothing new to write.
+TEST_F(WordFilesFrameTest, GoingToAPageLeavesTheDocumentSaved) {
+  const fs::path long_file = folder / "lungo.docx";
+  fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / "long-300-pages.docx", long_file);
+  for (const fs::path& path : {first, long_file}) {
+    SCOPED_TRACE(path.filename().string());
+    open(path);
+    ASSERT_FALSE(app.modified);
+    const uint64_t before = editor()->session->change_counter;
+    ASSERT_TRUE(editor()->run_command("edit.goto", JsonValue{{"page", 2}}));
+    run();
+    ASSERT_TRUE(editor()->run_command("edit.goto", JsonValue{{"page", 75}}));
+    run();
+    run();
+    EXPECT_EQ(editor()->session->change_counter, before);
+    EXPECT_FALSE(app.modified) << title();
+    EXPECT_EQ(title().find("\u2022"), std::string::npos) << title();
+  }
+  // As the user does it: Ctrl+G, the page number, Enter.
+  open(first);
+  const std::string body = editor()->session->document.story_text(word::StoryRef::body());
+  ImGui::GetIO().KeyCtrl = true;
+  key(71);  // G
+  ImGui::GetIO().KeyCtrl = false;
+  run();
+  ASSERT_TRUE(editor()->dialog.has_value()) << "Ctrl+G opens Go To";
+  type("2");
+  key(257);  // Enter
+  EXPECT_EQ(editor()->session->document.story_text(word::StoryRef::body()), body)
+      << "the page number and Enter are the dialog's, not the text's";
+  EXPECT_FALSE(app.modified) << title();
+}
+
+}  // namespace word_files_frames
+}  // namespace tavix
+
+namespace tavix {
+namespace word_files_frames {
+
+// Ctrl+G pressed as soon as the first click into a Word block has given it
+// the focus (in the frame of the release, the frame after it, or a few
+// frames on) opens the editor's Go To page; the digits typed next go into
+// its box, not into the text. So too when the click lands on a part of the
+// pages that takes the press itself (a table's column border).
+TEST_F(WordFilesFrameTest, CtrlGRightAfterTheFirstClickIntoAWordBlockOpensGoTo) {
+  constexpr int kGlfwG = 71;
+  for (bool on_table : {false, true})
+    for (int wait : {-1, 0, 1, 3}) {
+      SCOPED_TRACE(std::string(on_table ? "table border, " : "text, ") + std::to_string(wait));
+      app.document.blocks.clear();
+      app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+      app.document.blocks.push_back(
+          doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+      run();
+      run();
+      ASSERT_NE(editor(), nullptr);
+      if (on_table) {
+        ASSERT_TRUE(editor()->session->execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+        run();
+      }
+      ASSERT_EQ(active_word_editor(app), nullptr) << "the click is the first into the block";
+      const word::ui::Box page = editor()->canvas.page_rects.at(0);
+      const float scale = editor()->canvas.scale;
+      const auto& section = editor()->session->document.last_section;
+      // The border between the table's two columns, or a point in the text.
+      const float x = on_table ? section.margin_left + (section.page_w - section.margin_left - section.margin_right) / 2
+                               : section.margin_left + 20;
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(page.x0 + x * scale, page.y0 + (section.margin_top + 6) * scale);
+      run();
+      io.MouseDown[0] = true;
+      run();
+      io.MouseDown[0] = false;
+      if (wait >= 0) run();
+      for (int i = 0; i < wait; ++i) run();
+      io.KeyCtrl = true;
+      io.KeysDown[kGlfwG] = true;
+      run();
+      io.KeysDown[kGlfwG] = false;
+      io.KeyCtrl = false;
+      run();
+      ASSERT_TRUE(app.word_canvas_focus);
+      ASSERT_TRUE(editor()->dialog) << "Ctrl+G was lost";
+      EXPECT_EQ(editor()->dialog->name(), "goto");
+      const std::string before = editor()->session->document.story_text(word::StoryRef::body());
+      type("2");
+      EXPECT_EQ(editor()->session->document.story_text(word::StoryRef::body()), before);
+      leave_word_block(app);
+      run();
+    }
 }
 
 }  // namespace word_files_frames

@@ -57,9 +57,9 @@ void insert_link(Application& app, std::string_view target);
 // its caret; otherwise "Fai clic nel testo dove vuoi inserire.".
 void insert_text_at_cursor(Application& app, std::string_view text);
 
-// The symbols of the symbol menu, three rows of eight.
-using SymbolRow = std::array<std::string_view, 8>;
-std::span<const SymbolRow> symbol_rows();
+// The symbols of the symbol menu, shown in three rows of eight.
+inline constexpr std::size_t kSymbolsPerRow = 8;
+std::span<const std::string_view> symbol_menu_symbols();
 
 // Italian local date and time (CET, CEST from the last Sunday of March to
 // the last Sunday of October, changing at 01:00 UTC) of `seconds` since
@@ -110,6 +110,10 @@ bool chart_tile_ends_row(std::size_t i);
 void draw_chart_variant_menu(std::string_view title, std::span<const ChartVariantEntry> entries, Application& app);
 // The recommended charts as previewed tiles, three to a row.
 void draw_chart_suggestions(Application& app);
+// One button per symbol (16-point text, 26 x 26), `kSymbolsPerRow` to a
+// row; a click inserts the symbol at the cursor and closes the menu.
+void draw_symbol_grid(std::span<const std::string_view> symbols, Application& app);
+// The symbol menu: the grid of `symbol_menu_symbols`.
 void draw_symbol_menu(Application& app);
 // The date texts of `now` (seconds since 1970 UTC; the clock when none).
 void draw_date_time_menu(Application& app, std::optional<int64_t> now = std::nullopt);

@@ -104,10 +104,10 @@ TEST(InsertTab, DateTextsPadDaysExceptInTheWordForm) {
 }
 
 TEST(InsertTab, SymbolRowsAndChartFamilies) {
-  ASSERT_EQ(symbol_rows().size(), 3u);
-  EXPECT_EQ(symbol_rows()[0][0], "€");
-  EXPECT_EQ(symbol_rows()[1][5], "∞");
-  EXPECT_EQ(symbol_rows()[2][7], "¶");
+  ASSERT_EQ(symbol_menu_symbols().size(), 3 * kSymbolsPerRow);
+  EXPECT_EQ(symbol_menu_symbols()[0], "€");
+  EXPECT_EQ(symbol_menu_symbols()[kSymbolsPerRow + 5], "∞");
+  EXPECT_EQ(symbol_menu_symbols()[2 * kSymbolsPerRow + 7], "¶");
   // Every variant names a chart the engine makes, and no two are the same.
   std::set<std::pair<std::string_view, std::string_view>> seen;
   for (const ChartFamily& f : chart_families()) {

@@ -40,17 +40,7 @@ class ViewGroupsTest : public ::testing::Test {
   }
   // The horizontal extent of the large button `label` along the row at `y`.
   std::optional<std::pair<float, float>> span_of(const char* label, float y) {
-    ImGuiWindow* w = ImGui::FindWindowByName("view_tab");
-    if (w == nullptr) return std::nullopt;
-    const ImGuiID id = ImHashStr("large", 0, ImHashStr(label, 0, w->ID));
-    std::optional<std::pair<float, float>> out;
-    for (float x = w->Pos.x; x < w->Pos.x + w->Size.x; x += 1) {
-      frame(ImVec2(x, y), false);
-      if (ImGui::GetCurrentContext()->HoveredId != id) continue;
-      if (!out) out = std::pair{x, x};
-      out->second = x;
-    }
-    return out;
+    return test::large_button_span("view_tab", label, y, [&](ImVec2 at) { frame(at, false); });
   }
   void click(ImVec2 at) {
     frame(at, false);

@@ -177,6 +177,22 @@ TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {
   EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));
 }
 
+// Pasting at C4 of Foglio1 after copying B2: the engine pastes there, with
+// the one cell C4 as the selection it runs on.
+TEST_F(GestureTest, PasteAtCellPastesTheCopiedCellsAtThatCell) {
+  put(1, 1, "7");
+  ASSERT_TRUE(host->run_sheet_command("Foglio1", CellRef{1, 1}, RangeRef::single(CellRef{1, 1}), "edit.copy",
+                                      JsonValue::object()));
+  const CommandResult done = paste_at_cell(*host, "Foglio1", CellRef{3, 2});
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(host->commands.back(), "edit.paste");
+  EXPECT_EQ(text_at(3, 2), "7");
+  EXPECT_EQ(text_at(1, 1), "7");
+  // A refusal comes back as it is.
+  host->fail_command = "edit.paste";
+  EXPECT_EQ(paste_at_cell(*host, "Foglio1", CellRef{4, 2}).error(), "refused");
+}
+
 TEST_F(GestureTest, ReleasedOnTheSameCellAMoveRunsNothing) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
   drag({100, 41}, {110, 45});

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "sheet/model/ink.h"
 #include "src/paint/recording_painter.h"
 
@@ -356,6 +360,25 @@ TEST(SheetObjects, SelectionFrameOnlyOnTheSelectedObject) {
       squares += op->rect.width() == 7 && op->rect.height() == 7;
     EXPECT_EQ(squares, c.framed ? 4u : 0u);
   }
+}
+
+// A selected 100 x 50 rectangle: four 7 x 7 white handles, each centred on
+// a corner and so half outside the rectangle.
+TEST(SheetObjects, SelectionFrameHandlesAreCentredOnTheCorners) {
+  RecordingPainter p;
+  const Rect r{10, 20, 110, 70};
+  draw_selection_frame(p, r);
+  std::vector<Vec2> centres;
+  for (const auto* op : p.find(OpKind::FillRect, paint::opaque(0xFFFFFF))) {
+    EXPECT_FLOAT_EQ(op->rect.width(), 7);
+    EXPECT_FLOAT_EQ(op->rect.height(), 7);
+    centres.push_back({(op->rect.left + op->rect.right) / 2, (op->rect.top + op->rect.bottom) / 2});
+  }
+  ASSERT_EQ(centres.size(), 4u);
+  for (const Vec2 corner : {r.min(), Vec2{r.right, r.top}, r.max(), Vec2{r.left, r.bottom}})
+    EXPECT_TRUE(std::any_of(centres.begin(), centres.end(),
+                            [&](Vec2 c) { return std::fabs(c.x - corner.x) < 0.01f && std::fabs(c.y - corner.y) < 0.01f; }))
+        << corner.x << "," << corner.y;
 }
 
 TEST(SheetObjects, SelectedChartOutlinesItsSourcesOnItsSheet) {

@@ -276,6 +276,63 @@ TEST_F(CellMenuRun, TheButtonOpensTheMenuAndALineRunsAndClosesIt) {
   EXPECT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "the menu stays open after a choice";
 }
 
+// The inner widgets of the menus, drawn alone in a headless frame: the last
+// item each draws is the one clicked (the fourth shade, "Vai").
+class MenuWidgetFrame : public CellMenuRun {
+ protected:
+  template <typename Body>
+  void frame(Body&& body) {
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(600, 200));
+      ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoDecoration);
+      first = ImGui::GetCursorScreenPos();
+      body();
+      last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      ImGui::End();
+    });
+  }
+  test::HeadlessUi ui;
+  ImVec2 first;
+  ImRect last;
+};
+
+TEST_F(MenuWidgetFrame, TheFourthAccentButtonOfRowTwoAppliesAccent2) {
+  select(0, 0, 0, 0);
+  auto row = [&] { draw_accent_style_row(2, app); };
+  frame(row);
+  // Four buttons on one line, the last right of the first.
+  EXPECT_NEAR(last.Min.y, first.y, 0.5f);
+  EXPECT_GT(last.Min.x, first.x + 150);
+  test::click(last.GetCenter(), [&] { frame(row); });
+  ASSERT_EQ(app.undo_stack.size(), 1u);
+  // A1 looks as B1 does with the style applied by name.
+  select(0, 1, 0, 1);
+  app.run_on_sheet("home.cellStyle", JsonValue{{"name", "Accent2"}});
+  EXPECT_TRUE(style_at(0, 0) == style_at(0, 1));
+  EXPECT_FALSE(style_at(0, 0) == style_at(2, 2));
+}
+
+TEST_F(MenuWidgetFrame, TheGoToBoxGoesToTheTypedCellOnVai) {
+  select(0, 0, 0, 0);
+  app.goto_text = "C4";
+  auto box = [&] { draw_goto_box(app); };
+  frame(box);
+  // The field is 150 wide; "Vai" stands right of it on the same line.
+  EXPECT_GE(last.Min.x, first.x + 150);
+  EXPECT_NEAR(last.Min.y, first.y, 0.5f);
+  test::click(last.GetCenter(), [&] { frame(box); });
+  ASSERT_TRUE(app.sheet_selection);
+  EXPECT_EQ(app.sheet_selection->range().to_a1(), "C4");
+  // A text that names nothing keeps the selection and says why.
+  app.goto_text = "ZZ";
+  test::click(last.GetCenter(), [&] { frame(box); });
+  EXPECT_EQ(app.status_text, "Riferimento non valido: ZZ");
+  EXPECT_EQ(app.sheet_selection->range().to_a1(), "C4");
+  // The text stays for the next time.
+  EXPECT_EQ(app.goto_text, "ZZ");
+}
+
 TEST(CellSizeMenu, SelectionTextsWithTheCornersInOrder) {
   struct Case {
     grid::GridSelection selection;

@@ -272,20 +272,6 @@ TEST_F(InsertBlocksTest, ShapesAndIconsGoIntoTheTextSelected) {
   EXPECT_EQ(app.undo_stack.size(), 2u);
 }
 
-TEST(Letterhead, BoldDarkBlueAndLargerThanTheBody) {
-  const doc::DocBlock block = company_letterhead();
-  ASSERT_NE(block.text(), nullptr);
-  EXPECT_EQ(block.text()->text, "Varazarivud Urodi V.u.r.");
-  doc::CharFmt expected;
-  expected.bold = true;
-  expected.size = 16;
-  expected.color = 0x1F4E79;
-  ASSERT_EQ(block.text()->formats.size(), 24u);
-  for (const doc::CharFmt& f : block.text()->formats) EXPECT_EQ(f, expected);
-  EXPECT_EQ(block.text()->para_fmt(), doc::DocBlock::paragraph("").text()->para_fmt());
-  EXPECT_NE(company_letterhead().text()->id, block.text()->id);
-}
-
 TEST_F(InsertBlocksTest, PicturesFromFilesOrARefusal) {
   page({"abc"});
   caret(0, 3, 3);

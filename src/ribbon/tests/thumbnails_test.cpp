@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "src/paint/recording_painter.h"
 
@@ -135,6 +138,20 @@ TEST(ShapeThumbnails, CompositionsByKind) {
     EXPECT_FLOAT_EQ(painted("rectangle").find(OpKind::FillRect, fill).front()->radius, 0);
     EXPECT_FLOAT_EQ(painted("hexagon").find(OpKind::StrokeRect, c).front()->width, 1.4f);
   }
+}
+
+// The pie picture's wedge edge: step 0 straight up, step 12 at 1.3 x 90
+// degrees clockwise (below the centre's horizontal, on the right).
+TEST(ChartTypeIcons, ThePieWedgeRunsFromStraightUpClockwise) {
+  const std::vector<paint::Vec2> edge = chart_icon_arc_points({100, 100}, 10, 0, 12);
+  ASSERT_EQ(edge.size(), 13u);
+  EXPECT_NEAR(edge.front().x, 100, 1e-4);
+  EXPECT_NEAR(edge.front().y, 90, 1e-4);
+  const double a = 1.3 * std::numbers::pi / 2;
+  EXPECT_NEAR(edge.back().x, 100 + 10 * std::sin(a), 1e-4);
+  EXPECT_NEAR(edge.back().y, 100 - 10 * std::cos(a), 1e-4);
+  EXPECT_GT(edge.back().y, 100);
+  EXPECT_EQ(chart_icon_arc_points({0, 0}, 1, 3, 5).size(), 3u);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
+#include <utility>
+
 namespace tavix::test {
 
 // A left click at `at`: the pointer moves there, the button goes down, then
@@ -66,6 +69,26 @@ inline ImGuiWindow* child_window(const char* parent, const char* name) {
   char title[256];
   ImFormatString(title, sizeof title, "%s/%s_%08X", parent, name, p->GetID(name));
   return ImGui::FindWindowByName(title);
+}
+
+// The horizontal extent of the large ribbon button `label` (its
+// "large" item under the label's id) drawn straight in window `window`,
+// found by hovering along the row at `y` in steps of `step`; `hover(at)`
+// runs a frame with the pointer at `at`. None when no point hovers it.
+template <typename Hover>
+std::optional<std::pair<float, float>> large_button_span(const char* window, const char* label, float y, Hover&& hover,
+                                                         float step = 1) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  if (w == nullptr) return std::nullopt;
+  const ImGuiID id = ImHashStr("large", 0, ImHashStr(label, 0, w->ID));
+  std::optional<std::pair<float, float>> out;
+  for (float x = w->Pos.x; x < w->Pos.x + w->Size.x; x += step) {
+    hover(ImVec2(x, y));
+    if (ImGui::GetCurrentContext()->HoveredId != id) continue;
+    if (!out) out = std::pair{x, x};
+    out->second = x;
+  }
+  return out;
 }
 
 }  // namespace tavix::test

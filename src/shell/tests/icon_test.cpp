@@ -1,4 +1,5 @@
 #include "src/shell/icon.h"
+#include "src/shell/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,33 @@ TEST(Icon, HugePictureRefusedBeforeDecoding) {
       EXPECT_NE(decoded.error(), "PNG troppo grande");
     }
   }
+}
+
+// Uploads counted by size; no texture is made of bytes that are no picture.
+class CountingTextures final : public Textures {
+ public:
+  std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
+                                                      std::span<const std::uint8_t> rgba) override {
+    sizes.emplace_back(width, height);
+    if (refuse) return std::unexpected(std::string("no room"));
+    EXPECT_EQ(rgba.size(), static_cast<std::size_t>(width) * height * 4);
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(sizes.size()));
+  }
+  void free_texture(ImTextureID) override {}
+  std::vector<std::pair<int, int>> sizes;
+  bool refuse = false;
+};
+
+TEST(PictureTexture, ThePictureIsUploadedAtItsSizeAndNothingElseIs) {
+  CountingTextures textures;
+  const std::optional<ImTextureID> id = load_picture_texture(textures, builtin_icon_png());
+  ASSERT_TRUE(id);
+  EXPECT_EQ(textures.sizes, (std::vector<std::pair<int, int>>{{32, 32}}));
+  const std::vector<unsigned char> junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+  EXPECT_FALSE(load_picture_texture(textures, junk));
+  EXPECT_EQ(textures.sizes.size(), 1u) << "bytes that are no picture reached the renderer";
+  textures.refuse = true;
+  EXPECT_FALSE(load_picture_texture(textures, builtin_icon_png()));
 }
 
 }  // namespace

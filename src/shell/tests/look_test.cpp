@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/tests/installed_fonts.h"
+#include "src/shell/zoom.h"
 
 namespace tavix {
 namespace {
@@ -134,6 +136,33 @@ TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
     EXPECT_NE(large->FindGlyphNoFallback(ImWchar(0xE0)), nullptr);
   }
   forget_ui_fonts();
+}
+
+// At 150 % the window counts fewer, larger points: a click at the pixel
+// (300, 150) lands on the point (200, 100); at 100 % nothing changes.
+TEST(InterfaceZoom, TheFrameIsDrawnLargerAndThePointerReadInItsPoints) {
+  test::HeadlessUi ui(1200, 900);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.MousePos = ImVec2(300, 150);
+  apply_interface_zoom(io, 1.0f);
+  EXPECT_EQ(io.DisplaySize.x, 1200);
+  EXPECT_EQ(io.MousePos.x, 300);
+  apply_interface_zoom(io, 1.5f);
+  EXPECT_FLOAT_EQ(io.DisplaySize.x, 800);
+  EXPECT_FLOAT_EQ(io.DisplaySize.y, 600);
+  EXPECT_FLOAT_EQ(io.DisplayFramebufferScale.x, 1.5f);
+  EXPECT_FLOAT_EQ(io.MousePos.x, 200);
+  EXPECT_FLOAT_EQ(io.MousePos.y, 100);
+  // A pointer outside the window stays unknown.
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  apply_interface_zoom(io, 1.25f);
+  EXPECT_EQ(io.MousePos.x, -FLT_MAX);
+  // The setting stays within 1..1.5.
+  set_interface_zoom(2.0f);
+  EXPECT_EQ(interface_zoom(), 1.5f);
+  set_interface_zoom(1.0f);
+  EXPECT_EQ(interface_zoom(), 1.0f);
 }
 
 }  // namespace

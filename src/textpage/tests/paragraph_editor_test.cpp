@@ -388,6 +388,27 @@ TEST_F(EditorFrame, ArrowsCrossParagraphsAndDrawingShowsTheLook) {
   EXPECT_EQ(painter.find(paint::OpKind::Line, paint::opaque(0x5A5A5A)).size(), 4u);
 }
 
+// A selection kept in a paragraph the caret left is drawn as the light
+// highlight, one rectangle for its one line; not while a sheet holds the
+// keyboard.
+TEST_F(EditorFrame, AKeptSelectionIsHighlightedWhileTheKeyboardIsElsewhere) {
+  app.document.blocks.clear();
+  for (const char* t : {"uno", "una riga breve"}) app.document.blocks.push_back(doc::DocBlock::paragraph(t));
+  // The keyboard is on the ribbon: no paragraph holds the caret.
+  app.pending_cursor.reset();
+  app.text_focus.reset();
+  app.text_selection = TextRange{app.document.blocks[1].text()->id, 4, 8};
+  frame();
+  frame();
+  constexpr paint::Rgba kKept{5, 23, 45, 50};
+  const auto kept = painter.find(paint::OpKind::FillRect, kKept);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_GT(kept[0]->rect.width(), 10.0f);
+  app.sheet_active = true;
+  frame();
+  EXPECT_TRUE(painter.find(paint::OpKind::FillRect, kKept).empty());
+}
+
 TEST_F(EditorFrame, TabInListsAndClicksPlaceTheCaret) {
   app.document.blocks[0].text()->kind = ParaStyle::Bullet;
   frame();

@@ -7,6 +7,7 @@
 
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
+#include "word/engine/paste_formats.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"

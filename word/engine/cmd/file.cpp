@@ -13,6 +13,7 @@
 #include "word/formats/document_reading.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/document_writing.h"
+#include "word/formats/formats.h"
 #include "word/formats/file_access.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
@@ -33,12 +34,22 @@ std::string lower_extension(std::string_view path) {
   return ext;
 }
 
-bool is_native_extension(std::string_view ext) {
-  static constexpr std::array<std::string_view, 8> kNative{"odt", "rtf", "xml", "docx", "docm", "dotx", "dotm", "json"};
-  for (std::string_view n : kNative) {
-    if (n == ext) return true;
+// The door's kinds of failure, as the engine's callers see them.
+OpenFailure open_failure(tavix::ReadErrorKind kind) {
+  switch (kind) {
+    case tavix::ReadErrorKind::PasswordRequired: return OpenFailure::password_required;
+    case tavix::ReadErrorKind::WrongPassword: return OpenFailure::wrong_password;
+    case tavix::ReadErrorKind::Unsupported:
+    case tavix::ReadErrorKind::NotDocument: return OpenFailure::unsupported;
+    case tavix::ReadErrorKind::Damaged: return OpenFailure::damaged;
+    case tavix::ReadErrorKind::TooLarge:
+    case tavix::ReadErrorKind::Unreadable: break;
   }
-  return false;
+  return OpenFailure::unreadable;
+}
+
+SessionError read_failed(tavix::ReadError error) {
+  return SessionError::open_failed(std::move(error.text), open_failure(error.kind));
 }
 
 // {"path": string, "password"?: string}
@@ -67,21 +78,27 @@ Result file_open(Session& s, const JsonValue& args) {
       doc = s.new_document();
     } else {
       const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-      auto read = tavix::read_document_data(a.path, view, password);
-      if (!read) return std::unexpected(SessionError::failed(read.error()));
+      auto read = tavix::read_document(a.path, view, tavix::ReadOptions{password});
+      if (!read) return std::unexpected(read_failed(std::move(read.error())));
       doc = std::move(read->document);
       encrypted = read->encrypted;
     }
   } else if (auto refused = tavix::check_read_access(a.path)) {
-    return std::unexpected(SessionError::failed(*refused));
+    return std::unexpected(SessionError::open_failed(*refused, OpenFailure::unreadable));
   } else if (std::filesystem::is_regular_file(a.path, ec) && std::filesystem::file_size(a.path, ec) == 0 && !ec) {
     doc = s.new_document();
   } else {
-    auto read = tavix::open_document_file(a.path, password);
-    if (!read) return std::unexpected(SessionError::failed(read.error()));
+    auto read = tavix::read_document_file(a.path, tavix::ReadOptions{password});
+    if (!read) return std::unexpected(read_failed(std::move(read.error())));
     doc = std::move(read->document);
     encrypted = read->encrypted;
   }
+  // Text and Markdown carry no language of their own: they take the one the
+  // session gives new documents, as a blank document does.
+  if (const tavix::DocumentFormat* format = tavix::format_for_extension(lower_extension(a.path));
+      s.default_language && format != nullptr &&
+      (format->id == tavix::FormatId::Text || format->id == tavix::FormatId::Markdown))
+    doc.styles.mut().default_chr.lang = *s.default_language;
   refresh_date_time_fields(doc);
   s.load_document(std::move(doc));
   if (const auto& zoom = s.document.settings.zoom; zoom && zoom->fit) {
@@ -148,7 +165,7 @@ Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>
     return std::unexpected(SessionError::failed(a.target + ": " + r.error().text));
   }
   const std::string ext = lower_extension(a.target);
-  if (is_native_extension(ext)) {
+  if (tavix::is_native_extension(ext)) {
     s.file_path = a.target;
     s.modified = false;
   }

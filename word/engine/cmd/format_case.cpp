@@ -11,6 +11,8 @@
 #include "word/engine/char_format.h"
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/format_commands.h"
+#include "word/engine/detail/orderings.h"
+#include "word/engine/detail/support.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -29,14 +31,9 @@ bool is_alpha(char32_t c) {
 }
 bool is_letter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
 
-struct CharAt {
-  std::size_t off;
-  char32_t c;
-};
-
 // The characters between the offsets, leaving out runs marked deleted.
-std::vector<CharAt> visible_char_positions(const Paragraph& p, std::size_t from, std::size_t to) {
-  std::vector<CharAt> out;
+std::vector<CharPosition> visible_char_positions(const Paragraph& p, std::size_t from, std::size_t to) {
+  std::vector<CharPosition> out;
   std::size_t run_start = 0;
   for (const Run& run : p.runs) {
     const std::size_t run_end = run_start + static_cast<std::size_t>(run.len);
@@ -57,7 +54,7 @@ std::vector<CharAt> visible_char_positions(const Paragraph& p, std::size_t from,
 
 // The lower-case mapping, with a capital sigma written final after a letter
 // and before no letter.
-std::string lowercase_char(const std::vector<CharAt>& chars, std::size_t i) {
+std::string lowercase_char(const std::vector<CharPosition>& chars, std::size_t i) {
   const char32_t c = chars[i].c;
   if (c == U'\u03A3') {
     const bool before = i > 0 && is_letter(chars[i - 1].c);
@@ -123,15 +120,22 @@ Result change_case(Session& s, const JsonValue& args) {
   if (const JsonValue& m = arg(args, "mode"); m.is_string()) {
     mode = m.get<std::string>();
   } else {
-    bool lower = false, upper = false;
+    std::string selected;
+    bool first = true;
     for (const IndexPath& path : paths) {
-      const Paragraph* p = s.document.paragraph_at_path(start.story, path);
-      if (!p) continue;
-      auto [from, to] = piece_of(path, *p);
-      for (const CharAt& ch : visible_char_positions(*p, from, to)) {
-        lower = lower || is_lower_letter(ch.c);
-        upper = upper || is_upper_letter(ch.c);
-      }
+      const std::optional<std::string> piece = selected_paragraph_text(s.document, path, start.story, start, end);
+      if (!piece) continue;
+      if (!first) selected += '\n';
+      selected += *piece;
+      first = false;
+    }
+    bool lower = false, upper = false;
+    for (std::size_t i = 0; i < selected.size();) {
+      const auto [c, len] = utf8_at(selected, i);
+      if (len == 0) break;
+      lower = lower || is_lower_letter(c);
+      upper = upper || is_upper_letter(c);
+      i += len;
     }
     mode = lower && upper ? "lower" : (upper ? "title" : "upper");
   }
@@ -143,7 +147,7 @@ Result change_case(Session& s, const JsonValue& args) {
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     Paragraph& p = **para;
     auto [from, to] = piece_of(path, p);
-    const std::vector<CharAt> chars = visible_char_positions(p, from, to);
+    const std::vector<CharPosition> chars = visible_char_positions(p, from, to);
     bool flag = mode == "title" ? true : from == 0;
     std::vector<Edit> edits;
     for (std::size_t i = 0; i < chars.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "word/engine/detail/fields.h"
 #include "word/engine/detail/headers.h"
 #include "word/engine/detail/insert_objects.h"
+#include "word/engine/detail/orderings.h"
 #include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -243,28 +244,17 @@ Result insert_symbol(Session& s, const JsonValue& args) {
 
 constexpr std::size_t kInsertMaxLinkTarget = 4096;
 
-struct InsertHeading {
-  std::uint32_t block = 0;
-  std::uint8_t level = 1;
-  std::string text;
-  std::uint64_t offset = 0;
-};
-
-// The headings of body paragraphs outside tables, as the table of contents
-// of levels 1 to 9 collects them.
-std::vector<InsertHeading> link_headings(const Session& s) {
-  std::vector<InsertHeading> out;
-  for (const TocEntry& e : collect_toc_entries(s, parse_field_instruction("TOC \\o \"1-9\" \\u"))) {
-    if (e.path.size() != 1) continue;
-    out.push_back({e.path[0], static_cast<std::uint8_t>(e.level + 1), e.text, e.offset});
-  }
-  return out;
+// The headings of the body, as the table of contents of levels 1 to 9
+// collects them; link_target_entries keeps those a link may target.
+std::vector<TocEntry> link_heading_entries(const Session& s) {
+  return collect_toc_entries(s, parse_field_instruction("TOC \\o \"1-9\" \\u"));
 }
 
 Result link_targets(Session& s, const JsonValue&) {
   JsonValue headings = JsonValue::array();
-  for (const InsertHeading& h : link_headings(s)) {
-    headings.push_back(JsonValue{{"block", h.block}, {"level", h.level}, {"text", h.text}});
+  for (const LinkTargetEntry& h : link_target_entries(link_heading_entries(s))) {
+    const JsonValue level = h.level ? JsonValue(*h.level) : JsonValue(nullptr);
+    headings.push_back(JsonValue{{"block", h.block}, {"level", level}, {"text", h.text}});
   }
   JsonValue names = JsonValue::array();
   std::set<std::string> seen;
@@ -292,12 +282,15 @@ Result insert_link(Session& s, const JsonValue& args) {
     target = "#" + wanted;
     shown = wanted;
   } else if (auto block = count_value(arg(args, "heading"))) {
-    const std::vector<InsertHeading> headings = link_headings(s);
-    auto it = std::find_if(headings.begin(), headings.end(), [&](const InsertHeading& h) { return h.block == *block; });
+    const std::vector<TocEntry> entries = link_heading_entries(s);
+    const std::vector<LinkTargetEntry> headings = link_target_entries(entries);
+    auto it = std::find_if(headings.begin(), headings.end(), [&](const LinkTargetEntry& h) { return h.block == *block; });
     if (it == headings.end()) {
       return std::unexpected(SessionError::bad_params("block " + std::to_string(*block) + " is not a heading"));
     }
-    auto name = toc_bookmark_for(s, IndexPath{it->block}, it->offset);
+    const IndexPath path{it->block};
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const TocEntry& e) { return e.path == path; });
+    auto name = toc_bookmark_for(s, path, entry == entries.end() ? 0 : entry->offset);
     if (!name) return std::unexpected(name.error());
     target = "#" + *name;
     shown = it->text;

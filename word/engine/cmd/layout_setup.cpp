@@ -92,18 +92,59 @@ CommandResult page_number_format(Session& s, const JsonValue& args) {
 
 CommandResult section_properties(Session& s, const JsonValue&) { return s.section_report(); }
 
+namespace {
+
+// A number single precision cannot hold: the section's lengths are 32-bit,
+// so such a number stands for an infinite length.
+bool beyond_single(const JsonValue& v) { return v.is_number() && !std::isfinite(static_cast<float>(v.get<double>())); }
+
+// The checked lengths of a section given as an object, in the order they
+// are checked: the first that single precision cannot hold names what
+// must be finite. The record reader would refuse such a number with a
+// message of its own; the section's checks come first.
+std::optional<std::string_view> infinite_section_length(const JsonValue& section) {
+  if (!section.is_object()) return std::nullopt;
+  for (const char* key : {"pageW", "pageH", "marginTop", "marginBottom", "marginLeft", "marginRight", "header",
+                          "footer", "gutter"}) {
+    if (beyond_single(arg(section, key))) return "sizes, margins, distances and column gaps";
+  }
+  const JsonValue& columns = arg(section, "columns");
+  if (beyond_single(arg(columns, "space"))) return "sizes, margins, distances and column gaps";
+  if (const JsonValue& widths = arg(columns, "widths"); widths.is_array()) {
+    for (const JsonValue& entry : widths) {
+      if (!entry.is_array()) continue;
+      for (const JsonValue& n : entry) {
+        if (beyond_single(n)) return "column widths";
+      }
+    }
+  }
+  if (beyond_single(arg(arg(section, "lineNumbers"), "distance"))) return "the line number distance";
+  if (beyond_single(arg(arg(section, "docGrid"), "linePitch"))) return "the grid pitch";
+  if (const JsonValue& borders = arg(section, "pageBorders"); borders.is_object()) {
+    for (const auto& side : borders.items()) {
+      if (beyond_single(arg(side.value(), "width")) || beyond_single(arg(side.value(), "space"))) {
+        return "page border widths and distances";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandResult page_setup(Session& s, const JsonValue& args) {
   const JsonValue& given = arg(args, "section");
   if (given.is_null()) {
     s.ui_requests.push_back(JsonValue{{"open", "pageSetup"}});
     return s.section_report();
   }
-  auto read = record_from_json_value<SectionProps>(given);
-  if (!read) return std::unexpected(SessionError::bad_params(read.error()));
-  SectionProps sp = std::move(*read);
   auto not_finite = [](std::string_view what) {
     return std::unexpected(SessionError::bad_params("section: " + std::string(what) + " must be a finite number"));
   };
+  if (const auto what = infinite_section_length(given)) return not_finite(*what);
+  auto read = record_from_json_value<SectionProps>(given);
+  if (!read) return std::unexpected(SessionError::bad_params(read.error()));
+  SectionProps sp = std::move(*read);
   for (const float v : {sp.page_w, sp.page_h, sp.margin_top, sp.margin_bottom, sp.margin_left, sp.margin_right, sp.header,
                         sp.footer, sp.gutter, sp.columns.space}) {
     if (!finite_pt(v)) return not_finite("sizes, margins, distances and column gaps");

@@ -72,9 +72,9 @@ std::optional<double> parse_cell_number(std::string_view text, std::optional<std
   return negative ? -v : v;
 }
 
-std::vector<TableSortKey> table_sort_items(const Document& doc, const Table& t, std::size_t skip, std::size_t column,
-                                           std::optional<std::string_view> language) {
-  std::vector<TableSortKey> out;
+std::vector<TableSortValue> table_sort_items(const Document& doc, const Table& t, std::size_t skip, std::size_t column,
+                                             std::optional<std::string_view> language) {
+  std::vector<TableSortValue> out;
   for (std::size_t r = skip; r < t.rows.size(); ++r) {
     std::string text;
     std::optional<std::string> cell_language;
@@ -91,7 +91,7 @@ std::vector<TableSortKey> table_sort_items(const Document& doc, const Table& t, 
       continue;
     }
     SortKey key = collation_sort_key(trimmed, language);
-    out.emplace_back(TableSortText{std::move(key.primaries), std::move(key.secondaries), std::move(key.text)});
+    out.emplace_back(std::move(key));
   }
   return out;
 }
@@ -228,8 +228,11 @@ CommandResult sort(Session& s, const JsonValue& args) {
   std::optional<std::string> language = column_first_paragraph_value(s.document, *t, h, col);
   if (!language) language = document_default_language(s.document);
   if (!language) language = s.default_language;
-  const std::vector<TableSortKey> keys = table_sort_items(s.document, *t, h, col, language);
-  const std::vector<std::size_t> order = table_sort_order(keys, descending);
+  const std::vector<TableSortValue> keys = table_sort_items(s.document, *t, h, col, language);
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return table_sort_less(keys[x], keys[y], descending); });
   auto mut = caret_table_mut(s, *at);
   if (!mut) return std::unexpected(mut.error());
   RowList sorted;

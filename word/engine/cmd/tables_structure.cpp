@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "word/engine/detail/support.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -328,19 +329,10 @@ CommandResult select_column(Session& s, const JsonValue&) {
   const StoryRef story = s.selection.focus.story;
   const Table* t = s.document.table_at_path(story, at->table);
   if (!t) return std::unexpected(not_in_table());
-  auto grid_range = [t](std::size_t r, std::size_t k) {
-    const std::uint64_t start = t->cell_grid_start(r, k);
-    std::uint64_t span = 1;
-    if (r < t->rows.size() && k < t->rows[r].cells.size()) span = t->rows[r].cells[k].span();
-    return std::pair{start, start + span - 1};
-  };
-  auto [lo, hi] = grid_range(at->row, at->cell);
-  for (const auto& [r, k] : selected_cells(s)) {
-    const auto [a, b] = grid_range(r, k);
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
-  }
-  return select_cell_rectangle(s, story, at->table, 0, t->rows.empty() ? 0 : t->rows.size() - 1, lo, hi);
+  std::vector<CellRef> cells = selected_cells(s);
+  cells.emplace_back(at->row, at->cell);
+  const auto [lo, end] = selected_grid_columns(*t, cells);
+  return select_cell_rectangle(s, story, at->table, 0, t->rows.empty() ? 0 : t->rows.size() - 1, lo, end - 1);
 }
 
 }  // namespace tavix::word::tables_cmd

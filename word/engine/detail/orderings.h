@@ -4,9 +4,9 @@
 // recognised ellipse, the entries of a list content control, the style and
 // level pairs of a table of contents' \t switch, the selected part of one
 // paragraph's text, the table of contents among complex fields and the
-// headings hyperlinks may target. (The sort orders of AutoCorrect entries,
-// table rows, recipients and accessibility issues are in
-// command_orderings.h.)
+// headings hyperlinks may target. (The sort orders of AutoCorrect entries
+// and accessibility issues are in command_orderings.h, those of table rows
+// and recipients in support.h.)
 #pragma once
 
 #include "word/engine/command_orderings.h"
@@ -34,6 +34,8 @@ std::expected<std::uint64_t, std::string> parse_page_number(std::string_view sid
 
 // The first path (in the given order) inside the table at `table` whose
 // (row, cell) pair at depth `depth` is in `cells`.
+// The table selections do not call it: select_cell_rectangle (tables_context.cpp)
+// gathers every paragraph of the covered cells in one walk and anchors at the first.
 std::optional<IndexPath> first_paragraph_in_cells(std::span<const IndexPath> paths, const IndexPath& table,
                                                   std::size_t depth,
                                                   const std::set<std::pair<std::uint32_t, std::uint32_t>>& cells);

@@ -104,9 +104,8 @@ std::expected<void, SessionError> paste_plain_text(Session& s, std::string_view 
 std::expected<void, SessionError> insert_fragment_at_selection(Session& s, Fragment fragment);
 void apply_merge_formatting(const Session& s, Fragment& fragment);
 
-// Paste Special: the format names with data, in the fixed order
-// formatted, rtf, html, picture, text.
-std::vector<std::string> available_paste_formats(const Session& s, const JsonValue& args);
+// Paste Special: the data a format would paste (available_paste_formats
+// lists the formats that have some).
 std::optional<std::string> clipboard_data_for_format(const Session& s, const JsonValue& args,
                                                      std::string_view format);
 

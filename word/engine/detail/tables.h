@@ -14,6 +14,7 @@
 #include "word/doc/document.h"
 #include "word/engine/command.h"
 #include "word/engine/command_orderings.h"
+#include "word/engine/detail/support.h"
 #include "word/engine/tables.h"
 
 namespace tavix::word {
@@ -161,8 +162,8 @@ const Paragraph* first_nonblank_paragraph(const Cell& cell);
 // signs, spaces, commas and percent signs.
 std::optional<double> parse_cell_number(std::string_view text, std::optional<std::string_view> language);
 // One sort key per row after the first `skip`, by the cell at `column`.
-std::vector<TableSortKey> table_sort_items(const Document& doc, const Table& t, std::size_t skip, std::size_t column,
-                                           std::optional<std::string_view> language);
+std::vector<TableSortValue> table_sort_items(const Document& doc, const Table& t, std::size_t skip, std::size_t column,
+                                             std::optional<std::string_view> language);
 // The language of the first cell of the column (rows after `skip`) whose
 // first non-blank paragraph has one.
 std::optional<std::string> column_first_paragraph_value(const Document& doc, const Table& t, std::size_t skip,

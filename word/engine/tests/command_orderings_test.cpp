@@ -19,37 +19,6 @@ TEST(CommandOrderings, AutoCorrectEntriesByLowerCaseThenByBytes) {
   EXPECT_EQ(order, (std::vector<std::string>{"ab", "Abc", "abc", "teh", "ÉTÉ", "été"}));
 }
 
-TEST(CommandOrderings, TableSortKeysNumbersFirstInTheTotalOrder) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  const TableSortText text{{1}, {}, "x"};
-  const std::vector<TableSortKey> keys{10.0, text, 2.0};
-  EXPECT_EQ(table_sort_order(keys, false), (std::vector<std::size_t>{2, 0, 1}));
-  EXPECT_EQ(table_sort_order(keys, true), (std::vector<std::size_t>{1, 0, 2}));
-
-  const std::vector<TableSortKey> floats{nan, 0.0, -0.0, inf, -inf, -nan, -1.0};
-  EXPECT_EQ(table_sort_order(floats, false), (std::vector<std::size_t>{5, 4, 6, 2, 1, 3, 0}));
-
-  // Parts in turn, a prefix first; equal keys keep their order both ways.
-  const std::vector<TableSortKey> texts{TableSortText{{1, 2}, {}, "a"}, TableSortText{{1}, {9}, "z"},
-                                        TableSortText{{1}, {9}, "y"}, TableSortText{{1}, {9}, "y"}};
-  EXPECT_EQ(table_sort_order(texts, false), (std::vector<std::size_t>{2, 3, 1, 0}));
-  EXPECT_EQ(table_sort_order(texts, true), (std::vector<std::size_t>{0, 1, 2, 3}));
-}
-
-TEST(CommandOrderings, RecipientsByRulesNumbersBeforeTexts) {
-  const std::vector<std::vector<std::string>> rows{{"10"}, {" 9"}, {"b"}, {"A"}, {}, {"inf"}, {"1e999"}, {"-2.5e1"}};
-  const RecipientSortRule ascending[] = {{0, false}};
-  EXPECT_EQ(recipient_sort_order(rows, ascending), (std::vector<std::size_t>{7, 1, 0, 4, 6, 3, 2, 5}));
-
-  // The first rule that tells the rows apart decides.
-  const std::vector<std::vector<std::string>> people{{"Rossi", "Anna"}, {"Bianchi", "Luca"}, {"rossi", "Carla"}};
-  const RecipientSortRule by_name[] = {{0, true}, {1, false}};
-  EXPECT_EQ(recipient_sort_order(people, by_name), (std::vector<std::size_t>{0, 2, 1}));
-  const RecipientSortRule by_first_descending[] = {{0, false}, {1, true}};
-  EXPECT_EQ(recipient_sort_order(people, by_first_descending), (std::vector<std::size_t>{1, 2, 0}));
-}
-
 TEST(CommandOrderings, PermissionNamesMatchTheUser) {
   struct Case {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // not registered yet. Each family that lands takes its ids off the skip list.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,18 +261,37 @@ TEST(CommandTable, AMissingRequiredArgumentIsABadParameter) {
   EXPECT_EQ(required_keys(R"({} → {"a": bool})"), std::vector<std::string>{});
   EXPECT_EQ(required_keys(R"({"a": Pos} | {"b": Pos})"), std::vector<std::string>{});
   // Commands whose argument, though the description shows it plainly, has
-  // an answer of its own when left out: the remembered or current value (a
-  // search, a highlight colour, a zoom), a toggle, or the default its
-  // family gives (no shading, an empty comment, the caret's paragraph).
-  const std::set<std::string_view> own_default = {
-      "edit.replace",        "format.highlight",   "format.shading",      "para.listLevel",
-      "para.shading",        "para.borders",       "para.tabs",           "insert.table",
-      "insert.shape",        "equation.inputFormat", "layout.orientation", "layout.columns",
-      "layout.break",        "layout.verticalAlign", "review.newComment", "document.paragraph",
-      "design.pageColor",    "references.addText", "mailings.start",      "mailings.rules",
-      "mailings.envelopes",  "references.citationStyle", "insert.crossReference", "file.protect",
-      "insert.docProperty",  "para.defineBullet",  "para.defineNumber",  "wordArt.textFill",
-      "wordArt.textOutline",
+  // an answer of its own when left out, each with what it does then.
+  const std::map<std::string_view, std::string_view> own_default = {
+      {"edit.replace", "the Find what and Replace with texts kept from the last search"},
+      {"format.highlight", "yellow"},
+      {"format.shading", "removes the character shading"},
+      {"para.listLevel", "level 0"},
+      {"para.shading", "removes the paragraph shading"},
+      {"para.borders", "toggles the bottom border"},
+      {"para.tabs", "`pos` belongs to a tab stop, not to the arguments; nothing given renews the stamps"},
+      {"insert.table", "two rows and two columns"},
+      {"insert.shape", "a rectangle"},
+      {"equation.inputFormat", "keeps the input format and reports it"},
+      {"layout.orientation", "toggles portrait and landscape"},
+      {"layout.columns", "one column, or two for the left and right presets"},
+      {"layout.break", "a page break"},
+      {"layout.verticalAlign", "top"},
+      {"review.newComment", "an empty comment, typed into its balloon"},
+      {"document.paragraph", "the first block"},
+      {"design.pageColor", "removes the page colour"},
+      {"references.addText", "level 0: not shown in the table of contents"},
+      {"mailings.start", "a letters merge"},
+      {"mailings.rules", "the NEXT rule"},
+      {"mailings.envelopes", "the current record's address, else the placeholder lines"},
+      {"references.citationStyle", "APA"},
+      {"insert.crossReference", "lists the headings it can point to"},
+      {"file.protect", "read only"},
+      {"insert.docProperty", "the Title"},
+      {"para.defineBullet", "the bullet ★"},
+      {"para.defineNumber", "decimal numbers"},
+      {"wordArt.textFill", "removes the text fill"},
+      {"wordArt.textOutline", "reads the whole arguments as the outline"},
   };
   const CommandTable table = build_command_table();
   std::vector<std::string> silent;
@@ -289,6 +309,12 @@ TEST(CommandTable, AMissingRequiredArgumentIsABadParameter) {
   std::string listed;
   for (const std::string& id : silent) listed += id + "\n";
   EXPECT_TRUE(silent.empty()) << listed;
+  // Every command listed still takes an argument it may be given without.
+  for (const auto& [id, answer] : own_default) {
+    const CommandSpec* spec = table.find(id);
+    ASSERT_NE(spec, nullptr) << id;
+    EXPECT_FALSE(required_keys(spec->args).empty()) << id << ": " << answer;
+  }
 }
 
 TEST(CommandTable, CatalogueLabelsShortcutsAndPlaces) {

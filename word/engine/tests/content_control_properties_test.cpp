@@ -131,6 +131,16 @@ TEST(ContentControlProperties, ListItemsReplaceTheListOnly) {
   EXPECT_EQ((*r)["value"], "B");
 }
 
+// An item given with an empty value is described with its display text as
+// the value (the value the control records when the item is chosen).
+TEST(ContentControlProperties, AnItemWithAnEmptyValueIsDescribedByItsDisplayText) {
+  auto s = with_new("developer.comboBox", JsonValue{{"items", JsonValue::array({"A"})}});
+  const auto r = run(*s, "developer.properties",
+                     JsonValue{{"items", JsonValue::parse(R"([{"display": "C", "value": ""}, "D"])")}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["items"], JsonValue::parse(R"([{"display": "C", "value": "C"}, {"display": "D", "value": "D"}])"));
+}
+
 TEST(ContentControlProperties, DescriptionKeysByKind) {
   struct Case {
     std::string id;

@@ -373,6 +373,102 @@ TEST(FileCommands, OpenTakesTheDocumentBytesAsData) {
   }
 }
 
+// A failed open says why by its kind, beside the reader's text: the
+// editor asks for a password on the kind alone.
+TEST(FileCommands, AFailedOpenCarriesItsKind) {
+  const auto dir = scratch_dir("kinds");
+  const std::string locked = (dir / "locked.docx").string();
+  {
+    Session writer;
+    writer.load_document(Document::from_plain_text("segreto"));
+    ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", locked}, {"password", "chiave"}}));
+  }
+  { std::ofstream(dir / "cut.docx", std::ios::binary) << std::string("PK\x03\x04", 4) << "broken"; }
+  { std::ofstream(dir / "odd.bin", std::ios::binary) << std::string("\x01\x02\x00", 3); }
+  struct Case {
+    std::string path;
+    std::optional<std::string> password;
+    OpenFailure why;
+    std::string text;  // the reader's, unchanged; empty: not checked
+  } cases[] = {
+      {locked, std::nullopt, OpenFailure::password_required, "this document is protected with a password"},
+      {locked, "sbagliata", OpenFailure::wrong_password, "the password is incorrect"},
+      {(dir / "cut.docx").string(), std::nullopt, OpenFailure::damaged, ""},
+      {(dir / "odd.bin").string(), std::nullopt, OpenFailure::unsupported,
+       (dir / "odd.bin").string() + ": unsupported format `.bin` (not a document or text file)"},
+      {(dir / "missing.docx").string(), std::nullopt, OpenFailure::unreadable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Session s;
+    JsonValue args{{"path", c.path}};
+    if (c.password) args["password"] = *c.password;
+    auto r = s.execute("file.open", args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), SessionError::Kind::failed);
+    EXPECT_EQ(r.error().open_failure(), c.why) << r.error().display();
+    if (!c.text.empty()) {
+      EXPECT_EQ(r.error().display(), c.text);
+    }
+  }
+  Session s;
+  auto opened = s.execute("file.open", JsonValue{{"path", locked}, {"password", "chiave"}});
+  ASSERT_TRUE(opened) << opened.error().display();
+  EXPECT_EQ((*opened)["encrypted"], true);
+  // Other failures carry no kind.
+  auto bad = s.execute("file.open", JsonValue{{"path", "x.txt"}, {"data", "a*b"}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().open_failure(), OpenFailure::none);
+  std::filesystem::remove_all(dir);
+}
+
+// Blank documents and documents read from plain text or Markdown take the
+// language the session gives new documents; a document with its own
+// settings does not.
+TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
+  const std::string docx = [] {
+    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto b64 = [](std::string_view bytes) {
+    return bytes_to_base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  const auto dir = scratch_dir("language");
+  { std::ofstream(dir / "empty.docx", std::ios::binary); }
+  struct Case {
+    JsonValue args;
+    bool takes_it;
+  } cases[] = {
+      {JsonValue{{"path", "/nowhere/notes.TXT"}, {"data", b64("uno\ndue")}}, true},
+      {JsonValue{{"path", "/nowhere/notes.text"}, {"data", b64("uno")}}, true},
+      {JsonValue{{"path", "/nowhere/notes.md"}, {"data", b64("# Titolo")}}, true},
+      {JsonValue{{"path", "/nowhere/notes.Markdown"}, {"data", b64("uno")}}, true},
+      {JsonValue{{"path", "/nowhere/blank.docx"}, {"data", ""}}, true},
+      {JsonValue{{"path", (dir / "empty.docx").string()}}, true},
+      {JsonValue{{"path", "/nowhere/notes.docx"}, {"data", b64(docx)}}, false},
+      {JsonValue{{"path", "/nowhere/notes.rtf"}, {"data", b64("{\\rtf1\\ansi Ciao}")}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    Session s;
+    s.default_language = "de-CH";
+    auto r = s.execute("file.open", c.args);
+    ASSERT_TRUE(r) << r.error().display();
+    const auto& lang = s.document.styles->default_chr.lang;
+    if (c.takes_it) {
+      EXPECT_EQ(lang, std::optional<std::string>("de-CH"));
+    } else {
+      EXPECT_NE(lang, std::optional<std::string>("de-CH"));
+    }
+  }
+  // file.new gives a blank document the same language.
+  Session s;
+  s.default_language = "de-CH";
+  ASSERT_TRUE(s.execute("file.new", JsonValue::object()));
+  EXPECT_EQ(s.document.styles->default_chr.lang, std::optional<std::string>("de-CH"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   const auto dir = scratch_dir("damaged");
   std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);

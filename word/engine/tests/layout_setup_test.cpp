@@ -161,6 +161,17 @@ TEST(LayoutPageSetup, RequestValidationAndClamping) {
       {R"({"pageW": 30, "pageH": 30, "marginLeft": 1, "marginRight": 0, "marginTop": 0, "marginBottom": 0})",
        "margins leave no room for text"},
       {R"({"pageW": "wide"})", nullptr},
+      // Lengths single precision cannot hold are infinite lengths, named in
+      // the order they are checked.
+      {R"({"marginLeft": 1e39})", "section: sizes, margins, distances and column gaps must be a finite number"},
+      {R"({"columns": {"widths": [[100, -1e300], [100, 0]]}, "gutter": 3.5e38})",
+       "section: sizes, margins, distances and column gaps must be a finite number"},
+      {R"({"columns": {"count": 2, "widths": [[100, 0], [1e39, 0]]}})", "section: column widths must be a finite number"},
+      {R"({"lineNumbers": {"distance": -1e40}, "docGrid": {"linePitch": 1e39}})",
+       "section: the line number distance must be a finite number"},
+      {R"({"docGrid": {"linePitch": 1e39}})", "section: the grid pitch must be a finite number"},
+      {R"({"pageBorders": {"top": {"style": "single", "width": 1, "space": 1e39}}})",
+       "section: page border widths and distances must be a finite number"},
       {R"({"gutter": null, "columns": {"space": null}})", nullptr},
   };
   for (const auto& [section, error] : refused) {

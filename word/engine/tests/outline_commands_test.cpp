@@ -92,6 +92,24 @@ TEST(OutlineView, CollapseDeepestFirstAndExpandFromTheTop) {
   EXPECT_EQ(collapsed_marks(s), (std::vector<std::uint64_t>{0}));
 }
 
+// The laid-out outline shows the blocks the outline commands see: body
+// text too until a level is chosen.
+TEST(OutlineView, ThePagesShowWhatTheOutlineShows) {
+  Session s(doc_with_levels({1, 10, 2, 10}));
+  enter_outline_view(s);
+  const auto laid_out = [&s] {
+    std::vector<std::uint64_t> out;
+    for (const auto& b : s.layout()->pages.at(0).items)
+      if (const auto* l = b.as<layout::LinesItem>(); l && l->story.is_body()) out.push_back(l->path.front());
+    return out;
+  };
+  EXPECT_EQ(laid_out(), (std::vector<std::uint64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(laid_out(), shown_blocks(s));
+  ASSERT_TRUE(run_outline(s, "outline.showLevel", R"({"level": 2})"));
+  EXPECT_EQ(laid_out(), (std::vector<std::uint64_t>{0, 2}));
+  EXPECT_EQ(laid_out(), shown_blocks(s));
+}
+
 TEST(OutlineView, ShowLevelsFoldIntoCollapsedHeadings) {
   Session s(doc_with_levels({1, 2, 10, 1}));
   enter_outline_view(s);

@@ -6,6 +6,7 @@
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
+#include "word/engine/paste_formats.h"
 #include "word/engine/session.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/test_json.h"
@@ -193,6 +194,24 @@ TEST(PasteSpecial, OpensTheDialogWithTheFormatsThatHaveData) {
             J(R"({"formats": ["html", "picture", "text"]})"));
   EXPECT_EQ(s.ui_requests[0],
             J(R"({"open": "pasteSpecial", "formats": ["html", "picture", "text"], "text": "<b>x</b>", "picture": "AAA"})"));
+}
+
+TEST(PasteSpecial, EntriesLabelEachFormat) {
+  const std::vector<std::string> given{"text", "png"};
+  EXPECT_EQ(paste_format_entries(given),
+            J(R"([{"id": "text", "label": "Unformatted Text"}, {"id": "png", "label": "png"}])"));
+  std::vector<std::string> all;
+  for (const PasteFormat& f : paste_formats()) all.emplace_back(f.id);
+  EXPECT_EQ(paste_format_entries(all), J(R"~([{"id": "formatted", "label": "Formatted Text"},
+                                            {"id": "rtf", "label": "Rich Text Format (RTF)"},
+                                            {"id": "html", "label": "HTML Format"},
+                                            {"id": "picture", "label": "Picture"},
+                                            {"id": "text", "label": "Unformatted Text"}])~"));
+  // The command answers the format names alone and lists them in the
+  // table's order.
+  Session s;
+  EXPECT_EQ(run(s, "edit.pasteSpecial", J(R"({"text": "{\\rtf1 x}", "picture": "AAA"})")),
+            J(R"({"formats": ["rtf", "picture", "text"]})"));
 }
 
 TEST(PasteSpecial, FormatsAndErrors) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "word/engine/detail/support.h"
 
@@ -21,6 +24,30 @@ TEST(Support, TableSortOrder) {
   EXPECT_TRUE(table_sort_less(1e308, std::nan(""), false));
 }
 
+TEST(Support, TableSortValuesNumbersFirstInTheTotalOrder) {
+  const auto order = [](const std::vector<TableSortValue>& keys, bool descending) {
+    std::vector<std::size_t> out(keys.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+    std::stable_sort(out.begin(), out.end(),
+                     [&](std::size_t x, std::size_t y) { return table_sort_less(keys[x], keys[y], descending); });
+    return out;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<TableSortValue> keys{10.0, SortKey{{1}, {}, "x"}, 2.0};
+  EXPECT_EQ(order(keys, false), (std::vector<std::size_t>{2, 0, 1}));
+  EXPECT_EQ(order(keys, true), (std::vector<std::size_t>{1, 0, 2}));
+
+  const std::vector<TableSortValue> floats{nan, 0.0, -0.0, inf, -inf, -nan, -1.0};
+  EXPECT_EQ(order(floats, false), (std::vector<std::size_t>{5, 4, 6, 2, 1, 3, 0}));
+
+  // Parts in turn, a prefix first; equal keys keep their order both ways.
+  const std::vector<TableSortValue> texts{SortKey{{1, 2}, {}, "a"}, SortKey{{1}, {9}, "z"}, SortKey{{1}, {9}, "y"},
+                                          SortKey{{1}, {9}, "y"}};
+  EXPECT_EQ(order(texts, false), (std::vector<std::size_t>{2, 3, 1, 0}));
+  EXPECT_EQ(order(texts, true), (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
 TEST(Support, RecipientOrder) {
   const std::vector<std::string> a{"Rossi", " 10"}, b{"rossi", "9"}, c{"Bianchi"};
   EXPECT_TRUE(recipient_sort_less(b, a, {{0, false}, {1, false}}));
@@ -29,6 +56,23 @@ TEST(Support, RecipientOrder) {
   EXPECT_FALSE(recipient_sort_less(c, a, {{1, false}}));  // a missing column is the empty text: after numbers
   EXPECT_TRUE(recipient_sort_less(c, a, {{0, false}}));
   EXPECT_FALSE(recipient_sort_less(a, a, {{0, false}}));
+}
+
+TEST(Support, RecipientRowsByRulesNumbersBeforeTexts) {
+  const auto order = [](const std::vector<std::vector<std::string>>& rows, const std::vector<RecipientSortKey>& keys) {
+    std::vector<std::size_t> out(rows.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+    std::stable_sort(out.begin(), out.end(),
+                     [&](std::size_t x, std::size_t y) { return recipient_sort_less(rows[x], rows[y], keys); });
+    return out;
+  };
+  const std::vector<std::vector<std::string>> rows{{"10"}, {" 9"}, {"b"}, {"A"}, {}, {"inf"}, {"1e999"}, {"-2.5e1"}};
+  EXPECT_EQ(order(rows, {{0, false}}), (std::vector<std::size_t>{7, 1, 0, 4, 6, 3, 2, 5}));
+
+  // The first rule that tells the rows apart decides.
+  const std::vector<std::vector<std::string>> people{{"Rossi", "Anna"}, {"Bianchi", "Luca"}, {"rossi", "Carla"}};
+  EXPECT_EQ(order(people, {{0, true}, {1, false}}), (std::vector<std::size_t>{0, 2, 1}));
+  EXPECT_EQ(order(people, {{0, false}, {1, true}}), (std::vector<std::size_t>{1, 2, 0}));
 }
 
 TEST(Support, RowsEraserAndStroke) {

@@ -38,6 +38,12 @@ TEST(TableFormat, ShadingOfSelectedCells) {
   ASSERT_TRUE(s.execute("table.shading", J(R"({"color": "#00FF00"})")));
   EXPECT_EQ(table(s).rows[1].cells[1].props->shading, Color::of(Rgb{0, 255, 0}));
   EXPECT_FALSE(table(s).rows[2].cells[2].props->shading.has_value());
+  // The properties answer writes a cell's fill as [r, g, b].
+  caret(s, 1, 1);
+  auto answer = s.execute("table.properties", JsonValue::object());
+  ASSERT_TRUE(answer) << answer.error().display();
+  EXPECT_EQ((*answer)["cell"]["shading"], J("[0, 255, 0]"));
+  EXPECT_TRUE((*answer)["shading"].is_null());
   ASSERT_TRUE(s.execute("table.shading", J(R"({"color": "green"})")));
   EXPECT_FALSE(table(s).rows[1].cells[1].props->shading.has_value());
 }

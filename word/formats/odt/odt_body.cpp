@@ -20,6 +20,8 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_ops.h"
+#include "word/formats/mathml/mathml_reader.h"
+#include "word/formats/odt/odt.h"
 #include "word/formats/odt/detail/odt_numbers.h"
 #include "word/formats/odt/detail/odt_pictures.h"
 #include "word/formats/odt/detail/odt_reader.h"
@@ -29,6 +31,8 @@ namespace tavix::formats::odt {
 namespace {
 
 constexpr std::size_t kMaxDepth = 512;
+// The MathML text of one formula object read at most.
+constexpr std::size_t kMaxMathBytes = 1u << 20;
 constexpr std::size_t kMaxLists = 64;
 constexpr std::size_t kMaxTables = 8;
 constexpr std::size_t kMaxRows = 32767;
@@ -163,6 +167,13 @@ struct Reader {
   // The counts of every list by level, the lists by their id and the last
   // outer list, which a list that continues the numbering goes on from.
   std::size_t text_boxes = 0;  // open draw:text-box elements
+  // The MathML of the formula object being read (a draw:object of a frame
+  // holding its math in place), rebuilt as text from its events; the
+  // object's depth; whether the frame gave an equation (its replacement
+  // picture is then not the content).
+  std::optional<std::string> math_xml;
+  std::size_t math_depth = 0;
+  bool frame_math = false;
   std::vector<std::array<std::uint32_t, 10>> numberings;
   std::unordered_map<std::string, std::size_t> numbering_ids;
   std::optional<std::size_t> last_numbering;
@@ -176,6 +187,8 @@ struct Reader {
   std::optional<Capture> deletion;
   PictureBytes frame_picture;
   std::optional<float> frame_width, frame_height;
+  // A frame anchored to its paragraph or a character floats: its place.
+  std::optional<word::Float> frame_float;
   std::optional<std::string> frame_alt;
   std::unordered_map<std::string, ChangeRecord> changes;
   std::size_t skip_depth = 0;
@@ -415,18 +428,67 @@ struct Reader {
 
   // --- frames
 
+  // --- formula objects
+
+  void append_math_start(std::string_view name, const OdtAttributes& a) {
+    if (math_xml->size() > kMaxMathBytes) return;
+    *math_xml += '<';
+    *math_xml += local_name(name);
+    for (const auto& [key, value] : a) {
+      if (key == "xmlns" || key.starts_with("xmlns:")) continue;
+      *math_xml += ' ';
+      *math_xml += local_name(key);
+      *math_xml += "=\"" + escape_odt_text(value) + '"';
+    }
+    *math_xml += '>';
+  }
+
+  void append_math_end(std::string_view name) {
+    if (math_xml->size() > kMaxMathBytes) return;
+    *math_xml += "</";
+    *math_xml += local_name(name);
+    *math_xml += '>';
+  }
+
+  void end_math() {
+    const std::string xml = std::move(*math_xml);
+    math_xml.reset();
+    if (xml.size() > kMaxMathBytes) return;
+    std::optional<MathReading> reading = read_mathml_text(xml);
+    if (!reading || reading->linear.empty()) return;
+    if (!paragraph) start_paragraph(std::nullopt, false, 0);
+    if (!paragraph) return;
+    paragraph->inlines.emplace_back(FlowMath{std::move(reading->linear), reading->display});
+    frame_math = true;
+  }
+
   void close_frame(bool produce) {
     std::optional<std::string> alt = std::move(frame_alt);
     frame_alt.reset();
+    std::optional<word::Float> placed = std::move(frame_float);
+    frame_float.reset();
     PictureBytes bytes = std::move(frame_picture);
     frame_picture.reset();
     in_binary = false;
     binary.clear();
+    if (std::exchange(frame_math, false)) return;
     if (!produce || !alt || !bytes) return;
     auto picture = picture_inline_from_bytes(bytes, frame_width, frame_height, trimmed(*alt));
     if (!picture) return;
+    // A floating frame inside a text box (a captioned picture) stands where
+    // the box puts it: in the line.
+    if (text_boxes == 0) picture->anchor = std::move(placed);
     if (!paragraph) start_paragraph(std::nullopt, false, 0);
-    if (paragraph) paragraph->inlines.emplace_back(std::move(*picture));
+    if (!paragraph) return;
+    // A frame placed against its paragraph (not against the line of its
+    // character) belongs to the whole paragraph, whose text flows around
+    // it from the top: it is anchored at the paragraph's start, where
+    // LibreOffice too anchors it in a Word file.
+    const auto& f = picture->anchor;
+    if (f && f->v_rel != word::RelativeFrom::Line && f->h_rel != word::RelativeFrom::Character)
+      paragraph->inlines.insert(paragraph->inlines.begin(), std::move(*picture));
+    else
+      paragraph->inlines.emplace_back(std::move(*picture));
   }
 
   void end_binary() {
@@ -764,6 +826,12 @@ struct Reader {
   void body_start(std::string_view name, std::string_view local, const OdtAttributes& a) {
     if (local == "p" || local == "h") {
       if (in_alt_text) return;
+      // A paragraph of a frame outside a text box (LibreOffice writes an
+      // empty one inside a picture's draw:image) is no paragraph of the text.
+      if (frame_open() && text_boxes == 0) {
+        skip();
+        return;
+      }
       if (text_boxes > 0) {
         // A text box's paragraphs (a captioned picture: the image and its
         // caption) go on in the paragraph its frame sits in, each on a line
@@ -780,6 +848,11 @@ struct Reader {
         }
       }
       start_paragraph(find_xml_attr(a, "text:style-name"), local == "h", level);
+    } else if (name == "text:page-number" || name == "text:page-count") {
+      // The page field's stored result, kept as that field's.
+      FlowFormat f = inherited_format();
+      f.field = local == "page-count" ? "NUMPAGES" : "PAGE";
+      format_stack.push_back(std::move(f));
     } else if (local == "span" || local == "a") {
       FlowFormat f = inherited_format();
       if (local == "a") {
@@ -833,8 +906,18 @@ struct Reader {
       };
       frame_width = length("svg:width");
       frame_height = length("svg:height");
+      frame_float.reset();
+      if (auto anchor = find_xml_attr(a, "text:anchor-type"); anchor && (*anchor == "char" || *anchor == "paragraph"))
+        frame_float = odt_frame_float(styles, find_xml_attr(a, "draw:style-name"), length("svg:x"), length("svg:y"));
       frame_picture.reset();
       frame_alt = std::string();
+    } else if (local == "object" && name.starts_with("draw:")) {
+      if (frame_open()) {
+        math_xml.emplace();
+        math_depth = depth;
+      } else {
+        skip();
+      }
     } else if (local == "image") {
       if (frame_open() && !frame_picture) {
         if (auto href = find_xml_attr(a, "xlink:href")) {
@@ -901,7 +984,7 @@ struct Reader {
       if (!in_alt_text && text_boxes == 0) finish_paragraph();
     } else if (local == "text-box") {
       if (text_boxes > 0) --text_boxes;
-    } else if (local == "span" || local == "a") {
+    } else if (local == "span" || local == "a" || name == "text:page-number" || name == "text:page-count") {
       if (format_stack.size() > (paragraph ? 1u : 0u)) format_stack.pop_back();
     } else if (local == "list") {
       finish_paragraph();
@@ -948,6 +1031,10 @@ struct Reader {
       return;
     }
     if (!in_body) return;
+    if (math_xml) {
+      append_math_start(name, a);
+      return;
+    }
     const std::string_view local = local_name(name);
     if (in_change_info) {
       change_info_field = local == "date" ? 0 : local == "creator" ? 1 : 2;
@@ -996,6 +1083,11 @@ struct Reader {
       return;
     }
     if (!in_body) return;
+    if (math_xml) {
+      if (depth + 1 == math_depth) end_math();
+      else append_math_end(name);
+      return;
+    }
     const std::string_view local = local_name(name);
     if (in_change_info) {
       if (depth < change_info_depth) in_change_info = false;
@@ -1028,6 +1120,10 @@ struct Reader {
 
   void on_text(std::string_view text) {
     if (skip_depth > 0 || !in_body) return;
+    if (math_xml) {
+      if (math_xml->size() <= kMaxMathBytes) *math_xml += escape_odt_text(text);
+      return;
+    }
     if (in_change_info) {
       if (change && change_info_field == 0) append_limited(change->record.date, text);
       else if (change && change_info_field == 1) append_limited(change->record.creator, text);

@@ -1,6 +1,7 @@
 // The style pass, the page-layout pass and the style chains of the
 // OpenDocument reader.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -247,6 +248,18 @@ struct StylePass {
     style = std::move(s);
   }
 
+  void graphic_properties(const OdtAttributes& a) {
+    const auto take = [&](std::string_view name, std::optional<std::string>& slot) {
+      if (auto v = find_xml_attr(a, name)) slot = std::string(*v);
+    };
+    take("style:wrap", style->wrap);
+    take("style:run-through", style->run_through);
+    take("style:vertical-pos", style->vertical_pos);
+    take("style:vertical-rel", style->vertical_rel);
+    take("style:horizontal-pos", style->horizontal_pos);
+    take("style:horizontal-rel", style->horizontal_rel);
+  }
+
   void end_style() {
     if (!style) return;
     if (sheet.styles.size() < kMaxOdtStyles || sheet.styles.contains(style->name)) {
@@ -322,6 +335,8 @@ struct StylePass {
     } else if (local == "text-properties") text_properties(a);
     else if (local == "paragraph-properties") {
       if (style) paragraph_properties(a);
+    } else if (local == "graphic-properties") {
+      if (style) graphic_properties(a);
     } else if (local == "table-properties") {
       if (style) page_number(a);
     } else if (local == "table-cell-properties") {
@@ -551,6 +566,69 @@ ParagraphStyle resolve_paragraph_style(const OdtStyleSheet& sheet, std::string_v
     apply_style(*chain[i].second, out.base);
   }
   return out;
+}
+
+word::Float odt_frame_float(const OdtStyleSheet& sheet, std::optional<std::string_view> style, std::optional<float> x,
+                            std::optional<float> y) {
+  std::string wrap = "none", run_through = "foreground", v_pos = "top", v_rel = "paragraph", h_pos = "center",
+              h_rel = "paragraph";
+  // Each property from the nearest style that states it.
+  std::array<bool, 6> found{};
+  std::optional<std::string> name = style ? std::optional<std::string>(std::string(*style)) : std::nullopt;
+  for (int depth = 0; name && depth < 16; ++depth) {
+    const auto it = sheet.styles.find(*name);
+    if (it == sheet.styles.end()) break;
+    const OdtStyle& s = it->second;
+    const std::array<std::pair<const std::optional<std::string>*, std::string*>, 6> slots{{
+        {&s.wrap, &wrap},
+        {&s.run_through, &run_through},
+        {&s.vertical_pos, &v_pos},
+        {&s.vertical_rel, &v_rel},
+        {&s.horizontal_pos, &h_pos},
+        {&s.horizontal_rel, &h_rel},
+    }};
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (!found[i] && *slots[i].first) {
+        *slots[i].second = **slots[i].first;
+        found[i] = true;
+      }
+    }
+    name = s.parent;
+  }
+  word::Float f;
+  if (wrap == "run-through") {
+    f.wrap = run_through == "background" ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText;
+  } else if (wrap == "none") {
+    f.wrap = word::WrapKind::TopAndBottom;
+  } else {
+    f.wrap = word::WrapKind::Square;
+    // ODF names the side the text stands on.
+    if (wrap == "left") f.wrap_text = word::WrapText::Left;
+    else if (wrap == "right") f.wrap_text = word::WrapText::Right;
+    else if (wrap == "biggest") f.wrap_text = word::WrapText::Largest;
+  }
+  if (h_pos == "left") f.h_align = word::FloatAlign::Start;
+  else if (h_pos == "center") f.h_align = word::FloatAlign::Center;
+  else if (h_pos == "right") f.h_align = word::FloatAlign::End;
+  else if (h_pos == "inside") f.h_align = word::FloatAlign::Inside;
+  else if (h_pos == "outside") f.h_align = word::FloatAlign::Outside;
+  else f.x = x.value_or(0);
+  if (h_rel == "page") f.h_rel = word::RelativeFrom::Page;
+  else if (h_rel == "page-content") f.h_rel = word::RelativeFrom::Margin;
+  else if (h_rel == "page-start-margin") f.h_rel = word::RelativeFrom::LeftMargin;
+  else if (h_rel == "page-end-margin") f.h_rel = word::RelativeFrom::RightMargin;
+  else if (h_rel == "char") f.h_rel = word::RelativeFrom::Character;
+  else f.h_rel = word::RelativeFrom::Column;
+  if (v_pos == "top") f.v_align = word::FloatAlign::Start;
+  else if (v_pos == "middle") f.v_align = word::FloatAlign::Center;
+  else if (v_pos == "bottom") f.v_align = word::FloatAlign::End;
+  else f.y = y.value_or(0);
+  if (v_rel == "page") f.v_rel = word::RelativeFrom::Page;
+  else if (v_rel == "page-content") f.v_rel = word::RelativeFrom::Margin;
+  else if (v_rel == "char" || v_rel == "line" || v_rel == "baseline" || v_rel == "text")
+    f.v_rel = word::RelativeFrom::Line;
+  else f.v_rel = word::RelativeFrom::Paragraph;
+  return f;
 }
 
 }  // namespace odt

@@ -26,6 +26,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/link_targets.h"
+#include "word/formats/mathml/mathml_writer.h"
 #include "word/formats/odt/odt.h"
 
 namespace tavix::formats {
@@ -212,6 +213,7 @@ struct Writer {
   std::unordered_map<std::uint32_t, const FlowComment*> comments;
   std::unordered_set<std::uint32_t> started_comments;
   std::size_t footnotes = 0, endnotes = 0;
+  std::size_t equations = 0;
 
   // --- tracked changes
 
@@ -353,9 +355,19 @@ struct Writer {
     out += "</draw:frame>";
   }
 
-  void write_inlines(const FlowInlines& source, std::string& out) {
-    FlowInlines storage;
-    const FlowInlines& inlines = normalize_inlines(source, storage);
+  // An equation as the format's formula object: a frame holding the
+  // object's MathML (with its linear text as an annotation) in place. The
+  // frame's size is a first guess; a reader lays the formula out itself.
+  void write_equation(const FlowMath& m, std::string& out) {
+    const std::size_t n = ++equations;
+    const float height = m.display ? 24.0f : 16.0f;
+    const float width = std::max(12.0f, 7.0f * static_cast<float>(utf8::count(m.linear)));
+    out += "<draw:frame draw:name=\"Formula" + num(n) + "\" text:anchor-type=\"as-char\" svg:width=\"" +
+           format_odt_points(width) + "\" svg:height=\"" + format_odt_points(height) +
+           "\" draw:z-index=\"0\"><draw:object>" + write_mathml(m.linear, m.display) + "</draw:object></draw:frame>";
+  }
+
+  void write_inlines(const FlowInlines& inlines, std::string& out) {
     bool line_start = true;
     for (std::size_t i = 0; i < inlines.size(); ++i) {
       const FlowInline& inl = inlines[i];
@@ -363,12 +375,19 @@ struct Writer {
         const bool link = t->format.link && is_safe_link_target(*t->format.link);
         if (link) out += "<text:a xlink:type=\"simple\" xlink:href=\"" + escape_odt_text(*t->format.link) + "\">";
         const std::string props = run_properties(t->format);
-        const std::string body = run_text(t->text, line_start, i + 1 == inlines.size());
+        std::string body = run_text(t->text, line_start, i + 1 == inlines.size());
+        // A page field around its stored result.
+        const std::string_view field = t->format.field ? page_field_keyword(*t->format.field) : std::string_view();
+        if (field == "PAGE") body = "<text:page-number text:select-page=\"current\">" + body + "</text:page-number>";
+        else if (field == "NUMPAGES") body = "<text:page-count>" + body + "</text:page-count>";
         if (props.empty()) out += body;
         else out += "<text:span text:style-name=\"" + text_style(props) + "\">" + body + "</text:span>";
         if (link) out += "</text:a>";
       } else if (const auto* p = std::get_if<FlowPicture>(&inl)) {
         write_picture(*p, out);
+        line_start = false;
+      } else if (const auto* m = std::get_if<FlowMath>(&inl)) {
+        write_equation(*m, out);
         line_start = false;
       } else if (const auto* b = std::get_if<FlowBookmark>(&inl)) {
         out += "<text:bookmark text:name=\"" + escape_odt_text(b->name) + "\"/>";

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "word/doc/code_pages.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/rtf/rtf_reader_state.h"
 
@@ -309,6 +310,18 @@ bool note_word(Reader& r, std::string_view word) {
 bool destination_word(Reader& r, std::string_view word, W w) {
   Group& g = r.group;
   if (note_word(r, word)) return true;
+  if ((word == "moMath" || word == "moMathPara") && (g.destination == Dest::Body || g.destination == Dest::Math)) {
+    // An equation: the text of its runs, as the writer here puts its
+    // linear text in one run.
+    if (!r.math_start) {
+      r.math_start = r.depth();
+      r.math_text.clear();
+      r.math_display = word == "moMathPara";
+      r.math_structured = false;
+    }
+    g.destination = Dest::Math;
+    return true;
+  }
   if (in_skip_list(word)) {
     g.destination = Dest::Skipped;
     return true;
@@ -541,7 +554,11 @@ void body_word(Reader& r, std::string_view word, W w, bool has_param, std::int32
     case W::field: start_field(r); return;
     case W::fldrslt:
       if (g.field_index && *g.field_index < r.field_instructions.size()) {
-        if (auto link = parse_hyperlink_instruction(r.field_instructions[*g.field_index])) g.format.link = std::move(*link);
+        const std::string& instruction = r.field_instructions[*g.field_index];
+        if (auto link = parse_hyperlink_instruction(instruction)) g.format.link = std::move(*link);
+        // A page field's result stays that field's.
+        else if (!page_field_keyword(instruction).empty())
+          g.format.field = std::string(word::trim_whitespace(instruction));
       }
       return;
     default: break;
@@ -741,6 +758,11 @@ void handle_control_word(Reader& r, std::string_view word, bool has_param, std::
       r.color_set = true;
       return;
     case Dest::StyleSheet: style_sheet_word(r, w, has_param, value); return;
+    case Dest::Math:
+      if (w == W::u) insert_unicode(r, value);
+      else if (w == W::uc) r.group.unicode_skip = static_cast<std::uint8_t>(std::clamp(value, 0, 8));
+      else if (word.starts_with('m') && word != "mr" && word != "mmath") r.math_structured = true;
+      return;
     case Dest::InfoItem:
     case Dest::FieldInstruction:
     case Dest::BookmarkStart:

@@ -153,6 +153,9 @@ void push_destination_text(Reader& r, std::string_view text) {
     case Dest::BookmarkStart:
       if (r.bookmark_name && r.bookmark_name->size() <= 255) r.bookmark_name->append(text);
       break;
+    case Dest::Math:
+      if (r.math_text.size() <= kRtfMaxMathBytes) r.math_text.append(text);
+      break;
     case Dest::RevisionTable:
       for_each_char(text, [&](char32_t c) {
         if (c == U';') end_revision_author(r);
@@ -320,6 +323,17 @@ void close_group(Reader& r) {
     }
   }
   if (r.picture_start && r.depth() < *r.picture_start) end_picture(r);
+  if (r.math_start && r.depth() < *r.math_start) {
+    // An equation of runs alone is the linear text written here; one laid
+    // out in structure words is left out, as before.
+    r.math_start.reset();
+    std::string text = std::move(r.math_text);
+    r.math_text.clear();
+    if (!r.math_structured && !text.empty() && text.size() <= kRtfMaxMathBytes) {
+      r.body.paragraph.inlines.emplace_back(FlowMath{std::move(text), r.math_display});
+      r.body.has_content = true;
+    }
+  }
   if (r.bookmark_name && r.depth() < r.bookmark_start) {
     const std::string name(trim_whitespace(*r.bookmark_name));
     r.bookmark_name.reset();

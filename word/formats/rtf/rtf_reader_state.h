@@ -19,6 +19,9 @@
 
 namespace tavix::formats::rtf {
 
+// The text of one equation read at most.
+inline constexpr std::size_t kRtfMaxMathBytes = 1u << 20;
+
 enum class Dest : std::uint8_t {
   Body,
   Skipped,
@@ -34,6 +37,7 @@ enum class Dest : std::uint8_t {
   LegacyList,
   RevisionTable,
   OldProperties,
+  Math,
 };
 
 struct CapturedWord {
@@ -229,6 +233,13 @@ struct Reader {
   std::uint8_t picture_kind = 0;  // 0 other, 1 PNG, 2 JPEG
   std::size_t bookmark_start = 0;
   std::optional<std::string> bookmark_name;
+  // The math zone being read ("\\moMath", "\\moMathPara"): its depth, its
+  // text, whether it is a display equation and whether it holds more than
+  // runs (an equation laid out by another program's structure words).
+  std::optional<std::size_t> math_start;
+  std::string math_text;
+  bool math_display = false;
+  bool math_structured = false;
   // revisions
   std::vector<std::string> revision_authors;
   std::string revision_author_name;

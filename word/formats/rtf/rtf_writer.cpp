@@ -414,6 +414,9 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
       else target += c;
     }
     body += "{\\field{\\*\\fldinst{HYPERLINK \"" + escape_rtf_text(target) + "\"}}{\\fldrslt{" + t + "}}}";
+  } else if (f.field && !page_field_keyword(*f.field).empty()) {
+    // A page field around its stored result.
+    body += "{\\field{\\*\\fldinst{" + escape_rtf_text(*f.field) + "}}{\\fldrslt{" + t + "}}}";
   } else {
     body += t;
   }
@@ -493,10 +496,10 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
       break;
     default: break;
   }
-  FlowInlines storage;
-  for (const FlowInline& inl : normalize_inlines(p.inlines, storage)) {
+  for (const FlowInline& inl : p.inlines) {
     if (const auto* t = std::get_if<FlowText>(&inl)) write_text(*t, body);
     else if (const auto* pic = std::get_if<FlowPicture>(&inl)) write_picture(*pic, body);
+    else if (const auto* m = std::get_if<FlowMath>(&inl)) write_equation(*m, body);
     else if (const auto* bm = std::get_if<FlowBookmark>(&inl)) {
       const std::string e = escape_rtf_text(bm->name);
       body += "{\\*\\bkmkstart " + e + "}{\\*\\bkmkend " + e + "}";
@@ -514,6 +517,15 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     body += terminator;
   }
   body += '\n';
+}
+
+// An equation in the format's math form: a math zone ("\moMath", inside
+// "\moMathPara" for a display equation) holding its linear text as one
+// run, which a reader of the math form lays out itself.
+void RtfWriter::write_equation(const FlowMath& m, std::string& body) {
+  body += m.display ? "{\\mmath{\\*\\moMathPara{\\*\\moMath{\\mr " : "{\\mmath{\\*\\moMath{\\mr ";
+  body += escape_rtf_text(m.linear);
+  body += m.display ? "}}}}" : "}}}";
 }
 
 // "{\super\chftn}{\footnote ...}": the automatic mark, then the note's

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "word/docx/encrypted_package.h"
 #include "word/docx/package.h"
+#include "word/formats/document_writing.h"
+#include "word/formats/entry_points.h"
 
 namespace tavix {
 namespace {
@@ -85,6 +88,59 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
   ASSERT_NE(format_for_extension("xlsx"), nullptr);
   EXPECT_EQ(format_for_extension("xlsx")->id, FormatId::SheetTables);
   EXPECT_EQ(format_for_extension("xlsx")->write, nullptr);
+}
+
+// The door is the table: every extension of every row is written and read
+// back through the door by that row; the converters' entries by extension
+// answer exactly for the rows that carry a converter; and the lists the
+// rest of the program reads (what opens, what saving keeps) come from it.
+TEST(DocumentFormats, TheDoorReadsAndWritesEveryRowThroughTheTable) {
+  word::Document sample = word::Document::from_plain_text("Prima riga\nSeconda riga");
+  sample.ensure_trailing_paragraph();
+  std::vector<std::string> natives;
+  for (const DocumentFormat& format : document_formats()) {
+    for (std::string_view ext : format.extensions) {
+      SCOPED_TRACE(std::string(format.name) + " ." + std::string(ext));
+      EXPECT_EQ(format_for_extension(ext), &format);
+      const std::string upper = [&] {
+        std::string u(ext);
+        for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        return u;
+      }();
+      EXPECT_EQ(format_for_extension(upper), &format);
+      EXPECT_EQ(write_by_extension(ext, sample).has_value(), format.converter != nullptr);
+      EXPECT_EQ(import_by_extension(ext, "x").has_value(), format.converter != nullptr);
+      if (is_native_extension(ext)) natives.emplace_back(ext);
+      EXPECT_EQ(is_native_extension("." + upper), is_native_extension(ext));
+      auto written = encode_document_by_extension("out." + std::string(ext), sample, {});
+      if (format.write == nullptr) {
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), "out." + std::string(ext) + ": can't save as `." + std::string(ext) + "`");
+        continue;
+      }
+      if (format.id == FormatId::MathMl) {
+        // The door reached the row's writer, which writes equations only.
+        EXPECT_EQ(written, std::unexpected(std::string("MathML: the document holds no equation")));
+        continue;
+      }
+      ASSERT_TRUE(written) << written.error();
+      auto again = read_document("again." + std::string(ext), *written);
+      ASSERT_TRUE(again) << again.error().text;
+      EXPECT_EQ(again->format, format.id);
+      EXPECT_EQ(first_text(again->document), "Prima riga");
+    }
+  }
+  EXPECT_EQ(natives, (std::vector<std::string>{"odt", "docx", "docm", "dotx", "dotm", "rtf", "xml", "json"}));
+  const std::vector<std::string_view> opened = document_extensions();
+  for (const DocumentFormat& format : document_formats())
+    for (std::string_view ext : format.extensions)
+      EXPECT_EQ(std::find(opened.begin(), opened.end(), ext) != opened.end(), format.id != FormatId::SheetTables) << ext;
+  // Names outside the table: neither written nor kept.
+  for (std::string_view ext : {"pdf", "zzz", ""}) {
+    EXPECT_EQ(format_for_extension(ext), nullptr);
+    EXPECT_FALSE(is_native_extension(ext));
+    EXPECT_FALSE(write_by_extension(ext, sample));
+  }
 }
 
 TEST(DocumentFormats, TheReadersWarningsAreCarried) {

@@ -533,6 +533,92 @@ TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
   EXPECT_FLOAT_EQ(std::get<FlowPicture>(*picture).width, 144);
 }
 
+// A frame anchored to its paragraph or to a character floats where its
+// style puts it; placed against the paragraph, it is anchored at the
+// paragraph's start (its text flows around it from the top, as LibreOffice
+// lays it out); one in the line ("as-char") stays in the line.
+TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
+  // The large character-anchored picture of a document LibreOffice wrote
+  // (tools/make-anchored-picture-fixture).
+  const auto bytes =
+      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
+  ASSERT_TRUE(bytes.has_value());
+  const auto doc = read_odt(*bytes);
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  ASSERT_GE(doc->body.size(), 4u);
+  const word::Paragraph& p = *doc->body[3]->para();
+  ASSERT_EQ(p.objects.size(), 1u);
+  const auto* image = p.objects[0].as<word::InlineObject::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(p.text.starts_with(word::OBJECT_MARKER)) << p.text;
+  EXPECT_NEAR(image->w, 340.2f, 0.1f);
+  EXPECT_NEAR(image->h, 255.1f, 0.1f);
+  const word::Float& f = image->float_;
+  EXPECT_EQ(f.wrap, word::WrapKind::TopAndBottom);
+  EXPECT_EQ(f.v_rel, word::RelativeFrom::Paragraph);
+  EXPECT_EQ(f.v_align, word::FloatAlign::Start);
+  EXPECT_EQ(f.h_rel, word::RelativeFrom::Column);
+  EXPECT_EQ(f.h_align, word::FloatAlign::Center);
+
+  // The style properties one by one, from the frame's style or the one it
+  // is based on; a frame against its line keeps its place in the text.
+  const std::string png = small_png();
+  const std::string styles =
+      R"(<style:style style:name="Base" style:family="graphic"><style:graphic-properties style:wrap="parallel")"
+      R"( style:horizontal-pos="from-left" style:horizontal-rel="page"/></style:style>)"
+      R"(<style:style style:name="fr1" style:family="graphic" style:parent-style-name="Base">)"
+      R"(<style:graphic-properties style:vertical-pos="from-top" style:vertical-rel="page-content"/></style:style>)"
+      R"(<style:style style:name="fr2" style:family="graphic"><style:graphic-properties style:wrap="run-through")"
+      R"( style:run-through="background" style:vertical-pos="middle" style:vertical-rel="char")"
+      R"( style:horizontal-pos="right" style:horizontal-rel="page-content"/></style:style>)"
+      R"(<style:style style:name="fr3" style:family="graphic"><style:graphic-properties style:wrap="left"/>)"
+      R"(</style:style>)";
+  const auto frame = [](std::string_view style, std::string_view anchor) {
+    return "<draw:frame draw:style-name=\"" + std::string(style) + "\" text:anchor-type=\"" + std::string(anchor) +
+           "\" svg:x=\"1in\" svg:y=\"2in\" svg:width=\"1in\" svg:height=\"1in\">"
+           "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  };
+  OdtParts parts;
+  parts.content = content_xml("<text:p>one " + frame("fr1", "paragraph") + "</text:p><text:p>two " +
+                                  frame("fr2", "char") + "</text:p><text:p>three " + frame("fr3", "char") +
+                                  "</text:p><text:p>four " + frame("fr1", "as-char") + "</text:p>",
+                              styles);
+  parts.others = {{"Pictures/a.png", png}};
+  const auto read = read_odt(zip_parts(parts));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  ASSERT_EQ(read->body.size(), 4u);
+  const auto placed = [&](std::size_t i) -> std::pair<const word::Paragraph*, const word::Float*> {
+    const word::Paragraph* para = read->body[i]->para();
+    const auto* img = para && para->objects.size() == 1 ? para->objects[0].as<word::InlineObject::Image>() : nullptr;
+    return {para, img ? &img->float_ : nullptr};
+  };
+  const auto [p1, f1] = placed(0);
+  ASSERT_TRUE(f1);
+  EXPECT_EQ(f1->wrap, word::WrapKind::Square);
+  EXPECT_EQ(f1->h_rel, word::RelativeFrom::Page);
+  EXPECT_FALSE(f1->h_align.has_value());
+  EXPECT_FLOAT_EQ(f1->x, 72);
+  EXPECT_EQ(f1->v_rel, word::RelativeFrom::Margin);
+  EXPECT_FLOAT_EQ(f1->y, 144);
+  EXPECT_TRUE(p1->text.starts_with(word::OBJECT_MARKER));
+  const auto [p2, f2] = placed(1);
+  ASSERT_TRUE(f2);
+  EXPECT_EQ(f2->wrap, word::WrapKind::BehindText);
+  EXPECT_EQ(f2->v_rel, word::RelativeFrom::Line);
+  EXPECT_EQ(f2->v_align, word::FloatAlign::Center);
+  EXPECT_EQ(f2->h_rel, word::RelativeFrom::Margin);
+  EXPECT_EQ(f2->h_align, word::FloatAlign::End);
+  EXPECT_TRUE(p2->text.starts_with("two ")) << p2->text;
+  const auto [p3, f3] = placed(2);
+  ASSERT_TRUE(f3);
+  EXPECT_EQ(f3->wrap, word::WrapKind::Square);
+  EXPECT_EQ(f3->wrap_text, word::WrapText::Left);
+  const auto [p4, f4] = placed(3);
+  ASSERT_TRUE(f4);
+  EXPECT_EQ(f4->wrap, word::WrapKind::Inline);
+  EXPECT_TRUE(p4->text.starts_with("four ")) << p4->text;
+}
+
 TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
   const auto doc = read_odt(odt_test::list_numbering_odt());
   ASSERT_TRUE(doc.has_value()) << doc.error();

@@ -9,6 +9,7 @@
 
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
+#include "word/formats/flow_ops.h"
 #include "word/formats/formats.h"
 #include "word/formats/odt/odt.h"
 #include "word/formats/rtf/rtf_reader.h"
@@ -236,6 +237,107 @@ TEST(OdtRoundTrip, AParagraphAlignedByItsStyleKeepsItsAlignment) {
     };
     EXPECT_EQ(align(0), Align::Center);
     EXPECT_EQ(align(1), Align::Left);
+  }
+}
+
+// Equations are written in each format's equation form (an ODT formula
+// object holding MathML, an RTF math zone), which LibreOffice reads as
+// formulas, and read back here with their linear text and display flag.
+TEST(OdtRoundTrip, EquationsGoAsFormulasAndComeBack) {
+  FlowDocument flow;
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, "Inline:", FlowFormat{});
+  p.inlines.push_back(FlowMath{"a^2+b", false});
+  FlowParagraph::push_text(p.inlines, ";", FlowFormat{});
+  flow.blocks.push_back(std::move(p));
+  FlowParagraph display;
+  display.inlines.push_back(FlowMath{"\u2211_(k=1)^n\u2592k={x}", true});
+  flow.blocks.push_back(std::move(display));
+  const word::Document d = document_from_flow_default(flow);
+
+  const auto odt = write_odt(d);
+  ASSERT_TRUE(odt.has_value());
+  const std::string content = odt_test::package_part(*odt, "content.xml");
+  EXPECT_NE(content.find("<draw:object><math xmlns=\"http://www.w3.org/1998/Math/MathML\""), std::string::npos);
+  EXPECT_EQ(content.find("a^2+b</text:p>"), std::string::npos);
+  const std::string rtf = write_rtf(d);
+  EXPECT_NE(rtf.find("{\\mmath{\\*\\moMath{\\mr a^2+b}}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\mmath{\\*\\moMathPara{\\*\\moMath{\\mr "), std::string::npos) << rtf;
+
+  const auto flat = write_flat_odt(d);
+  ASSERT_TRUE(flat.has_value());
+  for (const std::string* bytes : {&*odt, &*flat, &rtf}) {
+    const auto back = bytes == &rtf ? read_rtf(*bytes) : read_odt(*bytes);
+    ASSERT_TRUE(back.has_value());
+    const FlowDocument again = flow_from_document(*back, false);
+    std::vector<FlowMath> equations;
+    std::string text;
+    for (const FlowBlock& b : again.blocks)
+      if (const FlowParagraph* para = b.paragraph())
+        for (const FlowInline& inl : para->inlines) {
+          if (const auto* m = std::get_if<FlowMath>(&inl)) equations.push_back(*m);
+          if (const auto* t = std::get_if<FlowText>(&inl)) text += t->text;
+        }
+    EXPECT_EQ(equations, (std::vector<FlowMath>{{"a^2+b", false}, {"\u2211_(k=1)^n\u2592k={x}", true}}));
+    EXPECT_EQ(text, "Inline:;");
+  }
+
+  // An RTF equation laid out in another program's structure words is left
+  // out rather than read as a run of its letters.
+  const auto structured =
+      read_rtf("{\\rtf1 x{\\mmath{\\*\\moMath{\\msSup{\\me{\\mr a}}{\\msup{\\mr 2}}}}}y\\par}");
+  ASSERT_TRUE(structured.has_value());
+  const FlowDocument s_flow = flow_from_document(*structured, false);
+  ASSERT_EQ(s_flow.blocks.size(), 1u);
+  EXPECT_EQ(s_flow.blocks[0].paragraph()->inlines.size(), 1u);
+}
+
+// A page field goes out as the format's field with its stored result (ODT
+// page-number and page-count, RTF fields), so a reader shows its own count,
+// and comes back as the field with that result.
+TEST(OdtRoundTrip, PageFieldsKeepTheirStoredResults) {
+  FlowDocument flow;
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, "Page ", FlowFormat{});
+  FlowFormat page;
+  page.field = "PAGE";
+  FlowParagraph::push_text(p.inlines, "1", page);
+  FlowParagraph::push_text(p.inlines, " of ", FlowFormat{});
+  FlowFormat count;
+  count.field = "NUMPAGES \\* MERGEFORMAT";
+  count.bold = true;
+  FlowParagraph::push_text(p.inlines, "4", count);
+  flow.blocks.push_back(std::move(p));
+  const word::Document d = document_from_flow_default(flow);
+  ASSERT_EQ(d.body.size(), 1u);
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const word::InlineObject& o : d.body[0]->para()->objects)
+    if (const auto* f = o.as<word::InlineObject::Field>()) fields.emplace_back(f->instr, f->result);
+  const std::vector<std::pair<std::string, std::string>> expected{{" PAGE ", "1"}, {" NUMPAGES \\* MERGEFORMAT ", "4"}};
+  EXPECT_EQ(fields, expected);
+
+  const auto odt = write_odt(d);
+  ASSERT_TRUE(odt.has_value());
+  const std::string content = odt_test::package_part(*odt, "content.xml");
+  EXPECT_NE(content.find("<text:page-number text:select-page=\"current\">1</text:page-number>"), std::string::npos)
+      << content;
+  EXPECT_NE(content.find("<text:page-count>4</text:page-count>"), std::string::npos) << content;
+  const std::string rtf = write_rtf(d);
+  EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{PAGE}}{\\fldrslt{1}}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{NUMPAGES \\\\* MERGEFORMAT}}{\\fldrslt{"), std::string::npos) << rtf;
+
+  for (const std::string* bytes : {&*odt, &rtf}) {
+    const auto back = bytes == &rtf ? read_rtf(*bytes) : read_odt(*bytes);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->body.size(), 1u);
+    std::vector<std::string> results;
+    for (const word::InlineObject& o : back->body[0]->para()->objects)
+      if (const auto* f = o.as<word::InlineObject::Field>()) {
+        results.push_back(f->result);
+        EXPECT_FALSE(page_field_keyword(f->instr).empty()) << f->instr;
+      }
+    EXPECT_EQ(results, (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(back->body[0]->para()->visible_text(), "Page 1 of 4");
   }
 }
 

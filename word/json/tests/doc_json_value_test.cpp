@@ -353,6 +353,38 @@ TEST(DocJsonValue, WritersLeaveOutWhatIsAtItsDefault) {
   }
 }
 
+// The "shading" member a table or cell record is written back with, or the
+// reader's message.
+template <class T>
+std::string fill_written(std::string_view json) {
+  const std::string got = outcome<T>(json);
+  if (got.empty() || got.front() != '{') return got;
+  return JsonValue::parse(got)["shading"].dump();
+}
+
+TEST(DocJsonValue, ATableOrCellFillIsWrittenAsRgb) {
+  for (auto* written : {fill_written<CellProps>, fill_written<TableProps>}) {
+    const Case cases[] = {
+        {written, R"({"shading": [1, 2, 3]})", "[1,2,3]"},
+        {written, R"({"shading": "0A0B0C"})", "[10,11,12]"},
+        // The forms documents written earlier hold.
+        {written, R"({"shading": {"Rgb": [1, 2, 3]}})", "[1,2,3]"},
+        {written, R"({"shading": "Auto"})", "null"},
+        {written, R"({"shading": null})", "null"},
+        {written, R"({})", "null"},
+        {written, R"({"shading": 5})", "invalid type: integer `5`, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+        {written, R"({"shading": [1, 2]})", "invalid length 2, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+    };
+    run(std::begin(cases), std::end(cases));
+  }
+  // The whole record, through the record's one writer.
+  CellProps cell;
+  cell.shading = Color::of({255, 0, 128});
+  const auto text = write_doc_json(cell);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(JsonValue::parse(*text)["shading"], JsonValue::parse("[255, 0, 128]")) << *text;
+}
+
 TEST(DocJsonValue, ValueAndTextFormsHoldTheSameRecord) {
   const auto read = record_from_json_value<CharProps>(JsonValue::parse(
       R"({"style": "Emphasis", "size": 11.5, "bold": true, "color": {"Rgb": [1, 2, 3]}, "ins": 4,

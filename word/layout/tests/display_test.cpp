@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -122,6 +123,100 @@ TEST(PageItemPainting, RuleWidthsAndStyles) {
     EXPECT_EQ(line->style, c.line);
     EXPECT_EQ(line->color, Rgb{});
   }
+}
+
+// Paragraph box borders in automatic colour reach the display list at their
+// space from the text; two paragraphs with the same borders share one box
+// (the line between them in place of the inner bottom and top), a paragraph
+// with other borders has its own.
+TEST(PageDisplayList, ParagraphBoxBorders) {
+  const auto side = [](BorderStyle style, float width, float space) {
+    Border b;
+    b.style = style;
+    b.width = width;
+    b.space = space;
+    return b;  // automatic colour
+  };
+  Borders box;
+  box.top = box.bottom = side(BorderStyle::Single, 0.5f, 1);
+  box.left = box.right = side(BorderStyle::Dotted, 0.5f, 4);
+  box.between = side(BorderStyle::Double, 0.5f, 1);
+  Borders other = box;
+  other.between.reset();
+  other.top = other.bottom = side(BorderStyle::Single, 1, 2);
+  std::vector<Paragraph> ps = {styled_para("Uno."), styled_para("Due."), styled_para("Tre.")};
+  ps[0].props.mut().borders = box;
+  ps[1].props.mut().borders = box;
+  ps[1].props.mut().space_before = 6;
+  ps[2].props.mut().borders = other;
+  ps[2].props.mut().space_before = 12;
+  Document doc = pages_of(std::move(ps));
+  const auto L = lay_out(doc);
+  ASSERT_EQ(L.pages.size(), 1u);
+  // Top and bottom of each paragraph's text.
+  std::vector<std::pair<float, float>> text;
+  for (const auto& b : L.pages[0].items)
+    if (const auto* l = b.as<LinesItem>(); l && l->para && l->path.size() == 1) {
+      const auto& last = l->para->lines[l->l1 - 1];
+      text.emplace_back(l->y, l->y + last.top + last.height - l->para->lines[l->l0].top);
+    }
+  ASSERT_EQ(text.size(), 3u);
+  std::vector<display::Line> across, down;
+  for (const auto& line : all_of<display::Line>(build_page_display_list(doc, L.pages[0], {}))) {
+    EXPECT_EQ(line.color, Rgb{});
+    (line.y0 == line.y1 ? across : down).push_back(line);
+  }
+  struct Want {
+    float y;
+    LineStyle style;
+    float width;
+  };
+  const Want want_across[] = {
+      {text[0].first - 1, LineStyle::Solid, 0.5f},    // the shared box's top
+      {text[1].first - 1, LineStyle::Double, 0.5f},   // between the two paragraphs
+      {text[1].second + 1, LineStyle::Solid, 0.5f},   // the shared box's bottom
+      {text[2].first - 2, LineStyle::Solid, 1},       // the third paragraph's own box
+      {text[2].second + 2, LineStyle::Solid, 1},
+  };
+  ASSERT_EQ(across.size(), std::size(want_across));
+  std::sort(across.begin(), across.end(), [](const auto& a, const auto& b) { return a.y0 < b.y0; });
+  for (std::size_t i = 0; i < across.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(across[i].y0, want_across[i].y, 0.01);
+    EXPECT_EQ(across[i].style, want_across[i].style);
+    EXPECT_FLOAT_EQ(across[i].width, want_across[i].width);
+    EXPECT_NEAR(across[i].x0, 30 - 4, 0.01);
+    EXPECT_NEAR(across[i].x1, 270 + 4, 0.01);
+  }
+  // The sides run unbroken down the shared box, through the space between.
+  ASSERT_EQ(down.size(), 6u);
+  float covered = text[0].first - 1;
+  std::sort(down.begin(), down.end(), [](const auto& a, const auto& b) { return a.y0 < b.y0; });
+  for (const auto& d : down) {
+    EXPECT_EQ(d.style, LineStyle::Dotted);
+    EXPECT_TRUE(std::abs(d.x0 - 26) < 0.01 || std::abs(d.x0 - 274) < 0.01) << d.x0;
+    if (d.y0 < text[2].first - 2 - 0.01f) {
+      EXPECT_LE(d.y0, covered + 0.01);
+      covered = std::max(covered, d.y1);
+    }
+  }
+  EXPECT_NEAR(covered, text[1].second + 1, 0.01);
+  EXPECT_GT(text[1].first - 1, text[0].second + 1);  // there is a gap to run through
+}
+
+// A page border in automatic colour is drawn, on each of its four sides.
+TEST(PageDisplayList, PageBordersInAutomaticColourAreDrawn) {
+  Border side;
+  side.style = BorderStyle::Single;
+  side.width = 1;
+  side.space = 24;  // automatic colour
+  Borders box;
+  box.top = box.bottom = box.left = box.right = side;
+  Document doc = pages_of({styled_para("Uno.")});
+  doc.last_section.page_borders = box;
+  const auto L = lay_out(doc);
+  ASSERT_EQ(L.pages.size(), 1u);
+  EXPECT_EQ(all_of<display::Line>(build_page_display_list(doc, L.pages[0], {})).size(), 4u);
 }
 
 TEST(PageItemPainting, GroupRotationWrapsClipAndChildRotation) {

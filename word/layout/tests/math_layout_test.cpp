@@ -761,6 +761,30 @@ TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
   EXPECT_GT(at->y, pages.pages[0].body.y);
   pos.off = 4;
   EXPECT_FALSE(pages.equation_layout_at(pos, 0));
+
+  // A click on the equation finds its object and the caret stop nearest the
+  // point: the equation's left end gives its first stop, its right end the
+  // last; a point beside it by more than 2 points finds none.
+  pos.off = 5;
+  const auto placed = *pages.equation_layout_at(pos, 0);
+  const auto left = pages.equation_hit(0, 0, 0, placed.x + 0.5f, placed.y - 1);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->pos, pos);
+  const auto first = nearest_caret_stop(eq, 0.5f, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(left->path, first->path);
+  EXPECT_EQ(left->index, first->off);
+  const auto right = pages.equation_hit(0, 0, 0, placed.x + eq.width + 1.5f, placed.y);
+  ASSERT_TRUE(right);
+  const auto last = nearest_caret_stop(eq, eq.width + 1.5f, 0);
+  EXPECT_EQ(right->path, last->path);
+  EXPECT_EQ(right->index, last->off);
+  EXPECT_NE(std::pair(left->path, left->index), std::pair(right->path, right->index));
+  EXPECT_FALSE(pages.equation_hit(0, 0, 0, placed.x - 3, placed.y));
+  EXPECT_FALSE(pages.equation_hit(0, 0, 0, placed.x + eq.width / 2, placed.y - eq.ascent - 3));
+  EXPECT_FALSE(pages.equation_hit(0, 1, 7, placed.x + 0.5f, placed.y - 1));  // another story
+  EXPECT_FALSE(pages.equation_hit(9, 0, 0, placed.x, placed.y));
+  EXPECT_FALSE(pages.equation_hit(0, 0, 0, NAN, placed.y));
 }
 
 TEST_F(MathFontFixture, DisplayEquationsStandOnTheirOwnCentredLine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "word/layout/outline.h"
 #include "word/layout/tests/layout_fixture.h"
 
@@ -138,6 +140,78 @@ TEST(OutlineParagraph, MarkerItems) {
   EXPECT_FLOAT_EQ(under->x1 - under->x0, 12);  // a short line still gets 12 pt
   EXPECT_FLOAT_EQ(under->y0, 113);
   EXPECT_EQ(outline_marker_items(L, 2, false, false, 50, 100).size(), 2u);
+}
+
+// The outline view lays the body out as an outline: headings step in by
+// their level, body text by the heading above it, each behind the marker
+// column with its marker; a collapsed heading hides what it holds and shows
+// its underline; the gutter before a first line gives the block.
+TEST(OutlineView, PagesShowTheShownParagraphsIndentedWithTheirMarkers) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  const auto add = [&](std::string_view text, std::optional<std::uint8_t> level) {
+    Paragraph p = Paragraph::from_text(text, serif());
+    p.props.mut().outline_level = level;
+    p.props.mut().indent_left = 50;  // the outline view shows no indents of its own
+    doc.body.push_back(Block::shared(std::move(p)));
+  };
+  add("Uno", 0);
+  add("testo", std::nullopt);
+  add("Due", 1);
+  add("altro", std::nullopt);
+  LayoutCache cache;
+  LayoutOptions options;
+  options.view_mode = 4;
+  const auto lines_x = [](const DocumentLayout& L) {
+    std::map<std::uint32_t, float> out;
+    for (const auto& b : L.pages.at(0).items)
+      if (const auto* l = b.as<LinesItem>()) out[l->path.front()] = l->x;
+    return out;
+  };
+  const auto count = [](const DocumentLayout& L, auto pred) {
+    int n = 0;
+    for (const auto& b : L.pages.at(0).items) n += pred(b) ? 1 : 0;
+    return n;
+  };
+  const auto is_marker = [](const LayoutBlock& b) { return b.as<ShapeItem>() != nullptr; };
+  const auto is_wave = [](const LayoutBlock& b) {
+    const auto* r = b.as<RuleItem>();
+    return r && r->border.style == BorderStyle::Wave;
+  };
+  const DocumentLayout all = layout_document(doc, cache, options);
+  ASSERT_EQ(all.pages.size(), 1u);
+  const float left = all.pages[0].body.x;
+  const auto x = lines_x(all);
+  ASSERT_EQ(x.size(), 4u);
+  EXPECT_NEAR(x.at(0), left + 16, 0.01);
+  EXPECT_NEAR(x.at(1) - x.at(0), 21.6f, 0.01);
+  EXPECT_NEAR(x.at(2) - x.at(0), 21.6f, 0.01);
+  EXPECT_NEAR(x.at(3) - x.at(0), 2 * 21.6f, 0.01);
+  EXPECT_EQ(count(all, is_marker), 4);
+  EXPECT_EQ(count(all, is_wave), 0);
+  // The gutter before the second heading's first line.
+  const LinesItem* second = nullptr;
+  for (const auto& b : all.pages[0].items)
+    if (const auto* l = b.as<LinesItem>(); l && l->path.front() == 2) second = l;
+  ASSERT_TRUE(second);
+  EXPECT_EQ(all.paragraph_gutter_at(0, second->x - 10, second->y + 2), 2u);
+  EXPECT_FALSE(all.paragraph_gutter_at(0, second->x - 17, second->y + 2));
+  EXPECT_FALSE(all.paragraph_gutter_at(0, second->x + 1, second->y + 2));
+  EXPECT_FALSE(all.paragraph_gutter_at(1, second->x - 10, second->y + 2));
+
+  // The first heading collapsed: only it and nothing under it; its underline.
+  options.outline = OutlineView{{0}, 9, false, true};
+  const DocumentLayout folded = layout_document(doc, cache, options);
+  EXPECT_EQ(lines_x(folded).size(), 1u);
+  EXPECT_EQ(count(folded, is_marker), 1);
+  EXPECT_EQ(count(folded, is_wave), 1);
+  // Level 1 shown: the headings of level 1 alone.
+  options.outline = OutlineView{{}, 1, false, true};
+  EXPECT_EQ(lines_x(layout_document(doc, cache, options)).size(), 1u);
+  // The print layout has no markers.
+  const DocumentLayout print = layout_document(doc, cache, {});
+  EXPECT_EQ(lines_x(print).size(), 4u);
+  EXPECT_EQ(count(print, is_marker), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ using test::para;
 using test::png_with_alpha;
 using test::serif;
 using test::small_pages;
+using test::square_pages;
 using test::words;
 
 struct Placed {
@@ -173,6 +174,44 @@ TEST(PlaceFragment, BordersAndShading) {
   out.clear();
   place_fragment(out, StoryRef::body(), {0}, L, 0, 0, 300, 0, 0);
   EXPECT_TRUE(out.empty());
+}
+
+// Paragraphs that share a border box across a page break leave it open at
+// the break, as a paragraph split over pages does; a neighbour with other
+// indents keeps its own box.
+TEST(PlaceFragment, SharedBorderBoxOverPagesAndOtherIndents) {
+  Border b;
+  b.width = 0.5f;
+  b.space = 1;
+  Borders box{b, b, b, b, std::nullopt, std::nullopt};
+  std::vector<Paragraph> ps = {para("uno"), para("due"), para("tre")};
+  for (auto& p : ps) p.props.mut().borders = box;
+  ps[1].props.mut().page_break_before = true;
+  ps[2].props.mut().indent_left = 10;
+  const auto l = lay_out(small_pages(std::move(ps)));
+  ASSERT_EQ(l.pages.size(), 2u);
+  const auto across = [&](std::size_t page) {
+    std::vector<float> ys;
+    for (const auto& item : l.pages[page].items)
+      if (const auto* r = item.as<RuleItem>(); r && r->y0 == r->y1) ys.push_back(r->y0);
+    std::sort(ys.begin(), ys.end());
+    return ys;
+  };
+  const auto sides = [&](std::size_t page) {
+    std::size_t n = 0;
+    for (const auto& item : l.pages[page].items)
+      if (const auto* r = item.as<RuleItem>(); r && r->x0 == r->x1) ++n;
+    return n;
+  };
+  // Page 1: the top of the box only; page 2: the bottom of the second
+  // paragraph, and the whole box of the third.
+  const auto first = across(0), second = across(1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NEAR(first[0], 20 - 1, 0.01);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_GT(second[0], 20);
+  EXPECT_EQ(sides(0), 2u);
+  EXPECT_EQ(sides(1), 4u);
 }
 
 TEST(Pagination, ParagraphsFlowOverPages) {
@@ -366,6 +405,61 @@ TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
       if (b.as<LinesItem>()) {
         EXPECT_LE(block_vertical_extent(b).second, page.height);
       }
+}
+
+// A large picture placed at the top of its paragraph with no text beside
+// it, the paragraph's text after it (a character-anchored frame of an ODT,
+// anchored at its paragraph's start): the picture stands where
+// LibreOffice's page has it and the paragraph's first line right below it
+// (tools/make-anchored-picture-fixture measured LibreOffice's PDF: the
+// picture at 127.40, 98.37 to 467.15, 353.17, the first baseline at
+// 364.51, on A4 with margins of 2 cm, Liberation Serif 12).
+TEST(Pagination, APictureAtItsParagraphsTopPushesTheTextBelowIt) {
+  CharProps font;
+  font.font = "Liberation Serif";
+  font.size = 12;
+  const auto plain = [&](std::string_view text) {
+    Paragraph p = Paragraph::from_text(text, font);
+    p.mark = font;
+    p.props.mut().space_before = 0;
+    p.props.mut().space_after = 0;
+    p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, 1.0f};
+    return p;
+  };
+  std::vector<Paragraph> ps;
+  for (int i = 1; i <= 3; ++i)
+    ps.push_back(plain("Line " + std::to_string(i) +
+                       " of the text before the picture, long enough to be a whole line of the page."));
+  Paragraph anchor = plain("A large picture anchored to a character: and the words after it.");
+  InlineObject img;
+  InlineObject::Image im;
+  im.w = 340.2f;
+  im.h = 255.1f;
+  im.float_.wrap = WrapKind::TopAndBottom;
+  im.float_.v_rel = RelativeFrom::Paragraph;
+  im.float_.v_align = FloatAlign::Start;
+  im.float_.h_rel = RelativeFrom::Column;
+  im.float_.h_align = FloatAlign::Center;
+  img.v = im;
+  ASSERT_TRUE(anchor.insert_object(0, std::move(img), font));
+  ps.push_back(std::move(anchor));
+  Document doc = square_pages(std::move(ps), 0, 56.7f);
+  doc.last_section.page_w = 595.3f;
+  doc.last_section.page_h = 841.9f;
+  const auto l = lay_out(doc);
+  ASSERT_FALSE(l.pages.empty());
+  const ObjectItem* picture = nullptr;
+  const LinesItem* text = nullptr;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* o = b.as<ObjectItem>()) picture = o;
+    if (const auto* t = b.as<LinesItem>(); t && t->path == IndexPath{3} && !text) text = t;
+  }
+  ASSERT_TRUE(picture && text);
+  EXPECT_NEAR(picture->rect.x, 127.40f, 0.5f);
+  EXPECT_NEAR(picture->rect.y, 98.37f, 0.5f);
+  EXPECT_NEAR(picture->rect.y + picture->rect.height, 353.17f, 0.5f);
+  const Line& first = text->para->lines[text->l0];
+  EXPECT_NEAR(text->y + first.baseline - first.top, 364.51f, 0.5f);
 }
 
 TEST(Pagination, ContinuousSectionAfterAFullPage) {
@@ -788,6 +882,66 @@ TEST(TableColumnWidths, Table) {
   Table pct = table({}, 2);
   pct.props.width_pct = 50;
   EXPECT_NEAR(table_column_widths(pct, 400)[0], 100, 0.01);
+}
+
+// A table's preferred width and alignment place it on the page: the fills
+// of its cells span the table from its left edge.
+TEST(TablePlacement, PreferredWidthAndAlignment) {
+  struct Case {
+    const char* name;
+    std::optional<float> width, width_pct, indent;
+    std::optional<Align> align;
+    float x, width_want;
+  } cases[] = {
+      {"no preferred width: the grid at the left margin", {}, {}, {}, {}, 20, 120},
+      {"2835 twips (5 cm) centred", 2835 / 20.0f, {}, {}, Align::Center, 20 + (160 - 141.75f) / 2, 141.75f},
+      {"100 points centred", 100, {}, {}, Align::Center, 50, 100},
+      {"100 points at the right", 100, {}, {}, Align::Right, 80, 100},
+      {"100 points indented by 12", 100, {}, 12, {}, 32, 100},
+      {"the indent does not move a centred table", 100, {}, 12, Align::Center, 50, 100},
+      {"half the column, centred", {}, 50, {}, Align::Center, 60, 80},
+      {"the whole column", {}, 100, {}, {}, 20, 160},
+      {"a percentage wins over an absolute width", 60, 25, {}, Align::Right, 140, 40},
+  };
+  const Rgb grey{200, 200, 200};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = small_pages({para("prima")});
+    Table t = Table::new_grid(1, 2, 120);
+    t.grid = {40, 80};
+    for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("c"))};
+    t.props.shading = Color::of(grey);
+    t.props.width = c.width;
+    t.props.width_pct = c.width_pct;
+    t.props.indent = c.indent;
+    t.props.align = c.align;
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    ASSERT_FALSE(l.pages.empty());
+    std::vector<Rect> fills;
+    for (const auto& b : l.pages[0].items)
+      if (const auto* f = b.as<FillItem>()) fills.push_back(f->rect);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_NEAR(fills[0].x, c.x, 0.01);
+    EXPECT_NEAR(fills[1].x + fills[1].width - fills[0].x, c.width_want, 0.01);
+    // The grid's proportions are kept.
+    EXPECT_NEAR(fills[1].width, 2 * fills[0].width, 0.01);
+  }
+}
+
+TEST(TableColumnWidths, ShrinkOnlyFarWiderTablesThatAreNotFixed) {
+  Table t = Table::new_grid(1, 2, 100);
+  t.grid = {225, 225};
+  EXPECT_NEAR(table_column_widths(t, 300)[0], 225, 0.01);  // 450 is not over 1.5 x 300
+  t.grid = {300, 300};
+  EXPECT_NEAR(table_column_widths(t, 300)[0], 150, 0.01);
+  t.props.fixed = true;
+  EXPECT_NEAR(table_column_widths(t, 300)[0], 300, 0.01);
+  t.props.fixed = false;
+  t.props.width_pct = 2000;  // read as 1000 %
+  EXPECT_NEAR(table_column_widths(t, 100)[0], 50, 0.01);
+  t.props.fixed = true;
+  EXPECT_NEAR(table_column_widths(t, 100)[0], 500, 0.01);
 }
 
 TEST(Pagination, TableOfTenThousandColumns) {

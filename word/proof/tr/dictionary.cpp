@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "word/proof/detail/text.h"
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/hunspell.h"
 #include "word/proof/log.h"
 #include "word/proof/proof.h"
@@ -165,23 +166,12 @@ bool turkish_check_word(const TurkishDictionary& d, std::string_view word) {
   const std::string tl = turkish_lowercase(w);
   if (is_user_word(tl) || is_user_word(text::lower(w))) return true;
   if (d.contains(w) || d.contains(tl)) return true;
-  std::size_t ap = w.find('\'');
-  const std::size_t typo = w.find("\xE2\x80\x99");
-  if (typo != std::string_view::npos && (ap == std::string_view::npos || typo < ap)) ap = typo;
-  if (ap != std::string_view::npos) {
-    const std::string_view prefix = w.substr(0, ap);
+  if (const auto split = split_at_apostrophe(w)) {
+    const std::string& prefix = split->first;
     if (d.contains(prefix) || d.contains(turkish_lowercase(prefix))) return true;
   }
   if (w.find('-') != std::string_view::npos) {
-    std::size_t at = 0;
-    while (at <= w.size()) {
-      std::size_t dash = w.find('-', at);
-      if (dash == std::string_view::npos) dash = w.size();
-      const std::string_view part = w.substr(at, dash - at);
-      if (!part.empty() && !turkish_check_word(d, part)) return false;
-      at = dash + 1;
-    }
-    return true;
+    return !some_piece_fails(w, U'-', [&](std::string_view part) { return turkish_check_word(d, part); });
   }
   return false;
 }

@@ -128,6 +128,14 @@ struct Canvas {
   float read_pitch = 0;
   std::uint64_t page_count = 0;
   float wheel_accum = 0;  // touchpad points gathered towards the next page turn
+  // The window size the reading pages were last sized for, and when it
+  // last changed (seconds): a new size reaches the layout once it held
+  // still for 0.16 s.
+  struct ReadSizeWatch {
+    float width = 0, height = 0;
+    double time = 0;
+  };
+  std::optional<ReadSizeWatch> read_size_watch;
 
   // The page pictures: each page's fingerprint, computed once for the
   // layout it belongs to (absent until a page near the view needs it).
@@ -140,6 +148,8 @@ struct Canvas {
   CaretGlide glide;
   std::optional<std::uint64_t> last_caret_key;
   double caret_moved_at = 0;  // seconds, the frame's time of the last caret move
+  // The caret's colour for the last place it was asked at: (key, colour).
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> caret_colour;
 };
 
 // Where every page sits on the surface for one frame.
@@ -198,6 +208,13 @@ std::optional<PagePoint> locate_in_boxes(std::span<const Box> boxes, std::span<c
 std::vector<PageSize> page_sizes(const tavix::word::DocumentLayout& layout);
 // The view settings of a session.
 PlacementView placement_view(const tavix::word::Session& session);
+
+// The reading page for a canvas `width` x `height` pixels (points, at text
+// size 1): columns of the reading column width when one is set (at the
+// text size `text_size`), else as many as fit 295 pixels each (one to five);
+// as tall as the canvas less its bars.
+std::pair<float, float> read_page_size(float width, float height, float text_size,
+                                       std::optional<float> column_width);
 
 // The drag autoscroll of a selection: the pointer within 32 pixels of a
 // viewport edge scrolls at 45 to 720 pixels a second across the band.

@@ -50,8 +50,10 @@ struct DialogControl {
   std::string unit;   // shown after a number
   double min = -1e9, max = 1e9, step = 1;
   std::vector<std::pair<std::string, std::string>> choices;  // (value, English label)
-  std::string source;  // pick: the state member listing the values
+  std::string source;  // pick: the state member listing the values; rows: the
+                       // member holding the selected row ("selected" when empty)
   std::vector<std::string> columns;  // rows: the fields of one row
+  JsonValue fresh;     // rows: the row Add puts in (null: a copy of the selected one)
 };
 
 // Whether the dialog of this name is drawn from its controls.
@@ -60,6 +62,13 @@ bool is_form_dialog(std::string_view name);
 // The state of a form dialog, built from the editor's state; none for a
 // name of another dialog or when there is nothing to work on.
 std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor);
+
+// Whether a form dialog keeps the state `open_dialog` builds itself and is
+// confirmed as a plain form (word count, caption, cross-reference, mark
+// entry, table of contents, table sort, organizer, AutoCorrect, content
+// control properties); `add_form_lists` then adds what its controls show.
+bool form_over_plain_state(std::string_view name);
+void add_form_lists(EditorDialog& dialog);
 
 // The controls of a form dialog as its state stands (a list's selected row
 // shows its fields), in drawing order; empty for another dialog.
@@ -112,6 +121,9 @@ JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit);
 
 // The characters of the symbol dialog's Special Characters tab.
 std::span<const std::uint32_t> special_characters();
+// Whether the symbol grid offers the character: not a control character
+// (C0, DEL, C1), not a surrogate, not beyond Unicode.
+bool is_offered_symbol(std::uint32_t cp);
 
 // The name of the bookmark that holds the caret, the last in reading
 // order; names beginning with "_" are left out. Empty when none does.

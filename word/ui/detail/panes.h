@@ -41,6 +41,17 @@ struct PanesState {
   };
   std::map<std::string, Cached, std::less<>> cache;  // a map: what a frame read stays where it is
   float scroll_left = 0, scroll_right = 0;
+  // The navigation pane's page: "headings", "pages" or "results" (the
+  // results while a search text is typed).
+  std::string nav_tab = "headings";
+  // A heading held in the navigation pane: its index in the list and the
+  // pointer's height when it went down; `dragging` once it moved.
+  struct HeadingDrag {
+    std::size_t index = 0;
+    float start_y = 0;
+    bool dragging = false;
+  };
+  std::optional<HeadingDrag> heading_drag;
 };
 
 // The panes whose flags are on, by name, left pane first.
@@ -55,6 +66,16 @@ void draw_editor_panes(Ui& ui, Editor& editor);
 // The navigation pane's results for its search text: matches in document
 // order, each with the text around it ("context") and where it is.
 JsonValue navigation_results(Editor& editor);
+// Moves the section of a heading, body blocks from..end-1 (the heading and
+// everything up to the next heading of its level or higher), before body
+// block `to` (the body's block count: to the end), as one undo step of the
+// engine's paragraph moves. A drop inside the section itself does nothing;
+// a move the engine refuses (a section break or a table in the way) is
+// undone whole and its reason shown.
+void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end, std::uint64_t to);
+// The end (exclusive body block) of the section of heading `index` of the
+// list `link.targets` answers: the next heading of its level or higher.
+std::uint64_t heading_section_end(const JsonValue& headings, std::size_t index, std::uint64_t body_blocks);
 // Turns a pane off by name.
 void close_pane(Editor& editor, std::string_view name);
 

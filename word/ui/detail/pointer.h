@@ -55,6 +55,19 @@ std::optional<std::string> link_at(const Editor& editor, const tavix::word::Docu
                                    std::uint64_t page, const tavix::word::Pos& hit, float x, float y);
 // http, https and mailto, in any letter case.
 bool is_followable_link(std::string_view target);
+// Whether a press follows the link under it: with Ctrl held while the
+// setting asks for Ctrl+click, else a plain single click.
+bool press_follows_link(bool ctrl_click_setting, const Modifiers& mods, std::uint8_t clicks);
+// What following a link does: a bookmark ("#name") moves there, a web or
+// mail address waits in `Canvas::pending_url` for the window, anything
+// else is refused on the status line.
+void follow_link(Editor& editor, std::string_view target);
+// The text of the tip over a link: the target (or "Current Document" for
+// one of the document's own bookmarks) and how to follow it.
+std::pair<std::string, std::string> link_tip_lines(const Editor& editor, std::string_view target);
+// The window's frame end: a link waiting is handed to the host's
+// open-URL service (once), the status line saying so.
+void hand_over_pending_link(Editor& editor);
 
 enum class Zone : std::uint8_t { none, header, footer };
 

@@ -40,6 +40,10 @@ struct WindowFrameReport {
 // field of a dialog.
 std::string input_focus(const Editor& editor);
 
+// Whether the window shows the document alone: focus mode or full screen
+// hide the ribbon and the status line (Escape brings them back).
+bool immersive_view(const Editor& editor);
+
 // One frame over `screen` (the ribbon at its top, the canvas below).
 WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTextureCache& cache, const Rect& screen,
                                    const WindowInput& input, double time, std::uint64_t frame);

@@ -34,6 +34,16 @@ struct CanvasFrameFixture : test::EditorFixture, test::CanvasFrames {
   CanvasFrameResult frame(test::RecordingPainter& painter, CanvasFrame f = {}) {
     return show_canvas(*editor, painter, *cache, next_frame(f, {0, 0, 1000, 700}));
   }
+  // A press and its release at a screen point; the release counts `count` clicks.
+  void click_at(std::pair<float, float> at, std::uint8_t count = 1) {
+    test::RecordingPainter p;
+    CanvasFrame press;
+    press.pointer = {.pos = at, .pressed = true, .down = true, .time = time};
+    frame(p, press);
+    CanvasFrame up;
+    up.pointer = {.pos = at, .released = true, .click_count = count, .time = time};
+    frame(p, up);
+  }
   CanvasFrameResult settle() {
     test::RecordingPainter p;
     frame(p);
@@ -57,7 +67,7 @@ TEST_F(CanvasFrameFixture, PagesArriveFromTheWorkerAndTheCaretShows) {
   EXPECT_EQ(r2.pages_waiting, 0u);
   EXPECT_GT(r2.pages_drawn, 0u);
   EXPECT_GE(second.count("image"), r2.pages_drawn);
-  EXPECT_EQ(second.count_colour(CanvasPalette{}.caret), 1u);  // the caret at full strength
+  EXPECT_EQ(second.count_colour(IM_COL32(0, 0, 0, 0xFF)), 1u);  // the caret at full strength, black on white
   EXPECT_TRUE(editor->canvas.has_focus);
   EXPECT_GT(session().layout()->pages.size(), 1u);
 }
@@ -73,6 +83,24 @@ TEST_F(CanvasFrameFixture, TypingRendersOnlyTheCaretsPage) {
   cache->wait_idle();
   EXPECT_EQ(cache->collect(), 1u);  // only page 0 changed
   EXPECT_EQ(textures.uploads, uploads + 1);
+}
+
+// While a dialog is open its keys are its own: Backspace, Delete and
+// Return typed into one of its fields leave the page behind as it was.
+TEST_F(CanvasFrameFixture, TheKeysOfAnOpenDialogLeaveThePageAlone) {
+  settle();
+  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 3});
+  const std::string before = body();
+  ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", "paragraph"}}));
+  ASSERT_TRUE(editor->dialog);
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.keys = {KeyPress{Key::Backspace}, KeyPress{Key::Delete}, KeyPress{Key::Enter}, TextInput{"2"}};
+  frame(p, f);
+  EXPECT_EQ(body(), before);
+  editor->dialog.reset();
+  frame(p, f);
+  EXPECT_NE(body(), before);
 }
 
 TEST_F(CanvasFrameFixture, AChordTypedOnceActsOnce) {
@@ -92,17 +120,79 @@ TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
   const Box page = editor->canvas.page_rects[0];
   auto box = session().layout()->caret_box(Pos{StoryRef::body(), {2}, 5}, 0);
   ASSERT_TRUE(box);
-  std::pair<float, float> at{page.x0 + (box->x + 0.5f) * editor->canvas.scale,
-                             page.y0 + (box->y + box->height / 2) * editor->canvas.scale};
-  test::RecordingPainter p;
-  CanvasFrame press;
-  press.pointer = {.pos = at, .pressed = true, .down = true, .time = time};
-  frame(p, press);
-  CanvasFrame up;
-  up.pointer = {.pos = at, .released = true, .click_count = 1, .time = time};
-  frame(p, up);
+  click_at({page.x0 + (box->x + 0.5f) * editor->canvas.scale,
+            page.y0 + (box->y + box->height / 2) * editor->canvas.scale});
   EXPECT_EQ(session().selection.focus.path, (IndexPath{2}));
   EXPECT_EQ(session().selection.focus.off, 5u);
+}
+
+// A click on an equation enters it: the caret lands on the equation's
+// caret stop nearest the point; a click in the text leaves it again.
+TEST_F(CanvasFrameFixture, AClickOnAnEquationPutsTheCaretOnItsStop) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 5}}}}));
+  ASSERT_TRUE(session().execute("insert.equation", JsonValue{{"linear", "a+b"}, {"edit", false}}));
+  ASSERT_FALSE(session().equation_edit);
+  settle();
+  const Pos object{StoryRef::body(), {2}, 5};
+  const auto layout = session().layout();
+  const auto placed = layout->equation_layout_at(object, 0);
+  ASSERT_TRUE(placed);
+  const Box page = editor->canvas.page_rects[placed->page];
+  const float s = editor->canvas.scale;
+  const auto click = [&](float x, float y) {
+    click_at({page.x0 + x * s, page.y0 + y * s});
+    time += 1;  // the next click is not a double click
+  };
+  const float x = placed->x + placed->equation->width - 0.5f, y = placed->y - 1;
+  const auto stop = layout->equation_hit(placed->page, 0, 0, x, y);
+  ASSERT_TRUE(stop);
+  click(x, y);
+  ASSERT_TRUE(session().equation_edit);
+  EXPECT_EQ(*session().equation_edit, object);
+  MathPos expected;
+  for (const auto& [node, child] : stop->path) expected.path.push_back({std::uint32_t(node), std::uint32_t(child)});
+  expected.off = std::uint32_t(stop->index);
+  EXPECT_EQ(session().equation_caret, expected);
+  // Its first stop from the left end.
+  click(placed->x + 0.2f, y);
+  ASSERT_TRUE(session().equation_edit);
+  const auto first = layout->equation_hit(placed->page, 0, 0, placed->x + 0.2f, y);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(session().equation_caret.off, first->index);
+  EXPECT_NE(session().equation_caret, expected);
+  // The text of another paragraph.
+  auto box = layout->caret_box(Pos{StoryRef::body(), {4}, 3}, 0);
+  ASSERT_TRUE(box);
+  click(box->x + 0.5f, box->y + box->height / 2);
+  EXPECT_FALSE(session().equation_edit);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{4}));
+}
+
+// In the outline view a press on a paragraph's marker selects it with what
+// it holds; a double click on a heading's marker collapses it.
+TEST_F(CanvasFrameFixture, TheOutlineMarkersSelectAndCollapse) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("para.heading1", JsonValue::object()));
+  ASSERT_TRUE(session().execute("view.outline", JsonValue::object()));
+  settle();
+  const auto layout = session().layout();
+  const tavix::word::layout::LinesItem* heading = nullptr;
+  for (const auto& b : layout->pages[0].items)
+    if (const auto* l = b.as<tavix::word::layout::LinesItem>(); l && l->path.size() == 1 && l->path.front() == 1)
+      heading = l;
+  ASSERT_TRUE(heading);
+  const Box page = editor->canvas.page_rects[0];
+  const float s = editor->canvas.scale;
+  const std::pair<float, float> at{page.x0 + (heading->x - 10) * s, page.y0 + (heading->y + 4) * s};
+  click_at(at);
+  // The heading and every paragraph after it (body text under it).
+  const auto [from, to] = session().selection.ordered();
+  EXPECT_EQ(from.path, (IndexPath{1}));
+  EXPECT_EQ(to.path.front(), session().document.body.size() - 1);
+  EXPECT_TRUE(session().view.outline.collapsed.empty());
+  click_at(at, 2);  // the second click of a double click
+  ASSERT_EQ(session().view.outline.collapsed.size(), 1u);
+  EXPECT_EQ(session().view.outline.collapsed.front().first, 1u);
 }
 
 TEST_F(CanvasFrameFixture, WheelScrollsAndTheViewStaysInside) {

@@ -372,8 +372,10 @@ TEST_F(CanvasMenu, ASubmenuNearTheCanvasBottomMovesUpIntoIt) {
   FrameDriver d;
   d.draw = [&](Ui& ui) { draw_canvas_context_menu(ui, *editor); };
   d.frame();
+  // The menu opened upward to stay inside; its Wrap Text row is near the end.
   const ImVec2 row = *d.text_at("Wrap Text");
-  ASSERT_GT(row.y, 700);
+  ASSERT_LE(row.y + 22, 700);
+  ASSERT_GT(row.y + 8 * 22, 700);
   d.move({row.x + 4, row.y + 4});
   d.frame();
   ASSERT_TRUE(d.text_at("Fix Position on Page"));

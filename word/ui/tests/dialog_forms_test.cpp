@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "word/doc/chart.h"
+#include "word/engine/text_helpers.h"
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
@@ -17,6 +19,61 @@ namespace {
 
 using test::EditorFixture;
 using test::FrameDriver;
+
+// The codes of the fields of the first paragraph.
+JsonValue field_codes(const Session& s) {
+  JsonValue out = JsonValue::array();
+  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  if (p)
+    for (std::size_t off : p->object_offsets())
+      if (const auto* f = p->object_at(off)->as<InlineObject::Field>()) out.push_back(f->instr);
+  return out;
+}
+
+// How many edges of the caret table's style's header row have a line.
+int header_borders(const Session& s) {
+  if (!current_table_style(s)) return 0;
+  const auto form = table_style_form(*s.document.styles, *current_table_style(s));
+  return int(std::count_if(form[1].borders.begin(), form[1].borders.end(), [](const auto& b) { return b.has_value(); }));
+}
+
+// The mail merge's list as it merges: the records in order and the one shown.
+JsonValue merge_snapshot(const Session& s) {
+  JsonValue records = JsonValue::array();
+  for (const MergeRecord& r : s.merge.records) records.push_back(r);
+  return JsonValue{{"fields", s.merge.fields}, {"records", std::move(records)}, {"current", s.merge.current},
+                   {"preview", s.merge.preview}};
+}
+
+JsonValue ribbon_snapshot(const Session& s) {
+  JsonValue hidden = JsonValue::array();
+  for (const auto& t : s.ribbon.effective_tabs())
+    if (t.hidden) hidden.push_back(t.name);
+  return JsonValue{{"hidden", std::move(hidden)}, {"qat", s.ribbon.effective_qat()}};
+}
+
+JsonValue style_flags(const Session& s) {
+  JsonValue out = JsonValue::object();
+  for (const Style& st : s.document.styles->styles) out[st.id] = JsonValue::array({st.quick, st.hidden});
+  return out;
+}
+
+// The categories and series of the first chart of the first paragraph.
+JsonValue chart_snapshot(const Session& s) {
+  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  if (!p) return nullptr;
+  for (std::size_t off : p->object_offsets())
+    if (const auto* g = p->object_at(off)->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart) {
+      JsonValue series = JsonValue::array();
+      for (const auto& one : g->graphic->chart->series) {
+        JsonValue values = JsonValue::array();
+        for (const auto& v : one.values) values.push_back(v ? JsonValue(*v) : JsonValue());
+        series.push_back({{"name", one.name}, {"values", std::move(values)}});
+      }
+      return JsonValue{{"categories", g->graphic->chart->categories}, {"series", std::move(series)}};
+    }
+  return nullptr;
+}
 
 // What the document holds: its text, every body paragraph's own
 // properties, the caret's section and the settings the dialogs change.
@@ -35,8 +92,14 @@ JsonValue form_snapshot(const Session& s) {
                    {"styles", s.document.styles->styles.size()},
                    {"tableStyleHeaderBold", current_table_style(s) ? table_style_form(*s.document.styles, *current_table_style(s))[1].bold
                                                                    : false},
+                   {"tableStyleHeaderBorders", header_borders(s)},
                    {"chars", const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue())},
                    {"table", const_cast<Session&>(s).execute("table.properties", JsonValue::object()).value_or(JsonValue())},
+                   {"merge", merge_snapshot(s)},
+                   {"ribbon", ribbon_snapshot(s)},
+                   {"styleFlags", style_flags(s)},
+                   {"chart", chart_snapshot(s)},
+                   {"fields", field_codes(s)},
                    {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
                                    ? s.document.paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
                                    : 0}};
@@ -88,6 +151,18 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
   };
   auto para = [](const Session& s) { return s.document.styles->resolved_para_props_wrapper(*s.document.paragraph_at(s.selection.focus)->props); };
   auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
+  auto with_chart = [](Session& s) { ASSERT_TRUE(s.execute("insert.chart", JsonValue{{"type", "column"}})); };
+  auto with_field = [](Session& s) {
+    ASSERT_TRUE(s.execute("insert.field", JsonValue{{"instr", "PAGE"}}));
+    ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  };
+  auto with_recipients = [](Session& s) {
+    ASSERT_TRUE(s.execute("mailings.recipients",
+                          JsonValue{{"fields", {"Nome", "Citt\u00E0"}},
+                                    {"rows", JsonValue::array({JsonValue::array({"Anna", "Roma"}), JsonValue::array({"Bruno", "Milano"}),
+                                                         JsonValue::array({"Carla", "Roma"})})}}));
+  };
+  auto select_first = [](Session& s) { s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)}; };
   auto chars = [](const Session& s) {
     return const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue());
   };
@@ -176,6 +251,61 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
        }},
       {"customizeKeyboard", nullptr, "newKey", "Ctrl+Shift+F11",
        [](const Session& s) { EXPECT_FALSE(s.keyboard.to_json().dump().find("Shift+F11") == std::string::npos); }},
+      {"customizeRibbon", nullptr, "tabs/1/shown", false,
+       [](const Session& s) { EXPECT_TRUE(s.ribbon.effective_tabs()[1].hidden); }},
+      {"customizeQuickAccess", nullptr, "qat/0/command", "format.italic",
+       [](const Session& s) {
+         const auto qat = s.ribbon.effective_qat();
+         EXPECT_NE(std::find(qat.begin(), qat.end(), "format.italic"), qat.end());
+       }},
+      {"chartData", with_chart, "rows/0/0", " 42 ",
+       [](const Session& s) { EXPECT_EQ(chart_snapshot(s)["series"][0]["values"][0], 42.0); }},
+      {"chartData", with_chart, "series/0/name", "Vendite",
+       [](const Session& s) { EXPECT_EQ(chart_snapshot(s)["series"][0]["name"], "Vendite"); }},
+      {"fieldCode", nullptr, "code", "NUMPAGES",
+       [](const Session& s) { EXPECT_EQ(field_codes(s), JsonValue::array({"NUMPAGES"})); }},
+      {"editFieldCode", with_field, "options", "\\* ROMAN",
+       [](const Session& s) { EXPECT_EQ(field_codes(s), JsonValue::array({"PAGE \\* ROMAN"})); }},
+      {"insertMergeField", with_recipients, "field", "Citt\u00E0",
+       [](const Session& s) { EXPECT_EQ(field_codes(s), JsonValue::array({"MERGEFIELD Citt\u00E0"})); }},
+      {"findRecipient", with_recipients, "text", "bruno",
+       [](const Session& s) { EXPECT_EQ(s.merge.current, 1u); }},
+      {"enclose", select_first, "shape", "diamond",
+       [](const Session& s) {
+         const JsonValue codes = field_codes(s);
+         ASSERT_EQ(codes.size(), 1u);
+         EXPECT_NE(codes[0].get<std::string>().find("\u25C7"), std::string::npos);
+       }},
+      {"commands", select_all, "command", "format.bold", [&](const Session& s) { EXPECT_EQ(chars(s)["bold"], true); }},
+      {"manageStyles", nullptr, "styles/0/hidden", true,
+       [](const Session& s) {
+         const auto list = const_cast<Session&>(s).execute("styles.manage", JsonValue::object());
+         ASSERT_TRUE(list && !list->empty());
+         EXPECT_EQ((*list)[0]["hidden"], true);
+       }},
+      {"recipientList", with_recipients, "sort", JsonValue::array({{{"field", "Nome"}, {"descending", true}}}),
+       [](const Session& s) { EXPECT_EQ(s.merge.records[0][0], "Carla"); }},
+      {"recipientList", with_recipients, "rules",
+       JsonValue::array({{{"field", "Citt\u00E0"}, {"op", "equal"}, {"value", "Roma"}, {"join", "and"}}}),
+       [](const Session& s) {
+         ASSERT_EQ(s.merge.records.size(), 2u);
+         EXPECT_EQ(s.merge.all_records.size(), 3u);
+       }},
+      {"modifyTableStyle", in_table, "form/1/edgeBottom", true,
+       [](const Session& s) {
+         ASSERT_TRUE(current_table_style(s));
+         const auto b = table_style_form(*s.document.styles, *current_table_style(s))[1].borders[2];
+         ASSERT_TRUE(b);
+         EXPECT_EQ(b->style, BorderStyle::Single);
+       }},
+      {"newTableStyle", nullptr, "form/0/borderWidth", 2.25,
+       [](const Session& s) {
+         const Style* made = s.document.styles->find("Table Style 1");
+         ASSERT_TRUE(made);
+         const auto form = table_style_form(*s.document.styles, made->id);
+         ASSERT_TRUE(form[0].borders[0]);
+         EXPECT_FLOAT_EQ(form[0].borders[0]->width, 2.25);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::string(c.key));
@@ -568,7 +698,14 @@ TEST_F(FormFixture, TheKeyboardDialogFollowsItsCategory) {
     EXPECT_LE(a, b);
   }
   ASSERT_TRUE(set("command", "format.bold"));
-  EXPECT_NE(st["currentKeys"].get<std::string>().find("B"), std::string::npos);
+  EXPECT_NE(st["currentKeys"].get<std::string>().find("Ctrl+B"), std::string::npos);  // the primary modifier by its key's name
+  EXPECT_EQ(st["currentKeys"].get<std::string>().find("Mod"), std::string::npos);
+  // A chord typed with Ctrl is the one the Ctrl key makes.
+  ASSERT_TRUE(set("newKey", " ctrl+Alt+J "));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  const CommandSpec* bound = session().keyboard.command_for_key(*session().commands, "Mod+Alt+J");
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->name, "format.bold");
 }
 
 // Frames: the tabbed dialogs show their pages and the controls of the
@@ -657,15 +794,15 @@ TEST_F(FormFixture, KeyboardFrameListsCommandsAndTakesAKey) {
 TEST_F(FormFixture, TabStopsAreAnEditableList) {
   ASSERT_TRUE(open("tabs"));
   d.frame();
-  click_text("Add");
+  click_text("New");
   ASSERT_EQ(editor->dialog->state["tabs"].size(), 1u);
   EXPECT_EQ(editor->dialog->state["selected"], 0);
   ASSERT_TRUE(set("tabs/0/pos", 2.0));
   ASSERT_TRUE(set("tabs/0/align", "right"));
   d.frame();
-  click_text("Add");
+  click_text("New");
   ASSERT_EQ(editor->dialog->state["tabs"].size(), 2u);
-  click_text("Remove");
+  click_text("Delete");
   ASSERT_EQ(editor->dialog->state["tabs"].size(), 1u);
   click_text("OK");
   EXPECT_FALSE(editor->dialog);
@@ -692,8 +829,11 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
       ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
     }
     if (name == "restrictEditing" || name == "modifyStyle" || name == "discardRecovery" || name == "saveChanges" ||
-        name == "password" || name == "selectTable" || name == "chartData" || name == "changeChartType")
+        name == "password" || name == "selectTable" || name == "changeChartType")
       continue;  // opened by their own roads
+    if (name == "chartData") {
+      ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "pie"}}));
+    }
     editor->dialog = open_dialog(name, *editor);
     if (!editor->dialog) {
       // The builders that find nothing to work on open nothing.
@@ -734,7 +874,10 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_FALSE(d.shows("Indents and Spacing"));
   const Catalogue& it = italian().catalogue();
   for (std::string_view name : {"font", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "newTableStyle", "manualHyphenation", "phonetic", "matchFields", "checkErrors", "paragraph", "pageSetup", "bookmark", "symbol", "field", "tabs", "borders", "defineList",
-                                "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon"}) {
+                                "columns", "dropCap", "trackChangesOptions", "customizeKeyboard", "customizeRibbon",
+                                "about", "fieldCode", "insertMergeField", "findRecipient", "enclose", "commands",
+                                "manageStyles", "recipientList", "wordCount", "caption", "crossReference", "markEntry",
+                                "toc", "organizer", "autoCorrect", "customizeQuickAccess"}) {
     SCOPED_TRACE(std::string(name));
     ASSERT_TRUE(open(name));
     for (const DialogControl& c : dialog_controls(*editor->dialog, *editor)) {
@@ -742,6 +885,58 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
       if (!c.page.empty()) EXPECT_TRUE(it.plain.contains(c.page)) << c.page;
     }
   }
+  // The lists of the customise and field dialogs: the field categories,
+  // the tabs a command is chosen from, every tab's commands, the main
+  // tabs and the quick access toolbar's commands.
+  ASSERT_TRUE(open("field"));
+  for (const DialogControl& c : dialog_controls(*editor->dialog, *editor))
+    for (const auto& [value, label] : c.choices) EXPECT_TRUE(it.plain.contains(label)) << label;
+  auto label_of = [&](std::string_view id) -> std::string {
+    for (const auto& spec : session().commands->commands())
+      if (spec.name == id) return std::string(spec.label);
+    return std::string(id);
+  };
+  for (std::string_view name : {"customizeKeyboard", "customizeRibbon", "customizeQuickAccess"}) {
+    SCOPED_TRACE(std::string(name));
+    ASSERT_TRUE(open(name));
+    const JsonValue cats = editor->dialog->state["categories"], shown = editor->dialog->state["categoryLabels"];
+    ASSERT_GT(cats.size(), 5u);
+    ASSERT_EQ(shown.size(), cats.size());
+    for (std::size_t i = 0; i < cats.size(); ++i) {
+      const std::string cat = cats[i].get<std::string>();
+      ASSERT_TRUE(it.plain.contains(cat)) << cat;
+      EXPECT_EQ(shown[i], it.plain.find(cat)->second);
+      ASSERT_TRUE(set("category", cat));
+      for (const JsonValue& id : editor->dialog->state["commands"]) {
+        const std::string label = label_of(id.get<std::string>());
+        EXPECT_TRUE(it.plain.contains(label)) << cat << ": " << label;
+      }
+    }
+    for (const JsonValue& t : editor->dialog->state["tabs"])
+      EXPECT_EQ(t["label"], it.plain.contains(t["name"].get<std::string>()) ? JsonValue(it.plain.find(t["name"].get<std::string>())->second) : t["name"]);
+    for (const JsonValue& q : editor->dialog->state["qat"]) {
+      const std::string label = label_of(q["command"].get<std::string>());
+      ASSERT_TRUE(it.plain.contains(label)) << label;
+      EXPECT_EQ(q["label"], it.plain.find(label)->second);
+    }
+  }
+  // The customise dialog as drawn: its tabs and its list's buttons.
+  ASSERT_TRUE(open("customizeRibbon"));
+  d.frame();
+  for (std::string_view shown : {"Schede principali", "Inserisci", "Nuovo", "Elimina", "Su"})
+    EXPECT_TRUE(d.shows(shown)) << shown;
+  EXPECT_FALSE(d.shows("Insert"));
+  EXPECT_FALSE(d.shows("Remove"));
+  // Borders and shading: the Shadow setting reads Ombra (Ombreggiatura is
+  // no setting of it), a single line Linea singola.
+  ASSERT_TRUE(open("borders"));
+  d.frame();
+  EXPECT_EQ(tr("Shadow"), "Ombra");
+  EXPECT_TRUE(d.shows("Linea singola"));
+  EXPECT_FALSE(d.shows("Etichetta singola"));
+  // The multilevel list's "(no style)".
+  ASSERT_TRUE(open("defineList"));
+  EXPECT_EQ(editor->dialog->state["styleNames"][0], "(nessuno stile)");
 }
 
 }  // namespace
@@ -796,7 +991,7 @@ TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
   ASSERT_TRUE(set("rows/0/0", "Anna"));
   ASSERT_TRUE(set("rows/0/3", "Roma"));
   d.frame();
-  click_text("Add");
+  click_text("New");
   ASSERT_EQ(editor->dialog->state["rows"].size(), 2u);
   ASSERT_TRUE(set("rows/1/0", "Bruno"));
   auto answer = confirm_dialog(*editor);
@@ -835,6 +1030,214 @@ TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
   auto fields = session().execute("fields.selected", JsonValue::object());
   ASSERT_TRUE(fields && !fields->empty());
   EXPECT_EQ((*fields)[0]["instr"], "NUMPAGES");
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// About shows the program, the people who worked on the document (author,
+// last saver, comment and change authors, each once) and the document
+// models, each name on its own page; OK changes nothing.
+TEST_F(FormFixture, AboutShowsTheProgramThePeopleAndTheModels) {
+  session().document.core.creator = "Carla";
+  session().document.core.last_modified_by = " Carla ";
+  ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(session().execute("review.newComment", JsonValue{{"text", "nota"}}));
+  struct Case {
+    std::string_view name;
+    int page;
+    std::string_view shown;
+  };
+  for (const Case& c : {Case{"about", 0, "Pennavelo"}, Case{"contributors", 1, "Carla"}, Case{"models", 2, "Letter"}}) {
+    SCOPED_TRACE(std::string(c.name));
+    ASSERT_TRUE(open(c.name));
+    EXPECT_EQ(editor->dialog->name(), c.name);
+    EXPECT_EQ(editor->dialog->state["page"], c.page);
+    const JsonValue& people = editor->dialog->state["contributors"];
+    ASSERT_GE(people.size(), 2u);
+    EXPECT_EQ(people[0], "Carla");
+    EXPECT_EQ(std::count(people.begin(), people.end(), JsonValue("Carla")), 1);
+    d.frame();
+    EXPECT_TRUE(d.shows(c.shown));
+    const JsonValue before = form_snapshot(session());
+    click_text("OK");
+    EXPECT_FALSE(editor->dialog);
+    EXPECT_EQ(form_snapshot(session()), before);
+  }
+}
+
+// A value of the chart data that is not a number keeps the dialog with the
+// message; an emptied one becomes a gap.
+TEST_F(FormFixture, ChartDataRefusesAValueThatIsNoNumber) {
+  EXPECT_FALSE(open("chartData"));  // no chart selected
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "Select a chart first.");
+  ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "column"}}));
+  ASSERT_TRUE(open("chartData"));
+  const JsonValue before = form_snapshot(session());
+  ASSERT_TRUE(set("rows/1/0", "dodici"));
+  EXPECT_FALSE(confirm_dialog(*editor));
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->state["error"], "dodici is not a number.");
+  EXPECT_EQ(form_snapshot(session()), before);
+  ASSERT_TRUE(set("rows/1/0", ""));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  EXPECT_TRUE(chart_snapshot(session())["series"][0]["values"][1].is_null());
+}
+
+// Enclose opens on the enclosed characters at the caret; the style None
+// takes the enclosure away.
+TEST_F(FormFixture, EncloseOpensOnTheEnclosedCharacters) {
+  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)};
+  ASSERT_TRUE(session().execute("format.enclose", JsonValue{{"shape", "triangle"}, {"style", "enlarge"}}));
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(open("enclose"));
+  EXPECT_EQ(editor->dialog->state["text"], "C");
+  EXPECT_EQ(editor->dialog->state["shape"], "triangle");
+  EXPECT_EQ(editor->dialog->state["style"], "enlarge");
+  // Unchanged, OK runs nothing.
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  EXPECT_TRUE((*calls)->empty());
+  ASSERT_TRUE(set("style", "none"));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  EXPECT_TRUE(field_codes(session()).empty());
+  EXPECT_EQ(session().document.story_text(StoryRef::body()), "Ciao mondo");
+}
+
+// The command search lists what the words find, only what can run when
+// asked, and runs the chosen command.
+TEST_F(FormFixture, TheCommandSearchFindsAndRuns) {
+  ASSERT_TRUE(open("commands"));
+  EXPECT_TRUE(editor->dialog->state["matches"].empty());
+  ASSERT_TRUE(set("filter", "chart type"));
+  const JsonValue matches = editor->dialog->state["matches"];
+  EXPECT_EQ(std::find(matches.begin(), matches.end(), JsonValue("chart.type")), matches.end());  // no chart
+  ASSERT_TRUE(set("enabledOnly", false));
+  const JsonValue all = editor->dialog->state["matches"];
+  EXPECT_NE(std::find(all.begin(), all.end(), JsonValue("chart.type")), all.end());
+  ASSERT_TRUE(set("filter", "word count"));
+  EXPECT_EQ(editor->dialog->state["command"], "review.wordCount");
+  d.frame();
+  EXPECT_TRUE(d.shows("Word Count"));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "wordCount");  // the command's own dialog
+}
+
+// The recipient list's Sort and Filter pages: rows added with their
+// fields, sent with the list's filter command.
+TEST_F(FormFixture, TheRecipientListSortsAndFilters) {
+  ASSERT_TRUE(session().execute("mailings.recipients",
+                                JsonValue{{"fields", {"Nome", "Citt\u00E0"}},
+                                          {"rows", JsonValue::array({JsonValue::array({"Anna", "Roma"}), JsonValue::array({"Bruno", "Milano"}),
+                                                         JsonValue::array({"Carla", "Roma"})})}}));
+  ASSERT_TRUE(session().execute("mailings.sortRecipients", JsonValue{{"field", "Nome"}, {"descending", true}}));
+  ASSERT_TRUE(open("recipientList"));
+  EXPECT_EQ(editor->dialog->state["sort"], JsonValue::array({{{"field", "Nome"}, {"descending", true}}}));
+  EXPECT_EQ(editor->dialog->state["filtered"], true);
+  d.frame();
+  click_text("Filter");
+  d.frame();
+  click_text("New");
+  ASSERT_EQ(editor->dialog->state["rules"].size(), 1u);
+  EXPECT_EQ(editor->dialog->state["ruleSelected"], 0);
+  ASSERT_TRUE(set("rules/0/value", "Anna"));
+  ASSERT_TRUE(set("rules/0/op", "notEqual"));
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "mailings.filterRecipients");
+  ASSERT_TRUE(confirm_dialog(*editor));
+  ASSERT_EQ(session().merge.records.size(), 2u);
+  EXPECT_EQ(session().merge.records[0][0], "Carla");  // still sorted, descending
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The dialogs drawn by the plain drawer are flat: each field it shows is a
+// flag, a number or a text; lists and nested records belong to the form
+// dialogs, whose controls edit them.
+TEST_F(FormFixture, ThePlainDrawerKeepsNoOpaqueMember) {
+  for (std::string_view name : dialog_names()) {
+    SCOPED_TRACE(std::string(name));
+    fresh("Ciao mondo");
+    if (name == "tableFormula" || name == "tableSort" || name == "splitCells")
+      ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+    if (name == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
+    if (name == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+    // Find, Replace, Go To and Paste Special have drawers of their own.
+    if (is_form_dialog(name) || name == "find" || name == "replace" || name == "goto" || name == "pasteSpecial")
+      continue;
+    editor->dialog = open_dialog(name, *editor);
+    if (!editor->dialog) continue;
+    for (auto it = editor->dialog->state.begin(); it != editor->dialog->state.end(); ++it)
+      if (!it.key().starts_with("initial") && it.key() != "args")
+        EXPECT_TRUE(it->is_boolean() || it->is_number() || it->is_string() || it->is_null()) << it.key();
+    EXPECT_FALSE(editor->dialog->nested) << "nested";
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// Paragraph leads on to Tabs, Customize Ribbon to the keyboard.
+TEST_F(FormFixture, DialogsLeadOnToTheirNeighbours) {
+  for (auto [from, button, to] : {std::tuple{"paragraph", "Tabs\u2026", "tabs"},
+                                  std::tuple{"customizeRibbon", "Keyboard shortcuts: Customize\u2026", "customizeKeyboard"}}) {
+    SCOPED_TRACE(from);
+    ASSERT_TRUE(open(from));
+    d.frame();
+    click_text(button);
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->name(), to);
+  }
+}
+
+// The symbol grid offers no control character: DEL and the C1 controls
+// leave their cells empty, and their codes typed in select nothing.
+TEST_F(FormFixture, TheSymbolGridOffersNoControlCharacters) {
+  ASSERT_TRUE(open("symbol"));
+  editor->dialog->state["gridStart"] = 0x70;
+  d.frame();
+  EXPECT_TRUE(d.shows("~"));
+  EXPECT_TRUE(d.shows("\u00A1"));
+  EXPECT_FALSE(d.shows("\x7F"));
+  for (std::uint32_t cp = 0x80; cp <= 0x9F; ++cp) {
+    std::string glyph;
+    append_utf8(glyph, char32_t(cp));
+    EXPECT_FALSE(d.shows(glyph)) << cp;
+  }
+  EXPECT_FALSE(d.painter.calls.empty());
+  ASSERT_TRUE(set("code", "41"));
+  EXPECT_EQ(editor->dialog->state["selected"], 0x41);
+  for (std::string_view code : {"7F", "1B", "85"}) {
+    ASSERT_TRUE(set("code", std::string(code)));
+    EXPECT_EQ(editor->dialog->state["selected"], 0x41) << code;
+  }
+}
+
+// A list level whose number is a Symbol-font private-use bullet shows the
+// bullet it stands for in the dialog, and keeps the stored character.
+TEST_F(FormFixture, TheDefineListDialogShowsASymbolFontBulletAsABullet) {
+  ASSERT_TRUE(open("defineList"));
+  ASSERT_TRUE(set("levels/0/format", "bullet"));
+  ASSERT_TRUE(set("levels/0/text", "\uF0B7"));
+  ASSERT_TRUE(set("levels/0/font", "Symbol"));
+  d.frame();
+  EXPECT_TRUE(d.shows("\u2022"));
+  EXPECT_FALSE(d.shows("\uF0B7"));
+  EXPECT_EQ(editor->dialog->state["levels"][0]["text"], "\uF0B7");
 }
 
 }  // namespace

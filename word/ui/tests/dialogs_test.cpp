@@ -51,6 +51,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
         row.dialog == "tableProperties" || row.dialog == "tableCellMargins" || row.dialog == "modifyTableStyle")
       ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
     if (row.dialog == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+    // Chart Data opens on the selected chart.
+    if (row.dialog == "chartData") ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "bar"}}));
     // Edit Field Code opens on a field of the selection.
     if (row.dialog == "editFieldCode") {
       ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
@@ -203,7 +205,7 @@ namespace tavix::word::ui {
 namespace {
 
 // The caption dialog shows its position and numbering by their labels, in
-// the interface language, and a click on one takes the next value.
+// the interface language, and a drop-down picks another value.
 TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
   editor->dialog = open_dialog("caption", *editor);
   ASSERT_TRUE(editor->dialog);
@@ -212,23 +214,24 @@ TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
   EXPECT_FALSE(d.shows("below"));
   EXPECT_FALSE(d.shows("ARABIC"));
-  const auto position = d.text_at("Position");
-  ASSERT_TRUE(position);
-  d.click({position->x + 200, position->y + 4});
-  d.frame();
+  auto pick = [&](std::string_view shown, std::string_view option) {
+    const auto at = d.text_at(shown);
+    ASSERT_TRUE(at) << shown;
+    d.click({at->x + 3, at->y + 3});
+    d.frame();
+    const auto choice = d.text_at(option);
+    ASSERT_TRUE(choice) << option;
+    d.click({choice->x + 3, choice->y + 3});
+    d.frame();
+  };
+  pick("Below selected item", "Above selected item");
   EXPECT_EQ(editor->dialog->state["position"], "above");
   EXPECT_TRUE(d.shows("Above selected item"));
-  const auto format = d.text_at("Format");
-  ASSERT_TRUE(format);
-  d.click({format->x + 200, format->y + 4});
-  d.frame();
+  pick("1, 2, 3, \u2026", "a, b, c, \u2026");
   EXPECT_EQ(editor->dialog->state["format"], "alphabetic");
   EXPECT_TRUE(d.shows("a, b, c, \u2026"));
   d.type("x");  // a choice takes no typing
   EXPECT_EQ(editor->dialog->state["format"], "alphabetic");
-  // Round the choices back to the first.
-  for (int i = 0; i < 4; ++i) d.click({format->x + 200, format->y + 4});
-  EXPECT_EQ(editor->dialog->state["format"], "ARABIC");
   // A value the table does not know shows as it is.
   EXPECT_EQ(shown_field_value("caption", "format", "Hebrew1"), "Hebrew1");
   EXPECT_EQ(shown_field_value("zoom", "position", "below"), "below");
@@ -241,6 +244,35 @@ TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
   d.frame();
   EXPECT_TRUE(d.shows("Sotto l'elemento selezionato"));
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// The Go To page lays its long Italian label out whole: the text ends before
+// the box it names begins, and the box stays inside the dialog.
+TEST_F(DialogFixture, TheGoToLabelIsShownWholeInItalian) {
+  make("Ciao mondo", "it");
+  editor->dialog = open_dialog("goto", *editor);
+  ASSERT_TRUE(editor->dialog);
+  d.frame();
+  const std::string label = "Immettere il numero di pagina:";
+  const test::RecordingPainter::Call* text = nullptr;
+  for (const auto& c : d.painter.calls)
+    if (c.kind == "text" && c.text == label) text = &c;
+  ASSERT_TRUE(text);
+  const float label_end = text->rect.min.x + d.painter.text_size(label).x;
+  const test::RecordingPainter::Call* box = nullptr;
+  for (const auto& c : d.painter.calls)
+    if (c.kind == "fill" && c.rect.min.y <= text->rect.min.y && c.rect.max.y > text->rect.min.y + 4 &&
+        c.rect.min.x > text->rect.min.x && c.rect.max.x - c.rect.min.x < 400)
+      box = &c;
+  ASSERT_TRUE(box);
+  EXPECT_LE(label_end, box->rect.min.x);
+  EXPECT_GE(box->rect.max.x - box->rect.min.x, 120.f);
 }
 
 }  // namespace

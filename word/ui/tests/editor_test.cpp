@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "word/engine/params.h"
 #include "word/ui/tests/fakes.h"
 
@@ -67,6 +72,42 @@ TEST_F(EditorFixture, CloseStartsTheNoDocumentStateUntilTheGenerationMoves) {
   ASSERT_TRUE(editor->run_command("file.new", JsonValue::object()));
   EXPECT_FALSE(editor->no_document_open());
   EXPECT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "x"}}));
+}
+
+// The editor asks for a password when the engine says the file needs one,
+// whatever the text says; a damaged file or a wrong password only reaches
+// the status line.
+TEST_F(EditorFixture, OnlyAFileThatNeedsAPasswordAsksForOne) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tavix-password-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string locked = (dir / "locked.docx").string();
+  {
+    Session writer;
+    writer.load_document(Document::from_plain_text("segreto"));
+    ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", locked}, {"password", "chiave"}}));
+  }
+  const std::string damaged = (dir / "damaged.docx").string();
+  { std::ofstream(damaged, std::ios::binary) << std::string("PK\x03\x04", 4) << "broken"; }
+
+  auto asked = editor->execute_command("file.open", JsonValue{{"path", locked}});
+  ASSERT_TRUE(asked) << asked.error();
+  EXPECT_EQ(*asked, (JsonValue{{"pending", "password"}}));
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->kind, "password");
+  EXPECT_EQ(editor->dialog->state["name"], "locked.docx");
+  editor->dialog.reset();
+
+  for (const JsonValue& args : {JsonValue{{"path", damaged}}, JsonValue{{"path", locked}, {"password", "sbagliata"}}}) {
+    SCOPED_TRACE(args.dump());
+    auto refused = editor->execute_command("file.open", args);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(editor->dialog);
+    EXPECT_TRUE(editor->status);
+  }
+  auto opened = editor->execute_command("file.open", JsonValue{{"path", locked}, {"password", "chiave"}});
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(body(), "segreto");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(EditorFixture, CloseOfAModifiedDocumentRefusesUnlessForced) {

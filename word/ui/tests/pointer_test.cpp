@@ -159,5 +159,94 @@ TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {
   EXPECT_EQ(editor->canvas.pending_url, "https://example.org");
 }
 
+TEST(Links, WhichPressFollowsALink) {
+  struct Case {
+    bool setting;
+    Modifiers mods;
+    std::uint8_t clicks;
+    bool follows;
+  };
+  Modifiers shift;
+  shift.shift = true;
+  for (const Case& c : {Case{true, Modifiers::ctrl_key(), 1, true}, Case{true, {}, 1, false},
+                        Case{false, {}, 1, true}, Case{false, {}, 2, false}, Case{false, Modifiers::ctrl_key(), 1, false},
+                        Case{false, shift, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.setting << " clicks " << int(c.clicks));
+    EXPECT_EQ(press_follows_link(c.setting, c.mods, c.clicks), c.follows);
+  }
+}
+
+// A link over the first word of the first paragraph, a bookmark on the second.
+struct LinkFixture : PointerFixture {
+  std::vector<std::string> opened;
+  void SetUp() override {
+    PointerFixture::SetUp();
+    editor->host.open_url = [this](const std::string& url) { opened.push_back(url); };
+    session().selection = Selection{Pos{StoryRef::body(), {1}, 0}, Pos{StoryRef::body(), {1}, 5}};
+    ASSERT_TRUE(session().execute("insert.bookmark", JsonValue{{"name", "altro"}}));
+    session().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}};
+    relayout();
+  }
+  void link(std::string_view target) {
+    session().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}};
+    const JsonValue args = target.starts_with("#") ? JsonValue{{"bookmark", std::string(target.substr(1))}}
+                                                   : JsonValue{{"url", std::string(target)}};
+    auto done = session().execute("insert.link", args);
+    ASSERT_TRUE(done) << done.error().display();
+    session().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1}, 3});
+    relayout();
+  }
+};
+
+TEST_F(LinkFixture, ACtrlClickOnAWebLinkIsHandedToTheDesktopOnce) {
+  link("https://example.org/a");
+  click(screen_of(0, 2));  // a plain click only places the caret
+  EXPECT_FALSE(editor->canvas.pending_url);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  click(screen_of(0, 2), Modifiers::ctrl_key());
+  EXPECT_EQ(editor->canvas.pending_url, "https://example.org/a");
+  hand_over_pending_link(*editor);
+  hand_over_pending_link(*editor);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a"}));
+  EXPECT_FALSE(editor->canvas.pending_url);
+  ASSERT_TRUE(editor->status);
+  EXPECT_NE(editor->status->text.find("https://example.org/a"), std::string::npos);
+}
+
+TEST_F(LinkFixture, WithTheCtrlSettingOffAPlainClickFollowsTheLink) {
+  link("mailto:anna@example.org");
+  ASSERT_TRUE(editor->run_command("ui.ctrlClickFollowsLinks", JsonValue{{"value", false}}));
+  EXPECT_FALSE(editor->ctrl_click_follows_links);
+  click(screen_of(0, 2));
+  hand_over_pending_link(*editor);
+  EXPECT_EQ(opened, (std::vector<std::string>{"mailto:anna@example.org"}));
+}
+
+TEST_F(LinkFixture, ALinkToABookmarkMovesThereAndOtherSchemesAreRefused) {
+  link("#altro");
+  click(screen_of(0, 2), Modifiers::ctrl_key());
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
+  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_TRUE(opened.empty());
+  // A target that is neither web, mail nor a bookmark never reaches the desktop.
+  follow_link(*editor, "file:///etc/passwd");
+  hand_over_pending_link(*editor);
+  EXPECT_TRUE(opened.empty());
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "Only web (http, https) and email (mailto) links can be followed");
+  // Nor does one put straight into the canvas's slot.
+  editor->canvas.pending_url = "javascript:alert(1)";
+  hand_over_pending_link(*editor);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LinkFixture, TheTipOverALinkSaysWhereItLeadsAndHowToFollowIt) {
+  EXPECT_EQ(link_tip_lines(*editor, "https://example.org"),
+            (std::pair<std::string, std::string>{"https://example.org", "Ctrl+Click to follow link"}));
+  EXPECT_EQ(link_tip_lines(*editor, "#_Toc12").first, "Current Document");
+  editor->ctrl_click_follows_links = false;
+  EXPECT_EQ(link_tip_lines(*editor, "#altro").second, "Click to follow link");
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

@@ -202,6 +202,42 @@ TEST_F(RibbonFixture, AColourMenuIsNotCutAtTheRibbonsEdge) {
   EXPECT_TRUE(found);
 }
 
+// Margins, Multilevel List and Quick Parts open drop-downs whose last
+// entries open Page Setup, Define New List and Field; the presets run.
+TEST_F(RibbonFixture, TheDropDownsReachTheirDialogs) {
+  struct Case {
+    std::string_view tab, button, entry, dialog;
+  };
+  for (const Case& c : {Case{"Layout", "Margins", "Custom Margins\u2026", "pageSetup"},
+                        Case{"Home", "Multilevel List", "Define New Multilevel List\u2026", "defineList"},
+                        Case{"Insert", "Quick Parts", "Field\u2026", "field"}}) {
+    SCOPED_TRACE(std::string(c.button));
+    editor->dialog.reset();
+    editor->ribbon_tab = std::string(c.tab);
+    d.frame();
+    auto button = d.text_at(c.button);
+    ASSERT_TRUE(button);
+    d.click({button->x + 3, button->y + 3});
+    d.frame();
+    auto entry = d.text_at(c.entry);
+    ASSERT_TRUE(entry);
+    d.click({entry->x + 3, entry->y + 3});
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->name(), c.dialog);
+  }
+  editor->dialog.reset();
+  editor->ribbon_tab = "Layout";
+  d.frame();
+  auto margins = d.text_at("Margins");
+  ASSERT_TRUE(margins);
+  d.click({margins->x + 3, margins->y + 3});
+  d.frame();
+  auto narrow = d.text_at("Narrow");
+  ASSERT_TRUE(narrow);
+  d.click({narrow->x + 3, narrow->y + 3});
+  EXPECT_FLOAT_EQ(session().caret_section_props().margin_left, 36);
+}
+
 TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
   // AutoSave only switches on for a file saved here.
   const auto path = std::filesystem::temp_directory_path() / "tavix_ribbon_autosave.docx";

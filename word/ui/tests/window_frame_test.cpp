@@ -10,13 +10,18 @@
 #include <set>
 #include <sstream>
 
+#include "common/crypto/crypto.h"
 #include "word/engine/params.h"
+#include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/status_bar.h"
+#include "word/ui/detail/options_view.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/detail/window_frame.h"
 
@@ -552,6 +557,345 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
   EXPECT_EQ(*last.dialog, "paragraph");
 }
 
+// ---------------------------------------------------------------- the Home tab's gallery, the captions, the menus, the status bar
+
+// The gallery's tile of a style: the text drawn as its name.
+TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
+  open("testo");
+  set_current_language(italian());
+  frame();
+  ASSERT_TRUE(text_at("Titolo 1"));
+  EXPECT_TRUE(text_at("Normale"));
+  EXPECT_TRUE(text_at("Crea uno stile"));
+  EXPECT_TRUE(text_at("Cancella formattazione"));
+  EXPECT_TRUE(text_at("Applica stili…"));
+  const std::size_t steps = session().undo.size();
+  click_text("Titolo 1");
+  const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+  ASSERT_TRUE(p && p->props->style);
+  EXPECT_EQ(*p->props->style, "Heading1");
+  EXPECT_EQ(session().undo.size(), steps + 1);  // one step, the click's
+  EXPECT_FALSE(editor->style_preview);
+  // The three actions reach their commands.
+  click_text("Cancella formattazione");
+  click_text("Applica stili…");
+  EXPECT_TRUE(session().view.styles_pane);
+  click_text("Crea uno stile");
+  ASSERT_TRUE(last.dialog);
+  EXPECT_EQ(*last.dialog, "newStyle");
+  // A built-in style under the name Word writes ("heading 2") is shown in
+  // Italian too; a style of the user's keeps its own name.
+  editor->dialog.reset();
+  Style* h2 = session().document.styles.mut().get_mut("Heading2");
+  ASSERT_TRUE(h2);
+  h2->name = "heading 2";
+  Style mine = *h2;
+  mine.id = "Mio";
+  mine.name = "Il mio stile";
+  mine.builtin = false;
+  session().document.styles.mut().insert_or_replace(mine);
+  const auto tiles = gallery_styles(session());
+  auto shown = [&](std::string_view id) {
+    for (const auto& t : tiles)
+      if (t.id == id) return t.name;
+    return std::string();
+  };
+  EXPECT_EQ(shown("Heading2"), "Titolo 2");
+  EXPECT_EQ(shown("Mio"), "Il mio stile");
+}
+
+TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) {
+  open("testo");
+  set_current_language(italian());
+  frame();
+  const auto at = text_at("Titolo 1");
+  ASSERT_TRUE(at);
+  const std::size_t steps = session().undo.size();
+  const bool modified = session().modified;
+  const std::uint64_t counter = session().change_counter;
+  auto style = [&] {
+    const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+    return p && p->props->style ? *p->props->style : std::string("Normal");
+  };
+  WindowInput over;
+  over.pointer = ImVec2{at->x + 3, at->y + 3};
+  frame(over);
+  EXPECT_EQ(style(), "Heading1");
+  ASSERT_TRUE(editor->style_preview);
+  EXPECT_NE(session().change_counter, counter);  // the pages show it
+  frame(over);  // resting there keeps the one preview
+  EXPECT_EQ(session().undo.size(), steps + 1);
+  WindowInput away;
+  away.pointer = ImVec2{640, 500};
+  frame(away);
+  EXPECT_EQ(style(), "Normal");
+  EXPECT_FALSE(editor->style_preview);
+  EXPECT_EQ(session().undo.size(), steps);
+  EXPECT_EQ(session().modified, modified);
+  EXPECT_EQ(session().change_counter, counter);  // the window sees no edit
+  EXPECT_EQ(body(), "testo");
+  // Typing while a tile previews goes into the document as it was: the
+  // preview ends first, and leaving keeps the typing.
+  frame(over);
+  ASSERT_TRUE(editor->style_preview);
+  (void)editor->run_command("text.insert", JsonValue{{"text", "!"}});
+  EXPECT_FALSE(editor->style_preview);
+  frame(away);
+  EXPECT_NE(body().find('!'), std::string::npos);
+  EXPECT_EQ(style(), "Normal");
+}
+
+// A painter whose interface text is taller, as at a larger interface size.
+struct TallTextPainter : test::RecordingPainter {
+  float height = 14;
+  ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), height); }
+};
+
+TEST_F(WindowFixture, GroupCaptionsLieWholeInsideTheRibbonBodyAtEverySize) {
+  open("testo");
+  set_current_language(italian());
+  for (const float h : {14.f, 17.f, 20.f, 24.f}) {
+    TallTextPainter tall;
+    tall.height = h;
+    last = run_window_frame(*editor, tall, *cache, {{0, 0}, {1280, 900}}, {}, time += 0.02, ++number);
+    const float body_top = kRibbonStripHeight, body_bottom = kRibbonStripHeight + ribbon_body_height(tall);
+    EXPECT_GE(body_bottom - body_top, kRibbonBodyHeight);
+    std::size_t captions = 0;
+    for (const RibbonGroupView& g : ribbon_groups(*editor, "Home")) {
+      const std::string name(tr(g.name));
+      for (const auto& c : tall.calls)
+        if (c.kind == "text" && c.text == name && c.rect.min.y > body_top + 60) {
+          ++captions;
+          EXPECT_LE(c.rect.min.y + h, body_bottom - 1) << name << " at text height " << h;
+          // Below the three rows of controls.
+          EXPECT_GE(c.rect.min.y, body_top + 4 + 2 * 24 + 22) << name << " at text height " << h;
+        }
+    }
+    EXPECT_GE(captions, 4u) << "at text height " << h;
+  }
+}
+
+TEST_F(WindowFixture, TheTextMenuOpensUpwardAndLeftwardWhereTheWindowEnds) {
+  open("testo");
+  struct Case {
+    ImVec2 at;
+    bool up, left;
+  } cases[] = {{{300, 300}, false, false}, {{300, 860}, true, false}, {{1270, 300}, false, true}, {{1270, 870}, true, true}};
+  for (const Case& c : cases) {
+    editor->canvas.menu_open = true;
+    editor->canvas.menu_pos = std::pair{c.at.x, c.at.y};
+    frame();
+    ASSERT_TRUE(editor->chrome.last_menu) << c.at.x << "," << c.at.y;
+    const Rect menu = *editor->chrome.last_menu;
+    const Box canvas = *editor->canvas.canvas_rect;
+    EXPECT_LE(menu.max.y, canvas.y1 + 0.5f) << c.at.x << "," << c.at.y;
+    EXPECT_LE(menu.max.x, canvas.x1 + 0.5f) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(menu.max.y <= c.at.y, c.up) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(menu.max.x <= c.at.x, c.left) << c.at.x << "," << c.at.y;
+    if (!c.up) EXPECT_GE(menu.min.y, c.at.y);
+    if (!c.left) EXPECT_FLOAT_EQ(menu.min.x, c.at.x);
+  }
+}
+
+TEST_F(WindowFixture, TheStatusBarShowsTheCaretsPageAndTheRealZoom) {
+  open("uno");
+  set_current_language(italian());
+  frame();
+  EXPECT_TRUE(text_at("Pagina 1 di 1"));
+  EXPECT_TRUE(text_at("100%"));
+  ASSERT_TRUE(editor->run_command("insert.pageBreak"));
+  ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "due"}}));
+  frame();
+  EXPECT_TRUE(text_at("Pagina 2 di 2"));
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  frame();
+  EXPECT_TRUE(text_at("Pagina 1 di 2"));
+  ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 150}}));
+  frame();
+  const EditorStatusFields fields = editor_status_fields(*editor);
+  EXPECT_EQ(fields.zoom_percent, int(std::lround(session().view.zoom * 100)));
+  EXPECT_NE(fields.zoom_text, "100%");
+  EXPECT_TRUE(text_at(fields.zoom_text));
+  // Its buttons zoom the document.
+  click_text("+");
+  EXPECT_GT(session().view.zoom, 1.5f);
+  click_text(editor_status_fields(*editor).zoom_text);
+  EXPECT_FLOAT_EQ(session().view.zoom, 1.0f);
+  set_current_language(english());
+  frame();
+  EXPECT_TRUE(text_at("Page 1 of 2"));
+}
+
+// A font added while the editor runs is in the Home tab's font box at the
+// next frame, and a removed one leaves it.
+TEST_F(WindowFixture, AFontAddedWhileTheEditorRunsIsInTheHomeFontBox) {
+  open("testo");
+  frame();
+  ASSERT_TRUE(editor->font_list.families);
+  auto listed = [&] {
+    const auto& f = *editor->font_list.families;
+    return std::find(f.begin(), f.end(), "Fontina Prova") != f.end();
+  };
+  EXPECT_FALSE(listed());
+  const std::vector<std::uint8_t> bytes = fonts::test::build_font(fonts::test::simple_font("Fontina Prova", "Regular"));
+  auto added = editor->run_command("font.add", JsonValue{{"data", tavix::base64_encode(bytes)}, {"name", "fontina.ttf"}});
+  ASSERT_TRUE(added) << added.error();
+  frame();
+  EXPECT_TRUE(listed());
+  ASSERT_TRUE(editor->run_command("font.remove", JsonValue{{"family", "Fontina Prova"}}));
+  frame();
+  EXPECT_FALSE(listed());
+}
+
+// ---------------------------------------------------------------- the File tab's Info and Options pages
+
+// A document the window keeps in a file (a Word file it opened): the Info
+// page names that file, not "Not saved yet".
+TEST_F(WindowFixture, TheInfoPageNamesTheFileTheWindowKeepsTheDocumentIn) {
+  struct KeptIn final : WindowFiles {
+    void request(WindowFileAction, std::optional<std::string>) override {}
+    std::optional<std::string> location() const override { return std::string("/tmp/lettera.docx"); }
+  } files;
+  open("testo");
+  set_current_language(italian());
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
+  frame();
+  EXPECT_TRUE(text_at("Non ancora salvato"));
+  editor->host.files = &files;
+  frame();
+  EXPECT_TRUE(text_at("Percorso: /tmp/lettera.docx"));
+  EXPECT_FALSE(text_at("Non ancora salvato"));
+  editor->host.files = nullptr;
+}
+
+TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
+  open("testo");
+  set_current_language(italian());
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
+  frame();
+  for (const char* text : {"Proteggi documento", "Ispeziona documento", "Cronologia versioni", "Nessuna versione salvata.",
+                           "Chiunque può aprire, copiare e modificare qualsiasi parte di questo documento."})
+    EXPECT_TRUE(text_at(text)) << text;
+  // Inspect: what it found, and a removal per kind.
+  ASSERT_TRUE(session().execute("review.newComment", JsonValue{{"text", "nota"}}));
+  click_text("Verifica documento");
+  EXPECT_TRUE(text_at("Commenti: 1"));
+  EXPECT_TRUE(text_at("Testo nascosto: 0"));
+  click_text("Rimuovi tutto");
+  EXPECT_TRUE(session().document.comments.empty());
+  frame();
+  EXPECT_TRUE(text_at("Commenti: 0"));
+  // Versions: one kept, then listed with its restore.
+  editor->info_version_label = "prima";
+  click_text("Salva una versione");
+  ASSERT_EQ(session().versions.size(), 1u);
+  EXPECT_EQ(session().versions[0].label, "prima");
+  ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", " dopo"}}));
+  frame();
+  click_text("Ripristina");
+  EXPECT_EQ(body(), "testo");
+  // Protection: Restrict Editing opens its pane; a restriction is told.
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
+  click_text("Limita modifica");
+  EXPECT_TRUE(editor->restrict_editing_pane || (last.dialog && *last.dialog == "restrictEditing"));
+  ASSERT_TRUE(session().execute("review.restrict", JsonValue{{"mode", "readOnly"}}));
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
+  frame();
+  EXPECT_TRUE(text_at("La modifica è limitata: sola lettura."));
+}
+
+TEST(OptionsPage, OnlyWhatChangedIsSent) {
+  const JsonValue settings = JsonValue::parse(R"({"author": "Ada", "initials": "A", "units": "centimeters",
+      "unitsFromRegion": true, "region": {"language": "it", "territory": "IT"}, "regionFromSystem": true,
+      "typingReplacesSelection": true, "insertKeyOvertype": false, "overtype": false,
+      "marks": {"tabs": false, "spaces": false, "paragraphs": false, "hidden": false}, "checkSpelling": true,
+      "markGrammar": true, "ignoreUppercase": true, "ignoreNumbers": true, "ignoreInternet": true,
+      "dictionariesFolder": null})");
+  const JsonValue kept = options_fields_from(settings);
+  EXPECT_EQ(kept["units"], "auto");
+  EXPECT_EQ(kept["region"], "");
+  struct Case {
+    const char* key;
+    JsonValue value;
+    const char* sent;
+  } cases[] = {
+      {"author", "Bea", R"({"author": "Bea"})"},
+      {"overtype", true, R"({"overtype": true})"},
+      {"spaces", true, R"({"marks": {"spaces": true}})"},
+      {"units", "points", R"({"units": "points"})"},
+      {"region", "pl-PL", R"({"region": "pl-PL"})"},
+      {"dictionariesFolder", "/tmp", R"({"dictionariesFolder": "/tmp"})"},
+      {"author", "Ada", "{}"},
+  };
+  for (const Case& c : cases) {
+    JsonValue edited = kept;
+    edited[c.key] = c.value;
+    EXPECT_EQ(options_changes(edited, kept), JsonValue::parse(c.sent)) << c.key;
+  }
+  // Emptied again, the region and the folder go back to the automatic ones.
+  JsonValue set = kept;
+  set["region"] = "pl-PL";
+  EXPECT_EQ(options_changes(kept, set), JsonValue::parse(R"({"region": "auto"})"));
+}
+
+TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
+  open("testo");
+  set_current_language(italian());
+  ASSERT_TRUE(editor->run_command("file.options", JsonValue{{"pane", "advanced"}}));
+  frame();
+  EXPECT_TRUE(editor->backstage_open);
+  EXPECT_EQ(editor->backstage_page, "options");
+  EXPECT_TRUE(text_at("Avanzate"));
+  EXPECT_TRUE(text_at("Sovrascrittura"));
+  EXPECT_TRUE(text_at("Unità di misura"));
+  click_text("punti");
+  editor->options_fields["edited"]["overtype"] = true;
+  click_text("Salva");
+  EXPECT_TRUE(session().options.overtype);
+  EXPECT_EQ(editor->options_fields["kept"]["units"], "points");
+  EXPECT_EQ(status(), "Le opzioni sono salvate.");
+  // The General pane's name, the one new comments are signed with.
+  click_text("Generale");
+  EXPECT_TRUE(text_at("Iniziali"));
+  editor->options_fields["edited"]["author"] = "Maria Rossi";
+  // A refused setting keeps every other one as it was.
+  editor->options_fields["edited"]["dictionariesFolder"] = "relativa";
+  click_text("Salva");
+  EXPECT_NE(session().user_name, "Maria Rossi");
+  EXPECT_NE(status(), "Le opzioni sono salvate.");
+  editor->options_fields["edited"]["dictionariesFolder"] = "";
+  click_text("Salva");
+  EXPECT_EQ(session().user_name, "Maria Rossi");
+}
+
+// ---------------------------------------------------------------- the Developer and Zotero tabs
+
+TEST_F(WindowFixture, TheDeveloperAndZoteroTabsReachTheirCommands) {
+  open("testo");
+  set_current_language(italian());
+  for (const char* tab : {"Developer", "Zotero"}) {
+    const auto groups = ribbon_groups(*editor, tab);
+    ASSERT_FALSE(groups.empty()) << tab;
+    for (const auto& g : groups)
+      for (const auto& c : g.controls) {
+        EXPECT_TRUE(c.command.starts_with("ui.zotero.") || session().commands->find(c.command)) << c.command;
+        EXPECT_NE(tr(c.label), c.label) << "no Italian label: " << c.label;
+      }
+  }
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Developer"}}));
+  frame();
+  EXPECT_TRUE(text_at("Sviluppo"));
+  click_text("Controllo contenuto casella di controllo");
+  EXPECT_NE(body(), "testo");  // the check box's symbol went in
+  click_text("Modalità progettazione");
+  EXPECT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Zotero"}}));
+  frame();
+  EXPECT_TRUE(text_at("Aggiungi/modifica citazione"));
+  EXPECT_TRUE(text_at("Scollega citazioni"));
+  EXPECT_EQ(status_text("Zotero isn't running (start Zotero and try again): Connection refused"),
+            "Zotero non è in esecuzione (avvia Zotero e riprova).");
+}
+
 // ---------------------------------------------------------------- the status line in Italian
 
 // Every note the engine leaves for the status line, and the failures met
@@ -594,6 +938,71 @@ TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
   EXPECT_EQ(status(), "nessuna corrispondenza");
   (void)editor->run_command("para.lineSpacing");
   EXPECT_EQ(status().find('`'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
+
+namespace tavix::word::ui {
+namespace {
+
+// Home ▸ Paste ▸ Paste Special… lists what the clipboard offers by its
+// labels; the format picked is what OK pastes.
+TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) {
+  open("testo");
+  select("testo");
+  ASSERT_TRUE(editor->run_command("edit.copy"));
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 5));
+  click_text("Paste");
+  click_text("Paste Special\u2026");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "pasteSpecial");
+  frame();
+  EXPECT_TRUE(last_text_at("Formatted Text"));
+  EXPECT_TRUE(last_text_at("Unformatted Text"));
+  click_text("Unformatted Text");
+  EXPECT_EQ(editor->dialog->state["choice"], "text");
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "testotesto");
+  // With nothing to paste the dialog says so and OK keeps it open.
+  open("vuoto");
+  editor->dialog = open_dialog("pasteSpecial", *editor);
+  ASSERT_TRUE(editor->dialog);
+  frame();
+  EXPECT_TRUE(last_text_at("The clipboard holds nothing to paste."));
+  EXPECT_FALSE(confirm_dialog(*editor));
+  EXPECT_TRUE(editor->dialog);
+  EXPECT_EQ(body(), "vuoto");
+}
+
+
+// Tab walks a table's cells through the editor's key path; in the last
+// cell it adds a row there and goes on into it.
+TEST_F(WindowFixture, TabInATablesLastCellAddsARow) {
+  open("testo");
+  ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+  const auto table = [&]() -> const Table* {
+    for (const auto& b : session().document.body)
+      if (b->table()) return b->table();
+    return nullptr;
+  };
+  ASSERT_TRUE(table());
+  for (int i = 0; i < 3; ++i) keys("Tab");
+  ASSERT_EQ(session().selection.focus.path.size(), 4u);
+  EXPECT_EQ(session().selection.focus.path[1], 1u);  // the last row's
+  EXPECT_EQ(session().selection.focus.path[2], 1u);  // last cell
+  EXPECT_EQ(table()->rows.size(), 2u);
+  keys("Tab");
+  ASSERT_TRUE(table());
+  EXPECT_EQ(table()->rows.size(), 3u);
+  EXPECT_EQ(session().selection.focus.path[1], 2u);
+  EXPECT_EQ(session().selection.focus.path[2], 0u);
+  // No tab character went into a cell.
+  for (const auto& row : table()->rows)
+    for (const auto& cell : row.cells)
+      for (const auto& b : cell.blocks)
+        if (const Paragraph* p = b->para()) EXPECT_EQ(p->text.find('\t'), std::string::npos);
 }
 
 }  // namespace

@@ -192,7 +192,22 @@ TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
   const std::string row = "<table:table-row>" + cell("ce1", "2024-03-05T14:30:00") + cell("Datum", "2024-03-05") +
                           cell("ce2", "2024-03-05T00:00:00") + cell("ce3", "2024-03-05T08:00:00") +
                           cell("", "2024-03-05") + "</table:table-row>";
-  std::string content = test::ods_content(test::ods_table("Dates", row));
+  // Cells without a style of their own take their column's default cell
+  // style: A, B and C (two columns, one repeated cell) by their columns, D
+  // by its own style, E from a column inside a header-columns group, F has
+  // none.
+  const std::string columns =
+      R"(<table:table-column table:default-cell-style-name="ce1"/>)"
+      R"(<table:table-column table:number-columns-repeated="2" table:default-cell-style-name="Datum"/>)"
+      R"(<table:table-column table:default-cell-style-name="Datum"/>)"
+      R"(<table:table-header-columns><table:table-column table:default-cell-style-name="ce2"/>)"
+      R"(</table:table-header-columns><table:table-column table:number-columns-repeated="1000"/>)";
+  const std::string by_column =
+      columns + "<table:table-row>" + cell("", "2024-03-05T14:30:00") +
+      R"(<table:table-cell office:value-type="date" office:date-value="2024-03-05" table:number-columns-repeated="2"/>)" +
+      cell("ce2", "2024-03-05") + cell("", "2024-03-05") + cell("", "2024-03-05") + "</table:table-row>";
+  std::string content =
+      test::ods_content(test::ods_table("Dates", row) + test::ods_table("Columns", by_column));
   content.replace(content.find(" office:version"), 0,
                   R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
                   R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")");
@@ -210,6 +225,13 @@ TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
     const CellPtr c = sheet.cells.get(0, col);
     ASSERT_NE(c, nullptr) << col;
     EXPECT_EQ(wb.styles->get(c->style).num_fmt.view(), expected[col]) << col;
+  }
+  ASSERT_EQ(wb.sheets.size(), 2u);
+  const char* by_columns[] = {"d/m\" at \"hh:mm", "dd.mm.yyyy", "dd.mm.yyyy", "mmm yy", "mmm yy", "yyyy-mm-dd"};
+  for (uint32_t col = 0; col < 6; ++col) {
+    const CellPtr c = wb.sheets[1]->cells.get(0, col);
+    ASSERT_NE(c, nullptr) << col;
+    EXPECT_EQ(wb.styles->get(c->style).num_fmt.view(), by_columns[col]) << "column " << col;
   }
 }
 

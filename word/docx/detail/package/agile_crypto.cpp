@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/crypto/agile_description.h"
 #include "common/crypto/package_decryption.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -77,15 +78,9 @@ std::expected<std::vector<uint8_t>, DocxError> decode_base64_attr(const XmlEleme
 
 std::expected<uint64_t, DocxError> parse_uint_attr(const XmlElement& element, std::string_view name) {
   const auto value = element.attr(name);
-  const auto bad = [&] { return std::unexpected(encrypted("bad " + std::string(name))); };
-  if (!value) return bad();
-  std::string_view t = docx_detail::trim_unicode(*value);
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return bad();
-  uint64_t v = 0;
-  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size()) return bad();
-  return v;
+  const std::optional<uint64_t> number = value ? parse_description_number(*value) : std::nullopt;
+  if (!number) return std::unexpected(encrypted("bad " + std::string(name)));
+  return *number;
 }
 
 std::expected<void, DocxError> validate_password(std::string_view password) {

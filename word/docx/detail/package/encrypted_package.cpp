@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/crypto/agile_description.h"
 #include "common/crypto/compound_writer.h"
 #include "common/crypto/package_decryption.h"
 #include "word/docx/detail/package/agile_crypto.h"
@@ -19,13 +20,6 @@ namespace {
 DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); }
 
 std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
-const XmlElement* first_child_local(const XmlElement& e, std::string_view local) {
-  for (const XmlNode& n : e.children) {
-    if (const XmlElement* c = n.element(); c && c->local_name() == local) return c;
-  }
-  return nullptr;
-}
 
 void put_le32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 0xFF));
@@ -60,57 +54,6 @@ std::expected<std::vector<uint8_t>, DocxError> read_limited_stream(const Compoun
   if (!*content) return std::unexpected(encrypted("can't read " + name + " (no such stream)"));
   if ((*content)->size() > limit) return std::unexpected(DocxError::limit_exceeded(name + " is too large"));
   return std::move(**content);
-}
-
-std::expected<AgileKeyParams, DocxError> parse_agile_key_params(const XmlElement& e) {
-  const auto text = [&](std::string_view name) { return std::string(e.attr(name).value_or("")); };
-  const std::string cipher = text("cipherAlgorithm");
-  if (!docx_detail::equals_ignore_ascii_case(cipher, "AES")) {
-    return std::unexpected(encrypted("the " + cipher + " cipher isn't supported"));
-  }
-  const std::string chaining = text("cipherChaining");
-  if (chaining != "ChainingModeCBC") {
-    return std::unexpected(encrypted("the " + chaining + " chaining mode isn't supported"));
-  }
-  const std::string hash_name = text("hashAlgorithm");
-  const auto hash = parse_agile_hash_algorithm(hash_name);
-  if (!hash) return std::unexpected(encrypted("the " + hash_name + " hash algorithm isn't supported"));
-  AgileKeyParams p;
-  p.hash_algorithm = *hash;
-  const auto hash_size = parse_uint_attr(e, "hashSize");
-  if (!hash_size) return std::unexpected(hash_size.error());
-  if (*hash_size != digest_size(*hash)) return std::unexpected(encrypted("hashSize doesn't match the hash algorithm"));
-  const auto block_size = parse_uint_attr(e, "blockSize");
-  if (!block_size) return std::unexpected(block_size.error());
-  if (*block_size != 16) {
-    return std::unexpected(encrypted("AES needs a block size of 16, not " + decimal(*block_size)));
-  }
-  const auto key_bits = parse_uint_attr(e, "keyBits");
-  if (!key_bits) return std::unexpected(key_bits.error());
-  if (*key_bits != 128 && *key_bits != 192 && *key_bits != 256) {
-    return std::unexpected(encrypted("unsupported AES key size " + decimal(*key_bits)));
-  }
-  p.key_bytes = std::size_t(*key_bits / 8);
-  auto salt = decode_base64_attr(e, "saltValue");
-  if (!salt) return std::unexpected(salt.error());
-  const auto salt_size = parse_uint_attr(e, "saltSize");
-  if (!salt_size) return std::unexpected(salt_size.error());
-  if (salt->empty() || salt->size() != *salt_size) return std::unexpected(encrypted("the salt doesn't match saltSize"));
-  p.salt = std::move(*salt);
-  p.salt_size = *salt_size;
-  return p;
-}
-
-const XmlElement* find_password_key_encryptor(const XmlElement& key_encryptors) {
-  for (const XmlNode& n : key_encryptors.children) {
-    const XmlElement* ke = n.element();
-    if (!ke || ke->local_name() != "keyEncryptor") continue;
-    for (const XmlNode& m : ke->children) {
-      const XmlElement* k = m.element();
-      if (k && k->local_name() == "encryptedKey" && k->attr("spinCount")) return k;
-    }
-  }
-  return nullptr;
 }
 
 namespace {
@@ -162,59 +105,58 @@ DocxError standard_fault(const StandardError& e) {
   return encrypted("the Standard encryption header is truncated");
 }
 
-AgileCipher agile_cipher(const AgileKeyParams& p) { return AgileCipher{p.salt, p.key_bytes, p.hash_algorithm}; }
+// The element and, `depth` levels down, its child elements, as the shared
+// description reader takes them: elements by their local name, attributes
+// by their name in the file.
+DescriptionElement description_element(const XmlElement& e, std::size_t depth) {
+  DescriptionElement d{e.local_name(), {}, {}};
+  d.attributes.reserve(e.attributes.size());
+  for (const auto& [name, value] : e.attributes) d.attributes.emplace_back(name, value);
+  if (depth > 1)
+    for (const XmlNode& n : e.children)
+      if (const XmlElement* c = n.element()) d.children.push_back(description_element(*c, depth - 1));
+  return d;
+}
+
+// The shared description reader's faults in this format's words.
+DocxError description_fault(const DescriptionError& e) {
+  using F = DescriptionFault;
+  const std::string text(e.text);
+  switch (e.fault) {
+    case F::NotEncryption: return encrypted("EncryptionInfo has no <encryption> element");
+    case F::NoKeyData: return encrypted("EncryptionInfo has no keyData");
+    case F::NoKeyEncryptors: return encrypted("EncryptionInfo has no keyEncryptors");
+    case F::NoPasswordKey:
+    case F::NoEncryptedKey:
+      return encrypted("this file isn't protected with a password (only certificate encryption is listed)");
+    case F::Cipher: return encrypted("the " + text + " cipher isn't supported");
+    case F::Chaining: return encrypted("the " + text + " chaining mode isn't supported");
+    case F::Hash: return encrypted("the " + text + " hash algorithm isn't supported");
+    case F::HashSize: return encrypted(e.unreadable ? "bad hashSize" : "hashSize doesn't match the hash algorithm");
+    case F::BlockSize:
+      return encrypted(e.unreadable ? std::string("bad blockSize") : "AES needs a block size of 16, not " + decimal(e.value));
+    case F::KeyBits:
+      return encrypted(e.unreadable ? std::string("bad keyBits") : "unsupported AES key size " + decimal(e.value));
+    case F::NoSalt: return encrypted("saltValue is missing");
+    case F::SaltLength:
+      return encrypted(e.value == 0 ? "the salt doesn't match saltSize" : "the salt is longer than 64 bytes");
+    case F::SaltSize: return encrypted(e.unreadable ? "bad saltSize" : "the salt doesn't match saltSize");
+    case F::NoSpinCount: return encrypted("bad spinCount");
+    case F::SpinCount: return encrypted("spinCount " + decimal(e.value) + " is over the allowed maximum");
+    case F::MissingValue: return encrypted(text + " is missing");
+    case F::BadBase64: break;
+  }
+  return encrypted(text + " isn't valid base64");
+}
 
 // The agile descriptor (the EncryptionInfo bytes from offset 8) read into
 // the shared description.
 std::expected<AgileDescription, DocxError> read_agile_descriptor(std::string_view descriptor) {
   auto root = parse_xml_tree(descriptor);
   if (!root) return std::unexpected(root.error());
-  if (root->local_name() != "encryption") return std::unexpected(encrypted("EncryptionInfo has no <encryption> element"));
-  const XmlElement* key_data = first_child_local(*root, "keyData");
-  if (!key_data) return std::unexpected(encrypted("EncryptionInfo has no keyData"));
-  const auto doc = parse_agile_key_params(*key_data);
-  if (!doc) return std::unexpected(doc.error());
-  AgileDescription d;
-  d.key_data = agile_cipher(*doc);
-  if (const XmlElement* integrity = first_child_local(*root, "dataIntegrity")) {
-    auto k = decode_base64_attr(*integrity, "encryptedHmacKey");
-    if (!k) return std::unexpected(k.error());
-    auto v = decode_base64_attr(*integrity, "encryptedHmacValue");
-    if (!v) return std::unexpected(v.error());
-    d.integrity = AgileIntegrity{std::move(*k), std::move(*v)};
-  }
-  const XmlElement* encryptors = first_child_local(*root, "keyEncryptors");
-  if (!encryptors) return std::unexpected(encrypted("EncryptionInfo has no keyEncryptors"));
-  const XmlElement* key = find_password_key_encryptor(*encryptors);
-  if (!key) {
-    return std::unexpected(
-        encrypted("this file isn't protected with a password (only certificate encryption is listed)"));
-  }
-  const auto pw = parse_agile_key_params(*key);
-  if (!pw) return std::unexpected(pw.error());
-  d.key_encryptor = agile_cipher(*pw);
-  {
-    std::string_view t = docx_detail::trim_unicode(key->attr("spinCount").value_or(""));
-    if (t.starts_with('+')) t.remove_prefix(1);
-    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d.spin_count);
-    if (t.empty() || t[0] == '-' || ec != std::errc() || p != t.data() + t.size()) {
-      return std::unexpected(encrypted("bad spinCount"));
-    }
-    if (d.spin_count > kMaxSpinCount) {
-      return std::unexpected(encrypted("spinCount " + decimal(uint64_t(d.spin_count)) + " is over the allowed maximum"));
-    }
-  }
-  const std::pair<std::string_view, std::vector<uint8_t>*> values[] = {
-      {"encryptedVerifierHashInput", &d.encrypted_verifier_hash_input},
-      {"encryptedVerifierHashValue", &d.encrypted_verifier_hash_value},
-      {"encryptedKeyValue", &d.encrypted_key_value},
-  };
-  for (const auto& [name, target] : values) {
-    auto bytes = decode_base64_attr(*key, name);
-    if (!bytes) return std::unexpected(bytes.error());
-    *target = std::move(*bytes);
-  }
-  return d;
+  auto description = read_agile_description(description_element(*root, kAgileDescriptionDepth));
+  if (!description) return std::unexpected(description_fault(description.error()));
+  return std::move(*description);
 }
 
 }  // namespace

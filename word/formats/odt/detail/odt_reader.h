@@ -26,6 +26,8 @@ inline constexpr std::size_t kMaxPageLayouts = 10'000;
 // A tri-state flag as the file states it.
 inline constexpr std::uint8_t kUnset = 2;
 
+struct OdtStyleSheet;
+
 struct OdtStyle {
   std::string name;
   std::optional<std::string> parent;
@@ -47,7 +49,18 @@ struct OdtStyle {
   bool border_bottom = false;
   std::uint8_t keep_with_next = kUnset;
   std::uint8_t align = 255;  // 0 left, 1 center, 2 right, 3 justify
+  // A frame style's placement (its graphic properties) as the file states
+  // it: style:wrap, style:run-through, style:vertical-pos, -rel,
+  // style:horizontal-pos, -rel.
+  std::optional<std::string> wrap, run_through, vertical_pos, vertical_rel, horizontal_pos, horizontal_rel;
 };
+
+// The place of a frame anchored to a paragraph or a character, from its
+// style (and the styles it is based on) and its svg:x and svg:y; what no
+// style states is as LibreOffice's "Graphics" style has it (no text beside,
+// at the top, centred on the paragraph).
+word::Float odt_frame_float(const OdtStyleSheet& sheet, std::optional<std::string_view> style, std::optional<float> x,
+                            std::optional<float> y);
 
 struct OdtListStyle {
   std::string name;

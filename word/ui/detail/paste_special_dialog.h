@@ -1,0 +1,25 @@
+// The Paste Special dialog: the formats the clipboard payload offers, by
+// their labels; OK pastes the one chosen.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "word/ui/detail/dialog.h"
+#include "word/ui/widgets.h"
+
+namespace tavix::word::ui {
+
+class Editor;
+
+// The dialog for a payload (the "text", "html", "rtf" and "picture" members
+// of `args` that are texts): state {"formats": [{"id", "label"}, ...],
+// "payload": {...}, "choice": the first id, or null when none is offered}.
+EditorDialog paste_special_dialog(const Editor& editor, const JsonValue& args);
+// OK of an open Paste Special dialog: `edit.pasteSpecial` with the payload
+// and the chosen format; none when another dialog is open.
+std::optional<std::expected<JsonValue, std::string>> confirm_paste_special(Editor& editor);
+void draw_paste_special_dialog(Ui& ui, Editor& editor, const Rect& screen);
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,449 @@
+// The view in the whole headless window: the marks painted over the pages
+// (gridlines, table gridlines, the passage read aloud, the caret's colour
+// and the caret inside an equation), focus mode and full screen, the
+// reading column width, two views of one document, and the navigation
+// pane's headings dragged and its pages.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "word/engine/params.h"
+#include "word/ui/detail/page_marks.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/split_view.h"
+#include "word/ui/detail/window_frame.h"
+#include "word/ui/tests/fakes.h"
+#include "word/ui/tests/harness.h"
+
+namespace tavix::word::ui {
+namespace {
+
+constexpr ImU32 kGrid = IM_COL32(0x2F, 0x6F, 0xD0, 0xFF);
+constexpr ImU32 kAccent = IM_COL32(0x3B, 0x5B, 0xDB, 0xFF);
+
+ImU32 faded(ImU32 colour, float fraction) {
+  return (colour & 0x00FFFFFFu) | (ImU32(fraction * 255.f + 0.5f) << IM_COL32_A_SHIFT);
+}
+
+struct ViewFixture : test::EditorFixture {
+  test::CountingTextures textures;
+  std::unique_ptr<PageTextureCache> cache;
+  test::RecordingPainter painter;
+  double time = 1;
+  std::uint64_t number = 0;
+  WindowFrameReport last;
+  Rect screen{{0, 0}, {1280, 900}};
+
+  void open(std::string_view text) {
+    make(text);
+    cache = std::make_unique<PageTextureCache>(&textures);
+    frame();
+  }
+  WindowFrameReport frame(WindowInput input = {}) {
+    painter.calls.clear();
+    time += 1.0 / 60;
+    last = run_window_frame(*editor, painter, *cache, screen, input, time, ++number);
+    return last;
+  }
+  void click(ImVec2 p) {
+    WindowInput down;
+    down.pointer = p;
+    down.press = true;
+    frame(down);
+    WindowInput up;
+    up.pointer = p;
+    up.release = true;
+    frame(up);
+  }
+  std::size_t calls(std::string_view kind, ImU32 colour) const {
+    std::size_t n = 0;
+    for (const auto& c : painter.calls) n += c.kind == kind && c.colour == colour;
+    return n;
+  }
+  // The caret: a fill at most 3 units wide and taller than wide, in an opaque colour.
+  std::optional<ImU32> caret_colour() const {
+    for (const auto& c : painter.calls)
+      if (c.kind == "fill" && c.rect.max.x - c.rect.min.x <= 3 && c.rect.max.y - c.rect.min.y > 8 &&
+          (c.colour >> IM_COL32_A_SHIFT) == 0xFF)
+        return c.colour & 0x00FFFFFFu;
+    return std::nullopt;
+  }
+  std::optional<ImVec2> last_text_at(std::string_view text) const {
+    std::optional<ImVec2> at;
+    for (const auto& c : painter.calls)
+      if (c.kind == "text" && c.text == text) at = c.rect.min;
+    return at;
+  }
+};
+
+// ---------------------------------------------------------------- marks
+
+TEST(PageMarks, GridlinePositionsStopAtTheLimitAndAtTwoThousand) {
+  EXPECT_EQ(gridline_positions(10, 9, 37), (std::vector<float>{10, 19, 28, 37}));
+  EXPECT_TRUE(gridline_positions(50, 9, 40).empty());
+  EXPECT_TRUE(gridline_positions(0, 0, 40).empty());
+  EXPECT_TRUE(gridline_positions(0, std::nanf(""), 40).empty());
+  EXPECT_EQ(gridline_positions(0, 1, 1e9f).size(), 2000u);
+}
+
+TEST(PageMarks, ASmallZoomDoublesTheSpacingUntilLinesAreFourPixelsApart) {
+  const Document doc = Document::from_plain_text("x");
+  layout::LayoutPage page;
+  EXPECT_EQ(gridline_spacing(doc, page, 1.0f).vertical, 9);
+  EXPECT_EQ(gridline_spacing(doc, page, 0.2f).vertical, 36);  // 9 → 18 → 36 (7.2 pixels)
+  EXPECT_EQ(gridline_spacing(doc, page, 0.0f).vertical, 9);   // an unusable scale leaves it
+}
+
+TEST(PageMarks, TheCaretTakesTheColourThatStandsOutFromThePaper) {
+  EXPECT_EQ(contrast_colour_for(0xFFFFFF), IM_COL32(0, 0, 0, 255));
+  EXPECT_EQ(contrast_colour_for(0x000000), IM_COL32(255, 255, 255, 255));
+  EXPECT_EQ(contrast_colour_for(0x333333), IM_COL32(255, 255, 255, 255));
+  EXPECT_EQ(contrast_colour_for(0x00FFFF), IM_COL32(0, 0, 0, 255));
+}
+
+TEST_F(ViewFixture, GridlinesAreDrawnOnlyWhileTheirFlagIsOnInPrintLayout) {
+  open("Una riga di testo.");
+  const ImU32 grid = faded(kGrid, 0.22f);
+  EXPECT_EQ(calls("line", grid), 0u);
+  ASSERT_TRUE(editor->run_command("view.gridlines"));
+  frame();
+  const std::size_t lines = calls("line", grid);
+  // A letter page's 6.5 × 9 inch text area at 9-point steps: 53 across and 73 down.
+  EXPECT_GT(lines, 100u);
+  ASSERT_TRUE(editor->run_command("view.readMode"));
+  frame();
+  EXPECT_EQ(calls("line", grid), 0u);
+  ASSERT_TRUE(editor->run_command("view.printLayout"));
+  ASSERT_TRUE(editor->run_command("view.gridlines"));
+  frame();
+  EXPECT_EQ(calls("line", grid), 0u);
+}
+
+TEST_F(ViewFixture, TableGridlinesOutlineEveryCellWhileOn) {
+  open("Prima");
+  ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 3}}));
+  const ImU32 grid = faded(kGrid, 0.6f);
+  frame();
+  EXPECT_EQ(calls("stroke", grid), 6u);  // on by default
+  ASSERT_TRUE(editor->run_command("table.viewGridlines", JsonValue{{"value", false}}));
+  frame();
+  EXPECT_EQ(calls("stroke", grid), 0u);
+}
+
+TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
+  open("Prima frase qui. Seconda frase.");
+  const ImU32 fill = faded(kAccent, 0.16f);
+  EXPECT_EQ(calls("fill", fill), 0u);
+  {
+    SpeechPlayer& p = *session().speech.player;
+    std::lock_guard lock(p.mutex);
+    p.sentences = {ReadingChunk{"Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31),
+                                std::nullopt}};
+    p.status = PlayState::playing;
+    p.index = 0;
+  }
+  frame();
+  EXPECT_EQ(calls("fill", fill), 1u);
+  EXPECT_EQ(calls("line", kAccent), 1u);
+  editor->read_aloud_highlight = false;
+  frame();
+  EXPECT_EQ(calls("fill", fill), 0u);
+  {
+    SpeechPlayer& p = *session().speech.player;
+    std::lock_guard lock(p.mutex);
+    p.sentences.clear();
+    p.status = PlayState::stopped;
+  }
+}
+
+TEST_F(ViewFixture, TheCaretIsBlackOnWhitePaperAndWhiteOnDarkPaper) {
+  open("Testo");
+  EXPECT_EQ(caret_colour(), IM_COL32(0, 0, 0, 0));
+  ASSERT_TRUE(editor->run_command("view.darkMode"));
+  frame();
+  EXPECT_EQ(caret_colour(), IM_COL32(255, 255, 255, 0));
+}
+
+TEST_F(ViewFixture, WhileAnEquationIsEditedItIsFramedAndTheCaretLivesInIt) {
+  open("Prima ");
+  frame();
+  const ImU32 frame_colour = IM_COL32(0, 0, 0, 0x10);
+  EXPECT_EQ(calls("fill", frame_colour), 0u);
+  ASSERT_TRUE(editor->run_command("insert.equation"));
+  ASSERT_TRUE(session().equation_edit);
+  ASSERT_TRUE(editor->run_command("equation.type", JsonValue{{"text", "x+1"}}));
+  frame();
+  EXPECT_EQ(calls("fill", frame_colour), 1u);
+  // The caret is a line inside the frame (its descent may reach a little
+  // below it), not the text caret's bar.
+  Rect box{};
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == frame_colour) box = c.rect;
+  bool inside = false;
+  for (const auto& c : painter.calls)
+    if (c.kind == "line" && c.rect.min.x == c.rect.max.x && c.rect.min.x > box.min.x && c.rect.min.x < box.max.x &&
+        c.rect.min.y >= box.min.y - 1 && c.rect.max.y <= box.max.y + 4)
+      inside = true;
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(caret_colour());
+  ASSERT_TRUE(editor->run_command("equation.exit"));
+  frame();
+  EXPECT_EQ(calls("fill", frame_colour), 0u);
+  EXPECT_TRUE(caret_colour());
+}
+
+// ---------------------------------------------------------------- the view
+
+TEST_F(ViewFixture, FocusModeAndFullScreenShowTheDocumentAloneUntilEscape) {
+  open("Testo");
+  ASSERT_TRUE(editor->run_command("view.navigationPane"));
+  frame();
+  const float top_before = editor->canvas.canvas_rect->y0;
+  EXPECT_GT(top_before, 0);
+  EXPECT_TRUE(last_text_at("Home"));
+  ASSERT_FALSE(last.panes.empty());
+  ASSERT_TRUE(editor->run_command("view.focus"));
+  frame();
+  EXPECT_TRUE(last.panes.empty());                     // no pane
+  EXPECT_FALSE(last_text_at("Home"));                   // no ribbon
+  EXPECT_LT(editor->canvas.canvas_rect->y0, top_before);  // the pages take the window
+  EXPECT_EQ(painter.count_colour(IM_COL32(0x2B, 0x2B, 0x2B, 0xFF)), 1u);  // dimmed around the pages
+  WindowInput esc;
+  esc.keys.push_back(*parse_key_chord("Escape"));
+  frame(esc);
+  EXPECT_FALSE(session().view.focus_mode);
+  frame();
+  EXPECT_TRUE(last_text_at("Home"));
+  ASSERT_TRUE(editor->run_command("view.fullScreen"));
+  frame();
+  EXPECT_FALSE(last_text_at("Home"));
+  EXPECT_FALSE(last.panes.empty());  // the panes stay in full screen
+  frame(esc);
+  EXPECT_FALSE(session().view.full_screen);
+}
+
+TEST(ReadingPages, TheirSizeFollowsTheWindowAndTheColumnWidth) {
+  // 1,000 x 700 at 100 % without a column width: three columns of 309.3 pixels.
+  auto [w, h] = read_page_size(1000, 700, 1.0f, std::nullopt);
+  EXPECT_NEAR(w, 232.0f, 0.05f);
+  EXPECT_NEAR(h, 478.5f, 0.05f);
+  // Narrow (180 points) at 150 % in 800 pixels: 360-pixel columns.
+  std::tie(w, h) = read_page_size(800, 700, 1.5f, 180.0f);
+  EXPECT_NEAR(w * 1.5f * kPixelsPerPoint, 360.0f, 0.05f);
+  // Wider than the window: the window less its margins.
+  std::tie(w, h) = read_page_size(400, 700, 1.0f, 612.0f);
+  EXPECT_NEAR(w * kPixelsPerPoint, 364.0f, 0.05f);
+  EXPECT_NEAR(read_page_size(400, std::nanf(""), 1.0f, std::nullopt).second * kPixelsPerPoint, 192.0f, 0.05f);
+}
+
+TEST_F(ViewFixture, ReadModeLaysOutColumnsOfTheChosenWidth) {
+  open("Testo da leggere.");
+  ASSERT_TRUE(editor->run_command("view.readMode"));
+  frame();
+  const float automatic = session().view.reading_page_width;
+  EXPECT_NE(automatic, 300.0f);  // sized to the window, not the default
+  ASSERT_TRUE(editor->run_command("view.readColumnWidth", JsonValue{{"value", "narrow"}}));
+  frame();
+  EXPECT_NEAR(session().view.reading_page_width, 180.0f, 0.5f);
+  ASSERT_FALSE(editor->canvas.page_rects.empty());
+  EXPECT_NEAR(editor->canvas.page_rects[0].width(), 180.0f * kPixelsPerPoint, 1.0f);
+  // A window resized: the pages follow once the size held still.
+  ASSERT_TRUE(editor->run_command("view.readColumnWidth", JsonValue{{"value", "auto"}}));
+  frame();
+  const float before = session().view.reading_page_width;
+  screen.max.x = 700;
+  frame();
+  EXPECT_EQ(session().view.reading_page_width, before);
+  time += 0.2;
+  frame();
+  EXPECT_NE(session().view.reading_page_width, before);
+}
+
+TEST_F(ViewFixture, SplitShowsTheDocumentTwiceEachViewWithItsOwnCaret) {
+  open("Prima riga.");
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+    ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Riga di testo."}}));
+  }
+  editor->canvas.scroll_to_caret = true;
+  frame();
+  ASSERT_TRUE(editor->run_command("view.split"));
+  frame();
+  ASSERT_TRUE(editor->second_view);
+  EXPECT_FALSE(editor->second_view->lower_active);  // the upper view keeps the keys
+  const auto [upper, lower] = split_rects(*editor->panes.whole);
+  EXPECT_LE(editor->canvas.canvas_rect->y1, upper.y1);
+  // The upper view goes to the top; the lower stays at the end.
+  ASSERT_TRUE(editor->run_command("caret.docStart"));
+  frame();
+  frame();
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  EXPECT_GT(editor->second_view->canvas.scroll_offset.second, editor->canvas.scroll_offset.second + 100);
+  // A click in the lower view gives it the keys, with the caret where it
+  // was clicked; the upper keeps its own caret.
+  click({(lower.x0 + lower.x1) / 2, (lower.y0 + lower.y1) / 2});
+  ASSERT_TRUE(editor->second_view);
+  EXPECT_TRUE(editor->second_view->lower_active);
+  EXPECT_EQ(editor->second_view->selection.focus.path, (IndexPath{0}));
+  const IndexPath lower_caret = session().selection.focus.path;
+  EXPECT_GT(lower_caret[0], 10u);
+  // Typing goes in at the lower view's caret.
+  WindowInput typed;
+  typed.text = "X";
+  frame(typed);
+  const Paragraph* p = session().document.paragraph_at(session().selection.focus);
+  ASSERT_TRUE(p);
+  EXPECT_NE(p->text.find('X'), std::string::npos);
+  EXPECT_EQ(session().selection.focus.path, lower_caret);
+  // Split again: one view, the one that held the keys.
+  ASSERT_TRUE(editor->run_command("view.split"));
+  frame();
+  EXPECT_FALSE(editor->second_view);
+  EXPECT_EQ(session().selection.focus.path, lower_caret);
+}
+
+TEST_F(ViewFixture, NewWindowOpensTheSecondViewAndSaysWhere) {
+  open("Testo");
+  ASSERT_TRUE(editor->run_command("view.newWindow"));
+  frame();
+  EXPECT_TRUE(editor->second_view);
+  ASSERT_TRUE(editor->status);
+  EXPECT_NE(editor->status->text.find("View › Split"), std::string::npos);
+  // Again: still one second view.
+  ASSERT_TRUE(editor->run_command("view.newWindow"));
+  EXPECT_TRUE(editor->second_view);
+}
+
+// ---------------------------------------------------------------- navigation
+
+struct HeadingsFixture : ViewFixture {
+  // Uno (a, b), Due (c), Tre (d): a heading 1 each, with their body paragraphs.
+  void SetUp() override {
+    open("Uno");
+    for (const char* t : {"Alfa", "Beta", "Due", "Gamma", "Tre", "Delta"}) {
+      ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+      ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", t}}));
+    }
+    for (std::uint32_t block : {0u, 3u, 5u}) {
+      session().selection = Selection::collapsed_at(Pos::body_start_of_block(block, 0));
+      ASSERT_TRUE(session().execute("para.style", JsonValue{{"style", "Heading1"}}));
+    }
+    ASSERT_TRUE(editor->run_command("view.navigationPane"));
+    frame();
+    frame();
+  }
+  std::vector<std::string> paragraphs() {
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < session().document.body.size(); ++i)
+      if (const Paragraph* p = session().document.body[i]->para()) out.push_back(p->text);
+    return out;
+  }
+  void drag(std::string_view from, std::string_view onto, float below = 0) {
+    frame();
+    const auto a = last_text_at(from), b = last_text_at(onto);
+    ASSERT_TRUE(a && b);
+    WindowInput in;
+    in.pointer = ImVec2{a->x + 3, a->y + 3};
+    in.press = true;
+    frame(in);
+    in.press = false;
+    in.held = true;
+    in.pointer = ImVec2{b->x + 3, (a->y + b->y) / 2 + 3};
+    frame(in);
+    in.pointer = ImVec2{b->x + 3, b->y + 3 + below};
+    frame(in);
+    in.held = false;
+    in.release = true;
+    frame(in);
+  }
+};
+
+TEST_F(HeadingsFixture, AHeadingDraggedOntoAnotherMovesItsSectionBeforeIt) {
+  drag("Tre", "Uno");
+  EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Tre", "Delta", "Uno", "Alfa", "Beta", "Due", "Gamma"}));
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  // One undo step puts it back.
+  ASSERT_TRUE(editor->run_command("edit.undo"));
+  EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Uno", "Alfa", "Beta", "Due", "Gamma", "Tre", "Delta"}));
+  // Down, below the last heading: to the end.
+  frame();
+  drag("Uno", "Tre", 40);
+  EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Due", "Gamma", "Tre", "Delta", "Uno", "Alfa", "Beta"}));
+}
+
+TEST_F(HeadingsFixture, ADropOnItsOwnSectionOrAPlainClickMovesNothing) {
+  const auto before = paragraphs();
+  move_heading_section(*editor, 0, 3, 1);
+  EXPECT_EQ(paragraphs(), before);
+  frame();
+  const auto at = last_text_at("Due");
+  ASSERT_TRUE(at);
+  click({at->x + 3, at->y + 3});
+  EXPECT_EQ(paragraphs(), before);
+  EXPECT_EQ(session().selection.focus.path, (IndexPath{3}));  // a click goes there
+}
+
+TEST_F(HeadingsFixture, ThePagesPageListsThePagesAndShowsTheOneClicked) {
+  for (int i = 0; i < 80; ++i) {
+    ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+    ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Ancora testo."}}));
+  }
+  frame();
+  const auto tab = last_text_at("Pages");
+  ASSERT_TRUE(tab);
+  click({tab->x + 3, tab->y + 3});
+  EXPECT_EQ(editor->panes.nav_tab, "pages");
+  frame();
+  const std::size_t pages = session().layout()->pages.size();
+  ASSERT_GE(pages, 2u);
+  const auto second = [&] {
+    for (const auto& c : painter.calls)
+      if (c.kind == "text" && c.text.starts_with("Page 2")) return std::optional<ImVec2>(c.rect.min);
+    return std::optional<ImVec2>();
+  }();
+  ASSERT_TRUE(second);
+  click({second->x + 3, second->y + 3});
+  frame();
+  EXPECT_GT(editor->canvas.scroll_offset.second, 100.0f);
+}
+
+TEST_F(ViewFixture, ViewMacrosListsTheMacrosOfTheSession) {
+  open("Testo");
+  ASSERT_TRUE(editor->run_command("tools.macros"));
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "No macros have been recorded.");
+  ASSERT_TRUE(editor->run_command("tools.recordMacro", JsonValue{{"name", "Grassetto"}}));
+  ASSERT_TRUE(editor->run_command("format.bold"));
+  ASSERT_TRUE(editor->run_command("tools.recordMacro"));
+  ASSERT_TRUE(editor->run_command("tools.macros", JsonValue{{"define", {{"name", "Vuota"}}}}));
+  EXPECT_EQ(editor->status->text, "Macros: Grassetto, Vuota");
+  // Running one says nothing of the list.
+  editor->status.reset();
+  ASSERT_TRUE(editor->run_command("tools.macros", JsonValue{{"run", "Grassetto"}}));
+  EXPECT_FALSE(editor->status && editor->status->text.starts_with("Macros"));
+}
+
+TEST_F(ViewFixture, ThePointerOverALinkShowsItsTip) {
+  open("Vedi il sito oggi.");
+  session().selection = Selection{Pos::body_start_of_block(0, 5), Pos::body_start_of_block(0, 12)};
+  ASSERT_TRUE(editor->run_command("insert.link", JsonValue{{"url", "https://example.org"}}));
+  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  frame();
+  const auto layout = session().layout();
+  const auto box = layout->caret_box(Pos::body_start_of_block(0, 7), 0);
+  ASSERT_TRUE(box);
+  const Box& page = editor->canvas.page_rects[box->page];
+  const float k = page.width() / layout->pages[box->page].width;
+  WindowInput over;
+  over.pointer = ImVec2{page.x0 + (box->x + 1) * k, page.y0 + (box->y + box->height / 2) * k};
+  frame(over);
+  EXPECT_TRUE(last_text_at("https://example.org"));
+  EXPECT_TRUE(last_text_at("Ctrl+Click to follow link"));
+  // Off the link: no tip.
+  over.pointer = ImVec2{page.x0 + 4, page.y0 + 4};
+  frame(over);
+  EXPECT_FALSE(last_text_at("https://example.org"));
+}
+
+}  // namespace
+}  // namespace tavix::word::ui
