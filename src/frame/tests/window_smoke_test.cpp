@@ -2096,15 +2096,11 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
     std::this_thread::sleep_for(500ms);
     XWindowAttributes attributes{};
     XGetWindowAttributes(d, w, &attributes);
-    shot = screenshot(d, w, attributes.width, attributes.height);
-    ASSERT_TRUE(shot);
-    shot->save_png(shots + "_sqlite.png");
-    main = *find_green_button(*shot);
-    auto runs_on = [&](int y) {
+    auto runs_on = [&](const Screenshot& sh, int y) {
       std::vector<Box> runs;
       int run = -1;
       for (int x = x0; x <= x1; ++x) {
-        const bool in = x < x1 && near(shot->at(x, y), 0xF4F5F7, 1);
+        const bool in = x < x1 && near(sh.at(x, y), 0xF4F5F7, 1);
         if (in && run < 0) run = x;
         if (in || run < 0) continue;
         if (x - run >= 30) {
@@ -2118,19 +2114,31 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
       return runs;
     };
     std::optional<Box> file, table, preview;
-    for (int y = kind.y1 + 4; y < main.y0 && !preview; ++y) {
-      const std::vector<Box> runs = runs_on(y);
-      if (!file) {
-        if (!runs.empty() && runs[0].x1 - runs[0].x0 > kind.x1 - kind.x0 + 40) file = Box{runs[0].x0, y, runs[0].x1, y + 8};
-        continue;
+    auto find_fields = [&](const Screenshot& sh) {
+      file = table = preview = std::nullopt;
+      const std::optional<Box> green = find_green_button(sh);
+      if (!green) return false;
+      for (int y = kind.y1 + 4; y < green->y0 && !preview; ++y) {
+        const std::vector<Box> runs = runs_on(sh, y);
+        if (!file) {
+          if (!runs.empty() && runs[0].x1 - runs[0].x0 > kind.x1 - kind.x0 + 40) file = Box{runs[0].x0, y, runs[0].x1, y + 8};
+          continue;
+        }
+        if (!table) {
+          for (const Box& r : runs)
+            if (r.x0 > kind.x1 && r.y0 > file->y1 + 20 && r.x1 - r.x0 < 260) table = Box{r.x0, y, r.x1, y + 8};
+          continue;
+        }
+        if (y > table->y0 + 24 && runs.size() >= 2) preview = Box{runs[1].x0, y, runs[1].x1, y + 8};
       }
-      if (!table) {
-        for (const Box& r : runs)
-          if (r.x0 > kind.x1 && r.y0 > file->y1 + 20 && r.x1 - r.x0 < 260) table = Box{r.x0, y, r.x1, y + 8};
-        continue;
-      }
-      if (y > table->y0 + 24 && runs.size() >= 2) preview = Box{runs[1].x0, y, runs[1].x1, y + 8};
-    }
+      return file && table && preview;
+    };
+    // A loaded machine may draw the form some frames after the click.
+    shot = shot_when(d, w, find_fields, 10s);
+    ASSERT_TRUE(shot);
+    shot->save_png(shots + "_sqlite.png");
+    find_fields(*shot);
+    if (const std::optional<Box> green = find_green_button(*shot)) main = *green;
     ASSERT_TRUE(file && table && preview) << "the SQLite form's fields (see " << shots << "_sqlite.png)";
     click(d, w, file->cx(), file->cy());
     type_text(d, w, database);
