@@ -150,13 +150,7 @@ TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
   host->editing = true;
   host->typed = true;
-  auto press_down = [&] {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[101] = true;
-    frame({900, 800}, false);
-    io.KeysDown[101] = false;
-    frame({900, 800}, false);
-  };
+  auto press_down = [&] { tavix::test::press_key(101, [&] { frame({900, 800}, false); }); };
   host->text = "=SUM(";
   press_down();
   EXPECT_TRUE(host->commits.empty());
