@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "src/grid/formula_text.h"
+
 namespace tavix {
 
 namespace {
@@ -30,16 +32,8 @@ std::string localize_number_text(std::string_view text, bool english_separators)
       return std::string(text);
     }
   }
-  std::string out(text);
-  if (english_separators) return out;
-  for (char& c : out) {
-    if (c == ',') {
-      c = '.';
-    } else if (c == '.') {
-      c = ',';
-    }
-  }
-  return out;
+  if (english_separators) return std::string(text);
+  return grid::swap_decimal_separators(text);
 }
 
 std::string lower_for_search(std::string_view text) {

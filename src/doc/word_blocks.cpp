@@ -91,7 +91,7 @@ std::string word_block_text(const WordBlock& block) {
   return {};
 }
 
-std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width, std::string_view file_name) {
+std::vector<WordPagePicture> word_block_page_images(const WordBlock& block, float width, std::string_view file_name) {
   if (!block.document) return {};
   const word::Document& document = *block.document;
   word::render::register_document_fonts(document);

@@ -38,8 +38,8 @@ struct WordPagePicture {
 // set, else as continuous text `width` points wide) and every page
 // rendered, in page order; empty when the block holds no document.
 // FILENAME fields show `file_name`.
-std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width,
-                                                     std::string_view file_name = {});
+std::vector<WordPagePicture> word_block_page_images(const WordBlock& block, float width,
+                                                    std::string_view file_name = {});
 
 // A block of a DOCX package's bytes: the document read once, the bytes kept
 // as its original. Bytes that do not open give a block without a document

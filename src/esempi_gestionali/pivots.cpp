@@ -1,8 +1,6 @@
 // The pivot tables of the examples, made through the same layouts and
 // commands as the pivot window: the data region found from the source's
 // first cell, the fields placed as the example asks, the report localized.
-#include <algorithm>
-
 #include "src/esempi_gestionali/toolkit.h"
 #include "src/pivot/layout.h"
 #include "src/pivot/suggest.h"
@@ -24,21 +22,17 @@ void add_example_pivot(CompositeDocument& d, std::string_view name, std::string_
     if (c != '$') plain += c;
   CellRef anchor{0, 0};
   if (const std::optional<RangeRef> r = parse_range_ref(plain)) anchor = r->start;
-  std::optional<pivot::PivotLayout> layout = pivot::suggest_pivot_layout(d, sheet, anchor.row, anchor.col);
+  const std::optional<pivot::PivotLayout> first = pivot::suggest_pivot_layout(d, sheet, anchor.row, anchor.col);
+  if (!first) return;
+  // The fields placed as a recommended pivot table would place them.
+  JsonValue columns = JsonValue::array(), value_list = JsonValue::array();
+  if (column_field) columns.push_back(std::string(*column_field));
+  for (const PivotValue& v : values)
+    value_list.push_back(JsonValue{{"field", std::string(v.field)}, {"func", std::string(v.func)}});
+  const JsonValue suggestion{
+      {"rows", JsonValue::array({std::string(row_field)})}, {"columns", columns}, {"values", value_list}};
+  const std::optional<pivot::PivotLayout> layout = pivot::layout_from_suggestion(*first, suggestion);
   if (!layout) return;
-  for (pivot::PivotLayoutField& f : layout->fields) {
-    const auto value = std::find_if(values.begin(), values.end(), [&](const PivotValue& v) { return v.field == f.name; });
-    if (f.name == row_field) {
-      f.area = pivot::PivotArea::Rows;
-    } else if (column_field && f.name == *column_field) {
-      f.area = pivot::PivotArea::Columns;
-    } else if (value != values.end()) {
-      f.area = pivot::PivotArea::Values;
-    } else {
-      f.area = pivot::PivotArea::None;
-    }
-    if (value != values.end()) f.func = std::string(value->func);
-  }
   (void)pivot::apply_pivot(d, name, *layout, false);
 }
 

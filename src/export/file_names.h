@@ -1,15 +1,11 @@
-// File names made from document text (a document or a page name).
+// File names made from document text (a document or a page name): the
+// document library's rule, under the exports' own name.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "src/doc/file_names.h"
 
 namespace tavix::exports {
 
-// Each of \ / : * ? " < > | becomes "-", and so does every control
-// character (NUL included) that no file system or dialog shows; all other
-// characters, non-ASCII ones too, stay. The result is never "", "." or "..",
-// which would name no file or a folder: those become "-", "-" and "--".
-std::string sanitize_file_name(std::string_view name);
+using doc::sanitize_file_name;
 
 }  // namespace tavix::exports

@@ -404,7 +404,7 @@ class HtmlWriter {
   void word_html(const doc::WordBlock& word) {
     const float paper = setup_.landscape ? setup_.height : setup_.width;
     const float width = std::max(1.0f, (paper - setup_.margin_left - setup_.margin_right) * 0.75f);
-    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(word, width, file_name_);
+    const std::vector<doc::WordPagePicture> pages = doc::word_block_page_images(word, width, file_name_);
     out_.append("<div class=\"word\">");
     if (pages.empty()) append_escaped_markup(out_, kWordPlaceholderItalian);
     for (const doc::WordPagePicture& page : pages) {

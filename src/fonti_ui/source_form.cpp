@@ -1,6 +1,7 @@
 #include "src/fonti_ui/source_form.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <string_view>
@@ -39,18 +40,7 @@ void label_cell(std::string_view italian) {
 
 bool text_field(const char* id, std::string& text, float width, const char* hint, ImGuiInputTextFlags flags = 0) {
   ImGui::SetNextItemWidth(width);
-  // The buffer grows as the text does.
-  return ImGui::InputTextWithHint(
-      id, hint, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
-      [](ImGuiInputTextCallbackData* data) {
-        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-          auto* s = static_cast<std::string*>(data->UserData);
-          s->resize(static_cast<std::size_t>(data->BufTextLen));
-          data->Buf = s->data();
-        }
-        return 0;
-      },
-      &text);
+  return ImGui::InputTextWithHint(id, hint, &text, flags);
 }
 
 void draw_server_port_row(fonti::Source& source) {

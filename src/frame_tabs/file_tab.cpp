@@ -8,7 +8,7 @@
 #include "src/app/app.h"
 #include "src/export/docx.h"
 #include "src/shell/look.h"
-#include "src/wizard/wizard_ui.h"
+#include "src/ribbon/kit.h"
 #include "src/app/translate.h"
 
 namespace tavix {
@@ -35,18 +35,6 @@ constexpr ExportEntry kExports[] = {
 constexpr std::string_view kWordPdfTooltip = "Il documento di Word in PDF, pagina per pagina come lo impagina Word";
 
 const char* translated(std::string_view italian) { return translate_ui_text(italian).data(); }
-
-// A label at another size: the body font scaled for one item.
-template <typename Draw>
-void at_size(float points, Draw&& draw) {
-  ImFont* font = ImGui::GetFont();
-  const float old = font->Scale;
-  font->Scale = points / font->FontSize;
-  ImGui::PushFont(font);
-  draw();
-  ImGui::PopFont();
-  font->Scale = old;
-}
 
 std::string shown_name(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -106,11 +94,11 @@ void recent_files_list(Application& app) {
 void recent_files_section(Application& app) {
   const UiFonts& fonts = ui_fonts();
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
-  at_size(18, [] { ImGui::TextUnformatted("\U0001F558"); });
+  at_font_size(18, [] { ImGui::TextUnformatted("\U0001F558"); });
   ImGui::PopStyleColor();
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
   if (fonts.bold != nullptr) ImGui::PushFont(fonts.bold);
-  at_size(16, [] { ImGui::TextUnformatted(translated("File recenti")); });
+  at_font_size(16, [] { ImGui::TextUnformatted(translated("File recenti")); });
   if (fonts.bold != nullptr) ImGui::PopFont();
   ImGui::PopStyleColor();
   recent_files_list(app);
@@ -143,7 +131,8 @@ void draw_examples_menu(Application& app) {
   ImGui::Dummy(ImVec2(380, 0));  // the menu's least width
   for (const ExampleEntry& e : example_entries()) {
     const std::string id = "example" + std::to_string(static_cast<int>(e.kind));
-    if (wizard::menu_entry_with_description(id.c_str(), translate_ui_text(e.title), translate_ui_text(e.description))) {
+    if (ribbon::choice_button(id.c_str(), translate_ui_text(e.title), translate_ui_text(e.description),
+                              interface_fonts())) {
       ImGui::CloseCurrentPopup();
       choose_example(app, e.kind);
     }

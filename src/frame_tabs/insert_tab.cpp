@@ -35,11 +35,6 @@ namespace {
 
 std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
 
-const paint::FontResolver& interface_fonts() {
-  static const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
-  return fonts;
-}
-
 paint::Rect item_rect() {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   return {a.x, a.y, b.x, b.y};

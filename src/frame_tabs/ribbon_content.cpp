@@ -58,15 +58,11 @@ doc::WorkbookBlock* current_sheet_block(Application& app) {
 
 std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
 
-paint::FontResolver icon_fonts() {
-  return [](const paint::FontSpec& spec) { return face_for(spec); };
-}
-
 // A large button with its label and tooltip translated.
 bool large(std::string_view label, bool selected, std::string_view tooltip, const ribbon::IconPainter& icon,
            bool translate_label = true) {
   const std::string l = translate_label ? tr(label) : std::string(label);
-  return ribbon::ribbon_large_button(l, selected, tr(tooltip), icon, icon_fonts()).clicked;
+  return ribbon::ribbon_large_button(l, selected, tr(tooltip), icon, interface_fonts()).clicked;
 }
 
 void group(std::string_view caption, const std::function<void()>& contents) {
@@ -341,7 +337,7 @@ void data_sources_group(Application& app) {
     ImGui::EndGroup();
     ImGui::SameLine();
     if (ribbon::ribbon_tile_button("⟳", tr("Aggiorna tutto"), paint::opaque(0x217346),
-                                   tr("Riesegue tutte le query SQL e rilegge tutte le fonti esterne"), icon_fonts())
+                                   tr("Riesegue tutte le query SQL e rilegge tutte le fonti esterne"), interface_fonts())
             .clicked)
       refresh_everything(app);
   });
@@ -368,7 +364,7 @@ void insert_tables_group(Application& app) {
 // A large button that opens the popup `popup` below itself.
 void drop_down_button(std::string_view label, std::string_view tooltip, const ribbon::IconPainter& icon,
                       const char* popup) {
-  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(tr(label), false, tr(tooltip), icon, icon_fonts());
+  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(tr(label), false, tr(tooltip), icon, interface_fonts());
   if (!r.clicked) return;
   ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
   ImGui::OpenPopup(popup);

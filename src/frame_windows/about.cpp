@@ -102,18 +102,6 @@ const char* translated(std::string_view italian) { return translate_ui_text(ital
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
-// A label at another size: the body font scaled for one item.
-template <typename Draw>
-void at_size(float points, Draw&& draw) {
-  ImFont* font = ImGui::GetFont();
-  const float old = font->Scale;
-  font->Scale = points / font->FontSize;
-  ImGui::PushFont(font);
-  draw();
-  ImGui::PopFont();
-  font->Scale = old;
-}
-
 void bold(std::string_view s) {
   const UiFonts& fonts = ui_fonts();
   if (fonts.bold != nullptr) ImGui::PushFont(fonts.bold);
@@ -213,7 +201,7 @@ void contract_tab(Application& app) {
   const bool english = app.english();
   fitted_scroll_area("contract", std::max(80.0f, 300 - app.about.shortfall), [&] {
     ImGui::PushTextWrapPos(0);
-    at_size(12.5f, [&] { text(contract_text(english)); });
+    at_font_size(12.5f, [&] { text(contract_text(english)); });
     ImGui::PopTextWrapPos();
   });
   ImGui::Dummy(ImVec2(0, 4));
@@ -225,7 +213,7 @@ void contract_tab(Application& app) {
 void components_tab(Application& app) {
   const std::vector<licenze::Component>& list = licenze::components();
   ImGui::PushTextWrapPos(0);
-  at_size(12.5f, [&] { text(components_intro(list.size(), app.english())); });
+  at_font_size(12.5f, [&] { text(components_intro(list.size(), app.english())); });
   ImGui::PopTextWrapPos();
 
   text("\U0001F50D");
@@ -271,7 +259,7 @@ void components_tab(Application& app) {
       ImGui::PopStyleColor();
       // The licence at the right end of the row.
       const std::string_view licence = licenze::component_licence(c);
-      at_size(11.5f, [&] {
+      at_font_size(11.5f, [&] {
         const float w = ImGui::CalcTextSize(licence.data(), licence.data() + licence.size()).x;
         ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - w));
         ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
@@ -285,7 +273,7 @@ void components_tab(Application& app) {
         ImGui::BeginChild("notice", ImVec2(0, 200), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
         const UiFonts& fonts = ui_fonts();
         if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
-        at_size(11.0f, [&] { text(app.about.expanded_notice); });
+        at_font_size(11.0f, [&] { text(app.about.expanded_notice); });
         if (fonts.mono != nullptr) ImGui::PopFont();
         ImGui::EndChild();
         ImGui::PopStyleVar(2);
@@ -303,7 +291,7 @@ void legal_tab(float shortfall) {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
       bold(translate_ui_text(note.title));
       ImGui::PopStyleColor();
-      at_size(12.5f, [&] { text(translate_ui_text(note.paragraph)); });
+      at_font_size(12.5f, [&] { text(translate_ui_text(note.paragraph)); });
       ImGui::Dummy(ImVec2(0, 6));
     }
     ImGui::PopTextWrapPos();

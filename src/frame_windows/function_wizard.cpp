@@ -40,7 +40,7 @@ constexpr CategoryMenu kCategoryMenus[] = {
 
 wizard::WizardLook wizard_look(const Application& app) {
   const UiFonts& fonts = ui_fonts();
-  return wizard::WizardLook{&translate_view, app.english(), fonts.mono, fonts.bold, fonts.small};
+  return wizard::WizardLook{&translate_view, app.english(), fonts.mono, fonts.bold, fonts.small, interface_fonts()};
 }
 
 void open_function_wizard(Application& app, std::optional<std::string_view> english) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include "src/doc/workbook_blocks.h"
 #include "src/app/app.h"
@@ -109,20 +110,10 @@ void grey_label(std::string_view italian) {
 
 // The field edits the string itself, growing it as the user types: no
 // fixed buffer that would cut a long title.
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
-
 void text_field(const char* id, std::string& value, std::string_view hint) {
   ImGui::SetNextItemWidth(180);
   const std::string h(translate_ui_text(hint));
-  ImGui::InputTextWithHint(id, h.c_str(), value.data(), value.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                           grow_string, &value);
+  ImGui::InputTextWithHint(id, h.c_str(), &value);
 }
 
 }  // namespace

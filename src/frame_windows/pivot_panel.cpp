@@ -14,7 +14,7 @@
 #include "src/ribbon/icons.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
-#include "src/wizard/wizard_ui.h"
+#include "src/ribbon/kit.h"
 
 namespace tavix {
 
@@ -289,8 +289,8 @@ void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayo
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string id = "pv_suggestion" + std::to_string(i);
-    if (wizard::menu_entry_with_description(id.c_str(), pivot::pivot_summary(list[i], app.english()),
-                                            pivot_suggestion_description(list[i], app.english()))) {
+    if (ribbon::choice_button(id.c_str(), pivot::pivot_summary(list[i], app.english()),
+                              pivot_suggestion_description(list[i], app.english()), interface_fonts())) {
       if (auto made = insert_pivot_block(app, list[i]); !made) app.status_text = made.error();
       ImGui::CloseCurrentPopup();
       break;
@@ -299,10 +299,6 @@ void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayo
 }
 
 namespace {
-
-paint::FontResolver pivot_icon_fonts() {
-  return [](const paint::FontSpec& spec) { return face_for(spec); };
-}
 
 void table_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(p, box, c); }
 
@@ -325,13 +321,13 @@ void pivot_buttons(Application& app) {
   if (ribbon::ribbon_large_button(tr("Tabella pivot"), false,
                                   tr("Riepiloga i dati della tabella selezionata: righe, colonne, somme, conteggi, "
                                      "medie (con la cella in una pivot: cambia i campi)"),
-                                  table_icon, pivot_icon_fonts())
+                                  table_icon, interface_fonts())
           .clicked)
     open_pivot_dialog(app);
   ImGui::SameLine();
   const ribbon::ButtonResponse r =
       ribbon::ribbon_large_button(tr("Pivot consigliate ⏷"), false, tr("Tabelle pivot già pronte per i dati selezionati"),
-                                  suggested_table_icon, pivot_icon_fonts());
+                                  suggested_table_icon, interface_fonts());
   if (r.clicked) {
     ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
     ImGui::OpenPopup("pivot_suggestions");
@@ -347,7 +343,7 @@ void pivot_buttons(Application& app) {
 void pivot_fields_group(Application& app) {
   ribbon::ribbon_group(translate_ui_text("Query e pivot"), [&] {
     if (ribbon::ribbon_large_button(tr("Campi pivot"), false, tr("Cambia i campi della tabella pivot selezionata"),
-                                    table_icon, pivot_icon_fonts())
+                                    table_icon, interface_fonts())
             .clicked)
       open_pivot_dialog(app);
   });

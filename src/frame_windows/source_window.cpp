@@ -1,6 +1,7 @@
 #include "src/frame_windows/source_window.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -23,20 +24,9 @@ constexpr float kWidth = 640;
 std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
 
 bool string_field(const char* id, std::string& text, const ImVec2& size, const char* hint, bool multiline) {
-  auto resize = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
-  if (multiline)
-    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, size, ImGuiInputTextFlags_CallbackResize,
-                                     resize, &text);
+  if (multiline) return ImGui::InputTextMultiline(id, &text, size);
   ImGui::SetNextItemWidth(size.x);
-  return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                                  resize, &text);
+  return ImGui::InputTextWithHint(id, hint, &text);
 }
 
 // The table or query to read, and the buttons of the connection test and

@@ -78,11 +78,6 @@ ImTextureID texture_for(FigureTextures& cache, uint64_t id, const doc::FigImage&
 
 paint::Rect rect_of(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
 
-const paint::FontResolver& interface_fonts() {
-  static const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
-  return fonts;
-}
-
 void tooltip(std::string_view italian) {
   if (ImGui::IsItemHovered()) {
     const std::string t(translate_ui_text(italian));

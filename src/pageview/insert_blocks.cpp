@@ -16,7 +16,8 @@
 #include "src/app/word_editors.h"
 #include "src/doc/word_blocks.h"
 #include "src/filedialog/file_dialog.h"
-#include "src/wizard/wizard_ui.h"
+#include "src/ribbon/kit.h"
+#include "src/shell/look.h"
 #include "sheet/engine/file_access.h"
 
 namespace tavix {
@@ -162,18 +163,20 @@ bool insert_word_file(Application& app, const std::string& path) {
 
 void draw_insert_word_menu(Application& app, const std::function<std::optional<std::string>()>& choose) {
   ImGui::Dummy(ImVec2(300, 0));
-  if (wizard::menu_entry_with_description("word_page", translate_ui_text("Pagina Word"),
-                                  translate_ui_text("Impaginato come Word: pagine, margini, intestazioni"))) {
+  if (ribbon::choice_button("word_page", translate_ui_text("Pagina Word"),
+                            translate_ui_text("Impaginato come Word: pagine, margini, intestazioni"), interface_fonts())) {
     insert_new_word_block(app, true);
     ImGui::CloseCurrentPopup();
   }
-  if (wizard::menu_entry_with_description("word_text", translate_ui_text("Testo Word"),
-                                  translate_ui_text("Testo di Word che scorre senza pagine, fra paragrafi e fogli"))) {
+  if (ribbon::choice_button("word_text", translate_ui_text("Testo Word"),
+                            translate_ui_text("Testo di Word che scorre senza pagine, fra paragrafi e fogli"),
+                            interface_fonts())) {
     insert_new_word_block(app, false);
     ImGui::CloseCurrentPopup();
   }
-  if (wizard::menu_entry_with_description("word_file", translate_ui_text("Da file Word…"),
-                                  translate_ui_text("Un .docx esistente, identico all'originale e modificabile"))) {
+  if (ribbon::choice_button("word_file", translate_ui_text("Da file Word…"),
+                            translate_ui_text("Un .docx esistente, identico all'originale e modificabile"),
+                            interface_fonts())) {
     ImGui::CloseCurrentPopup();
     const std::optional<std::string> path =
         choose ? choose()

@@ -73,11 +73,6 @@ std::size_t wrapped_workbook_view(Application& app, std::size_t index, std::size
   return next;
 }
 
-const paint::FontResolver& interface_fonts() {
-  static const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
-  return fonts;
-}
-
 // The white sheet of paper: a one-point border, a soft shadow, the margins
 // inside and the content drawn within them.
 template <typename Content>

@@ -1,6 +1,7 @@
 #include "src/pageview/query_blocks.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -233,18 +234,8 @@ void draw_query_row(Application& app, float width, const std::string& sheet) {
   if (ImGui::BeginChild(("sql" + sheet).c_str(), ImVec2(editor_width, area_height), false)) {
     if (ui_fonts().mono != nullptr) ImGui::PushFont(ui_fonts().mono);
     // Ctrl+Enter validates the field, which is the run request.
-    if (ImGui::InputTextMultiline(
-            "##sql", text.data(), text.capacity() + 1, ImVec2(editor_width - 14, field_height),
-            ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue,
-            [](ImGuiInputTextCallbackData* data) {
-              if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-                auto* s = static_cast<std::string*>(data->UserData);
-                s->resize(static_cast<std::size_t>(data->BufTextLen));
-                data->Buf = s->data();
-              }
-              return 0;
-            },
-            &text))
+    if (ImGui::InputTextMultiline("##sql", &text, ImVec2(editor_width - 14, field_height),
+                                  ImGuiInputTextFlags_EnterReturnsTrue))
       run = true;
     if (ui_fonts().mono != nullptr) ImGui::PopFont();
     if (text.empty() && !ImGui::IsItemActive()) {

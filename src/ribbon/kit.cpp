@@ -103,16 +103,22 @@ bool symbol_text_button(std::string_view symbol, std::string_view label, std::st
   return ribbon_button(symbol_text(symbol, label), false, tooltip);
 }
 
-bool choice_button(std::string_view title, std::string_view subtitle, const paint::FontResolver& fonts) {
+bool choice_button(const char* id, std::string_view title, std::string_view subtitle,
+                   const paint::FontResolver& fonts) {
   const float width = std::max(200.0f, ImGui::GetContentRegionAvail().x);
-  ImGui::PushID(title.data(), title.data() + title.size());
-  const ButtonResponse r = reserve("choice", ImVec2(width, 40), {});
-  ImGui::PopID();
+  const ButtonResponse r = reserve(id, ImVec2(width, 40), {});
   paint::ImGuiPainter p(ImGui::GetWindowDrawList(), fonts);
   if (r.hovered) p.fill_rect({r.min.x, r.min.y, r.max.x, r.max.y}, kHover, 5);
   left_aligned(p, title, segoe_bold(13.5f), kTitle, r.min.x + 10, r.min.y + 13);
   left_aligned(p, subtitle, ui_face(11.5f), kSecondary, r.min.x + 10, r.min.y + 29);
   return r.clicked;
+}
+
+bool choice_button(std::string_view title, std::string_view subtitle, const paint::FontResolver& fonts) {
+  ImGui::PushID(title.data(), title.data() + title.size());
+  const bool clicked = choice_button("choice", title, subtitle, fonts);
+  ImGui::PopID();
+  return clicked;
 }
 
 void menu_button(std::string_view id, std::string_view shown, float width, const std::function<void()>& fill_list) {

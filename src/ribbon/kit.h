@@ -36,8 +36,12 @@ std::string symbol_text(std::string_view symbol, std::string_view label);
 bool symbol_text_button(std::string_view symbol, std::string_view label, std::string_view tooltip);
 
 // A full-width entry (at least 200) 40 high: the title in bold and under it
-// the subtitle in the secondary text colour. True when clicked.
+// the subtitle in the secondary text colour. True when clicked. The entry's
+// identifier is made from the title; lists whose titles may repeat give
+// each entry an `id` of its own (combined with the enclosing identifier).
 bool choice_button(std::string_view title, std::string_view subtitle, const paint::FontResolver& fonts = {});
+bool choice_button(const char* id, std::string_view title, std::string_view subtitle,
+                   const paint::FontResolver& fonts = {});
 
 // A drop-down list box `width` wide showing `shown`; a click opens the list
 // below it, which `fill_list` draws (a choice there closes it). `id` is

@@ -313,6 +313,23 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
     x += ">\n";
   };
   auto el = [&](std::string_view name, std::string_view value, int depth) { write_xml_text_element(name, value, x, depth); };
+  // A party's VAT number and its seat, from the fields of `who` ("Cedente",
+  // "Cliente").
+  auto id_fiscale = [&](std::string_view vat) {
+    open("IdFiscaleIVA", 4);
+    el("IdPaese", "IT", 5);
+    el("IdCodice", vat, 5);
+    close("IdFiscaleIVA", 4);
+  };
+  auto sede = [&](const std::string& who) {
+    open("Sede", 3);
+    el("Indirizzo", v(who + " – Indirizzo"), 4);
+    el("CAP", v(who + " – CAP"), 4);
+    el("Comune", v(who + " – Comune"), 4);
+    el("Provincia", v(who + " – Provincia"), 4);
+    el("Nazione", "IT", 4);
+    close("Sede", 3);
+  };
 
   x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<p:FatturaElettronica versione=\"FPR12\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
@@ -335,45 +352,27 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
 
   open("CedentePrestatore", 2);
   open("DatiAnagrafici", 3);
-  open("IdFiscaleIVA", 4);
-  el("IdPaese", "IT", 5);
-  el("IdCodice", seller_vat, 5);
-  close("IdFiscaleIVA", 4);
+  id_fiscale(seller_vat);
   el("CodiceFiscale", v("Cedente – Codice fiscale"), 4);
   open("Anagrafica", 4);
   el("Denominazione", v("Cedente – Denominazione"), 5);
   close("Anagrafica", 4);
   el("RegimeFiscale", regime, 4);
   close("DatiAnagrafici", 3);
-  open("Sede", 3);
-  el("Indirizzo", v("Cedente – Indirizzo"), 4);
-  el("CAP", v("Cedente – CAP"), 4);
-  el("Comune", v("Cedente – Comune"), 4);
-  el("Provincia", v("Cedente – Provincia"), 4);
-  el("Nazione", "IT", 4);
-  close("Sede", 3);
+  sede("Cedente");
   close("CedentePrestatore", 2);
 
   open("CessionarioCommittente", 2);
   open("DatiAnagrafici", 3);
   if (!customer_vat.empty()) {
-    open("IdFiscaleIVA", 4);
-    el("IdPaese", "IT", 5);
-    el("IdCodice", customer_vat, 5);
-    close("IdFiscaleIVA", 4);
+    id_fiscale(customer_vat);
   }
   el("CodiceFiscale", customer_cf, 4);
   open("Anagrafica", 4);
   el("Denominazione", v("Cliente – Denominazione"), 5);
   close("Anagrafica", 4);
   close("DatiAnagrafici", 3);
-  open("Sede", 3);
-  el("Indirizzo", v("Cliente – Indirizzo"), 4);
-  el("CAP", v("Cliente – CAP"), 4);
-  el("Comune", v("Cliente – Comune"), 4);
-  el("Provincia", v("Cliente – Provincia"), 4);
-  el("Nazione", "IT", 4);
-  close("Sede", 3);
+  sede("Cliente");
   close("CessionarioCommittente", 2);
   close("FatturaElettronicaHeader", 1);
 

@@ -17,9 +17,9 @@ int device_rank(DeviceType type, bool prefer_software) {
     case DeviceType::Other: rank = 2; break;
     case DeviceType::Cpu: rank = 3; break;
   }
-  // Flipping the two low bits turns the order around: CPU first, discrete last,
-  // with virtual and other GPUs still sharing one rank.
-  return prefer_software ? rank ^ 3 : rank;
+  // Turned around: CPU first, discrete last, with virtual and other GPUs
+  // still sharing one rank.
+  return prefer_software ? 3 - rank : rank;
 }
 
 int backend_rank(Backend backend) {
@@ -33,8 +33,8 @@ int backend_rank(Backend backend) {
 
 }  // namespace
 
-std::expected<std::size_t, std::string> pick_adapter(std::span<const AdapterInfo> adapters,
-                                                     bool has_surface, bool prefer_software) {
+std::expected<std::size_t, std::string> rank_graphics_adapter(std::span<const AdapterInfo> adapters,
+                                                              bool has_surface, bool prefer_software) {
   bool found = false;
   std::size_t best = 0;
   int best_device = 0;
@@ -93,7 +93,7 @@ std::string adapter_report_line(const AdapterInfo& adapter) {
 
 std::expected<std::size_t, std::string> select_adapter(std::span<const AdapterInfo> adapters,
                                                        bool has_surface) {
-  auto chosen = pick_adapter(adapters, has_surface, software_preferred(std::getenv("TAVIX_SOFTWARE")));
+  auto chosen = rank_graphics_adapter(adapters, has_surface, software_preferred(std::getenv("TAVIX_SOFTWARE")));
   if (chosen) {
     const std::string line = adapter_report_line(adapters[*chosen]);
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -1,9 +1,9 @@
 // Choice of the graphics adapter for the GPU renderer.
 //
-// The ranking is a pure function (pick_adapter) so that every tie and the
-// software preference are tested without a GPU; select_adapter adds the two
-// effects around it: reading TAVIX_SOFTWARE and reporting the choice on
-// standard error.
+// The ranking is a pure function (rank_graphics_adapter) so that every tie
+// and the software preference are tested without a GPU; select_adapter adds
+// the two effects around it: reading TAVIX_SOFTWARE and reporting the choice
+// on standard error.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +34,8 @@ inline constexpr std::string_view kNoSuitableAdapter = "nessuna scheda video ada
 // then lower back-end rank (DirectX 12, Vulkan, anything else), then the
 // earlier position in the list. Error kNoSuitableAdapter when no adapter is a
 // candidate.
-std::expected<std::size_t, std::string> pick_adapter(std::span<const AdapterInfo> adapters,
-                                                     bool has_surface, bool prefer_software);
+std::expected<std::size_t, std::string> rank_graphics_adapter(std::span<const AdapterInfo> adapters,
+                                                              bool has_surface, bool prefer_software);
 
 // Value of TAVIX_SOFTWARE (null when unset): only the exact text "1" prefers a
 // software adapter.
@@ -51,8 +51,8 @@ std::string adapter_report_line(const AdapterInfo& adapter);
 using AdapterHook =
     std::function<std::expected<std::size_t, std::string>(std::span<const AdapterInfo>, bool has_surface)>;
 
-// pick_adapter with the preference read from TAVIX_SOFTWARE; writes the report
-// line of the chosen adapter to standard error.
+// rank_graphics_adapter with the preference read from TAVIX_SOFTWARE; writes
+// the report line of the chosen adapter to standard error.
 std::expected<std::size_t, std::string> select_adapter(std::span<const AdapterInfo> adapters,
                                                        bool has_surface);
 

@@ -337,6 +337,11 @@ ImFont* face_for(const paint::FontSpec& spec) {
   return spec.bold && bold != nullptr ? bold : regular;
 }
 
+const paint::FontResolver& interface_fonts() {
+  static const paint::FontResolver fonts = [](const paint::FontSpec& spec) { return face_for(spec); };
+  return fonts;
+}
+
 UiFonts install_ui_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();

@@ -10,6 +10,7 @@
 
 #include "src/fonts/families.h"
 #include "src/fonts/lookup.h"
+#include "src/paint/imgui_painter.h"
 #include "src/paint/painter.h"
 
 namespace tavix {
@@ -77,5 +78,21 @@ const DocumentFaces& document_faces();
 // installed, else the interface's regular or bold face; text larger than
 // the ordinary bake is drawn from a large bake where there is one.
 ImFont* face_for(const paint::FontSpec& spec);
+
+// Runs `draw` with the current font scaled to `points`: a label at another
+// size, one item at a time.
+template <typename Draw>
+void at_font_size(float points, Draw&& draw) {
+  ImFont* font = ImGui::GetFont();
+  const float old = font->Scale;
+  font->Scale = points / font->FontSize;
+  ImGui::PushFont(font);
+  draw();
+  ImGui::PopFont();
+  font->Scale = old;
+}
+
+// face_for as the resolver the painters and the ribbon's widgets take.
+const paint::FontResolver& interface_fonts();
 
 }  // namespace tavix

@@ -7,6 +7,7 @@
 #include <imgui_stdlib.h>
 
 #include "sheet/core/ref.h"
+#include "src/ribbon/kit.h"
 
 namespace tavix::wizard {
 
@@ -17,7 +18,6 @@ constexpr ImU32 kText = rgb(31, 36, 43);
 constexpr ImU32 kGrey = rgb(102, 110, 122);
 constexpr ImU32 kOptional = rgb(107, 115, 128);
 constexpr ImU32 kAccent = rgb(43, 87, 154);
-constexpr ImU32 kHover = rgb(227, 236, 247);
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
@@ -39,20 +39,6 @@ void tooltip(std::string_view tip) {
 std::string str(std::string_view s) { return std::string(s); }
 
 }  // namespace
-
-bool menu_entry_with_description(const char* id, std::string_view title, std::string_view description) {
-  const float width = std::max(200.0f, ImGui::GetContentRegionAvail().x);
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const bool clicked = ImGui::InvisibleButton(id, ImVec2(width, 40));
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  if (ImGui::IsItemHovered()) list->AddRectFilled(min, ImVec2(min.x + width, min.y + 40), kHover, 5);
-  ImFont* font = ImGui::GetFont();
-  list->AddText(font, 13.5f, ImVec2(min.x + 10, min.y + 13 - 13.5f / 2), kText, title.data(),
-                title.data() + title.size());
-  list->AddText(font, 11.5f, ImVec2(min.x + 10, min.y + 29 - 11.5f / 2), kGrey, description.data(),
-                description.data() + description.size());
-  return clicked;
-}
 
 void draw_function_help(const WizardLook& look, bool english_names, std::size_t entry, std::size_t argument) {
   const std::span<const CatalogueEntry> all = function_catalogue();
@@ -222,8 +208,8 @@ std::optional<OpenWizard> draw_category_functions(const WizardLook& look, std::s
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].category != category) continue;
     const std::string id = "fn" + std::to_string(i);
-    if (menu_entry_with_description(id.c_str(), english_names ? all[i].english : all[i].italian,
-                                    look.tr(all[i].description)))
+    if (ribbon::choice_button(id.c_str(), english_names ? all[i].english : all[i].italian,
+                              look.tr(all[i].description), look.fonts))
       chosen = OpenWizard{all[i].english};
   }
   return chosen;
@@ -262,7 +248,7 @@ std::optional<std::string_view> draw_formulas_autosum_menu(const WizardLook& loo
   std::optional<std::string_view> chosen;
   for (const AutoSumEntry& e : kAutoSumEntries) {
     const std::string id = "sum_" + str(e.function);
-    if (menu_entry_with_description(id.c_str(), look.tr(e.label), look.tr(e.description))) chosen = e.function;
+    if (ribbon::choice_button(id.c_str(), look.tr(e.label), look.tr(e.description), look.fonts)) chosen = e.function;
   }
   if (chosen) ImGui::CloseCurrentPopup();
   return chosen;

@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "src/paint/imgui_painter.h"
 #include "src/wizard/wizard.h"
 
 namespace tavix::wizard {
@@ -26,12 +27,10 @@ struct WizardLook {
   ImFont* mono = nullptr;
   ImFont* bold = nullptr;
   ImFont* small = nullptr;
+  // The faces of the menus' choice entries (empty: the current font).
+  paint::FontResolver fonts;
   std::string_view tr(std::string_view italian) const { return translate ? translate(italian) : italian; }
 };
-
-// A full-width entry (at least 200 wide, 40 high) with a title and a smaller
-// description under it; true when clicked.
-bool menu_entry_with_description(const char* id, std::string_view title, std::string_view description);
 
 // The help line under the formula bar: the name, "(", the argument pieces
 // with the one being typed in bold, ")" and the description.

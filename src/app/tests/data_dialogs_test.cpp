@@ -151,19 +151,10 @@ class DataActionsTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
-    doc::WorkbookBlock block;
-    block.title = "t";
-    block.sheets.push_back(doc::SheetView{"Foglio1", 8, 4, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
-    const char* rows[][3] = {{"Nome", "Importo", "Regione"}, {"Anna", "30", "Nord"},  {"Bruno", "10", "Sud"},
-                             {"Carla", "50", "Nord"},       {"Dario", "20", "Centro"}, {"Elena", "40", "Sud"},
-                             {"Fabio", "60", "Nord"}};
-    for (uint32_t r = 0; r < 7; ++r)
-      for (uint32_t c = 0; c < 3; ++c) ASSERT_TRUE(app.document.set_cell("Foglio1", r, c, rows[r][c]));
-    app.undo_stack.clear();
+    ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "t", 8, 4,
+                                     {{"Nome", "Importo", "Regione"}, {"Anna", "30", "Nord"}, {"Bruno", "10", "Sud"},
+                                      {"Carla", "50", "Nord"}, {"Dario", "20", "Centro"}, {"Elena", "40", "Sud"},
+                                      {"Fabio", "60", "Nord"}}));
     app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
   }
   const Sheet& sheet() { return *app.document.find_sheet("Foglio1"); }

@@ -48,6 +48,28 @@ class DocFilesTest : public ::testing::Test {
   }
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
+  // Opening the protected `file` over a first paragraph "mio" asks for its
+  // password and opens nothing yet.
+  void open_asks_for_password(Application& app, const std::string& file) {
+    app.document.blocks[0].text()->replace_range(0, 0, "mio");
+    app.status_text.clear();
+    app.open_path(file);
+    ASSERT_TRUE(app.word_password.has_value());
+    EXPECT_EQ(app.word_password->path, file);
+    EXPECT_FALSE(app.word_password->wrong);
+    EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+    EXPECT_TRUE(app.status_text.empty());
+  }
+  // The right password opens the file as a Word block in the pages view.
+  void right_password_opens(Application& app, const std::string& file) {
+    app.word_password->typed = "Segreto-56";
+    app.open_path(file);
+    EXPECT_FALSE(app.word_password.has_value());
+    EXPECT_EQ(app.status_text, "Aperto " + file);
+    EXPECT_TRUE(app.word_view_visible);
+    ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  }
+
   // The real services, with settings and the save dialog in memory.
   AppServices services() {
     AppServices s = AppServices::standard();
@@ -350,15 +372,8 @@ TEST_F(DocFilesTest, AProtectedWord97FileAsksForItsPasswordAndAWrongOneOpensNoth
   const std::string file = path("segreto.doc");
   std::ofstream(file, std::ios::binary) << bytes;
   Application app = Application::create(services(), std::nullopt);
-  app.document.blocks[0].text()->replace_range(0, 0, "mio");
-  app.status_text.clear();
-  app.open_path(file);
   // Asked for, nothing opened.
-  ASSERT_TRUE(app.word_password.has_value());
-  EXPECT_EQ(app.word_password->path, file);
-  EXPECT_FALSE(app.word_password->wrong);
-  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
-  EXPECT_TRUE(app.status_text.empty());
+  ASSERT_NO_FATAL_FAILURE(open_asks_for_password(app, file));
 
   // A wrong password: asked again, saying so; still nothing opened.
   app.word_password->typed = "sbagliata";
@@ -370,12 +385,7 @@ TEST_F(DocFilesTest, AProtectedWord97FileAsksForItsPasswordAndAWrongOneOpensNoth
   EXPECT_FALSE(app.word_view_visible);
 
   // The right one opens it in the pages view.
-  app.word_password->typed = "Segreto-56";
-  app.open_path(file);
-  EXPECT_FALSE(app.word_password.has_value());
-  EXPECT_EQ(app.status_text, "Aperto " + file);
-  EXPECT_TRUE(app.word_view_visible);
-  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  ASSERT_NO_FATAL_FAILURE(right_password_opens(app, file));
   EXPECT_TRUE(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)).starts_with("Chapter one"));
 
   // Another file opened meanwhile forgets the request.
@@ -392,14 +402,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   const std::string file = path("segreto.docx");
   std::ofstream(file, std::ios::binary) << *encrypted;
   Application app = Application::create(services(), std::nullopt);
-  app.document.blocks[0].text()->replace_range(0, 0, "mio");
-  app.status_text.clear();
-  app.open_path(file);
-  ASSERT_TRUE(app.word_password.has_value());
-  EXPECT_EQ(app.word_password->path, file);
-  EXPECT_FALSE(app.word_password->wrong);
-  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
-  EXPECT_TRUE(app.status_text.empty());
+  ASSERT_NO_FATAL_FAILURE(open_asks_for_password(app, file));
 
   // Wrong passwords (an empty one too): asked again, saying so.
   for (const char* wrong : {"segreto-56", ""}) {
@@ -412,12 +415,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
     EXPECT_TRUE(app.status_text.empty());
   }
 
-  app.word_password->typed = "Segreto-56";
-  app.open_path(file);
-  EXPECT_FALSE(app.word_password.has_value());
-  EXPECT_EQ(app.status_text, "Aperto " + file);
-  EXPECT_TRUE(app.word_view_visible);
-  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  ASSERT_NO_FATAL_FAILURE(right_password_opens(app, file));
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
   // The block holds the document the password protected, and not the
   // protected bytes, which a save would not write unencrypted.

@@ -2,8 +2,10 @@
 // workbook blocks that show them.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/formula/language.h"
@@ -24,6 +26,19 @@ inline DocBlock sheet_block(std::initializer_list<const char*> names) {
   b.title = "t";
   for (const char* n : names) b.sheets.push_back(SheetView{n, 10, 5, {}, std::nullopt});
   return DocBlock{std::move(b)};
+}
+
+// A document of one workbook block titled `title` that shows its one sheet
+// `sheet`, `rows` by `cols` cells.
+inline CompositeDocument one_sheet_document(std::string_view sheet, std::string_view title, uint32_t rows,
+                                            uint32_t cols) {
+  Workbook wb;
+  wb.sheets.clear();
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet(std::string(sheet))));
+  WorkbookBlock block;
+  block.title = std::string(title);
+  block.sheets.push_back(SheetView{std::string(sheet), rows, cols, {}, std::nullopt});
+  return CompositeDocument::from_workbook({DocBlock{std::move(block)}}, std::move(wb));
 }
 
 inline std::vector<std::string> sheet_names(const CompositeDocument& doc) {

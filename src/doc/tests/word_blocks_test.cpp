@@ -162,7 +162,7 @@ TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
   for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
   std::fclose(f);
   const WordBlock block = word_block_from_docx(std::move(bytes), true);
-  const std::vector<WordPagePicture> pages = word_block_render_pages(block, 800);
+  const std::vector<WordPagePicture> pages = word_block_page_images(block, 800);
   ASSERT_GE(pages.size(), 2u);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     SCOPED_TRACE(i);
@@ -175,7 +175,7 @@ TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
   WordBlock a4 = word_block_from_docx(testing::docx_with_body("<w:p><w:r><w:t>Titolo</w:t></w:r></w:p><w:sectPr><w:pgSz "
                                                               "w:w=\"11900\" w:h=\"16840\"/></w:sectPr>"),
                                       true);
-  const std::vector<WordPagePicture> one = word_block_render_pages(a4, 800);
+  const std::vector<WordPagePicture> one = word_block_page_images(a4, 800);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_FLOAT_EQ(one[0].width, 595);
   EXPECT_FLOAT_EQ(one[0].height, 842);
@@ -185,7 +185,7 @@ TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
 TEST(WordBlockPages, BytesThatDoNotOpenGiveNoPages) {
   for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{'P', 'K', 3, 4, 'x'}}) {
     WordBlock block = word_block_from_docx(bytes, true);
-    EXPECT_TRUE(word_block_render_pages(block, 800).empty());
+    EXPECT_TRUE(word_block_page_images(block, 800).empty());
   }
 }
 

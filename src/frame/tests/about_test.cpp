@@ -15,6 +15,7 @@
 
 #include "src/app/desktop_open.h"
 #include "src/frame/frame_ui.h"
+#include "src/licenze/tests/scoped_tmpdir.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
 
@@ -111,11 +112,8 @@ TEST(DesktopOpen, OnlyAbsolutePathsAndWebOrMailAddresses) {
 class AboutWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/about_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    if (const char* old = std::getenv("TMPDIR")) old_tmpdir_ = old;
-    ::setenv("TMPDIR", base_.c_str(), 1);
+    ASSERT_FALSE(tmpdir_.path().empty());
+    base_ = tmpdir_.path();
     AppServices s = AppServices::standard();
     s.load_settings = [] { return AppSettings{}; };
     s.save_settings = [](const AppSettings&) {};
@@ -123,23 +121,15 @@ class AboutWindow : public ::testing::Test {
     app = Application::create(s, std::nullopt);
     app.about_open = true;
   }
-  void TearDown() override {
-    set_ui_language(FormulaLang::It);
-    if (old_tmpdir_)
-      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
+  void TearDown() override { set_ui_language(FormulaLang::It); }
   void run() {
     WindowCommands commands;
     FrameInput input;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
   }
 
+  test::ScopedTmpdir tmpdir_{"about_test_"};
   std::string base_;
-  std::optional<std::string> old_tmpdir_;
   std::vector<std::string> opened;
   test::HeadlessUi ui_host;
   Application app;

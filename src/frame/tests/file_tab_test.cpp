@@ -185,6 +185,23 @@ class FileTabUi : public ::testing::Test {
       }
     return std::nullopt;
   }
+  // The rectangle over which the item `id` hovers, walked out from `at` in
+  // steps of one point.
+  ImRect hover_extent(ImVec2 at, ImGuiID id) {
+    const auto hovers = [&](ImVec2 p) {
+      ImGui::GetIO().MousePos = p;
+      frame();
+      return context().HoveredId == id;
+    };
+    ImRect r(at, at);
+    while (hovers(ImVec2(at.x, r.Min.y - 1))) r.Min.y -= 1;
+    while (hovers(ImVec2(at.x, r.Max.y + 1))) r.Max.y += 1;
+    while (hovers(ImVec2(r.Min.x - 1, at.y))) r.Min.x -= 1;
+    while (hovers(ImVec2(r.Max.x + 1, at.y))) r.Max.x += 1;
+    ImGui::GetIO().MousePos = at;
+    frame();
+    return r;
+  }
   void click(ImVec2 at) {
     test::click(at, [&] { frame(); });
   }
@@ -234,6 +251,10 @@ TEST_F(FileTabUi, TheExamplesMenuOpensTheChosenExample) {
   const ImGuiID warehouse = ImHashStr(("example" + std::to_string(kind)).c_str(), 0, menu->ID);
   const std::optional<ImVec2> at = locate(menu->Rect(), warehouse);
   ASSERT_TRUE(at);
+  // The entry is a choice button: 40 high, across the menu's width.
+  const ImRect entry = hover_extent(*at, warehouse);
+  EXPECT_NEAR(entry.GetHeight(), 40.0f, 1.0f);
+  EXPECT_GE(entry.GetWidth(), 370.0f);
   click(*at);
   EXPECT_EQ(first_paragraph(app), "magazzino");
   EXPECT_EQ(popup(), nullptr);

@@ -143,6 +143,15 @@ class PageFrameTest : public ::testing::Test {
     return ImVec2(w->Pos.x + 40, w->DC.CursorStartPos.y + k * step + g.FontSize / 2);
   }
   int popups() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
+  // The first two frames, then a right click on the first paper, 300 points
+  // in and `y` down: the page menu opens.
+  void open_page_menu(float y) {
+    run();
+    run();
+    ImGuiWindow* paper = window_named("paper0");
+    ASSERT_NE(paper, nullptr);
+    click(ImVec2(paper->Pos.x + 300, paper->Pos.y + y), 1);
+  }
 
   test::HeadlessUi ui_host;
   Application app = test::quiet_app();
@@ -308,13 +317,9 @@ TEST_F(PageFrameTest, EscapeClosesTheMenuOnTop) {
 }
 
 TEST_F(PageFrameTest, TheMarginsMenuSetsThePageFormat) {
-  run();
-  run();
-  ImGuiWindow* paper = window_named("paper0");
-  ASSERT_NE(paper, nullptr);
   // High enough on the paper that the submenu fits under the pointer: a
   // popup that does not fit moves in its next frame.
-  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 400), 1);
+  ASSERT_NO_FATAL_FAILURE(open_page_menu(400));
   ImGui::GetIO().MousePos = popup_row(0, 2);  // "▭  Margini"
   run();
   run();
@@ -326,11 +331,7 @@ TEST_F(PageFrameTest, TheMarginsMenuSetsThePageFormat) {
 
 TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
   app.page_setup.landscape = true;
-  run();
-  run();
-  ImGuiWindow* paper = window_named("paper0");
-  ASSERT_NE(paper, nullptr);
-  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_NO_FATAL_FAILURE(open_page_menu(300));
   ASSERT_EQ(popups(), 1);
   click(popup_row(0, 5));  // "⚙  Imposta pagina…", after the four submenus
   ASSERT_TRUE(app.page_setup_edit.has_value());
@@ -342,11 +343,7 @@ TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
 }
 
 TEST_F(PageFrameTest, ThePageMenuPrintsThroughTheBrowser) {
-  run();
-  run();
-  ImGuiWindow* paper = window_named("paper0");
-  ASSERT_NE(paper, nullptr);
-  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_NO_FATAL_FAILURE(open_page_menu(300));
   ASSERT_EQ(popups(), 1);
   click(popup_row(0, 6));  // "🖨  Stampa…", the last entry
   EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");

@@ -788,6 +788,45 @@ int dark_pixels(const Screenshot& shot, int left, int top) {
   return dark;
 }
 
+// The grid once two shots agree on where it stands (the page may still
+// move after the grid first shows), with the last shot.
+std::optional<std::pair<int, int>> settled_grid(Display* d, Window w, std::optional<Screenshot>& shot) {
+  std::optional<std::pair<int, int>> grid, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+    if (!shot) return std::nullopt;
+    grid = find_grid(*shot);
+    if (grid && grid == seen) break;
+    seen = grid;
+    std::this_thread::sleep_for(300ms);
+  }
+  return grid;
+}
+
+// Clicks A1 where the grid stands once it has settled, and again where it
+// stands then if the click landed before the page settled (a busy machine
+// may still move the page after the grid first shows); three tries. Each
+// settled shot is saved as `png` when one is named.
+struct A1Selection {
+  std::optional<std::pair<int, int>> grid;
+  bool selected = false;
+};
+A1Selection select_a1(Display* d, Window w, std::optional<Screenshot>& shot, const std::string& png = {}) {
+  A1Selection out;
+  for (int attempt = 0; attempt < 3 && !out.selected; ++attempt) {
+    out.grid = settled_grid(d, w, shot);
+    if (!shot) return out;
+    if (!png.empty()) shot->save_png(png);
+    if (!out.grid) return out;
+    const int left = out.grid->first + 34;
+    const int top = out.grid->second + 20;
+    click(d, w, left + 32, top + 10);
+    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
+    out.selected = shot && outlined(*shot, left, top);
+  }
+  return out;
+}
+
 void typing_into_a1(const std::string& label, const std::vector<std::string>& env) {
   Desktop desk;
   ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
@@ -799,31 +838,11 @@ void typing_into_a1(const std::string& label, const std::vector<std::string>& en
   const Window w = *window;
   // The whole window drawn (the first frames may still lack the chrome
   // above the page, which moves the page once it comes).
-  // On a busy machine the page may still move after the grid first shows:
-  // click A1 where the grid stands once two shots agree, and again where it
-  // stands then if the click landed before the page settled.
   std::optional<Screenshot> shot;
-  std::optional<std::pair<int, int>> grid;
-  bool selected = false;
-  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-    std::optional<std::pair<int, int>> seen;
-    for (int look = 0; look < 20; ++look) {
-      shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-      ASSERT_TRUE(shot);
-      grid = find_grid(*shot);
-      if (grid && grid == seen) break;
-      seen = grid;
-      std::this_thread::sleep_for(300ms);
-    }
-    shot->save_png("window_grid_" + label + ".png");
-    ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
-    const int left = grid->first + 34;
-    const int top = grid->second + 20;
-    click(d, w, left + 32, top + 10);
-    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
-    selected = shot && outlined(*shot, left, top);
-  }
-  ASSERT_TRUE(selected) << "A1 is not selected" << program.output();
+  const A1Selection a1 = select_a1(d, w, shot, "window_grid_" + label + ".png");
+  const std::optional<std::pair<int, int>> grid = a1.grid;
+  ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
+  ASSERT_TRUE(a1.selected) << "A1 is not selected" << program.output();
   const int a1_left = grid->first + 34;
   const int a1_top = grid->second + 20;
   // Key by key, as a person types: the first key opens the in-cell editor.
@@ -857,21 +876,6 @@ int changed_pixels(const Screenshot& a, const Screenshot& b, int left, int top, 
   for (int y = std::max(top, 0); y < std::min({top + height, a.height, b.height}); ++y)
     for (int x = std::max(left, 0); x < std::min({left + width, a.width, b.width}); ++x) n += a.at(x, y) != b.at(x, y);
   return n;
-}
-
-// The grid once two shots agree on where it stands (the page may still
-// move after the grid first shows), with the last shot.
-std::optional<std::pair<int, int>> settled_grid(Display* d, Window w, std::optional<Screenshot>& shot) {
-  std::optional<std::pair<int, int>> grid, seen;
-  for (int look = 0; look < 20; ++look) {
-    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-    if (!shot) return std::nullopt;
-    grid = find_grid(*shot);
-    if (grid && grid == seen) break;
-    seen = grid;
-    std::this_thread::sleep_for(300ms);
-  }
-  return grid;
 }
 
 // A user's first filter: a click on the B1 filter button opens the popup
@@ -968,26 +972,10 @@ void validation_list_in_a1(const std::string& label, std::vector<std::string> en
   ASSERT_TRUE(window);
   const Window w = *window;
   std::optional<Screenshot> shot;
-  std::optional<std::pair<int, int>> grid;
-  bool selected = false;
-  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-    std::optional<std::pair<int, int>> seen;
-    for (int look = 0; look < 20; ++look) {
-      shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-      ASSERT_TRUE(shot);
-      grid = find_grid(*shot);
-      if (grid && grid == seen) break;
-      seen = grid;
-      std::this_thread::sleep_for(300ms);
-    }
-    ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
-    const int left = grid->first + 34;
-    const int top = grid->second + 20;
-    click(d, w, left + 32, top + 10);
-    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
-    selected = shot && outlined(*shot, left, top);
-  }
-  ASSERT_TRUE(selected) << "A1 is not selected" << program.output();
+  const A1Selection a1 = select_a1(d, w, shot);
+  const std::optional<std::pair<int, int>> grid = a1.grid;
+  ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
+  ASSERT_TRUE(a1.selected) << "A1 is not selected" << program.output();
   const int a1_left = grid->first + 34;
   const int a1_top = grid->second + 20;
   // The arrow button: a light grey square just right of A1, level with its

@@ -64,6 +64,15 @@ class WordFilesFrameTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
+  // The document becomes the paragraph "Sopra" and a Word block shown as
+  // pages that holds "Alfa beta gamma delta".
+  void show_paragraph_and_word_page() {
+    app.document.blocks.clear();
+    app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
+    app.document.blocks.push_back(
+        doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  }
+
   AppServices services() {
     AppServices s = AppServices::standard();
     s.load_settings = [] { return AppSettings{}; };
@@ -316,10 +325,7 @@ TEST_F(WordFilesFrameTest, TheFirstCtrlSOfANewWordDocumentAsksForAWordFile) {
 // document, as the window's Save does.
 TEST_F(WordFilesFrameTest, InsideACompositeDocumentTheEditorsSaveSavesTheWholeDocument) {
   const fs::path own = folder / "composito.tvdoc.json";
-  app.document.blocks.clear();
-  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
-  app.document.blocks.push_back(
-      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  show_paragraph_and_word_page();
   run();
   run();
   click_into_text();
@@ -375,10 +381,7 @@ TEST_F(WordFilesFrameTest, TheKeyboardAndTheRibbonComeBackAfterThePrintPageAndEs
 // block's own edits; the block's insertion and the sheet's are the
 // application's, undone from outside the block, and leave the Word edits.
 TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock) {
-  app.document.blocks.clear();
-  app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
-  app.document.blocks.push_back(
-      doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+  show_paragraph_and_word_page();
   app.current_block = 0;
   ASSERT_TRUE(insert_workbook_block(app));
   auto sheets = [&] {
@@ -620,10 +623,7 @@ TEST_F(WordFilesFrameTest, CtrlGRightAfterTheFirstClickIntoAWordBlockOpensGoTo) 
   for (bool on_table : {false, true})
     for (int wait : {-1, 0, 1, 3}) {
       SCOPED_TRACE(std::string(on_table ? "table border, " : "text, ") + std::to_string(wait));
-      app.document.blocks.clear();
-      app.document.blocks.push_back(doc::DocBlock::paragraph("Sopra"));
-      app.document.blocks.push_back(
-          doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Alfa beta gamma delta"}), true)});
+      show_paragraph_and_word_page();
       run();
       run();
       ASSERT_NE(editor(), nullptr);

@@ -92,7 +92,28 @@ struct ExportWorld {
     };
     return s;
   }
+  // The services, with each export saved in `folder` as "uscita " and the
+  // name proposed, so each file can be checked.
+  AppServices services_saving_in(const std::filesystem::path& folder) {
+    AppServices s = services();
+    s.choose_export_path = [this, folder](const filedialog::FileFilter& filter, std::string_view name) {
+      dialogs.emplace_back(filter, std::string(name));
+      return std::optional<std::string>((folder / ("uscita " + std::string(name))).string());
+    };
+    return s;
+  }
 };
+
+// The export group alone in a window at the top-left corner.
+auto export_group_drawer(Application& app) {
+  return [&app] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 200));
+    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_export_group(app);
+    ImGui::End();
+  };
+}
 
 TEST(ExportNames, ProposedNamesByKind) {
   struct Case {
@@ -226,22 +247,11 @@ TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
   TempFolder folder;
   RuntimeDir runtime(folder.path.string());
   ExportWorld world;
-  AppServices services = world.services();
   // The answer follows the name proposed, so each file can be checked.
-  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
-    world.dialogs.emplace_back(filter, std::string(name));
-    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
-  };
-  Application app = Application::create(services, std::nullopt);
+  Application app = Application::create(world.services_saving_in(folder.path), std::nullopt);
   app.document.blocks[0].text()->replace_range(0, 0, "Nota");
   test::HeadlessUi ui;
-  auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(900, 200));
-    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_export_group(app);
-    ImGui::End();
-  };
+  auto draw = export_group_drawer(app);
   // What the clicks asked for, one entry per button (a button is clicked
   // several times on the walk): the proposed name, or the print page.
   std::vector<std::string> asked;
@@ -453,7 +463,7 @@ TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
     if (const auto* w = std::get_if<doc::WordBlock>(&block.data)) word = w;
   ASSERT_NE(word, nullptr);
   auto page_picture = [&](std::string_view file_name) {
-    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(*word, 1, file_name);
+    const std::vector<doc::WordPagePicture> pages = doc::word_block_page_images(*word, 1, file_name);
     return pages.empty() ? std::string() : bytes_to_base64(pages[0].png);
   };
   const std::string opened = page_picture("relazione.docx"), saved = page_picture("relazione.tvdoc.json");
@@ -486,23 +496,13 @@ TEST(ExportGroup, PdfOfAWordFileIsItsOwnPdf) {
   TempFolder folder;
   RuntimeDir runtime(folder.path.string());
   ExportWorld world;
-  AppServices services = world.services();
+  AppServices services = world.services_saving_in(folder.path);
   services.read_word_document = AppServices::standard().read_word_document;
-  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
-    world.dialogs.emplace_back(filter, std::string(name));
-    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
-  };
   Application app = Application::create(services, std::nullopt);
   app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
   test::HeadlessUi ui;
-  auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(900, 200));
-    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_export_group(app);
-    ImGui::End();
-  };
+  auto draw = export_group_drawer(app);
   ui.frame(draw);
   const float y = ImGui::GetStyle().WindowPadding.y + 13 + 26 + ImGui::GetStyle().ItemSpacing.y;
   for (float x = 4; x < 900 && read_file(folder.path / "uscita relazione.pdf").empty(); x += 4)

@@ -326,15 +326,10 @@ class FindWindow : public ::testing::Test {
     test::click(at, [&] { frame(); });
   }
   void press(int key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
-    frame();
-    io.KeysDown[key] = false;
-    frame();
+    test::press_key(key, [&] { frame(); });
   }
   void type(std::string_view text) {
-    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
-    frame();
+    test::type_text(text, [&] { frame(); });
   }
 
   test::HeadlessUi ui_host;

@@ -29,28 +29,16 @@ class PivotPanelTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Vendite")));
-    doc::WorkbookBlock block;
-    block.title = "Dati";
-    block.sheets.push_back(doc::SheetView{"Vendite", 8, 3, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
-    const char* rows[][3] = {{"Zona", "Mese", "Importo"}, {"Nord", "gen", "10"}, {"Sud", "feb", "5"},
-                             {"Nord", "mar", "2"},        {"Centro", "apr", "4"}, {"Sud", "mag", "1"},
-                             {"Nord", "giu", "3"}};
-    for (uint32_t r = 0; r < 7; ++r)
-      for (uint32_t c = 0; c < 3; ++c) ASSERT_TRUE(app.document.set_cell("Vendite", r, c, rows[r][c]));
-    app.undo_stack.clear();
+    ASSERT_TRUE(test::show_one_sheet(app, "Vendite", "Dati", 8, 3,
+                                     {{"Zona", "Mese", "Importo"}, {"Nord", "gen", "10"}, {"Sud", "feb", "5"},
+                                      {"Nord", "mar", "2"}, {"Centro", "apr", "4"}, {"Sud", "mag", "1"},
+                                      {"Nord", "giu", "3"}}));
     app.sheet_selection = ActiveSelection{"Vendite", 2, 1, 2, 1};
     app.sheet_active = true;
   }
 
   void frame(ImVec2 at, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f / 30;
+    test::set_pointer(at, down, 1.0f / 30);
     ui.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
       pivot_window(app);
@@ -212,10 +200,7 @@ TEST_F(PivotPanelTest, ActionDecisions) {
 // its list of suggestions; on an empty cell the status says why.
 TEST_F(PivotPanelTest, RibbonButtonsOpenThePanel) {
   auto ribbon = [&](ImVec2 at, bool down, bool data_tab) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f / 30;
+    test::set_pointer(at, down, 1.0f / 30);
     ui.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
       ImGui::SetNextWindowSize(ImVec2(900, 140), ImGuiCond_Always);

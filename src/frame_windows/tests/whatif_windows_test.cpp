@@ -238,13 +238,7 @@ class WhatIfWindowTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
-    doc::WorkbookBlock block;
-    block.title = "t";
-    block.sheets.push_back(doc::SheetView{"Foglio1", 6, 4, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
+    ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "t", 6, 4));
     ASSERT_TRUE(app.document.set_cell("Foglio1", 1, 1, "2"));
     ASSERT_TRUE(app.document.set_cell("Foglio1", 4, 1, "=B2*5"));
     app.undo_stack.clear();

@@ -49,15 +49,10 @@ class BlockUiTest : public ::testing::Test {
     io.MouseDown[0] = down;
     if (!double_click_time) io.DeltaTime = 1.0f;  // frames far apart: no double clicks
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1200, 900));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_sheet_block(*host, 0);
-      draw_sheet_block(*host, 1);
-      ImGui::End();
-      ImGui::PopStyleVar(2);
+      tavix::test::in_bare_window("page", ImVec2(1200, 900), [&] {
+        draw_sheet_block(*host, 0);
+        draw_sheet_block(*host, 1);
+      });
     });
     io.DeltaTime = 1.0f / 60.0f;
   }
@@ -155,13 +150,7 @@ TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
   host->editing = true;
   host->typed = true;
-  auto press_down = [&] {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[101] = true;
-    frame({900, 800}, false);
-    io.KeysDown[101] = false;
-    frame({900, 800}, false);
-  };
+  auto press_down = [&] { tavix::test::press_key(101, [&] { frame({900, 800}, false); }); };
   host->text = "=SUM(";
   press_down();
   EXPECT_TRUE(host->commits.empty());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/engine/edit_support.h"
+#include "src/grid/tests/chart_fixture.h"
 #include "src/paint/recording_painter.h"
 
 namespace tavix::grid {
@@ -143,17 +144,7 @@ TEST(ChartPaint, TextAlignmentAndMeasure) {
 TEST(ChartPaint, SheetChartsOverTheGrid) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
-  for (uint32_t r = 0; r < 4; ++r) s.put_value(r, 0, Value::number(r + 1));
-  Chart c;
-  c.kind = ChartType::ColumnClustered;
-  c.title = "Vendite";
-  c.anchor.cell = {1, 1};
-  c.anchor.width = 300;
-  c.anchor.height = 200;
-  Series series;
-  series.values = "A1:A4";
-  c.series.push_back(series);
-  s.charts.push_back(c);
+  Chart c = testing::add_chart_over_a1_a4(s, ChartType::ColumnClustered, "Vendite", {1, 1}, 300, 200);
   const GridLayout layout = grid_layout(&s, 40, 10, 1.0f);
   RecordingPainter p;
   paint_sheet_charts(p, {0, 0}, layout, wb, 0, 1.0f);

@@ -87,10 +87,7 @@ class ControlPopupDrawTest : public ::testing::Test {
   }
 
   void frame(float x, float y, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f / 60;
+    tavix::test::set_pointer(ImVec2(x, y), down, 1.0f / 60);
     ui.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(400, 400));

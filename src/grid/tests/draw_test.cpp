@@ -2,6 +2,7 @@
 
 #include "sheet/formula/language.h"
 #include "src/grid/draw.h"
+#include "src/grid/tests/chart_fixture.h"
 #include "src/paint/recording_painter.h"
 
 namespace tavix::grid {
@@ -563,17 +564,7 @@ namespace {
 // and title come after every cell text, clipped to the grid.
 TEST_F(GridDrawTest, ChartsFloatOverTheGrid) {
   make(30, 8, [](Workbook&, Sheet& s) {
-    for (uint32_t r = 0; r < 4; ++r) s.put_value(r, 0, Value::number(r + 1));
-    Chart c;
-    c.kind = ChartType::Line;
-    c.title = "Andamento";
-    c.anchor.cell = {1, 2};
-    c.anchor.width = 240;
-    c.anchor.height = 160;
-    Series series;
-    series.values = "A1:A4";
-    c.series.push_back(series);
-    s.charts.push_back(c);
+    testing::add_chart_over_a1_a4(s, ChartType::Line, "Andamento", {1, 2}, 240, 160);
   });
   RecordingPainter p;
   const GridOutput out = paint(p);

@@ -2,6 +2,7 @@
 
 #include "sheet/formula/language.h"
 #include "src/grid/gestures.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/grid/tests/fake_host.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/paint/recording_painter.h"
@@ -18,30 +19,12 @@ class GestureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_default_formula_language();
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
-    doc::WorkbookBlock a;
-    a.title = "a";
-    a.sheets.push_back(doc::SheetView{"Foglio1", 10, 5, {}, std::nullopt});
-    host.emplace(doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(a)}}, std::move(wb)));
+    host.emplace(doc::testing::one_sheet_document("Foglio1", "a", 10, 5));
   }
 
   void frame(Vec2 p, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(p.x, p.y);
-    io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f;  // frames far apart: no double clicks
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1200, 900));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_sheet_block(*host, 0);
-      ImGui::End();
-      ImGui::PopStyleVar(2);
-    });
+    tavix::test::set_pointer(ImVec2(p.x, p.y), down, 1.0f);  // frames far apart: no double clicks
+    ui.frame([&] { tavix::test::in_bare_window("page", ImVec2(1200, 900), [&] { draw_sheet_block(*host, 0); }); });
   }
   // Press at `from`, drag through `to`, release there.
   void drag(Vec2 from, Vec2 to) {

@@ -55,13 +55,8 @@ class SheetTabsDrawTest : public ::testing::Test {
     io.DeltaTime = 1.0f / 60;
     SheetTabsResult out;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 200));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      out = draw_sheet_tabs(block, 0, 400, rename, focus, look);
-      ImGui::End();
-      ImGui::PopStyleVar();
+      tavix::test::in_bare_window(
+          "page", ImVec2(800, 200), [&] { out = draw_sheet_tabs(block, 0, 400, rename, focus, look); }, true);
     });
     return out;
   }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "src/licenze/tests/scoped_tmpdir.h"
+
 namespace tavix::licenze {
 namespace {
 
@@ -100,21 +102,9 @@ TEST(BuildNotices, EveryListedComponentHasItsSection) {
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) old_tmpdir_ = old;
-    char pattern[] = "/tmp/licenze_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base_ = pattern;
-    ::setenv("TMPDIR", base_.c_str(), 1);
+    ASSERT_FALSE(tmpdir_.path().empty());
+    base_ = tmpdir_.path();
     folder_ = base_ + "/tavix-" + std::to_string(::geteuid());
-  }
-  void TearDown() override {
-    if (old_tmpdir_)
-      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    std::error_code ec;
-    fs::remove_all(base_, ec);
   }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,7 +113,7 @@ class Viewer : public ::testing::Test {
     return s.str();
   }
 
-  std::optional<std::string> old_tmpdir_;
+  test::ScopedTmpdir tmpdir_{"licenze_test_"};
   std::string base_;
   std::string folder_;
 };

@@ -150,19 +150,15 @@ TEST_F(BlockHeaderAppTest, TitleEditEndsAlwaysAndAppliesOnlyATitleThatIsNotBlank
 TEST_F(BlockHeaderAppTest, DoubleClickOnTheTitleOpensItsFieldAndLeavingItKeepsTheTyping) {
   test::HeadlessUi ui{800, 200};
   auto frame = [&](float x, float y, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f / 60;
+    test::set_pointer(ImVec2(x, y), down, 1.0f / 60);
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 200));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      const doc::WorkbookBlock& b = block();
-      draw_block_header(400, app, 1, b.title, b.sheets[b.active]);
-      ImGui::End();
-      ImGui::PopStyleVar();
+      test::in_bare_window(
+          "page", ImVec2(800, 200),
+          [&] {
+            const doc::WorkbookBlock& b = block();
+            draw_block_header(400, app, 1, b.title, b.sheets[b.active]);
+          },
+          true);
     });
   };
   // The title follows the block icon, about one glyph in.

@@ -29,18 +29,9 @@ class DataWindowsTest : public ::testing::Test {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
     set_document_zoom(1.0f);
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
-    doc::WorkbookBlock block;
-    block.title = "t";
-    block.sheets.push_back(doc::SheetView{"Foglio1", 6, 4, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
-    const char* rows[][2] = {{"Nome", "Regione"}, {"Anna", "Nord"}, {"Bruno", "Sud"},
-                             {"Carla", "Nord"},   {"Dario", "Centro"}, {"Elena", "Sud"}};
-    for (uint32_t r = 0; r < 6; ++r)
-      for (uint32_t c = 0; c < 2; ++c) ASSERT_TRUE(app.document.set_cell("Foglio1", r, c, rows[r][c]));
-    app.undo_stack.clear();
+    ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "t", 6, 4,
+                                     {{"Nome", "Regione"}, {"Anna", "Nord"}, {"Bruno", "Sud"}, {"Carla", "Nord"},
+                                      {"Dario", "Centro"}, {"Elena", "Sud"}}));
   }
 
   // One frame: the block in a window without padding, then the data windows.
@@ -50,14 +41,7 @@ class DataWindowsTest : public ::testing::Test {
     io.MouseDown[button] = down;
     io.DeltaTime = 1.0f;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 600));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_workbook_block(app, 0);
-      ImGui::End();
-      ImGui::PopStyleVar(2);
+      test::in_bare_window("page", ImVec2(800, 600), [&] { draw_workbook_block(app, 0); });
       data_windows(app);
     });
   }

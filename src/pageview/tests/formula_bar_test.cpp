@@ -83,15 +83,10 @@ class FormulaBarUi : public ::testing::Test {
     });
   }
   void press(int key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
-    frame();
-    io.KeysDown[key] = false;
-    frame();
+    test::press_key(key, [&] { frame(); });
   }
   void type(std::string_view text) {
-    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
-    frame();
+    test::type_text(text, [&] { frame(); });
   }
   // A point over the item `id`, found by moving the pointer along the bar.
   std::optional<ImVec2> locate(ImGuiID id) {

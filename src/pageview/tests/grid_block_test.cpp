@@ -16,30 +16,12 @@ class GridBlockTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_document_zoom(1.0f);  // other tests leave their zoom behind
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
-    doc::WorkbookBlock block;
-    block.title = "t";
-    block.sheets.push_back(doc::SheetView{"Foglio1", 6, 4, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
+    ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "t", 6, 4));
   }
 
   void frame(float x, float y, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    io.MouseDown[0] = down;
-    io.DeltaTime = delta;
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 600));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_workbook_block(app, 0);
-      ImGui::End();
-      ImGui::PopStyleVar(2);
-    });
+    test::set_pointer(ImVec2(x, y), down, delta);
+    ui.frame([&] { test::in_bare_window("page", ImVec2(800, 600), [&] { draw_workbook_block(app, 0); }); });
   }
 
   test::HeadlessUi ui{800, 600};

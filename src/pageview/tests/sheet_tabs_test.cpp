@@ -180,15 +180,10 @@ class SheetTabsFrameTest : public SheetTabsAppTest {
     io.MouseDown[1] = down && right;
     io.DeltaTime = 1.0f;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 600));
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_workbook_block(app, 1);
-      tab_min = ImGui::GetItemRectMin();
-      ImGui::End();
-      ImGui::PopStyleVar(2);
+      test::in_bare_window("page", ImVec2(800, 600), [&] {
+        draw_workbook_block(app, 1);
+        tab_min = ImGui::GetItemRectMin();
+      });
     });
   }
   void click(float x, float y, bool right = false) {

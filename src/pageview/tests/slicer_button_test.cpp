@@ -18,16 +18,8 @@ class SlicerButtonTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Vendite")));
-    doc::WorkbookBlock block;
-    block.title = "Dati";
-    block.sheets.push_back(doc::SheetView{"Vendite", 8, 3, {}, std::nullopt});
-    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
-    const char* rows[][2] = {{"Zona", "Importo"}, {"Nord", "10"}, {"Sud", "5"}, {"Nord", "2"}};
-    for (uint32_t r = 0; r < 4; ++r)
-      for (uint32_t c = 0; c < 2; ++c) ASSERT_TRUE(app.document.set_cell("Vendite", r, c, rows[r][c]));
+    ASSERT_TRUE(
+        test::show_one_sheet(app, "Vendite", "Dati", 8, 3, {{"Zona", "Importo"}, {"Nord", "10"}, {"Sud", "5"}, {"Nord", "2"}}));
     app.sheet_selection = ActiveSelection{"Vendite", 0, 0, 3, 1};
     ASSERT_TRUE(app.run_on_sheet("insert.table", JsonValue::object()));
     app.undo_stack.clear();

@@ -67,7 +67,7 @@ TEST(PickAdapter, RanksDeviceTypeThenBackendThenListOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto chosen = pick_adapter(c.adapters, c.has_surface, c.prefer_software);
+    auto chosen = rank_graphics_adapter(c.adapters, c.has_surface, c.prefer_software);
     if (c.expected) {
       ASSERT_TRUE(chosen.has_value()) << chosen.error();
       EXPECT_EQ(*chosen, *c.expected) << c.adapters[*chosen].name;

@@ -9,6 +9,8 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavix::test {
@@ -25,6 +27,24 @@ void click(ImVec2 at, RunFrame&& run_frame) {
   io.MouseDown[0] = true;
   run_frame();
   io.MouseDown[0] = false;
+  run_frame();
+}
+
+// The key `key` pressed in one frame and released in the next, each run by
+// `run_frame`.
+template <typename RunFrame>
+void press_key(int key, RunFrame&& run_frame) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[key] = true;
+  run_frame();
+  io.KeysDown[key] = false;
+  run_frame();
+}
+
+// `text` typed in one frame run by `run_frame`.
+template <typename RunFrame>
+void type_text(std::string_view text, RunFrame&& run_frame) {
+  ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
   run_frame();
 }
 
@@ -60,6 +80,30 @@ class HeadlessUi {
     test::click(at, [&] { frame(draw); });
   }
 };
+
+// The pointer at `at` with the left button down or up, `delta` seconds
+// after the last frame.
+inline void set_pointer(ImVec2 at, bool down, float delta) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  io.MouseDown[0] = down;
+  io.DeltaTime = delta;
+}
+
+// Runs `draw` inside the window `name` at the display's top-left corner,
+// `size` large, without decoration and without padding, nor item spacing
+// unless `spacing`: where the window-less tests put what they drive.
+template <typename Draw>
+void in_bare_window(const char* name, ImVec2 size, Draw&& draw, bool spacing = false) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  if (!spacing) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration);
+  draw();
+  ImGui::End();
+  ImGui::PopStyleVar(spacing ? 1 : 2);
+}
 
 // The child area `name` that window `parent` opened with BeginChild in the
 // last frame (null when there is none).

@@ -312,8 +312,7 @@ void move_pointer(Display* display, Window window, int x, int y) {
 void click(Display* display, Window window, int x, int y, unsigned button) {
   // The program reads the pointer's place from the server: it is really
   // moved there, and the press follows once a frame has seen it.
-  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
-  XFlush(display);
+  move_pointer(display, window, x, y);
   std::this_thread::sleep_for(300ms);
   send_button(display, window, x, y, true, button);
   std::this_thread::sleep_for(80ms);

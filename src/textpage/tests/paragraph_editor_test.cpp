@@ -245,18 +245,22 @@ class EditorFrame : public ::testing::Test {
   }
   ~EditorFrame() override { set_document_zoom(1.0f); }
 
+  // The page's window with every text paragraph (or only the first block)
+  // drawn into the recorder, inside the current frame.
+  void page_window(bool first_only = false) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 800));
+    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+    std::vector<uint64_t> counters;
+    for (std::size_t i = 0; i < (first_only ? 1 : app.document.blocks.size()); ++i)
+      if (first_only || app.document.blocks[i].text() != nullptr)
+        paragraph_block_editor(app, i, counters, 500, &painter);
+    ImGui::End();
+  }
   // One frame drawing every text paragraph of the page into the recorder.
   void frame() {
     painter = paint::RecordingPainter();
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(600, 800));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      std::vector<uint64_t> counters;
-      for (std::size_t i = 0; i < app.document.blocks.size(); ++i)
-        if (app.document.blocks[i].text() != nullptr) paragraph_block_editor(app, i, counters, 500, &painter);
-      ImGui::End();
-    });
+    ui.frame([&] { page_window(); });
   }
   void type(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -328,12 +332,7 @@ TEST_F(EditorFrame, TypingIntoAnotherWindowsFieldLeavesTheParagraphAlone) {
   const auto both = [&] {
     painter = paint::RecordingPainter();
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(600, 800));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      std::vector<uint64_t> counters;
-      paragraph_block_editor(app, 0, counters, 500, &painter);
-      ImGui::End();
+      page_window(true);
       if (!with_field) return;
       ImGui::SetNextWindowPos(ImVec2(100, 400));
       ImGui::SetNextWindowSize(ImVec2(300, 100));
