@@ -561,15 +561,19 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   };
   std::vector<AnchorFar> anchors;
   const auto line_offset = [&](uint32_t line) { return rows ? sheet->row_offset(line) : sheet->column_offset(line); };
-  const auto collect = [&](Anchor& a) {
-    const double start = line_offset(rows ? a.cell.row : a.cell.col) + (rows ? a.dy : a.dx);
-    const double far = start + std::max(0.0f, rows ? a.height : a.width);
-    const uint32_t far_line = rows ? sheet->row_at_offset(far) : sheet->column_at_offset(far);
-    anchors.push_back(AnchorFar{&a, far_line, far - line_offset(far_line)});
-  };
-  for (Image& o : sheet->images) collect(o.anchor);
-  for (Chart& o : sheet->charts) collect(o.anchor);
-  for (Shape& o : sheet->shapes) collect(o.anchor);
+  {
+    std::vector<Anchor*> objects;
+    for (Image& o : sheet->images) objects.push_back(&o.anchor);
+    for (Chart& o : sheet->charts) objects.push_back(&o.anchor);
+    for (Shape& o : sheet->shapes) objects.push_back(&o.anchor);
+    std::vector<Anchor> measured;
+    measured.reserve(objects.size());
+    for (const Anchor* a : objects) measured.push_back(*a);
+    const std::vector<EndAnchor> ends = object_end_anchor(*sheet, measured);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      anchors.push_back(AnchorFar{objects[i], rows ? ends[i].row : ends[i].col, rows ? ends[i].dy : ends[i].dx});
+    }
+  }
 
   if (rows) {
     // Pictures in the moved part of a moved row go with it.

@@ -347,6 +347,27 @@ std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::stri
   return spans;
 }
 
+// --- drawing objects of the active sheet
+
+CommandResult run_active_sheet_edit(EngineState& state, ActiveSheetEditBody body) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::size_t sheet_index = window->workbook->active_sheet;
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    const Sheet* shared = session.workbook.sheet(sheet_index);
+    if (shared == nullptr) return command_message("no such sheet");
+    return body(session, sheet_index, *shared);
+  });
+}
+
+std::size_t shape_position(const std::vector<Shape>& shapes, std::optional<uint32_t> id,
+                           bool (*accept)(const Shape&)) {
+  const auto taken = [&](const Shape& s) { return (accept == nullptr || accept(s)) && (!id || s.id == *id); };
+  if (id) return static_cast<std::size_t>(std::find_if(shapes.begin(), shapes.end(), taken) - shapes.begin());
+  const auto last = std::find_if(shapes.rbegin(), shapes.rend(), taken);
+  return last == shapes.rend() ? shapes.size() : static_cast<std::size_t>(shapes.rend() - last) - 1;
+}
+
 // --- listing and strokes
 
 JsonValue command_info_json(const CommandRecord& record, bool enabled, const std::optional<std::string>& reason) {

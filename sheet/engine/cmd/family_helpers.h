@@ -19,7 +19,9 @@
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/engine_state.h"
 #include "sheet/engine/json.h"
+#include "sheet/formula/function_ref.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -147,6 +149,22 @@ struct LineInterval {
 // each a range ("2:5", "B:C", "B2:C5"); the first piece that is no range
 // ends the list with the error for the parameter.
 std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::string_view text, bool rows);
+
+// --- drawing objects of the active sheet
+
+// Runs `body` in an edit session on the active window with the active
+// sheet's index and that sheet as the session found it (still shared, so a
+// body that refuses copies nothing): "no workbook open" without a window,
+// "no such sheet" when the session has no such sheet.
+using ActiveSheetEditBody = FunctionRef<CommandResult(EditSession& session, std::size_t sheet_index,
+                                                      const Sheet& shared)>;
+CommandResult run_active_sheet_edit(EngineState& state, ActiveSheetEditBody body);
+
+// With an id, the place of the first shape bearing it that `accept` takes;
+// without one, the place of the last shape `accept` takes. A null `accept`
+// takes every shape. The list's size when there is none.
+std::size_t shape_position(const std::vector<Shape>& shapes, std::optional<uint32_t> id,
+                           bool (*accept)(const Shape&) = nullptr);
 
 // --- the command listing and ink strokes
 

@@ -10,6 +10,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -357,27 +358,23 @@ CommandResult delete_object_command(EngineState& state, const JsonValue& params)
   const std::optional<uint32_t> id = param_object_id(params);
   if (!id) return invalid_params("object.delete", missing_param_detail("id"));
   const std::string kind(param_str(params, "kind").value_or(""));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    const Sheet* shared = session.workbook.sheet(sheet_index);
-    if (shared == nullptr) return command_message("no such sheet");
+  return run_active_sheet_edit(state, [&](EditSession& session, std::size_t sheet_index,
+                                          const Sheet& shared) -> CommandResult {
     const auto with_id = [&](const auto& o) { return o.id == *id; };
     // Only a sheet that holds the object is written.
     if (kind == "slicer") {
-      if (std::any_of(shared->slicers.begin(), shared->slicers.end(), with_id)) {
+      if (std::any_of(shared.slicers.begin(), shared.slicers.end(), with_id)) {
         std::erase_if(session.sheet_mut(sheet_index)->slicers, with_id);
       }
     } else if (kind == "chart") {
-      if (std::any_of(shared->charts.begin(), shared->charts.end(), with_id)) {
+      if (std::any_of(shared.charts.begin(), shared.charts.end(), with_id)) {
         std::erase_if(session.sheet_mut(sheet_index)->charts, with_id);
       }
     } else if (kind == "image") {
-      if (std::any_of(shared->images.begin(), shared->images.end(), with_id)) {
+      if (std::any_of(shared.images.begin(), shared.images.end(), with_id)) {
         remove_picture(session.sheet_mut(sheet_index)->images, *id);
       }
-    } else if (std::any_of(shared->shapes.begin(), shared->shapes.end(), with_id)) {
+    } else if (std::any_of(shared.shapes.begin(), shared.shapes.end(), with_id)) {
       remove_shape(session.sheet_mut(sheet_index)->shapes, *id);
     }
     return JsonValue();
