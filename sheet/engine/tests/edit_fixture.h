@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -16,8 +19,12 @@ namespace tavix {
 
 class EditFixture : public ::testing::Test {
 protected:
+  // A blank workbook of that many sheets.
+  explicit EditFixture(std::size_t sheets = 1) : sheets_(sheets) {}
+
   void SetUp() override {
     install_default_formula_language();
+    state.options.new_workbook_sheets = sheets_;
     state.new_blank_window();
   }
 
@@ -41,9 +48,16 @@ protected:
     run("cell.set", {{"cell", cell}, {"input", input}});
   }
   // What the cell shows, or its formula bar text with `input`.
-  std::string shown(std::string_view a1) {
+  std::string shown(std::string_view a1, std::size_t s = 0) {
     auto c = parse_cell_ref(a1);
-    return cell_display_text(*window().workbook, sheet(), c->row, c->col);
+    return cell_display_text(*window().workbook, sheet(s), c->row, c->col);
+  }
+  // The cell's number (NaN, and a failure, when it holds no number).
+  double number(std::string_view a1, std::size_t s = 0) {
+    auto c = parse_cell_ref(a1);
+    const Value v = sheet(s).value_at(c->row, c->col);
+    EXPECT_TRUE(v.is_number()) << a1 << " holds " << v.display_text();
+    return v.is_number() ? v.as_number() : std::nan("");
   }
   std::string input(std::string_view a1) {
     auto c = parse_cell_ref(a1);
@@ -59,6 +73,9 @@ protected:
     if (!active.empty()) p["active"] = active;
     run("selection.set", p);
   }
+
+private:
+  std::size_t sheets_;
 };
 
 }  // namespace tavix

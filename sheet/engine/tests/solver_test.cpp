@@ -18,15 +18,7 @@
 namespace tavix {
 namespace {
 
-class SolverTest : public EditFixture {
-protected:
-  double number(std::string_view a1, std::size_t s = 0) {
-    auto c = parse_cell_ref(a1);
-    const Value v = sheet(s).value_at(c->row, c->col);
-    EXPECT_TRUE(v.is_number()) << a1 << " holds " << v.display_text();
-    return v.is_number() ? v.as_number() : std::nan("");
-  }
-};
+using SolverTest = EditFixture;
 
 TEST_F(SolverTest, ModelReadingRefusals) {
   type("B2", "1");
