@@ -135,10 +135,8 @@ CommandResult insert_floating_picture(EngineState& state, const JsonValue& param
   image.data = PictureBytes(std::move(bytes));
   const std::size_t sheet = window->workbook->active_sheet;
   const uint32_t id = image.id;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    target->images.push_back(std::move(image));
+  return run_sheet_edit(state, sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.images.push_back(std::move(image));
     return id_result("image", id);
   });
 }
@@ -184,10 +182,8 @@ CommandResult insert_cell_picture(EngineState& state, const JsonValue& params, s
   picture->data = std::move(bytes);
   picture->mime = format == PictureFormat::Png ? "image/png" : "image/jpeg";
   picture->alt = std::string(param_str(params, "alt").value_or(""));
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->place_picture(cell.row, cell.col, std::move(picture));
+  return run_sheet_edit(state, sheet_index, [&](EditSession& session, Sheet& target) -> CommandResult {
+    target.place_picture(cell.row, cell.col, std::move(picture));
     session.mark_changed(sheet_index, cell.row, cell.col);
     JsonValue out = JsonValue::object();
     out["cell"] = cell.to_a1();
@@ -239,10 +235,8 @@ CommandResult add_shape(EngineState& state, Shape shape) {
   if (window == nullptr) return no_workbook();
   const std::size_t sheet = window->workbook->active_sheet;
   const uint32_t id = shape.id;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    target->shapes.push_back(std::move(shape));
+  return run_sheet_edit(state, sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.shapes.push_back(std::move(shape));
     return id_result("shape", id);
   });
 }
@@ -315,10 +309,8 @@ CommandResult set_text_box_text_command(EngineState& state, const JsonValue& par
   if (it->kind != ShapeType::TextBox) return invalid_params(kId, "the shape is not a text box");
   if (sheet->protection) return command_message("The cell or chart you're trying to change is on a protected sheet.");
   if (it->text == *text) return JsonValue();
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Shape* shape = find_by_id(target->shapes, *id);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Shape* shape = find_by_id(target.shapes, *id);
     if (shape == nullptr) return invalid_params(kId, "no such text box");
     shape->text = std::string(*text);
     return JsonValue();
@@ -340,10 +332,8 @@ CommandResult move_object_command(EngineState& state, const JsonValue& params) {
   const Sheet* sheet = window->workbook->sheet(sheet_index);
   if (sheet == nullptr) return no_workbook();
   if (find_anchor(*sheet, kind, *id, true) == nullptr) return invalid_params(kId, "no such object");
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Anchor* anchor = find_anchor(*target, kind, *id, true);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Anchor* anchor = find_anchor(target, kind, *id, true);
     if (anchor == nullptr) return invalid_params(kId, "no such object");
     if (*at) anchor->cell = **at;
     if (auto dx = param_number(params, "dx")) anchor->dx = static_cast<float>(*dx);
@@ -397,10 +387,8 @@ CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& param
   const Sheet* sheet = window->workbook->sheet(sheet_index);
   if (sheet == nullptr) return no_workbook();
   if (find_anchor(*sheet, kind, *id, false) == nullptr) return invalid_params(kId, "no such object");
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Anchor* anchor = find_anchor(*target, kind, *id, false);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Anchor* anchor = find_anchor(target, kind, *id, false);
     if (anchor == nullptr) return invalid_params(kId, "no such object");
     anchor->mode = *mode;
     JsonValue out = JsonValue::object();

@@ -76,10 +76,8 @@ CommandResult protect_sheet(EngineState& state, const JsonValue& params) {
     if (!hash) return command_message(std::move(hash.error()));
     record.password = std::move(*hash);
   }
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(*index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->protection = std::move(record);
+  return run_sheet_edit(state, *index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.protection = std::move(record);
     return JsonValue();
   });
 }
@@ -96,10 +94,8 @@ CommandResult unprotect_sheet(EngineState& state, const JsonValue& params) {
     auto ok = password_accepted(sheet->protection->check_password(given, legacy_sheet_password_check));
     if (!ok) return std::unexpected(std::move(ok.error()));
   }
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(*index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->protection.reset();
+  return run_sheet_edit(state, *index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.protection.reset();
     return JsonValue();
   });
 }
@@ -168,10 +164,8 @@ std::string ticked_text(std::string_view s) { return "`" + std::string(s) + "`";
 
 // Replaces the sheet's list in an edit session and answers the new list.
 CommandResult commit_edit_ranges(EngineState& state, std::size_t index, std::vector<EditRange> ranges) {
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->edit_ranges = std::move(ranges);
+  return run_sheet_edit(state, index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.edit_ranges = std::move(ranges);
     return JsonValue();
   });
 }
