@@ -30,20 +30,6 @@ constexpr std::string_view kSortId = "data.sort";
 constexpr std::string_view kMergedSizes = "To do this, all the merged cells need to be the same size.";
 constexpr uint32_t kNoColour = UINT32_MAX;
 
-// Letters A..XFD with optional leading "$"; none for anything else.
-std::optional<uint32_t> column_from_letters(std::string_view text) {
-  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    n = n * 26 + uint64_t(c - 'A' + 1);
-  }
-  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
-  return uint32_t(n - 1);
-}
-
 // A non-negative integer JSON number; none for anything else.
 std::optional<uint64_t> whole_number(const JsonValue& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>();
@@ -689,6 +675,19 @@ std::expected<std::optional<uint32_t>, std::string> key_line(const JsonValue& k,
 }
 
 }  // namespace
+
+std::optional<uint32_t> column_from_letters(std::string_view text) {
+  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    n = n * 26 + uint64_t(c - 'A' + 1);
+  }
+  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
+  return uint32_t(n - 1);
+}
 
 std::expected<RangeRef, std::string> resolve_data_range(const EngineState& state, const JsonValue& params) {
   const WorkbookWindow* w = state.active_window();

@@ -8,6 +8,7 @@
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
 namespace tavix {
@@ -345,6 +346,37 @@ std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::stri
     from = comma + 1;
   }
   return spans;
+}
+
+// --- the sheet a command names
+
+std::expected<ActiveSheetView, std::string> active_sheet_view(const EngineState& state) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::size_t index = window->workbook->active_sheet;
+  const Sheet* sheet = window->workbook->sheet(index);
+  if (sheet == nullptr) return no_workbook();
+  return ActiveSheetView{window, index, sheet};
+}
+
+std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& state, const JsonValue& params) {
+  auto index = param_sheet_range(state, params);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Sheet* sheet = window->workbook->sheet(*index);
+  if (sheet == nullptr) return command_message("no such sheet");
+  return TargetSheet{*index, sheet};
+}
+
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params) {
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto named = param_cell_named(state, params, "cell", *sheet_index);
+  if (!named) return std::unexpected(std::move(named.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  return CellTarget{*sheet_index, *named, named->value_or(window->active_cell), window};
 }
 
 // --- drawing objects of the active sheet

@@ -150,6 +150,37 @@ struct LineInterval {
 // ends the list with the error for the parameter.
 std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::string_view text, bool rows);
 
+// --- the sheet a command names
+
+// The active window and its active sheet; "no workbook open" without
+// either.
+struct ActiveSheetView {
+  const WorkbookWindow* window = nullptr;
+  std::size_t index = 0;
+  const Sheet* sheet = nullptr;
+};
+std::expected<ActiveSheetView, std::string> active_sheet_view(const EngineState& state);
+
+// The sheet `param_sheet_range` chooses, as the active window shows it;
+// "no such sheet" when the index names none.
+struct TargetSheet {
+  std::size_t index = 0;
+  const Sheet* sheet = nullptr;
+};
+std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& state, const JsonValue& params);
+
+// The sheet and cell a command names: the sheet as `param_sheet_range`
+// chooses it, `cell` read on that sheet (`named`, none without the key),
+// the cell meant (`named`, else the window's active cell) and the active
+// window.
+struct CellTarget {
+  std::size_t sheet = 0;
+  std::optional<CellRef> named;
+  CellRef cell;
+  const WorkbookWindow* window = nullptr;
+};
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params);
+
 // --- drawing objects of the active sheet
 
 // Runs `body` in an edit session on the active window with the active

@@ -400,14 +400,11 @@ CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& param
 // --- links
 
 CommandResult insert_link_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  const std::size_t si = *sheet_index;
-  auto named = param_cell_named(state, params, "cell", si);
-  if (!named) return std::unexpected(std::move(named.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const CellRef cell = named->value_or(window->active_cell);
+  auto found = param_cell_target(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const std::size_t si = found->sheet;
+  const WorkbookWindow* window = found->window;
+  const CellRef cell = found->cell;
 
   if (param_bool(params, "remove") == std::optional<bool>(true)) {
     return run_edit(state, [&](EditSession& session) -> CommandResult {
@@ -465,14 +462,10 @@ CommandResult open_link_command(EngineState& state, const JsonValue& params) {
   } else if (auto target = param_str(params, "target")) {
     text = std::string(*target);
   } else {
-    auto sheet_index = param_sheet_range(state, params);
-    if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-    auto named = param_cell_named(state, params, "cell", *sheet_index);
-    if (!named) return std::unexpected(std::move(named.error()));
-    const WorkbookWindow* window = state.active_window();
-    if (window == nullptr) return no_workbook();
-    const CellRef cell = named->value_or(window->active_cell);
-    const Sheet* sheet = window->workbook->sheet(*sheet_index);
+    auto found = param_cell_target(state, params);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const CellRef cell = found->cell;
+    const Sheet* sheet = found->window->workbook->sheet(found->sheet);
     if (sheet == nullptr) return command_message("There's no hyperlink in this cell.");
     const auto link = sheet->hyperlinks.find(cell);
     if (link == sheet->hyperlinks.end()) return command_message("There's no hyperlink in this cell.");

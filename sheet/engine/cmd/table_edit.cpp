@@ -19,6 +19,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/table_sync.h"
@@ -338,12 +339,10 @@ CommandResult table_resize_command(EngineState& state, const JsonValue& params) 
   std::optional<RangeRef> range;
   if (auto text = param_str(params, "range")) range = parse_range_ref(*text);
   if (!range) return invalid_params(kResize, missing_param_detail("range"));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto in_view = active_sheet_view(state);
+  if (!in_view) return std::unexpected(in_view.error());
+  const auto [window, sheet_index, active] = *in_view;
   const Workbook& workbook = *window->workbook;
-  const std::size_t sheet_index = workbook.active_sheet;
-  const Sheet* active = workbook.sheet(sheet_index);
-  if (active == nullptr) return no_workbook();
   std::optional<std::size_t> found;
   const std::optional<std::string_view> name = param_str(params, "table");
   for (std::size_t i = 0; i < active->tables.size() && !found; ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -47,6 +48,22 @@ protected:
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
   }
+  // A refused call and its error text.
+  struct Refusal {
+    JsonValue params;
+    std::string error;
+  };
+  // Each call is refused with its error, and none replaces the workbook.
+  void expect_refused(std::string_view id, const std::vector<Refusal>& cases) {
+    const WorkbookRef before = window().workbook;
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.params.dump());
+      EXPECT_EQ(error_of(id, c.params), c.error);
+    }
+    EXPECT_EQ(window().workbook.get(), before.get());
+  }
+  // Writes the rows of values from the cell `at` on.
+  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // What the cell shows, or its formula bar text with `input`.
   std::string shown(std::string_view a1, std::size_t s = 0) {
     auto c = parse_cell_ref(a1);

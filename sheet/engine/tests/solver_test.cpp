@@ -26,12 +26,7 @@ TEST_F(SolverTest, ModelReadingRefusals) {
   type("B10", "=B2+B3");
   type("C1", "=1");
   type("D1", "5");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"objective", "B10:B11"}, {"variables", "B2"}}, "The objective must be a single cell."},
       {{{"objective", "Nope!B10"}, {"variables", "B2"}}, "The objective must be a single cell."},
       {{{"objective", "D1"}, {"variables", "B2"}}, "The objective cell must contain a formula."},
@@ -63,11 +58,7 @@ TEST_F(SolverTest, ModelReadingRefusals) {
        "The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
        "\"A1:A3 <= 10\"), or requireBounds: false."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.solver", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.solver", cases);
 }
 
 TEST_F(SolverTest, ConstraintTextsAndBounds) {

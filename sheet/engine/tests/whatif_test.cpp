@@ -137,12 +137,7 @@ TEST_F(WhatIfTest, GoalSeekRefusals) {
   type("B5", "=B2*2");
   type("C1", "=1");
   type("D1", "3");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"to", 1}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: missing `set`"},
       {{{"set", "B5"}, {"to", true}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: `to` must be a number"},
       {{{"set", "B5"}, {"to", "abc"}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: `to` must be a number"},
@@ -152,11 +147,7 @@ TEST_F(WhatIfTest, GoalSeekRefusals) {
       {{{"set", "B5"}, {"to", 1}, {"changing", "C1"}}, "Cell must contain a value."},
       {{{"set", "Other!B5"}, {"to", 1}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: no sheet named `Other`"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.goalSeek", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.goalSeek", cases);
 }
 
 TEST_F(WhatIfTest, GoalSeekStartsFromZeroOverText) {
