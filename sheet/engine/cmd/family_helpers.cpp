@@ -369,10 +369,11 @@ std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& st
   return TargetSheet{*index, sheet};
 }
 
-std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params) {
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params,
+                                                        std::string_view key) {
   auto sheet_index = param_sheet_range(state, params);
   if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto named = param_cell_named(state, params, "cell", *sheet_index);
+  auto named = param_cell_named(state, params, key, *sheet_index);
   if (!named) return std::unexpected(std::move(named.error()));
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();

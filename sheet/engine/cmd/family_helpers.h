@@ -170,16 +170,17 @@ struct TargetSheet {
 std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& state, const JsonValue& params);
 
 // The sheet and cell a command names: the sheet as `param_sheet_range`
-// chooses it, `cell` read on that sheet (`named`, none without the key),
-// the cell meant (`named`, else the window's active cell) and the active
-// window.
+// chooses it, the cell under `key` read on that sheet (`named`, none
+// without the key), the cell meant (`named`, else the window's active cell)
+// and the active window.
 struct CellTarget {
   std::size_t sheet = 0;
   std::optional<CellRef> named;
   CellRef cell;
   const WorkbookWindow* window = nullptr;
 };
-std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params);
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params,
+                                                        std::string_view key = "cell");
 
 // --- drawing objects of the active sheet
 

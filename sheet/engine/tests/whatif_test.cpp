@@ -245,12 +245,7 @@ TEST_F(WhatIfTest, OneVariableTablesFeedOnlyTheirInput) {
 TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
   type("B1", "1");
   type("A1", "=B1");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"range", "D1:E5"}}, "invalid parameters for `data.dataTable`: give `rowInput`, `columnInput` or both"},
       {{{"range", "D1:E5"}, {"rowInput", 3}}, "invalid parameters for `data.dataTable`: give `rowInput`, `columnInput` or both"},
       {{{"range", "D1:D5"}, {"columnInput", "B1"}},
@@ -261,11 +256,7 @@ TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
       {{{"range", "A1:C3"}, {"rowInput", "B1"}}, "Input cell reference is not valid."},
       {{{"range", "D1:E5"}, {"columnInput", "B1:B2"}}, "invalid parameters for `data.dataTable`: `columnInput` is not a cell: `B1:B2`"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.dataTable", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.dataTable", cases);
   // The same address on another sheet is no part of the table.
   run("home.insertSheet", {{"name", "S2"}, {"before", 1}});
   run("sheet.activate", {{"sheet", 0}});
