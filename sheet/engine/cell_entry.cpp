@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/core/input.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
@@ -195,20 +196,16 @@ bool overlaps_table(const Sheet& sheet, const RangeRef& range) {
 }  // namespace
 
 CommandResult cell_set_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto named = param_cell_named(state, params, "cell", *sheet_index);
-  if (!named) return std::unexpected(std::move(named.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (!window) return no_workbook();
-  const CellRef target = named->value_or(window->active_cell);
+  auto found = param_cell_target(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const CellRef target = found->cell;
 
   const JsonValue* typed = param_value(params, "input");
   if (!typed) typed = param_value(params, "value");
   if (!typed) return invalid_params("cell.set", "missing `input` (or `value`)");
   const std::string text = value_to_plain_text(*typed);
   const bool array = param_bool(params, "array").value_or(false);
-  return cell_set_at(state, *sheet_index, target, text, array);
+  return cell_set_at(state, found->sheet, target, text, array);
 }
 
 CommandResult cell_set_at(EngineState& state, std::size_t sheet_index, CellRef target, std::string_view text,

@@ -11,35 +11,31 @@ namespace tavix {
 
 // --- error texts
 
-std::string unknown_command_error(std::string_view id) {
-  std::string s = "unknown command `";
-  s += id;
-  s += '`';
-  return s;
-}
+namespace {
 
-std::string unavailable_error(std::string_view id, std::string_view reason) {
-  std::string s = "command `";
-  s += id;
-  s += "` is not available right now: ";
-  s += reason;
-  return s;
-}
-
-std::string invalid_params_error(std::string_view subject, std::string_view detail) {
-  std::string s = "invalid parameters for `";
-  s += subject;
-  s += "`: ";
+std::string error_text(std::string_view before, std::string_view name, std::string_view after,
+                       std::string_view detail = {}) {
+  std::string s(before);
+  s += name;
+  s += after;
   s += detail;
   return s;
 }
 
+}  // namespace
+
+std::string unknown_command_error(std::string_view id) { return error_text("unknown command `", id, "`"); }
+
+std::string unavailable_error(std::string_view id, std::string_view reason) {
+  return error_text("command `", id, "` is not available right now: ", reason);
+}
+
+std::string invalid_params_error(std::string_view subject, std::string_view detail) {
+  return error_text("invalid parameters for `", subject, "`: ", detail);
+}
+
 std::string internal_error(std::string_view id, std::string_view message) {
-  std::string s = "internal error in `";
-  s += id;
-  s += "` (the workbook was kept as it was): ";
-  s += message;
-  return s;
+  return error_text("internal error in `", id, "` (the workbook was kept as it was): ", message);
 }
 
 // --- availability

@@ -5,6 +5,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
@@ -41,11 +42,7 @@ ReferenceRecord reference_record_from_text(std::string_view text) {
   const std::string_view target = trim_unicode(rest.substr(bang + 1));
   std::string sheet;
   if (sheet_part.size() >= 2 && sheet_part.front() == '\'' && sheet_part.back() == '\'') {
-    sheet_part = sheet_part.substr(1, sheet_part.size() - 2);
-    for (std::size_t i = 0; i < sheet_part.size(); ++i) {
-      sheet += sheet_part[i];
-      if (sheet_part[i] == '\'' && i + 1 < sheet_part.size() && sheet_part[i + 1] == '\'') ++i;
-    }
+    sheet = unescape_apostrophes(sheet_part.substr(1, sheet_part.size() - 2));
   } else {
     sheet = std::string(sheet_part);
   }

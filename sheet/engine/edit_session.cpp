@@ -382,4 +382,12 @@ CommandResult run_edit(EngineState& state, EditBody body) {
   return result;
 }
 
+CommandResult run_sheet_edit(EngineState& state, std::size_t index, SheetEditBody body) {
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Sheet* target = session.sheet_mut(index);
+    if (target == nullptr) return command_message("no such sheet");
+    return body(session, *target);
+  });
+}
+
 }  // namespace tavix

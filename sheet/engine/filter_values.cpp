@@ -140,13 +140,6 @@ ValueStyleKey key_of(const Value& v, StyleId style) {
   return k;
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // The first eight bytes of `s` as one big-endian number, zeros past its
 // end: two such numbers order as the texts' first eight bytes do.
 uint64_t big_endian_prefix(std::string_view s) noexcept {
@@ -341,14 +334,14 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       const auto same = [&](const std::string* t) { return equals_ascii_caseless(*t, e.text); };
       if (std::find_if(group.begin(), group.end(), same) != group.end()) continue;
       group.push_back(&e.text);
-    } else if (!texts_seen.insert(lower_ascii(e.text)).second) {
+    } else if (!texts_seen.insert(ascii_lower(e.text)).second) {
       continue;
     }
     out.values.push_back({e.text, true, e.date});
   }
   std::sort(formula_texts.begin(), formula_texts.end());
   for (std::string& t : formula_texts) {
-    if (!texts_seen.insert(lower_ascii(t)).second) continue;
+    if (!texts_seen.insert(ascii_lower(t)).second) continue;
     out.values.push_back({std::move(t), true, std::nullopt});
   }
 
@@ -359,8 +352,8 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       if (const auto* c = std::get_if<filter::Values>(&it->second)) {
         // The filter compares ignoring ASCII case: so does the lookup.
         std::unordered_set<std::string> wanted;
-        for (const std::string& w : c->values) wanted.insert(lower_ascii(w));
-        const auto named = [&](std::string_view text) { return wanted.contains(lower_ascii(text)); };
+        for (const std::string& w : c->values) wanted.insert(ascii_lower(w));
+        const auto named = [&](std::string_view text) { return wanted.contains(ascii_lower(text)); };
         std::unordered_map<std::string_view, std::size_t> position;
         for (std::size_t i = 0; i < out.values.size(); ++i) {
           out.values[i].included = named(out.values[i].text);

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/detail/calc_options.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -65,14 +66,6 @@ constexpr std::array<SpecialEntry, 33> kSpecialEntries{{
      "A range or array without its blank outer rows and columns."},
     {"ISOMITTED", "Information", "ISOMITTED(argument)", "TRUE when a LAMBDA argument was left out."},
 }};
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string ascii_upper(std::string_view text) {
   std::string out(text);

@@ -91,28 +91,36 @@ bool has_structured_reference(const FormulaExpr& root) {
 }
 
 // Rewrites every cell formula of the working copy that names a renamed
-// column. Cells are read first and written after, so a sheet without such
-// a formula is never copied.
+// column.
 void rewrite_renamed_columns(Workbook& workbook, const std::vector<ColumnRename>& renames) {
+  rewrite_cell_formulas(
+      workbook, [](std::size_t, const FormulaExpr& expr) { return has_structured_reference(expr); },
+      [&](std::size_t s, CellRef at, FormulaExpr& node) {
+        return node.kind() == ExprKind::Structured && apply_renames(node.as_structured(), s, at, renames);
+      });
+}
+
+}  // namespace
+
+void rewrite_cell_formulas(Workbook& workbook, CellFormulaFilter may_change, CellFormulaRule rule) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     std::vector<std::pair<CellRef, Shared<Formula>>> rewrites;
     const Sheet& sheet = *workbook.sheets[s];
     for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
       if (!e.cell.formula) continue;
       const Formula& f = *e.cell.formula;
-      // A formula whose text does not parse stays as it is.
+      // Formulas the rule cannot touch are not copied: a workbook of a
+      // million shared formulas stays shared.
       Shared<FormulaTree> shared = f.shared_tree();
       const FormulaExpr* expr = formula_expr(shared.get());
-      if (expr == nullptr || !has_structured_reference(*expr)) continue;
+      if (expr == nullptr || !may_change(s, *expr)) continue;
       std::unique_ptr<FormulaTree> tree = f.parsed();
       auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
       if (parsed == nullptr) continue;
       bool changed = false;
       const CellRef at{e.row, e.col};
       parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {
-        if (node.kind() == ExprKind::Structured && apply_renames(node.as_structured(), s, at, renames)) {
-          changed = true;
-        }
+        if (rule(s, at, node)) changed = true;
       });
       if (!changed) continue;
       Formula rewritten = Formula::from_tree(std::move(tree));
@@ -126,8 +134,6 @@ void rewrite_renamed_columns(Workbook& workbook, const std::vector<ColumnRename>
     }
   }
 }
-
-}  // namespace
 
 void sync_tables_after_edit(EditSession& edit) {
   Workbook& book = edit.workbook;

@@ -6,6 +6,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/analysis.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/model/sheet_name.h"
@@ -173,10 +174,7 @@ CommandResult analysis_toolpak_command(EngineState& state, const JsonValue& para
       const uint32_t row = top_left.row + at.first, col = top_left.col + at.second;
       StyleId style = out->style_id_at(row, col);
       if (std::binary_search(percent.begin(), percent.end(), at)) {
-        StyleTable& styles = session.workbook.styles.mut();
-        Style copy = styles.get(style);
-        copy.num_fmt = shared_str_from("0.00%");
-        style = styles.intern(std::move(copy));
+        style = style_with_number_format(session.workbook.styles.mut(), style, "0.00%");
       }
       session.put_cell(sheet_index, row, col, Cell::from_value(std::move(value), style));
     }

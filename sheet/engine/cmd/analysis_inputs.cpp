@@ -7,6 +7,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/analysis.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -197,13 +198,7 @@ std::expected<std::vector<InputGroup>, std::string> read_tool_groups(const Engin
       out[by_rows ? dr : dc].values[by_rows ? dc : dr] = e.cell.value;
     }
   } else {
-    for (uint32_t g = 0; g < groups; ++g) {
-      for (uint32_t k = 0; k < length; ++k) {
-        const uint32_t row = by_rows ? range.start.row + g : range.start.row + k;
-        const uint32_t col = by_rows ? range.start.col + k : range.start.col + g;
-        out[g].values[k] = sheet->value_at(row, col);
-      }
-    }
+    for (uint32_t g = 0; g < groups; ++g) out[g].values = group_line_values(*sheet, range.start, by_rows, g, 0, length);
   }
   if (labels) {
     for (InputGroup& group : out) {

@@ -21,6 +21,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/detail/data_helpers.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/table_commands.h"
@@ -121,12 +122,10 @@ std::expected<RangeRef, std::string> chart_block(const EngineState& state, const
 // The chart the `chart` id names on the active sheet, else its last chart.
 std::expected<std::pair<std::size_t, std::size_t>, std::string> find_chart_for_command(const EngineState& state,
                                                                                       const JsonValue& params) {
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto in_view = active_sheet_view(state);
+  if (!in_view) return std::unexpected(in_view.error());
+  const auto [window, s, sheet] = *in_view;
   const Workbook& workbook = *window->workbook;
-  const std::size_t s = workbook.active_sheet;
-  const Sheet* sheet = workbook.sheet(s);
-  if (sheet == nullptr) return no_workbook();
   if (auto id = param_u32(params, "chart")) {
     for (std::size_t i = 0; i < sheet->charts.size(); ++i) {
       if (sheet->charts[i].id == *id) return std::pair{s, i};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -276,18 +277,16 @@ CommandResult paste_command(EngineState& state, const JsonValue& params) {
     return execute_command(state, "edit.pasteSpecial", std::move(forward));
   }
 
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto at = param_cell_named(state, params, "at", *sheet_index);
-  if (!at) return std::unexpected(std::move(at.error()));
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const CellRef start = at->has_value() ? **at : (w->selection.empty() ? w->active_cell : w->selection.back().start);
+  auto target = param_cell_target(state, params, "at");
+  if (!target) return std::unexpected(std::move(target.error()));
+  const WorkbookWindow* w = target->window;
+  const CellRef start =
+      target->named ? *target->named : (w->selection.empty() ? w->active_cell : w->selection.back().start);
   HtmlRows html;
   if (auto flavour = param_str(params, "html"); flavour && flavour->size() <= kMaxPasteHtmlBytes) {
     html = read_html_table(*flavour);
   }
-  return write_text_grid(state, parse_pasted_text(*text), start, *sheet_index, html);
+  return write_text_grid(state, parse_pasted_text(*text), start, target->sheet, html);
 }
 
 }  // namespace tavix

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "sheet/core/input.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
@@ -32,28 +34,12 @@ struct Stats {
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-bool ascii_caseless_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
+// The numbers below the header row r0 down to r1.
 Stats column_stats(const Sheet& sheet, uint32_t r0, uint32_t r1, uint32_t col, const filter::Top10* top) {
   std::vector<double> numbers;
+  if (r0 < r1) numbers = column_numbers(sheet, col, r0 + 1, r1);
   double sum = 0;
-  for (uint32_t r = r0 + 1; r <= r1 && r > r0; ++r) {
-    const Value v = sheet.value_at(r, col);
-    if (v.is_number()) {
-      numbers.push_back(v.as_number());
-      sum += v.as_number();
-    }
-    if (r == r1) break;
-  }
+  for (const double x : numbers) sum += x;
   Stats s;
   s.mean = numbers.empty() ? 0 : sum / double(numbers.size());
   if (top != nullptr) {
@@ -82,7 +68,7 @@ bool passes(const Workbook& wb, const Sheet& sheet, uint32_t row, uint32_t col, 
       const std::string shown = cell_text();
       const std::string plain = v.display_text();
       for (const std::string& want : c.values) {
-        if (ascii_caseless_equal(want, shown) || ascii_caseless_equal(want, plain)) return true;
+        if (equals_ascii_caseless(want, shown) || equals_ascii_caseless(want, plain)) return true;
       }
       return false;
     }

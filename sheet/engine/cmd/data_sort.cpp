@@ -30,20 +30,6 @@ constexpr std::string_view kSortId = "data.sort";
 constexpr std::string_view kMergedSizes = "To do this, all the merged cells need to be the same size.";
 constexpr uint32_t kNoColour = UINT32_MAX;
 
-// Letters A..XFD with optional leading "$"; none for anything else.
-std::optional<uint32_t> column_from_letters(std::string_view text) {
-  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    n = n * 26 + uint64_t(c - 'A' + 1);
-  }
-  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
-  return uint32_t(n - 1);
-}
-
 // A non-negative integer JSON number; none for anything else.
 std::optional<uint64_t> whole_number(const JsonValue& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>();
@@ -561,15 +547,19 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   };
   std::vector<AnchorFar> anchors;
   const auto line_offset = [&](uint32_t line) { return rows ? sheet->row_offset(line) : sheet->column_offset(line); };
-  const auto collect = [&](Anchor& a) {
-    const double start = line_offset(rows ? a.cell.row : a.cell.col) + (rows ? a.dy : a.dx);
-    const double far = start + std::max(0.0f, rows ? a.height : a.width);
-    const uint32_t far_line = rows ? sheet->row_at_offset(far) : sheet->column_at_offset(far);
-    anchors.push_back(AnchorFar{&a, far_line, far - line_offset(far_line)});
-  };
-  for (Image& o : sheet->images) collect(o.anchor);
-  for (Chart& o : sheet->charts) collect(o.anchor);
-  for (Shape& o : sheet->shapes) collect(o.anchor);
+  {
+    std::vector<Anchor*> objects;
+    for (Image& o : sheet->images) objects.push_back(&o.anchor);
+    for (Chart& o : sheet->charts) objects.push_back(&o.anchor);
+    for (Shape& o : sheet->shapes) objects.push_back(&o.anchor);
+    std::vector<Anchor> measured;
+    measured.reserve(objects.size());
+    for (const Anchor* a : objects) measured.push_back(*a);
+    const std::vector<EndAnchor> ends = object_end_anchor(*sheet, measured);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      anchors.push_back(AnchorFar{objects[i], rows ? ends[i].row : ends[i].col, rows ? ends[i].dy : ends[i].dx});
+    }
+  }
 
   if (rows) {
     // Pictures in the moved part of a moved row go with it.
@@ -685,6 +675,19 @@ std::expected<std::optional<uint32_t>, std::string> key_line(const JsonValue& k,
 }
 
 }  // namespace
+
+std::optional<uint32_t> column_from_letters(std::string_view text) {
+  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    n = n * 26 + uint64_t(c - 'A' + 1);
+  }
+  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
+  return uint32_t(n - 1);
+}
 
 std::expected<RangeRef, std::string> resolve_data_range(const EngineState& state, const JsonValue& params) {
   const WorkbookWindow* w = state.active_window();

@@ -11,6 +11,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/cell_entry.h"
@@ -63,17 +64,7 @@ std::optional<char32_t> first_char(std::string_view s) {
 
 std::optional<uint32_t> parse_column_param(const JsonValue& v, uint32_t first_col) {
   if (v.is_string()) {
-    std::string_view t = v.get_ref<const std::string&>();
-    while (!t.empty() && t.front() == '$') t.remove_prefix(1);
-    if (t.empty() || t.size() > 3) return std::nullopt;
-    uint64_t n = 0;
-    for (char c : t) {
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (c < 'A' || c > 'Z') return std::nullopt;
-      n = n * 26 + uint64_t(c - 'A' + 1);
-    }
-    if (n < 1 || n > kColCount) return std::nullopt;
-    return uint32_t(n - 1);
+    return column_from_letters(v.get_ref<const std::string&>());
   }
   if (v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0)) {
     const uint64_t off = v.get<uint64_t>();
@@ -211,11 +202,9 @@ CommandResult text_to_columns_command(EngineState& state, const JsonValue& param
 CommandResult remove_duplicates_command(EngineState& state, const JsonValue& params) {
   std::expected<RangeRef, std::string> resolved = resolve_data_range(state, params);
   if (!resolved) return std::unexpected(resolved.error());
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const std::size_t si = std::size_t(w->workbook->active_sheet);
-  const Sheet* sheet = w->workbook->sheet(si);
-  if (sheet == nullptr) return no_workbook();
+  auto in_view = active_sheet_view(state);
+  if (!in_view) return std::unexpected(in_view.error());
+  const auto [w, si, sheet] = *in_view;
   RangeRef range = *resolved;
   const std::optional<RangeRef> used = sheet->used_range();
   const std::optional<RangeRef> cut = used ? RangeRef::intersect(range, *used) : std::nullopt;
@@ -627,11 +616,9 @@ CommandResult subtotal_in_one_edit(EngineState& state, std::size_t si, const Sub
 CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
   std::expected<SubtotalRequest, std::string> req = read_subtotal_request(state, params);
   if (!req) return std::unexpected(req.error());
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const std::size_t si = std::size_t(w->workbook->active_sheet);
-  const Sheet* sheet = w->workbook->sheet(si);
-  if (sheet == nullptr) return no_workbook();
+  auto in_view = active_sheet_view(state);
+  if (!in_view) return std::unexpected(in_view.error());
+  const auto [w, si, sheet] = *in_view;
   const std::vector<SubtotalGroup> groups = subtotal_groups(*sheet, *req);
   // A protected sheet checks every step on its own (inserting rows,
   // entering each cell, formatting), so it goes step by step.

@@ -49,10 +49,8 @@ std::vector<InkPoint> stroke_points(const JsonValue* points) {
 
 CommandResult add_sheet_shape(EngineState& state, Shape shape, std::size_t sheet) {
   const uint32_t id = shape.id;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    target->shapes.push_back(std::move(shape));
+  return run_sheet_edit(state, sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.shapes.push_back(std::move(shape));
     JsonValue out = JsonValue::object();
     out["shape"] = id;
     return out;

@@ -53,23 +53,12 @@ CommandResult ink_to_shape_command(EngineState& state, const JsonValue& params) 
   // Only a non-negative integer names a stroke; -1, 2.5 or a text mean "the
   // last one".
   const std::optional<uint32_t> id = param_u32(params, "id");
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
+  return run_active_sheet_edit(state, [&](EditSession& session, std::size_t sheet_index,
+                                          const Sheet& shared) -> CommandResult {
     // Found on the shared sheet first: a refused call copies nothing.
-    const Sheet* shared = session.workbook.sheet(sheet_index);
-    if (shared == nullptr) return command_message("no such sheet");
-    const std::vector<Shape>& shapes = shared->shapes;
-    const auto is_stroke = [&](const Shape& s) { return s.kind == ShapeType::Ink && (!id || s.id == *id); };
-    std::size_t at = shapes.size();
-    if (id) {
-      at = static_cast<std::size_t>(std::find_if(shapes.begin(), shapes.end(), is_stroke) - shapes.begin());
-    } else {
-      const auto last = std::find_if(shapes.rbegin(), shapes.rend(), is_stroke);
-      if (last != shapes.rend()) at = static_cast<std::size_t>(shapes.rend() - last) - 1;
-    }
-    if (at == shapes.size()) return invalid_params("draw.inkToShape", "no ink stroke to convert");
+    const std::size_t at =
+        shape_position(shared.shapes, id, [](const Shape& s) { return s.kind == ShapeType::Ink; });
+    if (at == shared.shapes.size()) return invalid_params("draw.inkToShape", "no ink stroke to convert");
 
     Shape& shape = session.sheet_mut(sheet_index)->shapes[at];
     const std::vector<InkPoint> points = parse_ink_points(shape.text);

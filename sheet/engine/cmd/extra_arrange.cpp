@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "sheet/engine/cmd/extra_commands.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/insert_objects.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "common/json/enum_names.h"
@@ -99,25 +101,21 @@ CommandResult align_objects(EngineState& state, const std::string& kind, const s
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* shared = session.workbook.sheet(sheet_index);
     if (shared == nullptr) return command_message("no such sheet");
-    struct Box {
-      uint32_t id;
-      double x, y, w, h;
-    };
-    std::vector<Box> boxes;
+    std::vector<std::pair<uint32_t, Anchor>> chosen;
     with_list(*shared, kind, [&](const auto& list) {
       for (const auto& o : list) {
-        if (std::find(ids.begin(), ids.end(), o.id) == ids.end()) continue;
-        boxes.push_back(Box{o.id, shared->column_offset(o.anchor.cell.col) + o.anchor.dx,
-                            shared->row_offset(o.anchor.cell.row) + o.anchor.dy, o.anchor.width, o.anchor.height});
+        if (std::find(ids.begin(), ids.end(), o.id) != ids.end()) chosen.emplace_back(o.id, o.anchor);
       }
     });
+    const std::vector<ObjectPosition> boxes = object_positions(chosen, *shared, nullptr);
     if (boxes.size() < 2) return JsonValue();
-    double left = boxes[0].x, right = boxes[0].x + boxes[0].w, top = boxes[0].y, bottom = boxes[0].y + boxes[0].h;
-    for (const Box& b : boxes) {
+    double left = boxes[0].x, right = boxes[0].x + boxes[0].width, top = boxes[0].y,
+           bottom = boxes[0].y + boxes[0].height;
+    for (const ObjectPosition& b : boxes) {
       left = std::min(left, b.x);
-      right = std::max(right, b.x + b.w);
+      right = std::max(right, b.x + b.width);
       top = std::min(top, b.y);
-      bottom = std::max(bottom, b.y + b.h);
+      bottom = std::max(bottom, b.y + b.height);
     }
     const double centre = (left + right) * 0.5, middle = (top + bottom) * 0.5;
     Sheet* sheet = session.sheet_mut(sheet_index);
@@ -125,21 +123,22 @@ CommandResult align_objects(EngineState& state, const std::string& kind, const s
     // same row and column sizes, which this command does not change.
     with_list(*sheet, kind, [&](auto& list) {
       for (auto& o : list) {
-        auto b = std::find_if(boxes.begin(), boxes.end(), [&](const Box& x) { return x.id == o.id; });
+        auto b = std::find_if(boxes.begin(), boxes.end(), [&](const ObjectPosition& x) { return x.id == o.id; });
         if (b == boxes.end()) continue;
+        const double w = b->width, h = b->height;
         double x = b->x, y = b->y;
         if (align == "left") {
           x = left;
         } else if (align == "right") {
-          x = right - b->w;
+          x = right - w;
         } else if (align == "center") {
-          x = centre - b->w * 0.5;
+          x = centre - w * 0.5;
         } else if (align == "top") {
           y = top;
         } else if (align == "bottom") {
-          y = bottom - b->h;
+          y = bottom - h;
         } else {
-          y = middle - b->h * 0.5;
+          y = middle - h * 0.5;
         }
         o.anchor.cell.row = sheet->row_at_offset(y);
         o.anchor.cell.col = sheet->column_at_offset(x);
@@ -182,21 +181,10 @@ CommandResult arrange_group_command(EngineState& state, const JsonValue& params)
 
 CommandResult rotate_command(EngineState& state, const JsonValue& params) {
   const std::optional<uint32_t> id = param_u32(params, "id");
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    const Sheet* shared = session.workbook.sheet(sheet_index);
-    if (shared == nullptr) return command_message("no such sheet");
-    const std::vector<Shape>& shapes = shared->shapes;
-    std::size_t at = shapes.size();
-    if (id) {
-      auto it = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.id == *id; });
-      at = static_cast<std::size_t>(it - shapes.begin());
-    } else if (!shapes.empty()) {
-      at = shapes.size() - 1;
-    }
-    if (at == shapes.size()) return invalid_params("shape", "no such shape");
+  return run_active_sheet_edit(state, [&](EditSession& session, std::size_t sheet_index,
+                                          const Sheet& shared) -> CommandResult {
+    const std::size_t at = shape_position(shared.shapes, id);
+    if (at == shared.shapes.size()) return invalid_params("shape", "no such shape");
     Anchor& anchor = session.sheet_mut(sheet_index)->shapes[at].anchor;
     std::swap(anchor.width, anchor.height);
     return JsonValue();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sheet/engine/cmd/extra_commands.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
@@ -67,14 +68,11 @@ CommandResult insert_checkbox_command(EngineState& state, const JsonValue& param
 }
 
 CommandResult toggle_checkbox_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto named = param_cell_named(state, params, "cell", *sheet_index);
-  if (!named) return std::unexpected(std::move(named.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::vector<CellRef> cells = *named ? std::vector<CellRef>{**named} : selection_cells(window->selection);
-  const std::size_t si = *sheet_index;
+  auto target = param_cell_target(state, params);
+  if (!target) return std::unexpected(std::move(target.error()));
+  const std::vector<CellRef> cells =
+      target->named ? std::vector<CellRef>{*target->named} : selection_cells(target->window->selection);
+  const std::size_t si = target->sheet;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* shared = session.workbook.sheet(si);
     if (shared == nullptr) return command_message("no such sheet");

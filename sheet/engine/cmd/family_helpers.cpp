@@ -8,6 +8,7 @@
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
 namespace tavix {
@@ -345,6 +346,59 @@ std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::stri
     from = comma + 1;
   }
   return spans;
+}
+
+// --- the sheet a command names
+
+std::expected<ActiveSheetView, std::string> active_sheet_view(const EngineState& state) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::size_t index = window->workbook->active_sheet;
+  const Sheet* sheet = window->workbook->sheet(index);
+  if (sheet == nullptr) return no_workbook();
+  return ActiveSheetView{window, index, sheet};
+}
+
+std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& state, const JsonValue& params) {
+  auto index = param_sheet_range(state, params);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Sheet* sheet = window->workbook->sheet(*index);
+  if (sheet == nullptr) return command_message("no such sheet");
+  return TargetSheet{*index, sheet};
+}
+
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params,
+                                                        std::string_view key) {
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto named = param_cell_named(state, params, key, *sheet_index);
+  if (!named) return std::unexpected(std::move(named.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  return CellTarget{*sheet_index, *named, named->value_or(window->active_cell), window};
+}
+
+// --- drawing objects of the active sheet
+
+CommandResult run_active_sheet_edit(EngineState& state, ActiveSheetEditBody body) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::size_t sheet_index = window->workbook->active_sheet;
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    const Sheet* shared = session.workbook.sheet(sheet_index);
+    if (shared == nullptr) return command_message("no such sheet");
+    return body(session, sheet_index, *shared);
+  });
+}
+
+std::size_t shape_position(const std::vector<Shape>& shapes, std::optional<uint32_t> id,
+                           bool (*accept)(const Shape&)) {
+  const auto taken = [&](const Shape& s) { return (accept == nullptr || accept(s)) && (!id || s.id == *id); };
+  if (id) return static_cast<std::size_t>(std::find_if(shapes.begin(), shapes.end(), taken) - shapes.begin());
+  const auto last = std::find_if(shapes.rbegin(), shapes.rend(), taken);
+  return last == shapes.rend() ? shapes.size() : static_cast<std::size_t>(shapes.rend() - last) - 1;
 }
 
 // --- listing and strokes

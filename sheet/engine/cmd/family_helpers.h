@@ -19,7 +19,9 @@
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/engine_state.h"
 #include "sheet/engine/json.h"
+#include "sheet/formula/function_ref.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -147,6 +149,54 @@ struct LineInterval {
 // each a range ("2:5", "B:C", "B2:C5"); the first piece that is no range
 // ends the list with the error for the parameter.
 std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::string_view text, bool rows);
+
+// --- the sheet a command names
+
+// The active window and its active sheet; "no workbook open" without
+// either.
+struct ActiveSheetView {
+  const WorkbookWindow* window = nullptr;
+  std::size_t index = 0;
+  const Sheet* sheet = nullptr;
+};
+std::expected<ActiveSheetView, std::string> active_sheet_view(const EngineState& state);
+
+// The sheet `param_sheet_range` chooses, as the active window shows it;
+// "no such sheet" when the index names none.
+struct TargetSheet {
+  std::size_t index = 0;
+  const Sheet* sheet = nullptr;
+};
+std::expected<TargetSheet, std::string> param_target_sheet(const EngineState& state, const JsonValue& params);
+
+// The sheet and cell a command names: the sheet as `param_sheet_range`
+// chooses it, the cell under `key` read on that sheet (`named`, none
+// without the key), the cell meant (`named`, else the window's active cell)
+// and the active window.
+struct CellTarget {
+  std::size_t sheet = 0;
+  std::optional<CellRef> named;
+  CellRef cell;
+  const WorkbookWindow* window = nullptr;
+};
+std::expected<CellTarget, std::string> param_cell_target(const EngineState& state, const JsonValue& params,
+                                                        std::string_view key = "cell");
+
+// --- drawing objects of the active sheet
+
+// Runs `body` in an edit session on the active window with the active
+// sheet's index and that sheet as the session found it (still shared, so a
+// body that refuses copies nothing): "no workbook open" without a window,
+// "no such sheet" when the session has no such sheet.
+using ActiveSheetEditBody = FunctionRef<CommandResult(EditSession& session, std::size_t sheet_index,
+                                                      const Sheet& shared)>;
+CommandResult run_active_sheet_edit(EngineState& state, ActiveSheetEditBody body);
+
+// With an id, the place of the first shape bearing it that `accept` takes;
+// without one, the place of the last shape `accept` takes. A null `accept`
+// takes every shape. The list's size when there is none.
+std::size_t shape_position(const std::vector<Shape>& shapes, std::optional<uint32_t> id,
+                           bool (*accept)(const Shape&) = nullptr);
 
 // --- the command listing and ink strokes
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "sheet/core/input.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/params.h"
@@ -34,17 +35,10 @@ constexpr std::array<std::string_view, 12> kMonthNames{"January",   "February", 
 // text is copied instead.
 constexpr uint64_t kMaxPaddedWidth = 1024;
 
-char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 bool is_ascii_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 bool is_ascii_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
 
 int64_t floor_mod(int64_t a, int64_t n) noexcept {
   const int64_t r = a % n;
@@ -105,7 +99,7 @@ std::string_view ordinal_ending(uint64_t n) noexcept {
 // numeral) rewritten for the number shown.
 std::string adjust_ordinal(std::string suffix, uint64_t shown) {
   if (suffix.size() < 2) return suffix;
-  const std::string two = ascii_lowered(std::string_view(suffix).substr(0, 2));
+  const std::string two = ascii_lower(std::string_view(suffix).substr(0, 2));
   if (two != "st" && two != "nd" && two != "rd" && two != "th") return suffix;
   if (suffix.size() > 2) {
     int32_t i = 2;
@@ -124,7 +118,7 @@ std::optional<Value> continue_text_number(const FillTextNumber& t, int64_t s) {
   const int64_t base = s > 0 ? t.last : t.first;
   int64_t moved = 0, next = 0;
   if (__builtin_mul_overflow(s, t.step, &moved) || __builtin_add_overflow(base, moved, &next)) return std::nullopt;
-  const std::string prefix = ascii_lowered(t.prefix);
+  const std::string prefix = ascii_lower(t.prefix);
   uint64_t shown = 0;
   if (t.suffix.empty() && base >= 1 && base <= 4 && (prefix == "quarter" || prefix == "qtr" || prefix == "q")) {
     shown = uint64_t(floor_mod(next - 1, 4) + 1);
@@ -151,7 +145,7 @@ std::optional<Value> continue_name_list(const FillNameList& l, int64_t s) {
   if (l.upper) {
     for (char& c : entry) c = ascii_upper(c);
   } else if (l.lower && !(entry.size() > 0 && is_ascii_upper(entry[0]))) {
-    for (char& c : entry) c = ascii_lower(c);
+    for (char& c : entry) c = ascii_lower_char(c);
   }
   return Value::text(std::move(entry));
 }

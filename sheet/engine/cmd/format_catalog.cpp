@@ -21,38 +21,27 @@ namespace {
 using Menu = std::vector<std::string_view>;
 using Shortcut = std::optional<std::string_view>;
 
+// A shared handler with its fixed arguments, as a command handler.
+template <auto Handler, auto... Fixed>
+CommandResult bound(EngineState& state, const JsonValue& params) {
+  return Handler(state, params, Fixed...);
+}
 template <StyleFlag F>
-CommandResult flag_adapter(EngineState& state, const JsonValue& params) {
-  return set_style_flag(state, params, F);
-}
+constexpr CommandHandler flag_adapter = bound<set_style_flag, F>;
 template <HAlign A>
-CommandResult halign_adapter(EngineState& state, const JsonValue& params) {
-  return set_horizontal_alignment(state, params, A);
-}
+constexpr CommandHandler halign_adapter = bound<set_horizontal_alignment, A>;
 template <VAlign A>
-CommandResult valign_adapter(EngineState& state, const JsonValue& params) {
-  return set_vertical_alignment(state, params, A);
-}
+constexpr CommandHandler valign_adapter = bound<set_vertical_alignment, A>;
 template <int Step>
-CommandResult indent_adapter(EngineState& state, const JsonValue& params) {
-  return step_indent(state, params, Step);
-}
+constexpr CommandHandler indent_adapter = bound<step_indent, Step>;
 template <int Step>
-CommandResult decimals_adapter(EngineState& state, const JsonValue& params) {
-  return step_decimals(state, params, Step);
-}
+constexpr CommandHandler decimals_adapter = bound<step_decimals, int32_t(Step)>;
 template <bool Up>
-CommandResult font_size_adapter(EngineState& state, const JsonValue& params) {
-  return step_font_size(state, params, Up);
-}
+constexpr CommandHandler font_size_adapter = bound<step_font_size, Up>;
 template <MergeMode M>
-CommandResult merge_adapter(EngineState& state, const JsonValue& params) {
-  return merge_command(state, params, M);
-}
+constexpr CommandHandler merge_adapter = bound<merge_command, M>;
 template <bool Rows, bool Hide>
-CommandResult hide_adapter(EngineState& state, const JsonValue& params) {
-  return hide_lines(state, params, Rows, Hide);
-}
+constexpr CommandHandler hide_adapter = bound<hide_lines, Rows, Hide>;
 CommandResult accounting_adapter(EngineState& state, const JsonValue& params) {
   // `symbol` is described but not read: the code always shows "$".
   return apply_number_format(state, params, kAccountingFormat);

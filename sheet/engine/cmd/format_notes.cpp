@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -25,17 +26,13 @@ CommandResult add_note_or_comment(EngineState& state, std::size_t sheet_index, C
 }
 
 CommandResult note_or_comment_params(EngineState& state, const JsonValue& params, NoteKind kind) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto cell = param_cell_named(state, params, "cell", *sheet_index);
-  if (!cell) return std::unexpected(std::move(cell.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto target = param_cell_target(state, params);
+  if (!target) return std::unexpected(std::move(target.error()));
   // The active cell also when `sheet` names another sheet than the active one.
-  const CellRef at = cell->value_or(window->active_cell);
+  const CellRef at = target->cell;
   std::string text(param_str(params, "text").value_or(""));
   std::string author(param_str(params, "author").value_or(state.options.user_name));
-  return add_note_or_comment(state, *sheet_index, at, std::move(author), std::move(text), kind);
+  return add_note_or_comment(state, target->sheet, at, std::move(author), std::move(text), kind);
 }
 
 }  // namespace tavix

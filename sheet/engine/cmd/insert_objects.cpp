@@ -10,6 +10,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -134,10 +135,8 @@ CommandResult insert_floating_picture(EngineState& state, const JsonValue& param
   image.data = PictureBytes(std::move(bytes));
   const std::size_t sheet = window->workbook->active_sheet;
   const uint32_t id = image.id;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    target->images.push_back(std::move(image));
+  return run_sheet_edit(state, sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.images.push_back(std::move(image));
     return id_result("image", id);
   });
 }
@@ -183,10 +182,8 @@ CommandResult insert_cell_picture(EngineState& state, const JsonValue& params, s
   picture->data = std::move(bytes);
   picture->mime = format == PictureFormat::Png ? "image/png" : "image/jpeg";
   picture->alt = std::string(param_str(params, "alt").value_or(""));
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->place_picture(cell.row, cell.col, std::move(picture));
+  return run_sheet_edit(state, sheet_index, [&](EditSession& session, Sheet& target) -> CommandResult {
+    target.place_picture(cell.row, cell.col, std::move(picture));
     session.mark_changed(sheet_index, cell.row, cell.col);
     JsonValue out = JsonValue::object();
     out["cell"] = cell.to_a1();
@@ -238,10 +235,8 @@ CommandResult add_shape(EngineState& state, Shape shape) {
   if (window == nullptr) return no_workbook();
   const std::size_t sheet = window->workbook->active_sheet;
   const uint32_t id = shape.id;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    target->shapes.push_back(std::move(shape));
+  return run_sheet_edit(state, sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.shapes.push_back(std::move(shape));
     return id_result("shape", id);
   });
 }
@@ -314,10 +309,8 @@ CommandResult set_text_box_text_command(EngineState& state, const JsonValue& par
   if (it->kind != ShapeType::TextBox) return invalid_params(kId, "the shape is not a text box");
   if (sheet->protection) return command_message("The cell or chart you're trying to change is on a protected sheet.");
   if (it->text == *text) return JsonValue();
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Shape* shape = find_by_id(target->shapes, *id);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Shape* shape = find_by_id(target.shapes, *id);
     if (shape == nullptr) return invalid_params(kId, "no such text box");
     shape->text = std::string(*text);
     return JsonValue();
@@ -339,10 +332,8 @@ CommandResult move_object_command(EngineState& state, const JsonValue& params) {
   const Sheet* sheet = window->workbook->sheet(sheet_index);
   if (sheet == nullptr) return no_workbook();
   if (find_anchor(*sheet, kind, *id, true) == nullptr) return invalid_params(kId, "no such object");
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Anchor* anchor = find_anchor(*target, kind, *id, true);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Anchor* anchor = find_anchor(target, kind, *id, true);
     if (anchor == nullptr) return invalid_params(kId, "no such object");
     if (*at) anchor->cell = **at;
     if (auto dx = param_number(params, "dx")) anchor->dx = static_cast<float>(*dx);
@@ -357,27 +348,23 @@ CommandResult delete_object_command(EngineState& state, const JsonValue& params)
   const std::optional<uint32_t> id = param_object_id(params);
   if (!id) return invalid_params("object.delete", missing_param_detail("id"));
   const std::string kind(param_str(params, "kind").value_or(""));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    const Sheet* shared = session.workbook.sheet(sheet_index);
-    if (shared == nullptr) return command_message("no such sheet");
+  return run_active_sheet_edit(state, [&](EditSession& session, std::size_t sheet_index,
+                                          const Sheet& shared) -> CommandResult {
     const auto with_id = [&](const auto& o) { return o.id == *id; };
     // Only a sheet that holds the object is written.
     if (kind == "slicer") {
-      if (std::any_of(shared->slicers.begin(), shared->slicers.end(), with_id)) {
+      if (std::any_of(shared.slicers.begin(), shared.slicers.end(), with_id)) {
         std::erase_if(session.sheet_mut(sheet_index)->slicers, with_id);
       }
     } else if (kind == "chart") {
-      if (std::any_of(shared->charts.begin(), shared->charts.end(), with_id)) {
+      if (std::any_of(shared.charts.begin(), shared.charts.end(), with_id)) {
         std::erase_if(session.sheet_mut(sheet_index)->charts, with_id);
       }
     } else if (kind == "image") {
-      if (std::any_of(shared->images.begin(), shared->images.end(), with_id)) {
+      if (std::any_of(shared.images.begin(), shared.images.end(), with_id)) {
         remove_picture(session.sheet_mut(sheet_index)->images, *id);
       }
-    } else if (std::any_of(shared->shapes.begin(), shared->shapes.end(), with_id)) {
+    } else if (std::any_of(shared.shapes.begin(), shared.shapes.end(), with_id)) {
       remove_shape(session.sheet_mut(sheet_index)->shapes, *id);
     }
     return JsonValue();
@@ -400,10 +387,8 @@ CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& param
   const Sheet* sheet = window->workbook->sheet(sheet_index);
   if (sheet == nullptr) return no_workbook();
   if (find_anchor(*sheet, kind, *id, false) == nullptr) return invalid_params(kId, "no such object");
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(sheet_index);
-    if (target == nullptr) return command_message("no such sheet");
-    Anchor* anchor = find_anchor(*target, kind, *id, false);
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Anchor* anchor = find_anchor(target, kind, *id, false);
     if (anchor == nullptr) return invalid_params(kId, "no such object");
     anchor->mode = *mode;
     JsonValue out = JsonValue::object();
@@ -415,14 +400,11 @@ CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& param
 // --- links
 
 CommandResult insert_link_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  const std::size_t si = *sheet_index;
-  auto named = param_cell_named(state, params, "cell", si);
-  if (!named) return std::unexpected(std::move(named.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const CellRef cell = named->value_or(window->active_cell);
+  auto found = param_cell_target(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const std::size_t si = found->sheet;
+  const WorkbookWindow* window = found->window;
+  const CellRef cell = found->cell;
 
   if (param_bool(params, "remove") == std::optional<bool>(true)) {
     return run_edit(state, [&](EditSession& session) -> CommandResult {
@@ -480,14 +462,10 @@ CommandResult open_link_command(EngineState& state, const JsonValue& params) {
   } else if (auto target = param_str(params, "target")) {
     text = std::string(*target);
   } else {
-    auto sheet_index = param_sheet_range(state, params);
-    if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-    auto named = param_cell_named(state, params, "cell", *sheet_index);
-    if (!named) return std::unexpected(std::move(named.error()));
-    const WorkbookWindow* window = state.active_window();
-    if (window == nullptr) return no_workbook();
-    const CellRef cell = named->value_or(window->active_cell);
-    const Sheet* sheet = window->workbook->sheet(*sheet_index);
+    auto found = param_cell_target(state, params);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const CellRef cell = found->cell;
+    const Sheet* sheet = found->window->workbook->sheet(found->sheet);
     if (sheet == nullptr) return command_message("There's no hyperlink in this cell.");
     const auto link = sheet->hyperlinks.find(cell);
     if (link == sheet->hyperlinks.end()) return command_message("There's no hyperlink in this cell.");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/object_json.h"
@@ -30,14 +31,6 @@ constexpr std::string_view kTooLarge = "range larger than 1,000,000 cells; read 
 
 JsonValue optional_text(const std::optional<std::string>& text) {
   return text ? JsonValue(*text) : JsonValue(nullptr);
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Text taken from outside the program (a file path) may hold invalid UTF-8,

@@ -346,14 +346,7 @@ CommandResult calculated_field_command(EngineState& state, const JsonValue& para
     }
     out["name"] = stored;
     out["formula"] = p.calculated_fields[*at].formula;
-    JsonValue all = JsonValue::array();
-    for (const PivotCalcField& c : p.calculated_fields) {
-      JsonValue e = JsonValue::object();
-      e["name"] = c.name;
-      e["formula"] = c.formula;
-      all.push_back(std::move(e));
-    }
-    out["calculatedFields"] = all;
+    out["calculatedFields"] = calculated_fields_json(p);
     return {};
   });
 }

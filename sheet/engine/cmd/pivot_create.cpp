@@ -132,14 +132,7 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
   o["subtotals"] = !p.subtotals ? "none" : p.subtotals_top ? "top" : "bottom";
   o["style"] = p.style;
   o["showHeaders"] = p.show_headers;
-  JsonValue calc = JsonValue::array();
-  for (const PivotCalcField& c : p.calculated_fields) {
-    JsonValue e = JsonValue::object();
-    e["name"] = c.name;
-    e["formula"] = c.formula;
-    calc.push_back(std::move(e));
-  }
-  o["calculatedFields"] = calc;
+  o["calculatedFields"] = calculated_fields_json(p);
   o["valuesOnRows"] = p.values_on_rows;
   o["valuesPosition"] = p.values_position ? JsonValue(*p.values_position) : JsonValue();
   return o;
@@ -159,6 +152,17 @@ JsonValue field_areas(const PivotTable& p, std::string_view name) {
 }
 
 }  // namespace
+
+JsonValue calculated_fields_json(const PivotTable& p) {
+  JsonValue all = JsonValue::array();
+  for (const PivotCalcField& c : p.calculated_fields) {
+    JsonValue e = JsonValue::object();
+    e["name"] = c.name;
+    e["formula"] = c.formula;
+    all.push_back(std::move(e));
+  }
+  return all;
+}
 
 std::expected<std::string, std::string> resolve_new_pivot_source(const WorkbookWindow& window, const JsonValue& params) {
   const Workbook& wb = *window.workbook;
@@ -187,6 +191,15 @@ std::expected<std::string, std::string> resolve_new_pivot_source(const WorkbookW
   return qualified_range_text(sheet.name, r);
 }
 
+std::expected<NewPivotSource, std::string> load_new_pivot_source(const WorkbookWindow& window, const JsonValue& params,
+                                                                 std::size_t active) {
+  auto resolved = resolve_new_pivot_source(window, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  auto src = load_pivot_source(*window.workbook, *resolved, active);
+  if (!src) return command_message(src.error());
+  return NewPivotSource{std::move(*resolved), std::move(*src)};
+}
+
 CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
   constexpr std::string_view id = "insert.pivotTable";
   WorkbookWindow* window = state.active_window();
@@ -199,11 +212,10 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
   if (wb.protected_structure && new_sheet) return command_message("The workbook is protected and cannot be changed.");
   const std::size_t active = std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1);
 
-  auto resolved = resolve_new_pivot_source(*window, params);
-  if (!resolved) return std::unexpected(resolved.error());
-  const std::string source = std::move(*resolved);
-  auto src = load_pivot_source(wb, source, active);
-  if (!src) return command_message(src.error());
+  auto loaded = load_new_pivot_source(*window, params, active);
+  if (!loaded) return std::unexpected(loaded.error());
+  const std::string source = std::move(loaded->text);
+  const PivotSourceData* src = &loaded->data;
 
   std::string name;
   if (const auto n = param_str(params, "name"); n && !pivot_trim(*n).empty()) {

@@ -83,11 +83,10 @@ CommandResult recommended_pivots_command(EngineState& state, const JsonValue& pa
   if (window == nullptr) return no_workbook();
   const Workbook& wb = *window->workbook;
   const std::size_t active = std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1);
-  auto resolved = resolve_new_pivot_source(*window, params);
-  if (!resolved) return std::unexpected(resolved.error());
-  const std::string source = std::move(*resolved);
-  auto src = load_pivot_source(wb, source, active);
-  if (!src) return command_message(src.error());
+  auto loaded = load_new_pivot_source(*window, params, active);
+  if (!loaded) return std::unexpected(loaded.error());
+  const std::string source = std::move(loaded->text);
+  const PivotSourceData* src = &loaded->data;
   JsonValue list = recommend_pivots(wb, *src);
   const auto apply = param_u64(params, "apply");
   if (!apply) {

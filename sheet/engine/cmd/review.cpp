@@ -51,12 +51,9 @@ std::optional<std::string_view> new_password(const JsonValue& params) {
 // --- sheet and workbook protection
 
 CommandResult protect_sheet(EngineState& state, const JsonValue& params) {
-  auto index = param_sheet_range(state, params);
-  if (!index) return std::unexpected(std::move(index.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const Sheet* sheet = window->workbook->sheet(*index);
-  if (sheet == nullptr) return command_message("no such sheet");
+  auto found = param_target_sheet(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const auto [index, sheet] = *found;
   if (sheet->protection && (sheet->protection->password || sheet->protection->password_hash)) {
     return command_message(std::string(kSheetHasPassword));
   }
@@ -76,30 +73,23 @@ CommandResult protect_sheet(EngineState& state, const JsonValue& params) {
     if (!hash) return command_message(std::move(hash.error()));
     record.password = std::move(*hash);
   }
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(*index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->protection = std::move(record);
+  return run_sheet_edit(state, index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.protection = std::move(record);
     return JsonValue();
   });
 }
 
 CommandResult unprotect_sheet(EngineState& state, const JsonValue& params) {
-  auto index = param_sheet_range(state, params);
-  if (!index) return std::unexpected(std::move(index.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const Sheet* sheet = window->workbook->sheet(*index);
-  if (sheet == nullptr) return command_message("no such sheet");
+  auto found = param_target_sheet(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const auto [index, sheet] = *found;
   if (sheet->protection) {
     const std::string_view given = param_str(params, "password").value_or("");
     auto ok = password_accepted(sheet->protection->check_password(given, legacy_sheet_password_check));
     if (!ok) return std::unexpected(std::move(ok.error()));
   }
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(*index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->protection.reset();
+  return run_sheet_edit(state, index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.protection.reset();
     return JsonValue();
   });
 }
@@ -168,10 +158,8 @@ std::string ticked_text(std::string_view s) { return "`" + std::string(s) + "`";
 
 // Replaces the sheet's list in an edit session and answers the new list.
 CommandResult commit_edit_ranges(EngineState& state, std::size_t index, std::vector<EditRange> ranges) {
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(index);
-    if (target == nullptr) return command_message("no such sheet");
-    target->edit_ranges = std::move(ranges);
+  return run_sheet_edit(state, index, [&](EditSession&, Sheet& target) -> CommandResult {
+    target.edit_ranges = std::move(ranges);
     return JsonValue();
   });
 }

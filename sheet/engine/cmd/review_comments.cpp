@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/engine/detail/services.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -23,13 +24,9 @@ struct CommentTarget {
 // The target sheet and cell: `cell` (checked against the sheet), else the
 // active cell.
 std::expected<CommentTarget, std::string> comment_target(const EngineState& state, const JsonValue& params) {
-  auto sheet = param_sheet_range(state, params);
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
-  auto cell = param_cell_named(state, params, "cell", *sheet);
-  if (!cell) return std::unexpected(std::move(cell.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return std::unexpected(std::string(kNoWorkbookOpen));
-  return CommentTarget{*sheet, cell->value_or(window->active_cell)};
+  auto target = param_cell_target(state, params);
+  if (!target) return std::unexpected(std::move(target.error()));
+  return CommentTarget{target->sheet, target->cell};
 }
 
 // Runs `change` on the target cell's record, or on none.

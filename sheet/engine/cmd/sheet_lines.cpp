@@ -18,6 +18,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
@@ -120,28 +121,14 @@ void for_each_anchor(Sheet& sheet, Visit visit) {
   for (Shape& s : sheet.shapes) visit(s.anchor);
 }
 
-// An object's bottom-right corner as a cell and the offset inside it,
+// Every object's bottom-right corner as a cell and the offset inside it,
 // noted on the grid before the edit so that a stretched or shrunk object
-// can be measured on the grid after it.
-struct NotedCorner {
-  CellRef cell;
-  double dx = 0;
-  double dy = 0;
-};
-
-std::vector<NotedCorner> note_corners(Sheet& sheet) {
-  std::vector<NotedCorner> out;
-  out.reserve(sheet.charts.size() + sheet.images.size() + sheet.shapes.size());
-  for_each_anchor(sheet, [&](const Anchor& a) {
-    const double x = sheet.column_offset(a.cell.col) + a.dx + std::max(0.0f, a.width);
-    const double y = sheet.row_offset(a.cell.row) + a.dy + std::max(0.0f, a.height);
-    NotedCorner corner;
-    corner.cell = CellRef{sheet.row_at_offset(y), sheet.column_at_offset(x)};
-    corner.dx = x - sheet.column_offset(corner.cell.col);
-    corner.dy = y - sheet.row_offset(corner.cell.row);
-    out.push_back(corner);
-  });
-  return out;
+// can be measured on the grid after it; in the order of for_each_anchor.
+std::vector<EndAnchor> note_corners(Sheet& sheet) {
+  std::vector<Anchor> anchors;
+  anchors.reserve(sheet.charts.size() + sheet.images.size() + sheet.shapes.size());
+  for_each_anchor(sheet, [&](const Anchor& a) { anchors.push_back(a); });
+  return object_end_anchor(sheet, anchors);
 }
 
 // The anchor rule for the top-left line g of an object. An insertion
@@ -164,17 +151,17 @@ uint32_t anchor_line(const LineEdit& edit, uint32_t g) {
 // New anchors after a line edit, the grid already re-keyed. MoveOnly
 // objects keep their size; MoveAndSize objects stretch or shrink with the
 // lines between their corners; Absolute objects stay.
-void move_anchors(Sheet& sheet, const LineEdit& edit, const std::vector<NotedCorner>& corners) {
+void move_anchors(Sheet& sheet, const LineEdit& edit, const std::vector<EndAnchor>& corners) {
   const bool rows = edit.axis == Axis::Rows;
   const uint64_t end = uint64_t(edit.first) + edit.count;
   std::size_t i = 0;
   for_each_anchor(sheet, [&](Anchor& a) {
-    const NotedCorner& corner = corners[i++];
+    const EndAnchor& corner = corners[i++];
     if (a.mode == AnchorMode::Absolute) return;
     uint32_t& g = rows ? a.cell.row : a.cell.col;
     g = anchor_line(edit, g);
     if (a.mode != AnchorMode::MoveAndSize) return;
-    const uint32_t old_bottom = rows ? corner.cell.row : corner.cell.col;
+    const uint32_t old_bottom = rows ? corner.row : corner.col;
     // A corner in the deleted lines closes up on the top-left line.
     const bool deleted = !edit.insert && old_bottom >= edit.first && old_bottom < end;
     const uint32_t bottom = deleted ? g : anchor_line(edit, old_bottom);
@@ -303,7 +290,7 @@ void write_new_header_names(Sheet& sheet, const Table& table, const RangeRef& be
 
 void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   const StructuralChange change = edit.change();
-  const std::vector<NotedCorner> corners = note_corners(sheet);
+  const std::vector<EndAnchor> corners = note_corners(sheet);
   rekey_lines(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
   map_stored_ranges(sheet, change);
 

@@ -24,14 +24,6 @@ namespace {
 constexpr std::string_view kId = "data.solver";
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Pieces of a comma-separated list, trimmed, empty ones dropped.
 std::vector<std::string_view> list_pieces(std::string_view text) {
   std::vector<std::string_view> out;
@@ -137,7 +129,7 @@ std::expected<SolverCellList, std::string> parse_cell_list(const Workbook& workb
 }
 
 std::optional<ConstraintRelation> parse_constraint_relation(std::string_view text) {
-  const std::string t = lower_ascii(trim_unicode(text));
+  const std::string t = ascii_lower(trim_unicode(text));
   if (t == "<=" || t == "=<" || t == "le" || t == "\u2264") return ConstraintRelation::Le;
   if (t == "=" || t == "==" || t == "eq") return ConstraintRelation::Eq;
   if (t == ">=" || t == "=>" || t == "ge" || t == "\u2265") return ConstraintRelation::Ge;
@@ -169,7 +161,7 @@ std::expected<ModelConstraint, std::string> parse_solver_constraint(const Workbo
         c.relation = ConstraintRelation::Eq;
       } else {
         const std::string_view trimmed = trim_unicode(text);
-        const std::string lowered = lower_ascii(trimmed);
+        const std::string lowered = ascii_lower(trimmed);
         std::size_t cut = 0;
         if (lowered.ends_with("integer")) {
           c.relation = ConstraintRelation::Int, cut = 7;
@@ -265,7 +257,7 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
     return command_message("The objective cell must contain a formula.");
   }
 
-  const std::string goal = lower_ascii(first_string(params, {"goal", "to"}).value_or("max"));
+  const std::string goal = ascii_lower(first_string(params, {"goal", "to"}).value_or("max"));
   if (goal == "max" || goal == "maximum" || goal == "maximize") {
     m.goal.kind = SolverGoalKind::Max;
   } else if (goal == "min" || goal == "minimum" || goal == "minimize") {
@@ -318,7 +310,7 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
   m.non_negative = param_bool(params, "nonNegative").value_or(true);
 
   std::string method;
-  for (char ch : lower_ascii(first_string(params, {"method"}).value_or("grg"))) {
+  for (char ch : ascii_lower(first_string(params, {"method"}).value_or("grg"))) {
     if (ch != ' ' && ch != '_' && ch != '-') method += ch;
   }
   if (method == "simplex" || method == "simplexlp" || method == "lp" || method == "linear") {
@@ -356,7 +348,7 @@ void write_saved_solver_model(Workbook& workbook, const SolverModel& model) {
   std::vector<DefinedName>& names = workbook.names.mut();
   std::erase_if(names, [&](const DefinedName& n) {
     return n.scope == std::optional<uint64_t>(model.sheet) && n.name.size() > 6 &&
-           lower_ascii(n.name).starts_with("solver_");
+           ascii_lower(n.name).starts_with("solver_");
   });
   auto put = [&](std::string name, std::string formula) {
     names.push_back(DefinedName{std::move(name), uint64_t(model.sheet), std::move(formula), "", true});

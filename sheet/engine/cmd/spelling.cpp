@@ -15,6 +15,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/execute.h"
@@ -100,12 +101,10 @@ CommandResult spelling(EngineState& state, const JsonValue& params) {
   if (words.empty()) {
     return command_message("No dictionary is available on this system (Tabellium uses the system word list).");
   }
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto found = param_target_sheet(state, params);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Sheet* sheet = found->sheet;
   const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const Sheet* sheet = window->workbook->sheet(*sheet_index);
-  if (sheet == nullptr) return command_message("no such sheet");
   RangeRef area = RangeRef::single(window->active_cell);
   if (param_str(params, "range")) {
     auto ranges = param_range_or_selection(state, params);

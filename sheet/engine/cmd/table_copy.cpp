@@ -8,6 +8,7 @@
 
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/extra_commands.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
@@ -30,12 +31,10 @@ CommandResult from_table_range_command(EngineState& state, const JsonValue& para
   auto ranges = param_range_or_selection(state, params);
   if (!ranges) return std::unexpected(std::move(ranges.error()));
   RangeRef range = ranges->empty() ? RangeRef::single(CellRef{0, 0}) : ranges->front();
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto found = active_sheet_view(state);
+  if (!found) return std::unexpected(found.error());
+  const auto [window, sheet_index, sheet] = *found;
   const Workbook& workbook = *window->workbook;
-  const std::size_t sheet_index = workbook.active_sheet;
-  const Sheet* sheet = workbook.sheet(sheet_index);
-  if (sheet == nullptr) return no_workbook();
   if (range.rows() == 1 && range.cols() == 1) range = current_region(*sheet, range.start.row, range.start.col);
 
   JsonValue import = JsonValue::object();

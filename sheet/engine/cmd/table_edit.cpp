@@ -19,8 +19,10 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/table_sync.h"
 #include "sheet/engine/table_style.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
@@ -156,50 +158,30 @@ bool name_is_used_elsewhere(const Workbook& workbook, std::string_view name, Tab
 // rewritten (and printed again): table references by that name, and a bare name of that
 // spelling when no defined name of it is visible from the sheet.
 void rename_in_formulas(Workbook& workbook, std::string_view old_name, std::string_view new_name) {
-  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const bool shadowed = workbook.defined_name(old_name, s) != nullptr;
-    std::vector<std::pair<CellRef, Shared<Formula>>> rewrites;
-    const Sheet& sheet = *workbook.sheets[s];
-    for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
-      if (!e.cell.formula) continue;
-      const Formula& f = *e.cell.formula;
-      // Formulas that cannot name the table are not copied: a workbook of
-      // a million shared formulas stays shared.
-      Shared<FormulaTree> shared = f.shared_tree();
-      const FormulaExpr* expr = formula_expr(shared.get());
-      if (expr == nullptr) continue;
-      bool names = false;
-      for_each_node(*expr, [&](const FormulaExpr& node) {
-        names = names || node.kind() == ExprKind::Structured || node.kind() == ExprKind::Name;
-      });
-      if (!names) continue;
-      std::unique_ptr<FormulaTree> tree = f.parsed();
-      auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
-      if (parsed == nullptr) continue;
-      bool changed = false;
-      parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {
+  std::vector<bool> shadowed(workbook.sheets.size());
+  for (std::size_t s = 0; s < shadowed.size(); ++s) shadowed[s] = workbook.defined_name(old_name, s) != nullptr;
+  rewrite_cell_formulas(
+      workbook,
+      [](std::size_t, const FormulaExpr& expr) {
+        bool names = false;
+        for_each_node(expr, [&](const FormulaExpr& node) {
+          names = names || node.kind() == ExprKind::Structured || node.kind() == ExprKind::Name;
+        });
+        return names;
+      },
+      [&](std::size_t s, CellRef, FormulaExpr& node) {
         if (node.kind() == ExprKind::Structured) {
           StructuredRef& ref = node.as_structured();
-          if (equals_ascii_caseless(ref.table, old_name)) {
-            ref.table = std::string(new_name);
-            changed = true;
-          }
-        } else if (node.kind() == ExprKind::Name && !shadowed && equals_ascii_caseless(node.as_name(), old_name)) {
-          node = FormulaExpr::name(new_name);
-          changed = true;
+          if (!equals_ascii_caseless(ref.table, old_name)) return false;
+          ref.table = std::string(new_name);
+          return true;
         }
+        if (node.kind() == ExprKind::Name && !shadowed[s] && equals_ascii_caseless(node.as_name(), old_name)) {
+          node = FormulaExpr::name(new_name);
+          return true;
+        }
+        return false;
       });
-      if (!changed) continue;
-      Formula rewritten = Formula::from_tree(std::move(tree));
-      rewritten.array = f.array;
-      rewrites.emplace_back(CellRef{e.row, e.col}, Shared<Formula>::make(std::move(rewritten)));
-    }
-    if (rewrites.empty()) continue;
-    Sheet* target = workbook.sheet_mut(s);
-    for (auto& [at, formula] : rewrites) {
-      if (CellHandle cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
-    }
-  }
 }
 
 }  // namespace
@@ -357,12 +339,10 @@ CommandResult table_resize_command(EngineState& state, const JsonValue& params) 
   std::optional<RangeRef> range;
   if (auto text = param_str(params, "range")) range = parse_range_ref(*text);
   if (!range) return invalid_params(kResize, missing_param_detail("range"));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto in_view = active_sheet_view(state);
+  if (!in_view) return std::unexpected(in_view.error());
+  const auto [window, sheet_index, active] = *in_view;
   const Workbook& workbook = *window->workbook;
-  const std::size_t sheet_index = workbook.active_sheet;
-  const Sheet* active = workbook.sheet(sheet_index);
-  if (active == nullptr) return no_workbook();
   std::optional<std::size_t> found;
   const std::optional<std::string_view> name = param_str(params, "table");
   for (std::size_t i = 0; i < active->tables.size() && !found; ++i) {

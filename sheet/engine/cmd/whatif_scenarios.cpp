@@ -12,6 +12,7 @@
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/sheet_filters.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/whatif.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -339,12 +340,10 @@ CommandResult scenario_delete_command(EngineState& state, const JsonValue& param
 
 CommandResult scenario_summary_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view kId = "data.scenarioSummary";
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
+  auto found = active_sheet_view(state);
+  if (!found) return std::unexpected(found.error());
+  const auto [window, active, sheet] = *found;
   const Workbook& book = *window->workbook;
-  const std::size_t active = book.active_sheet;
-  const Sheet* sheet = book.sheet(active);
-  if (sheet == nullptr) return no_workbook();
   std::vector<Scenario> scenarios = scenarios_of_sheet(read_scenario_store(book), *sheet);
   if (scenarios.empty()) return command_message("There are no scenarios on this sheet.");
   std::vector<CellRef> results;

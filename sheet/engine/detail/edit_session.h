@@ -97,6 +97,11 @@ using EditBody = FunctionRef<CommandResult(EditSession&)>;
 // a commit check's message; in every failure the window is untouched.
 CommandResult run_edit(EngineState& state, EditBody body);
 
+// `run_edit` with the working copy's sheet `index` for writing (copied
+// first while shared): "no such sheet" when the copy has none.
+using SheetEditBody = FunctionRef<CommandResult(EditSession&, Sheet&)>;
+CommandResult run_sheet_edit(EngineState& state, std::size_t index, SheetEditBody body);
+
 // --- commit checks (also usable on their own)
 
 // Allowed, or the message that refuses a change of a locked cell of the

@@ -58,6 +58,8 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
                                                           std::optional<uint32_t> position);
 std::optional<PivotDateGroup> parse_date_grouping(std::string_view word);
 PivotField* find_axis_field(PivotTable& p, std::string_view name);
+// [{name, formula}] of the calculated fields, in their order.
+JsonValue calculated_fields_json(const PivotTable& p);
 // Labels from JSON: null "(blank)", a text itself, anything else its JSON.
 std::vector<std::string> json_labels(const JsonValue& v);
 
@@ -65,6 +67,14 @@ std::vector<std::string> json_labels(const JsonValue& v);
 // qualified with the active sheet; else the table at the active cell; else
 // the selection cut to the used area, or the current region.
 std::expected<std::string, std::string> resolve_new_pivot_source(const WorkbookWindow& window, const JsonValue& params);
+// That source text and the source read from the window's workbook, a bare
+// reference read on the sheet `active`.
+struct NewPivotSource {
+  std::string text;
+  PivotSourceData data;
+};
+std::expected<NewPivotSource, std::string> load_new_pivot_source(const WorkbookWindow& window, const JsonValue& params,
+                                                                 std::size_t active);
 
 // Handlers living in other files of the family.
 CommandResult recommended_pivots_command(EngineState& state, const JsonValue& params);

@@ -21,6 +21,8 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/formula/function_ref.h"
+#include "sheet/formula/tree.h"
 
 namespace tavix {
 
@@ -33,6 +35,16 @@ struct TableHeaderRow {
 // The header row of every table that shows one: sheets in order, tables in
 // order.
 std::vector<TableHeaderRow> table_header_rows(const Workbook& workbook);
+
+// Rewrites cell formulas of every sheet that a rename may touch: a formula
+// whose tree `may_change` accepts for its sheet is parsed again and `rule`
+// is applied to each of its reference nodes, saying whether it changed the
+// node; a changed formula is stored again (array flag kept). Cells are read
+// first and written after, so a sheet without a change is never copied; a
+// formula that does not parse stays as it is.
+using CellFormulaFilter = FunctionRef<bool(std::size_t sheet, const FormulaExpr& expr)>;
+using CellFormulaRule = FunctionRef<bool(std::size_t sheet, CellRef at, FormulaExpr& node)>;
+void rewrite_cell_formulas(Workbook& workbook, CellFormulaFilter may_change, CellFormulaRule rule);
 
 // Brings the working copy's table column names up to date with the header
 // cells; may set the session's full-recalculation flag. Never fails.

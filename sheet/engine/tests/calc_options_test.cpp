@@ -13,6 +13,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/tests/sheets_window.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -20,13 +21,7 @@ namespace {
 
 class CalcOptionsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet1")));
-    state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book1"));
-  }
+  void SetUp() override { install_sheets_window(state, {"Sheet1"}); }
   WorkbookWindow& window() { return *state.active_window(); }
   const CalcSettings& calc() { return window().workbook->calc; }
   CommandResult run(std::string_view id, JsonValue params) { return execute_command(state, id, std::move(params)); }

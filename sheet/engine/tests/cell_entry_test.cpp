@@ -8,6 +8,8 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/workbook_fixture.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
@@ -16,16 +18,8 @@
 namespace tavix {
 namespace {
 
-class ParserTest : public ::testing::Test {
+class ParserTest : public WorkbookFixture {
 protected:
-  void SetUp() override { install_default_formula_language(); }
-
-  Workbook wb;
-
-  Sheet& sheet() { return *wb.sheet_mut(0); }
-  StyleId style_with_code(std::string_view code) {
-    return style_with_number_format(wb.styles.mut(), kDefaultStyleId, code);
-  }
   std::string_view code_of(StyleId id) { return wb.styles->get(id).num_fmt.view(); }
   ParsedEntry parse(std::string_view text, uint32_t row = 0, uint32_t col = 0) {
     auto r = parse_cell_entry(text, 0, row, col, wb);
@@ -193,23 +187,10 @@ TEST(ValueToPlainText, EveryJsonKind) {
 
 // --- the commands
 
-class CellEntryTest : public ::testing::Test {
+class CellEntryTest : public EditFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    state.options.new_workbook_sheets = 2;
-    state.new_blank_window();
-  }
+  CellEntryTest() : EditFixture(2) {}
 
-  EngineState state;
-
-  WorkbookWindow& window() { return *state.active_window(); }
-  const Sheet& sheet(std::size_t i = 0) { return *window().workbook->sheet(i); }
-  JsonValue run(std::string_view id, JsonValue params) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
-    return r ? *r : JsonValue();
-  }
   // The error, after checking that the command changed nothing.
   std::string refused(std::string_view id, JsonValue params) {
     const Workbook* before = window().workbook.get();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/tests/workbook_fixture.h"
 #include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
@@ -15,18 +16,9 @@
 namespace tavix {
 namespace {
 
-class DelimitedTextTest : public ::testing::Test {
+class DelimitedTextTest : public WorkbookFixture {
 protected:
-  void SetUp() override { install_default_formula_language(); }
-
-  Workbook wb;
-
-  Sheet& sheet() { return *wb.sheet_mut(0); }
-  void put(std::string_view a1, Value v, StyleId style = kDefaultStyleId) {
-    const CellRef at = *parse_cell_ref(a1);
-    sheet().set_cell(at.row, at.col, Cell::from_value(std::move(v), style));
-  }
-  StyleId code(std::string_view c) { return style_with_number_format(wb.styles.mut(), kDefaultStyleId, c); }
+  StyleId code(std::string_view c) { return style_with_code(c); }
   std::string text(uint8_t delimiter = 0, uint64_t limit = kDelimitedTextLimit) {
     auto r = sheet_delimited_text(wb, *wb.sheets[0], delimiter, limit);
     EXPECT_TRUE(r.has_value()) << r.error();

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -16,8 +20,12 @@ namespace tavix {
 
 class EditFixture : public ::testing::Test {
 protected:
+  // A blank workbook of that many sheets.
+  explicit EditFixture(std::size_t sheets = 1) : sheets_(sheets) {}
+
   void SetUp() override {
     install_default_formula_language();
+    state.options.new_workbook_sheets = sheets_;
     state.new_blank_window();
   }
 
@@ -40,10 +48,33 @@ protected:
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
   }
+  // A refused call and its error text.
+  struct Refusal {
+    JsonValue params;
+    std::string error;
+  };
+  // Each call is refused with its error, and none replaces the workbook.
+  void expect_refused(std::string_view id, const std::vector<Refusal>& cases) {
+    const WorkbookRef before = window().workbook;
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.params.dump());
+      EXPECT_EQ(error_of(id, c.params), c.error);
+    }
+    EXPECT_EQ(window().workbook.get(), before.get());
+  }
+  // Writes the rows of values from the cell `at` on.
+  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // What the cell shows, or its formula bar text with `input`.
-  std::string shown(std::string_view a1) {
+  std::string shown(std::string_view a1, std::size_t s = 0) {
     auto c = parse_cell_ref(a1);
-    return cell_display_text(*window().workbook, sheet(), c->row, c->col);
+    return cell_display_text(*window().workbook, sheet(s), c->row, c->col);
+  }
+  // The cell's number (NaN, and a failure, when it holds no number).
+  double number(std::string_view a1, std::size_t s = 0) {
+    auto c = parse_cell_ref(a1);
+    const Value v = sheet(s).value_at(c->row, c->col);
+    EXPECT_TRUE(v.is_number()) << a1 << " holds " << v.display_text();
+    return v.is_number() ? v.as_number() : std::nan("");
   }
   std::string input(std::string_view a1) {
     auto c = parse_cell_ref(a1);
@@ -59,6 +90,9 @@ protected:
     if (!active.empty()) p["active"] = active;
     run("selection.set", p);
   }
+
+private:
+  std::size_t sheets_;
 };
 
 }  // namespace tavix

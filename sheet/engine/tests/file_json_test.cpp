@@ -15,6 +15,7 @@
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "common/json/base64.h"
 #include "sheet/model/json_workbook.h"
@@ -27,29 +28,14 @@ std::string decode(const std::string& b64) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-std::string encode(std::string_view text) {
-  return bytes_to_base64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-class FileJsonTest : public ::testing::Test {
+class FileJsonTest : public FileFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    dir = std::filesystem::temp_directory_path() / ("tavix_file_json_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
-    return execute_command(state, id, std::move(params));
-  }
+  FileJsonTest() : FileFixture("tavix_file_json_") {}
   std::string saved_text() {
     auto r = run("file.saveBytes", {{"format", "json"}});
     EXPECT_TRUE(r) << r.error();
     return r ? decode((*r)["base64"].get<std::string>()) : std::string();
   }
-
-  EngineState state;
-  std::filesystem::path dir;
 };
 
 TEST_F(FileJsonTest, NewWorkbookSavesAndReopensEqual) {
@@ -61,7 +47,7 @@ TEST_F(FileJsonTest, NewWorkbookSavesAndReopensEqual) {
   EXPECT_EQ((*r)["bytes"], text.size());
   EXPECT_EQ(text, *write_workbook_json(Workbook()));
 
-  auto opened = run("file.open", {{"name", "again.json"}, {"base64", encode(text)}});
+  auto opened = run("file.open", {{"name", "again.json"}, {"base64", encode_text_base64(text)}});
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ((*opened)["sheets"], JsonValue::array({"Sheet1"}));
   EXPECT_EQ((*opened)["warnings"], JsonValue::array());
@@ -92,7 +78,7 @@ TEST_F(FileJsonTest, DamagedFilesAreOneErrorAndChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    auto r = run("file.open", {{"name", "bad.json"}, {"base64", encode(c.bytes)}});
+    auto r = run("file.open", {{"name", "bad.json"}, {"base64", encode_text_base64(c.bytes)}});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(state.windows.size(), windows);
@@ -176,7 +162,7 @@ TEST_F(FileJsonTest, KindsAndRequests) {
   std::string no_sheets = text;
   no_sheets.replace(no_sheets.find("\"sheets\": ["), no_sheets.find("],\n  \"names\"") - no_sheets.find("\"sheets\": [") + 1,
                     "\"sheets\": []");
-  auto opened = run("file.open", {{"name", "e.json"}, {"base64", encode(no_sheets)}});
+  auto opened = run("file.open", {{"name", "e.json"}, {"base64", encode_text_base64(no_sheets)}});
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ((*opened)["sheets"], JsonValue::array({"Sheet1"}));
 }

@@ -15,6 +15,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
@@ -22,22 +23,13 @@
 namespace tavix {
 namespace {
 
-class FileOpenFormulas : public ::testing::Test {
+class FileOpenFormulas : public FileFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    dir = std::filesystem::temp_directory_path() / ("tavix_open_formulas_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  FileOpenFormulas() : FileFixture("tavix_open_formulas_") {}
 
-  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
-    return execute_command(state, id, std::move(params));
-  }
   // Opens the bytes as a file of that name; the warnings of the open.
   JsonValue open(const std::string& name, std::string_view bytes) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string path = write(name, bytes);
     auto r = run("file.open", {{"path", path}});
     EXPECT_TRUE(r) << (r ? "" : r.error());
     return r ? (*r)["warnings"] : JsonValue::array();
@@ -57,9 +49,6 @@ protected:
     return c ? c->value : Value();
   }
   std::string shown(std::string_view a1) const { return value(a1).display_text(); }
-
-  EngineState state;
-  std::filesystem::path dir;
 };
 
 std::string one_sheet(const std::string& rows, const std::string& after_sheets = "") {

@@ -5,6 +5,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "common/json/base64.h"
 #include "sheet/xlsx/ods_reader.h"
@@ -12,10 +13,6 @@
 
 namespace tavix {
 namespace {
-
-std::string encode(std::string_view text) {
-  return bytes_to_base64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
 
 class FileOpenOdsTest : public ::testing::Test {
  protected:
@@ -46,14 +43,14 @@ TEST_F(FileOpenOdsTest, ByContentWhateverTheNameAndOneErrorWhenDamaged) {
   ASSERT_TRUE(run("file.new"));
   const std::string good = test::ods_package(test::ods_content(test::ods_table(
       "S", R"(<table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row>)")));
-  auto r = run("file.open", {{"name", "renamed.xlsx"}, {"base64", encode(good)}});
+  auto r = run("file.open", {{"name", "renamed.xlsx"}, {"base64", encode_text_base64(good)}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["title"], "renamed (imported).xlsx");
 
   const std::size_t windows = state.windows.size();
   const std::string huge = test::ods_package(test::ods_content(test::ods_table(
       "S", R"(<table:table-row table:number-rows-repeated="1001"><table:table-cell table:number-columns-repeated="1000" office:value-type="float" office:value="1"/></table:table-row>)")));
-  auto bad = run("file.open", {{"name", "huge.ods"}, {"base64", encode(huge)}});
+  auto bad = run("file.open", {{"name", "huge.ods"}, {"base64", encode_text_base64(huge)}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(),
             "We can't import 'huge.ods': the file is too large: ODS expands beyond the import limit (1 million cells, "

@@ -12,6 +12,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "common/json/base64.h"
 #include "sheet/xlsx/open_messages.h"
@@ -22,32 +23,12 @@
 namespace tavix {
 namespace {
 
-std::string encode(std::string_view text) {
-  return bytes_to_base64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-class FileOpenTest : public ::testing::Test {
+class FileOpenTest : public FileFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    dir = std::filesystem::temp_directory_path() / ("tavix_file_open_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
-    return execute_command(state, id, std::move(params));
-  }
-  std::string write(const std::string& name, std::string_view bytes) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  FileOpenTest() : FileFixture("tavix_file_open_") {}
   CellPtr cell(uint32_t row, uint32_t col) const {
     return state.windows[state.active].workbook->sheets[0]->cells.get(row, col);
   }
-
-  EngineState state;
-  std::filesystem::path dir;
 };
 
 TEST_F(FileOpenTest, CsvReplacesTheUntouchedBlankWindow) {
@@ -168,7 +149,7 @@ TEST_F(FileOpenTest, RefusalMessages) {
   ASSERT_TRUE(run("file.new"));
   for (const auto& [message, bytes] : encrypted_cases) {
     for (const JsonValue& password : {JsonValue(), JsonValue("pw")}) {
-      JsonValue params{{"name", "s.xlsx"}, {"base64", encode(bytes)}};
+      JsonValue params{{"name", "s.xlsx"}, {"base64", encode_text_base64(bytes)}};
       if (!password.is_null()) params["password"] = password;
       auto r = run("file.open", params);
       ASSERT_FALSE(r);
@@ -213,7 +194,7 @@ TEST_F(FileOpenTest, XlsWorkbooksImportWithTheirNotice) {
 
 TEST_F(FileOpenTest, PasswordsNeverReachTheLog) {
   ASSERT_TRUE(run("file.new"));
-  auto r = run("file.open", {{"name", "a.csv"}, {"base64", encode("1,2")}, {"password", "hunter2"}});
+  auto r = run("file.open", {{"name", "a.csv"}, {"base64", encode_text_base64("1,2")}, {"password", "hunter2"}});
   ASSERT_TRUE(r) << r.error();  // a password for a file that is not encrypted is ignored
   ASSERT_FALSE(state.command_log.empty());
   EXPECT_EQ(state.command_log.back().id, "file.open");
@@ -223,7 +204,7 @@ TEST_F(FileOpenTest, PasswordsNeverReachTheLog) {
 
 TEST_F(FileOpenTest, Base64SourcesKeepNoPathButTheirName) {
   ASSERT_TRUE(run("file.new"));
-  auto r = run("file.open", {{"base64", "data:text/csv;base64," + encode("a\tb\n")}});
+  auto r = run("file.open", {{"base64", "data:text/csv;base64," + encode_text_base64("a\tb\n")}});
   ASSERT_TRUE(r) << r.error();
   // "Book.xlsx" holding text is imported as delimited text.
   EXPECT_EQ((*r)["title"], "Book.xlsx");
@@ -240,7 +221,7 @@ TEST_F(FileOpenTest, RowsPastTheLastColumnWarnInTheNotice) {
   std::string wide(16385, ',');
   wide += "x\n1\n";
   const std::size_t requests = state.ui_requests.size();
-  auto r = run("file.open", {{"name", "wide.csv"}, {"base64", encode(wide)}});
+  auto r = run("file.open", {{"name", "wide.csv"}, {"base64", encode_text_base64(wide)}});
   ASSERT_TRUE(r) << r.error();
   ASSERT_EQ((*r)["warnings"].size(), 1u);
   ASSERT_EQ(state.ui_requests.size(), requests + 1);

@@ -10,6 +10,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"
 #include "sheet/xlsx/xlsb_package.h"
@@ -19,23 +20,10 @@ namespace {
 
 using namespace test::xlsb;
 
-class FileOpenXlsbTest : public ::testing::Test {
+class FileOpenXlsbTest : public FileFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    dir = std::filesystem::temp_directory_path() / ("tavix_file_open_xlsb_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string write(const std::string& name, std::string_view bytes) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  FileOpenXlsbTest() : FileFixture("tavix_file_open_xlsb_") {}
   CommandResult open(const std::string& path) { return execute_command(state, "file.open", {{"path", path}}); }
-
-  EngineState state;
-  std::filesystem::path dir;
 };
 
 TEST_F(FileOpenXlsbTest, ImportsValuesWithTheDataOnlyNotice) {

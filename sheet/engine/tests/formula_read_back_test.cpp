@@ -11,6 +11,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/sheets_window.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -46,16 +47,7 @@ bool same_value(const Value& a, const Value& b) {
 
 class FormulaReadBack : public ::testing::Test {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet1")));
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet2")));
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("My Sheet")));
-    wb.active_sheet = 0;
-    state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book1"));
-  }
+  void SetUp() override { install_sheets_window(state, {"Sheet1", "Sheet2", "My Sheet"}); }
 
   CommandResult run(std::string_view id, JsonValue params) { return execute_command(state, id, std::move(params)); }
   void type(std::string_view cell, std::string_view input, uint64_t sheet = 0) {

@@ -19,7 +19,6 @@ namespace {
 
 class ChartTest : public EditFixture {
 protected:
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // Months in A2:A13, North and South in B1:C1, A1 empty.
   void months(int count = 12) {
     JsonValue rows = JsonValue::array({JsonValue::array({nullptr, "North", "South"})});

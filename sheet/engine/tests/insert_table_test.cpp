@@ -17,7 +17,6 @@ namespace {
 class TableTest : public EditFixture {
 protected:
   // Rows of values from the cell `at` on.
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // A block A1:C5 with the headers Item, Price, Qty.
   void sales_block() {
     fill("A1", JsonValue::array({JsonValue::array({"Item", "Price", "Qty"}), JsonValue::array({"a", 2, 10}),

@@ -14,6 +14,7 @@
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -27,31 +28,20 @@ CommandResult mark_handler(EngineState& state, const JsonValue&) {
   return JsonValue::object();
 }
 
-class InspectTest : public ::testing::Test {
+class InspectTest : public EditFixture {
 protected:
   void SetUp() override {
-    install_default_formula_language();
     register_extra_command(CommandRecord{std::nullopt, "test.markC", "Mark C", {}, "{}", requires_workbook,
                                          mark_handler, true, true});
-    state.new_blank_window();
+    EditFixture::SetUp();
   }
 
-  EngineState state;
-
-  JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
-    return r ? *r : JsonValue();
-  }
   std::string fails(std::string_view id, JsonValue params = JsonValue::object()) {
     CommandResult r = execute_command(state, id, std::move(params));
     EXPECT_FALSE(r.has_value()) << id << " answered " << (r ? r->dump() : "");
     return r ? std::string() : r.error();
   }
-  void set(std::string_view cell, std::string_view input) {
-    run("cell.set", {{"cell", cell}, {"input", input}});
-  }
-  WorkbookWindow& window() { return *state.active_window(); }
+  void set(std::string_view cell, std::string_view input) { type(cell, input); }
   // Starts over with a workbook of two sheets, Sheet1 and `second`.
   void two_sheets(std::string second) {
     Workbook book;
@@ -59,7 +49,6 @@ protected:
     state.close_window(0);
     state.install_window(new_workbook_window(std::move(book), std::nullopt, "Book1"));
   }
-  Sheet& sheet_mut(std::size_t i = 0) { return *window().workbook_mut().sheet_mut(i); }
   // Protects the first sheet and gives the cell a style whose formula
   // protection hides.
   void hide_formula(std::string_view a1) {

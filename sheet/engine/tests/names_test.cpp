@@ -12,6 +12,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/names.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/tests/sheets_window.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula.h"
 
@@ -22,15 +23,7 @@ CellRef at(std::string_view a1) { return *parse_cell_ref(a1); }
 
 class NamesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    Workbook wb;
-    wb.sheets.clear();
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet1")));
-    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet2")));
-    wb.active_sheet = 0;
-    state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book1"));
-  }
+  void SetUp() override { install_sheets_window(state, {"Sheet1", "Sheet2"}); }
 
   WorkbookWindow& window() { return *state.active_window(); }
   const Workbook& book() { return *window().workbook; }

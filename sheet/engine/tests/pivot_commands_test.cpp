@@ -16,7 +16,6 @@ namespace {
 
 class PivotCommandTest : public EditFixture {
 protected:
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   void sales() {
     fill("A1", JsonValue::array({JsonValue::array({"Region", "City", "Sales"}), JsonValue::array({"East", "Rome", 10}),
                                  JsonValue::array({"East", "Milan", 20}), JsonValue::array({"West", "Turin", 5}),

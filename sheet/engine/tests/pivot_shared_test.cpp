@@ -169,7 +169,6 @@ TEST(ListFilters, ObjectsNamesAndTexts) {
 
 class PivotSharedCommandTest : public EditFixture {
 protected:
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
 };
 
 TEST_F(PivotSharedCommandTest, FieldSamplesAndCollapseListItemsInItemOrder) {

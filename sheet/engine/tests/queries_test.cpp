@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/tests/workbook_fixture.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
@@ -15,24 +16,12 @@
 namespace tavix {
 namespace {
 
-class QueriesTest : public ::testing::Test {
+class QueriesTest : public WorkbookFixture {
 protected:
-  void SetUp() override { install_default_formula_language(); }
-
-  Workbook wb;
-
-  Sheet& sheet() { return *wb.sheet_mut(0); }
-  StyleId style_with_code(std::string_view code) {
-    return style_with_number_format(wb.styles.mut(), kDefaultStyleId, code);
-  }
   StyleId protected_style(bool hidden) {
     Style s;
     s.protection.hidden = hidden;
     return wb.styles.mut().intern(s);
-  }
-  void put(std::string_view a1, Value v, StyleId style = kDefaultStyleId) {
-    const CellRef at = *parse_cell_ref(a1);
-    sheet().set_cell(at.row, at.col, Cell::from_value(std::move(v), style));
   }
   void put_formula(std::string_view a1, std::string_view text, Value result, StyleId style = kDefaultStyleId) {
     const CellRef at = *parse_cell_ref(a1);

@@ -12,7 +12,6 @@ namespace {
 
 class SlicerTest : public EditFixture {
 protected:
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // Table1 over A1:C6: Region holds East, North, East, South, West.
   void regions() {
     fill("A1", JsonValue::array({JsonValue::array({"Region", "City", "Sales"}), JsonValue::array({"East", "Rome", 10}),

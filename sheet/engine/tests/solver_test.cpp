@@ -18,15 +18,7 @@
 namespace tavix {
 namespace {
 
-class SolverTest : public EditFixture {
-protected:
-  double number(std::string_view a1, std::size_t s = 0) {
-    auto c = parse_cell_ref(a1);
-    const Value v = sheet(s).value_at(c->row, c->col);
-    EXPECT_TRUE(v.is_number()) << a1 << " holds " << v.display_text();
-    return v.is_number() ? v.as_number() : std::nan("");
-  }
-};
+using SolverTest = EditFixture;
 
 TEST_F(SolverTest, ModelReadingRefusals) {
   type("B2", "1");
@@ -34,12 +26,7 @@ TEST_F(SolverTest, ModelReadingRefusals) {
   type("B10", "=B2+B3");
   type("C1", "=1");
   type("D1", "5");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"objective", "B10:B11"}, {"variables", "B2"}}, "The objective must be a single cell."},
       {{{"objective", "Nope!B10"}, {"variables", "B2"}}, "The objective must be a single cell."},
       {{{"objective", "D1"}, {"variables", "B2"}}, "The objective cell must contain a formula."},
@@ -71,11 +58,7 @@ TEST_F(SolverTest, ModelReadingRefusals) {
        "The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
        "\"A1:A3 <= 10\"), or requireBounds: false."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.solver", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.solver", cases);
 }
 
 TEST_F(SolverTest, ConstraintTextsAndBounds) {

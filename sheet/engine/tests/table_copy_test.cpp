@@ -11,7 +11,6 @@ namespace {
 
 class TableCopy : public EditFixture {
 protected:
-  void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   std::size_t sheet_count() { return window().workbook->sheets.size(); }
   const Sheet& last_sheet() { return sheet(sheet_count() - 1); }
 };

@@ -10,23 +10,16 @@
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/typed_door.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
 
-class TypedDoorTest : public ::testing::Test {
+class TypedDoorTest : public EditFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    state.options.new_workbook_sheets = 2;
-    state.new_blank_window();
-  }
-
-  EngineState state;
-  WorkbookWindow& window() { return *state.active_window(); }
-  const Sheet& sheet(std::size_t i) { return *window().workbook->sheet(i); }
+  TypedDoorTest() : EditFixture(2) {}
 };
 
 // Each entry typed through both doors into a fresh engine: the stored

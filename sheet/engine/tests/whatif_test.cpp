@@ -15,16 +15,6 @@ namespace {
 
 class WhatIfTest : public EditFixture {
 protected:
-  double number(std::string_view a1, std::size_t s = 0) {
-    auto c = parse_cell_ref(a1);
-    const Value v = sheet(s).value_at(c->row, c->col);
-    EXPECT_TRUE(v.is_number()) << a1 << " holds " << v.display_text();
-    return v.is_number() ? v.as_number() : std::nan("");
-  }
-  std::string shown_on(std::string_view a1, std::size_t s) {
-    auto c = parse_cell_ref(a1);
-    return cell_display_text(*window().workbook, sheet(s), c->row, c->col);
-  }
   CellKey key(std::string_view a1, std::size_t s = 0) {
     auto c = parse_cell_ref(a1);
     return {s, c->row, c->col};
@@ -147,12 +137,7 @@ TEST_F(WhatIfTest, GoalSeekRefusals) {
   type("B5", "=B2*2");
   type("C1", "=1");
   type("D1", "3");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"to", 1}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: missing `set`"},
       {{{"set", "B5"}, {"to", true}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: `to` must be a number"},
       {{{"set", "B5"}, {"to", "abc"}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: `to` must be a number"},
@@ -162,11 +147,7 @@ TEST_F(WhatIfTest, GoalSeekRefusals) {
       {{{"set", "B5"}, {"to", 1}, {"changing", "C1"}}, "Cell must contain a value."},
       {{{"set", "Other!B5"}, {"to", 1}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: no sheet named `Other`"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.goalSeek", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.goalSeek", cases);
 }
 
 TEST_F(WhatIfTest, GoalSeekStartsFromZeroOverText) {
@@ -264,12 +245,7 @@ TEST_F(WhatIfTest, OneVariableTablesFeedOnlyTheirInput) {
 TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
   type("B1", "1");
   type("A1", "=B1");
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"range", "D1:E5"}}, "invalid parameters for `data.dataTable`: give `rowInput`, `columnInput` or both"},
       {{{"range", "D1:E5"}, {"rowInput", 3}}, "invalid parameters for `data.dataTable`: give `rowInput`, `columnInput` or both"},
       {{{"range", "D1:D5"}, {"columnInput", "B1"}},
@@ -280,11 +256,7 @@ TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
       {{{"range", "A1:C3"}, {"rowInput", "B1"}}, "Input cell reference is not valid."},
       {{{"range", "D1:E5"}, {"columnInput", "B1:B2"}}, "invalid parameters for `data.dataTable`: `columnInput` is not a cell: `B1:B2`"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.dataTable", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  expect_refused("data.dataTable", cases);
   // The same address on another sheet is no part of the table.
   run("home.insertSheet", {{"name", "S2"}, {"before", 1}});
   run("sheet.activate", {{"sheet", 0}});
@@ -357,27 +329,27 @@ TEST_F(WhatIfTest, ScenarioSummarySheet) {
   JsonValue r = run("data.scenarioSummary", {{"resultCells", "B10,B11"}});
   EXPECT_EQ(r, (JsonValue{{"changing", 3}, {"resultCells", 2}, {"scenarios", 2}, {"sheet", "Scenario Summary"}}));
   ASSERT_EQ(window().workbook->active_sheet, 1u);
-  EXPECT_EQ(shown_on("B2", 1), "Scenario Summary");
-  EXPECT_EQ(shown_on("D3", 1) + shown_on("E3", 1), "onetwo");
-  EXPECT_EQ(shown_on("B5", 1) + shown_on("B6", 1) + shown_on("B7", 1), "$B$2$B$3$B$4");
+  EXPECT_EQ(shown("B2", 1), "Scenario Summary");
+  EXPECT_EQ(shown("D3", 1) + shown("E3", 1), "onetwo");
+  EXPECT_EQ(shown("B5", 1) + shown("B6", 1) + shown("B7", 1), "$B$2$B$3$B$4");
   EXPECT_EQ(number("D5", 1), 12);  // the text "12" read as a number
   EXPECT_EQ(number("D7", 1), 4);   // "one" has no value for B4: the current one
   EXPECT_EQ(number("E5", 1), 1);
-  EXPECT_EQ(shown_on("E7", 1), "");      // a stored null
-  EXPECT_EQ(shown_on("B8", 1), "Result Cells:");
+  EXPECT_EQ(shown("E7", 1), "");      // a stored null
+  EXPECT_EQ(shown("B8", 1), "Result Cells:");
   EXPECT_EQ(number("C9", 1), 9);
   EXPECT_EQ(number("D9", 1), 12);
-  EXPECT_EQ(shown_on("D10", 1), "#DIV/0!");
+  EXPECT_EQ(shown("D10", 1), "#DIV/0!");
   EXPECT_EQ(number("E9", 1), 1);   // B4 empty under "two"
-  EXPECT_EQ(shown_on("B12", 1).substr(0, 6), "Notes:");
+  EXPECT_EQ(shown("B12", 1).substr(0, 6), "Notes:");
   // The model's own sheet is untouched.
   EXPECT_EQ(number("B10", 0), 9);
   run("sheet.activate", {{"sheet", 0}});
   r = run("data.scenarioSummary");
   EXPECT_EQ(r["sheet"], "Scenario Summary 2");
   // Without result cells the note stands two rows below the last changing cell.
-  EXPECT_EQ(shown_on("B8", 2), "");
-  EXPECT_EQ(shown_on("B9", 2).substr(0, 6), "Notes:");
+  EXPECT_EQ(shown("B8", 2), "");
+  EXPECT_EQ(shown("B9", 2).substr(0, 6), "Notes:");
 }
 
 TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
@@ -408,10 +380,10 @@ TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
   r = run("data.consolidate", {{"sources", {"A1:B3", "D1:G3"}}, {"destination", "A10"}, {"topRow", true},
                                {"leftColumn", true}, {"function", "sum"}});
   EXPECT_EQ(r, (JsonValue{{"columns", 2}, {"range", "A10:C13"}, {"rows", 3}}));
-  EXPECT_EQ(shown_on("A11", 1) + shown_on("A12", 1) + shown_on("A13", 1), "NorthSouthEast");
-  EXPECT_EQ(shown_on("B10", 1) + shown_on("C10", 1), "Q1Q2");
+  EXPECT_EQ(shown("A11", 1) + shown("A12", 1) + shown("A13", 1), "NorthSouthEast");
+  EXPECT_EQ(shown("B10", 1) + shown("C10", 1), "Q1Q2");
   EXPECT_EQ(number("B11", 1), 11);
-  EXPECT_EQ(shown_on("C11", 1), "");
+  EXPECT_EQ(shown("C11", 1), "");
   EXPECT_EQ(number("C13", 1), 7);
   const WorkbookRef before = window().workbook;
   struct Case {

@@ -167,10 +167,8 @@ CommandResult header_footer_command(EngineState& state, const JsonValue& params)
   const std::optional<bool> different_first = param_bool(params, "differentFirst");
   const std::optional<bool> different_odd_even = param_bool(params, "differentOddEven");
   JsonValue result;
-  auto done = run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* target = session.sheet_mut(*sheet);
-    if (target == nullptr) return command_message("no such sheet");
-    PrintSettings& ps = target->print;
+  auto done = run_sheet_edit(state, *sheet, [&](EditSession&, Sheet& target) -> CommandResult {
+    PrintSettings& ps = target.print;
     for (const auto& [key, field] : kWhole)
       if (auto text = param_str(params, key)) ps.*field = stored(*text);
     if (different_first) ps.different_first = *different_first;

@@ -161,24 +161,19 @@ std::optional<SheetPrintPlan> build_sheet_print_plan(const Workbook& workbook, s
   plan.print_last_row = print.end.row;
   plan.print_last_col = print.end.col;
 
-  if (ps.title_rows) {
-    const uint32_t first = std::min(ps.title_rows->first, ps.title_rows->second);
-    const uint32_t last = std::max(ps.title_rows->first, ps.title_rows->second);
-    if (first <= kMaxRow) {
-      plan.has_title_rows = true;
-      plan.title_first_row = first;
-      plan.title_last_row = std::min({last, first + (kMaxPrintTitles - 1), kMaxRow});
-    }
-  }
-  if (ps.title_cols) {
-    const uint32_t first = std::min(ps.title_cols->first, ps.title_cols->second);
-    const uint32_t last = std::max(ps.title_cols->first, ps.title_cols->second);
-    if (first <= kMaxCol) {
-      plan.has_title_cols = true;
-      plan.title_first_col = first;
-      plan.title_last_col = std::min({last, first + (kMaxPrintTitles - 1), kMaxCol});
-    }
-  }
+  // Print titles: the lines between the two given, in either order, at
+  // most kMaxPrintTitles of them and none past the sheet's last line.
+  const auto titles = [](const auto& given, uint32_t max_line, bool& has, uint32_t& first, uint32_t& last) {
+    if (!given) return;
+    const uint32_t a = std::min(given->first, given->second);
+    const uint32_t b = std::max(given->first, given->second);
+    if (a > max_line) return;
+    has = true;
+    first = a;
+    last = std::min({b, a + (kMaxPrintTitles - 1), max_line});
+  };
+  titles(ps.title_rows, kMaxRow, plan.has_title_rows, plan.title_first_row, plan.title_last_row);
+  titles(ps.title_cols, kMaxCol, plan.has_title_cols, plan.title_first_col, plan.title_last_col);
 
   if (ps.headings) {
     plan.heading_height = std::clamp(sheet->default_row_height, 10.0f, 60.0f);
