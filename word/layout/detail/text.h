@@ -51,6 +51,10 @@ inline Decoded decode_before(std::string_view s, std::size_t i) {
 
 inline void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
+// The full upper-case mapping of c (ICU, root locale) into `out`: the number
+// of characters, or -1 when ICU gives none or one longer than 8 UTF-16 units.
+std::int32_t upper_mapping(char32_t c, char32_t (&out)[8]);
+
 bool is_east_asian(char32_t c);
 bool is_hangul(char32_t c);
 

@@ -1225,12 +1225,6 @@ TEST(Options, DraftViewIsOnePage) {
   EXPECT_FLOAT_EQ(l.pages[0].height, bottom + 36);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 ObjectItem object(Rect r, std::uint64_t off, std::optional<std::uint32_t> text_box = std::nullopt) {
   ObjectItem o;
   o.story = StoryRef::body();
@@ -1363,12 +1357,6 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
   EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(CaretMovement, LineEndsStepsAndRanges) {
   // Two lines: a wrapped first line, then a forced line break.
   Document doc = small_pages({para(words(8) + "\nfine")});
@@ -1410,12 +1398,6 @@ TEST(CaretMovement, LineEndsStepsAndRanges) {
   EXPECT_EQ(std::get<Pos>(*right).off, 1u);
   EXPECT_FALSE(l.visual_step(Pos{StoryRef::body(), {5}, 0}, false, 0));
 }
-
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
 
 // The numbers shown in the left margin, in page order.
 std::vector<std::string> margin_numbers(const DocumentLayout& l) {
@@ -2433,7 +2415,6 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
     EXPECT_EQ(labels[2].substr(0, 1), "3");
   }
 }
-
 
 // A table of three rows whose first column is one cell merged down all of
 // them: `merged` one-line paragraphs there, `beside[r]` in the second
