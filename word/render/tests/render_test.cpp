@@ -673,10 +673,16 @@ TEST(Pictures, GifFirstFrameWithTransparency) {
   EXPECT_FALSE(decode_picture(wide));
 }
 
-TEST(PageRendering, PagePictureStretchedOrTiled) {
+// A document whose pages show the picture `name` (stretched).
+Document with_page_picture(const std::string& name, std::vector<std::uint8_t> bytes) {
   Document doc;
-  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
-  doc.settings.page_picture = PagePicture{"bg.png", "", ""};
+  doc.media[name] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  doc.settings.page_picture = PagePicture{name, "", ""};
+  return doc;
+}
+
+TEST(PageRendering, PagePictureStretchedOrTiled) {
+  Document doc = with_page_picture("bg.png", two_by_two_png());
   const LayoutPage page = page_of(40, 40);
   const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
   EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
@@ -821,9 +827,7 @@ TEST(Pictures, MetafileSizes) {
 }
 
 TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
-  Document doc;
-  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf());
-  doc.settings.page_picture = PagePicture{"bg.wmf", "", ""};
+  Document doc = with_page_picture("bg.wmf", half_blue_wmf());
   const LayoutPage page = page_of(40, 40);
   const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
   EXPECT_EQ(at(stretched, 5, 20), (Px{0, 0, 255, 255}));
