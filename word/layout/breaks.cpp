@@ -34,24 +34,12 @@ bool is_hangul(char32_t c) {
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
 
 std::string_view trim_white_space_start(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = decode(s, i);
-    if (!is_white_space(d.c)) break;
-    i += d.len;
-  }
-  return s.substr(i);
+  return s.substr(bytes_before(s, [](char32_t c) { return !is_white_space(c); }));
 }
 
 std::string_view trim_white_space(std::string_view s) {
   s = trim_white_space_start(s);
-  std::size_t end = s.size();
-  while (end > 0) {
-    const auto d = decode_before(s, end);
-    if (!is_white_space(d.c)) break;
-    end -= d.len;
-  }
-  return s.substr(0, end);
+  return s.substr(0, bytes_through_last(s, [](char32_t c) { return !is_white_space(c); }));
 }
 
 std::vector<std::string_view> white_space_words(std::string_view s) {

@@ -19,15 +19,7 @@ std::vector<std::string_view> words(std::string_view s) { return detail::white_s
 std::string_view trim_start(std::string_view s) { return detail::trim_white_space_start(s); }
 
 // The bytes before the first white space of s (all of s when it has none).
-std::size_t first_word_length(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (is_white(d.c)) break;
-    i += d.len;
-  }
-  return i;
-}
+std::size_t first_word_length(std::string_view s) { return detail::bytes_before(s, is_white); }
 std::string_view trim(std::string_view s) { return detail::trim_white_space(s); }
 
 bool alnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }

@@ -1,20 +1,13 @@
 #include "word/doc/para.h"
+#include "word/doc/tests/char_props_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tavix::word {
 namespace {
 
-CharProps bold() {
-  CharProps p;
-  p.bold = true;
-  return p;
-}
-CharProps italic() {
-  CharProps p;
-  p.italic = true;
-  return p;
-}
+using fixtures::bold;
+using fixtures::italic;
 
 // The four run invariants, checked after every case.
 void expect_invariants(const Paragraph& p) {
