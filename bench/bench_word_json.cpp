@@ -54,8 +54,8 @@ const Document& picture_document() {
   return doc;
 }
 
-void BM_WriteLongDocument(benchmark::State& state) {
-  const Document& doc = long_document();
+// Writing the document as JSON; the text's size as a counter.
+void time_writes(benchmark::State& state, const Document& doc) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto text = document_to_json(doc);
@@ -63,48 +63,44 @@ void BM_WriteLongDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   state.counters["text_mb"] = double(bytes) / 1e6;
+}
+
+// Reading the text back; its size and the heap a read takes at its peak
+// as counters.
+void time_reads(benchmark::State& state, const std::string& text) {
+  long long heap = 0;
+  for (auto _ : state) {
+    const long long before = tavix_bench::live_bytes.load();
+    tavix_bench::peak_bytes.store(before);
+    auto doc = document_from_json(text);
+    heap = tavix_bench::peak_bytes.load() - before;
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["text_mb"] = double(text.size()) / 1e6;
+  state.counters["read_heap_mb"] = double(heap) / 1e6;
+}
+
+void BM_WriteLongDocument(benchmark::State& state) {
+  const Document& doc = long_document();
+  time_writes(state, doc);
 }
 BENCHMARK(BM_WriteLongDocument)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLongDocument(benchmark::State& state) {
   const std::string& text = long_text();
-  long long heap = 0;
-  for (auto _ : state) {
-    const long long before = tavix_bench::live_bytes.load();
-    tavix_bench::peak_bytes.store(before);
-    auto doc = document_from_json(text);
-    heap = tavix_bench::peak_bytes.load() - before;
-    benchmark::DoNotOptimize(doc);
-  }
-  state.counters["text_mb"] = double(text.size()) / 1e6;
-  state.counters["read_heap_mb"] = double(heap) / 1e6;
+  time_reads(state, text);
 }
 BENCHMARK(BM_ReadLongDocument)->Unit(benchmark::kMillisecond);
 
 void BM_WritePictures(benchmark::State& state) {
   const Document& doc = picture_document();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    auto text = document_to_json(doc);
-    bytes = text->size();
-    benchmark::DoNotOptimize(text);
-  }
-  state.counters["text_mb"] = double(bytes) / 1e6;
+  time_writes(state, doc);
 }
 BENCHMARK(BM_WritePictures)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPictures(benchmark::State& state) {
   const std::string text = *document_to_json(picture_document());
-  long long heap = 0;
-  for (auto _ : state) {
-    const long long before = tavix_bench::live_bytes.load();
-    tavix_bench::peak_bytes.store(before);
-    auto doc = document_from_json(text);
-    heap = tavix_bench::peak_bytes.load() - before;
-    benchmark::DoNotOptimize(doc);
-  }
-  state.counters["text_mb"] = double(text.size()) / 1e6;
-  state.counters["read_heap_mb"] = double(heap) / 1e6;
+  time_reads(state, text);
 }
 BENCHMARK(BM_ReadPictures)->Unit(benchmark::kMillisecond);
 

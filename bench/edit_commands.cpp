@@ -96,6 +96,20 @@ double undo_micros(EngineState& engine) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs the command at every iteration and undoes it outside the timing;
+// how long the last undo took, in microseconds.
+double time_undone(benchmark::State& state, EngineState& engine, std::string_view id, const JsonValue& params,
+                   const char* failure) {
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, id, params)) state.SkipWithError(failure);
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  return undo_us;
+}
+
 void BM_CopyBlockText(benchmark::State& state) {
   EngineState engine;
   build_sheet(engine);
@@ -114,13 +128,7 @@ void BM_PasteOutsideText(benchmark::State& state) {
   // Outside text: the engine clipboard is emptied, so the text is typed.
   const std::string text = (*copied)["text"].get<std::string>();
   run(engine, "edit.clearClipboard", JsonValue::object());
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.paste", {{"text", text}, {"at", "A1"}})) state.SkipWithError("edit.paste failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine, "edit.paste", {{"text", text}, {"at", "A1"}}, "edit.paste failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -131,13 +139,7 @@ void BM_PasteSpecialBlock(benchmark::State& state) {
   run(engine, "edit.copy", {{"range", block_a1()}});
   const std::string beside = tavix::CellRef{0, side()}.to_a1();
   const JsonValue params = {{"what", state.range(0) == 0 ? "all" : "values"}, {"at", beside}};
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.pasteSpecial", params)) state.SkipWithError("edit.pasteSpecial failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine, "edit.pasteSpecial", params, "edit.pasteSpecial failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -145,13 +147,7 @@ void BM_PasteSpecialBlock(benchmark::State& state) {
 void BM_ClearContents(benchmark::State& state) {
   EngineState engine;
   build_sheet(engine);
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.clearContents", {{"range", block_a1()}})) state.SkipWithError("clear failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine, "edit.clearContents", {{"range", block_a1()}}, "clear failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -186,13 +182,8 @@ void BM_FindNext(benchmark::State& state) {
 void BM_ReplaceAll(benchmark::State& state) {
   EngineState engine;
   build_sheet(engine);
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.replace", {{"what", "77"}, {"with", "78"}})) state.SkipWithError("edit.replace failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine,
+                                     "edit.replace", {{"what", "77"}, {"with", "78"}}, "edit.replace failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -214,13 +205,7 @@ void BM_FillDownFormulas(benchmark::State& state) {
   EngineState engine;
   put_fill_source_row(engine);
   const std::string area = "A1:J" + std::to_string(fill_rows());
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.fillDown", {{"range", area}})) state.SkipWithError("edit.fillDown failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine, "edit.fillDown", {{"range", area}}, "edit.fillDown failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -262,13 +247,8 @@ void BM_AutoFillSeries(benchmark::State& state) {
   run(engine, "cell.set", {{"cell", "A1"}, {"input", "1"}});
   run(engine, "cell.set", {{"cell", "A2"}, {"input", "3"}});
   const std::string target = "A1:A" + std::to_string(fill_rows());
-  double undo_us = 0;
-  for (auto _ : state) {
-    if (!run(engine, "edit.autoFill", {{"source", "A1:A2"}, {"target", target}})) state.SkipWithError("failed");
-    state.PauseTiming();
-    undo_us = undo_micros(engine);
-    state.ResumeTiming();
-  }
+  const double undo_us = time_undone(state, engine,
+                                     "edit.autoFill", {{"source", "A1:A2"}, {"target", target}}, "failed");
   state.counters["undo_us"] = undo_us;
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }

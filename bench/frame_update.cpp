@@ -4,6 +4,7 @@
 // what the update itself costs against a 16 ms frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_loop.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -18,12 +19,7 @@ void BM_EmptyDocumentFrame(benchmark::State& state) {
   services.save_settings = [](const AppSettings&) {};
   Application app = Application::create(services, std::nullopt);
   FrameUi ui;
-  for (auto _ : state) {
-    WindowCommands commands;
-    FrameInput input;
-    ImDrawData* data = ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-    benchmark::DoNotOptimize(data->TotalVtxCount);
-  }
+  tavix_bench::time_frames(state, ui_host, app, ui);
 }
 BENCHMARK(BM_EmptyDocumentFrame)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/smoke.h"
+#include "bench/frame_loop.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -54,12 +55,7 @@ void BM_LongPageFrame(benchmark::State& state) {
   test::HeadlessUi ui_host;
   Application app = long_page(paragraphs, workbooks);
   FrameUi ui;
-  for (auto _ : state) {
-    WindowCommands commands;
-    FrameInput input;
-    ImDrawData* data = ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-    benchmark::DoNotOptimize(data->TotalVtxCount);
-  }
+  tavix_bench::time_frames(state, ui_host, app, ui);
   state.counters["blocks"] = static_cast<double>(app.document.blocks.size());
 }
 BENCHMARK(BM_LongPageFrame)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "bench/frame_loop.h"
 #include "src/frame/frame_ui.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/frame_tabs/ribbon_content.h"
@@ -46,12 +47,7 @@ void BM_FrameWithHomeTab(benchmark::State& state) {
   test::HeadlessUi ui_host;
   Application app = make_app(state.range(0) != 0);
   FrameUi ui;
-  for (auto _ : state) {
-    WindowCommands commands;
-    FrameInput input;
-    ImDrawData* data = ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-    benchmark::DoNotOptimize(data->TotalVtxCount);
-  }
+  tavix_bench::time_frames(state, ui_host, app, ui);
 }
 BENCHMARK(BM_FrameWithHomeTab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -872,6 +872,7 @@ int doc_build_command(const std::vector<std::string>& args) {
 }
 
 std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log);
+std::optional<word::Document> read_word_file_or_report(const std::string& path, DocxReadLog& log);
 std::string lower_extension(std::string_view name);
 
 // The paragraphs of a block list in reading order, table cells' too.
@@ -923,11 +924,8 @@ int doc_lines_command(const std::vector<std::string>& args) {
     doc = word::Document::from_plain_text(file->bytes());
   } else {
     DocxReadLog log;
-    auto read = read_word_file(args[0], log);
-    if (!read) {
-      std::fprintf(stderr, "tavix-bench: %s\n", read.error().c_str());
-      return kFailed;
-    }
+    auto read = read_word_file_or_report(args[0], log);
+    if (!read) return kFailed;
     doc = std::move(*read);
   }
   word::layout::ParaLayoutContext context;
@@ -971,6 +969,16 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   log.warnings = std::move(read->warnings);
   word::render::register_document_fonts(read->document);  // the fonts the file carries
   return std::move(read->document);
+}
+
+// The same, the failure reported on the standard error.
+std::optional<word::Document> read_word_file_or_report(const std::string& path, DocxReadLog& log) {
+  auto doc = read_word_file(path, log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return std::nullopt;
+  }
+  return std::move(*doc);
 }
 
 // The text a line of a laid-out page shows, as it is painted: the list
@@ -1025,11 +1033,8 @@ std::string page_line_text(const word::Document& doc, const word::layout::LinesI
 int doc_pages_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
-  }
+  auto doc = read_word_file_or_report(args[0], log);
+  if (!doc) return kFailed;
   word::layout::LayoutCache cache;
   const Clock::time_point start = Clock::now();
   const auto layout = word::layout::layout_document(*doc, cache, {});
@@ -1082,11 +1087,8 @@ int doc_png_command(const std::vector<std::string>& args) {
     return kFailed;
   }
   DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
-  }
+  auto doc = read_word_file_or_report(args[0], log);
+  if (!doc) return kFailed;
   const Clock::time_point start = Clock::now();
   // Laid out as the PDF export lays it out (without markup), so the picture
   // is the printed page.
@@ -1131,11 +1133,8 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
   const Clock::time_point start = Clock::now();
   DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
-  }
+  auto doc = read_word_file_or_report(args[0], log);
+  if (!doc) return kFailed;
   // Laid out as the export lays out a document: without markup.
   word::layout::LayoutOptions options;
   options.hide_markup = true;
@@ -1169,11 +1168,8 @@ int doc_open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
   DocxReadLog log;
-  auto doc = read_word_file(args[0], log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return kFailed;
-  }
+  auto doc = read_word_file_or_report(args[0], log);
+  if (!doc) return kFailed;
   ResultLine result;
   result.millis("ms", ms_since(start));
   result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
@@ -1187,13 +1183,10 @@ int doc_open_command(const std::vector<std::string>& args) {
 // warnings go to the error stream, and so does the reason it does not open.
 std::optional<word::Document> read_word_file_telling(const std::string& path) {
   DocxReadLog log;
-  auto doc = read_word_file(path, log);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
-    return std::nullopt;
-  }
-  for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
-  return std::move(*doc);
+  auto doc = read_word_file_or_report(path, log);
+  if (doc)
+    for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  return doc;
 }
 
 int doc_text_command(const std::vector<std::string>& args) {

@@ -69,6 +69,26 @@ ControlPairing pair_control_markers(const std::vector<ControlMarker>& markers) {
   return out;
 }
 
+namespace {
+
+// Calls f with the blocks of every cell of the tables among `blocks`, with
+// the cell's (table block, row, cell) pushed on `prefix` meanwhile.
+template <class F> void for_each_table_cell(const BlockList& blocks, IndexPath& prefix, F&& f) {
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Table* t = blocks[i]->table();
+    if (!t) continue;
+    for (std::size_t r = 0; r < t->rows.size(); ++r) {
+      for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+        prefix.insert(prefix.end(), {index32(i), index32(r), index32(c)});
+        f(t->rows[r].cells[c].blocks);
+        prefix.resize(prefix.size() - 3);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void collect_control_ranges(StoryRef story, IndexPath& prefix, const BlockList& blocks, std::uint32_t depth,
                             std::vector<ControlRange>& out) {
   if (depth > kMaxDepth) return;
@@ -84,17 +104,8 @@ void collect_control_ranges(StoryRef story, IndexPath& prefix, const BlockList& 
       out.push_back(std::move(r));
     }
   }
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const Table* t = blocks[i]->table();
-    if (!t) continue;
-    for (std::size_t r = 0; r < t->rows.size(); ++r) {
-      for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-        prefix.insert(prefix.end(), {index32(i), index32(r), index32(c)});
-        collect_control_ranges(story, prefix, t->rows[r].cells[c].blocks, depth + 1, out);
-        prefix.resize(prefix.size() - 3);
-      }
-    }
-  }
+  for_each_table_cell(blocks, prefix,
+                      [&](const BlockList& cell) { collect_control_ranges(story, prefix, cell, depth + 1, out); });
 }
 
 DanglingControls collect_dangling_control_markers(const BlockList& blocks, IndexPath& prefix, std::uint32_t depth) {
@@ -114,19 +125,11 @@ DanglingControls collect_dangling_control_markers(const BlockList& blocks, Index
       }
     }
   }
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const Table* t = blocks[i]->table();
-    if (!t) continue;
-    for (std::size_t r = 0; r < t->rows.size(); ++r) {
-      for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-        prefix.insert(prefix.end(), {index32(i), index32(r), index32(c)});
-        DanglingControls inner = collect_dangling_control_markers(t->rows[r].cells[c].blocks, prefix, depth + 1);
-        prefix.resize(prefix.size() - 3);
-        for (auto& m : inner.inline_markers) out.inline_markers.push_back(std::move(m));
-        for (auto& m : inner.table_markers) out.table_markers.push_back(std::move(m));
-      }
-    }
-  }
+  for_each_table_cell(blocks, prefix, [&](const BlockList& cell) {
+    DanglingControls inner = collect_dangling_control_markers(cell, prefix, depth + 1);
+    for (auto& m : inner.inline_markers) out.inline_markers.push_back(std::move(m));
+    for (auto& m : inner.table_markers) out.table_markers.push_back(std::move(m));
+  });
   return out;
 }
 

@@ -39,6 +39,18 @@ std::expected<void, EditError> check_offset(const Paragraph& p, std::uint64_t of
   return {};
 }
 
+// The paragraph at `pos`, made private for the change, when `pos.off` is a
+// character boundary of its text.
+std::expected<Paragraph*, EditError> paragraph_to_insert_into(Document& doc, const Pos& pos) {
+  const Paragraph* found = doc.paragraph_at(pos);
+  if (!found) {
+    auto p = doc.paragraph_at_or_err(pos);
+    return std::unexpected(p.error());
+  }
+  if (auto ok = check_offset(*found, pos.off); !ok) return std::unexpected(ok.error());
+  return doc.paragraph_at_or_err(pos);
+}
+
 using Marker = std::pair<IndexPath, std::uint64_t>;
 
 std::vector<std::uint64_t> kept_in(const std::vector<Marker>& kept, const IndexPath& path) {
@@ -51,13 +63,7 @@ std::vector<std::uint64_t> kept_in(const std::vector<Marker>& kept, const IndexP
 // Text and objects
 
 std::expected<Pos, EditError> Document::insert_text(const Pos& pos, std::string_view text, const CharProps& props) {
-  const Paragraph* found = paragraph_at(pos);
-  if (!found) {
-    auto p = paragraph_at_or_err(pos);
-    return std::unexpected(p.error());
-  }
-  if (auto ok = check_offset(*found, pos.off); !ok) return std::unexpected(ok.error());
-  auto p = paragraph_at_or_err(pos);
+  auto p = paragraph_to_insert_into(*this, pos);
   if (!p) return std::unexpected(p.error());
   auto n = (*p)->insert_text(pos.off, text, props);
   if (!n) return std::unexpected(n.error());
@@ -65,13 +71,7 @@ std::expected<Pos, EditError> Document::insert_text(const Pos& pos, std::string_
 }
 
 std::expected<Pos, EditError> Document::insert_object(const Pos& pos, InlineObject object, const CharProps& props) {
-  const Paragraph* found = paragraph_at(pos);
-  if (!found) {
-    auto p = paragraph_at_or_err(pos);
-    return std::unexpected(p.error());
-  }
-  if (auto ok = check_offset(*found, pos.off); !ok) return std::unexpected(ok.error());
-  auto p = paragraph_at_or_err(pos);
+  auto p = paragraph_to_insert_into(*this, pos);
   if (!p) return std::unexpected(p.error());
   if (auto r = (*p)->insert_object(pos.off, std::move(object), props); !r) return std::unexpected(r.error());
   return Pos{pos.story, pos.path, pos.off + 3};

@@ -54,16 +54,7 @@ std::string clean_smart_art_text(std::string_view text) {
     if (!d.valid || !(is_white_space(d.code) || is_control(d.code))) break;
     i += d.length;
   }
-  std::string out;
-  for (std::size_t n = 0; i < text.size() && n < 255; ++n) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    if (d.valid && is_control(d.code)) {
-      out.push_back(' ');
-    } else {
-      out.append(text.substr(i, d.length));
-    }
-    i += d.length;
-  }
+  std::string out = replace_control_chars(text.substr(i), 255);
   out.resize(trim_end_whitespace(out).size());
   return out;
 }

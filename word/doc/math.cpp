@@ -1,4 +1,5 @@
 #include "word/doc/math.h"
+#include "word/doc/detail/math_build.h"
 
 #include <utility>
 
@@ -254,5 +255,54 @@ std::size_t math_list_depth(const MList& list) {
   }
   return best;
 }
+
+namespace detail {
+
+MList math_one(MNode n) {
+  MList l;
+  l.push_back(std::move(n));
+  return l;
+}
+
+MNode math_attach_script(std::optional<MNode> base, bool sup, MList script, bool into_bare_nary) {
+  if (base) {
+    if (auto* s = base->as<MNode::Script>()) {
+      if (s->kind == ScriptKind::sub && sup) {
+        s->kind = ScriptKind::subSup;
+        s->sup = std::move(script);
+        return std::move(*base);
+      }
+      if (s->kind == ScriptKind::sup && !sup) {
+        s->kind = ScriptKind::subSup;
+        s->sub = std::move(script);
+        return std::move(*base);
+      }
+    }
+    if (auto* n = base->as<MNode::Nary>(); into_bare_nary && n && n->e.empty()) {
+      if (sup) {
+        n->sup = std::move(script);
+        n->sup_hide = false;
+      } else {
+        n->sub = std::move(script);
+        n->sub_hide = false;
+      }
+      return std::move(*base);
+    }
+  }
+  MNode::Script s;
+  s.kind = sup ? ScriptKind::sup : ScriptKind::sub;
+  if (base) s.base = math_one(std::move(*base));
+  (sup ? s.sup : s.sub) = std::move(script);
+  return s;
+}
+
+MList math_numbered_or_plain(MList result, bool numbered) {
+  if (!numbered) return result;
+  MNode::EqArr e;
+  e.rows.push_back(std::move(result));
+  return math_one(std::move(e));
+}
+
+}  // namespace detail
 
 }  // namespace tavix::word

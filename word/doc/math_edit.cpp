@@ -514,28 +514,38 @@ MathPos math_insert_nodes(MList& root, const MathPos& given, MList nodes) {
   return math_resolve_pos(root, pos_of(p.path, before + k));
 }
 
+namespace {
+
+// Removes one caret unit of a list: a whole node, or one character of a run.
+void erase_unit(MList& l, const Unit& u) {
+  MNode& n = l[u.index];
+  if (!n.is_run()) {
+    l.erase(l.begin() + static_cast<std::ptrdiff_t>(u.index));
+    return;
+  }
+  MRun& r = *n.run();
+  std::size_t a = detail::math_byte_offset(r.text, u.inner);
+  std::size_t b = detail::math_byte_offset(r.text, u.inner + 1);
+  r.text.erase(a, b - a);
+}
+
+}  // namespace
+
 MathPos math_delete_back(MList& root, const MathPos& given) {
   MathPos p = math_resolve_pos(root, given);
   MList& l = list_at(root, p.path);
   if (p.off > 0) {
     Unit u = unit_at(l, p.off - 1);
     MNode& n = l[u.index];
-    if (!n.is_run()) {
-      if (!math_args_empty(n)) {
-        if (!can_enter(p)) return pos_of(p.path, p.off - 1);
-        auto order = math_visit_order(n);
-        MathPos out = p;
-        out.path.push_back({static_cast<std::uint32_t>(u.index), order.back()});
-        out.off = static_cast<std::uint32_t>(math_caret_len(*math_arg(n, order.back())));
-        return out;
-      }
-      l.erase(l.begin() + static_cast<std::ptrdiff_t>(u.index));
-    } else {
-      MRun& r = *n.run();
-      std::size_t a = detail::math_byte_offset(r.text, u.inner);
-      std::size_t b = detail::math_byte_offset(r.text, u.inner + 1);
-      r.text.erase(a, b - a);
+    if (!n.is_run() && !math_args_empty(n)) {
+      if (!can_enter(p)) return pos_of(p.path, p.off - 1);
+      auto order = math_visit_order(n);
+      MathPos out = p;
+      out.path.push_back({static_cast<std::uint32_t>(u.index), order.back()});
+      out.off = static_cast<std::uint32_t>(math_caret_len(*math_arg(n, order.back())));
+      return out;
     }
+    erase_unit(l, u);
     math_tidy(root);
     return math_resolve_pos(root, pos_of(p.path, p.off - 1));
   }
@@ -570,21 +580,14 @@ MathPos math_delete_forward(MList& root, const MathPos& given) {
   if (p.off < math_caret_len(l)) {
     Unit u = unit_at(l, p.off);
     MNode& n = l[u.index];
-    if (!n.is_run()) {
-      if (!math_args_empty(n)) {
-        if (!can_enter(p)) return pos_of(p.path, p.off + 1);
-        MathPos out = p;
-        out.path.push_back({static_cast<std::uint32_t>(u.index), math_visit_order(n).front()});
-        out.off = 0;
-        return out;
-      }
-      l.erase(l.begin() + static_cast<std::ptrdiff_t>(u.index));
-    } else {
-      MRun& r = *n.run();
-      std::size_t a = detail::math_byte_offset(r.text, u.inner);
-      std::size_t b = detail::math_byte_offset(r.text, u.inner + 1);
-      r.text.erase(a, b - a);
+    if (!n.is_run() && !math_args_empty(n)) {
+      if (!can_enter(p)) return pos_of(p.path, p.off + 1);
+      MathPos out = p;
+      out.path.push_back({static_cast<std::uint32_t>(u.index), math_visit_order(n).front()});
+      out.off = 0;
+      return out;
     }
+    erase_unit(l, u);
     math_tidy(root);
     return math_resolve_pos(root, p);
   }

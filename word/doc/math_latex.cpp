@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "word/doc/detail/math_build.h"
 #include "word/doc/detail/math_char_class.h"
 #include "word/doc/detail/math_text.h"
 #include "word/doc/math_symbols.h"
@@ -21,11 +22,7 @@ bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a'
 LatexToken tok(K k) { return LatexToken{k, 0, {}}; }
 LatexToken char_tok(char32_t c) { return LatexToken{K::Char, c, {}}; }
 
-MList one(MNode n) {
-  MList l;
-  l.push_back(std::move(n));
-  return l;
-}
+MList one(MNode n) { return detail::math_one(std::move(n)); }
 
 MNode text_run(char32_t c) {
   std::string s;
@@ -60,35 +57,7 @@ bool any_too_deep(const MList& l) {
 }
 
 MNode make_script(std::optional<MNode> base, bool sup, MList script) {
-  if (base) {
-    if (auto* s = base->as<MNode::Script>()) {
-      if (s->kind == ScriptKind::sub && sup) {
-        s->kind = ScriptKind::subSup;
-        s->sup = std::move(script);
-        return std::move(*base);
-      }
-      if (s->kind == ScriptKind::sup && !sup) {
-        s->kind = ScriptKind::subSup;
-        s->sub = std::move(script);
-        return std::move(*base);
-      }
-    }
-    if (auto* n = base->as<MNode::Nary>(); n && n->e.empty()) {
-      if (sup) {
-        n->sup = std::move(script);
-        n->sup_hide = false;
-      } else {
-        n->sub = std::move(script);
-        n->sub_hide = false;
-      }
-      return std::move(*base);
-    }
-  }
-  MNode::Script s;
-  s.kind = sup ? ScriptKind::sup : ScriptKind::sub;
-  if (base) s.base = one(std::move(*base));
-  (sup ? s.sup : s.sub) = std::move(script);
-  return s;
+  return detail::math_attach_script(std::move(base), sup, std::move(script), true);
 }
 
 MNode wrap_in_delimiters(MNode node, std::optional<char32_t> beg, std::optional<char32_t> end) {
@@ -247,15 +216,7 @@ private:
   }
 
   // The script after "^" or "_": a braced group or one atom.
-  MList read_script() {
-    if (next_is(K::BeginGroup)) {
-      ++pos_;
-      MList l = parse_list();
-      if (next_is(K::EndGroup)) ++pos_;
-      return l;
-    }
-    return atom_deeper();
-  }
+  MList read_script() { return parse_argument(); }
 
   // One atom one level deeper; past the limit the rest of the input goes.
   MList atom_deeper() {
@@ -743,12 +704,7 @@ MList latex_to_math(std::string_view text) {
     const auto* r = n.run();
     return r && !r->nor && !r->lit && r->text.find('#') != std::string::npos;
   });
-  if (numbered) {
-    MNode::EqArr e;
-    e.rows.push_back(std::move(result));
-    return one(std::move(e));
-  }
-  return result;
+  return detail::math_numbered_or_plain(std::move(result), numbered);
 }
 
 // ---------------------------------------------------------------------------

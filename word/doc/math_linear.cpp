@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "word/doc/detail/math_build.h"
 #include "word/doc/detail/math_char_class.h"
 #include "word/doc/detail/math_text.h"
 #include "word/doc/math_symbols.h"
@@ -103,32 +104,10 @@ bool any_too_deep(const MList& list) {
   return false;
 }
 
-MList one(MNode n) {
-  MList l;
-  l.push_back(std::move(n));
-  return l;
-}
+MList one(MNode n) { return detail::math_one(std::move(n)); }
 
 MNode attach_script(std::optional<MNode> base, bool sup, MList operand) {
-  if (base) {
-    if (auto* s = base->as<MNode::Script>()) {
-      if (s->kind == ScriptKind::sub && sup) {
-        s->kind = ScriptKind::subSup;
-        s->sup = std::move(operand);
-        return std::move(*base);
-      }
-      if (s->kind == ScriptKind::sup && !sup) {
-        s->kind = ScriptKind::subSup;
-        s->sub = std::move(operand);
-        return std::move(*base);
-      }
-    }
-  }
-  MNode::Script s;
-  s.kind = sup ? ScriptKind::sup : ScriptKind::sub;
-  if (base) s.base = one(std::move(*base));
-  (sup ? s.sup : s.sub) = std::move(operand);
-  return s;
+  return detail::math_attach_script(std::move(base), sup, std::move(operand), false);
 }
 
 MList rows_from_list(MList list, bool matrix) {
@@ -791,12 +770,7 @@ MList detail::math_parse_linear_within(std::string_view text, std::size_t max_st
   bool numbered = false;
   for (const auto& n : result)
     if (const auto* r = n.run(); r && r->text.find('#') != std::string::npos) numbered = true;
-  if (numbered) {
-    MNode::EqArr e;
-    e.rows.push_back(std::move(result));
-    return one(std::move(e));
-  }
-  return result;
+  return detail::math_numbered_or_plain(std::move(result), numbered);
 }
 
 // ---------------------------------------------------------------------------

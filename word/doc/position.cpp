@@ -151,24 +151,33 @@ std::expected<BlockList*, EditError> Document::container_of(StoryRef s, const In
   return list;
 }
 
-std::expected<Paragraph*, EditError> Document::paragraph_at_or_err(StoryRef s, const IndexPath& path) {
+namespace {
+
+// The block at `path` of story `s`, made private for a change, when it is of
+// the kind `is` tells (a wrong kind is reported as no paragraph there).
+std::expected<Block*, EditError> private_block_at(Document& doc, StoryRef s, const IndexPath& path,
+                                                 bool (Block::*is)() const) {
   if (!path_shape_ok(path)) return std::unexpected(EditError::no_paragraph(path));
-  if (!story(s)) return std::unexpected(EditError::no_story(s));
-  const Block* found = block_at_path(s, path);
-  if (!found || !found->is_para()) return std::unexpected(EditError::no_paragraph(path));
-  auto list = container_of(s, path);
+  if (!doc.story(s)) return std::unexpected(EditError::no_story(s));
+  const Block* found = doc.block_at_path(s, path);
+  if (!found || !(found->*is)()) return std::unexpected(EditError::no_paragraph(path));
+  auto list = doc.container_of(s, path);
   if (!list) return std::unexpected(list.error());
-  return Block::make_private((**list)[last_index(path)]).para();
+  return &Block::make_private((**list)[last_index(path)]);
+}
+
+}  // namespace
+
+std::expected<Paragraph*, EditError> Document::paragraph_at_or_err(StoryRef s, const IndexPath& path) {
+  auto block = private_block_at(*this, s, path, &Block::is_para);
+  if (!block) return std::unexpected(block.error());
+  return (*block)->para();
 }
 
 std::expected<Table*, EditError> Document::table_at_or_err(StoryRef s, const IndexPath& path) {
-  if (!path_shape_ok(path)) return std::unexpected(EditError::no_paragraph(path));
-  if (!story(s)) return std::unexpected(EditError::no_story(s));
-  const Block* found = block_at_path(s, path);
-  if (!found || !found->is_table()) return std::unexpected(EditError::no_paragraph(path));
-  auto list = container_of(s, path);
-  if (!list) return std::unexpected(list.error());
-  return Block::make_private((**list)[last_index(path)]).table();
+  auto block = private_block_at(*this, s, path, &Block::is_table);
+  if (!block) return std::unexpected(block.error());
+  return (*block)->table();
 }
 
 // ---------------------------------------------------------------------------

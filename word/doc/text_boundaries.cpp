@@ -207,24 +207,29 @@ std::vector<std::size_t> myanmar_syllable_breaks(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The first cluster boundary after `at` (before it unless `forward`).
+std::size_t step_to_cluster_boundary(std::string_view text, std::size_t at, bool forward) {
+  Graphemes g(text);
+  do {
+    at = forward ? g.following(at, text) : g.preceding(at, text);
+  } while (!cluster_boundary(g, text, at));
+  return at;
+}
+
+}  // namespace
+
 std::size_t next_cluster_boundary(std::string_view text, std::size_t offset) {
   std::size_t at = floored(text, offset);
   if (at >= text.size()) return text.size();
-  Graphemes g(text);
-  do {
-    at = g.following(at, text);
-  } while (!cluster_boundary(g, text, at));
-  return at;
+  return step_to_cluster_boundary(text, at, true);
 }
 
 std::size_t prev_cluster_boundary(std::string_view text, std::size_t offset) {
   std::size_t at = floored(text, offset);
   if (at == 0) return 0;
-  Graphemes g(text);
-  do {
-    at = g.preceding(at, text);
-  } while (!cluster_boundary(g, text, at));
-  return at;
+  return step_to_cluster_boundary(text, at, false);
 }
 
 std::size_t prev_delete_boundary(std::string_view text, std::size_t offset) {

@@ -6,6 +6,7 @@
 // come.
 #include <algorithm>
 
+#include "common/text/utf8.h"
 #include "word/docbin/detail/docbin_internal.h"
 
 namespace tavix::docbin {
@@ -25,23 +26,6 @@ Bytes fkp_page(const BinTable& bt, Bytes word, std::uint32_t fc) {
   return word.subspan(pn * 512, 512);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
@@ -61,7 +45,7 @@ struct Builder {
       runs.push_back(std::move(run));
       last = props;
     }
-    append_utf8(text, c);
+    utf8::append(text, c);
   }
   void push_object(InlineObject obj) {
     push_char(U'\uFFFC', CharProps{});
@@ -268,7 +252,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     CharProps props = char_props(cp);
     if (FieldState* field = gathering()) {
       if (!field->result) {
-        append_utf8(field->instr, c);
+        utf8::append(field->instr, c);
       } else {
         field->result->push_back({c, std::move(props)});
       }
@@ -388,7 +372,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
             for (auto& fc : *f.result) {
               if (target) fc.props.link = *target;
               if (outer->result) outer->result->push_back(std::move(fc));
-              else append_utf8(outer->instr, fc.ch);
+              else utf8::append(outer->instr, fc.ch);
             }
             break;
           }
@@ -407,7 +391,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
             InlineObject::Field obj;
             obj.instr = instr;
             if (f.result) {
-              for (const auto& fc : *f.result) append_utf8(obj.result, fc.ch);
+              for (const auto& fc : *f.result) utf8::append(obj.result, fc.ch);
             }
             b.push_object(InlineObject(std::move(obj)));
           }

@@ -7,30 +7,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/docbin/detail/docbin_internal.h"
 
 namespace tavix::docbin {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::vector<std::uint16_t> units_at(Bytes b, std::size_t at, std::size_t n) {
   std::vector<std::uint16_t> out(n);
@@ -45,12 +28,12 @@ std::string utf16_to_string(std::span<const std::uint16_t> units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint16_t u = units[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      utf8::append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
+      utf8::append(out, 0xFFFD);
     } else {
-      append_utf8(out, u);
+      utf8::append(out, u);
     }
   }
   return out;
@@ -160,7 +143,7 @@ std::vector<std::string> read_font_table(Bytes table, std::uint32_t fc, std::uin
       });
       if (only_controls) {
         name.clear();
-        for (std::size_t k = 0; k < rest.size() && k < 64 && rest[k] != 0; ++k) append_utf8(name, word::decode_cp1252_byte(rest[k]));
+        for (std::size_t k = 0; k < rest.size() && k < 64 && rest[k] != 0; ++k) utf8::append(name, word::decode_cp1252_byte(rest[k]));
       }
     }
     out.push_back(std::move(name));
@@ -184,7 +167,7 @@ std::u32string decode(std::string_view s) {
 
 std::string encode(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) append_utf8(out, c);
+  for (char32_t c : s) utf8::append(out, c);
   return out;
 }
 
@@ -235,7 +218,7 @@ std::string canonical_style_id(std::string_view name) {
     if (i == 0 || t[i - 1] == U' ') {
       out += upper_full(t[i]);
     } else {
-      append_utf8(out, t[i]);
+      utf8::append(out, t[i]);
     }
   }
   return out;

@@ -9,6 +9,7 @@
 #include <hb-ot.h>
 
 #include "word/fonts/detail/platform.h"
+#include "word/fonts/detail/text.h"
 #include FT_OUTLINE_H
 #include FT_MULTIPLE_MASTERS_H
 #include "word/fonts/fontdb.h"
@@ -115,13 +116,7 @@ bool has_name_id(hb_face_t* face, hb_ot_name_id_t id) {
 
 // Cuts to the first `n` code points, then trims white space.
 std::string cut_and_trim(const std::string& s, std::size_t n) {
-  std::size_t i = 0, cps = 0;
-  while (i < s.size() && cps < n) {
-    auto c = std::uint8_t(s[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++cps;
-  }
-  std::string cut = s.substr(0, std::min(i, s.size()));
+  std::string cut = detail::first_code_points(s, n);
   auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!cut.empty() && is_space(cut.back())) cut.pop_back();
   std::size_t b = 0;

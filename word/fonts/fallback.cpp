@@ -203,6 +203,24 @@ std::size_t FontDb::ClusterHash::operator()(const ClusterKey& k) const {
   return h;
 }
 
+namespace {
+
+// The first face but `excluded` that `covers` accepts, the faces taken in
+// fallback order (stable: equal keys keep the database's order).
+template <class Covers>
+const FacePtr* first_in_fallback_order(const std::vector<FacePtr>& faces, const FallbackOrderContext& ctx,
+                                       std::uint32_t excluded, Covers&& covers) {
+  std::vector<std::pair<FallbackOrderKey, const FacePtr*>> cands;
+  for (const auto& f : faces)
+    if (f->id != excluded) cands.emplace_back(fallback_order_key(*f, ctx), &f);
+  std::stable_sort(cands.begin(), cands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, f] : cands)
+    if (covers(**f)) return f;
+  return nullptr;
+}
+
+}  // namespace
+
 std::size_t FontDb::face_count() const {
   std::shared_lock lock(faces_mutex_);
   return faces_.size();
@@ -219,12 +237,8 @@ std::pair<std::optional<FacePtr>, std::uint64_t> FontDb::fallback_candidate_for_
   ctx.rtl = is_rtl_or_arabic(c);
   if (is_complex_script_char(c)) ctx.complex_code_point = c;
   std::shared_lock lock(faces_mutex_);
-  std::vector<std::pair<FallbackOrderKey, const FacePtr*>> cands;
-  for (const auto& f : faces_)
-    if (f->id != excluded) cands.emplace_back(fallback_order_key(*f, ctx), &f);
-  std::stable_sort(cands.begin(), cands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, f] : cands)
-    if ((*f)->has_glyph(c)) return {*f, faces_.size()};
+  if (const FacePtr* f = first_in_fallback_order(faces_, ctx, excluded, [&](const FontFace& face) { return face.has_glyph(c); }))
+    return {*f, faces_.size()};
   return {std::nullopt, faces_.size()};
 }
 
@@ -235,12 +249,10 @@ std::optional<FacePtr> FontDb::fallback_face_for(const std::vector<std::uint32_t
     if (!ctx.complex_code_point && is_complex_script_char(c)) ctx.complex_code_point = c;
   }
   std::shared_lock lock(faces_mutex_);
-  std::vector<std::pair<FallbackOrderKey, const FacePtr*>> cands;
-  for (const auto& f : faces_)
-    if (f->id != excluded) cands.emplace_back(fallback_order_key(*f, ctx), &f);
-  std::stable_sort(cands.begin(), cands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, f] : cands)
-    if (std::all_of(cps.begin(), cps.end(), [&](std::uint32_t c) { return (*f)->has_glyph(c); })) return *f;
+  if (const FacePtr* f = first_in_fallback_order(faces_, ctx, excluded, [&](const FontFace& face) {
+        return std::all_of(cps.begin(), cps.end(), [&](std::uint32_t c) { return face.has_glyph(c); });
+      }))
+    return *f;
   return std::nullopt;
 }
 

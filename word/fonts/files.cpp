@@ -10,25 +10,12 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include "word/fonts/detail/text.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::fonts {
 
 namespace {
-
-// Walks UTF-8 code points; ill-formed bytes come out as U+FFFD.
-template <class F>
-void each_code_point(std::string_view s, F&& f) {
-  std::int32_t i = 0;
-  const auto n = std::int32_t(s.size());
-  while (i < n) {
-    std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    if (c < 0) c = 0xFFFD;
-    f(c, std::size_t(start), std::size_t(i));
-  }
-}
 
 void append_utf8(std::string& out, UChar32 c) {
   char buf[4];
@@ -40,7 +27,7 @@ void append_utf8(std::string& out, UChar32 c) {
 
 std::string trim_unicode(std::string_view s) {
   std::size_t begin = s.size(), end = 0;
-  each_code_point(s, [&](UChar32 c, std::size_t a, std::size_t b) {
+  detail::each_code_point(s, [&](UChar32 c, std::size_t a, std::size_t b) {
     if (!u_isUWhiteSpace(c)) {
       if (begin == s.size()) begin = a;
       end = b;
@@ -136,7 +123,7 @@ std::string user_font_file_name(std::string_view offered, std::span<const std::u
   std::string_view stem = dot == std::string_view::npos ? comp : comp.substr(0, dot);
   std::string cleaned;
   int count = 0;
-  each_code_point(stem, [&](UChar32 c, std::size_t, std::size_t) {
+  detail::each_code_point(stem, [&](UChar32 c, std::size_t, std::size_t) {
     if (count++ >= 64) return;
     if (u_isalnum(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || c == ' ' || c == '-' || c == '_')
       append_utf8(cleaned, c);
@@ -169,7 +156,7 @@ std::string unique_user_font_name(const std::string& name, const std::vector<std
 
 std::string style_key(std::string_view style) {
   std::string kept;
-  each_code_point(style, [&](UChar32 c, std::size_t, std::size_t) {
+  detail::each_code_point(style, [&](UChar32 c, std::size_t, std::size_t) {
     if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_isdigit(c) || u_isalnum(c)) append_utf8(kept, c);
   });
   return unicode_lower(kept);
@@ -196,7 +183,7 @@ std::string legacy_family_name(std::string_view family, std::string_view style) 
   std::string cut = trim_unicode(style.substr(0, brace));
   std::vector<std::string> words;
   std::string cur;
-  each_code_point(cut, [&](UChar32 c, std::size_t a, std::size_t b) {
+  detail::each_code_point(cut, [&](UChar32 c, std::size_t a, std::size_t b) {
     if (u_isUWhiteSpace(c)) {
       if (!cur.empty()) words.push_back(std::move(cur));
       cur.clear();

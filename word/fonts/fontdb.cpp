@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "word/fonts/detail/platform.h"
+#include "word/fonts/detail/text.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::fonts {
@@ -29,16 +30,6 @@ std::string trim_name(std::string_view s) {
   strip("\xC2\xA0");
   strip("\xE3\x80\x80");
   return std::string(s.substr(b, e - b));
-}
-
-std::string first_code_points(const std::string& s, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  while (i < s.size() && k < n) {
-    auto c = std::uint8_t(s[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++k;
-  }
-  return s.substr(0, std::min(i, s.size()));
 }
 
 struct PinTable {
@@ -76,7 +67,7 @@ std::size_t FontDb::insert_fonts(std::vector<FontBlob> blobs) {
     auto data = FontData::shared(std::move(blob.data));
     std::optional<std::string> name;
     if (blob.name) {
-      auto t = first_code_points(trim_name(*blob.name), 128);
+      auto t = detail::first_code_points(trim_name(*blob.name), 128);
       if (!t.empty()) name = std::move(t);
     }
     for (auto& d : describe_font_file(data.bytes())) {

@@ -1,4 +1,5 @@
 #include "word/fonts/text_runs.h"
+#include "word/fonts/detail/text.h"
 
 #include <cstring>
 
@@ -9,19 +10,6 @@
 namespace tavix::word::fonts {
 
 namespace {
-
-template <class F>
-void each_cp(std::string_view s, F&& f) {
-  std::int32_t i = 0;
-  const auto n = std::int32_t(s.size());
-  while (i < n) {
-    std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    if (c < 0) c = 0xFFFD;
-    f(c, std::size_t(start));
-  }
-}
 
 bool all_ascii(std::string_view s) {
   std::size_t i = 0;
@@ -46,7 +34,7 @@ std::vector<DirectionRun> split_direction_runs(std::string_view text) {
   std::vector<DirectionRun> out;
   int dir = -1;  // unknown, 0 ltr, 1 rtl
   std::size_t start = 0;
-  each_cp(text, [&](UChar32 c, std::size_t at) {
+  detail::each_code_point(text, [&](UChar32 c, std::size_t at, std::size_t) {
     auto d = u_charDirection(c);
     int here = d == U_LEFT_TO_RIGHT ? 0 : (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) ? 1 : -1;
     if (here < 0) return;
@@ -67,7 +55,7 @@ std::vector<std::pair<std::size_t, std::size_t>> split_script_runs(std::string_v
   std::vector<std::pair<std::size_t, std::size_t>> out;
   int script = -1;
   std::size_t start = 0;
-  each_cp(text, [&](UChar32 c, std::size_t at) {
+  detail::each_code_point(text, [&](UChar32 c, std::size_t at, std::size_t) {
     UErrorCode err = U_ZERO_ERROR;
     int s = uscript_getScript(c, &err);
     if (U_FAILURE(err) || s == USCRIPT_COMMON || s == USCRIPT_INHERITED || s == USCRIPT_UNKNOWN) return;

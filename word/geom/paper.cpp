@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 
 namespace tavix::word {
 namespace {
@@ -24,11 +25,7 @@ const std::array<PaperSize, 12> kPapers = {{
 }};
 
 // The Unicode White_Space property; the set is small and fixed.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
+bool is_white_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 std::string_view trim_white_space(std::string_view s) {
   std::size_t begin = 0;

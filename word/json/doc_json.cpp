@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 
 
 namespace tavix::word {
@@ -10,10 +11,7 @@ namespace tavix::word {
 namespace {
 
 // The Unicode White_Space characters.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool is_white_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

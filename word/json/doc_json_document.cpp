@@ -96,14 +96,21 @@ bool read_numbers(JsonReader& r, std::array<T, N>& out, std::string_view what, b
   return n == N || r.fail_value("invalid length " + std::to_string(n) + ", expected " + std::string(what));
 }
 
-template <class T, std::size_t N>
-void write_numbers(JsonWriter& w, const std::array<T, N>& v) {
+// A JSON array of the elements in order, each by its own codec.
+template <class Seq>
+void write_elements(JsonWriter& w, const Seq& v) {
+  using T = typename Seq::value_type;
   w.begin_array();
   for (const T& e : v) {
     w.element();
     JsonCodec<T>::write(w, e);
   }
   w.end_array();
+}
+
+template <class T, std::size_t N>
+void write_numbers(JsonWriter& w, const std::array<T, N>& v) {
+  write_elements(w, v);
 }
 
 }  // namespace
@@ -334,12 +341,7 @@ bool read_list_from(JsonReader& r, std::vector<T>& v, const T& first) {
 
 template <class T>
 void write_list(JsonWriter& w, const std::vector<T>& v) {
-  w.begin_array();
-  for (const T& e : v) {
-    w.element();
-    JsonCodec<T>::write(w, e);
-  }
-  w.end_array();
+  write_elements(w, v);
 }
 
 }  // namespace

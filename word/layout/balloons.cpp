@@ -38,15 +38,7 @@ float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 float nan_max(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 
 LayoutBlock segment(float x0, float y0, float x1, float y1, Rgb color, float width, BorderStyle style) {
-  RuleItem r;
-  r.x0 = x0;
-  r.y0 = y0;
-  r.x1 = x1;
-  r.y1 = y1;
-  r.border.color = color;
-  r.border.width = width;
-  r.border.style = style;
-  return r;
+  return RuleItem{x0, y0, x1, y1, Border{style, width, color}};
 }
 
 bool blank(std::string_view s) {

@@ -34,24 +34,12 @@ bool is_hangul(char32_t c) {
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
 
 std::string_view trim_white_space_start(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = decode(s, i);
-    if (!is_white_space(d.c)) break;
-    i += d.len;
-  }
-  return s.substr(i);
+  return s.substr(bytes_before(s, [](char32_t c) { return !is_white_space(c); }));
 }
 
 std::string_view trim_white_space(std::string_view s) {
   s = trim_white_space_start(s);
-  std::size_t end = s.size();
-  while (end > 0) {
-    const auto d = decode_before(s, end);
-    if (!is_white_space(d.c)) break;
-    end -= d.len;
-  }
-  return s.substr(0, end);
+  return s.substr(0, bytes_through_last(s, [](char32_t c) { return !is_white_space(c); }));
 }
 
 std::vector<std::string_view> white_space_words(std::string_view s) {
@@ -146,21 +134,34 @@ std::vector<std::uint32_t> break_candidate_clusters(const std::vector<Cluster>& 
   return out;
 }
 
+namespace detail {
+
+std::int32_t upper_mapping(char32_t c, char32_t (&out)[8]) {
+  UChar src[2];
+  std::int32_t n = 0;
+  U16_APPEND_UNSAFE(src, n, UChar32(c));
+  UChar upper[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t m = u_strToUpper(upper, 8, src, n, "", &status);
+  if (U_FAILURE(status) || m > 8) return -1;
+  std::int32_t count = 0;
+  for (std::int32_t i = 0; i < m;) {
+    UChar32 u;
+    U16_NEXT(upper, i, m, u);
+    out[count++] = char32_t(u);
+  }
+  return count;
+}
+
+}  // namespace detail
+
 void push_display_char(const ResolvedChar& rc, char32_t c, std::string& out) {
   const bool lower = (c >= 'a' && c <= 'z') || (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_LOWERCASE));
   if (rc.caps || (rc.small_caps && lower)) {
-    UChar src[2];
-    std::int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, UChar32(c));
-    UChar upper[8];
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t m = u_strToUpper(upper, 8, src, n, "", &status);
-    if (U_SUCCESS(status) && m <= 8) {
-      for (std::int32_t i = 0; i < m;) {
-        UChar32 u;
-        U16_NEXT(upper, i, m, u);
-        detail::append_utf8(out, char32_t(u));
-      }
+    char32_t upper[8];
+    const std::int32_t m = detail::upper_mapping(c, upper);
+    if (m >= 0) {
+      for (std::int32_t i = 0; i < m; ++i) detail::append_utf8(out, upper[i]);
       return;
     }
   }
@@ -171,17 +172,8 @@ namespace {
 
 // The first character of the full upper-case mapping of c.
 char32_t first_upper(char32_t c) {
-  UChar src[2];
-  std::int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, UChar32(c));
-  UChar upper[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t m = u_strToUpper(upper, 8, src, n, "", &status);
-  if (U_FAILURE(status) || m <= 0 || m > 8) return c;
-  std::int32_t i = 0;
-  UChar32 u;
-  U16_NEXT(upper, i, m, u);
-  return char32_t(u);
+  char32_t upper[8];
+  return detail::upper_mapping(c, upper) > 0 ? upper[0] : c;
 }
 
 std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }

@@ -67,14 +67,7 @@ std::vector<std::pair<float, float>> cluster_range_spans(const Line& line, std::
     if (to - line.c0 > line.vis.size()) return out;
     out = visual_piece_extents(std::span<const VisCl>(line.vis).subspan(from - line.c0, to - from));
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<float, float>> merged;
-    for (const auto& s : out) {
-      if (!merged.empty() && s.first <= merged.back().second + 0.01f)
-        merged.back().second = std::max(merged.back().second, s.second);
-      else
-        merged.push_back(s);
-    }
-    return merged;
+    return merge_touching_spans(out);
   }
   const std::size_t a = from - line.c0, b = to - line.c0;
   if (a < line.xs.size()) out.push_back({line.xs[a], b < line.xs.size() ? line.xs[b] : line.xs.back()});

@@ -21,6 +21,17 @@ std::vector<std::string_view> overlay_enclosed_texts(const std::vector<std::stri
   return out;
 }
 
+std::vector<std::pair<float, float>> merge_touching_spans(const std::vector<std::pair<float, float>>& sorted) {
+  std::vector<std::pair<float, float>> merged;
+  for (const auto& s : sorted) {
+    if (!merged.empty() && s.first <= merged.back().second + 0.01f)
+      merged.back().second = std::max(merged.back().second, s.second);
+    else
+      merged.push_back(s);
+  }
+  return merged;
+}
+
 std::vector<std::pair<float, float>> visual_piece_extents(std::span<const VisCl> pieces) {
   std::vector<std::pair<float, float>> out;
   for (const auto& p : pieces)

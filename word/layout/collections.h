@@ -28,6 +28,9 @@ std::vector<std::string_view> overlay_enclosed_texts(const std::vector<std::stri
 
 // (x, x + w) of every visual piece wider than 0.
 std::vector<std::pair<float, float>> visual_piece_extents(std::span<const VisCl> pieces);
+// Spans sorted by their start, those that overlap or come within 0.01 of
+// the one before joined into it.
+std::vector<std::pair<float, float>> merge_touching_spans(const std::vector<std::pair<float, float>>& sorted);
 // The clusters of [c0, c1) that overlap the bytes [from, to).
 std::vector<std::uint64_t> items_touching_range(const std::vector<Cluster>& clusters, std::uint64_t c0,
                                                 std::uint64_t c1, std::uint64_t from, std::uint64_t to);

@@ -17,6 +17,9 @@ bool is_white(char32_t c) { return detail::is_white_space(c); }
 std::vector<std::string_view> words(std::string_view s) { return detail::white_space_words(s); }
 
 std::string_view trim_start(std::string_view s) { return detail::trim_white_space_start(s); }
+
+// The bytes before the first white space of s (all of s when it has none).
+std::size_t first_word_length(std::string_view s) { return detail::bytes_before(s, is_white); }
 std::string_view trim(std::string_view s) { return detail::trim_white_space(s); }
 
 bool alnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
@@ -118,15 +121,7 @@ FieldEvaluation pageref(std::string_view instruction, std::string_view result, c
                         std::optional<NumFormat> format) {
   FieldEvaluation stored{std::string(result), false};
   std::string_view rest = trim_start(instruction);
-  {
-    std::size_t i = 0;
-    while (i < rest.size()) {
-      const auto d = detail::decode(rest, i);
-      if (is_white(d.c)) break;
-      i += d.len;
-    }
-    rest = trim_start(rest.substr(i));
-  }
+  rest = trim_start(rest.substr(first_word_length(rest)));
   std::string name;
   if (!rest.empty() && rest[0] == '"') {
     const auto close = rest.find('"', 1);
@@ -183,12 +178,7 @@ FieldEvaluation evaluate_field_on_page(std::string_view instruction, std::string
 
 std::optional<std::string> ref_hyperlink_target(std::string_view instruction) {
   std::string_view s = trim_start(instruction);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (is_white(d.c)) break;
-    i += d.len;
-  }
+  const std::size_t i = first_word_length(s);
   if (!ascii_iequals(s.substr(0, i), "ref")) return std::nullopt;
   s = trim_start(s.substr(i));
   std::string_view name, rest;

@@ -123,15 +123,7 @@ LayoutBlock marker_square(float x, float y, float size) {
 }
 
 LayoutBlock stroke(float x0, float y0, float x1, float y1, Rgb color, float width, BorderStyle style) {
-  RuleItem r;
-  r.x0 = x0;
-  r.y0 = y0;
-  r.x1 = x1;
-  r.y1 = y1;
-  r.border.style = style;
-  r.border.width = width;
-  r.border.color = color;
-  return r;
+  return RuleItem{x0, y0, x1, y1, Border{style, width, color}};
 }
 
 }  // namespace

@@ -689,6 +689,25 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Moves the rows of a laid-out table into `out`, the first row's top at
+// (x, top) and each next row below the one before; the bottom of the last.
+float append_table_rows(PlacedBlocks& out, TableLayout& tl, float x, float top) {
+  float row_top = top;
+  for (auto& row : tl.rows) {
+    for (auto b : row.blocks) {
+      translate_block(b, x, row_top);
+      out.blocks.push_back(std::move(b));
+    }
+    for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
+    row_top += row.height;
+  }
+  return row_top;
+}
+
+}  // namespace
+
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
                           bool cell_mode, std::uint64_t depth, const PageFrame* frame) {
   const AreaOnPage area(ctx, frame);
@@ -854,15 +873,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
         tables.push_back(grown);
         out.float_rects.push_back(grown);
         out.floats_bottom = std::max(out.floats_bottom, fin(grown.y + grown.height));
-        float row_top = r.y;
-        for (auto& row : tl.rows) {
-          for (auto b : row.blocks) {
-            translate_block(b, r.x, row_top);
-            out.blocks.push_back(std::move(b));
-          }
-          for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
-          row_top += row.height;
-        }
+        append_table_rows(out, tl, r.x, r.y);
         continue;
       }
       // An in-flow table starts below the obstacles that reach across it.
@@ -879,14 +890,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       float row_top = y;
       const std::size_t frame = out.blocks.size();
       out.blocks.push_back(CellItem{make_rect(tl.x, y, tl.width, 0), story, path});
-      for (auto& row : tl.rows) {
-        for (auto b : row.blocks) {
-          translate_block(b, tl.x, row_top);
-          out.blocks.push_back(std::move(b));
-        }
-        for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
-        row_top += row.height;
-      }
+      row_top = append_table_rows(out, tl, tl.x, row_top);
       out.blocks[frame].as<CellItem>()->rect = make_rect(tl.x, y, tl.width, row_top - y);
       y = row_top;
       if (prev) {
@@ -1333,21 +1337,27 @@ void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& ob
   }
 }
 
-std::optional<float> row_split_point(const RowLayout& row, float room) {
-  // The cut lies at a line bottom of the tallest cell content that fits; the
-  // other cells cut at their own line bottoms through `row_piece`.
-  std::optional<float> best;
+// Calls f with the bottom of every line of the row's cells, measured from
+// the row's top and including the cell's bottom margin.
+template <class F> void for_each_line_bottom(const RowLayout& row, F&& f) {
   for (const auto& part : row.cells)
     for (const auto& b : part.content)
       if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
         const auto& lines = l->para->lines;
         const float t0 = lines[l->l0].top;
-        for (std::uint64_t i = l->l0; i + 1 < l->l1 || (i < l->l1 && i + 1 == l->l1); ++i) {
-          const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
-          if (bottom <= room + 0.01f && bottom > 0.5f && bottom + 0.01f < row.height && (!best || bottom > *best))
-            best = bottom;
-        }
+        for (std::uint64_t i = l->l0; i < l->l1; ++i)
+          f(l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom);
       }
+}
+
+std::optional<float> row_split_point(const RowLayout& row, float room) {
+  // The cut lies at a line bottom of the tallest cell content that fits; the
+  // other cells cut at their own line bottoms through `row_piece`.
+  std::optional<float> best;
+  for_each_line_bottom(row, [&](float bottom) {
+    if (bottom <= room + 0.01f && bottom > 0.5f && bottom + 0.01f < row.height && (!best || bottom > *best))
+      best = bottom;
+  });
   return best;
 }
 
@@ -1418,16 +1428,9 @@ std::vector<std::vector<std::uint64_t>> row_split_points(const RowLayout& row, f
 
 std::optional<float> row_least_split_point(const RowLayout& row, float from) {
   std::optional<float> best;
-  for (const auto& part : row.cells)
-    for (const auto& b : part.content)
-      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
-        const auto& lines = l->para->lines;
-        const float t0 = lines[l->l0].top;
-        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
-          const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
-          if (bottom > from + 0.5f && bottom + 0.01f < row.height && (!best || bottom < *best)) best = bottom;
-        }
-      }
+  for_each_line_bottom(row, [&](float bottom) {
+    if (bottom > from + 0.5f && bottom + 0.01f < row.height && (!best || bottom < *best)) best = bottom;
+  });
   return best;
 }
 

@@ -589,13 +589,7 @@ void ParagraphPainter::segment_decorations(const At& at, std::uint64_t seg0, std
     if (const auto ext = cluster_extent(line, ci); ext && ext->right > ext->left)
       segments.push_back({ext->left, ext->right});
   sort_by_position(segments);
-  std::vector<std::pair<float, float>> merged;
-  for (const auto& s : segments) {
-    if (!merged.empty() && s.first <= merged.back().second + 0.01f)
-      merged.back().second = std::max(merged.back().second, s.second);
-    else
-      merged.push_back(s);
-  }
+  const std::vector<std::pair<float, float>> merged = merge_touching_spans(segments);
 
   const float thickness = std::max(size / 18, 0.5f);
   std::uint8_t ul = rc ? std::uint8_t(rc->underline) : 0;

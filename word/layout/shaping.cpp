@@ -80,21 +80,13 @@ void append_upper(std::string& out, char32_t c) {
     out.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : char(c));
     return;
   }
-  UChar src[2];
-  std::int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, UChar32(c));
-  UChar upper[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t m = u_strToUpper(upper, 8, src, n, "", &status);
-  if (U_FAILURE(status) || m > 8) {
+  char32_t upper[8];
+  const std::int32_t m = upper_mapping(c, upper);
+  if (m < 0) {
     append_utf8(out, c);
     return;
   }
-  for (std::int32_t i = 0; i < m;) {
-    UChar32 u;
-    U16_NEXT(upper, i, m, u);
-    append_utf8(out, char32_t(u));
-  }
+  for (std::int32_t i = 0; i < m; ++i) append_utf8(out, upper[i]);
 }
 
 struct SymbolInfo {

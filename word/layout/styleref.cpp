@@ -25,20 +25,8 @@ bool letter_or_digit(char32_t c) {
 }
 
 std::string_view strip_non_alnum(std::string_view w) {
-  std::size_t i = 0;
-  while (i < w.size()) {
-    const auto d = detail::decode(w, i);
-    if (letter_or_digit(d.c)) break;
-    i += d.len;
-  }
-  w = w.substr(i);
-  std::size_t end = w.size();
-  while (end > 0) {
-    const auto d = detail::decode_before(w, end);
-    if (letter_or_digit(d.c)) break;
-    end -= d.len;
-  }
-  return w.substr(0, end);
+  w = w.substr(detail::bytes_before(w, letter_or_digit));
+  return w.substr(0, detail::bytes_through_last(w, letter_or_digit));
 }
 
 std::string strip_trailing_dots(std::string s) {

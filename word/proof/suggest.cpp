@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/text/white_space.h"
 #include "word/proof/detail/word_helpers.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
@@ -167,10 +168,7 @@ constexpr std::uint32_t kSplitListed = 12, kSwap = 14, kDelete = 15,
                         kInsert = 15, kReplace = 16, kGoodLimit = 17, kScanBase = 20;
 constexpr std::size_t kScanSlots = 48, kVariantLimit = 4096;
 
-bool suggest_space(char32_t c) {
-  return (c >= 9 && c <= 13) || c == ' ' || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool suggest_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 struct Engine {
   const HunspellDictionary& d;

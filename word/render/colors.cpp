@@ -1,6 +1,7 @@
 // View colour mappings and the pixel conversions between decoded pictures,
 // paint layers and the rasteriser.
 #include "word/render/render.h"
+#include "word/render/detail/pixels.h"
 
 #include <algorithm>
 #include <span>
@@ -78,18 +79,11 @@ std::optional<Pixmap> pixmap_from_rgba8(std::uint32_t width, std::uint32_t heigh
                                         std::span<const std::uint8_t> rgba) {
   if (width < 1 || width > 65'535 || height < 1 || height > 65'535) return std::nullopt;
   if (rgba.size() != std::uint64_t(width) * height * 4) return std::nullopt;
-  Pixmap p;
-  p.width = std::uint16_t(width);
-  p.height = std::uint16_t(height);
-  p.pixels.resize(std::size_t(width) * height);
-  const std::uint8_t* s = rgba.data();
-  for (std::uint32_t& px : p.pixels) {
+  return detail::pack_pixels(width, height, rgba.data(), [](const std::uint8_t* s) {
     const std::uint8_t a = s[3];
-    px = std::uint32_t(a) << 24 | std::uint32_t(premultiplied(s[0], a)) << 16 |
-         std::uint32_t(premultiplied(s[1], a)) << 8 | premultiplied(s[2], a);
-    s += 4;
-  }
-  return p;
+    return std::uint32_t(a) << 24 | std::uint32_t(premultiplied(s[0], a)) << 16 |
+           std::uint32_t(premultiplied(s[1], a)) << 8 | premultiplied(s[2], a);
+  });
 }
 
 std::array<std::uint8_t, 4> Pixmap::rgba(std::uint32_t x, std::uint32_t y) const {

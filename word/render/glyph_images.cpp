@@ -3,6 +3,7 @@
 // painted into a band (bitmaps as image fills, colour commands replayed
 // with clips, blend layers and gradients).
 #include "word/render/detail/canvas.h"
+#include "word/render/detail/pixels.h"
 #include "word/render/render.h"
 
 #include <png.h>
@@ -86,19 +87,12 @@ std::vector<ColorStop> convert_color_stops(const std::vector<fonts::ColorStop>& 
 
 std::optional<Pixmap> bgra_glyph_pixmap(std::span<const std::uint8_t> bgra, std::uint32_t w, std::uint32_t h) {
   if (w < 1 || w > 65'535 || h < 1 || h > 65'535 || bgra.size() < std::uint64_t(w) * h * 4) return std::nullopt;
-  Pixmap p;
-  p.width = std::uint16_t(w);
-  p.height = std::uint16_t(h);
-  p.pixels.resize(std::size_t(w) * h);
-  const std::uint8_t* s = bgra.data();
-  for (std::uint32_t& px : p.pixels) {
+  return detail::pack_pixels(w, h, bgra.data(), [](const std::uint8_t* s) {
     const std::uint32_t a = s[3];
     // The data is premultiplied already; capping keeps it valid.
-    px = a << 24 | std::min<std::uint32_t>(s[2], a) << 16 | std::min<std::uint32_t>(s[1], a) << 8 |
-         std::min<std::uint32_t>(s[0], a);
-    s += 4;
-  }
-  return p;
+    return a << 24 | std::min<std::uint32_t>(s[2], a) << 16 | std::min<std::uint32_t>(s[1], a) << 8 |
+           std::min<std::uint32_t>(s[0], a);
+  });
 }
 
 std::optional<Pixmap> png_glyph_pixmap(std::span<const std::uint8_t> png, std::uint32_t w, std::uint32_t h) {

@@ -2,6 +2,7 @@
 // in table order (grouped by category); an icon's position is also the index
 // of its parsed paths.
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "word/render/icons.h"
 
 #include <unicode/locid.h>
@@ -80,10 +81,7 @@ const std::vector<IconDef>& icon_library() {
 
 namespace {
 
-bool white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool white_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 // One UTF-8 character at `at` (an invalid byte counts as one character).
 char32_t next_char(std::string_view s, std::size_t& at) {

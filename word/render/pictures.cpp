@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -156,31 +157,48 @@ bool gif_read(std::span<const std::uint8_t> bytes, std::uint32_t w, std::uint32_
   return ok;
 }
 
-struct Entry {
+// A media item's bytes and what was made of them, with its cost in bytes.
+template <class Made> struct CacheEntry {
   MediaBytes bytes;
-  PixmapPtr pixmap;
+  Made made;
   std::uint64_t cost = 0;
 };
-struct PictureCache {
+// Entries by media name under one lock, with the sum of their costs.
+template <class Made> struct MediaCache {
   std::mutex mutex;
-  std::unordered_map<std::string, Entry> entries;
+  std::unordered_map<std::string, CacheEntry<Made>> entries;
   std::uint64_t total = 0;
+
+  // What was made of these very bytes under the name, if still kept.
+  std::optional<Made> find(const std::string& name, const MediaBytes& bytes) {
+    std::lock_guard lock(mutex);
+    const auto e = entries.find(name);
+    if (e != entries.end() && e->second.bytes == bytes) return e->second.made;
+    return std::nullopt;
+  }
+  // Keeps `made` under the name unless it alone costs more than the whole
+  // cache may; a full cache is emptied whole (no entry is evicted alone).
+  void store(const std::string& name, const MediaBytes& bytes, const Made& made, std::uint64_t cost) {
+    std::lock_guard lock(mutex);
+    if (cost > PICTURE_CACHE_BYTES) return;
+    if (const auto e = entries.find(name); e != entries.end()) {
+      total -= std::min(total, e->second.cost);
+      entries.erase(e);
+    }
+    if (entries.size() >= PICTURE_CACHE_ENTRIES || total + cost > PICTURE_CACHE_BYTES) {
+      entries.clear();
+      total = 0;
+    }
+    entries[name] = CacheEntry<Made>{bytes, made, cost};
+    total += cost;
+  }
 };
+using PictureCache = MediaCache<PixmapPtr>;
+using MetafileCache = MediaCache<PlayedMetafilePtr>;
 PictureCache& picture_cache() {
   static PictureCache cache;
   return cache;
 }
-
-struct MetafileEntry {
-  MediaBytes bytes;
-  PlayedMetafilePtr played;
-  std::uint64_t cost = 0;
-};
-struct MetafileCache {
-  std::mutex mutex;
-  std::unordered_map<std::string, MetafileEntry> entries;
-  std::uint64_t total = 0;
-};
 MetafileCache& metafile_cache() {
   static MetafileCache cache;
   return cache;
@@ -291,26 +309,11 @@ PixmapPtr cached_picture(const MediaMap& media, std::string_view name) {
   if (it == media.end() || !it->second) return nullptr;
   const MediaBytes& bytes = it->second;
   PictureCache& cache = picture_cache();
-  {
-    std::lock_guard lock(cache.mutex);
-    const auto e = cache.entries.find(it->first);
-    if (e != cache.entries.end() && e->second.bytes == bytes) return e->second.pixmap;
-  }
+  if (auto kept = cache.find(it->first, bytes)) return *kept;
   PixmapPtr result;
   if (auto decoded = decode_picture(*bytes)) result = std::make_shared<const Pixmap>(std::move(*decoded));
   const std::uint64_t cost = (result ? std::uint64_t(result->width) * result->height * 4 : 0) + bytes->size();
-  std::lock_guard lock(cache.mutex);
-  if (cost > PICTURE_CACHE_BYTES) return result;
-  if (const auto e = cache.entries.find(it->first); e != cache.entries.end()) {
-    cache.total -= std::min(cache.total, e->second.cost);
-    cache.entries.erase(e);
-  }
-  if (cache.entries.size() >= PICTURE_CACHE_ENTRIES || cache.total + cost > PICTURE_CACHE_BYTES) {
-    cache.entries.clear();  // emptied whole: no entry is evicted alone
-    cache.total = 0;
-  }
-  cache.entries[it->first] = Entry{bytes, result, cost};
-  cache.total += cost;
+  cache.store(it->first, bytes, result, cost);
   return result;
 }
 
@@ -319,25 +322,10 @@ PlayedMetafilePtr cached_metafile(const MediaMap& media, std::string_view name) 
   if (it == media.end() || !it->second || !metafile::is_metafile(*it->second)) return nullptr;
   const MediaBytes& bytes = it->second;
   MetafileCache& cache = metafile_cache();
-  {
-    std::lock_guard lock(cache.mutex);
-    const auto e = cache.entries.find(it->first);
-    if (e != cache.entries.end() && e->second.bytes == bytes) return e->second.played;
-  }
+  if (auto kept = cache.find(it->first, bytes)) return *kept;
   std::uint64_t cost = bytes->size();
   PlayedMetafilePtr result = play_for_painter(*bytes, name, cost);
-  std::lock_guard lock(cache.mutex);
-  if (cost > PICTURE_CACHE_BYTES) return result;
-  if (const auto e = cache.entries.find(it->first); e != cache.entries.end()) {
-    cache.total -= std::min(cache.total, e->second.cost);
-    cache.entries.erase(e);
-  }
-  if (cache.entries.size() >= PICTURE_CACHE_ENTRIES || cache.total + cost > PICTURE_CACHE_BYTES) {
-    cache.entries.clear();
-    cache.total = 0;
-  }
-  cache.entries[it->first] = MetafileEntry{bytes, result, cost};
-  cache.total += cost;
+  cache.store(it->first, bytes, result, cost);
   return result;
 }
 

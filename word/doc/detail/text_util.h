@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 
 #include <cstddef>
 #include <string>
@@ -10,11 +11,7 @@
 namespace tavix::word::detail {
 
 // Unicode White_Space.
-constexpr bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
+constexpr bool is_white_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 inline std::string_view trim_end_ws(std::string_view s) {
   // Walk forward keeping the end of the last non-space character.

@@ -7,15 +7,12 @@
 #include "word/doc/block.h"
 #include "word/doc/compact_vec.h"
 #include "word/doc/para.h"
+#include "word/doc/tests/char_props_fixtures.h"
 
 namespace tavix::word {
 namespace {
 
-CharProps bold() {
-  CharProps c;
-  c.bold = true;
-  return c;
-}
+using fixtures::bold;
 
 // Drives a list and a std::vector through the same random operations and
 // checks after each that they hold the same elements. `make(i)` gives the

@@ -329,12 +329,6 @@ TEST(WordArt, Styles) {
   for (const char* name : {"Glowing", "neon", "", "reflectedx"}) EXPECT_FALSE(wordart_style_effects(name, {})) << name;
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Limits, GradientStopsAndDashPairs) {
   std::vector<GradStop> ten(10, GradStop{50, Rgb{}, 0});
   EXPECT_EQ(prepare_gradient_fill(ten).size(), 10u);
@@ -347,12 +341,6 @@ TEST(Limits, GradientStopsAndDashPairs) {
   EXPECT_EQ(LineDash::custom(std::vector<DashStop>(65, DashStop{1, 1})).pattern(1).size(), 128u);
   EXPECT_EQ(LineDash::custom(std::vector<DashStop>(63, DashStop{1, 1})).pattern(1).size(), 126u);
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 TEST(TextEffects, EqualityAndCopies) {
   TextEffects a;

@@ -386,12 +386,6 @@ TEST(Connector, PathsAndCorner) {
   EXPECT_FLOAT_EQ(rounded_corner_radius(std::nullopt, kInf, 100), 0);
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 // Each stored-list limit, just at it and just past it.
 TEST(Limits, BothSides) {
   Freeform at;

@@ -260,12 +260,6 @@ TEST(MathLatex, RoundTrips) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
   struct Case {
     const char* linear;

@@ -1,20 +1,13 @@
 #include "word/doc/para.h"
+#include "word/doc/tests/char_props_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace tavix::word {
 namespace {
 
-CharProps bold() {
-  CharProps p;
-  p.bold = true;
-  return p;
-}
-CharProps italic() {
-  CharProps p;
-  p.italic = true;
-  return p;
-}
+using fixtures::bold;
+using fixtures::italic;
 
 // The four run invariants, checked after every case.
 void expect_invariants(const Paragraph& p) {
@@ -55,21 +48,17 @@ TEST(Paragraph, BadOffsetsChangeNothing) {
     std::function<std::expected<void, EditError>(Paragraph&)> op;
     std::uint64_t bad;
   };
+  // Typing "x" at `off`.
+  const auto insert_x_at = [](std::uint64_t off) {
+    return [off](Paragraph& p) -> std::expected<void, EditError> {
+      auto r = p.insert_text(off, "x", {});
+      if (!r) return std::unexpected(r.error());
+      return {};
+    };
+  };
   const Case cases[] = {
-      {"insert inside a character",
-       [](Paragraph& p) -> std::expected<void, EditError> {
-         auto r = p.insert_text(1, "x", {});
-         if (!r) return std::unexpected(r.error());
-         return {};
-       },
-       1},
-      {"insert past the end",
-       [](Paragraph& p) -> std::expected<void, EditError> {
-         auto r = p.insert_text(6, "x", {});
-         if (!r) return std::unexpected(r.error());
-         return {};
-       },
-       6},
+      {"insert inside a character", insert_x_at(1), 1},
+      {"insert past the end", insert_x_at(6), 6},
       {"object inside a character", [](Paragraph& p) { return p.insert_object(3, bookmark("b"), {}); }, 3},
       {"delete, first bad end in order", [](Paragraph& p) { return p.delete_range(9, 1); }, 1},
       {"delete past the end", [](Paragraph& p) { return p.delete_range(0, 9); }, 9},

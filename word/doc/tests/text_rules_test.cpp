@@ -314,12 +314,6 @@ TEST(SmartArt, SampleSubtreesAndParents) {
   EXPECT_EQ(smart_art_items_from_texts(texts, 2), (std::vector<SmartArtItem>{{"a", 2}, {"b", 2}, {"c", 2}}));
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Limits, SmartArtItems) {
   SmartArtSpec at;
   at.items.assign(100, SmartArtItem{"x", 0});

@@ -21,6 +21,12 @@ std::vector<std::uint8_t> load(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::size_t parts_of_kind(const word::Document& doc, word::PartKind kind) {
+  std::size_t n = 0;
+  for (const auto& [id, part] : doc.parts) n += part.kind == kind;
+  return n;
+}
+
 std::string roman(unsigned n) {
   static const char* const small[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
   return n < 10 ? small[n] : std::to_string(n);
@@ -169,13 +175,8 @@ TEST(DocFixtures, NotesListsAndSections) {
   }
   // No other note parts: the closing paragraph mark of the notes' stories
   // is no note of its own.
-  std::size_t footnotes = 0, endnotes = 0;
-  for (const auto& [id, part] : doc->parts) {
-    footnotes += part.kind == word::PartKind::footnote;
-    endnotes += part.kind == word::PartKind::endnote;
-  }
-  EXPECT_EQ(footnotes, 1u);
-  EXPECT_EQ(endnotes, 1u);
+  EXPECT_EQ(parts_of_kind(*doc, word::PartKind::footnote), 1u);
+  EXPECT_EQ(parts_of_kind(*doc, word::PartKind::endnote), 1u);
   std::size_t numbered = 0, tables = 0, breaks = 0;
   for (const auto& b : doc->body) {
     if (const auto* p = b->para()) {
@@ -221,13 +222,8 @@ TEST(DocFixtures, TheTableOfContentsKeepsItsEntries) {
     if (!trimmed(lines[i]).empty()) entries.push_back(trimmed(lines[i]));
   }
   EXPECT_EQ(entries, (std::vector<std::string>{"Chapter one 1", "A section 1", "Chapter two 1"}));
-  std::size_t footnotes = 0, endnotes = 0;
-  for (const auto& [id, part] : doc->parts) {
-    footnotes += part.kind == word::PartKind::footnote;
-    endnotes += part.kind == word::PartKind::endnote;
-  }
-  EXPECT_EQ(footnotes, 1u);
-  EXPECT_EQ(endnotes, 1u);
+  EXPECT_EQ(parts_of_kind(*doc, word::PartKind::footnote), 1u);
+  EXPECT_EQ(parts_of_kind(*doc, word::PartKind::endnote), 1u);
 }
 
 TEST(DocFixtures, ProtectedCopiesNeedTheirPassword) {

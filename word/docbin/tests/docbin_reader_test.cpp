@@ -657,12 +657,6 @@ TEST(DocbinCrypt, CipherHeaderChecks) {
   EXPECT_EQ(none.error().kind, DocbinErrorKind::WrongPassword);
 }
 
-}  // namespace
-}  // namespace tavix
-
-namespace tavix {
-namespace {
-
 using namespace docbin;
 
 std::string hex_of(std::span<const std::uint8_t> b) {

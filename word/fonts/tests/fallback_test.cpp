@@ -10,10 +10,7 @@
 namespace tavix::word::fonts {
 namespace {
 
-using test::build_collection;
-using test::build_font;
-using test::FixtureFont;
-using test::simple_font;
+using namespace test;
 
 FixtureFont font_with(const std::string& family, const std::string& style,
                       std::vector<std::pair<std::uint32_t, std::uint16_t>> cmap) {

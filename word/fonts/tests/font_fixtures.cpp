@@ -1,6 +1,9 @@
 #include "word/fonts/tests/font_fixtures.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 namespace tavix::word::fonts::test {
@@ -275,6 +278,20 @@ std::vector<std::uint8_t> build_collection(const std::vector<FixtureFont>& faces
   for (std::size_t i = 0; i < all.size(); ++i) place(out, dir_at[i], data_at, all[i]);
   out.resize(data_at, 0);
   return out;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix, const std::string& name)
+    : path(std::filesystem::temp_directory_path() / (prefix + name + "_" + std::to_string(::getpid()))) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+}
+
+ScratchFolder::~ScratchFolder() { std::filesystem::remove_all(path); }
+
+void ScratchFolder::write(const std::string& rel, const std::vector<std::uint8_t>& bytes) const {
+  auto p = path / rel;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace tavix::word::fonts::test

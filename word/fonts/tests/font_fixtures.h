@@ -2,6 +2,7 @@
 // Small font files made byte by byte, so tests control every table.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,5 +44,17 @@ std::vector<std::uint8_t> build_font(const FixtureFont& f);
 // extra offsets repeat the last face's).
 std::vector<std::uint8_t> build_collection(const std::vector<FixtureFont>& faces,
                                            std::optional<std::uint32_t> claimed = std::nullopt);
+
+// An empty folder under the temporary directory, named prefix + name + "_"
+// + the process id; removed with everything in it at the end.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder(const std::string& prefix, const std::string& name);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // Writes `bytes` at `rel` below the folder, making the folders between.
+  void write(const std::string& rel, const std::vector<std::uint8_t>& bytes) const;
+};
 
 }  // namespace tavix::word::fonts::test

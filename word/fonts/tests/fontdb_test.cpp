@@ -12,24 +12,10 @@
 namespace tavix::word::fonts {
 namespace {
 
-using test::build_collection;
-using test::build_font;
-using test::FixtureFont;
-using test::simple_font;
+using namespace test;
 
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const std::string& name)
-      : path(std::filesystem::temp_directory_path() / ("tavix_fonts_" + name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  void write(const std::string& rel, const std::vector<std::uint8_t>& bytes) const {
-    auto p = path / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+struct TempDir : test::ScratchFolder {
+  explicit TempDir(const std::string& name) : ScratchFolder("tavix_fonts_", name) {}
 };
 
 // A database without the packaged start-up faces.

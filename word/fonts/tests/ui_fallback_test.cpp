@@ -11,23 +11,10 @@
 namespace tavix::word::fonts {
 namespace {
 
-using test::build_collection;
-using test::build_font;
-using test::FixtureFont;
-using test::simple_font;
+using namespace test;
 
-struct Folder {
-  std::filesystem::path path;
-  explicit Folder(const std::string& name)
-      : path(std::filesystem::temp_directory_path() / ("tavix_ui_" + name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  void write(const std::string& rel, const std::vector<std::uint8_t>& b) const {
-    std::filesystem::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  }
+struct Folder : test::ScratchFolder {
+  explicit Folder(const std::string& name) : ScratchFolder("tavix_ui_", name) {}
 };
 
 FixtureFont cjk(const std::string& family, const std::string& style, std::vector<std::uint32_t> cps) {

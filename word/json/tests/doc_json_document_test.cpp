@@ -346,12 +346,6 @@ TEST(DocJsonDocument, NestingPastTheLimitFailsAndSkippedValuesNestFreely) {
   EXPECT_TRUE(document_from_json(skipped).has_value());
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 // The written text on one line: each line break and the indentation after
 // it become nothing, so ": " and the keys stay as written.
 std::string one_line(const std::string& text) {

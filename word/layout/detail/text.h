@@ -51,6 +51,34 @@ inline Decoded decode_before(std::string_view s, std::size_t i) {
 
 inline void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
+// The bytes before the first character of s for which `stop` holds (all of
+// s when none does).
+template <class Stop> std::size_t bytes_before(std::string_view s, Stop&& stop) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const Decoded d = decode(s, i);
+    if (stop(d.c)) break;
+    i += d.len;
+  }
+  return i;
+}
+
+// The bytes up to and including the last character of s for which `keep`
+// holds (0 when none does).
+template <class Keep> std::size_t bytes_through_last(std::string_view s, Keep&& keep) {
+  std::size_t end = s.size();
+  while (end > 0) {
+    const Decoded d = decode_before(s, end);
+    if (keep(d.c)) break;
+    end -= d.len;
+  }
+  return end;
+}
+
+// The full upper-case mapping of c (ICU, root locale) into `out`: the number
+// of characters, or -1 when ICU gives none or one longer than 8 UTF-16 units.
+std::int32_t upper_mapping(char32_t c, char32_t (&out)[8]);
+
 bool is_east_asian(char32_t c);
 bool is_hangul(char32_t c);
 

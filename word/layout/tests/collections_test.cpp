@@ -167,12 +167,6 @@ TEST(TableCollections, MergesSurplusesGlyphsAndStops) {
   EXPECT_FLOAT_EQ(stops[1].alpha, 0);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(PaginationCollections, TableFramesOfAPart) {
   BlockList blocks;
   blocks.push_back(Block::shared(Table::new_grid(1, 2, 100)));

@@ -614,12 +614,6 @@ TEST(GraphicObjects, ScaleAndDroppedSegments) {
   EXPECT_FLOAT_EQ(unscaled[0].as<display::Shape>()->rect.x, 15);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(RunText, CapsForLayoutAndPaint) {
   struct Case {
     const char* text;
@@ -647,12 +641,6 @@ TEST(RunPainting, CapsRunShowsUpperCaseText) {
   p.caps = true;
   EXPECT_EQ(run_text(paint_run(p, {}, {}, "parola")), "PAROLA");
 }
-
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
 
 TEST(TextWarps, PresetShapes) {
   const Rect box{0, 0, 100, 50};

@@ -295,12 +295,6 @@ TEST(StyleRef, CleanFieldText) {
   EXPECT_EQ(clean_field_text(""), "");
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   const Document base = doc_of({styled("text", "Normal")});
   const LayoutOptions o;
@@ -472,12 +466,6 @@ TEST(LayoutFingerprint, RecordKeyFollowsEveryField) {
   EXPECT_NE(layout_records_text(quote), layout_records_text(split));
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 // The number of pages is known after a run: a run that shows it runs again
 // with the counts the first one found.
 TEST(FieldsOnPages, PageCountsComeFromTheRunBefore) {
@@ -544,12 +532,6 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   EXPECT_NE(text.find("{ PAGE \\* roman }{ NUMPAGES }"), std::string::npos) << text;
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(KeyTexts, EveryFieldCounts) {
   CharProps none, size_set, size_default, neg, nan_a, nan_b;
   size_set.size = 12;
@@ -577,12 +559,6 @@ TEST(KeyTexts, EveryFieldCounts) {
   EXPECT_NE(key_text(std::vector<Exclusion>{e}), key_text(std::vector<Exclusion>{f}));
   EXPECT_EQ(key_text(std::vector<Exclusion>{}), "[]");
 }
-
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
 
 TEST(FieldsOnPages, StyleRefRunningHeadsFollowThePage) {
   CharProps cp;
@@ -622,12 +598,6 @@ TEST(FieldsOnPages, StyleRefRunningHeadsFollowThePage) {
   EXPECT_TRUE(heads[2].starts_with("Chapter two")) << heads[2];  // the last one before the page
   for (const auto& h : heads) EXPECT_EQ(h.find("stale"), std::string::npos);
 }
-
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
 
 CharProps field_font() {
   CharProps cp;

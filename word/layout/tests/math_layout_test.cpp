@@ -699,11 +699,15 @@ Paragraph equation_paragraph(std::string_view linear, bool display) {
   return p;
 }
 
+ParaLayout layout_at_width(const Paragraph& p, float width) {
+  ParaLayoutContext c;
+  c.width = width;
+  return layout_paragraph(p, c);
+}
+
 TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
   const Paragraph p = equation_paragraph("(a+b)/(c-d)", false);
-  ParaLayoutContext c;
-  c.width = 400;
-  const ParaLayout L = layout_paragraph(p, c);
+  const ParaLayout L = layout_at_width(p, 400);
   ASSERT_EQ(L.maths.size(), 1u);
   EXPECT_EQ(L.maths[0].first, 0u);
   const auto& eq = *L.maths[0].second;
@@ -789,9 +793,7 @@ TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
 
 TEST_F(MathFontFixture, DisplayEquationsStandOnTheirOwnCentredLine) {
   const Paragraph p = equation_paragraph("a+b", true);
-  ParaLayoutContext c;
-  c.width = 400;
-  const ParaLayout L = layout_paragraph(p, c);
+  const ParaLayout L = layout_at_width(p, 400);
   ASSERT_EQ(L.maths.size(), 1u);
   ASSERT_EQ(L.lines.size(), 3u);  // text, the equation, text
   const Line& mid = L.lines[1];

@@ -23,6 +23,20 @@ using test::small_pages;
 using test::square_pages;
 using test::words;
 
+// A table of two rows of one "piede" cell, 160 wide, positioned across
+// against the margin and down against `v_rel` at `y`.
+Table footer_table(RelativeFrom v_rel, float y, std::optional<FloatAlign> h_align = std::nullopt) {
+  TableFloat f;
+  f.h_rel = RelativeFrom::Margin;
+  if (h_align) f.h_align = *h_align;
+  f.v_rel = v_rel;
+  f.y = y;
+  Table t = Table::new_grid(2, 1, 160);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+  t.props.float_ = f;
+  return t;
+}
+
 struct Placed {
   std::uint64_t page;
   std::uint64_t l0, l1;
@@ -1225,12 +1239,6 @@ TEST(Options, DraftViewIsOnePage) {
   EXPECT_FLOAT_EQ(l.pages[0].height, bottom + 36);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 ObjectItem object(Rect r, std::uint64_t off, std::optional<std::uint32_t> text_box = std::nullopt) {
   ObjectItem o;
   o.story = StoryRef::body();
@@ -1363,12 +1371,6 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
   EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
 }
 
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
-
 TEST(CaretMovement, LineEndsStepsAndRanges) {
   // Two lines: a wrapped first line, then a forced line break.
   Document doc = small_pages({para(words(8) + "\nfine")});
@@ -1410,12 +1412,6 @@ TEST(CaretMovement, LineEndsStepsAndRanges) {
   EXPECT_EQ(std::get<Pos>(*right).off, 1u);
   EXPECT_FALSE(l.visual_step(Pos{StoryRef::body(), {5}, 0}, false, 0));
 }
-
-}  // namespace
-}  // namespace tavix::word::layout
-
-namespace tavix::word::layout {
-namespace {
 
 // The numbers shown in the left margin, in page order.
 std::vector<std::string> margin_numbers(const DocumentLayout& l) {
@@ -2214,14 +2210,7 @@ TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
     std::vector<Paragraph> ps;
     for (int i = 0; i < 40; ++i) ps.push_back(para(words(6)));
     Document doc = small_pages(std::move(ps));
-    TableFloat f;
-    f.h_rel = RelativeFrom::Margin;
-    f.h_align = FloatAlign::Start;
-    f.v_rel = c.v_rel;
-    f.y = 100;
-    Table t = Table::new_grid(2, 1, 160);
-    for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
-    t.props.float_ = f;
+    Table t = footer_table(c.v_rel, 100, FloatAlign::Start);
     BlockList footer{Block::shared(std::move(t)), Block::shared(para("piede"))};
     doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, std::move(footer));
     doc.last_section.title_page = c.title_page;
@@ -2307,13 +2296,7 @@ TEST(HeaderFooterObstacles, TablesInTheFlowStartBelowObstacles) {
     Document doc = small_pages(std::move(ps));
     float obstacle_bottom = 0;
     if (c.footer) {
-      TableFloat f;
-      f.h_rel = RelativeFrom::Margin;
-      f.v_rel = RelativeFrom::Page;
-      f.y = 15;
-      Table t = Table::new_grid(2, 1, 160);
-      for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
-      t.props.float_ = f;
+      Table t = footer_table(RelativeFrom::Page, 15);
       doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t))});
     } else {
       InlineObject::Image pic;
@@ -2389,13 +2372,7 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
   // obstacle with it. A numbered paragraph in that footer does not advance
   // the body's list.
   Document doc = small_pages({});
-  TableFloat f;
-  f.h_rel = RelativeFrom::Margin;
-  f.v_rel = RelativeFrom::Page;
-  f.y = 100;
-  Table t = Table::new_grid(2, 1, 160);
-  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
-  t.props.float_ = f;
+  Table t = footer_table(RelativeFrom::Page, 100);
   const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
   Paragraph numbered = para("elenco");
   numbered.props.mut().numbering = NumRef{list, 0};
@@ -2433,7 +2410,6 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
     EXPECT_EQ(labels[2].substr(0, 1), "3");
   }
 }
-
 
 // A table of three rows whose first column is one cell merged down all of
 // them: `merged` one-line paragraphs there, `beside[r]` in the second

@@ -2,6 +2,7 @@
 // poppler's pdftotext, pdffonts and pdfinfo for the text, the embedded
 // fonts, the pages, links and the structure tree.
 #include "word/pdf/pdf_export.h"
+#include "word/pdf/tests/pdf_tools.h"
 
 #include "word/docx/docx_reader.h"
 #include "word/layout/pages.h"
@@ -20,31 +21,16 @@
 namespace tavix::word::pdf {
 namespace {
 
+using tests::have;
+using tests::run;
+using tests::write_temp;
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-std::string write_temp(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
-// The standard output of a command and its exit status.
-std::pair<int, std::string> run(const std::string& command) {
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {-1, {}};
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  return {status, out};
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool).first == 0; }
 
 Document fixture(const std::string& name) {
   auto doc = tavix::open_docx(slurp(std::string(TAVIX_DOCX_FIXTURES) + "/" + name));
@@ -212,20 +198,16 @@ TEST(PdfExport, BorderLineStyles) {
   }
 }
 
-class PdfReaders : public ::testing::Test {
+class PdfReaders : public tests::PdfToolTest {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"qpdf", "pdftotext", "pdffonts", "pdfinfo"})
-      if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
-  }
+  void SetUp() override { require({"qpdf", "pdftotext", "pdffonts", "pdfinfo"}); }
   // The PDF written to a file that qpdf finds clean.
   std::string checked(const std::string& name, const PdfResult& pdf) {
-    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().display());
-    if (!pdf) return {};
-    const std::string path = write_temp(name, *pdf);
-    const auto [status, out] = run("qpdf --check " + path);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    std::string out;
+    const std::string path = checked_by_qpdf(name, pdf, out);
+    if (!path.empty()) {
+      EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    }
     return path;
   }
 };

@@ -2,6 +2,7 @@
 // embedded, an instance of a variable font, a right-to-left watermark and
 // comment balloons.
 #include "word/pdf/pdf_export.h"
+#include "word/pdf/tests/pdf_tools.h"
 
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
@@ -22,22 +23,9 @@
 namespace tavix::word::pdf {
 namespace {
 
-std::pair<int, std::string> run(const std::string& command) {
-  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {-1, {}};
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  return {pclose(p), out};
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool).first == 0; }
-
-std::string write_temp(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+using tests::have;
+using tests::run;
+using tests::write_temp;
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -45,8 +33,8 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The operators one shape item paints.
-std::string painted(const layout::display::Shape& shape) {
+// The operators one display item paints.
+std::string painted(const layout::DisplayItem& item) {
   const Document doc;
   const layout::DocumentLayout laid_out;
   const PdfExportOptions options;
@@ -54,9 +42,11 @@ std::string painted(const layout::display::Shape& shape) {
   detail::ExportContext ctx(doc, laid_out, options, excluded);
   std::string out;
   detail::PagePainter painter(ctx, out);
-  painter.paint_item(layout::DisplayItem(shape));
+  painter.paint_item(item);
   return out;
 }
+
+std::string painted(const layout::display::Shape& shape) { return painted(layout::DisplayItem(shape)); }
 
 // The closed rectangle path (x, y, w, h) as the painter writes it.
 std::string rect_ops(double x, double y, double w, double h) {
@@ -173,20 +163,13 @@ TEST(PdfShapeEffects, ShadowGlowAndSoftEdges) {
   EXPECT_EQ(painted(outline), "");
 }
 
-class PdfText : public ::testing::Test {
+class PdfText : public tests::PdfToolTest {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"qpdf", "pdftotext", "pdffonts"})
-      if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
-  }
+  void SetUp() override { require({"qpdf", "pdftotext", "pdffonts"}); }
   // The PDF written to a file that qpdf finds clean.
   std::string checked(const std::string& name, const PdfResult& pdf) {
-    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().display());
-    if (!pdf) return {};
-    const std::string path = write_temp(name, *pdf);
-    const auto [status, out] = run("qpdf --check " + path);
-    EXPECT_EQ(status, 0) << out;
-    return path;
+    std::string out;
+    return checked_by_qpdf(name, pdf, out);
   }
 };
 
@@ -309,14 +292,7 @@ TEST_F(PdfText, ARunThatJumpsClosesEachHexString) {
   for (std::size_t i = 0; i < letters.size(); ++i) run.glyphs.push_back({face->glyph_id(letters[i]), xs[i], 50});
   run.text = "abcdef";
   for (std::uint64_t i = 0; i < 6; ++i) run.text_ranges.push_back({i, i + 1});
-  const Document doc;
-  const layout::DocumentLayout laid_out;
-  const PdfExportOptions options;
-  const std::set<std::uint32_t> excluded;
-  detail::ExportContext ctx(doc, laid_out, options, excluded);
-  std::string out;
-  detail::PagePainter painter(ctx, out);
-  painter.paint_item(layout::DisplayItem(run));
+  const std::string out = painted(layout::DisplayItem(run));
   EXPECT_EQ(count(out, "Tm [<"), 3u) << out;
   EXPECT_EQ(count(out, ">] TJ\n"), 3u) << out;
   EXPECT_EQ(count(out, "] TJ\n"), 3u) << out;
@@ -347,14 +323,7 @@ TEST_F(PdfText, GlyphsOffTheirPenPositionLandWhereLayoutPutThem) {
     run.glyphs.push_back({face->glyph_id(U'b'), float(10 + advance + k.gap), 50});
     run.text = "ab";
     run.text_ranges = {{0, 1}, {1, 2}};
-    const Document doc;
-    const layout::DocumentLayout laid_out;
-    const PdfExportOptions options;
-    const std::set<std::uint32_t> excluded;
-    detail::ExportContext ctx(doc, laid_out, options, excluded);
-    std::string out;
-    detail::PagePainter painter(ctx, out);
-    painter.paint_item(layout::DisplayItem(run));
+    const std::string out = painted(layout::DisplayItem(run));
     const std::string a = hex_glyph(*face, U'a'), b = hex_glyph(*face, U'b');
     const std::size_t from = out.find("[<" + a + ">");
     ASSERT_NE(from, std::string::npos) << out;

@@ -148,4 +148,20 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+std::vector<std::string_view> space_fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0, start = std::string_view::npos;
+  while (i < line.size()) {
+    const std::size_t at = i;
+    if (is_space(next(line, i))) {
+      if (start != std::string_view::npos) out.push_back(line.substr(start, at - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+  }
+  if (start != std::string_view::npos) out.push_back(line.substr(start));
+  return out;
+}
+
 }  // namespace tavix::word::proof::text

@@ -91,6 +91,8 @@ std::u32string upper_char(char32_t c);
 char32_t lower_first(char32_t c);
 
 std::string trim_space(std::string_view s);  // Unicode White_Space at both ends
+// The pieces of a line between runs of Unicode White_Space.
+std::vector<std::string_view> space_fields(std::string_view line);
 bool ascii_iequal(std::string_view a, std::string_view b);
 
 // Fills each "{}" of a message pattern with the next argument (texts or

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "word/proof/detail/text.h"
 #include "word/proof/hunspell.h"
@@ -65,6 +66,26 @@ bool for_each_split(std::string_view w, std::uint64_t max_chars, F&& f) {
     if (f(w.substr(0, cut), w.substr(cut))) return true;
   }
   return false;
+}
+
+// Calls f(group, stem) for each suffix group whose text ends w, the stem
+// being the rest of w with the group's strip put back; true as soon as f
+// says so.
+template <class Index, class F>
+bool for_each_suffix_stem(std::string_view w, std::uint64_t max_chars, const Index& index, F&& f) {
+  if (index.empty()) return false;
+  std::string c;
+  c.reserve(w.size() + 8);
+  return for_each_split(w, max_chars, [&](std::string_view front, std::string_view tail) {
+    auto it = index.find(std::string(tail));
+    if (it == index.end()) return false;
+    for (const auto& g : it->second) {
+      c.assign(front);
+      c += g.strip;
+      if (f(g, std::as_const(c))) return true;
+    }
+    return false;
+  });
 }
 
 }  // namespace
@@ -211,27 +232,18 @@ std::optional<FlagMask> HunspellDictionary::lookup_stem(std::string_view word, c
 }
 
 bool HunspellDictionary::check_suffixed(std::string_view w, const FlagMask& required, const FlagMask& exclude) const {
-  if (suffix_index_.empty()) return false;
-  std::string c;
-  c.reserve(w.size() + 8);
-  return for_each_split(w, max_suffix_chars_, [&](std::string_view front, std::string_view tail) {
-    auto it = suffix_index_.find(std::string(tail));
-    if (it == suffix_index_.end()) return false;
-    for (const auto& g : it->second) {
-      c.assign(front);
-      c += g.strip;
-      if (auto m = lookup_stem(c, exclude); m && required.within(*m)) {
-        for (auto r : g.rules) {
-          const auto& s = suffixes_[r];
-          if (m->meets(s.class_mask) && (required.empty() || s.cross_product) && matches_end(s.conditions, c))
-            return true;
-        }
+  return for_each_suffix_stem(w, max_suffix_chars_, suffix_index_, [&](const auto& g, const std::string& c) {
+    if (auto m = lookup_stem(c, exclude); m && required.within(*m)) {
+      for (auto r : g.rules) {
+        const auto& s = suffixes_[r];
+        if (m->meets(s.class_mask) && (required.empty() || s.cross_product) && matches_end(s.conditions, c))
+          return true;
       }
-      if (required.empty()) {
-        for (auto r : g.rules) {
-          const auto& s = suffixes_[r];
-          if (matches_end(s.conditions, c) && check_continued(c, s.class_mask, exclude)) return true;
-        }
+    }
+    if (required.empty()) {
+      for (auto r : g.rules) {
+        const auto& s = suffixes_[r];
+        if (matches_end(s.conditions, c) && check_continued(c, s.class_mask, exclude)) return true;
       }
     }
     return false;
@@ -240,20 +252,11 @@ bool HunspellDictionary::check_suffixed(std::string_view w, const FlagMask& requ
 
 bool HunspellDictionary::check_continued(std::string_view w, const FlagMask& allowed, const FlagMask& exclude) const {
   if (auto m = lookup_stem(w, exclude); m && m->meets(allowed)) return true;
-  if (suffix_index_.empty()) return false;
-  std::string c;
-  c.reserve(w.size() + 8);
-  return for_each_split(w, max_suffix_chars_, [&](std::string_view front, std::string_view tail) {
-    auto it = suffix_index_.find(std::string(tail));
-    if (it == suffix_index_.end()) return false;
-    for (const auto& g : it->second) {
-      c.assign(front);
-      c += g.strip;
-      for (auto r : g.rules) {
-        const auto& s = suffixes_[r];
-        if (!s.cont_mask.meets(allowed) || !matches_end(s.conditions, c)) continue;
-        if (auto m = lookup_stem(c, exclude); m && m->meets(s.class_mask)) return true;
-      }
+  return for_each_suffix_stem(w, max_suffix_chars_, suffix_index_, [&](const auto& g, const std::string& c) {
+    for (auto r : g.rules) {
+      const auto& s = suffixes_[r];
+      if (!s.cont_mask.meets(allowed) || !matches_end(s.conditions, c)) continue;
+      if (auto m = lookup_stem(c, exclude); m && m->meets(s.class_mask)) return true;
     }
     return false;
   });

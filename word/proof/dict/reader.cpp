@@ -26,24 +26,6 @@ std::vector<std::string_view> split_lines(std::string_view t) {
   return lines;
 }
 
-// Fields at runs of Unicode white space.
-std::vector<std::string_view> fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0, start = std::string_view::npos;
-  while (i < line.size()) {
-    const std::size_t at = i;
-    const char32_t c = text::next(line, i);
-    if (text::is_space(c)) {
-      if (start != std::string_view::npos) out.push_back(line.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(line.substr(start));
-  return out;
-}
-
 // Exactly one character: its code point.
 std::optional<char32_t> single_char(std::string_view f) {
   if (f.empty()) return std::nullopt;
@@ -129,7 +111,7 @@ std::expected<std::pair<AffixData, std::vector<DicEntry>>, std::string> read_hun
   const auto lines = split_lines(aff_text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::size_t no = n + 1;
-    const auto f = fields(lines[n]);
+    const auto f = text::space_fields(lines[n]);
     if (f.empty() || f[0].starts_with('#')) continue;
     const std::string_view k = f[0];
     const std::string_view second = f.size() > 1 ? f[1] : std::string_view();
@@ -192,7 +174,7 @@ std::expected<std::pair<AffixData, std::vector<DicEntry>>, std::string> read_hun
   std::vector<DicEntry> entries;
   const auto dic_lines = split_lines(dic_text);
   for (std::size_t n = 0; n < dic_lines.size(); ++n) {
-    const auto f = fields(dic_lines[n]);
+    const auto f = text::space_fields(dic_lines[n]);
     if (f.empty()) continue;
     if (n == 0 && unsigned_number(f[0])) continue;
     const std::string_view raw = f[0];

@@ -45,23 +45,19 @@ std::string_view embedded_pattern_text(std::string_view name) {
 }
 
 // Function-local statics are the once-guards: the first caller builds,
-// concurrent callers wait, and every caller gets the same object.
-const PatternSet& italian_patterns() {
-  static const PatternSet s = build_set(embedded_pattern_text("it"));
+// concurrent callers wait, and every caller gets the same object (one
+// static for each language: one instance for each `Language`).
+namespace {
+template <int Language> const PatternSet& patterns_once(std::string_view name) {
+  static const PatternSet s = build_set(embedded_pattern_text(name));
   return s;
 }
-const PatternSet& polish_patterns() {
-  static const PatternSet s = build_set(embedded_pattern_text("pl"));
-  return s;
-}
-const PatternSet& portuguese_patterns() {
-  static const PatternSet s = build_set(embedded_pattern_text("pt"));
-  return s;
-}
-const PatternSet& english_patterns() {
-  static const PatternSet s = build_set(embedded_pattern_text("en-us"));
-  return s;
-}
+}  // namespace
+
+const PatternSet& italian_patterns() { return patterns_once<0>("it"); }
+const PatternSet& polish_patterns() { return patterns_once<1>("pl"); }
+const PatternSet& portuguese_patterns() { return patterns_once<2>("pt"); }
+const PatternSet& english_patterns() { return patterns_once<3>("en-us"); }
 
 int pattern_sets_built() { return g_sets_built.load(); }
 

@@ -34,6 +34,15 @@ std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x1
 
 bool in(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
 
+// The positions i of [from, to) within w for which keep(i) holds.
+template <class Keep>
+std::vector<std::uint64_t> positions_where(const Chars& w, std::size_t from, std::size_t to, Keep&& keep) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = from; i < to && i < w.size(); ++i)
+    if (keep(i)) out.push_back(i);
+  return out;
+}
+
 }  // namespace
 
 std::vector<bool> vowel_flags(const Chars& w) {
@@ -147,17 +156,11 @@ std::vector<std::uint64_t> polish_syllable_breaks(const Chars& w) {
 }
 
 std::vector<std::uint64_t> russian_vowel_positions(const Chars& w, std::size_t from, std::size_t to) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = from; i < to && i < w.size(); ++i)
-    if (in(w[i], U"аеиоуыэюяё")) out.push_back(i);
-  return out;
+  return positions_where(w, from, to, [&](std::size_t i) { return in(w[i], U"аеиоуыэюяё"); });
 }
 
 std::vector<std::uint64_t> russian_consonant_positions(const Chars& w, std::size_t from, std::size_t to) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = from; i < to && i < w.size(); ++i)
-    if (!in(w[i], U"йъь")) out.push_back(i);
-  return out;
+  return positions_where(w, from, to, [&](std::size_t i) { return !in(w[i], U"йъь"); });
 }
 
 std::vector<std::uint64_t> russian_hyphen_points(const Chars& w) {
@@ -184,10 +187,7 @@ std::vector<std::uint64_t> russian_hyphen_points(const Chars& w) {
 bool is_turkish_vowel(const Chars& w, std::size_t k) { return in(w[k], U"AEIOUaeiouÖÜöüİı"); }
 
 std::vector<std::uint64_t> turkish_vowel_positions(const Chars& w, std::size_t from, std::size_t to) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = from; i < to && i < w.size(); ++i)
-    if (is_turkish_vowel(w, i)) out.push_back(i);
-  return out;
+  return positions_where(w, from, to, [&](std::size_t i) { return is_turkish_vowel(w, i); });
 }
 
 std::vector<std::uint64_t> turkish_hyphen_points(const Chars& w) {
@@ -202,10 +202,7 @@ std::vector<std::uint64_t> turkish_hyphen_points(const Chars& w) {
 }
 
 std::vector<std::uint64_t> bulgarian_vowel_positions(const Chars& w, std::size_t from, std::size_t to) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = from; i < to && i < w.size(); ++i)
-    if (in(w[i], U"аеиоуъюяѝ")) out.push_back(i);
-  return out;
+  return positions_where(w, from, to, [&](std::size_t i) { return in(w[i], U"аеиоуъюяѝ"); });
 }
 
 std::vector<std::uint64_t> bulgarian_hyphen_points(const Chars& w) {

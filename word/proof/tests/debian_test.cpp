@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "word/proof/hunspell.h"
 #include "word/proof/proof.h"
@@ -15,6 +16,17 @@ namespace {
 std::optional<DictionaryFiles> system_pair(const std::string& stem) {
   auto f = probe_dictionary_dir("/usr/share/hunspell", {stem});
   return f;
+}
+
+// The reader's result on the installed dictionary `stem`; nothing, with a
+// failure added, when it is not installed.
+std::optional<std::expected<HunspellDictionary, std::string>> load_system(const std::string& stem) {
+  auto files = system_pair(stem);
+  if (!files) {
+    ADD_FAILURE() << stem << " is not installed: run tools/setup";
+    return std::nullopt;
+  }
+  return load_hunspell_dictionary(files->aff, files->dic);
 }
 
 }  // namespace
@@ -32,12 +44,9 @@ TEST(DebianDictionaries, LoadAndCheckWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem);
-    auto files = system_pair(c.stem);
-    if (!files) {
-      ADD_FAILURE() << c.stem << " is not installed: run tools/setup";
-      continue;
-    }
-    auto d = load_hunspell_dictionary(files->aff, files->dic);
+    auto loaded = load_system(c.stem);
+    if (!loaded) continue;
+    auto& d = *loaded;
     ASSERT_TRUE(d.has_value()) << d.error();
     EXPECT_GT(d->stem_count(), 10000u);
     for (const char* w : c.good) EXPECT_TRUE(d->check(w)) << w;
@@ -58,12 +67,9 @@ TEST(DebianDictionaries, OutsideTheSubsetAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem);
-    auto files = system_pair(c.stem);
-    if (!files) {
-      ADD_FAILURE() << c.stem << " is not installed: run tools/setup";
-      continue;
-    }
-    auto d = load_hunspell_dictionary(files->aff, files->dic);
+    auto loaded = load_system(c.stem);
+    if (!loaded) continue;
+    auto& d = *loaded;
     ASSERT_FALSE(d.has_value());
     EXPECT_EQ(d.error(), c.keyword);
   }
@@ -167,9 +173,11 @@ TEST(SuggestionEngine, CzechProfileSplitsKeysAndSortedAlphabet) {
 TEST(SuggestionEngine, CroatianSplitLists) {
   auto d = HunspellDictionary::parse("", "na\nstolu\nvidim\nga\nmi\nkuća\nje\n", {});
   ASSERT_TRUE(d.has_value());
-  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "nastolu", 3).at(0), "na stolu");
-  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "vidimga", 3).at(0), "vidim ga");
-  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "kućaje", 3).at(0), "kuća je");
+  // Two words run together: the split first.
+  const std::pair<const char*, const char*> splits[] = {
+      {"nastolu", "na stolu"}, {"vidimga", "vidim ga"}, {"kućaje", "kuća je"}};
+  for (const auto& [typed, split] : splits)
+    EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, typed, 3).at(0), split) << typed;
   const auto nami = module_suggest(ProofLanguage::Croatian, *d, "nami", 10);
   EXPECT_EQ(std::find(nami.begin(), nami.end(), "na mi"), nami.end());
 }

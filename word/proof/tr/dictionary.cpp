@@ -30,22 +30,6 @@ std::vector<std::string_view> lines_of(std::string_view t) {
   return out;
 }
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0, start = std::string_view::npos;
-  while (i < line.size()) {
-    const std::size_t at = i;
-    if (text::is_space(text::next(line, i))) {
-      if (start != std::string_view::npos) out.push_back(line.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(line.substr(start));
-  return out;
-}
-
 std::optional<std::uint16_t> flag_of(std::string_view f) {
   if (f.starts_with('+')) f.remove_prefix(1);
   if (f.empty() || f.size() > 5) return std::nullopt;
@@ -84,7 +68,7 @@ std::vector<std::uint16_t> parse_flag_list(std::string_view t) {
 TurkishDictionary TurkishDictionary::parse(std::string_view aff, std::string_view dic) {
   TurkishDictionary d;
   for (auto line : lines_of(aff)) {
-    const auto f = fields_of(line);
+    const auto f = text::space_fields(line);
     if (f.size() < 4 || f[0] != "SFX") continue;
     const auto flag = flag_of(f[1]);
     if (!flag) continue;

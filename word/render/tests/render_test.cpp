@@ -469,12 +469,6 @@ TEST(RasterPainter, GlyphRuns) {
   EXPECT_LT(count(paint(doc, {bold}, 40, 40), {255, 255, 255, 255}), white);
 }
 
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
-
 TEST(Previews, ItemsRegionIsTransparentAndPlaced) {
   const Document doc;
   const PagePixmap empty = render_items_region(doc, {}, {}, 0, 0, 30, 20, 1);
@@ -536,12 +530,6 @@ TEST(Previews, FontSample) {
   const PagePixmap late = render_font_sample(*face, "WWWW", 20, 60, 30, 50, 1);
   EXPECT_LT(count(late, {255, 255, 255, 255}), 1800u);
 }
-
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
 
 TEST(GlyphImages, SizeBuckets) {
   struct Case {
@@ -633,12 +621,6 @@ TEST(GlyphImages, CommandsClipLayersAndGradients) {
   EXPECT_FLOAT_EQ(stops[0].rgba[3], 0.4f);
 }
 
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
-
 TEST(RasterPainter, NonFinitePathsDoNotStopTheBand) {
   const Document doc;
   layout::PathItem broken;
@@ -673,12 +655,6 @@ TEST(Pictures, CacheIsEmptiedWholeWhenFull) {
   EXPECT_TRUE(emptied);
 }
 
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
-
 TEST(Pictures, GifFirstFrameWithTransparency) {
   // 2 x 1 screen, palette red and black, index 1 transparent: red then clear.
   const std::vector<std::uint8_t> gif = {
@@ -697,16 +673,16 @@ TEST(Pictures, GifFirstFrameWithTransparency) {
   EXPECT_FALSE(decode_picture(wide));
 }
 
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
+// A document whose pages show the picture `name` (stretched).
+Document with_page_picture(const std::string& name, std::vector<std::uint8_t> bytes) {
+  Document doc;
+  doc.media[name] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  doc.settings.page_picture = PagePicture{name, "", ""};
+  return doc;
+}
 
 TEST(PageRendering, PagePictureStretchedOrTiled) {
-  Document doc;
-  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
-  doc.settings.page_picture = PagePicture{"bg.png", "", ""};
+  Document doc = with_page_picture("bg.png", two_by_two_png());
   const LayoutPage page = page_of(40, 40);
   const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
   EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
@@ -741,12 +717,6 @@ TEST(PageRendering, Watermark) {
   doc.settings.watermark->text.clear();
   EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 20'000u);
 }
-
-}  // namespace
-}  // namespace tavix::word::render
-
-namespace tavix::word::render {
-namespace {
 
 void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
@@ -857,9 +827,7 @@ TEST(Pictures, MetafileSizes) {
 }
 
 TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
-  Document doc;
-  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf());
-  doc.settings.page_picture = PagePicture{"bg.wmf", "", ""};
+  Document doc = with_page_picture("bg.wmf", half_blue_wmf());
   const LayoutPage page = page_of(40, 40);
   const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
   EXPECT_EQ(at(stretched, 5, 20), (Px{0, 0, 255, 255}));
