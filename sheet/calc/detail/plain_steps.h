@@ -91,7 +91,13 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
         const BinaryOp op = e.as_binary().op;
         // Numbers need none of the conversions (nearly every step).
         if (uint8_t(op) <= uint8_t(BinaryOp::Pow) && stack.is_number(top - 2) && stack.is_number(top - 1)) {
-          stack.put(top - 2, number_arithmetic(op, stack.number(top - 2), stack.number(top - 1)));
+          double r = 0;
+          CellError error = CellError::Value;
+          if (arithmetic_number(op, stack.number(top - 2), stack.number(top - 1), r, error)) {
+            stack.put_number(top - 2, r);
+          } else {
+            stack.put(top - 2, Value::error(error));
+          }
         } else {
           const Value right = stack.take(top - 1);
           const Value left = stack.take(top - 2);
