@@ -707,114 +707,55 @@ ReadWay pass_read_way(RecalcRun& run) {
 // cell, an error, a read of a cell not done) gives up with nothing changed,
 // and the cell takes the plain way, which reads the same cells again.
 
-struct NumberStep {
-  enum class Kind : uint8_t { Push, Read, Binary, Unary } kind = Kind::Push;
-  BinaryOp binary = BinaryOp::Add;
-  UnaryOp unary = UnaryOp::Negate;
-  double number = 0;
-  const Reference* ref = nullptr;
-  uint64_t sheet = 0;  // what a Read reads
-};
-
-struct NumberPlan {
+// The plain plan of the shape met last by a row-order pass (cells sharing
+// a shape come one after the other), and whether its references all read
+// the cells' own sheet.
+struct LastPlan {
   const FormulaExpr* root = nullptr;
-  uint64_t sheet = UINT64_MAX;  // the readers' sheet the plan was made for
-  bool ok = false;
-  uint8_t size = 0;
-  std::array<NumberStep, RecalcRun::PlainPlan::kMaxSteps> steps{};
+  const RecalcRun::PlainPlan* plan = nullptr;
+  bool own_sheet = false;
 };
-
-// Takes the plain plan of `root` apart into number steps for cells of
-// `sheet`; not ok when one of its steps can give anything but a number.
-void make_number_plan(RecalcRun& run, const PassCell& pc, const FormulaExpr* root, NumberPlan& np) {
-  np.root = root;
-  np.sheet = run.cells.sheet(pc);
-  np.ok = false;
-  np.size = 0;
-  const RecalcRun::PlainPlan& plan = plain_plan(run, *root);
-  if (!plan.plain) return;
-  for (size_t i = 0; i < plan.size; ++i) {
-    const FormulaExpr& e = *plan.steps[i];
-    NumberStep& step = np.steps[i];
-    switch (e.kind()) {
-      case ExprKind::Number: {
-        const double d = e.as_number();
-        if (!std::isfinite(d)) return;
-        step.kind = NumberStep::Kind::Push;
-        step.number = d == 0 ? 0.0 : d;
-        break;
-      }
-      case ExprKind::Ref: {
-        const auto sheet = read_sheet(run, pc, e.as_ref());
-        if (!sheet) return;
-        step.kind = NumberStep::Kind::Read;
-        step.ref = &e.as_ref();
-        step.sheet = *sheet;
-        break;
-      }
-      case ExprKind::Binary: {
-        const BinaryOp op = e.as_binary().op;
-        if (uint8_t(op) > uint8_t(BinaryOp::Pow)) return;
-        step.kind = NumberStep::Kind::Binary;
-        step.binary = op;
-        break;
-      }
-      case ExprKind::Unary:
-        step.kind = NumberStep::Kind::Unary;
-        step.unary = e.as_unary().op;
-        break;
-      default: return;  // texts, truth values, errors, missing arguments
-    }
-  }
-  np.size = plan.size;
-  np.ok = true;
-}
 
 // Finishes a waiting cell of a row-order pass whose formula meets numbers
 // only; false, with nothing changed, for any other.
-bool finish_numbers(RecalcRun& run, PassCell& pc, NumberPlan& np) {
+bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
   if (pc.state != PassState::Waiting || !run.met_before.empty() || !run.spills.empty()) return false;
   const FormulaExpr* root = run.cells.root(pc);
   if (!root) return false;
-  if (root != np.root || run.cells.sheet(pc) != np.sheet) make_number_plan(run, pc, root, np);
-  if (!np.ok) return false;
+  if (root != last.root) {
+    last.root = root;
+    last.plan = &plain_plan(run, *root);
+    last.own_sheet = std::none_of(last.plan->steps.begin(), last.plan->steps.begin() + last.plan->size,
+                                  [](const FormulaExpr* e) {
+                                    return e->is(ExprKind::Ref) && e->as_ref().sheet.kind() == SheetSpec::Kind::Single;
+                                  });
+  }
+  // The plan of an earlier cell may have been taken apart since (a cell
+  // that took the plain way asked for other plans).
+  const RecalcRun::PlainPlan& plan = *last.plan;
+  if (plan.root != root || !plan.plain) {
+    last.root = nullptr;
+    return false;
+  }
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   const CellRef anchor = run.cells.anchor(pc);
-  std::array<double, kMaxPlainStack> stack;
-  size_t top = 0;
-  for (size_t i = 0; i < np.size; ++i) {
-    const NumberStep& step = np.steps[i];
-    switch (step.kind) {
-      case NumberStep::Kind::Push: stack[top++] = step.number; break;
-      case NumberStep::Kind::Read: {
-        const CellRef at = placed_cell(*step.ref, anchor);
-        const CellKey key{step.sheet, at.row, at.col};
-        double d = 0;
-        if (const PassCell* c = run.cells.find(key)) {
-          if (c->state != PassState::Done || !run.cells.number(*c, d)) return false;
-        } else if (!run.stored_number(key, d)) {
-          return false;
-        }
-        stack[top++] = d;
-        break;
-      }
-      case NumberStep::Kind::Binary: {
-        CellError error = CellError::Value;
-        if (!arithmetic_number(step.binary, stack[top - 2], stack[top - 1], stack[top - 2], error)) return false;
-        --top;
-        break;
-      }
-      case NumberStep::Kind::Unary: {
-        const Value r = apply_unary_operator(step.unary, Value::number(stack[top - 1]), d1904);
-        if (!r.is_number()) return false;
-        stack[top - 1] = r.as_number();
-        break;
-      }
+  const uint64_t own = run.cells.sheet(pc);
+  double v = 0;
+  const bool numbers = detail::run_number_steps(plan.steps.data(), plan.size, d1904, [&](const Reference& r, double& d) {
+    uint64_t sheet = own;
+    if (!last.own_sheet) {
+      const auto named = read_sheet(run, pc, r);
+      if (!named) return false;
+      sheet = *named;
     }
-  }
-  if (top != 1) return false;
+    const CellRef at = placed_cell(r, anchor);
+    const CellKey key{sheet, at.row, at.col};
+    if (const PassCell* c = run.cells.find(key)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return run.stored_number(key, d);
+  }, v);
+  if (!numbers) return false;
   pc.state = PassState::Done;
-  run.cells.set_number(pc, stack[0]);
+  run.cells.set_number(pc, v);
   return true;
 }
 
@@ -844,10 +785,10 @@ bool evaluate_in_row_order(RecalcRun& run) {
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
   // The pass's cells lie in ascending order: a row below comes after.
-  NumberPlan numbers;
+  LastPlan last;
   for (size_t k = 0; k < n; ++k) {
     PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
-    if (finish_numbers(run, pc, numbers)) continue;
+    if (finish_numbers(run, pc, last)) continue;
     if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
   }
   g_row_order_cells.fetch_add(n, std::memory_order_relaxed);
