@@ -371,16 +371,7 @@ public:
   bool read_number(const CellKey& key, double& out) {
     if (const PassCell* p = run_.cells.find(key)) return p->state == PassState::Done && run_.cells.number(*p, out);
     const Sheet* sheet = run_.book.sheet(size_t(key.sheet));
-    if (!sheet) return false;
-    const detail::CellSlot* slot = cursor_.slot(*sheet, key.row, key.col);
-    if (!slot) return false;
-    if (slot->is_number()) {
-      out = slot->number();
-      return true;
-    }
-    if (!slot->is_block() || !slot->block_cell().value.is_number()) return false;
-    out = slot->block_cell().value.as_number();
-    return true;
+    return sheet && cursor_.number(*sheet, key.row, key.col, out);
   }
 
   Value read(const CellKey& key) {

@@ -381,16 +381,7 @@ Value RecalcRun::stored_value(const CellKey& key) const {
 
 bool RecalcRun::stored_number(const CellKey& key, double& out) const {
   const Sheet* sheet = book.sheet(size_t(key.sheet));
-  if (!sheet) return false;
-  const detail::CellSlot* slot = stored_.slot(*sheet, key.row, key.col);
-  if (!slot) return false;
-  if (slot->is_number()) {
-    out = slot->number();
-    return true;
-  }
-  if (!slot->is_block() || !slot->block_cell().value.is_number()) return false;
-  out = slot->block_cell().value.as_number();
-  return true;
+  return sheet && stored_.number(*sheet, key.row, key.col, out);
 }
 
 const RangeRef* RecalcRun::own_old_spill(uint64_t sheet, CellRef last) const {

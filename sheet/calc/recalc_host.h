@@ -84,11 +84,19 @@ public:
     const size_t i = locate(sheet, row, col);
     return i == kNone ? nullptr : band_->cell(i);
   }
-  // The stored form of the cell, or null: for readers that take plain
-  // numbers straight from the band.
-  const detail::CellSlot* slot(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
+  // The number the cell stores, read straight from its slot; false for a
+  // cell not stored or a value that is no number.
+  bool number(const Sheet& sheet, uint32_t row, uint32_t col, double& out) noexcept {
     const size_t i = locate(sheet, row, col);
-    return i == kNone ? nullptr : &band_->slot(i);
+    if (i == kNone) return false;
+    const detail::CellSlot& slot = band_->slot(i);
+    if (slot.is_number()) {
+      out = slot.number();
+      return true;
+    }
+    if (!slot.is_block() || !slot.block_cell().value.is_number()) return false;
+    out = slot.block_cell().value.as_number();
+    return true;
   }
 
 private:

@@ -60,6 +60,14 @@ private:
   alignas(Value) unsigned char raw_[kMaxPlainStack * sizeof(Value)];
 };
 
+// A number constant as a step puts it: finite, with no negative zero;
+// false for one that is not finite (#NUM!).
+inline bool constant_number(double d, double& out) noexcept {
+  if (!std::isfinite(d)) return false;
+  out = d == 0 ? 0.0 : d;
+  return true;
+}
+
 // The value of the steps `steps[0..n)`, in finishing order; `read` gives
 // the value a Ref node reads.
 template <class Read>
@@ -70,9 +78,9 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
     const FormulaExpr& e = *steps[i];
     switch (e.kind()) {
       case ExprKind::Number: {
-        const double d = e.as_number();
-        if (std::isfinite(d)) {
-          stack.put_number(top++, d == 0 ? 0.0 : d);
+        double d = 0;
+        if (constant_number(e.as_number(), d)) {
+          stack.put_number(top++, d);
         } else {
           stack.put(top++, Value::error(CellError::Num));
         }
@@ -126,12 +134,10 @@ bool run_number_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
   for (size_t i = 0; i < n; ++i) {
     const FormulaExpr& e = *steps[i];
     switch (e.kind()) {
-      case ExprKind::Number: {
-        const double d = e.as_number();
-        if (!std::isfinite(d)) return false;
-        stack[top++] = d == 0 ? 0.0 : d;
+      case ExprKind::Number:
+        if (!constant_number(e.as_number(), stack[top])) return false;
+        ++top;
         break;
-      }
       case ExprKind::Ref: {
         double d = 0;
         if (!read(e.as_ref(), d)) return false;
