@@ -618,19 +618,42 @@ enum class ReadWay : uint8_t { None, Down, Up, Other };
 // read the pass.
 constexpr size_t kRowOrderProbe = 256;
 
-// How the plain formula of `pc` reads the pass's formula cells: None when
-// it reads none of them.
-ReadWay read_way(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan) {
-  const CellKey own = run.cells.key(pc);
-  ReadWay way = ReadWay::None;
+// The references of a plain formula's steps that name a sheet of the book,
+// with that sheet, for the cells of one sheet: what read_way looks at.
+struct PlainReads {
+  const FormulaExpr* root = nullptr;
+  uint64_t sheet = UINT64_MAX;
+  uint8_t size = 0;
+  std::array<const Reference*, RecalcRun::PlainPlan::kMaxSteps> refs{};
+  std::array<uint64_t, RecalcRun::PlainPlan::kMaxSteps> sheets{};
+};
+
+void take_reads(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan, PlainReads& reads) {
+  reads.root = plan.root;
+  reads.sheet = run.cells.sheet(pc);
+  reads.size = 0;
   for (size_t k = 0; k < plan.size; ++k) {
     const FormulaExpr& e = *plan.steps[k];
     if (!e.is(ExprKind::Ref)) continue;
     const auto sheet = read_sheet(run, pc, e.as_ref());
     if (!sheet) continue;
-    const CellRef at = placed_cell(e.as_ref(), run.cells.anchor(pc));
-    if (!run.cells.contains(CellKey{*sheet, at.row, at.col})) continue;
-    if (*sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
+    reads.refs[reads.size] = &e.as_ref();
+    reads.sheets[reads.size] = *sheet;
+    ++reads.size;
+  }
+}
+
+// How the plain formula of `pc` reads the pass's formula cells: None when
+// it reads none of them.
+ReadWay read_way(RecalcRun& run, const PassCell& pc, const PlainReads& reads) {
+  const CellKey own = run.cells.key(pc);
+  const CellRef anchor = run.cells.anchor(pc);
+  ReadWay way = ReadWay::None;
+  for (size_t k = 0; k < reads.size; ++k) {
+    const uint64_t sheet = reads.sheets[k];
+    const CellRef at = placed_cell(*reads.refs[k], anchor);
+    if (!run.cells.contains(CellKey{sheet, at.row, at.col})) continue;
+    if (sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
     const ReadWay here = at.row > own.row ? ReadWay::Down : ReadWay::Up;
     if (way != ReadWay::None && way != here) return ReadWay::Other;
     way = here;
@@ -647,11 +670,9 @@ ReadWay pass_read_way(RecalcRun& run) {
     return ReadWay::Other;
   ReadWay way = ReadWay::None;
   // Cells sharing a shape come one after the other and share its plan (it
-  // keeps its slot while no other tree is asked for); a shape with no
-  // reference reads nothing.
-  const FormulaExpr* last_root = nullptr;
-  const RecalcRun::PlainPlan* plan = nullptr;
-  bool reads = true;
+  // keeps its slot while no other tree is asked for) and its reads; a shape
+  // with no reference reads nothing.
+  PlainReads reads;
   size_t reading = 0;
   size_t seen = 0;
   for (const PassCell& pc : run.cells.all()) {
@@ -661,21 +682,81 @@ ReadWay pass_read_way(RecalcRun& run) {
     if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
     const FormulaExpr* root = run.cells.root(pc);
     if (!root) return ReadWay::Other;
-    if (root != last_root) {
-      plan = &plain_plan(run, *root);
-      if (!plan->plain) return ReadWay::Other;
-      last_root = root;
-      reads = std::any_of(plan->steps.begin(), plan->steps.begin() + plan->size,
-                          [](const FormulaExpr* e) { return e->is(ExprKind::Ref); });
+    if (root != reads.root || run.cells.sheet(pc) != reads.sheet) {
+      const RecalcRun::PlainPlan& plan = plain_plan(run, *root);
+      if (!plan.plain) return ReadWay::Other;
+      take_reads(run, pc, plan, reads);
     }
-    if (!reads) continue;
-    const ReadWay here = read_way(run, pc, *plan);
+    if (reads.size == 0) continue;
+    const ReadWay here = read_way(run, pc, reads);
     if (here == ReadWay::None) continue;
     if (here == ReadWay::Other || (way != ReadWay::None && way != here)) return ReadWay::Other;
     way = here;
     ++reading;
   }
   return reading * 2 >= run.cells.all().size() ? way : ReadWay::None;
+}
+
+// --- Numbers down a column
+//
+// In such a pass nearly every value a formula meets is a number: the
+// constants of the column beside it and the results of the rows already
+// done. A shape's steps are then run on doubles, each read straight from
+// the pass entry or the stored cell, with the same operator functions the
+// plain steps call. The first value that is not a number (a text, an empty
+// cell, an error, a read of a cell not done) gives up with nothing changed,
+// and the cell takes the plain way, which reads the same cells again.
+
+// The plain plan of the shape met last by a row-order pass (cells sharing
+// a shape come one after the other), and whether its references all read
+// the cells' own sheet.
+struct LastPlan {
+  const FormulaExpr* root = nullptr;
+  const RecalcRun::PlainPlan* plan = nullptr;
+  bool own_sheet = false;
+};
+
+// Finishes a waiting cell of a row-order pass whose formula meets numbers
+// only; false, with nothing changed, for any other.
+bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
+  if (pc.state != PassState::Waiting || !run.met_before.empty() || !run.spills.empty()) return false;
+  const FormulaExpr* root = run.cells.root(pc);
+  if (!root) return false;
+  if (root != last.root) {
+    last.root = root;
+    last.plan = &plain_plan(run, *root);
+    last.own_sheet = std::none_of(last.plan->steps.begin(), last.plan->steps.begin() + last.plan->size,
+                                  [](const FormulaExpr* e) {
+                                    return e->is(ExprKind::Ref) && e->as_ref().sheet.kind() == SheetSpec::Kind::Single;
+                                  });
+  }
+  // The plan of an earlier cell may have been taken apart since (a cell
+  // that took the plain way asked for other plans).
+  const RecalcRun::PlainPlan& plan = *last.plan;
+  if (plan.root != root || !plan.plain) {
+    last.root = nullptr;
+    return false;
+  }
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  const CellRef anchor = run.cells.anchor(pc);
+  const uint64_t own = run.cells.sheet(pc);
+  double v = 0;
+  const bool numbers = detail::run_number_steps(plan.steps.data(), plan.size, d1904, [&](const Reference& r, double& d) {
+    uint64_t sheet = own;
+    if (!last.own_sheet) {
+      const auto named = read_sheet(run, pc, r);
+      if (!named) return false;
+      sheet = *named;
+    }
+    const CellRef at = placed_cell(r, anchor);
+    const CellKey key{sheet, at.row, at.col};
+    if (const PassCell* c = run.cells.find(key)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return run.stored_number(key, d);
+  }, v);
+  if (!numbers) return false;
+  pc.state = PassState::Done;
+  run.cells.set_number(pc, v);
+  return true;
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
@@ -704,8 +785,10 @@ bool evaluate_in_row_order(RecalcRun& run) {
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
   // The pass's cells lie in ascending order: a row below comes after.
+  LastPlan last;
   for (size_t k = 0; k < n; ++k) {
     PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
+    if (finish_numbers(run, pc, last)) continue;
     if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
   }
   g_row_order_cells.fetch_add(n, std::memory_order_relaxed);

@@ -26,20 +26,9 @@ Value arithmetic(BinaryOp op, const Value& left, const Value& right, bool date_1
 }  // namespace
 
 Value number_arithmetic(BinaryOp op, double x, double y) noexcept {
-  switch (op) {
-    case BinaryOp::Add: return number_result(x + y);
-    case BinaryOp::Sub: return number_result(x - y);
-    case BinaryOp::Mul: return number_result(x * y);
-    case BinaryOp::Div:
-      if (y == 0) return Value::error(CellError::Div0);
-      return number_result(x / y);
-    case BinaryOp::Pow:
-      if (x == 0 && y == 0) return Value::error(CellError::Num);
-      if (x == 0 && y < 0) return Value::error(CellError::Div0);
-      return number_result(std::pow(x, y));
-    default: break;
-  }
-  return Value::error(CellError::Value);
+  double r = 0;
+  CellError error = CellError::Value;
+  return arithmetic_number(op, x, y, r, error) ? Value::number(r) : Value::error(error);
 }
 
 namespace {

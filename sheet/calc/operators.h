@@ -8,6 +8,8 @@
 // gives #N/A for that side.
 #pragma once
 
+#include <cmath>
+
 #include "sheet/core/value.h"
 #include "sheet/formula/tree.h"
 
@@ -19,6 +21,37 @@ Value apply_binary_operator(BinaryOp op, const Value& left, const Value& right, 
 // Add, Sub, Mul, Div or Pow of two numbers (what apply_binary_operator
 // gives for two number values); any other code gives #VALUE!.
 Value number_arithmetic(BinaryOp op, double x, double y) noexcept;
+// The same without a Value: true with the number in `out`, or false with
+// the error it gives in `error`. Inline: plain formulas run it per cell.
+inline bool arithmetic_number(BinaryOp op, double x, double y, double& out, CellError& error) noexcept {
+  double r = 0;
+  switch (op) {
+    case BinaryOp::Add: r = x + y; break;
+    case BinaryOp::Sub: r = x - y; break;
+    case BinaryOp::Mul: r = x * y; break;
+    case BinaryOp::Div:
+      if (y == 0) {
+        error = CellError::Div0;
+        return false;
+      }
+      r = x / y;
+      break;
+    case BinaryOp::Pow:
+      if (x == 0 && (y == 0 || y < 0)) {
+        error = y == 0 ? CellError::Num : CellError::Div0;
+        return false;
+      }
+      r = std::pow(x, y);
+      break;
+    default: error = CellError::Value; return false;
+  }
+  if (!std::isfinite(r)) {
+    error = CellError::Num;
+    return false;
+  }
+  out = r == 0 ? 0.0 : r;  // no negative zero
+  return true;
+}
 // The entry for every binary operator: element by element over arrays,
 // filled row by row; #NUM! when the result would pass kMaxEvalArrayCells.
 Value apply_binary_operator_broadcast(BinaryOp op, const Value& left, const Value& right,

@@ -366,6 +366,14 @@ public:
 
   bool refused = false;
 
+  // The number `read` gives, when it gives a number and refuses nothing;
+  // false for anything else, which `read` then answers.
+  bool read_number(const CellKey& key, double& out) {
+    if (const PassCell* p = run_.cells.find(key)) return p->state == PassState::Done && run_.cells.number(*p, out);
+    const Sheet* sheet = run_.book.sheet(size_t(key.sheet));
+    return sheet && cursor_.number(*sheet, key.row, key.col, out);
+  }
+
   Value read(const CellKey& key) {
     if (const PassCell* p = run_.cells.find(key)) {
       if (p->state == PassState::Done) return run_.cells.value(*p);
@@ -509,6 +517,21 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
     host.refused = false;
     Value v;
     try {
+      double number = 0;
+      if (tree.plain && detail::run_number_steps(tree.steps.data(), tree.steps.size(), d1904,
+                                                 [&](const Reference& r, double& d) {
+                                                   const auto sheet = ref_sheet(run.book, key.sheet, r);
+                                                   if (!sheet) return false;
+                                                   const CellRef at = placed_cell(r, run.cells.anchor(pc));
+                                                   return host.read_number(CellKey{*sheet, at.row, at.col}, d);
+                                                 },
+                                                 number)) {
+        // Numbers all the way: the value the plain steps give.
+        run.cells.set_number(pc, number);
+        pc.state = PassState::Done;
+        ++finished;
+        continue;
+      }
       if (tree.plain) {
         const CellRef anchor = run.cells.anchor(pc);
         v = detail::run_plain_steps(tree.steps.data(), tree.steps.size(), d1904, [&](const Reference& r) {

@@ -379,6 +379,11 @@ Value RecalcRun::stored_value(const CellKey& key) const {
   return *spilled;
 }
 
+bool RecalcRun::stored_number(const CellKey& key, double& out) const {
+  const Sheet* sheet = book.sheet(size_t(key.sheet));
+  return sheet && stored_.number(*sheet, key.row, key.col, out);
+}
+
 const RangeRef* RecalcRun::own_old_spill(uint64_t sheet, CellRef last) const {
   if (chain.size() <= parked) return nullptr;
   const CellKey& self = chain.back();

@@ -81,6 +81,28 @@ namespace tavix {
 class BandCursor {
 public:
   CellPtr get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
+    const size_t i = locate(sheet, row, col);
+    return i == kNone ? nullptr : band_->cell(i);
+  }
+  // The number the cell stores, read straight from its slot; false for a
+  // cell not stored or a value that is no number.
+  bool number(const Sheet& sheet, uint32_t row, uint32_t col, double& out) noexcept {
+    const size_t i = locate(sheet, row, col);
+    if (i == kNone) return false;
+    const detail::CellSlot& slot = band_->slot(i);
+    if (slot.is_number()) {
+      out = slot.number();
+      return true;
+    }
+    if (!slot.is_block() || !slot.block_cell().value.is_number()) return false;
+    out = slot.block_cell().value.as_number();
+    return true;
+  }
+
+private:
+  static constexpr size_t kNone = SIZE_MAX;
+  // The slot of the cell in the current band, or kNone.
+  size_t locate(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
     const uint32_t n = row >> detail::kBandShift;
     if (&sheet != sheet_ || n != number_) {
       sheet_ = &sheet;
@@ -88,7 +110,7 @@ public:
       band_ = sheet.cells.band(n);
       next_ = 0;
     }
-    if (!band_) return nullptr;
+    if (!band_) return kNone;
     const uint64_t want = order(row & (detail::kBandRows - 1), col);
     const size_t size = band_->size();
     // The slots are in row-major order (Band): from the remembered place,
@@ -122,17 +144,16 @@ public:
     return lo < size && order_at(lo) == want ? hit(lo) : miss(lo);
   }
 
-private:
   static constexpr size_t kScan = 4;
   static uint64_t order(uint32_t row_in_band, uint32_t col) noexcept { return (uint64_t(row_in_band) << 32) | col; }
   uint64_t order_at(size_t i) const noexcept { return order(band_->row_in_band(i), band_->col(i)); }
-  CellPtr hit(size_t i) noexcept {
+  size_t hit(size_t i) noexcept {
     next_ = i + 1;
-    return band_->cell(i);
+    return i;
   }
-  CellPtr miss(size_t i) noexcept {
+  size_t miss(size_t i) noexcept {
     next_ = i;
-    return nullptr;
+    return kNone;
   }
 
   const Sheet* sheet_ = nullptr;
@@ -533,7 +554,19 @@ public:
       default: return kept_[size_t(c.payload)];
     }
   }
+  // The number a Done cell holds; false when its value is no number.
+  bool number(const PassCell& c, double& out) const noexcept {
+    if (c.kind != kNumber) return false;
+    out = std::bit_cast<double>(c.payload);
+    return true;
+  }
   void set_value(PassCell& c, const Value& v);
+  // The same for a number.
+  void set_number(PassCell& c, double d) noexcept {
+    if (c.kind == kKept) clear_value(c);
+    c.kind = kNumber;
+    c.payload = std::bit_cast<uint64_t>(d);
+  }
   // Forgets the cell's value (a value kept apart is released).
   void clear_value(PassCell& c) noexcept;
   const FormulaExpr* root(const PassCell& c) const noexcept { return forms_[c.form].root; }
@@ -849,6 +882,9 @@ public:
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;
+  // The same when the cell stores a number (stored_value is that number);
+  // false for anything else, which stored_value then answers.
+  bool stored_number(const CellKey& key, double& out) const;
 
   // The lookups' indexes over stored rows and columns (stored_match_index),
   // shared with the workers of the levels.

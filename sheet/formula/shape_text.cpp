@@ -1,6 +1,7 @@
 #include "sheet/formula/shape_text.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct Slot {
 
 // Characters that may stand next to a slot: they end a word, so the
 // numbers inside the slot cannot change how the text around it reads.
+static_assert((kRowCount & kMaxRow) == 0 && (kColCount & kMaxCol) == 0);
+
 bool safe_before(char c) noexcept {
   switch (c) {
     case '(': case ',': case ';': case '{': case '=': case '+': case '-': case '*': case '/':
@@ -52,13 +55,12 @@ bool safe_after(char c) noexcept {
 // Reads `$?LETTERS$?DIGITS` at `text[p]` as the parser would read a plain
 // cell: 1 to 3 upper-case letters within XFD, a row 1..1048576 without a
 // leading zero. Advances `p`; false when the text is not such a cell.
-bool read_corner(std::string_view text, size_t& p, Corner& out) noexcept {
-  const size_t n = text.size();
+inline bool read_corner(const char* text, size_t n, size_t& p, Corner& out) noexcept {
   out.col_abs = p < n && text[p] == '$';
   if (out.col_abs) ++p;
   uint32_t col = 0;
   size_t letters = 0;
-  while (p < n && text[p] >= 'A' && text[p] <= 'Z' && letters < 4) {
+  while (p < n && uint8_t(text[p] - 'A') < 26 && letters < 4) {
     col = col * 26 + uint32_t(text[p] - 'A' + 1);
     ++p;
     ++letters;
@@ -66,17 +68,17 @@ bool read_corner(std::string_view text, size_t& p, Corner& out) noexcept {
   if (letters == 0 || letters > 3 || col > kColCount) return false;
   out.row_abs = p < n && text[p] == '$';
   if (out.row_abs) ++p;
-  if (p >= n || text[p] < '1' || text[p] > '9') return false;
-  uint64_t row = 0;
+  if (p >= n || uint8_t(text[p] - '1') > 8) return false;
+  uint32_t row = 0;
   size_t digits = 0;
-  while (p < n && text[p] >= '0' && text[p] <= '9' && digits < 8) {
-    row = row * 10 + uint64_t(text[p] - '0');
+  while (p < n && uint8_t(text[p] - '0') < 10 && digits < 8) {
+    row = row * 10 + uint32_t(text[p] - '0');
     ++p;
     ++digits;
   }
   if (digits > 7 || row > kRowCount) return false;
   out.col = col - 1;
-  out.row = uint32_t(row - 1);
+  out.row = row - 1;
   return true;
 }
 
@@ -85,23 +87,28 @@ public:
   TemplateText(std::string printed, std::vector<Slot> slots) noexcept
       : printed_(std::move(printed)), slots_(std::move(slots)) {}
 
+  // A file reads a million texts of one shape: the fixed pieces are
+  // compared as bytes and the slots read in place, with nothing built.
   bool matches(std::string_view text, CellRef at) const noexcept override {
-    const std::string_view printed = printed_;
+    const char* t = text.data();
+    const size_t n = text.size();
+    const char* printed = printed_.data();
     size_t p = 0;  // in printed
     size_t q = 0;  // in text
     for (const Slot& s : slots_) {
-      const std::string_view fixed = printed.substr(p, s.begin - p);
-      if (text.substr(q, fixed.size()) != fixed) return false;
-      q += fixed.size();
-      if (!corner_fits(text, q, s.corner[0], at)) return false;
+      const size_t fixed = s.begin - p;
+      if (n - q < fixed || (fixed > 0 && std::memcmp(t + q, printed + p, fixed) != 0)) return false;
+      q += fixed;
+      if (!corner_fits(t, n, q, s.corner[0], at)) return false;
       if (s.area) {
-        if (q >= text.size() || text[q] != ':') return false;
+        if (q >= n || t[q] != ':') return false;
         ++q;
-        if (!corner_fits(text, q, s.corner[1], at)) return false;
+        if (!corner_fits(t, n, q, s.corner[1], at)) return false;
       }
       p = s.end;
     }
-    return text.substr(q) == printed.substr(p);
+    const size_t rest = printed_.size() - p;
+    return n - q == rest && (rest == 0 || std::memcmp(t + q, printed + p, rest) == 0);
   }
 
   bool copied_text(CellRef from, CellRef to, std::string& out) const override {
@@ -145,12 +152,13 @@ private:
     return true;
   }
 
-  static bool corner_fits(std::string_view text, size_t& q, const Corner& want, CellRef at) noexcept {
+  static bool corner_fits(const char* text, size_t n, size_t& q, const Corner& want, CellRef at) noexcept {
     Corner got;
-    if (!read_corner(text, q, got)) return false;
+    if (!read_corner(text, n, q, got)) return false;
     if (got.row_abs != want.row_abs || got.col_abs != want.col_abs) return false;
-    const uint32_t row = got.row_abs ? got.row : (got.row + kRowCount - at.row) % kRowCount;
-    const uint32_t col = got.col_abs ? got.col : (got.col + kColCount - at.col) % kColCount;
+    // The sheet's row and column counts are powers of two: the wrap is a mask.
+    const uint32_t row = got.row_abs ? got.row : (got.row - at.row) & kMaxRow;
+    const uint32_t col = got.col_abs ? got.col : (got.col - at.col) & kMaxCol;
     return row == want.row && col == want.col;
   }
 

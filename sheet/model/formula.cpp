@@ -87,9 +87,12 @@ Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape, bo
 }
 
 Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
-  for (const Recent& known : recent_) {
+  for (std::size_t i = 0; i < kRecent; ++i) {
+    const Recent& known = recent_[i];
     if (!known.shape) break;
-    if (known.text && known.text->matches(text, at)) return remember(known.shape);
+    if (!known.text || !known.text->matches(text, at)) continue;
+    // Down a filled column the shape of the row above is first already.
+    return i == 0 ? known.shape : remember(known.shape);
   }
   return {};
 }

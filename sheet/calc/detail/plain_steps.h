@@ -60,6 +60,14 @@ private:
   alignas(Value) unsigned char raw_[kMaxPlainStack * sizeof(Value)];
 };
 
+// A number constant as a step puts it: finite, with no negative zero;
+// false for one that is not finite (#NUM!).
+inline bool constant_number(double d, double& out) noexcept {
+  if (!std::isfinite(d)) return false;
+  out = d == 0 ? 0.0 : d;
+  return true;
+}
+
 // The value of the steps `steps[0..n)`, in finishing order; `read` gives
 // the value a Ref node reads.
 template <class Read>
@@ -70,9 +78,9 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
     const FormulaExpr& e = *steps[i];
     switch (e.kind()) {
       case ExprKind::Number: {
-        const double d = e.as_number();
-        if (std::isfinite(d)) {
-          stack.put_number(top++, d == 0 ? 0.0 : d);
+        double d = 0;
+        if (constant_number(e.as_number(), d)) {
+          stack.put_number(top++, d);
         } else {
           stack.put(top++, Value::error(CellError::Num));
         }
@@ -91,7 +99,13 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
         const BinaryOp op = e.as_binary().op;
         // Numbers need none of the conversions (nearly every step).
         if (uint8_t(op) <= uint8_t(BinaryOp::Pow) && stack.is_number(top - 2) && stack.is_number(top - 1)) {
-          stack.put(top - 2, number_arithmetic(op, stack.number(top - 2), stack.number(top - 1)));
+          double r = 0;
+          CellError error = CellError::Value;
+          if (arithmetic_number(op, stack.number(top - 2), stack.number(top - 1), r, error)) {
+            stack.put_number(top - 2, r);
+          } else {
+            stack.put(top - 2, Value::error(error));
+          }
         } else {
           const Value right = stack.take(top - 1);
           const Value left = stack.take(top - 2);
@@ -104,6 +118,53 @@ Value run_plain_steps(const FormulaExpr* const* steps, size_t n, bool d1904, Rea
     }
   }
   return top == 1 ? stack.take(0) : Value();
+}
+
+// The value of the steps `steps[0..n)` computed on doubles, when every
+// value they meet is a number: what run_plain_steps gives then. `read`
+// (const Reference&, double&) -> bool gives the number a Ref node reads, or
+// false for any other value. False, with nothing done, at the first value
+// that is no number (a read, a text or truth constant, an error, a
+// comparison or join): the caller then runs the plain steps, which meet
+// the same values again.
+template <class ReadNumber>
+bool run_number_steps(const FormulaExpr* const* steps, size_t n, bool d1904, ReadNumber&& read, double& out) {
+  std::array<double, kMaxPlainStack> stack;
+  size_t top = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const FormulaExpr& e = *steps[i];
+    switch (e.kind()) {
+      case ExprKind::Number:
+        if (!constant_number(e.as_number(), stack[top])) return false;
+        ++top;
+        break;
+      case ExprKind::Ref: {
+        double d = 0;
+        if (!read(e.as_ref(), d)) return false;
+        stack[top++] = d;
+        break;
+      }
+      case ExprKind::Binary: {
+        const BinaryOp op = e.as_binary().op;
+        CellError error = CellError::Value;
+        if (uint8_t(op) > uint8_t(BinaryOp::Pow) ||
+            !arithmetic_number(op, stack[top - 2], stack[top - 1], stack[top - 2], error))
+          return false;
+        --top;
+        break;
+      }
+      case ExprKind::Unary: {
+        const Value r = apply_unary_operator(e.as_unary().op, Value::number(stack[top - 1]), d1904);
+        if (!r.is_number()) return false;
+        stack[top - 1] = r.as_number();
+        break;
+      }
+      default: return false;  // texts, truth values, errors, missing arguments
+    }
+  }
+  if (top != 1) return false;
+  out = stack[0];
+  return true;
 }
 
 }  // namespace tavix::detail

@@ -282,6 +282,19 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
       {"a chain read downwards", true, false, {}},
       {"a chain read upwards", true, false, {}},
       {"two chains side by side", true, false, {{0, 0, 3, "=D2*A1"}, {0, 1, 3, "=D3-A2"}, {0, 2, 3, "=A3"}}},
+      // Values that are no plain numbers on the way up the chain: an empty
+      // cell, prefix and postfix operators and a power, a negative zero, a
+      // number too large, a division by zero and a text.
+      {"values of every kind met on the way",
+       true,
+       false,
+       {{0, 250, 0, ""},
+        {0, 200, 1, "=-B202%+A201^2"},
+        {0, 180, 1, "=B182*0*-1"},
+        {0, 170, 1, "=B172-A171^-1+0^A171"},
+        {0, 40, 1, "=B42+1E+308*10"},
+        {0, 30, 1, "=B32/0"},
+        {0, 20, 0, "x"}}},
       {"a cycle through the chain's end", false, false, {{0, kRows - 1, 1, "=B1+A" + last}}},
       {"a cell reading sideways", false, false, {{0, 150, 1, "=C152+A151"}, {0, 151, 2, "=B153"}}},
       {"a volatile cell in the chain", false, false, {{0, 150, 1, "=B152+RAND()*0"}}},
