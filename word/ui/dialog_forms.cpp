@@ -8,6 +8,7 @@
 
 #include "word/doc/chart.h"
 #include "word/doc/math_eq_field.h"
+#include "word/engine/mailings_state.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"

@@ -505,8 +505,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   session->ui_requests.clear();
   for (const auto& request : requests) handle_ui_request(request);
   // G. The status note.
-  std::string note = std::move(session->notice);
-  session->notice.clear();
+  std::string note = session->take_notice();
   if (!note.empty()) set_status_owned(status_text(note));
   // H. The table pen, and errors in the status line.
   if (id == "table.deleteTable") {

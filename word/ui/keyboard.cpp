@@ -318,8 +318,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     } else if (press && press->pressed) {
       const Modifiers& m = press->mods;
       if (m == Modifiers{} && ink_view_key(editor, press->key)) continue;
-      if (press->key == Key::Escape && session.format_painter.char_props.has_value()) {
-        session.format_painter = {};
+      if (press->key == Key::Escape && session.format_painter_held()) {
+        session.drop_format_painter();
         continue;
       }
       if (press->key == Key::Insert && m == Modifiers{}) {
