@@ -70,6 +70,16 @@ std::string Session::take_notice() {
   return note;
 }
 
+std::vector<JsonValue> Session::take_ui_requests() {
+  std::vector<JsonValue> requests = std::move(ui_requests);
+  ui_requests.clear();
+  return requests;
+}
+
+void Session::keep_first_ui_requests(std::size_t count) {
+  if (ui_requests.size() > count) ui_requests.resize(count);
+}
+
 void Session::settle_default_language() {
   // The document's own default run language first, then the region the
   // options name, then the one the system gave the program.

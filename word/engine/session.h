@@ -54,8 +54,8 @@
 #include "word/engine/find_state.h"
 #include "word/engine/ink.h"
 #include "word/engine/keyboard.h"
-#include "word/engine/markup.h"
 #include "word/engine/mailings_state.h"
+#include "word/engine/markup.h"
 #include "word/engine/recovery.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
@@ -348,6 +348,20 @@ public:
   // The last message for the user, emptied. Called by the editor after a
   // command, to show the message once.
   std::string take_notice();
+  // The requests queued for the editor, emptied. Called by the editor
+  // after a command, to act on each once.
+  std::vector<JsonValue> take_ui_requests();
+  // Drops the requests queued after the first `count`. Called by the
+  // editor's dialogs and options page when they run a query command only to
+  // read it, being already what its request would open.
+  void keep_first_ui_requests(std::size_t count);
+  // The newest "Typing" undo step becomes the one further typing joins.
+  // Called by the editor's keyboard after it typed a dead key's text.
+  void continue_typing_run() { typing_run = true; }
+  // Forgets the caret's remembered horizontal position. Called by the
+  // editor when it moves the selection itself (the navigation pane, the
+  // split view).
+  void forget_goal_x() { goal_x.reset(); }
 
   // Lifecycle
   void load_document(Document doc);

@@ -118,7 +118,7 @@ void type_text(Editor& editor, std::string_view text) {
     session.options.overtype = false;
     auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
     session.options.overtype = overtype;
-    if (result && newest_undo_label(session) == "Typing") session.typing_run = true;
+    if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
   }
   if (!session.typing_run && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
 }

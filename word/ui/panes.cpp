@@ -105,7 +105,7 @@ std::string shortened(std::string_view text, std::size_t max_chars) {
 
 void go_to(Editor& editor, const Pos& at, std::optional<Pos> end = std::nullopt) {
   editor.session->selection = Selection{at, end.value_or(at)};
-  editor.session->goal_x.reset();
+  editor.session->forget_goal_x();
   editor.canvas.scroll_to_caret = true;
 }
 
