@@ -17,6 +17,7 @@
 #include "bench/alloc_counter.h"
 #include "bench/smoke.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "bench/smoke.h"
 #include "word/doc/math_edit.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace {
 

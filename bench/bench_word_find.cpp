@@ -12,6 +12,7 @@
 
 #include "bench/long_docx_fixture.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void highlight(benchmark::State& state, const char* args) {
   must(s.execute("edit.advancedFind", find), state);
   std::size_t n = 0;
   for (auto _ : state) {
-    s.find.highlight_cache.reset();
+    s.state().find.highlight_cache.reset();
     n = s.find_highlights().size();
     benchmark::DoNotOptimize(n);
   }

@@ -15,6 +15,7 @@
 #include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "bench/smoke.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/tests/sheet_table_fixture.h"
 

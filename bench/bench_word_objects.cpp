@@ -14,6 +14,7 @@
 #include "bench/smoke.h"
 #include "word/doc/drawing.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #ifdef TAVIX_BENCH_OBJECT_FRAMES
 #include <algorithm>
 #include <chrono>
@@ -99,7 +100,7 @@ void BM_GroupAndUngroup(benchmark::State& state) {
   }
   double group_ms = 0, ungroup_ms = 0;
   s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)};
-  for (std::size_t i = 1; i < shapes; ++i) s.added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
+  for (std::size_t i = 1; i < shapes; ++i) s.state().added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
   for (auto _ : state) {
     // Ungrouping leaves the former members selected together.
     if (s.selected_objects().size() != shapes) std::abort();

@@ -16,6 +16,7 @@
 #include "bench/word_documents.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/entry_points.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "bench/smoke.h"
 #include "word/engine/detail/pictures.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ void bench_command(benchmark::State& state, const char* id, const char* args) {
     state.PauseTiming();
     s.undo_step();
     s.redo.clear();
-    s.picture_originals.clear();
-    s.picture_looks.clear();
+    s.state().picture_originals.clear();
+    s.state().picture_looks.clear();
     state.ResumeTiming();
   }
 }

@@ -22,6 +22,7 @@
 #include "bench/smoke.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #ifdef TAVIX_BENCH_BALLOONS
 #include "word/engine/params.h"
 #include "word/ui/detail/review_view.h"
@@ -95,8 +96,8 @@ void BM_ReadAloudStop(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Session s(Document::from_plain_text("A sentence that takes a while to say."));
-    s.speech.disabled = false;
-    s.speech.player->programs = {program.string()};
+    s.state().speech.disabled = false;
+    s.state().speech.player->programs = {program.string()};
     if (!s.execute("review.readAloud", JsonValue::object())) std::abort();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the program runs
     state.ResumeTiming();
@@ -104,8 +105,8 @@ void BM_ReadAloudStop(benchmark::State& state) {
     if (!s.execute("readAloud.stop", JsonValue::object())) std::abort();
     for (;;) {
       {
-        std::lock_guard lock(s.speech.player->mutex);
-        if (!s.speech.player->worker_running) break;
+        std::lock_guard lock(s.state().speech.player->mutex);
+        if (!s.state().speech.player->worker_running) break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -13,6 +13,7 @@
 #include "bench/smoke.h"
 #include "bench/word_documents.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
 
 namespace {

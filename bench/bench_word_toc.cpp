@@ -15,6 +15,7 @@
 #include "bench/smoke.h"
 #include "bench/word_documents.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/detail/toc.h"
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include "bench/null_canvas_host.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"

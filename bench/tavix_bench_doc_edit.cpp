@@ -32,6 +32,7 @@
 #include "word/engine/params.h"
 #include "word/formats/file_access.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 #include "word/render/render.h"
 

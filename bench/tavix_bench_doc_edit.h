@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::bench {
 

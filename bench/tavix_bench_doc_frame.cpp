@@ -225,7 +225,7 @@ int doc_frame_command(const std::vector<std::string>& args) {
   v["upload_median_ms"] = percentile(upload_ms, 0.5);
   if (search_ms) {
     v["search_ms"] = *search_ms;
-    v["search_hits"] = std::uint64_t(editor.session->find.matches.size());
+    v["search_hits"] = std::uint64_t(editor.session->state().find.matches.size());
   }
   const std::string text = v.dump();
   std::printf("%s\n", text.c_str());

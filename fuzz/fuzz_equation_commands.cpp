@@ -14,6 +14,7 @@
 #include "word/doc/math_linear.h"
 #include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 using namespace tavix;
 using namespace tavix::word;

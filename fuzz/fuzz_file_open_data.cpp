@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/file_access.h"
 
 using namespace tavix;

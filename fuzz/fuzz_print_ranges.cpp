@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_check.h"
 #include "word/engine/detail/print.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 using namespace tavix;
 

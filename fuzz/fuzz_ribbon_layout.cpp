@@ -29,6 +29,7 @@
 #include "word/engine/keyboard.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_check.h"
 #include "word/engine/detail/compare.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
 
 using namespace tavix;

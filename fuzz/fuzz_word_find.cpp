@@ -15,6 +15,7 @@
 
 #include "word/engine/detail/find.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 
 namespace {

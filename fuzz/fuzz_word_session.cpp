@@ -16,6 +16,7 @@
 #include "word/doc/drawing.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 
 namespace {
@@ -357,7 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   add_seed_mail_merge(s);
   add_seed_connected_shapes(s);
   add_seed_controls(s);
-  s.speech.disabled = true;  // reading aloud runs its states without a speech program
+  s.state().speech.disabled = true;  // reading aloud runs its states without a speech program
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").
   switch (in.byte() % 8) {

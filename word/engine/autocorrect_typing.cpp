@@ -8,6 +8,7 @@
 #include "common/text/ascii.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/proof/language.h"
 

@@ -9,6 +9,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 
@@ -107,13 +108,13 @@ CommandResult Session::copy_block(const std::vector<std::pair<Pos, Pos>>& rows) 
     fragment.append(document.copy_range(lo, hi));
     text += text_between(lo, hi);
   }
-  clipboard.text = text;
-  add_clipboard_item(clipboard, fragment, text);
-  clipboard.html = fragment.blocks.empty() ? std::string() : write_html_clipboard(Document::from_fragment(fragment));
-  internal_clipboard = std::move(fragment);
+  state_->clipboard.text = text;
+  add_clipboard_item(state_->clipboard, fragment, text);
+  state_->clipboard.html = fragment.blocks.empty() ? std::string() : write_html_clipboard(Document::from_fragment(fragment));
+  state_->internal_clipboard = std::move(fragment);
   JsonValue v = JsonValue::object();
-  v["text"] = clipboard.text;
-  if (!clipboard.html.empty()) v["html"] = clipboard.html;
+  v["text"] = state_->clipboard.text;
+  if (!state_->clipboard.html.empty()) v["html"] = state_->clipboard.html;
   return v;
 }
 

@@ -8,6 +8,7 @@
 #include "word/doc/connector.h"
 #include "word/doc/drawing.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

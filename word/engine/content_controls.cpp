@@ -6,6 +6,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

@@ -3,6 +3,7 @@
 // the revision record of the session's user. Each stops at the first error
 // of the document model; the dispatcher's rollback puts the session back.
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 #include "word/doc/text_boundaries.h"
 #include "word/engine/detail/content_controls.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/proof/proof.h"
 
 namespace tavix::word {

@@ -1,6 +1,7 @@
 // The dispatcher: the steps of `Session::execute` as word/engine/session.h
 // lists them, numbered as there.
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 #include "word/engine/text_helpers.h"
 
@@ -161,7 +162,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   if (hooks.outline_upkeep) hooks.outline_upkeep(*this, before);
   // 20
   if (id != "arrange.ungroup" && id != "select.addObject" && (spec->modifies || selection_moved)) {
-    added_objects.clear();
+    state_->added_objects.clear();
   }
   // 21
   bool rebuilt = false;

@@ -26,6 +26,7 @@
 
 #include "word/doc/form_field.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

@@ -7,6 +7,7 @@
 #include "common/text/utf8.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

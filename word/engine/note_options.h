@@ -4,6 +4,7 @@
 #pragma once
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

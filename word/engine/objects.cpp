@@ -8,6 +8,7 @@
 #include "word/formats/flow_model.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
 
@@ -176,7 +177,7 @@ std::vector<Pos> Session::selected_objects() const {
   auto sel = selected_object();
   if (!sel) return out;
   out.push_back(sel->pos);
-  for (const Pos& p : added_objects) {
+  for (const Pos& p : state_->added_objects) {
     if (std::any_of(out.begin(), out.end(), [&](const Pos& q) { return same_object_pos(p, q); })) continue;
     if (objects_drawing_at(document, p)) out.push_back(p);
   }
@@ -220,7 +221,7 @@ std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const 
 
 std::optional<std::pair<float, float>> Session::media_natural_size(std::string_view media) const {
   std::string name(media);
-  if (auto it = picture_originals.find(name); it != picture_originals.end()) name = it->second;
+  if (auto it = state_->picture_originals.find(name); it != state_->picture_originals.end()) name = it->second;
   auto it = document.media.find(name);
   if (it == document.media.end() || !it->second) return std::nullopt;
   return picture_bytes_natural_size(*it->second);

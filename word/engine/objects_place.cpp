@@ -9,6 +9,7 @@
 #include "word/engine/detail/objects.h"
 #include "word/engine/detail/objects_place.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

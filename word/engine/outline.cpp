@@ -9,6 +9,7 @@
 #include "word/engine/detail/outline_view.h"
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/layout/outline.h"
 
 namespace tavix::word {

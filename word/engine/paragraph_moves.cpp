@@ -12,6 +12,7 @@
 
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

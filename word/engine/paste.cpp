@@ -9,6 +9,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/paste_formats.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
@@ -327,9 +328,9 @@ std::optional<Fragment> markup_args_fragment(Session& s, const JsonValue& args) 
 std::expected<PasteContent, SessionError> choose_paste_content(Session& s, const JsonValue& args) {
   std::optional<std::string> text;
   if (const std::string* t = string_arg(args, "text")) text = crlf_to_lf(*t);
-  if (s.internal_clipboard) {
+  if (s.state().internal_clipboard) {
     const bool no_args = !text && !string_arg(args, "html") && !string_arg(args, "rtf");
-    if (no_args || (text && *text == fragment_copy_text(*s.internal_clipboard))) return *s.internal_clipboard;
+    if (no_args || (text && *text == fragment_copy_text(*s.state().internal_clipboard))) return *s.state().internal_clipboard;
   }
   if (auto fragment = markup_args_fragment(s, args)) return std::move(*fragment);
   if (text && !text->empty()) return std::move(*text);
@@ -345,7 +346,7 @@ std::expected<Fragment, SessionError> paste_content_fragment(Session& s, const J
 
 std::expected<void, SessionError> paste_plain_text(Session& s, std::string_view text) {
   s.pending_move.reset();
-  s.pending_move_note.reset();
+  s.state().pending_move_note.reset();
   std::string cr;
   cr.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -401,7 +402,7 @@ std::optional<std::string> clipboard_data_for_format(const Session& s, const Jso
   const std::string* text_arg = string_arg(args, "text");
   std::optional<std::string> candidate;
   if (text_arg) candidate = crlf_to_lf(*text_arg);
-  else if (s.internal_clipboard) candidate = fragment_text(*s.internal_clipboard);
+  else if (s.state().internal_clipboard) candidate = fragment_text(*s.state().internal_clipboard);
   const auto nonempty = [](std::optional<std::string> v) -> std::optional<std::string> {
     if (v && v->empty()) return std::nullopt;
     return v;
@@ -427,8 +428,8 @@ std::optional<std::string> clipboard_data_for_format(const Session& s, const Jso
     return std::nullopt;
   }
   if (format == "formatted") {
-    if (!s.internal_clipboard) return std::nullopt;
-    if (!text_arg || crlf_to_lf(*text_arg) == fragment_copy_text(*s.internal_clipboard)) return std::string();
+    if (!s.state().internal_clipboard) return std::nullopt;
+    if (!text_arg || crlf_to_lf(*text_arg) == fragment_copy_text(*s.state().internal_clipboard)) return std::string();
     return std::nullopt;
   }
   return std::nullopt;

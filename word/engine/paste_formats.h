@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

@@ -7,6 +7,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/orderings.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -55,7 +56,7 @@ std::expected<bool, SessionError> cut_as_tracked_move(Session& s) {
   const Settings& settings = s.document.settings;
   const auto [start, end] = s.selection.ordered();
   if (!settings.track_changes || !settings.track_moves || start.story != end.story || start == end) return false;
-  if (!is_whole_sentence(s.clipboard.text)) return false;
+  if (!is_whole_sentence(s.state().clipboard.text)) return false;
   s.document.revisions.push_back(Revision{RevisionKind::remove, s.user_name, now_utc_iso8601(), std::nullopt});
   const auto index = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
   auto at = s.mark_range_deleted(start, end, index);
@@ -63,15 +64,15 @@ std::expected<bool, SessionError> cut_as_tracked_move(Session& s) {
   s.selection = Selection::collapsed_at(*at);
   if (revision_in_use(s.document, index)) {
     s.pending_move = index;
-    s.pending_move_note = PendingMoveNote{s.clipboard.text, s.user_name, index};
+    s.state().pending_move_note = PendingMoveNote{s.state().clipboard.text, s.user_name, index};
   }
   return true;
 }
 
 std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragment) {
-  std::optional<PendingMoveNote> note = std::move(s.pending_move_note);
+  std::optional<PendingMoveNote> note = std::move(s.state().pending_move_note);
   const std::optional<std::uint32_t> pending = s.pending_move;
-  s.pending_move_note.reset();
+  s.state().pending_move_note.reset();
   s.pending_move.reset();
   if (!note || !pending || *pending != note->revision) return std::nullopt;
   if (!s.document.settings.track_moves || note->author != s.user_name) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "word/engine/detail/orderings.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/file_access.h"
 #include "word/pdf/pdf_export.h"
 

@@ -8,6 +8,7 @@
 #include "word/engine/detail/merge_fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/file_access.h"

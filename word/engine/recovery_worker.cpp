@@ -12,6 +12,7 @@
 
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 

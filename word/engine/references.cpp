@@ -1,6 +1,7 @@
 // The generated references of the body that a field update refreshes after
 // the simple fields: citations, generated lists and the table of contents.
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/detail/toc.h"
 
 namespace tavix::word {

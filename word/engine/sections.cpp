@@ -6,6 +6,7 @@
 // one that holds the focus; in a header, footer or note it is the section
 // that names the part, or the one whose text refers to the note.
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

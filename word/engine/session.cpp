@@ -3,6 +3,7 @@
 #include "word/engine/session.h"
 
 #include "word/engine/detail/connectors.h"
+#include "word/engine/detail/session_state.h"
 
 #include <cmath>
 #include <ctime>
@@ -27,7 +28,7 @@ std::optional<std::string> known_citation_style(const std::optional<std::string>
 
 }  // namespace
 
-Session::Session(Document doc) : document(std::move(doc)) {
+Session::Session(Document doc) : document(std::move(doc)), state_(std::make_unique<SessionState>()) {
   static const auto table = std::make_shared<const CommandTable>(build_command_table());
   commands = table;
   citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
@@ -36,6 +37,47 @@ Session::Session(Document doc) : document(std::move(doc)) {
   hooks.reroute_connectors = reroute_glued_connectors;
   install_review_hooks(*this);
   settle_default_language();
+}
+
+Session::~Session() = default;
+
+const FindState& Session::find_state() const { return state_->find; }
+bool Session::clipboard_pane_visible() const { return state_->clipboard.pane_visible; }
+bool Session::format_painter_held() const { return state_->format_painter.char_props.has_value(); }
+const std::optional<Fragment>& Session::internal_clipboard() const { return state_->internal_clipboard; }
+const SpeechControl& Session::speech() const { return state_->speech; }
+const std::vector<DocumentVersion>& Session::versions() const { return state_->versions; }
+
+void Session::search_from_navigation_pane(std::string text) {
+  FindState& find = state_->find;
+  find.text = std::move(text);
+  find.highlight = !find.text.empty();
+  find.highlight_cache.reset();
+  if (find.text.empty()) {
+    find.matches.clear();
+    return;
+  }
+  auto found = find_matches(StoryRef::body(), false);
+  find.matches = found ? std::move(*found) : std::vector<FindMatch>();
+}
+
+void Session::close_clipboard_pane() { state_->clipboard.pane_visible = false; }
+void Session::drop_format_painter() { state_->format_painter = {}; }
+
+std::string Session::take_notice() {
+  std::string note = std::move(notice);
+  notice.clear();
+  return note;
+}
+
+std::vector<JsonValue> Session::take_ui_requests() {
+  std::vector<JsonValue> requests = std::move(ui_requests);
+  ui_requests.clear();
+  return requests;
+}
+
+void Session::keep_first_ui_requests(std::size_t count) {
+  if (ui_requests.size() > count) ui_requests.resize(count);
 }
 
 void Session::settle_default_language() {
@@ -57,7 +99,7 @@ void Session::load_document(Document doc) {
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   typing_format.reset();
   typing_word.reset();
-  added_objects.clear();
+  state_->added_objects.clear();
   block_selection.reset();
   column_mode = false;
   go_back_list.clear();

@@ -33,11 +33,13 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,20 +48,14 @@
 #include "word/doc/math_edit.h"
 #include "word/doc/smart_art.h"
 #include "word/engine/autocorrect.h"
-#include "word/engine/detail/canvas.h"
 #include "word/engine/command.h"
-#include "word/engine/detail/find.h"
-#include "word/engine/detail/paste.h"
-#include "word/engine/detail/proofing_issues.h"
-#include "word/engine/detail/read_aloud.h"
-#include "word/engine/detail/revisions.h"
-#include "word/engine/detail/tools_state.h"
+#include "word/engine/drawing_objects.h"
 #include "word/engine/editor_options.h"
+#include "word/engine/find_state.h"
 #include "word/engine/ink.h"
-#include "word/engine/detail/fields.h"
 #include "word/engine/keyboard.h"
-#include "word/engine/detail/mailings_state.h"
-#include "word/engine/detail/objects.h"
+#include "word/engine/mailings_state.h"
+#include "word/engine/markup.h"
 #include "word/engine/recovery.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/tables.h"
@@ -75,6 +71,13 @@ using layout::LayoutCache;
 using layout::LayoutFocus;
 using layout::LayoutOptions;
 using layout::OutlineView;
+
+// The engine's own records, complete in its detail/ headers only.
+struct SessionState;
+struct CanvasRef;
+struct FieldRef;
+struct PositionedIssue;
+struct SpeechControl;
 
 // Anchor and focus; the focus is the caret.
 struct Selection {
@@ -120,6 +123,14 @@ struct MacroStep {
 struct MacroRecording {
   std::string name;
   std::vector<MacroStep> steps;
+};
+
+// One entry of the version history of File › Info: a labelled copy of the
+// document, kept for the session only and never written into the file.
+struct DocumentVersion {
+  std::string label;
+  std::string date;  // UTC, "2026-01-05T09:03:07Z"
+  Document document;
 };
 
 // The word being typed at the caret (a layout hint).
@@ -220,15 +231,6 @@ public:
   std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
   DispatchHooks hooks;
 
-  // Find and replace
-  FindState find;
-
-  // Clipboard, paste and the format painter
-  std::optional<Fragment> internal_clipboard;  // the newest copy
-  ClipboardState clipboard;
-  FormatPainter format_painter;
-  std::optional<PendingMoveNote> pending_move_note;  // what `pending_move` moved
-
   // AutoCorrect lists and editor options
   LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic
   std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
@@ -239,7 +241,6 @@ public:
 
   // Tools: macros and building blocks
   std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
-  std::vector<DocumentVersion> versions;                 // oldest first, at most kMaxVersions
 
   // Paragraphs, lists and sorting
 
@@ -252,13 +253,6 @@ public:
   // After an extension widened to whole cells or rows: (the selection made,
   // the selection asked for); the next extension starts from the second.
   std::optional<std::pair<Selection, Selection>> cell_extension;
-
-  // Objects: pictures, shapes, arrangement, SmartArt, charts, canvases, WordArt, connectors
-  std::vector<Pos> added_objects;  // selected besides the selected object, no duplicates
-  // Media made by a pixel command -> the media it was first made from; an
-  // entry once stored is never overwritten.
-  std::unordered_map<std::string, std::string> picture_originals;
-  std::unordered_map<std::string, PictureLook> picture_looks;  // by the media they made
 
   // SmartArt and charts
 
@@ -294,13 +288,38 @@ public:
   bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
   bool detect_language = false;       // review.language's `detect` preference
   MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
-  SpeechControl speech = SpeechControl::make();
 
   // Proofing, compare and combine, the document inspector
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // The engine's private state (word/engine/detail/session_state.h): what
+  // only commands change. Engine code only; the editor reads what it shows
+  // through the readers below.
+  SessionState& state() { return *state_; }
+  const SessionState& state() const { return *state_; }
+
+  // What the editor reads of the private state.
+  // The find state: Find what, Replace with, the options and the last
+  // search's matches (the Find dialog, the navigation pane, the pages'
+  // highlight).
+  const FindState& find_state() const;
+  // Whether the Clipboard pane is open (the pane, the ribbon's button).
+  bool clipboard_pane_visible() const;
+  // Whether the format painter holds a format to paint (the pointer, the
+  // Escape key).
+  bool format_painter_held() const;
+  // The newest copy the session made itself, for the editor's system
+  // clipboard offer.
+  const std::optional<Fragment>& internal_clipboard() const;
+  // The reading-aloud player (the page painting marks the sentence read);
+  // complete in word/engine/speech_player.h.
+  const SpeechControl& speech() const;
+  // The version history of File › Info, oldest first.
+  const std::vector<DocumentVersion>& versions() const;
 
   // The door (see the top of this file).
   std::expected<JsonValue, SessionError> execute(std::string_view id, const JsonValue& args);
@@ -317,6 +336,32 @@ public:
   // The character format the next typed text takes. Called by the editor's
   // keyboard, giving back the format a dead key or a backspace kept.
   void set_typing_format(CharProps props) { typing_format = std::move(props); }
+  // The navigation pane's search: sets Find what, turns highlight-all on
+  // (off for an empty text) and lists the body's matches in the find state.
+  // Called by the editor's navigation pane when its search text changes.
+  void search_from_navigation_pane(std::string text);
+  // Closes the Clipboard pane. Called by the editor's pane close button.
+  void close_clipboard_pane();
+  // Drops the format the format painter holds. Called by the editor's
+  // Escape key.
+  void drop_format_painter();
+  // The last message for the user, emptied. Called by the editor after a
+  // command, to show the message once.
+  std::string take_notice();
+  // The requests queued for the editor, emptied. Called by the editor
+  // after a command, to act on each once.
+  std::vector<JsonValue> take_ui_requests();
+  // Drops the requests queued after the first `count`. Called by the
+  // editor's dialogs and options page when they run a query command only to
+  // read it, being already what its request would open.
+  void keep_first_ui_requests(std::size_t count);
+  // The newest "Typing" undo step becomes the one further typing joins.
+  // Called by the editor's keyboard after it typed a dead key's text.
+  void continue_typing_run() { typing_run = true; }
+  // Forgets the caret's remembered horizontal position. Called by the
+  // editor when it moves the selection itself (the navigation pane, the
+  // split view).
+  void forget_goal_x() { goal_x.reset(); }
 
   // Lifecycle
   void load_document(Document doc);
@@ -599,6 +644,9 @@ public:
   JsonValue issue_value(const PositionedIssue& issue) const;
   // The issue's text in its paragraph; "" when its range does not fit.
   std::string issue_text(const PositionedIssue& issue) const;
+
+private:
+  std::unique_ptr<SessionState> state_;
 };
 
 // "2026-01-05T09:03:07Z" of the current UTC time.

@@ -10,6 +10,7 @@
 #include "word/engine/detail/support.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/table_grid.h"
 #include "word/engine/table_pen.h"
 

@@ -1,6 +1,7 @@
 #include "word/engine/typing_format.h"
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

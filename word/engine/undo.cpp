@@ -2,6 +2,7 @@
 // it did not change with its neighbours; the lists hold shared handles so
 // that the dispatcher's rollback copy copies handles, never documents.
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

@@ -115,6 +115,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/zotero.h"
 
 namespace tavix::word {

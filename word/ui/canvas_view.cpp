@@ -387,7 +387,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
     paint_rects(layout->selection_rects(session.document, a, b), colour);
   };
-  if (session.find.highlight)
+  if (session.find_state().highlight)
     for (const auto& match : session.find_highlights()) paint_range(match.start, match.end, palette.find_highlight);
   editor.mini_toolbar.anchor_rect.reset();
   if (!session.selection.collapsed()) {

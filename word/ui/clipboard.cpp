@@ -275,8 +275,8 @@ void place_copy_on_clipboard(Editor& editor, const JsonValue& result) {
   if (!text.empty() && !html.empty()) data.html = html;
   // The richer forms other programs take: the copy as RTF, and a copied
   // picture as itself.
-  if (editor.session && editor.session->internal_clipboard) {
-    const Fragment& copied = *editor.session->internal_clipboard;
+  if (editor.session && editor.session->internal_clipboard()) {
+    const Fragment& copied = *editor.session->internal_clipboard();
     if (auto rtf = write_by_extension("rtf", Document::from_fragment(copied)); rtf && *rtf) data.rtf = std::move(**rtf);
     data.picture = single_picture(copied);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "word/engine/params.h"
+#include "word/engine/drawing_objects.h"
 #include "word/geom/length.h"
 #include "word/render/render.h"
 #include "word/ui/detail/object_view.h"

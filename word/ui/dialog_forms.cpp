@@ -8,6 +8,7 @@
 
 #include "word/doc/chart.h"
 #include "word/doc/math_eq_field.h"
+#include "word/engine/mailings_state.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
@@ -1171,7 +1172,7 @@ std::optional<EditorDialog> open_phonetic(Editor& editor) {
   Session& s = *editor.session;
   const std::size_t requests = s.ui_requests.size();
   auto read = s.execute("format.phonetic", JsonValue::object());
-  if (s.ui_requests.size() > requests) s.ui_requests.resize(requests);
+  s.keep_first_ui_requests(requests);
   const JsonValue g = read && read->is_object() ? *read : JsonValue::object();
   JsonValue st{{"base", text(g, "base")},
                {"ruby", text(g, "ruby")},
@@ -1413,7 +1414,7 @@ JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   Session& s = *editor.session;
   const std::size_t requests = s.ui_requests.size();
   const auto list = s.execute("styles.manage", JsonValue{{"sort", alphabetical ? "alphabetical" : "recommended"}});
-  if (s.ui_requests.size() > requests) s.ui_requests.resize(requests);
+  s.keep_first_ui_requests(requests);
   JsonValue out = JsonValue::array();
   if (list && list->is_array())
     for (const JsonValue& one : *list)

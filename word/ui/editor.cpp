@@ -501,12 +501,10 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
              id.starts_with("draw.") || id.starts_with("format.state")))
     canvas.scroll_to_caret = true;
   // F. What the command asked of the editor.
-  std::vector<JsonValue> requests = std::move(session->ui_requests);
-  session->ui_requests.clear();
+  std::vector<JsonValue> requests = session->take_ui_requests();
   for (const auto& request : requests) handle_ui_request(request);
   // G. The status note.
-  std::string note = std::move(session->notice);
-  session->notice.clear();
+  std::string note = session->take_notice();
   if (!note.empty()) set_status_owned(status_text(note));
   // H. The table pen, and errors in the status line.
   if (id == "table.deleteTable") {

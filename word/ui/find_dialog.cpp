@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "word/engine/session.h"
+#include "word/engine/find_state.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -91,9 +92,9 @@ std::string replaced_text(std::uint64_t count) {
 
 JsonValue find_dialog_state(const Session& session) {
   std::string text = session.selection_text();
-  if (text.empty() || text.find('\n') != std::string::npos) text = session.find.text;
-  JsonValue s{{"find", text}, {"replace", session.find.replace_with}, {"target", ""}, {"what", "page"}};
-  const FindOptions& o = session.find.options;
+  if (text.empty() || text.find('\n') != std::string::npos) text = session.find_state().text;
+  JsonValue s{{"find", text}, {"replace", session.find_state().replace_with}, {"target", ""}, {"what", "page"}};
+  const FindOptions& o = session.find_state().options;
   s["matchCase"] = o.match_case;
   s["wholeWord"] = o.whole_word;
   s["regex"] = o.regex;

@@ -118,7 +118,7 @@ void type_text(Editor& editor, std::string_view text) {
     session.options.overtype = false;
     auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
     session.options.overtype = overtype;
-    if (result && newest_undo_label(session) == "Typing") session.typing_run = true;
+    if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
   }
   if (!session.typing_run && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
 }
@@ -318,8 +318,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     } else if (press && press->pressed) {
       const Modifiers& m = press->mods;
       if (m == Modifiers{} && ink_view_key(editor, press->key)) continue;
-      if (press->key == Key::Escape && session.format_painter.char_props.has_value()) {
-        session.format_painter = {};
+      if (press->key == Key::Escape && session.format_painter_held()) {
+        session.drop_format_painter();
         continue;
       }
       if (press->key == Key::Insert && m == Modifiers{}) {

@@ -8,6 +8,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/numbers_in_text.h"
+#include "word/engine/drawing_objects.h"
 #include "word/engine/params.h"
 #include "word/engine/tables.h"
 #include "word/engine/text_helpers.h"

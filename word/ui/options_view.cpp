@@ -104,7 +104,7 @@ void draw_options_page(Ui& ui, Editor& editor, const Rect& pane) {
     const std::size_t requests = editor.session->ui_requests.size();
     auto settings = editor.session->execute("file.options", JsonValue::object());
     // Asked only to read them: the page is open already.
-    if (editor.session->ui_requests.size() > requests) editor.session->ui_requests.resize(requests);
+    editor.session->keep_first_ui_requests(requests);
     if (!settings) return;
     editor.options_fields = JsonValue{{"kept", options_fields_from(*settings)},
                                       {"edited", options_fields_from(*settings)},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "word/engine/markup.h"
 #include "word/ui/detail/picture_hash.h"
 #include "word/ui/editor.h"
 

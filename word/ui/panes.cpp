@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/text/utf8.h"
+#include "word/engine/find_state.h"
 #include "word/engine/params.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/review_balloons.h"
@@ -39,7 +40,7 @@ bool pane_flag(const Editor& e, std::string_view name) {
   if (name == "reviewing") return v.comments_pane || v.track_changes_pane;
   if (name == "styles") return v.styles_pane;
   if (name == "styleInspector") return v.style_inspector;
-  if (name == "clipboard") return e.session->clipboard.pane_visible;
+  if (name == "clipboard") return e.session->clipboard_pane_visible();
   if (name == "smartArtText") return v.smart_art_pane;
   if (name == "accessibility") return v.accessibility_pane;
   if (name == "altText") return v.alt_text_pane;
@@ -104,7 +105,7 @@ std::string shortened(std::string_view text, std::size_t max_chars) {
 
 void go_to(Editor& editor, const Pos& at, std::optional<Pos> end = std::nullopt) {
   editor.session->selection = Selection{at, end.value_or(at)};
-  editor.session->goal_x.reset();
+  editor.session->forget_goal_x();
   editor.canvas.scroll_to_caret = true;
 }
 
@@ -139,31 +140,23 @@ Context match_context(const Session& s, const FindMatch& m) {
 void run_search(Editor& editor) {
   Session& s = *editor.session;
   PanesState& st = editor.panes;
-  s.find.text = st.search;
-  s.find.highlight = !st.search.empty();
-  s.find.highlight_cache.reset();
   st.current.reset();
-  if (st.search.empty()) {
-    s.find.matches.clear();
-    return;
-  }
-  auto found = s.find_matches(StoryRef::body(), false);
-  s.find.matches = found ? std::move(*found) : std::vector<FindMatch>();
+  s.search_from_navigation_pane(st.search);
 }
 
 void step_result(Editor& editor, bool forward) {
   const Session& s = *editor.session;
-  if (s.find.matches.empty()) {
+  if (s.find_state().matches.empty()) {
     editor.set_status(tr("No results"));
     return;
   }
-  const std::size_t n = s.find.matches.size();
+  const std::size_t n = s.find_state().matches.size();
   PanesState& st = editor.panes;
   std::size_t next = 0;
   if (st.current) next = forward ? (*st.current + 1) % n : (*st.current + n - 1) % n;
   else if (!forward) next = n - 1;
   st.current = next;
-  go_to(editor, s.find.matches[next].start, s.find.matches[next].end);
+  go_to(editor, s.find_state().matches[next].start, s.find_state().matches[next].end);
   editor.set_status_owned(tr_fill(tr("Result {n} of {total}"), {{"n", std::to_string(next + 1)}, {"total", std::to_string(n)}}));
 }
 
@@ -326,18 +319,18 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
       text_line(ui, tr("Search for text in the document."), x, true);
       return;
     }
-    const std::size_t n = s.find.matches.size();
+    const std::size_t n = s.find_state().matches.size();
     text_line(ui, n == 1 ? std::string(tr("1 result")) : tr_fill(tr("{count} results"), {{"count", std::to_string(n)}}), x, true);
     // Only the rows that fit are read and drawn.
     const float h = line_h(ui);
     const std::size_t rows = std::size_t(std::max(0.f, (bottom - ui.cursor.y) / h));
     const std::size_t first = st.current && *st.current >= rows ? *st.current - rows + 1 : 0;
     for (std::size_t i = first; i < n && i < first + rows; ++i) {
-      const Context c = match_context(s, s.find.matches[i]);
+      const Context c = match_context(s, s.find_state().matches[i]);
       const float y = ui.cursor.y;
       if (row(ui, "pane:result:" + std::to_string(i), "", x, right, st.current == i)) {
         st.current = i;
-        go_to(editor, s.find.matches[i].start, s.find.matches[i].end);
+        go_to(editor, s.find_state().matches[i].start, s.find_state().matches[i].end);
       }
       // The match in the accent colour between its context.
       float tx = x + 6;
@@ -522,7 +515,7 @@ void close_pane(Editor& editor, std::string_view name) {
   } else if (name == "reviewing") v.comments_pane = v.track_changes_pane = false;
   else if (name == "styles") v.styles_pane = false;
   else if (name == "styleInspector") v.style_inspector = false;
-  else if (name == "clipboard") editor.session->clipboard.pane_visible = false;
+  else if (name == "clipboard") editor.session->close_clipboard_pane();
   else if (name == "smartArtText") v.smart_art_pane = false;
   else if (name == "accessibility") v.accessibility_pane = false;
   else if (name == "altText") v.alt_text_pane = false;
@@ -561,7 +554,7 @@ bool on_pane(const Editor& editor, float x, float y) {
 JsonValue navigation_results(Editor& editor) {
   JsonValue out = JsonValue::array();
   const Session& s = *editor.session;
-  for (const FindMatch& m : s.find.matches) {
+  for (const FindMatch& m : s.find_state().matches) {
     const Context c = match_context(s, m);
     out.push_back(JsonValue{{"context", c.before + c.match + c.after}, {"start", pos_to_json(m.start)}});
   }
@@ -599,7 +592,7 @@ void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end,
   const std::uint64_t steps = up ? from - to : to - end;
   const char* command = up ? "para.moveUp" : "para.moveDown";
   for (std::uint64_t i = 0; i < steps; ++i) {
-    if (i > 0) s.merge_next = true;  // one undo step for the whole move
+    if (i > 0) s.join_next_undo_step();  // one undo step for the whole move
     auto moved = s.execute(command, JsonValue::object());
     if (!moved) {
       if (i > 0) (void)s.execute("edit.undo", JsonValue::object());

@@ -350,7 +350,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
     canvas.column_drag.reset();
     canvas.unit_drag.reset();
     Session& session = *editor.session;
-    if (session.format_painter.char_props && !session.selection.collapsed())
+    if (session.format_painter_held() && !session.selection.collapsed())
       (void)editor.run_command("edit.pasteFormat", JsonValue::object());
   }
 }

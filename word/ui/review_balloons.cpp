@@ -11,6 +11,7 @@
 
 #include "common/text/utf8.h"
 #include "word/engine/command_orderings.h"
+#include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/texts.h"
 

@@ -280,7 +280,7 @@ bool switched_on(const Editor& editor, std::string_view command) {
   if (command == "view.navigationPane" || command == "edit.find") return v.nav_pane;
   if (command == "view.stylesPane" || command == "styles.pane") return v.styles_pane;
   if (command == "styles.inspector") return v.style_inspector;
-  if (command == "edit.clipboardPane") return s.clipboard.pane_visible;
+  if (command == "edit.clipboardPane") return s.clipboard_pane_visible();
   if (command == "view.commentsPane") return v.comments_pane;
   if (command == "view.accessibilityPane") return v.accessibility_pane;
   if (command == "view.focus") return v.focus_mode;

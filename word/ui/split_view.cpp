@@ -46,7 +46,7 @@ void swap_views(Editor& editor) {
   Session& s = *editor.session;
   std::swap(s.selection, other.selection);
   s.selection = Selection{s.document.clamp_position(s.selection.anchor), s.document.clamp_position(s.selection.focus)};
-  s.goal_x.reset();
+  s.forget_goal_x();
 }
 
 }  // namespace tavix::word::ui

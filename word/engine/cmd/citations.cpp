@@ -15,6 +15,7 @@
 #include "word/engine/note_options.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/file_access.h"
 #include "word/json/doc_json.h"

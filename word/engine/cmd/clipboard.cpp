@@ -11,6 +11,7 @@
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 
@@ -79,20 +80,20 @@ std::uint64_t fragment_objects(const Fragment& f) {
 }
 
 JsonValue copy_result(Session& s) {
-  if (s.internal_clipboard) {
-    s.clipboard.html = write_html_clipboard(Document::from_fragment(*s.internal_clipboard));
+  if (s.state().internal_clipboard) {
+    s.state().clipboard.html = write_html_clipboard(Document::from_fragment(*s.state().internal_clipboard));
   } else {
-    s.clipboard.html.clear();
+    s.state().clipboard.html.clear();
   }
   JsonValue v = JsonValue::object();
-  v["text"] = s.clipboard.text;
-  if (!s.clipboard.html.empty()) v["html"] = s.clipboard.html;
+  v["text"] = s.state().clipboard.text;
+  if (!s.state().clipboard.html.empty()) v["html"] = s.state().clipboard.html;
   // One equation alone: its MathML, as the HTML form writes it.
-  if (s.internal_clipboard && s.internal_clipboard->single_equation()) {
-    const std::size_t open = s.clipboard.html.find("<math");
-    const std::size_t close = s.clipboard.html.find("</math>", open == std::string::npos ? 0 : open);
+  if (s.state().internal_clipboard && s.state().internal_clipboard->single_equation()) {
+    const std::size_t open = s.state().clipboard.html.find("<math");
+    const std::size_t close = s.state().clipboard.html.find("</math>", open == std::string::npos ? 0 : open);
     if (open != std::string::npos && close != std::string::npos) {
-      v["mathml"] = s.clipboard.html.substr(open, close + 7 - open);
+      v["mathml"] = s.state().clipboard.html.substr(open, close + 7 - open);
     }
   }
   return v;
@@ -106,9 +107,9 @@ JsonValue copy_step(Session& s) {
     return v;
   }
   Fragment fragment = s.document.copy_range(start, end);
-  s.clipboard.text = fragment_copy_text(fragment);
-  add_clipboard_item(s.clipboard, fragment, s.clipboard.text);
-  s.internal_clipboard = std::move(fragment);
+  s.state().clipboard.text = fragment_copy_text(fragment);
+  add_clipboard_item(s.state().clipboard, fragment, s.state().clipboard.text);
+  s.state().internal_clipboard = std::move(fragment);
   return copy_result(s);
 }
 
@@ -150,8 +151,8 @@ Result edit_paste_text(Session& s, const JsonValue& args) {
   std::string text;
   if (const JsonValue& t = arg(args, "text"); t.is_string()) {
     text = t.get_ref<const std::string&>();
-  } else if (s.internal_clipboard) {
-    text = fragment_text(*s.internal_clipboard);
+  } else if (s.state().internal_clipboard) {
+    text = fragment_text(*s.state().internal_clipboard);
   }
   if (text.empty()) return std::unexpected(SessionError::failed("the clipboard is empty"));
   if (auto r = s.insert_text(line_ends_to_cr(text), false); !r) return std::unexpected(r.error());
@@ -168,9 +169,9 @@ Result edit_paste_merge(Session& s, const JsonValue& args) {
 
 // Pastes a fragment exactly as Paste pastes the internal clipboard.
 Result paste_with_clipboard(Session& s, Fragment fragment) {
-  std::optional<Fragment> kept = std::exchange(s.internal_clipboard, std::move(fragment));
+  std::optional<Fragment> kept = std::exchange(s.state().internal_clipboard, std::move(fragment));
   Result r = paste_run(s, JsonValue::object());
-  s.internal_clipboard = std::move(kept);
+  s.state().internal_clipboard = std::move(kept);
   return r;
 }
 
@@ -201,8 +202,8 @@ std::expected<std::size_t, SessionError> clipboard_index_param(const JsonValue& 
 
 JsonValue clipboard_items_value(const Session& s) {
   JsonValue out = JsonValue::array();
-  for (std::size_t i = 0; i < s.clipboard.items.size(); ++i) {
-    const ClipboardItem& item = s.clipboard.items[i];
+  for (std::size_t i = 0; i < s.state().clipboard.items.size(); ++i) {
+    const ClipboardItem& item = s.state().clipboard.items[i];
     JsonValue v = JsonValue::object();
     v["index"] = static_cast<std::uint64_t>(i);
     v["preview"] = clipboard_item_preview(item.text);
@@ -222,7 +223,7 @@ JsonValue clipboard_items_value(const Session& s) {
 }
 
 std::optional<std::string_view> pane_items_nonempty(const Session& s) {
-  if (s.clipboard.items.empty()) return "the Clipboard pane is empty";
+  if (s.state().clipboard.items.empty()) return "the Clipboard pane is empty";
   return std::nullopt;
 }
 
@@ -239,26 +240,26 @@ std::optional<std::string_view> spike_available(const Session& s) {
 
 Result edit_clipboard_pane(Session& s, const JsonValue& args) {
   const auto value = arg_bool(args, "value");
-  s.clipboard.pane_visible = value ? *value : !s.clipboard.pane_visible;
+  s.state().clipboard.pane_visible = value ? *value : !s.state().clipboard.pane_visible;
   JsonValue v = JsonValue::object();
-  v["value"] = s.clipboard.pane_visible;
-  v["count"] = static_cast<std::uint64_t>(s.clipboard.items.size());
+  v["value"] = s.state().clipboard.pane_visible;
+  v["count"] = static_cast<std::uint64_t>(s.state().clipboard.items.size());
   return v;
 }
 
 Result edit_clipboard_items(Session& s, const JsonValue&) { return clipboard_items_value(s); }
 
 Result edit_paste_clipboard_item(Session& s, const JsonValue& args) {
-  auto index = clipboard_index_param(args, s.clipboard.items.size());
+  auto index = clipboard_index_param(args, s.state().clipboard.items.size());
   if (!index) return std::unexpected(index.error());
-  return paste_with_clipboard(s, s.clipboard.items[*index].fragment);
+  return paste_with_clipboard(s, s.state().clipboard.items[*index].fragment);
 }
 
 Result edit_paste_all_clipboard(Session& s, const JsonValue&) {
   JsonValue result = s.selection_value();
   std::vector<Fragment> copies;
-  copies.reserve(s.clipboard.items.size());
-  for (auto it = s.clipboard.items.rbegin(); it != s.clipboard.items.rend(); ++it) copies.push_back(it->fragment);
+  copies.reserve(s.state().clipboard.items.size());
+  for (auto it = s.state().clipboard.items.rbegin(); it != s.state().clipboard.items.rend(); ++it) copies.push_back(it->fragment);
   for (Fragment& f : copies) {
     auto r = paste_with_clipboard(s, std::move(f));
     if (!r) return r;
@@ -268,14 +269,14 @@ Result edit_paste_all_clipboard(Session& s, const JsonValue&) {
 }
 
 Result edit_delete_clipboard_item(Session& s, const JsonValue& args) {
-  auto index = clipboard_index_param(args, s.clipboard.items.size());
+  auto index = clipboard_index_param(args, s.state().clipboard.items.size());
   if (!index) return std::unexpected(index.error());
-  s.clipboard.items.erase(s.clipboard.items.begin() + static_cast<std::ptrdiff_t>(*index));
+  s.state().clipboard.items.erase(s.state().clipboard.items.begin() + static_cast<std::ptrdiff_t>(*index));
   return clipboard_items_value(s);
 }
 
 Result edit_clear_clipboard(Session& s, const JsonValue&) {
-  s.clipboard.items.clear();
+  s.state().clipboard.items.clear();
   return JsonValue::array();
 }
 
@@ -382,7 +383,7 @@ Result edit_paste_special(Session& s, const JsonValue& args) {
     Fragment f = merge_pasted_document(s, std::move(**doc));
     if (auto r = insert_fragment_at_selection(s, std::move(f)); !r) return std::unexpected(r.error());
   } else if (*format == "formatted") {
-    if (auto r = insert_fragment_at_selection(s, *s.internal_clipboard); !r) return std::unexpected(r.error());
+    if (auto r = insert_fragment_at_selection(s, *s.state().internal_clipboard); !r) return std::unexpected(r.error());
   } else {
     const CommandSpec* picture = s.commands->find("insert.picture");
     if (!picture || !picture->run) return std::unexpected(SessionError::failed("pictures can't be pasted here yet"));

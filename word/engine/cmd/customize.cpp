@@ -15,6 +15,7 @@
 #include "word/engine/params.h"
 #include "word/engine/ribbon.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

@@ -9,6 +9,7 @@
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 
@@ -167,8 +168,8 @@ void copy_format(Session& s) {
   const Pos start = s.selection.ordered().first;
   const Paragraph* p = s.document.paragraph_at(start);
   if (!p) {
-    s.format_painter.char_props = CharProps{};
-    s.format_painter.para_props = ParaProps{};
+    s.state().format_painter.char_props = CharProps{};
+    s.state().format_painter.para_props = ParaProps{};
     return;
   }
   const CharProps* found = nullptr;
@@ -182,19 +183,19 @@ void copy_format(Session& s) {
   }
   if (!found) found = &*p->mark;
   // Revision marks belong to the text they were made on, never to a format.
-  s.format_painter.char_props = CharProps::without_sym_font(found->without_revisions());
-  s.format_painter.para_props = *p->props;
+  s.state().format_painter.char_props = CharProps::without_sym_font(found->without_revisions());
+  s.state().format_painter.para_props = *p->props;
 }
 
 Result edit_format_painter(Session& s, const JsonValue& args) {
   JsonValue v = JsonValue::object();
-  if (s.format_painter.char_props) {
-    s.format_painter.char_props.reset();
+  if (s.state().format_painter.char_props) {
+    s.state().format_painter.char_props.reset();
     v["active"] = false;
     return v;
   }
   copy_format(s);
-  s.format_painter.sticky = arg_bool(args, "sticky").value_or(false);
+  s.state().format_painter.sticky = arg_bool(args, "sticky").value_or(false);
   v["active"] = true;
   return v;
 }
@@ -205,9 +206,9 @@ Result edit_copy_format(Session& s, const JsonValue&) {
 }
 
 Result edit_paste_format(Session& s, const JsonValue&) {
-  if (!s.format_painter.char_props) return std::unexpected(SessionError::failed("no formatting copied"));
-  const CharProps chars = *s.format_painter.char_props;
-  const ParaProps para = s.format_painter.para_props;
+  if (!s.state().format_painter.char_props) return std::unexpected(SessionError::failed("no formatting copied"));
+  const CharProps chars = *s.state().format_painter.char_props;
+  const ParaProps para = s.state().format_painter.para_props;
   const auto char_change = [&chars](CharProps& c) { c.apply(chars); };
   const auto para_change = [&para](ParaProps& p) { p.apply(para); };
   const auto [start, end] = s.selection.ordered();
@@ -235,7 +236,7 @@ Result edit_paste_format(Session& s, const JsonValue&) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
-  if (!s.format_painter.sticky) s.format_painter.char_props.reset();
+  if (!s.state().format_painter.sticky) s.state().format_painter.char_props.reset();
   return s.selection_value();
 }
 

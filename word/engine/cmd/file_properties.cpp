@@ -10,6 +10,7 @@
 #include "word/engine/detail/properties.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/document_writing.h"
 #include "word/json/doc_json_records.h"

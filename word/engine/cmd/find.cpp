@@ -12,6 +12,7 @@
 #include "word/engine/detail/find.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 
@@ -21,7 +22,7 @@ using Result = CommandResult;
 
 // The text "^c" of Replace with stands for: the internal clipboard's plain
 // text.
-std::string clipboard_text(const Session& s) { return s.clipboard.text; }
+std::string clipboard_text(const Session& s) { return s.state().clipboard.text; }
 
 JsonValue matches_json(const std::vector<FindMatch>& matches) {
   JsonValue list = JsonValue::array();
@@ -39,27 +40,27 @@ Result edit_find(Session& s, const JsonValue& args) {
   if (!arg(args, "text").is_string()) {
     s.view.nav_pane = true;
     s.ui_requests.push_back(JsonValue{{"focus", "navSearch"}});
-    return JsonValue{{"count", s.find.matches.size()}};
+    return JsonValue{{"count", s.state().find.matches.size()}};
   }
   auto found = s.find_matches(s.selection.focus.story, false);
   if (!found) return std::unexpected(found.error());
-  s.find.matches = std::move(*found);
-  s.find.current = 0;
-  for (std::size_t i = 0; i < s.find.matches.size(); ++i) {
-    if (compare_pos(s.find.matches[i].start, s.selection.focus) >= 0) {
-      s.find.current = i;
+  s.state().find.matches = std::move(*found);
+  s.state().find.current = 0;
+  for (std::size_t i = 0; i < s.state().find.matches.size(); ++i) {
+    if (compare_pos(s.state().find.matches[i].start, s.selection.focus) >= 0) {
+      s.state().find.current = i;
       break;
     }
   }
-  if (!s.find.matches.empty()) select_match(s, s.find.matches[s.find.current]);
-  return JsonValue{{"count", s.find.matches.size()}, {"matches", matches_json(s.find.matches)}};
+  if (!s.state().find.matches.empty()) select_match(s, s.state().find.matches[s.state().find.current]);
+  return JsonValue{{"count", s.state().find.matches.size()}, {"matches", matches_json(s.state().find.matches)}};
 }
 
 Result edit_advanced_find(Session& s, const JsonValue& args) {
   const bool has_highlight = args.is_object() && args.contains("highlight");
   if (!arg(args, "text").is_string() && !has_highlight) {
     s.ui_requests.push_back(JsonValue{{"open", "find"}});
-    return JsonValue{{"count", s.find.matches.size()}};
+    return JsonValue{{"count", s.state().find.matches.size()}};
   }
   s.set_find_options(args);
   StoryRef story = StoryRef::body();
@@ -82,13 +83,13 @@ Result edit_advanced_find(Session& s, const JsonValue& args) {
     });
   }
   if (auto h = arg_bool(args, "highlight")) {
-    s.find.highlight = *h;
-    s.find.highlight_cache.reset();
+    s.state().find.highlight = *h;
+    s.state().find.highlight_cache.reset();
   }
-  s.find.matches = std::move(*found);
-  s.find.current = 0;
+  s.state().find.matches = std::move(*found);
+  s.state().find.current = 0;
   return JsonValue{
-      {"count", s.find.matches.size()}, {"matches", matches_json(s.find.matches)}, {"highlight", s.find.highlight}};
+      {"count", s.state().find.matches.size()}, {"matches", matches_json(s.state().find.matches)}, {"highlight", s.state().find.highlight}};
 }
 
 Result edit_find_next(Session& s, const JsonValue& args) {
@@ -199,19 +200,19 @@ Result edit_find_replace(Session& s, const JsonValue& args) {
 
 }  // namespace
 
-void Session::set_find_options(const JsonValue& args) { apply_find_options(find, args); }
+void Session::set_find_options(const JsonValue& args) { apply_find_options(state_->find, args); }
 
 std::expected<std::vector<FindMatch>, SessionError> Session::find_matches(StoryRef story, bool replacement) const {
-  return find_in_story(document, story, find, replacement, replacement ? clipboard_text(*this) : std::string());
+  return find_in_story(document, story, state_->find, replacement, replacement ? clipboard_text(*this) : std::string());
 }
 
 CommandResult Session::find_step(bool next) {
   auto found = find_matches(selection.focus.story, false);
   if (!found) return std::unexpected(found.error());
-  find.matches = std::move(*found);
-  if (find.matches.empty()) return std::unexpected(SessionError::failed("no matches"));
+  state_->find.matches = std::move(*found);
+  if (state_->find.matches.empty()) return std::unexpected(SessionError::failed("no matches"));
   const auto [start, end] = selection.ordered();
-  const std::vector<FindMatch>& ms = find.matches;
+  const std::vector<FindMatch>& ms = state_->find.matches;
   std::size_t index = next ? 0 : ms.size() - 1;
   if (next) {
     for (std::size_t i = 0; i < ms.size(); ++i) {
@@ -228,19 +229,19 @@ CommandResult Session::find_step(bool next) {
       }
     }
   }
-  find.current = index;
+  state_->find.current = index;
   select_match(*this, ms[index]);
   return JsonValue{{"index", index}, {"count", ms.size()}};
 }
 
 const std::vector<FindMatch>& Session::find_highlights() {
   static const std::vector<FindMatch> none;
-  if (!find.highlight) return none;
-  if (find.highlight_cache && find.highlight_stamp == change_counter) return *find.highlight_cache;
+  if (!state_->find.highlight) return none;
+  if (state_->find.highlight_cache && state_->find.highlight_stamp == change_counter) return *state_->find.highlight_cache;
   auto found = find_matches(StoryRef::body(), false);
-  find.highlight_cache = found ? std::move(*found) : std::vector<FindMatch>();
-  find.highlight_stamp = change_counter;
-  return *find.highlight_cache;
+  state_->find.highlight_cache = found ? std::move(*found) : std::vector<FindMatch>();
+  state_->find.highlight_stamp = change_counter;
+  return *state_->find.highlight_cache;
 }
 
 void register_find_commands(std::vector<CommandSpec>& out) {

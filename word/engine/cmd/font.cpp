@@ -9,6 +9,7 @@
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
 #include "word/formats/data_uri.h"

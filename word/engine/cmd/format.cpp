@@ -12,6 +12,7 @@
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/engine/typing_format.h"
 

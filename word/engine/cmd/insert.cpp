@@ -15,6 +15,7 @@
 #include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tables.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/formats.h"

@@ -11,6 +11,7 @@
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 

@@ -9,6 +9,7 @@
 #include "word/engine/detail/merge_fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_writing.h"
 
 namespace tavix::word {

@@ -6,6 +6,7 @@
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/engine/detail/toc.h"
 

@@ -10,6 +10,7 @@
 #include "word/engine/detail/objects_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
@@ -162,14 +163,14 @@ CommandResult add_object(Session& s, const JsonValue& args) {
     const Pos* pos = &target;
     auto selected = s.selected_object();
     if (!selected) {
-      s.added_objects.clear();
+      s.state().added_objects.clear();
       Pos end = *pos;
       end.off += 3;
       s.selection = Selection{*pos, end};
       continue;
     }
     if (same_object_pos(selected->pos, *pos)) continue;
-    auto& added = s.added_objects;
+    auto& added = s.state().added_objects;
     auto it = std::find_if(added.begin(), added.end(), [&](const Pos& q) { return same_object_pos(q, *pos); });
     if (it != added.end()) {
       added.erase(it);

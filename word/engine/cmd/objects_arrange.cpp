@@ -367,7 +367,7 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
   s.modified = true;
   auto placed = s.place_object_on_page(at, page, extent[0], extent[1], gw, gh);
   if (!placed) return std::unexpected(placed.error());
-  s.added_objects.clear();
+  s.state().added_objects.clear();
   arrange_select_object(s, *placed);
   return arrange_object_and_pos(s, *placed);
 }
@@ -415,7 +415,7 @@ CommandResult arrange_ungroup(Session& s, const JsonValue&) {
     at = *next;
   }
   arrange_select_object(s, placed.front());
-  s.added_objects.assign(placed.begin() + 1, placed.end());
+  s.state().added_objects.assign(placed.begin() + 1, placed.end());
   return s.selection_value();
 }
 

@@ -148,7 +148,7 @@ CommandResult picture_reset(Session& s, const JsonValue&) {
   const auto* img = primary->object.as<InlineObject::Image>();
   if (!img) return std::unexpected(SessionError::not_available("not a picture"));
   std::string target = img->media;
-  if (auto it = s.picture_originals.find(target); it != s.picture_originals.end()) target = it->second;
+  if (auto it = s.state().picture_originals.find(target); it != s.state().picture_originals.end()) target = it->second;
   return s.edit_primary_object([&](InlineObject& obj) {
     if (auto* o = obj.as<InlineObject::Image>()) {
       o->media = target;

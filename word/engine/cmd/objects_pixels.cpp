@@ -25,8 +25,8 @@ std::expected<std::string, SessionError> pixels_current_media(const Session& s) 
 }
 
 std::string pixels_original_of(const Session& s, const std::string& media) {
-  auto it = s.picture_originals.find(media);
-  return it != s.picture_originals.end() ? it->second : media;
+  auto it = s.state().picture_originals.find(media);
+  return it != s.state().picture_originals.end() ? it->second : media;
 }
 
 std::expected<PictureImage, SessionError> pixels_decode(const Session& s, const std::string& name) {
@@ -45,14 +45,14 @@ std::expected<std::pair<JsonValue, std::string>, SessionError> pixels_store(Sess
   if (!png) return std::unexpected(SessionError::failed(png.error()));
   const std::string name = s.document.add_media(std::move(*png), "png");
   std::string original;
-  if (auto it = s.picture_originals.find(start); it != s.picture_originals.end()) {
+  if (auto it = s.state().picture_originals.find(start); it != s.state().picture_originals.end()) {
     original = it->second;
   } else if (auto media = pixels_current_media(s)) {
     original = pixels_original_of(s, *media);
   } else {
     original = start;
   }
-  s.picture_originals.try_emplace(name, original);
+  s.state().picture_originals.try_emplace(name, original);
   auto done = s.edit_primary_object([&](InlineObject& obj) {
     if (auto* img = obj.as<InlineObject::Image>()) img->media = name;
   });
@@ -75,7 +75,7 @@ CommandResult pixels_run(Session& s, bool from_original, const std::function<voi
 // The look a picture carries: the stored one while it still counts, else
 // an empty look over the picture itself.
 PictureLook pixels_look_of(const Session& s, const std::string& media) {
-  if (auto it = s.picture_looks.find(media); it != s.picture_looks.end()) {
+  if (auto it = s.state().picture_looks.find(media); it != s.state().picture_looks.end()) {
     auto stored = s.document.media.find(media);
     if (stored != s.document.media.end() && stored->second && stored->second == it->second.source) return it->second;
   }
@@ -101,7 +101,7 @@ CommandResult pixels_render_look(Session& s, const std::function<void(PictureLoo
   auto stored = pixels_store(s, *image, look.base);
   if (!stored) return std::unexpected(stored.error());
   look.source = s.document.media.at(stored->second);
-  s.picture_looks.insert_or_assign(stored->second, std::move(look));
+  s.state().picture_looks.insert_or_assign(stored->second, std::move(look));
   return std::move(stored->first);
 }
 

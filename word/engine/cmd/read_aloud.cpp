@@ -12,6 +12,7 @@
 #include "word/engine/detail/read_aloud.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 
@@ -29,7 +30,7 @@ std::string_view play_state_name(PlayState s) {
 }
 
 JsonValue speech_status(const Session& s) {
-  SpeechPlayer& p = *s.speech.player;
+  SpeechPlayer& p = *s.state().speech.player;
   std::lock_guard lock(p.mutex);
   JsonValue current = nullptr;
   if (p.status != PlayState::stopped && p.index < p.sentences.size()) {
@@ -37,65 +38,65 @@ JsonValue speech_status(const Session& s) {
     current = JsonValue{{"text", c.text}, {"start", pos_to_json(c.start)}, {"end", pos_to_json(c.end)}};
   }
   return JsonValue{{"state", play_state_name(p.status)},
-                   {"open", s.speech.open},
+                   {"open", s.state().speech.open},
                    {"index", p.index},
                    {"count", p.sentences.size()},
                    {"rate", static_cast<double>(p.rate)},
-                   {"skipCitations", s.speech.skip_citations},
+                   {"skipCitations", s.state().speech.skip_citations},
                    {"current", std::move(current)},
                    {"error", p.error ? JsonValue(*p.error) : JsonValue(nullptr)}};
 }
 
 PlayState play_state(const Session& s) {
-  std::lock_guard lock(s.speech.player->mutex);
-  return s.speech.player->status;
+  std::lock_guard lock(s.state().speech.player->mutex);
+  return s.state().speech.player->status;
 }
 
 CommandResult review_read_aloud(Session& s, const JsonValue& args) {
-  if (auto skip = arg_bool(args, "skipCitations")) s.speech.skip_citations = *skip;
+  if (auto skip = arg_bool(args, "skipCitations")) s.state().speech.skip_citations = *skip;
   if (play_state(s) != PlayState::stopped) {
-    speech_toggle(s.speech);
+    speech_toggle(s.state().speech);
     return speech_status(s);
   }
   std::vector<ReadingChunk> chunks;
   const auto [start, end] = s.selection.ordered();
   if (start != end) {
-    chunks = build_reading_chunks(s.document, start, end, s.speech.skip_citations);
+    chunks = build_reading_chunks(s.document, start, end, s.state().speech.skip_citations);
   } else {
-    chunks = build_reading_chunks(s.document, start, std::nullopt, s.speech.skip_citations);
+    chunks = build_reading_chunks(s.document, start, std::nullopt, s.state().speech.skip_citations);
     if (chunks.empty()) {
       chunks = build_reading_chunks(s.document, s.document.story_start(start.story), std::nullopt,
-                                    s.speech.skip_citations);
+                                    s.state().speech.skip_citations);
     }
   }
   if (chunks.empty()) return std::unexpected(SessionError::failed("there's nothing to read"));
-  speech_load(s.speech, std::move(chunks));
+  speech_load(s.state().speech, std::move(chunks));
   return speech_status(s);
 }
 
 CommandResult read_aloud_play_pause(Session& s, const JsonValue& args) {
   bool held = false;
   {
-    std::lock_guard lock(s.speech.player->mutex);
-    held = !s.speech.player->sentences.empty();
+    std::lock_guard lock(s.state().speech.player->mutex);
+    held = !s.state().speech.player->sentences.empty();
   }
   if (!held) return review_read_aloud(s, args);
-  speech_toggle(s.speech);
+  speech_toggle(s.state().speech);
   return speech_status(s);
 }
 
 CommandResult read_aloud_next(Session& s, const JsonValue&) {
-  speech_step(s.speech, +1);
+  speech_step(s.state().speech, +1);
   return speech_status(s);
 }
 
 CommandResult read_aloud_previous(Session& s, const JsonValue&) {
-  speech_step(s.speech, -1);
+  speech_step(s.state().speech, -1);
   return speech_status(s);
 }
 
 CommandResult read_aloud_stop(Session& s, const JsonValue&) {
-  speech_stop(s.speech);
+  speech_stop(s.state().speech);
   return speech_status(s);
 }
 
@@ -111,22 +112,22 @@ CommandResult read_aloud_speed(Session& s, const JsonValue& args) {
     }
   }
   if (!rate) return std::unexpected(SessionError::bad_params("`value` (number, 0.5…3) is required"));
-  speech_set_rate(s.speech, *rate);
+  speech_set_rate(s.state().speech, *rate);
   return speech_status(s);
 }
 
 CommandResult read_aloud_skip_citations(Session& s, const JsonValue& args) {
   const std::optional<bool> value = arg_bool(args, "value");
-  const bool next = value.value_or(!s.speech.skip_citations);
-  if (next == s.speech.skip_citations) return speech_status(s);
-  s.speech.skip_citations = next;
-  const std::optional<ReadingChunk> current = current_sentence(s.speech);
+  const bool next = value.value_or(!s.state().speech.skip_citations);
+  if (next == s.state().speech.skip_citations) return speech_status(s);
+  s.state().speech.skip_citations = next;
+  const std::optional<ReadingChunk> current = current_sentence(s.state().speech);
   if (current) {
     const bool paused = play_state(s) == PlayState::paused;
     std::vector<ReadingChunk> chunks = build_reading_chunks(s.document, current->start, std::nullopt, next);
     if (!chunks.empty()) {
-      speech_load(s.speech, std::move(chunks));
-      if (paused) speech_toggle(s.speech);
+      speech_load(s.state().speech, std::move(chunks));
+      if (paused) speech_toggle(s.state().speech);
     }
   }
   return speech_status(s);

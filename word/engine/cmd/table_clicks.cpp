@@ -7,6 +7,7 @@
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/table_geometry.h"
 
 namespace tavix::word {

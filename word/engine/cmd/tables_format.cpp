@@ -10,6 +10,7 @@
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
 

@@ -5,6 +5,7 @@
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/detail/table_formula.h"
 #include "word/engine/text_helpers.h"
 

@@ -39,8 +39,8 @@ std::optional<std::size_t> version_index(const JsonValue& v) {
 
 JsonValue version_listing(const Session& s) {
   JsonValue out = JsonValue::array();
-  for (std::size_t i = 0; i < s.versions.size(); ++i) {
-    out.push_back(JsonValue{{"index", i}, {"label", s.versions[i].label}, {"date", s.versions[i].date}});
+  for (std::size_t i = 0; i < s.state().versions.size(); ++i) {
+    out.push_back(JsonValue{{"index", i}, {"label", s.state().versions[i].label}, {"date", s.state().versions[i].date}});
   }
   return out;
 }
@@ -58,13 +58,13 @@ CommandResult file_protect(Session& s, const JsonValue& args) {
 
 CommandResult file_versions(Session& s, const JsonValue& args) {
   if (auto label = optional_text(args, "save")) {
-    s.versions.push_back(DocumentVersion{*label, now_utc_iso8601(), s.document});
-    if (s.versions.size() > kMaxVersions) s.versions.erase(s.versions.begin());
+    s.state().versions.push_back(DocumentVersion{*label, now_utc_iso8601(), s.document});
+    if (s.state().versions.size() > kMaxVersions) s.state().versions.erase(s.state().versions.begin());
   }
   if (auto index = version_index(arg(args, "restore"))) {
-    if (*index >= s.versions.size()) return std::unexpected(SessionError::bad_params("no such version"));
+    if (*index >= s.state().versions.size()) return std::unexpected(SessionError::bad_params("no such version"));
     s.push_undo("Restore Version");
-    s.document = s.versions[*index].document;
+    s.document = s.state().versions[*index].document;
     ++s.change_counter;
     s.modified = true;
     s.revalidate();

@@ -10,6 +10,7 @@
 
 #include "word/engine/command.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word::layout_cmd {
 

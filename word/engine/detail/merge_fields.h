@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
-#include "word/engine/detail/mailings_state.h"
+#include "word/engine/mailings_state.h"
 
 namespace tavix::word {
 

@@ -15,14 +15,10 @@
 #include <utility>
 
 #include "word/doc/document.h"
+#include "word/engine/drawing_objects.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
-
-struct ObjectRecord {
-  Pos pos;
-  InlineObject object;
-};
 
 // A border drawn around a picture's pixels.
 struct PictureBorder {
@@ -46,8 +42,6 @@ struct PictureLook {
 bool is_drawing_object(const InlineObject& obj);
 // A group with a canvas style.
 bool is_drawing_canvas(const InlineObject& obj);
-// The object's own width and height in points (0, 0 for other kinds).
-std::pair<float, float> drawing_object_size(const InlineObject& obj);
 // Positions compare as positions: story kind, part id for parts, path, offset.
 bool same_object_pos(const Pos& a, const Pos& b);
 

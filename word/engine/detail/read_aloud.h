@@ -19,18 +19,9 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/engine/speech_player.h"
 
 namespace tavix::word {
-
-// One sentence to speak: its cleaned text, its place (one paragraph) and
-// the language to speak it in.
-struct ReadingChunk {
-  std::string text;
-  Pos start;
-  Pos end;
-  std::optional<std::string> language;
-  friend bool operator==(const ReadingChunk&, const ReadingChunk&) = default;
-};
 
 constexpr std::size_t kMaxReadingChunks = 20000;
 
@@ -45,38 +36,6 @@ std::optional<std::string> detect_script_language(std::string_view text);
 std::optional<std::string> valid_language_tag(std::string_view text);
 bool language_matches_script(std::string_view code, std::string_view tag);
 
-enum class PlayState : std::uint8_t { stopped, playing, paused };
-
-struct SpeechPlayer {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::vector<ReadingChunk> sentences;
-  std::optional<std::string> error;
-  std::uint64_t index = 0;
-  std::uint64_t generation = 0;
-  float rate = 1.0f;
-  bool worker_running = false;
-  PlayState status = PlayState::stopped;
-  // The speech programs tried in order; tests put a stand-in here.
-  std::vector<std::string> programs{"espeak-ng", "espeak"};
-};
-
-// The session's reading-aloud state.
-struct SpeechControl {
-  std::shared_ptr<SpeechPlayer> player = std::make_shared<SpeechPlayer>();
-  bool disabled = false;  // PENNAVELO_SPEECH=off when the session was made
-  bool skip_citations = true;
-  bool open = false;
-
-  // Reads PENNAVELO_SPEECH.
-  static SpeechControl make();
-  SpeechControl() = default;
-  SpeechControl(SpeechControl&&) = default;
-  SpeechControl& operator=(SpeechControl&&) = default;
-  // Stops the reading, so that the worker ends with the session.
-  ~SpeechControl();
-};
-
 // The arguments of the speech program for one sentence: "-s", words per
 // minute, then "-v" and the voice when the language names one, "--stdin".
 std::vector<std::string> speech_arguments(float rate, const std::optional<std::string>& language);
@@ -87,7 +46,5 @@ void speech_toggle(SpeechControl& c);
 void speech_step(SpeechControl& c, int direction);
 void speech_stop(SpeechControl& c);
 void speech_set_rate(SpeechControl& c, float rate);
-// The sentence being read, while reading and before the end.
-std::optional<ReadingChunk> current_sentence(const SpeechControl& c);
 
 }  // namespace tavix::word

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "word/engine/command.h"
-#include "word/engine/detail/mailings_state.h"
+#include "word/engine/mailings_state.h"
 
 namespace tavix::word {
 

@@ -12,42 +12,12 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/markup.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
 
 class Session;
-
-// --- markup display and tracking options (session state, never saved)
-
-enum class CommentDisplay : std::uint8_t { margin, selected };
-enum class BalloonMode : std::uint8_t { revisions, inline_, commentsAndFormatting };
-enum class ChangedLines : std::uint8_t { outside, left, right, none };
-enum class InsertMark : std::uint8_t { underline, doubleUnderline, bold, italic, strikethrough, colorOnly, none };
-enum class DeleteMark : std::uint8_t {
-  strikethrough, doubleStrikethrough, hidden, caret, hash, underline, colorOnly, none, bold, italic, doubleUnderline
-};
-
-struct MarkupOptions {
-  bool comments = true;
-  bool ink = true;
-  bool insertions_deletions = true;
-  bool formatting = true;
-  CommentDisplay comment_display = CommentDisplay::margin;
-  std::optional<Rgb> insert_color;        // none: by author
-  std::optional<Rgb> delete_color;        // none: by author
-  std::optional<Rgb> changed_lines_color;  // none: automatic
-  bool track_formatting = true;
-  std::optional<Rgb> move_from_color = Rgb{0x1A, 0x7F, 0x37};
-  std::optional<Rgb> move_to_color = Rgb{0x1A, 0x7F, 0x37};
-  BalloonMode balloons = BalloonMode::commentsAndFormatting;
-  ChangedLines changed_lines = ChangedLines::outside;
-  InsertMark insert_mark = InsertMark::underline;
-  InsertMark move_to_mark = InsertMark::doubleUnderline;
-  DeleteMark delete_mark = DeleteMark::strikethrough;
-  DeleteMark move_from_mark = DeleteMark::doubleStrikethrough;
-  friend bool operator==(const MarkupOptions&, const MarkupOptions&) = default;
-};
 
 // The seventeen keys; colours as "RRGGBB", absent ones as "byAuthor"
 // ("auto" for the changed lines).
@@ -96,14 +66,6 @@ std::string format_change_description(const JsonValue& changes);
 
 // --- the change list of the body
 
-struct ChangeEntry {
-  Pos start;
-  Pos end;
-  std::optional<std::uint32_t> revision;
-  std::string kind;  // "insert", "delete", "moveTo", "moveFrom", "format"
-  JsonValue details = JsonValue::array();
-};
-std::vector<ChangeEntry> change_list(const Document& doc);
 JsonValue tracked_change_entry(const Document& doc, const ChangeEntry& e);
 
 // --- accepting and rejecting

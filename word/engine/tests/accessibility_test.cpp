@@ -3,6 +3,7 @@
 
 #include "word/engine/detail/accessibility.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 
 namespace tavix::word {

@@ -2,6 +2,7 @@
 
 #include "word/engine/detail/tools_front.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {

@@ -8,6 +8,7 @@
 #include "word/engine/detail/citations.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/references_fixture.h"
 
 namespace tavix::word::citations_tests {

@@ -5,6 +5,7 @@
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/test_json.h"
 
@@ -54,10 +55,10 @@ TEST(Clipboard, CopyOfACollapsedSelectionChangesNothing) {
   select(s, at(0, 2), at(0, 2));
   const JsonValue r = run(s, "edit.copy");
   EXPECT_EQ(r, J(R"({"text": ""})"));
-  EXPECT_EQ(s.clipboard.text, "alpha");
-  EXPECT_EQ(s.clipboard.items.size(), 1u);
-  ASSERT_TRUE(s.internal_clipboard);
-  EXPECT_EQ(fragment_text(*s.internal_clipboard), "alpha");
+  EXPECT_EQ(s.state().clipboard.text, "alpha");
+  EXPECT_EQ(s.state().clipboard.items.size(), 1u);
+  ASSERT_TRUE(s.state().internal_clipboard);
+  EXPECT_EQ(fragment_text(*s.state().internal_clipboard), "alpha");
 }
 
 TEST(Clipboard, CopyReturnsTextAndHtml) {
@@ -99,21 +100,21 @@ TEST(Clipboard, ItemsAreDedupedCappedAndNewestFirst) {
   fill(s, {"one two three"});
   copy(s, at(0, 0), at(0, 3));
   copy(s, at(0, 0), at(0, 3));
-  EXPECT_EQ(s.clipboard.items.size(), 1u);
+  EXPECT_EQ(s.state().clipboard.items.size(), 1u);
   copy(s, at(0, 4), at(0, 7));
   copy(s, at(0, 0), at(0, 3));
-  ASSERT_EQ(s.clipboard.items.size(), 3u);
-  EXPECT_EQ(s.clipboard.items[0].text, "one");
-  EXPECT_EQ(s.clipboard.items[1].text, "two");
+  ASSERT_EQ(s.state().clipboard.items.size(), 3u);
+  EXPECT_EQ(s.state().clipboard.items[0].text, "one");
+  EXPECT_EQ(s.state().clipboard.items[1].text, "two");
 
   Session many;
   std::string text;
   for (int i = 0; i < 30; ++i) text += "w" + std::to_string(i + 10) + " ";
   fill(many, {text});
   for (int i = 0; i < 25; ++i) copy(many, at(0, i * 4), at(0, i * 4 + 3));
-  ASSERT_EQ(many.clipboard.items.size(), kClipboardItemsMax);
-  EXPECT_EQ(many.clipboard.items.front().text, "w34");
-  EXPECT_EQ(many.clipboard.items.back().text, "w11");  // w10, the oldest, dropped
+  ASSERT_EQ(many.state().clipboard.items.size(), kClipboardItemsMax);
+  EXPECT_EQ(many.state().clipboard.items.front().text, "w34");
+  EXPECT_EQ(many.state().clipboard.items.back().text, "w11");  // w10, the oldest, dropped
 
   const JsonValue list = run(many, "edit.clipboardItems");
   ASSERT_EQ(list.size(), 24u);
@@ -148,11 +149,11 @@ TEST(Clipboard, OversizedCopyReplacesTheClipboardButAddsNoItem) {
   fill(s, {std::string(2'100'000, 'x'), "small"});
   copy(s, at(1, 0), at(1, 5));
   copy(s, at(0, 0), at(0, 2'100'000));
-  ASSERT_EQ(s.clipboard.items.size(), 1u);
-  EXPECT_EQ(s.clipboard.items[0].text, "small");
-  EXPECT_EQ(s.clipboard.text.size(), 2'100'000u);
-  ASSERT_TRUE(s.internal_clipboard);
-  EXPECT_EQ(fragment_text(*s.internal_clipboard).size(), 2'100'000u);
+  ASSERT_EQ(s.state().clipboard.items.size(), 1u);
+  EXPECT_EQ(s.state().clipboard.items[0].text, "small");
+  EXPECT_EQ(s.state().clipboard.text.size(), 2'100'000u);
+  ASSERT_TRUE(s.state().internal_clipboard);
+  EXPECT_EQ(fragment_text(*s.state().internal_clipboard).size(), 2'100'000u);
 }
 
 TEST(Clipboard, TotalSizeDropsOldItemsButNeverTheLast) {
@@ -224,7 +225,7 @@ TEST(Clipboard, UndoOfACutKeepsTheClipboard) {
   run(s, "edit.cut");
   run(s, "edit.undo");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"abc def"});
-  EXPECT_EQ(s.clipboard.text, "abc");
+  EXPECT_EQ(s.state().clipboard.text, "abc");
   s.selection = Selection::collapsed_at(at(0, 7));
   run(s, "edit.paste");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"abc defabc"});
@@ -246,7 +247,7 @@ TEST(Clipboard, SpikeCollectsAndInsertsOnce) {
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{" and ", "Xone", "two", "Y"}));
   EXPECT_FALSE(s.autotext.contains("Spike"));
   EXPECT_EQ(fails(s, "edit.insertSpike"), "not available: edit.insertSpike: the Spike is empty");
-  EXPECT_TRUE(s.clipboard.items.empty());
+  EXPECT_TRUE(s.state().clipboard.items.empty());
 }
 
 TEST(Clipboard, SpikingAWholeParagraphAddsNoSecondEmptyParagraph) {
@@ -399,7 +400,7 @@ TEST(Clipboard, PaneIndexArgument) {
   // Plain Paste still pastes the newest copy.
   run(s, "edit.paste");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"A B CBC"});
-  EXPECT_EQ(s.clipboard.items.size(), 3u);
+  EXPECT_EQ(s.state().clipboard.items.size(), 3u);
 }
 
 TEST(Clipboard, PasteAllInsertsOldestFirst) {
@@ -467,7 +468,7 @@ TEST(FormatPainter, TogglesAndPastesOnce) {
   select(s, at(0, 5), at(0, 10));
   run(s, "edit.pasteFormat");
   EXPECT_EQ(s.document.paragraph_at(at(0, 0))->char_props_at(7).bold, true);
-  EXPECT_FALSE(s.format_painter.char_props);
+  EXPECT_FALSE(s.state().format_painter.char_props);
   EXPECT_EQ(fails(s, "edit.pasteFormat"), "no formatting copied");
 }
 
@@ -486,10 +487,10 @@ TEST(FormatPainter, StickyPainterStaysAndCollapsedPaintsTheWord) {
   EXPECT_NE(p->char_props_at(5).bold, true);  // the space before the word
   EXPECT_EQ(p->char_props_at(6).bold, true);
   EXPECT_EQ(p->char_props_at(12).bold, true);
-  EXPECT_TRUE(s.format_painter.char_props);
+  EXPECT_TRUE(s.state().format_painter.char_props);
   // Copy Formatting after a sticky painter keeps the held format too.
   run(s, "edit.copyFormat");
-  EXPECT_TRUE(s.format_painter.sticky);
+  EXPECT_TRUE(s.state().format_painter.sticky);
 }
 
 TEST(FormatPainter, ParagraphFormatOnlyFromAParagraphStart) {

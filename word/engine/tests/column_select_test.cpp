@@ -92,7 +92,7 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
     auto r = run_column(s, "edit.copy");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["text"], "cde\nmno\nwxy");
-    EXPECT_EQ(s.clipboard.text, "cde\nmno\nwxy");
+    EXPECT_EQ(s.state().clipboard.text, "cde\nmno\nwxy");
     EXPECT_TRUE(s.rect_selection());
   }
   {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word::test {
 

@@ -6,6 +6,7 @@
 
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
@@ -31,14 +32,14 @@ TEST(FindCommands, FindSelectsFromTheCaretAndWraps) {
   ASSERT_EQ(r["matches"].size(), 2u);
   EXPECT_EQ(r["matches"][1], J(R"({"start": {"story": "body", "path": [1], "off": 4},
                                    "end": {"story": "body", "path": [1], "off": 7}})"));
-  EXPECT_EQ(s.find.current, 1u);
+  EXPECT_EQ(s.state().find.current, 1u);
   EXPECT_EQ(s.selection, (Selection{at(1, 4), at(1, 7)}));
   EXPECT_TRUE(s.undo.empty());
 
   // From after the last match the search wraps to the first.
   s.selection = Selection::collapsed_at(at(2, 2));
   run(s, "edit.find", J(R"({"text": "cat"})"));
-  EXPECT_EQ(s.find.current, 0u);
+  EXPECT_EQ(s.state().find.current, 0u);
   EXPECT_EQ(s.selection, (Selection{at(0, 4), at(0, 7)}));
 
   // No match: the selection stays.
@@ -54,7 +55,7 @@ TEST(FindCommands, ResultListsHoldTheFirst200) {
   JsonValue r = run(s, "edit.find", J(R"({"text": "ab"})"));
   EXPECT_EQ(r["count"], 250);
   EXPECT_EQ(r["matches"].size(), 200u);
-  EXPECT_EQ(s.find.matches.size(), 250u);
+  EXPECT_EQ(s.state().find.matches.size(), 250u);
   r = run(s, "edit.advancedFind", J(R"({"text": "b"})"));
   EXPECT_EQ(r["count"], 250);
   EXPECT_EQ(r["matches"].size(), 200u);
@@ -68,7 +69,7 @@ TEST(FindCommands, FindWithoutTextFocusesTheSearchBox) {
   EXPECT_TRUE(s.view.nav_pane);
   EXPECT_EQ(s.ui_requests, (std::vector<JsonValue>{J(R"({"focus": "navSearch"})")}));
   // The option given on the way stays in force.
-  EXPECT_TRUE(s.find.options.match_case);
+  EXPECT_TRUE(s.state().find.options.match_case);
 }
 
 TEST(FindCommands, FindNextAndPreviousWalkAndWrap) {
@@ -127,20 +128,20 @@ TEST(FindCommands, HighlightsAreCachedAgainstTheChangeCounter) {
   run(s, "edit.advancedFind", J(R"({"text": "cat", "highlight": true})"));
   const std::vector<FindMatch>* first = &s.find_highlights();
   EXPECT_EQ(first->size(), 3u);
-  EXPECT_EQ(s.find.highlight_stamp, s.change_counter);
+  EXPECT_EQ(s.state().find.highlight_stamp, s.change_counter);
   // Poison the cache: a repaint with no change must hand it back untouched.
-  s.find.highlight_cache->pop_back();
+  s.state().find.highlight_cache->pop_back();
   EXPECT_EQ(s.find_highlights().size(), 2u);
   run(s, "text.insert", J(R"({"text": "cat "})"));
   EXPECT_EQ(s.find_highlights().size(), 4u);
   // New options drop the list at once, even with the document unchanged.
   s.set_find_options(J(R"({"wholeWord": true})"));
-  EXPECT_FALSE(s.find.highlight_cache.has_value());
+  EXPECT_FALSE(s.state().find.highlight_cache.has_value());
   EXPECT_EQ(s.find_highlights().size(), 4u);
   // A bad pattern gives an empty list, cached too.
   s.set_find_options(J(R"({"text": "(", "regex": true})"));
   EXPECT_TRUE(s.find_highlights().empty());
-  EXPECT_TRUE(s.find.highlight_cache.has_value());
+  EXPECT_TRUE(s.state().find.highlight_cache.has_value());
 }
 
 TEST(FindCommands, ReplaceOneAtATime) {

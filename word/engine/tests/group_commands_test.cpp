@@ -40,7 +40,7 @@ struct Placed : ObjectDoc {
   }
   void select_both(const Pos& a, const Pos& b) {
     select(a);
-    s.added_objects = {b};
+    s.state().added_objects = {b};
   }
 };
 
@@ -155,7 +155,7 @@ TEST(ArrangeCopyTo, ACopyLandsAtThePointAndTheOriginalStays) {
   d.select(p);
   const Float original = d.float_of(p);
   const layout::Rect was = d.box(p);
-  d.s.internal_clipboard.reset();
+  d.s.state().internal_clipboard.reset();
   const float top = d.s.layout()->caret_box(ObjectDoc::at(0, 0), 0)->y;
   const JsonValue r = d.ok("arrange.copyTo", R"({"x": 250, "y": )" + std::to_string(top + 1) + "}");
   const auto copy = pos_from_json(r["pos"]);
@@ -166,7 +166,7 @@ TEST(ArrangeCopyTo, ACopyLandsAtThePointAndTheOriginalStays) {
   EXPECT_NEAR(d.box(*copy).x, 250, 0.6);
   EXPECT_NEAR(d.box(*copy).y, top + 1, 0.6);
   EXPECT_EQ(d.s.selected_object()->pos, *copy);
-  EXPECT_FALSE(d.s.internal_clipboard);
+  EXPECT_FALSE(d.s.state().internal_clipboard);
   EXPECT_EQ(d.s.selection_pane_objects().size(), 2u);
 }
 
@@ -192,7 +192,7 @@ TEST(ArrangeGroup, GroupingKeepsEveryMemberWhereItShowsAndUngroupingGivesThemBac
   const layout::Rect gbox = d.box(*group_pos);
   EXPECT_NEAR(gbox.x, before[0].second.x, 0.6);
   EXPECT_NEAR(gbox.x + gbox.width, right, 0.6);
-  EXPECT_TRUE(d.s.added_objects.empty());
+  EXPECT_TRUE(d.s.state().added_objects.empty());
 
   const JsonValue sel = d.ok("arrange.ungroup");
   EXPECT_TRUE(sel.contains("anchor"));

@@ -10,6 +10,7 @@
 #include "word/engine/ink.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/objects_fixture.h"
 
 namespace tavix::word {

@@ -8,6 +8,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/command_runner.h"
 #include "word/engine/tests/test_json.h"
 

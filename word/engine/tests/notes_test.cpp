@@ -4,6 +4,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {

@@ -12,6 +12,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/command_runner.h"
 
 namespace tavix::word::test {

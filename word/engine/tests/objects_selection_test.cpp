@@ -129,7 +129,7 @@ TEST(ObjectSelection, AddObjectTogglesAndKeepsTheSelectedOne) {
   EXPECT_EQ(d.s.selected_objects().size(), 3u);
   d.ok("shape.fill", R"({"color": "FF0000"})");
   EXPECT_EQ(d.s.selected_objects().size(), 1u);
-  EXPECT_TRUE(d.s.added_objects.empty());
+  EXPECT_TRUE(d.s.state().added_objects.empty());
 }
 
 TEST(ObjectSelection, AddObjectRefusesWhatIsNoObjectThere) {
@@ -192,7 +192,7 @@ TEST(ObjectSelection, OriginalSizeOfACroppedPictureNeverReachesZero) {
   EXPECT_FLOAT_EQ(size->first, 48.0f);  // 10% of 480 pt
   EXPECT_FLOAT_EQ(size->second, 360.0f);
   // The natural size follows a picture back to its original.
-  d.s.picture_originals["edited.png"] = d.as<InlineObject::Image>(pic).media;
+  d.s.state().picture_originals["edited.png"] = d.as<InlineObject::Image>(pic).media;
   EXPECT_EQ(d.s.media_natural_size("edited.png"), (std::pair{480.0f, 360.0f}));
   EXPECT_FALSE(d.s.media_natural_size("missing.png"));
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 #include "word/proof/proof.h"
 

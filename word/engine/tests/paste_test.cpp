@@ -8,6 +8,7 @@
 #include "word/engine/params.h"
 #include "word/engine/paste_formats.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/test_json.h"
 

@@ -138,7 +138,7 @@ TEST(PictureAltText, TextsGoWhereEachKindKeepsThem) {
 TEST(PictureReset, BackToTheFirstOriginalWithoutCrop) {
   Pictured p;
   const std::string original = p.img().media;
-  p.s.picture_originals["second.png"] = original;
+  p.s.state().picture_originals["second.png"] = original;
   p.set([](InlineObject::Image& i) {
     i.media = "second.png";
     i.crop = {0.1f, 0.1f, 0, 0};
@@ -147,7 +147,7 @@ TEST(PictureReset, BackToTheFirstOriginalWithoutCrop) {
   EXPECT_EQ(p.img().media, original);
   EXPECT_EQ(p.img().crop, (std::array<float, 4>{}));
   EXPECT_FLOAT_EQ(p.img().w, 200);
-  EXPECT_TRUE(p.s.picture_originals.contains("second.png"));
+  EXPECT_TRUE(p.s.state().picture_originals.contains("second.png"));
 }
 
 TEST(PictureChange, NewBytesKeepSizeAndCrop) {

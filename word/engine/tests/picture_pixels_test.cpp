@@ -200,10 +200,10 @@ TEST(PictureColorCommands, StartFromTheOriginalAndRememberIt) {
   p.ok("picture.color");  // grayscale
   const std::string grey = p.media();
   EXPECT_NE(grey, p.original);
-  EXPECT_EQ(p.s.picture_originals.at(grey), p.original);
+  EXPECT_EQ(p.s.state().picture_originals.at(grey), p.original);
   p.ok("picture.color", R"({"mode": "sepia"})");
   EXPECT_EQ(pixel(p.image(), 0, 0), (std::array<std::uint8_t, 4>{164, 146, 114, 255}));  // not of the grey
-  EXPECT_EQ(p.s.picture_originals.at(p.media()), p.original);
+  EXPECT_EQ(p.s.state().picture_originals.at(p.media()), p.original);
   // Transparency from the original drops the colour mode.
   p.ok("picture.transparency", R"({"percent": 150})");
   EXPECT_EQ(pixel(p.image(), 1, 1), (std::array<std::uint8_t, 4>{200, 100, 50, 0}));

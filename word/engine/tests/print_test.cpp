@@ -8,6 +8,7 @@
 
 #include "word/engine/detail/print.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix::word {

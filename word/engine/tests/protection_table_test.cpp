@@ -8,6 +8,7 @@
 #include "word/engine/detail/protection.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 
@@ -18,7 +19,7 @@ using test::J;
 
 // A session with two paragraphs and a selection inside the first.
 void protection_table_prepare(Session& s) {
-  s.speech.disabled = true;
+  s.state().speech.disabled = true;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"first words here"})")));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"second paragraph"})")));

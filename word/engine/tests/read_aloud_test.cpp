@@ -15,6 +15,7 @@
 #include "word/engine/detail/read_aloud.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/test_json.h"
 
@@ -159,13 +160,13 @@ TEST(SpeechProgram, Arguments) {
 
 TEST(ReadAloudCommands, StartPauseStepAndStop) {
   Session empty;
-  empty.speech.disabled = true;
+  empty.state().speech.disabled = true;
   auto nothing = empty.execute("readAloud.playPause", JsonValue::object());
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error().display(), "there's nothing to read");
 
   Session s(Document::from_plain_text("One. Two.\nThree."));
-  s.speech.disabled = true;
+  s.state().speech.disabled = true;
   ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
   auto r = s.execute("review.readAloud", JsonValue::object());
   ASSERT_TRUE(r) << r.error().display();
@@ -197,7 +198,7 @@ TEST(ReadAloudCommands, StartPauseStepAndStop) {
 
 TEST(ReadAloudCommands, SpeedAndSkipCitations) {
   Session s(Document::from_plain_text("One. Two."));
-  s.speech.disabled = true;
+  s.state().speech.disabled = true;
   struct Case {
     std::string_view args;
     std::optional<double> rate;  // none: refused
@@ -231,7 +232,7 @@ TEST(ReadAloudCommands, SpeedAndSkipCitations) {
 
 TEST(ReadAloudCommands, MovePastCitations) {
   Session s;
-  s.speech.disabled = true;
+  s.state().speech.disabled = true;
   InlineObject::Field cite;
   cite.instr = "CITATION x";
   cite.result = "(x)";
@@ -302,8 +303,8 @@ protected:
 
 TEST_F(StandInSpeech, SpeaksEachSentenceWithTheRateAndVoice) {
   Session s(Document::from_plain_text("First one. Second one."));
-  s.speech.disabled = false;
-  s.speech.player->programs = {(dir_ / "missing-program").string(), program("speak", 0)};
+  s.state().speech.disabled = false;
+  s.state().speech.player->programs = {(dir_ / "missing-program").string(), program("speak", 0)};
   ASSERT_TRUE(s.execute("readAloud.speed", J(R"({"value":2})")));
   ASSERT_TRUE(s.execute("review.readAloud", JsonValue::object()));
   ASSERT_TRUE(eventually([&] { return state(s) == "stopped"; }));
@@ -317,8 +318,8 @@ TEST_F(StandInSpeech, ARejectedVoiceIsRetriedWithout) {
   auto p = s.document.paragraph_at_or_err(at(0, 0));
   ASSERT_TRUE(p);
   ASSERT_TRUE((*p)->format_range(0, 10, [](CharProps& c) { c.lang = "de-DE"; }));
-  s.speech.disabled = false;
-  s.speech.player->programs = {program("speak", 0, 1)};
+  s.state().speech.disabled = false;
+  s.state().speech.player->programs = {program("speak", 0, 1)};
   ASSERT_TRUE(s.execute("review.readAloud", JsonValue::object()));
   ASSERT_TRUE(eventually([&] { return state(s) == "stopped"; }));
   EXPECT_EQ(recorded("args"), "-s 180 -v de --stdin\n-s 180 --stdin\n");
@@ -326,21 +327,21 @@ TEST_F(StandInSpeech, ARejectedVoiceIsRetriedWithout) {
 
 TEST_F(StandInSpeech, StopKillsTheProgramAndNoProgramIsAFailure) {
   Session s(Document::from_plain_text("A long sentence."));
-  s.speech.disabled = false;
-  s.speech.player->programs = {program("speak", 30)};
+  s.state().speech.disabled = false;
+  s.state().speech.player->programs = {program("speak", 30)};
   ASSERT_TRUE(s.execute("review.readAloud", JsonValue::object()));
   ASSERT_TRUE(eventually([&] { return !recorded("input").empty(); }));
   ASSERT_TRUE(s.execute("readAloud.stop", JsonValue::object()));
   // The worker ends once it has killed the program.
   ASSERT_TRUE(eventually([&] {
-    std::lock_guard lock(s.speech.player->mutex);
-    return !s.speech.player->worker_running;
+    std::lock_guard lock(s.state().speech.player->mutex);
+    return !s.state().speech.player->worker_running;
   }));
   EXPECT_EQ(state(s), "stopped");
 
   Session none(Document::from_plain_text("Text."));
-  none.speech.disabled = false;
-  none.speech.player->programs = {(dir_ / "no-such-program").string()};
+  none.state().speech.disabled = false;
+  none.state().speech.player->programs = {(dir_ / "no-such-program").string()};
   ASSERT_TRUE(none.execute("review.readAloud", JsonValue::object()));
   ASSERT_TRUE(eventually([&] { return state(none) == "stopped"; }));
   const JsonValue status = *none.execute("readAloud.status", JsonValue::object());

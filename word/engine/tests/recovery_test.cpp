@@ -13,6 +13,7 @@
 
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 #include "word/formats/document_reading.h"
 

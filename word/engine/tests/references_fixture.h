@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word::references_fixture {

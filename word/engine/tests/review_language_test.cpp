@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
 

@@ -6,6 +6,7 @@
 #include "word/engine/detail/revisions.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
 #include "word/engine/tests/test_json.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
 

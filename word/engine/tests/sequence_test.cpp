@@ -7,6 +7,7 @@
 #include <random>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word {

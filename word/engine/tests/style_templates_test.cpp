@@ -7,6 +7,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
 #include "word/engine/tests/test_json.h"
 #include "word/formats/data_uri.h"

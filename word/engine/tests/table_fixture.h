@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word::tabletest {

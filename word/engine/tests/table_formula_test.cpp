@@ -3,6 +3,7 @@
 #include "word/doc/numbers_in_text.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/detail/table_formula.h"
 #include "word/engine/tests/table_fixture.h"
 

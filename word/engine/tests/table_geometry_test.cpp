@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/table_geometry.h"
 #include "word/engine/table_pen.h"
 #include "word/engine/detail/tables.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/table_pen.h"
 #include "word/engine/tests/table_fixture.h"
 

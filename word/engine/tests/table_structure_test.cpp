@@ -2,6 +2,7 @@
 
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tables.h"
 #include "word/engine/tests/table_fixture.h"
 

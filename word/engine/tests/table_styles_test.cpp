@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tables.h"
 #include "word/engine/tests/table_fixture.h"
 

@@ -63,7 +63,7 @@ TEST(FileTools, VersionHistory) {
   auto bad = s.execute("file.versions", J(R"({"save": "third", "restore": 5})"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "bad parameters: no such version");
-  ASSERT_EQ(s.versions.size(), 3u);
+  ASSERT_EQ(s.state().versions.size(), 3u);
 
   // 1.9 restores index 1; the restore is one undo step.
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text": "Y"})")));
@@ -95,7 +95,7 @@ TEST(FileTools, VersionHistoryKeepsFifty) {
   EXPECT_EQ((*list)[49]["label"], "50");
   // Loading another document keeps the history.
   s.load_document(Document::from_plain_text("other"));
-  EXPECT_EQ(s.versions.size(), 50u);
+  EXPECT_EQ(s.state().versions.size(), 50u);
 }
 
 TEST(FileTools, RecoverWithoutAHost) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
 #include "word/engine/tests/review_fixture.h"
 #include "word/engine/typing_format.h"

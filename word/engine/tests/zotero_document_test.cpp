@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "word/engine/session.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
 #include "word/engine/tests/zotero_peer.h"
 #include "word/engine/zotero_document.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
+#include "word/engine/field_codes.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word::ui {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/params.h"
+#include "word/engine/speech_player.h"
 #include "word/ui/detail/review_read_aloud.h"
 
 namespace tavix::word::ui {
@@ -14,7 +15,7 @@ TEST(ReadAloudHighlight, TheSentenceBeingSpokenClamped) {
   // Nothing loaded: nothing to mark.
   EXPECT_FALSE(read_aloud_range(s, true));
   {
-    SpeechPlayer& p = *s.speech.player;
+    SpeechPlayer& p = *s.speech().player;
     std::lock_guard lock(p.mutex);
     p.sentences = {ReadingChunk{"Second one.", read_aloud_at(0, 21), read_aloud_at(0, 32), std::nullopt}};
     p.status = PlayState::paused;
@@ -30,13 +31,13 @@ TEST(ReadAloudHighlight, TheSentenceBeingSpokenClamped) {
   EXPECT_EQ(read_aloud_range(s, true), (std::pair{read_aloud_at(0, 21), read_aloud_at(0, 25)}));
   // Past the last sentence, or stopped: nothing.
   {
-    SpeechPlayer& p = *s.speech.player;
+    SpeechPlayer& p = *s.speech().player;
     std::lock_guard lock(p.mutex);
     p.index = 1;
   }
   EXPECT_FALSE(read_aloud_range(s, true));
   {
-    SpeechPlayer& p = *s.speech.player;
+    SpeechPlayer& p = *s.speech().player;
     std::lock_guard lock(p.mutex);
     p.index = 0;
     p.status = PlayState::stopped;

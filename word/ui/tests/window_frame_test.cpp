@@ -185,8 +185,8 @@ TEST_F(WindowFixture, TheNavigationPaneListsTheResultsAndReturnSteps) {
   keys("Ctrl+F");
   type("cat");
   const Session& s = session();
-  ASSERT_EQ(s.find.matches.size(), 3u);
-  EXPECT_TRUE(s.find.highlight);  // the pages show them
+  ASSERT_EQ(s.find_state().matches.size(), 3u);
+  EXPECT_TRUE(s.find_state().highlight);  // the pages show them
   EXPECT_TRUE(text_at("3 results"));
   const JsonValue results = navigation_results(*editor);
   EXPECT_EQ(results[0]["context"], "a cat, a dog, a cat and a cat…");
@@ -788,8 +788,8 @@ TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
   // Versions: one kept, then listed with its restore.
   editor->info_version_label = "prima";
   click_text("Salva una versione");
-  ASSERT_EQ(session().versions.size(), 1u);
-  EXPECT_EQ(session().versions[0].label, "prima");
+  ASSERT_EQ(session().versions().size(), 1u);
+  EXPECT_EQ(session().versions()[0].label, "prima");
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", " dopo"}}));
   frame();
   click_text("Ripristina");

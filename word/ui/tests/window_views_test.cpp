@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "word/engine/params.h"
+#include "word/engine/speech_player.h"
 #include "word/ui/detail/page_marks.h"
 #include "word/ui/detail/panes.h"
 #include "word/ui/detail/split_view.h"
@@ -135,7 +136,7 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   const ImU32 fill = faded(kAccent, 0.16f);
   EXPECT_EQ(calls("fill", fill), 0u);
   {
-    SpeechPlayer& p = *session().speech.player;
+    SpeechPlayer& p = *session().speech().player;
     std::lock_guard lock(p.mutex);
     p.sentences = {ReadingChunk{"Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31),
                                 std::nullopt}};
@@ -149,7 +150,7 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   frame();
   EXPECT_EQ(calls("fill", fill), 0u);
   {
-    SpeechPlayer& p = *session().speech.player;
+    SpeechPlayer& p = *session().speech().player;
     std::lock_guard lock(p.mutex);
     p.sentences.clear();
     p.status = PlayState::stopped;
