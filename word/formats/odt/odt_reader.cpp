@@ -178,6 +178,9 @@ OdtImport finish_import(FlowDocument flow, OdtBody body, const OdtStyleSheet& sh
     out.default_font = it->second.font;
   else
     out.default_font = sheet.default_font;
+  out.default_space_before = sheet.default_spacing.before.value_or(0);
+  out.default_space_after = sheet.default_spacing.after.value_or(0);
+  out.default_line_spacing = sheet.default_spacing.line.value_or(out.default_line_spacing);
   return out;
 }
 
@@ -254,6 +257,10 @@ std::expected<word::Document, std::string> read_odt(std::string_view bytes) {
   if (!imported) return std::unexpected(std::move(imported.error()));
   word::Document doc = document_from_flow(imported->flow, SectionProps{});
   if (imported->default_font) doc.styles.mut().default_chr.font = *imported->default_font;
+  word::ParaProps& defaults = doc.styles.mut().default_para;
+  defaults.space_before = imported->default_space_before;
+  defaults.space_after = imported->default_space_after;
+  defaults.line_spacing = imported->default_line_spacing;
   doc.last_section = imported->final_section;
   if (imported->track_changes != 2) doc.settings.track_changes = imported->track_changes == 1;
   return doc;
