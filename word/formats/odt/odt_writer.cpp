@@ -190,9 +190,53 @@ std::string_view odt_num_format(const std::optional<word::NumFormat>& format, st
   return kFormats[level % 3];
 }
 
+// The graphic properties that place a floating picture: how the text goes
+// by it, where it stands and against what, as the reader takes them back.
+std::string frame_placement(const word::Float& f) {
+  using word::FloatAlign;
+  using word::RelativeFrom;
+  std::string p;
+  switch (f.wrap) {
+    case word::WrapKind::TopAndBottom: p += " style:wrap=\"none\""; break;
+    case word::WrapKind::BehindText: p += " style:wrap=\"run-through\" style:run-through=\"background\""; break;
+    case word::WrapKind::InFrontOfText: p += " style:wrap=\"run-through\" style:run-through=\"foreground\""; break;
+    default:
+      switch (f.wrap_text) {
+        case word::WrapText::Left: p += " style:wrap=\"left\""; break;
+        case word::WrapText::Right: p += " style:wrap=\"right\""; break;
+        case word::WrapText::Largest: p += " style:wrap=\"biggest\""; break;
+        default: p += " style:wrap=\"parallel\""; break;
+      }
+  }
+  std::string_view v_pos = "from-top";
+  if (f.v_align == FloatAlign::Start) v_pos = "top";
+  else if (f.v_align == FloatAlign::Center) v_pos = "middle";
+  else if (f.v_align == FloatAlign::End) v_pos = "bottom";
+  std::string_view v_rel = "paragraph";
+  if (f.v_rel == RelativeFrom::Page) v_rel = "page";
+  else if (f.v_rel == RelativeFrom::Margin) v_rel = "page-content";
+  else if (f.v_rel == RelativeFrom::Line) v_rel = "line";
+  std::string_view h_pos = "from-left";
+  if (f.h_align == FloatAlign::Start) h_pos = "left";
+  else if (f.h_align == FloatAlign::Center) h_pos = "center";
+  else if (f.h_align == FloatAlign::End) h_pos = "right";
+  else if (f.h_align == FloatAlign::Inside) h_pos = "inside";
+  else if (f.h_align == FloatAlign::Outside) h_pos = "outside";
+  std::string_view h_rel = "paragraph";
+  if (f.h_rel == RelativeFrom::Page) h_rel = "page";
+  else if (f.h_rel == RelativeFrom::Margin) h_rel = "page-content";
+  else if (f.h_rel == RelativeFrom::LeftMargin) h_rel = "page-start-margin";
+  else if (f.h_rel == RelativeFrom::RightMargin) h_rel = "page-end-margin";
+  else if (f.h_rel == RelativeFrom::Character) h_rel = "char";
+  p += " style:vertical-pos=\"" + std::string(v_pos) + "\" style:vertical-rel=\"" + std::string(v_rel) +
+       "\" style:horizontal-pos=\"" + std::string(h_pos) + "\" style:horizontal-rel=\"" + std::string(h_rel) + "\"";
+  return p;
+}
+
 struct Writer {
   bool flat = false;
   std::vector<std::pair<std::string, std::string>> text_styles;
+  std::vector<std::pair<std::string, std::string>> frame_styles;  // name, graphic properties
   std::vector<ParagraphStyleEntry> paragraph_styles;
   std::vector<std::array<ListLevelStyle, 9>> list_styles;
   std::vector<std::vector<float>> table_columns;
@@ -273,6 +317,13 @@ struct Writer {
     return p;
   }
 
+  std::string frame_style(const std::string& properties) {
+    for (const auto& [name, props] : frame_styles)
+      if (props == properties) return name;
+    frame_styles.emplace_back("fr" + num(frame_styles.size() + 1), properties);
+    return frame_styles.back().first;
+  }
+
   std::string text_style(const std::string& properties) {
     for (const auto& [name, props] : text_styles)
       if (props == properties) return name;
@@ -341,8 +392,22 @@ struct Writer {
     const std::size_t n = pictures.size() + 1;
     const std::string path = "Pictures/image" + num(n) + "." + ext;
     pictures.push_back(Picture{path, p.data, std::string(mime_type_for_extension(p.format))});
-    out += "<draw:frame draw:name=\"Image" + num(n) + "\" text:anchor-type=\"as-char\" svg:width=\"" +
-           format_odt_points(p.width) + "\" svg:height=\"" + format_odt_points(p.height) + "\" draw:z-index=\"0\">";
+    out += "<draw:frame draw:name=\"Image" + num(n) + "\"";
+    if (p.anchor) {
+      // A floating picture: anchored to its character when it is placed
+      // against the line or the character, else to its paragraph; its
+      // offsets where no alignment places it.
+      const word::Float& f = *p.anchor;
+      const bool at_char = f.v_rel == word::RelativeFrom::Line || f.h_rel == word::RelativeFrom::Character;
+      out += " draw:style-name=\"" + frame_style(frame_placement(f)) + "\" text:anchor-type=\"" +
+             (at_char ? "char" : "paragraph") + "\"";
+      if (!f.h_align) out += " svg:x=\"" + format_odt_points(f.x) + "\"";
+      if (!f.v_align) out += " svg:y=\"" + format_odt_points(f.y) + "\"";
+    } else {
+      out += " text:anchor-type=\"as-char\"";
+    }
+    out += " svg:width=\"" + format_odt_points(p.width) + "\" svg:height=\"" + format_odt_points(p.height) +
+           "\" draw:z-index=\"0\">";
     if (flat) {
       out += "<draw:image><office:binary-data>";
       if (p.data) out += encode_base64(*p.data);
@@ -907,6 +972,9 @@ Content write_content(const FlowDocument& flow, const word::Document& document, 
   std::string& a = c.automatic_styles;
   for (const auto& [name, props] : w.text_styles)
     a += "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties" + props + "/></style:style>";
+  for (const auto& [name, props] : w.frame_styles)
+    a += "<style:style style:name=\"" + name + "\" style:family=\"graphic\"><style:graphic-properties" + props +
+         "/></style:style>";
   for (const ParagraphStyleEntry& e : w.paragraph_styles) {
     a += "<style:style style:name=\"" + e.name + "\" style:family=\"paragraph\" style:parent-style-name=\"" + e.parent + "\"";
     if (!e.master.empty()) a += " style:master-page-name=\"" + escape_odt_text(e.master) + "\"";

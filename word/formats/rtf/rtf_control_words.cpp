@@ -307,6 +307,56 @@ bool note_word(Reader& r, std::string_view word) {
   return true;
 }
 
+// Shapes: a picture shape in the body floats where its instructions put
+// it; a shape's result, when its picture was read, is skipped. Shapes
+// elsewhere (and their instructions) are skipped as before.
+bool shape_word(Reader& r, std::string_view word) {
+  Group& g = r.group;
+  if (word == "shp") {
+    r.skip_shape_result = false;
+    return false;
+  }
+  if (word == "shprslt") {
+    if (!std::exchange(r.skip_shape_result, false)) return false;
+    g.destination = Dest::Skipped;
+    return true;
+  }
+  if (word == "shpinst") {
+    if (g.destination != Dest::Body || r.shape || r.outer || r.note) return false;
+    r.shape = RtfShape{};
+    r.shape->start = r.depth();
+    g.destination = Dest::Shape;
+    return true;
+  }
+  if (word == "sp" && g.destination == Dest::Shape) {
+    g.destination = Dest::ShapeProperty;
+    if (r.shape) r.shape->name.clear(), r.shape->value.clear();
+    return true;
+  }
+  if (g.destination != Dest::ShapeProperty) return false;
+  if (word == "sn") g.destination = Dest::ShapeName;
+  else if (word == "sv") g.destination = Dest::ShapeValue;
+  else return false;
+  return true;
+}
+
+// The words of a shape's instructions: its box and how the text goes by it.
+void shape_box_word(Reader& r, std::string_view word, std::int32_t value) {
+  if (!r.shape) return;
+  RtfShape& s = *r.shape;
+  if (word == "shpleft") s.left = value;
+  else if (word == "shptop") s.top = value;
+  else if (word == "shpbxmargin") s.bx = 0;
+  else if (word == "shpbxpage") s.bx = 1;
+  else if (word == "shpbxcolumn") s.bx = 2;
+  else if (word == "shpbymargin") s.by = 0;
+  else if (word == "shpbypage") s.by = 1;
+  else if (word == "shpbypara") s.by = 2;
+  else if (word == "shpwr") s.wrap = value;
+  else if (word == "shpwrk") s.wrap_side = value;
+  else if (word == "shpfblwtxt") s.behind = value != 0;
+}
+
 bool destination_word(Reader& r, std::string_view word, W w) {
   Group& g = r.group;
   if (note_word(r, word)) return true;
@@ -322,6 +372,7 @@ bool destination_word(Reader& r, std::string_view word, W w) {
     g.destination = Dest::Math;
     return true;
   }
+  if (shape_word(r, word)) return true;
   if (in_skip_list(word)) {
     g.destination = Dest::Skipped;
     return true;
@@ -782,6 +833,10 @@ void handle_control_word(Reader& r, std::string_view word, bool has_param, std::
       return;
     case Dest::Picture: picture_word(r, w, value); return;
     case Dest::OldProperties: old_properties_word(r, word, w, has_param, param); return;
+    case Dest::Shape: shape_box_word(r, word, value); return;
+    case Dest::ShapeProperty:
+    case Dest::ShapeName:
+    case Dest::ShapeValue: return;
   }
 }
 

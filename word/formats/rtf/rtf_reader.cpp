@@ -119,7 +119,16 @@ void push_destination_text(Reader& r, std::string_view text) {
     case Dest::ListTable:
     case Dest::ListOverrideTable:
     case Dest::LegacyList:
-    case Dest::OldProperties: break;
+    case Dest::OldProperties:
+    case Dest::Shape:
+    case Dest::ShapeProperty: break;
+    case Dest::ShapeName:
+    case Dest::ShapeValue:
+      if (r.shape) {
+        std::string& slot = r.group.destination == Dest::ShapeName ? r.shape->name : r.shape->value;
+        if (slot.size() < 64) slot.append(text.substr(0, 64 - slot.size()));
+      }
+      break;
     case Dest::FontTable:
       for_each_char(text, [&](char32_t c) {
         if (c == U';') end_font_entry(r);
@@ -267,9 +276,87 @@ void end_picture(Reader& r) {
   if (w && r.picture_scale_x > 0) *w *= r.picture_scale_x / 100.0f;
   if (h && r.picture_scale_y > 0) *h *= r.picture_scale_y / 100.0f;
   if (auto pic = picture_from_bytes(std::move(bytes), w, h)) {
+    if (r.shape) {
+      // The picture of a shape ("pib") stands where the shape puts it; any
+      // other (a fill, say) is left out.
+      if (!r.shape->picture && trim_whitespace(r.shape->name) == "pib") r.shape->picture = std::move(*pic);
+      return;
+    }
     r.body.paragraph.inlines.emplace_back(std::move(*pic));
     r.body.has_content = true;
   }
+}
+
+// A shape property as its name and value give it; only those that place
+// the shape are kept.
+void end_shape_property(Reader& r) {
+  RtfShape& s = *r.shape;
+  const std::string name(trim_whitespace(s.name));
+  std::int32_t value = 0;
+  const std::string_view text = trim_whitespace(s.value);
+  const bool number = !text.empty() && std::from_chars(text.data(), text.data() + text.size(), value).ptr ==
+                                           text.data() + text.size();
+  s.name.clear();
+  s.value.clear();
+  if (!number) return;
+  if (name == "posh") s.posh = value;
+  else if (name == "posrelh") s.posrelh = value;
+  else if (name == "posv") s.posv = value;
+  else if (name == "posrelv") s.posrelv = value;
+  else if (name == "fBehindDocument") s.behind = value != 0;
+}
+
+// The end of a shape: its picture, when it held one, floats where the
+// shape stands.
+void end_shape(Reader& r) {
+  RtfShape s = std::move(*r.shape);
+  r.shape.reset();
+  r.skip_shape_result = s.picture.has_value();
+  if (!s.picture) return;
+  using word::FloatAlign;
+  using word::RelativeFrom;
+  word::Float f;
+  const auto align = [](const std::optional<std::int32_t>& v) -> std::optional<FloatAlign> {
+    if (!v) return std::nullopt;
+    switch (*v) {
+      case 1: return FloatAlign::Start;
+      case 2: return FloatAlign::Center;
+      case 3: return FloatAlign::End;
+      case 4: return FloatAlign::Inside;
+      case 5: return FloatAlign::Outside;
+      default: return std::nullopt;
+    }
+  };
+  f.h_align = align(s.posh);
+  f.v_align = align(s.posv);
+  const auto to_points = [](std::int32_t twips) { return std::clamp(static_cast<float>(twips) / 20.0f, -1584.0f, 1584.0f); };
+  if (!f.h_align) f.x = to_points(s.left);
+  if (!f.v_align) f.y = to_points(s.top);
+  static constexpr std::array<RelativeFrom, 8> kAcross{RelativeFrom::Margin,     RelativeFrom::Page,
+                                                       RelativeFrom::Column,     RelativeFrom::Character,
+                                                       RelativeFrom::LeftMargin, RelativeFrom::RightMargin,
+                                                       RelativeFrom::InsideMargin, RelativeFrom::OutsideMargin};
+  static constexpr std::array<RelativeFrom, 8> kDown{RelativeFrom::Margin,      RelativeFrom::Page,
+                                                     RelativeFrom::Paragraph,   RelativeFrom::Line,
+                                                     RelativeFrom::TopMargin,   RelativeFrom::BottomMargin,
+                                                     RelativeFrom::InsideMargin, RelativeFrom::OutsideMargin};
+  const auto relative = [](const std::optional<std::int32_t>& v, std::int32_t box, const auto& table) {
+    const std::int32_t i = v && *v >= 0 && *v < 8 ? *v : box;
+    return table[static_cast<std::size_t>(i)];
+  };
+  f.h_rel = relative(s.posrelh, s.bx, kAcross);
+  f.v_rel = relative(s.posrelv, s.by, kDown);
+  switch (s.wrap) {
+    case 1: f.wrap = word::WrapKind::TopAndBottom; break;
+    case 3: f.wrap = s.behind ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText; break;
+    case 4: f.wrap = word::WrapKind::Tight; break;
+    case 5: f.wrap = word::WrapKind::Through; break;
+    default: f.wrap = word::WrapKind::Square; break;
+  }
+  if (s.wrap_side >= 1 && s.wrap_side <= 3) f.wrap_text = static_cast<word::WrapText>(s.wrap_side);
+  s.picture->anchor = f;
+  r.body.paragraph.inlines.emplace_back(std::move(*s.picture));
+  r.body.has_content = true;
 }
 
 void close_group(Reader& r) {
@@ -323,6 +410,8 @@ void close_group(Reader& r) {
     }
   }
   if (r.picture_start && r.depth() < *r.picture_start) end_picture(r);
+  if (closing.destination == Dest::ShapeProperty && r.shape) end_shape_property(r);
+  if (r.shape && r.depth() < r.shape->start) end_shape(r);
   if (r.math_start && r.depth() < *r.math_start) {
     // An equation of runs alone is the linear text written here; one laid
     // out in structure words is left out, as before.

@@ -422,7 +422,85 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
   }
 }
 
+namespace {
+
+// The shape words of a floating picture: its box against what it is placed
+// by, how the text goes by it, and the alignments that replace offsets.
+std::string shape_placement(const word::Float& f, float width, float height) {
+  using word::FloatAlign;
+  using word::RelativeFrom;
+  const auto align = [](const std::optional<FloatAlign>& a) -> int {
+    if (!a) return 0;
+    switch (*a) {
+      case FloatAlign::Start: return 1;
+      case FloatAlign::Center: return 2;
+      case FloatAlign::End: return 3;
+      case FloatAlign::Inside: return 4;
+      case FloatAlign::Outside: return 5;
+    }
+    return 0;
+  };
+  int h_rel = 2;
+  switch (f.h_rel) {
+    case RelativeFrom::Margin: h_rel = 0; break;
+    case RelativeFrom::Page: h_rel = 1; break;
+    case RelativeFrom::Character: h_rel = 3; break;
+    case RelativeFrom::LeftMargin: h_rel = 4; break;
+    case RelativeFrom::RightMargin: h_rel = 5; break;
+    case RelativeFrom::InsideMargin: h_rel = 6; break;
+    case RelativeFrom::OutsideMargin: h_rel = 7; break;
+    default: break;
+  }
+  int v_rel = 2;
+  switch (f.v_rel) {
+    case RelativeFrom::Margin: v_rel = 0; break;
+    case RelativeFrom::Page: v_rel = 1; break;
+    case RelativeFrom::Line: v_rel = 3; break;
+    case RelativeFrom::TopMargin: v_rel = 4; break;
+    case RelativeFrom::BottomMargin: v_rel = 5; break;
+    case RelativeFrom::InsideMargin: v_rel = 6; break;
+    case RelativeFrom::OutsideMargin: v_rel = 7; break;
+    default: break;
+  }
+  int wrap = 2;
+  switch (f.wrap) {
+    case word::WrapKind::TopAndBottom: wrap = 1; break;
+    case word::WrapKind::BehindText:
+    case word::WrapKind::InFrontOfText: wrap = 3; break;
+    case word::WrapKind::Tight: wrap = 4; break;
+    case word::WrapKind::Through: wrap = 5; break;
+    default: break;
+  }
+  const bool behind = f.wrap == word::WrapKind::BehindText;
+  const std::string_view bx = h_rel == 1 ? "page" : (h_rel == 0 ? "margin" : "column");
+  const std::string_view by = v_rel == 1 ? "page" : (v_rel == 0 ? "margin" : "para");
+  const auto prop = [](std::string_view name, int value) {
+    return "{\\sp{\\sn " + std::string(name) + "}{\\sv " + num(value) + "}}";
+  };
+  return "\\shpleft" + num(twips(f.x)) + "\\shptop" + num(twips(f.y)) + "\\shpright" + num(twips(f.x + width)) +
+         "\\shpbottom" + num(twips(f.y + height)) + "\\shpbx" + std::string(bx) + "\\shpbxignore\\shpby" +
+         std::string(by) + "\\shpbyignore\\shpwr" + num(wrap) + "\\shpwrk" + num(static_cast<int>(f.wrap_text)) +
+         "\\shpfblwtxt" + num(behind ? 1 : 0) + "\\shpz0" + prop("shapeType", 75) + prop("posh", align(f.h_align)) +
+         prop("posrelh", h_rel) + prop("posv", align(f.v_align)) + prop("posrelv", v_rel) +
+         prop("fBehindDocument", behind ? 1 : 0);
+}
+
+}  // namespace
+
 void RtfWriter::write_picture(const FlowPicture& picture, std::string& body) {
+  if (picture.anchor) {
+    // A floating picture: a shape holding the picture.
+    std::string pict;
+    write_picture_data(picture, pict);
+    if (pict.empty()) return;
+    body += "{\\shp{\\*\\shpinst" + shape_placement(*picture.anchor, picture.width, picture.height) +
+            "{\\sp{\\sn pib}{\\sv " + pict + "}}}}";
+    return;
+  }
+  write_picture_data(picture, body);
+}
+
+void RtfWriter::write_picture_data(const FlowPicture& picture, std::string& body) {
   static const std::vector<std::uint8_t> kEmpty;
   const std::vector<std::uint8_t>& given = picture.data ? *picture.data : kEmpty;
   std::vector<std::uint8_t> converted;

@@ -673,10 +673,14 @@ TEST(OdtReader, ParagraphSpacingFromTheStyleChain) {
     SCOPED_TRACE(c.what);
     const word::ParaProps& p = *read->body[i]->para()->props;
     EXPECT_EQ(p.space_before.has_value(), c.before.has_value());
-    if (c.before && p.space_before) EXPECT_NEAR(*p.space_before, *c.before, 0.01f);
+    if (c.before && p.space_before) {
+      EXPECT_NEAR(*p.space_before, *c.before, 0.01f);
+    }
     EXPECT_EQ(p.space_after, c.after);
     EXPECT_EQ(p.indent_left.has_value(), c.left.has_value());
-    if (c.left && p.indent_left) EXPECT_NEAR(*p.indent_left, *c.left, 0.01f);
+    if (c.left && p.indent_left) {
+      EXPECT_NEAR(*p.indent_left, *c.left, 0.01f);
+    }
     EXPECT_EQ(p.indent_right, c.right);
     EXPECT_EQ(p.indent_first, c.first);
     EXPECT_EQ(p.line_spacing.has_value(), c.line.has_value());

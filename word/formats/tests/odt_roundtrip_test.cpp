@@ -341,6 +341,86 @@ TEST(OdtRoundTrip, PageFieldsKeepTheirStoredResults) {
   }
 }
 
+// Floating pictures go as anchored frames (ODT, both forms) and as shapes
+// (RTF) and come back floating where they were: how the text goes by
+// them, what they are placed against, and their alignment or offset.
+TEST(OdtRoundTrip, FloatingPicturesKeepTheirPlace) {
+  using word::FloatAlign;
+  using word::RelativeFrom;
+  using word::WrapKind;
+  using word::WrapText;
+  const auto place = [](WrapKind wrap, WrapText side, RelativeFrom h_rel, std::optional<FloatAlign> h_align, float x,
+                        RelativeFrom v_rel, std::optional<FloatAlign> v_align, float y) {
+    word::Float f;
+    f.wrap = wrap;
+    f.wrap_text = side;
+    f.h_rel = h_rel;
+    f.h_align = h_align;
+    f.x = x;
+    f.v_rel = v_rel;
+    f.v_align = v_align;
+    f.y = y;
+    return f;
+  };
+  const word::Float places[] = {
+      place(WrapKind::TopAndBottom, WrapText::BothSides, RelativeFrom::Column, FloatAlign::Center, 0,
+            RelativeFrom::Paragraph, FloatAlign::Start, 0),
+      place(WrapKind::Square, WrapText::BothSides, RelativeFrom::Page, std::nullopt, 72, RelativeFrom::Margin,
+            std::nullopt, 36),
+      place(WrapKind::Square, WrapText::Left, RelativeFrom::Margin, FloatAlign::End, 0, RelativeFrom::Page,
+            FloatAlign::End, 0),
+      place(WrapKind::BehindText, WrapText::BothSides, RelativeFrom::Character, std::nullopt, 10, RelativeFrom::Line,
+            std::nullopt, 5),
+      place(WrapKind::InFrontOfText, WrapText::BothSides, RelativeFrom::LeftMargin, FloatAlign::Start, 0,
+            RelativeFrom::Paragraph, std::nullopt, 12),
+      place(WrapKind::Square, WrapText::Largest, RelativeFrom::RightMargin, FloatAlign::Outside, 0,
+            RelativeFrom::Paragraph, FloatAlign::Center, 0),
+  };
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x04\x08\x06\0\0\0", 29);
+  png += std::string(20, '\x01');
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+  FlowDocument flow;
+  for (const word::Float& f : places) {
+    FlowParagraph p;
+    FlowPicture picture{"png", "", bytes, 60, 30};
+    picture.anchor = f;
+    p.inlines.emplace_back(std::move(picture));
+    FlowParagraph::push_text(p.inlines, "text beside it", {});
+    flow.blocks.emplace_back(std::move(p));
+  }
+  const word::Document doc = document_from_flow(flow, SectionProps{});
+  const auto odt = write_odt(doc);
+  const auto flat = write_flat_odt(doc);
+  ASSERT_TRUE(odt.has_value() && flat.has_value());
+  const std::pair<const char*, std::expected<word::Document, std::string>> reads[] = {
+      {"odt", read_odt(*odt)}, {"flat odt", read_odt(*flat)}, {"rtf", read_rtf(write_rtf(doc))}};
+  for (const auto& [form, read] : reads) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_GE(read->body.size(), std::size(places));
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+      SCOPED_TRACE(i);
+      const word::Paragraph* p = read->body[i]->para();
+      ASSERT_TRUE(p && p->objects.size() == 1);
+      const auto* image = p->objects[0].as<word::InlineObject::Image>();
+      ASSERT_NE(image, nullptr);
+      EXPECT_FLOAT_EQ(image->w, 60);
+      EXPECT_FLOAT_EQ(image->h, 30);
+      const word::Float& got = image->float_;
+      const word::Float& want = places[i];
+      EXPECT_EQ(got.wrap, want.wrap);
+      EXPECT_EQ(got.wrap_text, want.wrap_text);
+      EXPECT_EQ(got.h_rel, want.h_rel);
+      EXPECT_EQ(got.h_align, want.h_align);
+      EXPECT_FLOAT_EQ(got.x, want.x);
+      EXPECT_EQ(got.v_rel, want.v_rel);
+      EXPECT_EQ(got.v_align, want.v_align);
+      EXPECT_FLOAT_EQ(got.y, want.y);
+      EXPECT_EQ(p->text, std::string(word::OBJECT_MARKER) + "text beside it");
+    }
+  }
+}
+
 TEST(OdtRoundTrip, PageSetupAndSections) {
   word::Document doc = sample_document();
   doc.last_section.page_w = 842;
