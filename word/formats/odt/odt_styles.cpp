@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "word/formats/flow_ops.h"
+#include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
 #include "word/formats/odt/detail/odt_reader.h"
 
@@ -648,27 +649,12 @@ word::Float odt_frame_float(const OdtStyleSheet& sheet, std::optional<std::strin
     else if (wrap == "right") f.wrap_text = word::WrapText::Right;
     else if (wrap == "biggest") f.wrap_text = word::WrapText::Largest;
   }
-  if (h_pos == "left") f.h_align = word::FloatAlign::Start;
-  else if (h_pos == "center") f.h_align = word::FloatAlign::Center;
-  else if (h_pos == "right") f.h_align = word::FloatAlign::End;
-  else if (h_pos == "inside") f.h_align = word::FloatAlign::Inside;
-  else if (h_pos == "outside") f.h_align = word::FloatAlign::Outside;
-  else f.x = x.value_or(0);
-  if (h_rel == "page") f.h_rel = word::RelativeFrom::Page;
-  else if (h_rel == "page-content") f.h_rel = word::RelativeFrom::Margin;
-  else if (h_rel == "page-start-margin") f.h_rel = word::RelativeFrom::LeftMargin;
-  else if (h_rel == "page-end-margin") f.h_rel = word::RelativeFrom::RightMargin;
-  else if (h_rel == "char") f.h_rel = word::RelativeFrom::Character;
-  else f.h_rel = word::RelativeFrom::Column;
-  if (v_pos == "top") f.v_align = word::FloatAlign::Start;
-  else if (v_pos == "middle") f.v_align = word::FloatAlign::Center;
-  else if (v_pos == "bottom") f.v_align = word::FloatAlign::End;
-  else f.y = y.value_or(0);
-  if (v_rel == "page") f.v_rel = word::RelativeFrom::Page;
-  else if (v_rel == "page-content") f.v_rel = word::RelativeFrom::Margin;
-  else if (v_rel == "char" || v_rel == "line" || v_rel == "baseline" || v_rel == "text")
-    f.v_rel = word::RelativeFrom::Line;
-  else f.v_rel = word::RelativeFrom::Paragraph;
+  f.h_align = odt_value_named(h_pos, kOdtHorizontalPos);
+  if (!f.h_align) f.x = x.value_or(0);
+  f.h_rel = odt_value_named(h_rel, kOdtHorizontalRel).value_or(word::RelativeFrom::Column);
+  f.v_align = odt_value_named(v_pos, kOdtVerticalPos);
+  if (!f.v_align) f.y = y.value_or(0);
+  f.v_rel = odt_value_named(v_rel, kOdtVerticalRel).value_or(word::RelativeFrom::Paragraph);
   return f;
 }
 

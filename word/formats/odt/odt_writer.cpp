@@ -27,6 +27,7 @@
 #include "word/formats/flow_ops.h"
 #include "word/formats/link_targets.h"
 #include "word/formats/mathml/mathml_writer.h"
+#include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/odt.h"
 
 namespace tavix::formats {
@@ -193,8 +194,6 @@ std::string_view odt_num_format(const std::optional<word::NumFormat>& format, st
 // The graphic properties that place a floating picture: how the text goes
 // by it, where it stands and against what, as the reader takes them back.
 std::string frame_placement(const word::Float& f) {
-  using word::FloatAlign;
-  using word::RelativeFrom;
   std::string p;
   switch (f.wrap) {
     case word::WrapKind::TopAndBottom: p += " style:wrap=\"none\""; break;
@@ -208,28 +207,17 @@ std::string frame_placement(const word::Float& f) {
         default: p += " style:wrap=\"parallel\""; break;
       }
   }
-  std::string_view v_pos = "from-top";
-  if (f.v_align == FloatAlign::Start) v_pos = "top";
-  else if (f.v_align == FloatAlign::Center) v_pos = "middle";
-  else if (f.v_align == FloatAlign::End) v_pos = "bottom";
-  std::string_view v_rel = "paragraph";
-  if (f.v_rel == RelativeFrom::Page) v_rel = "page";
-  else if (f.v_rel == RelativeFrom::Margin) v_rel = "page-content";
-  else if (f.v_rel == RelativeFrom::Line) v_rel = "line";
-  std::string_view h_pos = "from-left";
-  if (f.h_align == FloatAlign::Start) h_pos = "left";
-  else if (f.h_align == FloatAlign::Center) h_pos = "center";
-  else if (f.h_align == FloatAlign::End) h_pos = "right";
-  else if (f.h_align == FloatAlign::Inside) h_pos = "inside";
-  else if (f.h_align == FloatAlign::Outside) h_pos = "outside";
-  std::string_view h_rel = "paragraph";
-  if (f.h_rel == RelativeFrom::Page) h_rel = "page";
-  else if (f.h_rel == RelativeFrom::Margin) h_rel = "page-content";
-  else if (f.h_rel == RelativeFrom::LeftMargin) h_rel = "page-start-margin";
-  else if (f.h_rel == RelativeFrom::RightMargin) h_rel = "page-end-margin";
-  else if (f.h_rel == RelativeFrom::Character) h_rel = "char";
-  p += " style:vertical-pos=\"" + std::string(v_pos) + "\" style:vertical-rel=\"" + std::string(v_rel) +
-       "\" style:horizontal-pos=\"" + std::string(h_pos) + "\" style:horizontal-rel=\"" + std::string(h_rel) + "\"";
+  using namespace odt;
+  const auto named = [](const auto& value, const auto& table, std::string_view otherwise) {
+    const auto name = value ? odt_name_of(*value, table) : std::nullopt;
+    return std::string(name.value_or(otherwise));
+  };
+  const std::string v_pos = named(f.v_align, kOdtVerticalPos, "from-top");
+  const std::string v_rel = named(std::optional(f.v_rel), kOdtVerticalRel, "paragraph");
+  const std::string h_pos = named(f.h_align, kOdtHorizontalPos, "from-left");
+  const std::string h_rel = named(std::optional(f.h_rel), kOdtHorizontalRel, "paragraph");
+  p += " style:vertical-pos=\"" + v_pos + "\" style:vertical-rel=\"" + v_rel + "\" style:horizontal-pos=\"" + h_pos +
+       "\" style:horizontal-rel=\"" + h_rel + "\"";
   return p;
 }
 

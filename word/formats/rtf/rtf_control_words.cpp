@@ -342,19 +342,23 @@ bool shape_word(Reader& r, std::string_view word) {
 
 // The words of a shape's instructions: its box and how the text goes by it.
 void shape_box_word(Reader& r, std::string_view word, std::int32_t value) {
+  // The word, the field it sets and the value it gives (none: its own).
+  struct BoxWord {
+    std::string_view word;
+    std::int32_t RtfShape::*field;
+    std::optional<std::int32_t> fixed;
+  };
+  static constexpr BoxWord kWords[] = {
+      {"shpleft", &RtfShape::left, std::nullopt},   {"shptop", &RtfShape::top, std::nullopt},
+      {"shpbxmargin", &RtfShape::bx, 0},            {"shpbxpage", &RtfShape::bx, 1},
+      {"shpbxcolumn", &RtfShape::bx, 2},            {"shpbymargin", &RtfShape::by, 0},
+      {"shpbypage", &RtfShape::by, 1},              {"shpbypara", &RtfShape::by, 2},
+      {"shpwr", &RtfShape::wrap, std::nullopt},     {"shpwrk", &RtfShape::wrap_side, std::nullopt},
+      {"shpfblwtxt", &RtfShape::behind, std::nullopt},
+  };
   if (!r.shape) return;
-  RtfShape& s = *r.shape;
-  if (word == "shpleft") s.left = value;
-  else if (word == "shptop") s.top = value;
-  else if (word == "shpbxmargin") s.bx = 0;
-  else if (word == "shpbxpage") s.bx = 1;
-  else if (word == "shpbxcolumn") s.bx = 2;
-  else if (word == "shpbymargin") s.by = 0;
-  else if (word == "shpbypage") s.by = 1;
-  else if (word == "shpbypara") s.by = 2;
-  else if (word == "shpwr") s.wrap = value;
-  else if (word == "shpwrk") s.wrap_side = value;
-  else if (word == "shpfblwtxt") s.behind = value != 0;
+  for (const BoxWord& b : kWords)
+    if (b.word == word) (*r.shape).*b.field = b.fixed.value_or(value);
 }
 
 bool destination_word(Reader& r, std::string_view word, W w) {

@@ -10,6 +10,7 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
+#include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/rtf/rtf_reader_state.h"
 
 namespace tavix::formats {
@@ -303,7 +304,7 @@ void end_shape_property(Reader& r) {
   else if (name == "posrelh") s.posrelh = value;
   else if (name == "posv") s.posv = value;
   else if (name == "posrelv") s.posrelv = value;
-  else if (name == "fBehindDocument") s.behind = value != 0;
+  else if (name == "fBehindDocument") s.behind = value;
 }
 
 // The end of a shape: its picture, when it held one, floats where the
@@ -314,41 +315,25 @@ void end_shape(Reader& r) {
   r.skip_shape_result = s.picture.has_value();
   if (!s.picture) return;
   using word::FloatAlign;
-  using word::RelativeFrom;
   word::Float f;
   const auto align = [](const std::optional<std::int32_t>& v) -> std::optional<FloatAlign> {
-    if (!v) return std::nullopt;
-    switch (*v) {
-      case 1: return FloatAlign::Start;
-      case 2: return FloatAlign::Center;
-      case 3: return FloatAlign::End;
-      case 4: return FloatAlign::Inside;
-      case 5: return FloatAlign::Outside;
-      default: return std::nullopt;
-    }
+    if (!v || *v < 1 || *v > 5) return std::nullopt;
+    return static_cast<FloatAlign>(*v - 1);
   };
   f.h_align = align(s.posh);
   f.v_align = align(s.posv);
   const auto to_points = [](std::int32_t twips) { return std::clamp(static_cast<float>(twips) / 20.0f, -1584.0f, 1584.0f); };
   if (!f.h_align) f.x = to_points(s.left);
   if (!f.v_align) f.y = to_points(s.top);
-  static constexpr std::array<RelativeFrom, 8> kAcross{RelativeFrom::Margin,     RelativeFrom::Page,
-                                                       RelativeFrom::Column,     RelativeFrom::Character,
-                                                       RelativeFrom::LeftMargin, RelativeFrom::RightMargin,
-                                                       RelativeFrom::InsideMargin, RelativeFrom::OutsideMargin};
-  static constexpr std::array<RelativeFrom, 8> kDown{RelativeFrom::Margin,      RelativeFrom::Page,
-                                                     RelativeFrom::Paragraph,   RelativeFrom::Line,
-                                                     RelativeFrom::TopMargin,   RelativeFrom::BottomMargin,
-                                                     RelativeFrom::InsideMargin, RelativeFrom::OutsideMargin};
   const auto relative = [](const std::optional<std::int32_t>& v, std::int32_t box, const auto& table) {
     const std::int32_t i = v && *v >= 0 && *v < 8 ? *v : box;
     return table[static_cast<std::size_t>(i)];
   };
-  f.h_rel = relative(s.posrelh, s.bx, kAcross);
-  f.v_rel = relative(s.posrelv, s.by, kDown);
+  f.h_rel = relative(s.posrelh, s.bx, kShapeAcross);
+  f.v_rel = relative(s.posrelv, s.by, kShapeDown);
   switch (s.wrap) {
     case 1: f.wrap = word::WrapKind::TopAndBottom; break;
-    case 3: f.wrap = s.behind ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText; break;
+    case 3: f.wrap = s.behind != 0 ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText; break;
     case 4: f.wrap = word::WrapKind::Tight; break;
     case 5: f.wrap = word::WrapKind::Through; break;
     default: f.wrap = word::WrapKind::Square; break;

@@ -54,7 +54,7 @@ struct RtfShape {
   std::int32_t left = 0, top = 0;
   std::int32_t bx = 2, by = 2;  // 0 margin, 1 page, 2 column (across) or paragraph (down)
   std::int32_t wrap = 2, wrap_side = 0;
-  bool behind = false;
+  std::int32_t behind = 0;  // not 0: behind the text
   std::optional<std::int32_t> posh, posrelh, posv, posrelv;
   std::string name, value;  // of the property being read
   std::optional<FlowPicture> picture;

@@ -428,40 +428,9 @@ namespace {
 // by, how the text goes by it, and the alignments that replace offsets.
 std::string shape_placement(const word::Float& f, float width, float height) {
   using word::FloatAlign;
-  using word::RelativeFrom;
-  const auto align = [](const std::optional<FloatAlign>& a) -> int {
-    if (!a) return 0;
-    switch (*a) {
-      case FloatAlign::Start: return 1;
-      case FloatAlign::Center: return 2;
-      case FloatAlign::End: return 3;
-      case FloatAlign::Inside: return 4;
-      case FloatAlign::Outside: return 5;
-    }
-    return 0;
-  };
-  int h_rel = 2;
-  switch (f.h_rel) {
-    case RelativeFrom::Margin: h_rel = 0; break;
-    case RelativeFrom::Page: h_rel = 1; break;
-    case RelativeFrom::Character: h_rel = 3; break;
-    case RelativeFrom::LeftMargin: h_rel = 4; break;
-    case RelativeFrom::RightMargin: h_rel = 5; break;
-    case RelativeFrom::InsideMargin: h_rel = 6; break;
-    case RelativeFrom::OutsideMargin: h_rel = 7; break;
-    default: break;
-  }
-  int v_rel = 2;
-  switch (f.v_rel) {
-    case RelativeFrom::Margin: v_rel = 0; break;
-    case RelativeFrom::Page: v_rel = 1; break;
-    case RelativeFrom::Line: v_rel = 3; break;
-    case RelativeFrom::TopMargin: v_rel = 4; break;
-    case RelativeFrom::BottomMargin: v_rel = 5; break;
-    case RelativeFrom::InsideMargin: v_rel = 6; break;
-    case RelativeFrom::OutsideMargin: v_rel = 7; break;
-    default: break;
-  }
+  const auto align = [](const std::optional<FloatAlign>& a) { return a ? static_cast<int>(*a) + 1 : 0; };
+  const int h_rel = shape_relative_number(f.h_rel, kShapeAcross, 2);
+  const int v_rel = shape_relative_number(f.v_rel, kShapeDown, 2);
   int wrap = 2;
   switch (f.wrap) {
     case word::WrapKind::TopAndBottom: wrap = 1; break;

@@ -534,6 +534,15 @@ TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
   EXPECT_FLOAT_EQ(std::get<FlowPicture>(*picture).width, 144);
 }
 
+// The document LibreOffice wrote with a large character-anchored picture
+// (tools/make-anchored-picture-fixture), read.
+std::expected<word::Document, std::string> read_big_picture() {
+  const auto bytes =
+      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
+  if (!bytes) return std::unexpected(std::string("the fixture is missing"));
+  return read_odt(*bytes);
+}
+
 // A frame anchored to its paragraph or to a character floats where its
 // style puts it; placed against the paragraph, it is anchored at the
 // paragraph's start (its text flows around it from the top, as LibreOffice
@@ -541,10 +550,7 @@ TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
 TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
   // The large character-anchored picture of a document LibreOffice wrote
   // (tools/make-anchored-picture-fixture).
-  const auto bytes =
-      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
-  ASSERT_TRUE(bytes.has_value());
-  const auto doc = read_odt(*bytes);
+  const auto doc = read_big_picture();
   ASSERT_TRUE(doc.has_value()) << doc.error();
   ASSERT_GE(doc->body.size(), 4u);
   const word::Paragraph& p = *doc->body[3]->para();
@@ -696,10 +702,7 @@ TEST(OdtReader, ParagraphSpacingFromTheStyleChain) {
 // top left corner at 127.40, 98.37, the line after it at 364.51): the
 // three lines before it take no gaps their styles do not give them.
 TEST(OdtReader, TheAnchoredPictureStandsWhereLibreOfficePutsIt) {
-  const auto bytes =
-      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
-  ASSERT_TRUE(bytes.has_value());
-  const auto doc = read_odt(*bytes);
+  const auto doc = read_big_picture();
   ASSERT_TRUE(doc.has_value()) << doc.error();
   word::layout::LayoutCache cache;
   const word::layout::DocumentLayout l = word::layout::layout_document(*doc, cache, {});

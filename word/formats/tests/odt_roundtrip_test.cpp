@@ -351,16 +351,9 @@ TEST(OdtRoundTrip, FloatingPicturesKeepTheirPlace) {
   using word::WrapText;
   const auto place = [](WrapKind wrap, WrapText side, RelativeFrom h_rel, std::optional<FloatAlign> h_align, float x,
                         RelativeFrom v_rel, std::optional<FloatAlign> v_align, float y) {
-    word::Float f;
-    f.wrap = wrap;
-    f.wrap_text = side;
-    f.h_rel = h_rel;
-    f.h_align = h_align;
-    f.x = x;
-    f.v_rel = v_rel;
-    f.v_align = v_align;
-    f.y = y;
-    return f;
+    return word::Float{
+        .wrap = wrap, .wrap_text = side, .h_rel = h_rel, .v_rel = v_rel, .x = x, .y = y, .h_align = h_align,
+        .v_align = v_align};
   };
   const word::Float places[] = {
       place(WrapKind::TopAndBottom, WrapText::BothSides, RelativeFrom::Column, FloatAlign::Center, 0,
