@@ -9,28 +9,14 @@
 
 #include "word/formats/latex/latex_reader.h"
 #include "word/formats/latex/latex_writer.h"
+#include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
-
-FlowParagraph kind(std::string_view text, FlowParagraphKind k, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.kind = k;
-  p.heading_level = level;
-  return p;
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.list = FlowList{1, level, ordered};
-  return p;
-}
+using test::para;
+using test::kind;
+using test::item;
 
 std::string body(const FlowBlocks& blocks) {
   LatexWriter w;

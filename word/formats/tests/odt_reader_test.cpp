@@ -514,18 +514,23 @@ std::string small_png() {
   return png;
 }
 
+// The package of `body` (and the automatic styles `automatic`) with the
+// small PNG at Pictures/a.png.
+std::string odt_with_picture(std::string_view body, std::string_view automatic = {}) {
+  OdtParts parts;
+  parts.content = content_xml(body, automatic);
+  parts.others = {{"Pictures/a.png", small_png()}};
+  return zip_parts(parts);
+}
+
 TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
   // A frame holding a text box whose paragraph holds the picture's own frame
   // and the caption: the way LibreOffice keeps a captioned picture.
-  const std::string png = small_png();
-  OdtParts parts;
-  parts.content = content_xml(
+  auto r = flow_from_odt(odt_with_picture(
       "<text:p>before</text:p><text:p><draw:frame draw:name=\"Frame1\" svg:width=\"3in\"><draw:text-box>"
       "<text:p>Fig<draw:frame draw:name=\"Image1\" svg:width=\"2in\"><draw:image xlink:href=\"Pictures/a.png\"/>"
       "</draw:frame><text:span>Figure </text:span><text:sequence text:name=\"Figure\">1</text:sequence>: a cat</text:p>"
-      "<text:p>second line</text:p></draw:text-box></draw:frame></text:p><text:p>after</text:p>");
-  parts.others = {{"Pictures/a.png", png}};
-  auto r = flow_from_odt(zip_parts(parts));
+      "<text:p>second line</text:p></draw:text-box></draw:frame></text:p><text:p>after</text:p>"));
   ASSERT_TRUE(r.has_value());
   ASSERT_EQ(texts(r->flow.blocks), (std::vector<std::string>{"before", "FigFigure 1: a cat\nsecond line", "after"}));
   const FlowInlines& inl = r->flow.blocks[1].paragraph()->inlines;
@@ -569,7 +574,6 @@ TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
 
   // The style properties one by one, from the frame's style or the one it
   // is based on; a frame against its line keeps its place in the text.
-  const std::string png = small_png();
   const std::string styles =
       R"(<style:style style:name="Base" style:family="graphic"><style:graphic-properties style:wrap="parallel")"
       R"( style:horizontal-pos="from-left" style:horizontal-rel="page"/></style:style>)"
@@ -585,13 +589,11 @@ TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
            "\" svg:x=\"1in\" svg:y=\"2in\" svg:width=\"1in\" svg:height=\"1in\">"
            "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
   };
-  OdtParts parts;
-  parts.content = content_xml("<text:p>one " + frame("fr1", "paragraph") + "</text:p><text:p>two " +
-                                  frame("fr2", "char") + "</text:p><text:p>three " + frame("fr3", "char") +
-                                  "</text:p><text:p>four " + frame("fr1", "as-char") + "</text:p>",
-                              styles);
-  parts.others = {{"Pictures/a.png", png}};
-  const auto read = read_odt(zip_parts(parts));
+  const auto read = read_odt(odt_with_picture("<text:p>one " + frame("fr1", "paragraph") + "</text:p><text:p>two " +
+                                                  frame("fr2", "char") + "</text:p><text:p>three " +
+                                                  frame("fr3", "char") + "</text:p><text:p>four " +
+                                                  frame("fr1", "as-char") + "</text:p>",
+                                              styles));
   ASSERT_TRUE(read.has_value()) << read.error();
   ASSERT_EQ(read->body.size(), 4u);
   const auto placed = [&](std::size_t i) -> std::pair<const word::Paragraph*, const word::Float*> {
@@ -728,15 +730,11 @@ TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
 }
 
 TEST(OdtReader, Pictures) {
-  const std::string png = small_png();
-  OdtParts parts;
-  parts.content = content_xml(
+  auto r = flow_from_odt(odt_with_picture(
       "<text:p><draw:frame svg:width=\"2in\"><draw:image xlink:href=\"./Pictures/a.png\"/>"
       "<draw:image xlink:href=\"Pictures/other.png\"/><svg:title>T</svg:title><svg:desc>  word  </svg:desc></draw:frame>"
       "<draw:frame><draw:image xlink:href=\"Pictures/A.PNG\"/></draw:frame>"
-      "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>");
-  parts.others = {{"Pictures/a.png", png}};
-  auto r = flow_from_odt(zip_parts(parts));
+      "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>"));
   ASSERT_TRUE(r.has_value());
   const FlowInlines& inl = r->flow.blocks[0].paragraph()->inlines;
   ASSERT_EQ(inl.size(), 2u);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
@@ -14,6 +15,7 @@
 #include "word/formats/odt/odt.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/tests/flow_builders.h"
 #include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/notes_support.h"
 #include "word/formats/tests/odt_fixture.h"
@@ -21,11 +23,7 @@
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
+using test::para;
 
 // What the comparison reads of one paragraph or table, as text.
 void describe(const FlowBlocks& blocks, std::vector<std::string>& out, FlowListCounters& counters) {
@@ -399,16 +397,12 @@ TEST(OdtRoundTrip, FloatingPicturesKeepTheirPlace) {
       ASSERT_NE(image, nullptr);
       EXPECT_FLOAT_EQ(image->w, 60);
       EXPECT_FLOAT_EQ(image->h, 30);
-      const word::Float& got = image->float_;
-      const word::Float& want = places[i];
-      EXPECT_EQ(got.wrap, want.wrap);
-      EXPECT_EQ(got.wrap_text, want.wrap_text);
-      EXPECT_EQ(got.h_rel, want.h_rel);
-      EXPECT_EQ(got.h_align, want.h_align);
-      EXPECT_FLOAT_EQ(got.x, want.x);
-      EXPECT_EQ(got.v_rel, want.v_rel);
-      EXPECT_EQ(got.v_align, want.v_align);
-      EXPECT_FLOAT_EQ(got.y, want.y);
+      // How the text goes by it, then across and down: against what, the
+      // alignment, the offset.
+      const auto key = [](const word::Float& f) {
+        return std::tuple(f.wrap, f.wrap_text, f.h_rel, f.h_align, f.x, f.v_rel, f.v_align, f.y);
+      };
+      EXPECT_EQ(key(image->float_), key(places[i]));
       EXPECT_EQ(p->text, std::string(word::OBJECT_MARKER) + "text beside it");
     }
   }
@@ -510,7 +504,6 @@ TEST(OdtRoundTrip, WordFixtures) {
     EXPECT_EQ(paragraph_styles(*back), paragraph_styles(document_from_flow(flow_from_document(doc, true), {})));
   }
 }
-
 
 TEST(OdtRoundTrip, NotesAndCommentsOfTheWordFixture) {
   const word::Document doc = writer_features_document();

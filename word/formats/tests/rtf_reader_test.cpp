@@ -7,6 +7,7 @@
 
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/tests/flow_describe.h"
+#include "word/formats/tests/rtf_test_support.h"
 
 namespace tavix::formats {
 namespace {
@@ -149,15 +150,7 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 
 // A 2 x 1 BMP turned into PNG by the writer's picture conversion.
 std::vector<std::uint8_t> small_png() {
-  std::vector<std::uint8_t> bmp(54 + 8, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[10] = 54;
-  bmp[14] = 40;
-  bmp[18] = 2;
-  bmp[22] = 1;
-  bmp[26] = 1;
-  bmp[28] = 24;
+  std::vector<std::uint8_t> bmp = bmp_24bit(2, 1);
   bmp[54] = 255;  // blue, then red
   bmp[59] = 255;
   auto png = picture_as_png(bmp);
