@@ -64,43 +64,6 @@ PictureBytes PackagePictures::load(std::string_view path) {
   return std::make_shared<const std::vector<std::uint8_t>>(*outcome);
 }
 
-std::optional<FlowPicture> picture_inline_from_bytes(const PictureBytes& bytes, std::optional<float> width,
-                                                     std::optional<float> height, std::string description) {
-  if (!bytes) return std::nullopt;
-  const std::span<const std::uint8_t> data(*bytes);
-  const std::string_view kind = picture_kind_word(data);
-  if (kind.empty()) return std::nullopt;
-  float nw = 72, nh = 72;
-  if (auto px = picture_pixel_size(data)) {
-    nw = std::max(1.0f, static_cast<float>(px->first) * 0.75f);
-    nh = std::max(1.0f, static_cast<float>(px->second) * 0.75f);
-  }
-  auto usable = [](std::optional<float> v) { return v && std::isfinite(*v) && *v > 0 ? v : std::nullopt; };
-  width = usable(width);
-  height = usable(height);
-  float w = nw, h = nh;
-  if (width && height) {
-    w = *width;
-    h = *height;
-  } else if (width) {
-    w = *width;
-    h = *width * nh / nw;
-  } else if (height) {
-    h = *height;
-    w = *height * nw / nh;
-  }
-  const float unclamped = w;
-  w = std::clamp(w, 1.0f, 468.0f);
-  if (unclamped > 468) h = h * 468 / unclamped;
-  h = std::clamp(h, 1.0f, 1584.0f);
-  FlowPicture p;
-  p.format = std::string(kind);
-  p.alt = std::move(description);
-  p.data = bytes;
-  p.width = w;
-  p.height = h;
-  return p;
-}
 
 namespace {
 

@@ -76,18 +76,8 @@ std::string format_odt_points(float points) {
 
 namespace {
 
-constexpr std::string_view kNamespaces =
-    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
-    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-    "office:version=\"1.3\"";
+// The root's namespaces and the version written.
+std::string namespaces() { return std::string(odt::kOdfNamespaces) + " office:version=\"1.3\""; }
 constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::string_view kTextMime = "application/vnd.oasis.opendocument.text";
 constexpr std::string_view kCodeFont = "Courier New";
@@ -1148,21 +1138,21 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
   std::string content;
   content += kXmlHead;
   content += "<office:document-content ";
-  content += kNamespaces;
+  content += namespaces();
   content += "><office:automatic-styles>" + w.content.automatic_styles +
              "</office:automatic-styles><office:body><office:text>\n" + w.content.text +
              "</office:text></office:body></office:document-content>\n";
   std::string styles;
   styles += kXmlHead;
   styles += "<office:document-styles ";
-  styles += kNamespaces;
+  styles += namespaces();
   styles += "><office:styles>" + w.styles_inner + "</office:styles><office:automatic-styles>" +
             page_layouts(w.content.masters) + "</office:automatic-styles><office:master-styles>" +
             master_pages(w.content.masters) + "</office:master-styles></office:document-styles>\n";
   std::string meta;
   meta += kXmlHead;
   meta += "<office:document-meta ";
-  meta += kNamespaces;
+  meta += namespaces();
   meta += "><office:meta>" + w.meta + "</office:meta></office:document-meta>\n";
   std::string manifest;
   manifest += kXmlHead;
@@ -1201,7 +1191,7 @@ std::expected<std::string, std::string> write_flat_odt(const word::Document& doc
   std::string out;
   out += kXmlHead;
   out += "<office:document ";
-  out += kNamespaces;
+  out += namespaces();
   out += " office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>" + w.meta +
          "</office:meta>\n<office:styles>" + w.styles_inner + "</office:styles>\n<office:automatic-styles>" +
          page_layouts(w.content.masters) + w.content.automatic_styles +

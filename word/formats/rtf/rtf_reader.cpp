@@ -8,6 +8,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/detail/picture_inlines.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/rtf/rtf_picture.h"
@@ -233,41 +234,6 @@ void end_revision_author(Reader& r) {
 
 namespace {
 
-// A picture inline from image bytes (PNG, JPEG, GIF, WebP or BMP), sized as
-// given or by its pixels at 0.75 pt each.
-std::optional<FlowPicture> picture_from_bytes(std::vector<std::uint8_t> bytes, std::optional<float> width,
-                                              std::optional<float> height) {
-  const std::string_view kind = picture_kind_word(bytes);
-  if (kind.empty()) return std::nullopt;
-  float nw = 72, nh = 72;
-  if (const auto px = picture_pixel_size(bytes)) {
-    nw = std::max(1.0f, static_cast<float>(px->first) * 0.75f);
-    nh = std::max(1.0f, static_cast<float>(px->second) * 0.75f);
-  }
-  const auto usable = [](std::optional<float> v) { return v && std::isfinite(*v) && *v > 0; };
-  float w = nw, h = nh;
-  if (usable(width) && usable(height)) {
-    w = *width;
-    h = *height;
-  } else if (usable(width)) {
-    w = *width;
-    h = *width * nh / nw;
-  } else if (usable(height)) {
-    h = *height;
-    w = *height * nw / nh;
-  }
-  const float unclamped = w;
-  w = std::clamp(w, 1.0f, 468.0f);
-  if (unclamped > 468.0f) h = h * 468.0f / unclamped;
-  h = std::clamp(h, 1.0f, 1584.0f);
-  FlowPicture pic;
-  pic.format = std::string(kind);
-  pic.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  pic.width = w;
-  pic.height = h;
-  return pic;
-}
-
 void end_picture(Reader& r) {
   r.picture_start.reset();
   std::vector<std::uint8_t> bytes = std::move(r.picture_bytes);
@@ -276,7 +242,8 @@ void end_picture(Reader& r) {
   std::optional<float> w = r.picture_goal_width, h = r.picture_goal_height;
   if (w && r.picture_scale_x > 0) *w *= r.picture_scale_x / 100.0f;
   if (h && r.picture_scale_y > 0) *h *= r.picture_scale_y / 100.0f;
-  if (auto pic = picture_from_bytes(std::move(bytes), w, h)) {
+  if (auto pic = picture_inline_from_bytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), w, h,
+                                           std::string())) {
     if (r.shape) {
       // The picture of a shape ("pib") stands where the shape puts it; any
       // other (a fill, say) is left out.
