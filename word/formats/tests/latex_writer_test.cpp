@@ -10,6 +10,7 @@
 #include "word/formats/latex/latex_reader.h"
 #include "word/formats/latex/latex_writer.h"
 #include "word/formats/tests/flow_builders.h"
+#include "word/formats/tests/notes_support.h"
 
 namespace tavix::formats {
 namespace {
@@ -282,10 +283,7 @@ namespace tavix::formats {
 namespace {
 
 std::string fixture(std::string_view name) {
-  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return read_fixture_file(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name));
 }
 
 // Every run of white space one space, none at the ends.

@@ -466,12 +466,7 @@ TEST(OdtRoundTrip, LongRunsOfSpaces) {
   }
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::filesystem::path& path) { return read_fixture_file(path); }
 
 // Style names of the body's paragraphs.
 std::vector<std::string> paragraph_styles(const word::Document& doc) {
