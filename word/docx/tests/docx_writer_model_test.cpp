@@ -62,12 +62,8 @@ Document moved_text() {
   Document d = with_text("stay");
   d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
-  CharProps from;
-  from.del = 0;
-  CharProps to;
-  to.ins = 1;
-  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
-  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", CharProps{.del = 0});
+  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", CharProps{.ins = 1});
   return d;
 }
 

@@ -40,24 +40,11 @@ inline std::string zip_parts(const OdtParts& parts) {
 // (name, content) in order.
 inline std::string odf_document(std::string_view root,
                                 std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:";
-  s += root;
-  s += " ";
-  s += kOdtNs;
-  s += ">";
-  for (const auto& [name, content] : parts) {
-    s += "<office:";
-    s += name;
-    s += ">";
-    s += content;
-    s += "</office:";
-    s += name;
-    s += ">";
-  }
-  s += "</office:";
-  s += root;
-  s += ">";
-  return s;
+  const std::string office = "office:" + std::string(root);
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + office + " " + std::string(kOdtNs) + ">";
+  for (const auto& [name, content] : parts)
+    s += "<office:" + std::string(name) + ">" + std::string(content) + "</office:" + std::string(name) + ">";
+  return s + "</" + office + ">";
 }
 
 // content.xml around a body (inside office:text) and automatic styles.
