@@ -49,6 +49,15 @@ std::vector<std::string_view> split_trimmed_list(std::string_view text, char sep
   return out;
 }
 
+std::string join_with(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
 std::vector<std::string> split_trim_nonempty(std::string_view text, char separator) {
   std::vector<std::string> out;
   for (std::string_view piece : split_trimmed_list(text, separator)) out.emplace_back(piece);

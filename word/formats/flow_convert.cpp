@@ -121,8 +121,9 @@ struct ParagraphBuilder {
       flush(format);
       const auto it = doc.media.find(image->media);
       if (it != doc.media.end()) {
-        current.inlines.emplace_back(
-            FlowPicture{picture_format_word(it->second, image->media), image->alt, it->second, image->w, image->h});
+        FlowPicture picture{picture_format_word(it->second, image->media), image->alt, it->second, image->w, image->h};
+        if (image->float_.wrap != word::WrapKind::Inline) picture.anchor = image->float_;
+        current.inlines.emplace_back(std::move(picture));
       } else {
         pending += image->alt;
       }

@@ -1,21 +1,13 @@
 #include "word/formats/plain_text.h"
 
 #include "common/text/utf8.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/text_decoding.h"
 
 namespace tavix::formats {
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
 
 constexpr unsigned kTextTableDepth = 8;
 
@@ -50,9 +42,9 @@ void collect_text_lines(const FlowBlocks& blocks, std::vector<std::string>& line
         std::vector<std::string> cell_lines;
         FlowListCounters cell_counters;
         collect_text_lines(cell.blocks, cell_lines, cell_counters, depth + 1);
-        cells.push_back(join(cell_lines, " "));
+        cells.push_back(join_with(cell_lines, " "));
       }
-      lines.push_back(join(cells, "\t"));
+      lines.push_back(join_with(cells, "\t"));
     }
   }
 }
@@ -62,7 +54,7 @@ std::string document_to_plain_text(const word::Document& document) {
   std::vector<std::string> lines;
   FlowListCounters counters;
   collect_text_lines(flow.blocks, lines, counters, 0);
-  return join(lines, "\r\n");
+  return join_with(lines, "\r\n");
 }
 
 word::Document document_from_text_bytes(std::string_view bytes) {

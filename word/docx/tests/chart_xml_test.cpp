@@ -1,4 +1,5 @@
 #include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/tests/replaced_text.h"
 
 #include <gtest/gtest.h>
 
@@ -149,11 +150,7 @@ TEST(ChartXml, NumberTexts) {
 TEST(ChartXml, ForeignChartsAreRefused) {
   const std::string good = write_chart_xml(spec_of(ChartKind::Column));
   auto replaced = [&](std::string_view from, std::string_view to) {
-    std::string t = good;
-    const auto at = t.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) t.replace(at, from.size(), to);
-    return t;
+    return docx_test::replaced_once(good, from, to);
   };
   const std::string cases[] = {
       replaced("<c:v>1.5</c:v>", "<c:v>1.50</c:v>"),

@@ -13,6 +13,14 @@
 namespace tavix {
 namespace {
 
+// The paragraph's one inline object when it is a T; a failure of the test
+// when the paragraph holds another count of objects.
+template <class T>
+const T* only_object(const word::Paragraph& p) {
+  EXPECT_EQ(p.objects.size(), 1u);
+  return p.objects.size() == 1 ? p.objects[0].template as<T>() : nullptr;
+}
+
 using word::InlineObject;
 
 const char* const kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -204,8 +212,7 @@ TEST(DocxRead, Fields) {
            "<w:p>" + begin + instr("PAGE") + "<w:r><w:br/></w:r>" + sep + text("7") + end + "</w:p>";
   auto doc = d.read();
   const auto& page = para(doc, 0);
-  ASSERT_EQ(page.objects.size(), 1u);
-  const auto* f = page.objects[0].as<InlineObject::Field>();
+  const auto* f = only_object<InlineObject::Field>(page);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->instr, "PAGE");
   EXPECT_EQ(f->result, "3");
@@ -218,8 +225,7 @@ TEST(DocxRead, Fields) {
   EXPECT_EQ(toc.visible_text(), "Entry");
 
   const auto& nested = para(doc, 2);
-  ASSERT_EQ(nested.objects.size(), 1u);
-  const auto* iff = nested.objects[0].as<InlineObject::Field>();
+  const auto* iff = only_object<InlineObject::Field>(nested);
   ASSERT_TRUE(iff);
   EXPECT_EQ(iff->instr, "IF Anna = \"Anna\" yes no");
   EXPECT_EQ(iff->result, "yes");
@@ -304,8 +310,7 @@ TEST(DocxRead, Ruby) {
            "<w:r><w:ruby><w:rt><w:r><w:t>lost</w:t></w:r></w:rt></w:ruby></w:r></w:p>";
   auto doc = d.read();
   const auto& p = para(doc, 0);
-  ASSERT_EQ(p.objects.size(), 1u);
-  const auto* ruby = p.objects[0].as<InlineObject::Ruby>();
+  const auto* ruby = only_object<InlineObject::Ruby>(p);
   ASSERT_TRUE(ruby);
   EXPECT_EQ(ruby->base, "漢");
   EXPECT_EQ(ruby->ruby, "kan");

@@ -56,6 +56,17 @@ std::size_t count_kind(const Document& doc, InlineObject::Kind kind) {
 
 Document with_text(std::string_view text) { return Document::from_plain_text(text); }
 
+// "gone stay here": "gone " moved away from the start, " here" moved in
+// at the end, both halves of the move named move1.
+Document moved_text() {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", CharProps{.del = 0});
+  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", CharProps{.ins = 1});
+  return d;
+}
+
 void put(Document& d, InlineObject o, std::uint64_t off = 2, CharProps props = {}) {
   ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, off), std::move(o), props).has_value());
 }
@@ -200,15 +211,7 @@ std::vector<Case> cases() {
                  },
                  InlineObject::Kind::Field, 1});
   out.push_back({"moved text", [] {
-                   Document d = with_text("stay");
-                   d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
-                   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
-                   CharProps from;
-                   from.del = 0;
-                   CharProps to;
-                   to.ins = 1;
-                   (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
-                   (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+                   Document d = moved_text();
                    put(d, InlineObject::BookmarkStart{"m"}, 9);
                    return d;
                  },
@@ -358,15 +361,7 @@ TEST(DocxWriterModel, TableStyleRegionsComeBack) {
 }
 
 TEST(DocxWriterModel, MovesKeepTheirNames) {
-  Document d = with_text("stay");
-  d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
-  d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
-  CharProps from;
-  from.del = 0;
-  CharProps to;
-  to.ins = 1;
-  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
-  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+  Document d = moved_text();
   const Document first = round(d);
   ASSERT_EQ(first.revisions.size(), 2u);
   EXPECT_EQ(first.revisions[0].move_name, std::optional<std::string>("move1"));

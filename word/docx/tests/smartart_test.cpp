@@ -11,6 +11,7 @@
 #include "word/docx/detail/drawingml/smartart_drawing.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/detail/drawingml/smartart_reader.h"
+#include "word/docx/tests/replaced_text.h"
 
 namespace tavix {
 namespace {
@@ -102,11 +103,7 @@ TEST(SmartArtDataModel, AnythingElseIsNotRecognised) {
   const std::string good = write_smartart_data_model(spec(SmartArtLayout::BasicList, {{"a", 0}, {"b", 1}}), "rId1");
   ASSERT_TRUE(read_smartart_data_model(parsed(good)));
   auto replaced = [&](std::string_view from, std::string_view to) {
-    std::string t = good;
-    const auto at = t.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) t.replace(at, from.size(), to);
-    return t;
+    return docx_test::replaced_once(good, from, to);
   };
   const std::string cases[] = {
       replaced("colors/accent1_2", "colors/accent0_3"),

@@ -26,6 +26,8 @@ namespace tavix::formats {
 // The pieces between separators, each trimmed, empty ones left out.
 std::vector<std::string_view> split_trimmed_list(std::string_view text, char separator);
 std::vector<std::string> split_trim_nonempty(std::string_view text, char separator);
+// The parts one after another, `separator` between each two.
+std::string join_with(const std::vector<std::string>& parts, std::string_view separator);
 // Each text trimmed; the empty ones left out.
 std::vector<std::string_view> trimmed_nonempty_texts(std::span<const std::string> texts);
 // Each piece, untrimmed, read as an unsigned 32-bit decimal with an optional

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,13 @@ std::optional<FlowPicture> picture_from_bytes(std::vector<std::uint8_t> bytes, s
 // a width past 468 points is brought down with the height scaled alike.
 std::optional<FlowPicture> picture_from_bytes_with_size(PictureBytes bytes, std::optional<float> width,
                                                         std::optional<float> height, std::string_view alt);
+
+// As the ODT and RTF readers take a picture: sized from the given width and
+// height or its pixels (0.75 pt a pixel, at least 1 pt; 72 pt a side when
+// unreadable), a side that is not a finite length above 0 counting as not
+// given; at most 468 pt wide (the height scaled alike) and 1584 pt high.
+std::optional<FlowPicture> picture_inline_from_bytes(const PictureBytes& bytes, std::optional<float> width,
+                                                     std::optional<float> height, std::string description);
 
 // A "data:" address decoded, refused past 512 MiB of text.
 std::optional<std::vector<std::uint8_t>> decode_embedded_picture(std::string_view address);

@@ -18,18 +18,9 @@ namespace tavix::formats {
 
 namespace {
 
-
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
 
 struct Segment {
   std::string text;
@@ -197,7 +188,7 @@ struct Writer {
       for (const FlowCell& c : row) sum += effective_colspan(c.colspan);
       columns = std::max(columns, sum);
     }
-    lines.push_back("| " + join(markdown_table_row(t.rows[0], columns), " | ") + " |");
+    lines.push_back("| " + join_with(markdown_table_row(t.rows[0], columns), " | ") + " |");
     std::vector<std::string> aligns;
     for (const FlowCell& c : t.rows[0]) {
       std::optional<Align> align;
@@ -211,9 +202,9 @@ struct Writer {
       for (std::uint32_t k = 1; k < effective_colspan(c.colspan); ++k) aligns.push_back("---");
     }
     aligns.resize(columns, "---");
-    lines.push_back("| " + join(aligns, " | ") + " |");
+    lines.push_back("| " + join_with(aligns, " | ") + " |");
     for (std::size_t r = 1; r < t.rows.size(); ++r) {
-      lines.push_back("| " + join(markdown_table_row(t.rows[r], columns), " | ") + " |");
+      lines.push_back("| " + join_with(markdown_table_row(t.rows[r], columns), " | ") + " |");
     }
     lines.emplace_back();
   }
@@ -422,7 +413,7 @@ std::string nested_table_text(const FlowTable& table) {
       }
     }
   }
-  return join(parts, " ");
+  return join_with(parts, " ");
 }
 
 }  // namespace
@@ -441,7 +432,7 @@ std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t co
           parts.push_back(nested_table_text(*b.table()));
         }
       }
-      std::string text = join(parts, "<br>");
+      std::string text = join_with(parts, "<br>");
       std::replace(text.begin(), text.end(), '\n', ' ');
       out.push_back(std::move(text));
     }
@@ -454,7 +445,7 @@ std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t co
 std::string write_markdown_blocks(const FlowBlocks& blocks) {
   Writer w;
   w.blocks(blocks);
-  std::string text = join(w.lines, "\n");
+  std::string text = join_with(w.lines, "\n");
   while (text.ends_with("\n\n")) text.pop_back();
   if (!text.ends_with('\n')) text += '\n';
   return text;

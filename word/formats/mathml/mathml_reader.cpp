@@ -202,16 +202,28 @@ MNode script_node(MList base, MList sub, MList sup) {
   return s;
 }
 
-MList scripts(const HtmlNode& e, std::string_view name, int depth, std::size_t& budget) {
+// The base of a scripted element and its two scripts (below or before,
+// above or after): the element's second child is the only one when
+// `only` says which (1 the first script, 2 the second), else they are its
+// second and third children.
+struct BaseAndScripts {
+  MList base, first, second;
+};
+BaseAndScripts base_and_scripts(const HtmlNode& e, int only, int depth, std::size_t& budget) {
   const auto kids = element_children(e);
-  MList base = nth_child(kids, 0, depth, budget);
-  MList sub, sup;
-  if (name == "msup") sup = nth_child(kids, 1, depth, budget);
-  else if (name == "msub") sub = nth_child(kids, 1, depth, budget);
+  BaseAndScripts out;
+  out.base = nth_child(kids, 0, depth, budget);
+  if (only == 2) out.second = nth_child(kids, 1, depth, budget);
+  else if (only == 1) out.first = nth_child(kids, 1, depth, budget);
   else {
-    sub = nth_child(kids, 1, depth, budget);
-    sup = nth_child(kids, 2, depth, budget);
+    out.first = nth_child(kids, 1, depth, budget);
+    out.second = nth_child(kids, 2, depth, budget);
   }
+  return out;
+}
+
+MList scripts(const HtmlNode& e, std::string_view name, int depth, std::size_t& budget) {
+  auto [base, sub, sup] = base_and_scripts(e, name == "msup" ? 2 : (name == "msub" ? 1 : 0), depth, budget);
   if (auto c = lone_nary(base))
     return one(nary_node(*c, is_integral(*c) ? std::nullopt : std::optional(word::LimLoc::subSup), std::move(sub),
                          std::move(sup)));
@@ -224,15 +236,7 @@ MList scripts(const HtmlNode& e, std::string_view name, int depth, std::size_t& 
 }
 
 MList under_over(const HtmlNode& e, std::string_view name, int depth, std::size_t& budget) {
-  const auto kids = element_children(e);
-  MList base = nth_child(kids, 0, depth, budget);
-  MList under, over;
-  if (name == "mover") over = nth_child(kids, 1, depth, budget);
-  else if (name == "munder") under = nth_child(kids, 1, depth, budget);
-  else {
-    under = nth_child(kids, 1, depth, budget);
-    over = nth_child(kids, 2, depth, budget);
-  }
+  auto [base, under, over] = base_and_scripts(e, name == "mover" ? 2 : (name == "munder" ? 1 : 0), depth, budget);
   if (auto c = lone_nary(base))
     return one(nary_node(*c, is_integral(*c) ? std::optional(word::LimLoc::undOvr) : std::nullopt, std::move(under),
                          std::move(over)));

@@ -42,6 +42,11 @@ struct OdtImport {
   SectionProps final_section;
   std::uint8_t track_changes = 2;  // 0 off, 1 on, 2 not stated
   std::optional<std::string> default_font;
+  // The default paragraph style's spacing: fo:margin-top, fo:margin-bottom
+  // and fo:line-height; what it leaves unstated is nothing and single.
+  float default_space_before = 0;
+  float default_space_after = 0;
+  word::LineSpacing default_line_spacing{word::LineRule::Multiple, 1.0f};
 };
 
 // The packaged form.

@@ -319,6 +319,15 @@ struct Reader {
     } else {
       continue_item = false;
     }
+    // Spacing the styles state; a list item's indents are its list's.
+    p.space_before = ps.spacing.before;
+    p.space_after = ps.spacing.after;
+    p.line_spacing = ps.spacing.line;
+    p.indent_right = ps.spacing.right;
+    if (!p.list) {
+      p.indent_left = ps.spacing.left;
+      p.indent_first = ps.spacing.first;
+    }
     format_stack.push_back(std::move(ps.base));
     paragraph = std::move(p);
   }

@@ -64,43 +64,6 @@ PictureBytes PackagePictures::load(std::string_view path) {
   return std::make_shared<const std::vector<std::uint8_t>>(*outcome);
 }
 
-std::optional<FlowPicture> picture_inline_from_bytes(const PictureBytes& bytes, std::optional<float> width,
-                                                     std::optional<float> height, std::string description) {
-  if (!bytes) return std::nullopt;
-  const std::span<const std::uint8_t> data(*bytes);
-  const std::string_view kind = picture_kind_word(data);
-  if (kind.empty()) return std::nullopt;
-  float nw = 72, nh = 72;
-  if (auto px = picture_pixel_size(data)) {
-    nw = std::max(1.0f, static_cast<float>(px->first) * 0.75f);
-    nh = std::max(1.0f, static_cast<float>(px->second) * 0.75f);
-  }
-  auto usable = [](std::optional<float> v) { return v && std::isfinite(*v) && *v > 0 ? v : std::nullopt; };
-  width = usable(width);
-  height = usable(height);
-  float w = nw, h = nh;
-  if (width && height) {
-    w = *width;
-    h = *height;
-  } else if (width) {
-    w = *width;
-    h = *width * nh / nw;
-  } else if (height) {
-    h = *height;
-    w = *height * nw / nh;
-  }
-  const float unclamped = w;
-  w = std::clamp(w, 1.0f, 468.0f);
-  if (unclamped > 468) h = h * 468 / unclamped;
-  h = std::clamp(h, 1.0f, 1584.0f);
-  FlowPicture p;
-  p.format = std::string(kind);
-  p.alt = std::move(description);
-  p.data = bytes;
-  p.width = w;
-  p.height = h;
-  return p;
-}
 
 namespace {
 
@@ -178,6 +141,9 @@ OdtImport finish_import(FlowDocument flow, OdtBody body, const OdtStyleSheet& sh
     out.default_font = it->second.font;
   else
     out.default_font = sheet.default_font;
+  out.default_space_before = sheet.default_spacing.before.value_or(0);
+  out.default_space_after = sheet.default_spacing.after.value_or(0);
+  out.default_line_spacing = sheet.default_spacing.line.value_or(out.default_line_spacing);
   return out;
 }
 
@@ -254,6 +220,10 @@ std::expected<word::Document, std::string> read_odt(std::string_view bytes) {
   if (!imported) return std::unexpected(std::move(imported.error()));
   word::Document doc = document_from_flow(imported->flow, SectionProps{});
   if (imported->default_font) doc.styles.mut().default_chr.font = *imported->default_font;
+  word::ParaProps& defaults = doc.styles.mut().default_para;
+  defaults.space_before = imported->default_space_before;
+  defaults.space_after = imported->default_space_after;
+  defaults.line_spacing = imported->default_line_spacing;
   doc.last_section = imported->final_section;
   if (imported->track_changes != 2) doc.settings.track_changes = imported->track_changes == 1;
   return doc;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "word/formats/flow_ops.h"
+#include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
 #include "word/formats/odt/detail/odt_reader.h"
 
@@ -213,8 +214,39 @@ struct StylePass {
     }
   }
 
+  // The spacing and indents of a paragraph-properties element; a value
+  // the file states otherwise than as a length (a percentage of the
+  // parent's, say) is left unset.
+  static void spacing_properties(const OdtAttributes& a, ParagraphSpacing& out) {
+    const auto length = [&](std::string_view name, std::optional<float>& slot, float low) {
+      if (auto v = find_xml_attr(a, name)) {
+        if (auto l = parse_odt_length(*v); l && *l >= low && *l <= 1584) slot = *l;
+      }
+    };
+    length("fo:margin-top", out.before, 0);
+    length("fo:margin-bottom", out.after, 0);
+    length("fo:margin-left", out.left, -1584);
+    length("fo:margin-right", out.right, -1584);
+    length("fo:text-indent", out.first, -1584);
+    if (auto v = find_xml_attr(a, "fo:line-height")) {
+      const std::string_view t = trim_space(*v);
+      if (t == "normal") {
+        out.line = LineSpacing{word::LineRule::Multiple, 1.0f};
+      } else if (t.ends_with('%')) {
+        const auto pct = parse_odt_length(t.substr(0, t.size() - 1));
+        if (pct && *pct > 0 && *pct <= 13200) out.line = LineSpacing{word::LineRule::Multiple, *pct / 100};
+      } else if (auto l = parse_odt_length(t); l && *l > 0 && *l <= 1584) {
+        out.line = LineSpacing{word::LineRule::Exactly, *l};
+      }
+    } else if (auto m = find_xml_attr(a, "style:line-height-at-least")) {
+      if (auto l = parse_odt_length(*m); l && *l > 0 && *l <= 1584)
+        out.line = LineSpacing{word::LineRule::AtLeast, *l};
+    }
+  }
+
   void paragraph_properties(const OdtAttributes& a) {
     OdtStyle& s = *style;
+    spacing_properties(a, s.spacing);
     if (auto v = find_xml_attr(a, "fo:text-align")) {
       if (*v == "left" || *v == "start") s.align = 0;
       else if (*v == "center") s.align = 1;
@@ -335,6 +367,7 @@ struct StylePass {
     } else if (local == "text-properties") text_properties(a);
     else if (local == "paragraph-properties") {
       if (style) paragraph_properties(a);
+      else if (in_default_paragraph) spacing_properties(a, sheet.default_spacing);
     } else if (local == "graphic-properties") {
       if (style) graphic_properties(a);
     } else if (local == "table-properties") {
@@ -445,6 +478,14 @@ OdtPageInfo collect_page_info(std::string_view part) {
 }
 
 // --- style chains
+
+void ParagraphSpacing::fill_from(const ParagraphSpacing& outer) {
+  for (auto [mine, theirs] : {std::pair{&before, &outer.before}, std::pair{&after, &outer.after},
+                              std::pair{&left, &outer.left}, std::pair{&right, &outer.right},
+                              std::pair{&first, &outer.first}})
+    if (!*mine) *mine = *theirs;
+  if (!line) line = outer.line;
+}
 
 std::vector<std::pair<std::string_view, const OdtStyle*>> style_chain(const OdtStyleSheet& sheet, std::string_view name) {
   std::vector<std::pair<std::string_view, const OdtStyle*>> chain;
@@ -565,6 +606,7 @@ ParagraphStyle resolve_paragraph_style(const OdtStyleSheet& sheet, std::string_v
     if (!chain[i].second->automatic && chain[i].first == "Standard") continue;
     apply_style(*chain[i].second, out.base);
   }
+  for (const auto& [n, s] : chain) out.spacing.fill_from(s->spacing);
   return out;
 }
 
@@ -607,27 +649,12 @@ word::Float odt_frame_float(const OdtStyleSheet& sheet, std::optional<std::strin
     else if (wrap == "right") f.wrap_text = word::WrapText::Right;
     else if (wrap == "biggest") f.wrap_text = word::WrapText::Largest;
   }
-  if (h_pos == "left") f.h_align = word::FloatAlign::Start;
-  else if (h_pos == "center") f.h_align = word::FloatAlign::Center;
-  else if (h_pos == "right") f.h_align = word::FloatAlign::End;
-  else if (h_pos == "inside") f.h_align = word::FloatAlign::Inside;
-  else if (h_pos == "outside") f.h_align = word::FloatAlign::Outside;
-  else f.x = x.value_or(0);
-  if (h_rel == "page") f.h_rel = word::RelativeFrom::Page;
-  else if (h_rel == "page-content") f.h_rel = word::RelativeFrom::Margin;
-  else if (h_rel == "page-start-margin") f.h_rel = word::RelativeFrom::LeftMargin;
-  else if (h_rel == "page-end-margin") f.h_rel = word::RelativeFrom::RightMargin;
-  else if (h_rel == "char") f.h_rel = word::RelativeFrom::Character;
-  else f.h_rel = word::RelativeFrom::Column;
-  if (v_pos == "top") f.v_align = word::FloatAlign::Start;
-  else if (v_pos == "middle") f.v_align = word::FloatAlign::Center;
-  else if (v_pos == "bottom") f.v_align = word::FloatAlign::End;
-  else f.y = y.value_or(0);
-  if (v_rel == "page") f.v_rel = word::RelativeFrom::Page;
-  else if (v_rel == "page-content") f.v_rel = word::RelativeFrom::Margin;
-  else if (v_rel == "char" || v_rel == "line" || v_rel == "baseline" || v_rel == "text")
-    f.v_rel = word::RelativeFrom::Line;
-  else f.v_rel = word::RelativeFrom::Paragraph;
+  f.h_align = odt_value_named(h_pos, kOdtHorizontalPos);
+  if (!f.h_align) f.x = x.value_or(0);
+  f.h_rel = odt_value_named(h_rel, kOdtHorizontalRel).value_or(word::RelativeFrom::Column);
+  f.v_align = odt_value_named(v_pos, kOdtVerticalPos);
+  if (!f.v_align) f.y = y.value_or(0);
+  f.v_rel = odt_value_named(v_rel, kOdtVerticalRel).value_or(word::RelativeFrom::Paragraph);
   return f;
 }
 

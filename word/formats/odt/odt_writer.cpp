@@ -27,6 +27,7 @@
 #include "word/formats/flow_ops.h"
 #include "word/formats/link_targets.h"
 #include "word/formats/mathml/mathml_writer.h"
+#include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/odt.h"
 
 namespace tavix::formats {
@@ -75,18 +76,8 @@ std::string format_odt_points(float points) {
 
 namespace {
 
-constexpr std::string_view kNamespaces =
-    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
-    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-    "office:version=\"1.3\"";
+// The root's namespaces and the version written.
+std::string namespaces() { return std::string(odt::kOdfNamespaces) + " office:version=\"1.3\""; }
 constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::string_view kTextMime = "application/vnd.oasis.opendocument.text";
 constexpr std::string_view kCodeFont = "Courier New";
@@ -190,9 +181,40 @@ std::string_view odt_num_format(const std::optional<word::NumFormat>& format, st
   return kFormats[level % 3];
 }
 
+// The graphic properties that place a floating picture: how the text goes
+// by it, where it stands and against what, as the reader takes them back.
+std::string frame_placement(const word::Float& f) {
+  std::string p;
+  switch (f.wrap) {
+    case word::WrapKind::TopAndBottom: p += " style:wrap=\"none\""; break;
+    case word::WrapKind::BehindText: p += " style:wrap=\"run-through\" style:run-through=\"background\""; break;
+    case word::WrapKind::InFrontOfText: p += " style:wrap=\"run-through\" style:run-through=\"foreground\""; break;
+    default:
+      switch (f.wrap_text) {
+        case word::WrapText::Left: p += " style:wrap=\"left\""; break;
+        case word::WrapText::Right: p += " style:wrap=\"right\""; break;
+        case word::WrapText::Largest: p += " style:wrap=\"biggest\""; break;
+        default: p += " style:wrap=\"parallel\""; break;
+      }
+  }
+  using namespace odt;
+  const auto named = [](const auto& value, const auto& table, std::string_view otherwise) {
+    const auto name = value ? odt_name_of(*value, table) : std::nullopt;
+    return std::string(name.value_or(otherwise));
+  };
+  const std::string v_pos = named(f.v_align, kOdtVerticalPos, "from-top");
+  const std::string v_rel = named(std::optional(f.v_rel), kOdtVerticalRel, "paragraph");
+  const std::string h_pos = named(f.h_align, kOdtHorizontalPos, "from-left");
+  const std::string h_rel = named(std::optional(f.h_rel), kOdtHorizontalRel, "paragraph");
+  p += " style:vertical-pos=\"" + v_pos + "\" style:vertical-rel=\"" + v_rel + "\" style:horizontal-pos=\"" + h_pos +
+       "\" style:horizontal-rel=\"" + h_rel + "\"";
+  return p;
+}
+
 struct Writer {
   bool flat = false;
   std::vector<std::pair<std::string, std::string>> text_styles;
+  std::vector<std::pair<std::string, std::string>> frame_styles;  // name, graphic properties
   std::vector<ParagraphStyleEntry> paragraph_styles;
   std::vector<std::array<ListLevelStyle, 9>> list_styles;
   std::vector<std::vector<float>> table_columns;
@@ -273,6 +295,13 @@ struct Writer {
     return p;
   }
 
+  std::string frame_style(const std::string& properties) {
+    for (const auto& [name, props] : frame_styles)
+      if (props == properties) return name;
+    frame_styles.emplace_back("fr" + num(frame_styles.size() + 1), properties);
+    return frame_styles.back().first;
+  }
+
   std::string text_style(const std::string& properties) {
     for (const auto& [name, props] : text_styles)
       if (props == properties) return name;
@@ -341,8 +370,22 @@ struct Writer {
     const std::size_t n = pictures.size() + 1;
     const std::string path = "Pictures/image" + num(n) + "." + ext;
     pictures.push_back(Picture{path, p.data, std::string(mime_type_for_extension(p.format))});
-    out += "<draw:frame draw:name=\"Image" + num(n) + "\" text:anchor-type=\"as-char\" svg:width=\"" +
-           format_odt_points(p.width) + "\" svg:height=\"" + format_odt_points(p.height) + "\" draw:z-index=\"0\">";
+    out += "<draw:frame draw:name=\"Image" + num(n) + "\"";
+    if (p.anchor) {
+      // A floating picture: anchored to its character when it is placed
+      // against the line or the character, else to its paragraph; its
+      // offsets where no alignment places it.
+      const word::Float& f = *p.anchor;
+      const bool at_char = f.v_rel == word::RelativeFrom::Line || f.h_rel == word::RelativeFrom::Character;
+      out += " draw:style-name=\"" + frame_style(frame_placement(f)) + "\" text:anchor-type=\"" +
+             (at_char ? "char" : "paragraph") + "\"";
+      if (!f.h_align) out += " svg:x=\"" + format_odt_points(f.x) + "\"";
+      if (!f.v_align) out += " svg:y=\"" + format_odt_points(f.y) + "\"";
+    } else {
+      out += " text:anchor-type=\"as-char\"";
+    }
+    out += " svg:width=\"" + format_odt_points(p.width) + "\" svg:height=\"" + format_odt_points(p.height) +
+           "\" draw:z-index=\"0\">";
     if (flat) {
       out += "<draw:image><office:binary-data>";
       if (p.data) out += encode_base64(*p.data);
@@ -907,6 +950,9 @@ Content write_content(const FlowDocument& flow, const word::Document& document, 
   std::string& a = c.automatic_styles;
   for (const auto& [name, props] : w.text_styles)
     a += "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties" + props + "/></style:style>";
+  for (const auto& [name, props] : w.frame_styles)
+    a += "<style:style style:name=\"" + name + "\" style:family=\"graphic\"><style:graphic-properties" + props +
+         "/></style:style>";
   for (const ParagraphStyleEntry& e : w.paragraph_styles) {
     a += "<style:style style:name=\"" + e.name + "\" style:family=\"paragraph\" style:parent-style-name=\"" + e.parent + "\"";
     if (!e.master.empty()) a += " style:master-page-name=\"" + escape_odt_text(e.master) + "\"";
@@ -1092,21 +1138,21 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
   std::string content;
   content += kXmlHead;
   content += "<office:document-content ";
-  content += kNamespaces;
+  content += namespaces();
   content += "><office:automatic-styles>" + w.content.automatic_styles +
              "</office:automatic-styles><office:body><office:text>\n" + w.content.text +
              "</office:text></office:body></office:document-content>\n";
   std::string styles;
   styles += kXmlHead;
   styles += "<office:document-styles ";
-  styles += kNamespaces;
+  styles += namespaces();
   styles += "><office:styles>" + w.styles_inner + "</office:styles><office:automatic-styles>" +
             page_layouts(w.content.masters) + "</office:automatic-styles><office:master-styles>" +
             master_pages(w.content.masters) + "</office:master-styles></office:document-styles>\n";
   std::string meta;
   meta += kXmlHead;
   meta += "<office:document-meta ";
-  meta += kNamespaces;
+  meta += namespaces();
   meta += "><office:meta>" + w.meta + "</office:meta></office:document-meta>\n";
   std::string manifest;
   manifest += kXmlHead;
@@ -1145,7 +1191,7 @@ std::expected<std::string, std::string> write_flat_odt(const word::Document& doc
   std::string out;
   out += kXmlHead;
   out += "<office:document ";
-  out += kNamespaces;
+  out += namespaces();
   out += " office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>" + w.meta +
          "</office:meta>\n<office:styles>" + w.styles_inner + "</office:styles>\n<office:automatic-styles>" +
          page_layouts(w.content.masters) + w.content.automatic_styles +

@@ -307,6 +307,60 @@ bool note_word(Reader& r, std::string_view word) {
   return true;
 }
 
+// Shapes: a picture shape in the body floats where its instructions put
+// it; a shape's result, when its picture was read, is skipped. Shapes
+// elsewhere (and their instructions) are skipped as before.
+bool shape_word(Reader& r, std::string_view word) {
+  Group& g = r.group;
+  if (word == "shp") {
+    r.skip_shape_result = false;
+    return false;
+  }
+  if (word == "shprslt") {
+    if (!std::exchange(r.skip_shape_result, false)) return false;
+    g.destination = Dest::Skipped;
+    return true;
+  }
+  if (word == "shpinst") {
+    if (g.destination != Dest::Body || r.shape || r.outer || r.note) return false;
+    r.shape = RtfShape{};
+    r.shape->start = r.depth();
+    g.destination = Dest::Shape;
+    return true;
+  }
+  if (word == "sp" && g.destination == Dest::Shape) {
+    g.destination = Dest::ShapeProperty;
+    if (r.shape) r.shape->name.clear(), r.shape->value.clear();
+    return true;
+  }
+  if (g.destination != Dest::ShapeProperty) return false;
+  if (word == "sn") g.destination = Dest::ShapeName;
+  else if (word == "sv") g.destination = Dest::ShapeValue;
+  else return false;
+  return true;
+}
+
+// The words of a shape's instructions: its box and how the text goes by it.
+void shape_box_word(Reader& r, std::string_view word, std::int32_t value) {
+  // The word, the field it sets and the value it gives (none: its own).
+  struct BoxWord {
+    std::string_view word;
+    std::int32_t RtfShape::*field;
+    std::optional<std::int32_t> fixed;
+  };
+  static constexpr BoxWord kWords[] = {
+      {"shpleft", &RtfShape::left, std::nullopt},   {"shptop", &RtfShape::top, std::nullopt},
+      {"shpbxmargin", &RtfShape::bx, 0},            {"shpbxpage", &RtfShape::bx, 1},
+      {"shpbxcolumn", &RtfShape::bx, 2},            {"shpbymargin", &RtfShape::by, 0},
+      {"shpbypage", &RtfShape::by, 1},              {"shpbypara", &RtfShape::by, 2},
+      {"shpwr", &RtfShape::wrap, std::nullopt},     {"shpwrk", &RtfShape::wrap_side, std::nullopt},
+      {"shpfblwtxt", &RtfShape::behind, std::nullopt},
+  };
+  if (!r.shape) return;
+  for (const BoxWord& b : kWords)
+    if (b.word == word) (*r.shape).*b.field = b.fixed.value_or(value);
+}
+
 bool destination_word(Reader& r, std::string_view word, W w) {
   Group& g = r.group;
   if (note_word(r, word)) return true;
@@ -322,6 +376,7 @@ bool destination_word(Reader& r, std::string_view word, W w) {
     g.destination = Dest::Math;
     return true;
   }
+  if (shape_word(r, word)) return true;
   if (in_skip_list(word)) {
     g.destination = Dest::Skipped;
     return true;
@@ -782,6 +837,10 @@ void handle_control_word(Reader& r, std::string_view word, bool has_param, std::
       return;
     case Dest::Picture: picture_word(r, w, value); return;
     case Dest::OldProperties: old_properties_word(r, word, w, has_param, param); return;
+    case Dest::Shape: shape_box_word(r, word, value); return;
+    case Dest::ShapeProperty:
+    case Dest::ShapeName:
+    case Dest::ShapeValue: return;
   }
 }
 

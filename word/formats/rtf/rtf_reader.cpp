@@ -8,8 +8,10 @@
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/detail/picture_inlines.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
+#include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/rtf/rtf_reader_state.h"
 
 namespace tavix::formats {
@@ -119,7 +121,16 @@ void push_destination_text(Reader& r, std::string_view text) {
     case Dest::ListTable:
     case Dest::ListOverrideTable:
     case Dest::LegacyList:
-    case Dest::OldProperties: break;
+    case Dest::OldProperties:
+    case Dest::Shape:
+    case Dest::ShapeProperty: break;
+    case Dest::ShapeName:
+    case Dest::ShapeValue:
+      if (r.shape) {
+        std::string& slot = r.group.destination == Dest::ShapeName ? r.shape->name : r.shape->value;
+        if (slot.size() < 64) slot.append(text.substr(0, 64 - slot.size()));
+      }
+      break;
     case Dest::FontTable:
       for_each_char(text, [&](char32_t c) {
         if (c == U';') end_font_entry(r);
@@ -223,41 +234,6 @@ void end_revision_author(Reader& r) {
 
 namespace {
 
-// A picture inline from image bytes (PNG, JPEG, GIF, WebP or BMP), sized as
-// given or by its pixels at 0.75 pt each.
-std::optional<FlowPicture> picture_from_bytes(std::vector<std::uint8_t> bytes, std::optional<float> width,
-                                              std::optional<float> height) {
-  const std::string_view kind = picture_kind_word(bytes);
-  if (kind.empty()) return std::nullopt;
-  float nw = 72, nh = 72;
-  if (const auto px = picture_pixel_size(bytes)) {
-    nw = std::max(1.0f, static_cast<float>(px->first) * 0.75f);
-    nh = std::max(1.0f, static_cast<float>(px->second) * 0.75f);
-  }
-  const auto usable = [](std::optional<float> v) { return v && std::isfinite(*v) && *v > 0; };
-  float w = nw, h = nh;
-  if (usable(width) && usable(height)) {
-    w = *width;
-    h = *height;
-  } else if (usable(width)) {
-    w = *width;
-    h = *width * nh / nw;
-  } else if (usable(height)) {
-    h = *height;
-    w = *height * nw / nh;
-  }
-  const float unclamped = w;
-  w = std::clamp(w, 1.0f, 468.0f);
-  if (unclamped > 468.0f) h = h * 468.0f / unclamped;
-  h = std::clamp(h, 1.0f, 1584.0f);
-  FlowPicture pic;
-  pic.format = std::string(kind);
-  pic.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  pic.width = w;
-  pic.height = h;
-  return pic;
-}
-
 void end_picture(Reader& r) {
   r.picture_start.reset();
   std::vector<std::uint8_t> bytes = std::move(r.picture_bytes);
@@ -266,10 +242,73 @@ void end_picture(Reader& r) {
   std::optional<float> w = r.picture_goal_width, h = r.picture_goal_height;
   if (w && r.picture_scale_x > 0) *w *= r.picture_scale_x / 100.0f;
   if (h && r.picture_scale_y > 0) *h *= r.picture_scale_y / 100.0f;
-  if (auto pic = picture_from_bytes(std::move(bytes), w, h)) {
+  if (auto pic = picture_inline_from_bytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), w, h,
+                                           std::string())) {
+    if (r.shape) {
+      // The picture of a shape ("pib") stands where the shape puts it; any
+      // other (a fill, say) is left out.
+      if (!r.shape->picture && trim_whitespace(r.shape->name) == "pib") r.shape->picture = std::move(*pic);
+      return;
+    }
     r.body.paragraph.inlines.emplace_back(std::move(*pic));
     r.body.has_content = true;
   }
+}
+
+// A shape property as its name and value give it; only those that place
+// the shape are kept.
+void end_shape_property(Reader& r) {
+  RtfShape& s = *r.shape;
+  const std::string name(trim_whitespace(s.name));
+  std::int32_t value = 0;
+  const std::string_view text = trim_whitespace(s.value);
+  const bool number = !text.empty() && std::from_chars(text.data(), text.data() + text.size(), value).ptr ==
+                                           text.data() + text.size();
+  s.name.clear();
+  s.value.clear();
+  if (!number) return;
+  if (name == "posh") s.posh = value;
+  else if (name == "posrelh") s.posrelh = value;
+  else if (name == "posv") s.posv = value;
+  else if (name == "posrelv") s.posrelv = value;
+  else if (name == "fBehindDocument") s.behind = value;
+}
+
+// The end of a shape: its picture, when it held one, floats where the
+// shape stands.
+void end_shape(Reader& r) {
+  RtfShape s = std::move(*r.shape);
+  r.shape.reset();
+  r.skip_shape_result = s.picture.has_value();
+  if (!s.picture) return;
+  using word::FloatAlign;
+  word::Float f;
+  const auto align = [](const std::optional<std::int32_t>& v) -> std::optional<FloatAlign> {
+    if (!v || *v < 1 || *v > 5) return std::nullopt;
+    return static_cast<FloatAlign>(*v - 1);
+  };
+  f.h_align = align(s.posh);
+  f.v_align = align(s.posv);
+  const auto to_points = [](std::int32_t twips) { return std::clamp(static_cast<float>(twips) / 20.0f, -1584.0f, 1584.0f); };
+  if (!f.h_align) f.x = to_points(s.left);
+  if (!f.v_align) f.y = to_points(s.top);
+  const auto relative = [](const std::optional<std::int32_t>& v, std::int32_t box, const auto& table) {
+    const std::int32_t i = v && *v >= 0 && *v < 8 ? *v : box;
+    return table[static_cast<std::size_t>(i)];
+  };
+  f.h_rel = relative(s.posrelh, s.bx, kShapeAcross);
+  f.v_rel = relative(s.posrelv, s.by, kShapeDown);
+  switch (s.wrap) {
+    case 1: f.wrap = word::WrapKind::TopAndBottom; break;
+    case 3: f.wrap = s.behind != 0 ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText; break;
+    case 4: f.wrap = word::WrapKind::Tight; break;
+    case 5: f.wrap = word::WrapKind::Through; break;
+    default: f.wrap = word::WrapKind::Square; break;
+  }
+  if (s.wrap_side >= 1 && s.wrap_side <= 3) f.wrap_text = static_cast<word::WrapText>(s.wrap_side);
+  s.picture->anchor = f;
+  r.body.paragraph.inlines.emplace_back(std::move(*s.picture));
+  r.body.has_content = true;
 }
 
 void close_group(Reader& r) {
@@ -323,6 +362,8 @@ void close_group(Reader& r) {
     }
   }
   if (r.picture_start && r.depth() < *r.picture_start) end_picture(r);
+  if (closing.destination == Dest::ShapeProperty && r.shape) end_shape_property(r);
+  if (r.shape && r.depth() < r.shape->start) end_shape(r);
   if (r.math_start && r.depth() < *r.math_start) {
     // An equation of runs alone is the linear text written here; one laid
     // out in structure words is left out, as before.

@@ -38,6 +38,26 @@ enum class Dest : std::uint8_t {
   RevisionTable,
   OldProperties,
   Math,
+  // A shape's instructions ("shpinst"), one of its properties ("sp") and
+  // that property's name ("sn") and value ("sv").
+  Shape,
+  ShapeProperty,
+  ShapeName,
+  ShapeValue,
+};
+
+// A shape being read: where its box stands (twips) and against what, how
+// the text goes by it, the properties that place it, and the picture it
+// holds ("pib").
+struct RtfShape {
+  std::size_t start = 0;
+  std::int32_t left = 0, top = 0;
+  std::int32_t bx = 2, by = 2;  // 0 margin, 1 page, 2 column (across) or paragraph (down)
+  std::int32_t wrap = 2, wrap_side = 0;
+  std::int32_t behind = 0;  // not 0: behind the text
+  std::optional<std::int32_t> posh, posrelh, posv, posrelv;
+  std::string name, value;  // of the property being read
+  std::optional<FlowPicture> picture;
 };
 
 struct CapturedWord {
@@ -233,6 +253,10 @@ struct Reader {
   std::uint8_t picture_kind = 0;  // 0 other, 1 PNG, 2 JPEG
   std::size_t bookmark_start = 0;
   std::optional<std::string> bookmark_name;
+  std::optional<RtfShape> shape;
+  // The shape just read held its picture: its result (the same picture
+  // for readers that do not read shapes) is skipped.
+  bool skip_shape_result = false;
   // The math zone being read ("\\moMath", "\\moMathPara"): its depth, its
   // text, whether it is a display equation and whether it holds more than
   // runs (an equation laid out by another program's structure words).

@@ -422,7 +422,54 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
   }
 }
 
+namespace {
+
+// The shape words of a floating picture: its box against what it is placed
+// by, how the text goes by it, and the alignments that replace offsets.
+std::string shape_placement(const word::Float& f, float width, float height) {
+  using word::FloatAlign;
+  const auto align = [](const std::optional<FloatAlign>& a) { return a ? static_cast<int>(*a) + 1 : 0; };
+  const int h_rel = shape_relative_number(f.h_rel, kShapeAcross, 2);
+  const int v_rel = shape_relative_number(f.v_rel, kShapeDown, 2);
+  int wrap = 2;
+  switch (f.wrap) {
+    case word::WrapKind::TopAndBottom: wrap = 1; break;
+    case word::WrapKind::BehindText:
+    case word::WrapKind::InFrontOfText: wrap = 3; break;
+    case word::WrapKind::Tight: wrap = 4; break;
+    case word::WrapKind::Through: wrap = 5; break;
+    default: break;
+  }
+  const bool behind = f.wrap == word::WrapKind::BehindText;
+  const std::string_view bx = h_rel == 1 ? "page" : (h_rel == 0 ? "margin" : "column");
+  const std::string_view by = v_rel == 1 ? "page" : (v_rel == 0 ? "margin" : "para");
+  const auto prop = [](std::string_view name, int value) {
+    return "{\\sp{\\sn " + std::string(name) + "}{\\sv " + num(value) + "}}";
+  };
+  return "\\shpleft" + num(twips(f.x)) + "\\shptop" + num(twips(f.y)) + "\\shpright" + num(twips(f.x + width)) +
+         "\\shpbottom" + num(twips(f.y + height)) + "\\shpbx" + std::string(bx) + "\\shpbxignore\\shpby" +
+         std::string(by) + "\\shpbyignore\\shpwr" + num(wrap) + "\\shpwrk" + num(static_cast<int>(f.wrap_text)) +
+         "\\shpfblwtxt" + num(behind ? 1 : 0) + "\\shpz0" + prop("shapeType", 75) + prop("posh", align(f.h_align)) +
+         prop("posrelh", h_rel) + prop("posv", align(f.v_align)) + prop("posrelv", v_rel) +
+         prop("fBehindDocument", behind ? 1 : 0);
+}
+
+}  // namespace
+
 void RtfWriter::write_picture(const FlowPicture& picture, std::string& body) {
+  if (picture.anchor) {
+    // A floating picture: a shape holding the picture.
+    std::string pict;
+    write_picture_data(picture, pict);
+    if (pict.empty()) return;
+    body += "{\\shp{\\*\\shpinst" + shape_placement(*picture.anchor, picture.width, picture.height) +
+            "{\\sp{\\sn pib}{\\sv " + pict + "}}}}";
+    return;
+  }
+  write_picture_data(picture, body);
+}
+
+void RtfWriter::write_picture_data(const FlowPicture& picture, std::string& body) {
   static const std::vector<std::uint8_t> kEmpty;
   const std::vector<std::uint8_t>& given = picture.data ? *picture.data : kEmpty;
   std::vector<std::uint8_t> converted;

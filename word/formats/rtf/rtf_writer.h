@@ -79,6 +79,7 @@ struct RtfWriter {
 private:
   void write_text(const FlowText& text, std::string& body);
   void write_picture(const FlowPicture& picture, std::string& body);
+  void write_picture_data(const FlowPicture& picture, std::string& body);
   void write_equation(const FlowMath& m, std::string& body);
   void write_table(const FlowTable& table, std::string& body);
   void write_note(const FlowNote& note, std::string& body);

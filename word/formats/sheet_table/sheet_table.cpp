@@ -33,30 +33,46 @@ std::optional<SpreadsheetKind> package_spreadsheet_kind(SpreadsheetPackage& pack
   return std::nullopt;
 }
 
-}  // namespace sheets
+namespace {
 
-std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_view bytes, const SheetSelector& selector) {
-  if (has_compound_signature(bytes)) return read_xls_as_table(bytes, selector);
+// A spreadsheet file's package and its kind (XLSX or ODS), or why it is
+// none.
+struct KnownPackage {
+  SpreadsheetPackage package;
+  SpreadsheetKind kind;
+};
+std::expected<KnownPackage, std::string> known_package(std::string_view bytes) {
   auto package = open_spreadsheet_package(bytes);
   if (!package) return std::unexpected(std::move(package.error()));
   const std::optional<SpreadsheetKind> kind = package_spreadsheet_kind(*package);
   if (!kind) return std::unexpected(std::string("not an Excel or OpenDocument spreadsheet"));
-  switch (*kind) {
+  return KnownPackage{std::move(*package), *kind};
+}
+
+}  // namespace
+}  // namespace sheets
+
+std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_view bytes, const SheetSelector& selector) {
+  if (has_compound_signature(bytes)) return read_xls_as_table(bytes, selector);
+  auto known = known_package(bytes);
+  if (!known) return std::unexpected(std::move(known.error()));
+  SpreadsheetPackage& package = known->package;
+  switch (known->kind) {
     case SpreadsheetKind::Xlsx: {
-      auto book = read_xlsx_table_workbook(*package);
+      auto book = read_xlsx_table_workbook(package);
       if (!book) return std::unexpected(std::move(book.error()));
       SheetTable table;
       for (const auto& [name, part] : book->sheets) table.sheet_names.push_back(name);
       auto index = choose_sheet(table.sheet_names, selector);
       if (!index) return std::unexpected(std::move(index.error()));
       if (*index >= book->sheets.size()) return std::unexpected(std::string("no such sheet"));
-      auto rows = read_xlsx_sheet_rows(*package, book->sheets[*index].second);
+      auto rows = read_xlsx_sheet_rows(package, book->sheets[*index].second);
       if (!rows) return std::unexpected(std::move(rows.error()));
       table.rows = std::move(*rows);
       return table;
     }
     case SpreadsheetKind::Ods: {
-      auto content = content_part(*package);
+      auto content = content_part(package);
       if (!content) return std::unexpected(std::move(content.error()));
       // A sheet chosen by its place is read in the walk that lists the
       // names; one chosen by name needs the names first.
@@ -82,20 +98,19 @@ std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_vie
 
 std::expected<std::vector<std::string>, std::string> spreadsheet_sheet_names(std::string_view bytes) {
   if (has_compound_signature(bytes)) return xls_sheet_names(bytes);
-  auto package = open_spreadsheet_package(bytes);
-  if (!package) return std::unexpected(std::move(package.error()));
-  const std::optional<SpreadsheetKind> kind = package_spreadsheet_kind(*package);
-  if (!kind) return std::unexpected(std::string("not an Excel or OpenDocument spreadsheet"));
-  switch (*kind) {
+  auto known = known_package(bytes);
+  if (!known) return std::unexpected(std::move(known.error()));
+  SpreadsheetPackage& package = known->package;
+  switch (known->kind) {
     case SpreadsheetKind::Xlsx: {
-      auto book = read_xlsx_table_workbook(*package);
+      auto book = read_xlsx_table_workbook(package);
       if (!book) return std::unexpected(std::move(book.error()));
       std::vector<std::string> names;
       for (auto& [name, part] : book->sheets) names.push_back(std::move(name));
       return names;
     }
     case SpreadsheetKind::Ods: {
-      auto content = content_part(*package);
+      auto content = content_part(package);
       if (!content) return std::unexpected(std::move(content.error()));
       auto names = read_ods_content(*content, std::nullopt);
       if (!names) return std::unexpected(std::move(names.error()));

@@ -7,16 +7,12 @@
 
 #include "word/docx/encrypted_package.h"
 #include "word/docx/package.h"
+#include "word/formats/tests/notes_support.h"
 
 namespace tavix {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const std::string& path) { return formats::read_fixture_file(path); }
 
 std::string first_text(const word::Document& doc) { return doc.body.at(0)->para()->text; }
 

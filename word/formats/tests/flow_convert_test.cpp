@@ -4,9 +4,12 @@
 
 #include "word/doc/block.h"
 #include "word/formats/flow_convert.h"
+#include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
 namespace {
+
+using test::item;
 
 using word::Block;
 using word::CharProps;
@@ -240,13 +243,6 @@ TEST(DocumentFromFlow, EmptyFlowGivesOneParagraph) {
   EXPECT_EQ(d.last_section.page_w, 500);
   EXPECT_TRUE(d.numbering->nums.empty());
   EXPECT_EQ(d.styles->get("Code"), nullptr);
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0, std::uint32_t start = 1) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, {});
-  p.list = FlowList{start, level, ordered};
-  return p;
 }
 
 TEST(DocumentFromFlow, ListRunsGetTheirOwnNumbering) {

@@ -5,17 +5,14 @@
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_model.h"
 #include "word/formats/flow_ops.h"
+#include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
 namespace {
 
-FlowText text_of(const FlowInline& i) { return std::get<FlowText>(i); }
+using test::para;
 
-FlowParagraph para(std::string_view text) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, {});
-  return p;
-}
+FlowText text_of(const FlowInline& i) { return std::get<FlowText>(i); }
 
 TEST(FlowModel, PushTextMergesOnlyEqualFormatsAfterText) {
   FlowInlines list;

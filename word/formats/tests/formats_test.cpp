@@ -11,16 +11,12 @@
 #include "word/docx/package.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/entry_points.h"
+#include "word/formats/tests/notes_support.h"
 
 namespace tavix {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const std::string& path) { return formats::read_fixture_file(path); }
 
 std::string docx_fixture(std::string_view name) { return slurp(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name)); }
 std::string doc_fixture(std::string_view name) { return slurp(std::string(TAVIX_DOC_FIXTURES) + "/" + std::string(name)); }

@@ -3,21 +3,13 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/html/html_writer.h"
 #include "word/formats/link_targets.h"
+#include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.list = FlowList{1, level, ordered};
-  return p;
-}
+using test::para;
+using test::item;
 
 std::string blocks_html(const FlowBlocks& blocks) {
   std::string out;

@@ -9,28 +9,15 @@
 
 #include "word/formats/latex/latex_reader.h"
 #include "word/formats/latex/latex_writer.h"
+#include "word/formats/tests/flow_builders.h"
+#include "word/formats/tests/notes_support.h"
 
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
-
-FlowParagraph kind(std::string_view text, FlowParagraphKind k, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.kind = k;
-  p.heading_level = level;
-  return p;
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.list = FlowList{1, level, ordered};
-  return p;
-}
+using test::para;
+using test::kind;
+using test::item;
 
 std::string body(const FlowBlocks& blocks) {
   LatexWriter w;
@@ -296,10 +283,7 @@ namespace tavix::formats {
 namespace {
 
 std::string fixture(std::string_view name) {
-  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return read_fixture_file(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name));
 }
 
 // Every run of white space one space, none at the ends.

@@ -4,21 +4,13 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
+#include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0, std::uint32_t start = 1) {
-  FlowParagraph p = para(text);
-  p.list = FlowList{start, level, ordered};
-  return p;
-}
+using test::para;
+using test::item;
 
 TEST(MarkdownWriter, EmptyDocument) {
   EXPECT_EQ(write_markdown_blocks({}), "\n");

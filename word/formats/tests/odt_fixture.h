@@ -2,6 +2,7 @@
 // meta.xml, pictures) zipped as a text document.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,19 +11,11 @@
 
 #include "common/package/zip_writer.h"
 #include "common/package/zip_reader.h"
+#include "word/formats/odt/detail/odt_xml.h"
 
 namespace tavix::formats::odt_test {
 
-inline constexpr std::string_view kOdtNs =
-    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
-    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"";
+inline constexpr std::string_view kOdtNs = odt::kOdfNamespaces;
 
 struct OdtParts {
   std::optional<std::string> mimetype = std::string("application/vnd.oasis.opendocument.text");
@@ -43,29 +36,25 @@ inline std::string zip_parts(const OdtParts& parts) {
   return zip ? *zip : std::string();
 }
 
+// An ODF document with root office:`root` holding the elements `parts`
+// (name, content) in order.
+inline std::string odf_document(std::string_view root,
+                                std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+  const std::string office = "office:" + std::string(root);
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + office + " " + std::string(kOdtNs) + ">";
+  for (const auto& [name, content] : parts)
+    s += "<office:" + std::string(name) + ">" + std::string(content) + "</office:" + std::string(name) + ">";
+  return s + "</" + office + ">";
+}
+
 // content.xml around a body (inside office:text) and automatic styles.
 inline std::string content_xml(std::string_view body, std::string_view automatic = {}) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ";
-  s += kOdtNs;
-  s += "><office:automatic-styles>";
-  s += automatic;
-  s += "</office:automatic-styles><office:body><office:text>";
-  s += body;
-  s += "</office:text></office:body></office:document-content>";
-  return s;
+  const std::string text = "<office:text>" + std::string(body) + "</office:text>";
+  return odf_document("document-content", {{"automatic-styles", automatic}, {"body", text}});
 }
 
 inline std::string styles_xml(std::string_view styles, std::string_view automatic = {}, std::string_view masters = {}) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ";
-  s += kOdtNs;
-  s += "><office:styles>";
-  s += styles;
-  s += "</office:styles><office:automatic-styles>";
-  s += automatic;
-  s += "</office:automatic-styles><office:master-styles>";
-  s += masters;
-  s += "</office:master-styles></office:document-styles>";
-  return s;
+  return odf_document("document-styles", {{"styles", styles}, {"automatic-styles", automatic}, {"master-styles", masters}});
 }
 
 inline std::string odt_with_body(std::string_view body, std::string_view automatic = {},

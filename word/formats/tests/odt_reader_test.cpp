@@ -9,6 +9,7 @@
 #include "word/formats/odt/odt.h"
 #include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/odt_fixture.h"
+#include "word/layout/pages.h"
 
 namespace tavix::formats {
 namespace {
@@ -513,24 +514,38 @@ std::string small_png() {
   return png;
 }
 
+// The package of `body` (and the automatic styles `automatic`) with the
+// small PNG at Pictures/a.png.
+std::string odt_with_picture(std::string_view body, std::string_view automatic = {}) {
+  OdtParts parts;
+  parts.content = content_xml(body, automatic);
+  parts.others = {{"Pictures/a.png", small_png()}};
+  return zip_parts(parts);
+}
+
 TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
   // A frame holding a text box whose paragraph holds the picture's own frame
   // and the caption: the way LibreOffice keeps a captioned picture.
-  const std::string png = small_png();
-  OdtParts parts;
-  parts.content = content_xml(
+  auto r = flow_from_odt(odt_with_picture(
       "<text:p>before</text:p><text:p><draw:frame draw:name=\"Frame1\" svg:width=\"3in\"><draw:text-box>"
       "<text:p>Fig<draw:frame draw:name=\"Image1\" svg:width=\"2in\"><draw:image xlink:href=\"Pictures/a.png\"/>"
       "</draw:frame><text:span>Figure </text:span><text:sequence text:name=\"Figure\">1</text:sequence>: a cat</text:p>"
-      "<text:p>second line</text:p></draw:text-box></draw:frame></text:p><text:p>after</text:p>");
-  parts.others = {{"Pictures/a.png", png}};
-  auto r = flow_from_odt(zip_parts(parts));
+      "<text:p>second line</text:p></draw:text-box></draw:frame></text:p><text:p>after</text:p>"));
   ASSERT_TRUE(r.has_value());
   ASSERT_EQ(texts(r->flow.blocks), (std::vector<std::string>{"before", "FigFigure 1: a cat\nsecond line", "after"}));
   const FlowInlines& inl = r->flow.blocks[1].paragraph()->inlines;
   const auto picture = std::find_if(inl.begin(), inl.end(), [](const FlowInline& i) { return std::holds_alternative<FlowPicture>(i); });
   ASSERT_NE(picture, inl.end());
   EXPECT_FLOAT_EQ(std::get<FlowPicture>(*picture).width, 144);
+}
+
+// The document LibreOffice wrote with a large character-anchored picture
+// (tools/make-anchored-picture-fixture), read.
+std::expected<word::Document, std::string> read_big_picture() {
+  const auto bytes =
+      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
+  if (!bytes) return std::unexpected(std::string("the fixture is missing"));
+  return read_odt(*bytes);
 }
 
 // A frame anchored to its paragraph or to a character floats where its
@@ -540,10 +555,7 @@ TEST(OdtReader, ACaptionedPictureKeepsPictureAndCaption) {
 TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
   // The large character-anchored picture of a document LibreOffice wrote
   // (tools/make-anchored-picture-fixture).
-  const auto bytes =
-      files::read_whole_file(std::string(TAVIX_INTEROP_FIXTURES) + "/../anchored/big-picture.lo.odt", 1u << 20);
-  ASSERT_TRUE(bytes.has_value());
-  const auto doc = read_odt(*bytes);
+  const auto doc = read_big_picture();
   ASSERT_TRUE(doc.has_value()) << doc.error();
   ASSERT_GE(doc->body.size(), 4u);
   const word::Paragraph& p = *doc->body[3]->para();
@@ -562,7 +574,6 @@ TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
 
   // The style properties one by one, from the frame's style or the one it
   // is based on; a frame against its line keeps its place in the text.
-  const std::string png = small_png();
   const std::string styles =
       R"(<style:style style:name="Base" style:family="graphic"><style:graphic-properties style:wrap="parallel")"
       R"( style:horizontal-pos="from-left" style:horizontal-rel="page"/></style:style>)"
@@ -578,13 +589,11 @@ TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
            "\" svg:x=\"1in\" svg:y=\"2in\" svg:width=\"1in\" svg:height=\"1in\">"
            "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
   };
-  OdtParts parts;
-  parts.content = content_xml("<text:p>one " + frame("fr1", "paragraph") + "</text:p><text:p>two " +
-                                  frame("fr2", "char") + "</text:p><text:p>three " + frame("fr3", "char") +
-                                  "</text:p><text:p>four " + frame("fr1", "as-char") + "</text:p>",
-                              styles);
-  parts.others = {{"Pictures/a.png", png}};
-  const auto read = read_odt(zip_parts(parts));
+  const auto read = read_odt(odt_with_picture("<text:p>one " + frame("fr1", "paragraph") + "</text:p><text:p>two " +
+                                                  frame("fr2", "char") + "</text:p><text:p>three " +
+                                                  frame("fr3", "char") + "</text:p><text:p>four " +
+                                                  frame("fr1", "as-char") + "</text:p>",
+                                              styles));
   ASSERT_TRUE(read.has_value()) << read.error();
   ASSERT_EQ(read->body.size(), 4u);
   const auto placed = [&](std::size_t i) -> std::pair<const word::Paragraph*, const word::Float*> {
@@ -619,6 +628,101 @@ TEST(OdtReader, AnchoredFramesFloatWhereTheirStylesPutThem) {
   EXPECT_TRUE(p4->text.starts_with("four ")) << p4->text;
 }
 
+// Paragraph spacing and indents come from the paragraph's style, the
+// styles it is based on (each value from the nearest that states it) and,
+// for what no style states, the default paragraph style, whose own gaps
+// are nothing and single lines unless it says otherwise (not the gaps of
+// a new document).
+TEST(OdtReader, ParagraphSpacingFromTheStyleChain) {
+  const std::string styles = styles_xml(
+      R"(<style:default-style style:family="paragraph"><style:paragraph-properties fo:margin-bottom="4pt"/>)"
+      R"(</style:default-style>)"
+      R"(<style:style style:name="Standard" style:family="paragraph"/>)"
+      R"(<style:style style:name="Body" style:family="paragraph" style:parent-style-name="Standard">)"
+      R"(<style:paragraph-properties fo:margin-top="0.1in" fo:margin-bottom="6pt" fo:line-height="115%")"
+      R"( fo:margin-left="1cm" fo:text-indent="-9pt"/></style:style>)"
+      R"(<style:style style:name="Fixed" style:family="paragraph" style:parent-style-name="Body">)"
+      R"(<style:paragraph-properties fo:line-height="18pt" fo:margin-right="3pt"/></style:style>)"
+      R"(<style:style style:name="Least" style:family="paragraph">)"
+      R"(<style:paragraph-properties style:line-height-at-least="14pt" fo:margin-top="50%"/></style:style>)");
+  const std::string automatic =
+      R"(<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Fixed">)"
+      R"(<style:paragraph-properties fo:margin-bottom="0in" fo:line-height="normal"/></style:style>)";
+  const auto read = read_odt(odt_with_body("<text:p>plain</text:p><text:p text:style-name=\"Standard\">s</text:p>"
+                                           "<text:p text:style-name=\"Body\">b</text:p>"
+                                           "<text:p text:style-name=\"Fixed\">f</text:p>"
+                                           "<text:p text:style-name=\"P1\">p</text:p>"
+                                           "<text:p text:style-name=\"Least\">l</text:p>",
+                                           automatic, styles));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  const word::ParaProps& defaults = read->styles->default_para;
+  EXPECT_EQ(defaults.space_before, 0.0f);
+  EXPECT_EQ(defaults.space_after, 4.0f);
+  EXPECT_EQ(defaults.line_spacing, (word::LineSpacing{word::LineRule::Multiple, 1.0f}));
+  using Spacing = std::optional<float>;
+  using Line = std::optional<word::LineSpacing>;
+  struct Case {
+    const char* what;
+    Spacing before, after, left, right, first;
+    Line line;
+  };
+  const Line single = word::LineSpacing{word::LineRule::Multiple, 1.0f};
+  const Case cases[] = {
+      {"no style", {}, {}, {}, {}, {}, {}},
+      {"a style stating nothing", {}, {}, {}, {}, {}, {}},
+      {"a named style", 7.2f, 6.0f, 72 / 2.54f, {}, -9.0f, word::LineSpacing{word::LineRule::Multiple, 1.15f}},
+      {"based on it", 7.2f, 6.0f, 72 / 2.54f, 3.0f, -9.0f, word::LineSpacing{word::LineRule::Exactly, 18}},
+      {"an automatic style on it", 7.2f, 0.0f, 72 / 2.54f, 3.0f, -9.0f, single},
+      {"at least, a percentage gap unread", {}, {}, {}, {}, {}, word::LineSpacing{word::LineRule::AtLeast, 14}},
+  };
+  ASSERT_EQ(read->body.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const word::ParaProps& p = *read->body[i]->para()->props;
+    EXPECT_EQ(p.space_before.has_value(), c.before.has_value());
+    if (c.before && p.space_before) {
+      EXPECT_NEAR(*p.space_before, *c.before, 0.01f);
+    }
+    EXPECT_EQ(p.space_after, c.after);
+    EXPECT_EQ(p.indent_left.has_value(), c.left.has_value());
+    if (c.left && p.indent_left) {
+      EXPECT_NEAR(*p.indent_left, *c.left, 0.01f);
+    }
+    EXPECT_EQ(p.indent_right, c.right);
+    EXPECT_EQ(p.indent_first, c.first);
+    EXPECT_EQ(p.line_spacing.has_value(), c.line.has_value());
+    if (c.line && p.line_spacing) {
+      EXPECT_EQ(p.line_spacing->rule, c.line->rule);
+      EXPECT_NEAR(p.line_spacing->value, c.line->value, 1e-4f);
+    }
+  }
+}
+
+// The large character-anchored picture of LibreOffice's document stands on
+// our page where it stands on LibreOffice's (big-picture.lo-boxes.txt: its
+// top left corner at 127.40, 98.37, the line after it at 364.51): the
+// three lines before it take no gaps their styles do not give them.
+TEST(OdtReader, TheAnchoredPictureStandsWhereLibreOfficePutsIt) {
+  const auto doc = read_big_picture();
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  word::layout::LayoutCache cache;
+  const word::layout::DocumentLayout l = word::layout::layout_document(*doc, cache, {});
+  ASSERT_FALSE(l.pages.empty());
+  const word::layout::ObjectItem* picture = nullptr;
+  const word::layout::LinesItem* anchor = nullptr;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* o = b.as<word::layout::ObjectItem>()) picture = o;
+    if (const auto* t = b.as<word::layout::LinesItem>(); t && t->path == word::IndexPath{3} && !anchor) anchor = t;
+  }
+  ASSERT_TRUE(picture && anchor);
+  EXPECT_NEAR(picture->rect.x, 127.40f, 1.0f);
+  EXPECT_NEAR(picture->rect.y, 98.37f, 1.0f);
+  EXPECT_NEAR(picture->rect.y + picture->rect.height, 353.17f, 1.0f);
+  const word::layout::Line& first = anchor->para->lines[anchor->l0];
+  EXPECT_NEAR(anchor->y + first.baseline - first.top, 364.51f, 1.0f);
+}
+
 TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
   const auto doc = read_odt(odt_test::list_numbering_odt());
   ASSERT_TRUE(doc.has_value()) << doc.error();
@@ -626,15 +730,11 @@ TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
 }
 
 TEST(OdtReader, Pictures) {
-  const std::string png = small_png();
-  OdtParts parts;
-  parts.content = content_xml(
+  auto r = flow_from_odt(odt_with_picture(
       "<text:p><draw:frame svg:width=\"2in\"><draw:image xlink:href=\"./Pictures/a.png\"/>"
       "<draw:image xlink:href=\"Pictures/other.png\"/><svg:title>T</svg:title><svg:desc>  word  </svg:desc></draw:frame>"
       "<draw:frame><draw:image xlink:href=\"Pictures/A.PNG\"/></draw:frame>"
-      "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>");
-  parts.others = {{"Pictures/a.png", png}};
-  auto r = flow_from_odt(zip_parts(parts));
+      "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>"));
   ASSERT_TRUE(r.has_value());
   const FlowInlines& inl = r->flow.blocks[0].paragraph()->inlines;
   ASSERT_EQ(inl.size(), 2u);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
@@ -14,6 +15,7 @@
 #include "word/formats/odt/odt.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
+#include "word/formats/tests/flow_builders.h"
 #include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/notes_support.h"
 #include "word/formats/tests/odt_fixture.h"
@@ -21,11 +23,7 @@
 namespace tavix::formats {
 namespace {
 
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
+using test::para;
 
 // What the comparison reads of one paragraph or table, as text.
 void describe(const FlowBlocks& blocks, std::vector<std::string>& out, FlowListCounters& counters) {
@@ -341,6 +339,75 @@ TEST(OdtRoundTrip, PageFieldsKeepTheirStoredResults) {
   }
 }
 
+// Floating pictures go as anchored frames (ODT, both forms) and as shapes
+// (RTF) and come back floating where they were: how the text goes by
+// them, what they are placed against, and their alignment or offset.
+TEST(OdtRoundTrip, FloatingPicturesKeepTheirPlace) {
+  using word::FloatAlign;
+  using word::RelativeFrom;
+  using word::WrapKind;
+  using word::WrapText;
+  const auto place = [](WrapKind wrap, WrapText side, RelativeFrom h_rel, std::optional<FloatAlign> h_align, float x,
+                        RelativeFrom v_rel, std::optional<FloatAlign> v_align, float y) {
+    return word::Float{
+        .wrap = wrap, .wrap_text = side, .h_rel = h_rel, .v_rel = v_rel, .x = x, .y = y, .h_align = h_align,
+        .v_align = v_align};
+  };
+  const word::Float places[] = {
+      place(WrapKind::TopAndBottom, WrapText::BothSides, RelativeFrom::Column, FloatAlign::Center, 0,
+            RelativeFrom::Paragraph, FloatAlign::Start, 0),
+      place(WrapKind::Square, WrapText::BothSides, RelativeFrom::Page, std::nullopt, 72, RelativeFrom::Margin,
+            std::nullopt, 36),
+      place(WrapKind::Square, WrapText::Left, RelativeFrom::Margin, FloatAlign::End, 0, RelativeFrom::Page,
+            FloatAlign::End, 0),
+      place(WrapKind::BehindText, WrapText::BothSides, RelativeFrom::Character, std::nullopt, 10, RelativeFrom::Line,
+            std::nullopt, 5),
+      place(WrapKind::InFrontOfText, WrapText::BothSides, RelativeFrom::LeftMargin, FloatAlign::Start, 0,
+            RelativeFrom::Paragraph, std::nullopt, 12),
+      place(WrapKind::Square, WrapText::Largest, RelativeFrom::RightMargin, FloatAlign::Outside, 0,
+            RelativeFrom::Paragraph, FloatAlign::Center, 0),
+  };
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x04\x08\x06\0\0\0", 29);
+  png += std::string(20, '\x01');
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end());
+  FlowDocument flow;
+  for (const word::Float& f : places) {
+    FlowParagraph p;
+    FlowPicture picture{"png", "", bytes, 60, 30};
+    picture.anchor = f;
+    p.inlines.emplace_back(std::move(picture));
+    FlowParagraph::push_text(p.inlines, "text beside it", {});
+    flow.blocks.emplace_back(std::move(p));
+  }
+  const word::Document doc = document_from_flow(flow, SectionProps{});
+  const auto odt = write_odt(doc);
+  const auto flat = write_flat_odt(doc);
+  ASSERT_TRUE(odt.has_value() && flat.has_value());
+  const std::pair<const char*, std::expected<word::Document, std::string>> reads[] = {
+      {"odt", read_odt(*odt)}, {"flat odt", read_odt(*flat)}, {"rtf", read_rtf(write_rtf(doc))}};
+  for (const auto& [form, read] : reads) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_GE(read->body.size(), std::size(places));
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+      SCOPED_TRACE(i);
+      const word::Paragraph* p = read->body[i]->para();
+      ASSERT_TRUE(p && p->objects.size() == 1);
+      const auto* image = p->objects[0].as<word::InlineObject::Image>();
+      ASSERT_NE(image, nullptr);
+      EXPECT_FLOAT_EQ(image->w, 60);
+      EXPECT_FLOAT_EQ(image->h, 30);
+      // How the text goes by it, then across and down: against what, the
+      // alignment, the offset.
+      const auto key = [](const word::Float& f) {
+        return std::tuple(f.wrap, f.wrap_text, f.h_rel, f.h_align, f.x, f.v_rel, f.v_align, f.y);
+      };
+      EXPECT_EQ(key(image->float_), key(places[i]));
+      EXPECT_EQ(p->text, std::string(word::OBJECT_MARKER) + "text beside it");
+    }
+  }
+}
+
 TEST(OdtRoundTrip, PageSetupAndSections) {
   word::Document doc = sample_document();
   doc.last_section.page_w = 842;
@@ -399,12 +466,7 @@ TEST(OdtRoundTrip, LongRunsOfSpaces) {
   }
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::filesystem::path& path) { return read_fixture_file(path); }
 
 // Style names of the body's paragraphs.
 std::vector<std::string> paragraph_styles(const word::Document& doc) {
@@ -437,7 +499,6 @@ TEST(OdtRoundTrip, WordFixtures) {
     EXPECT_EQ(paragraph_styles(*back), paragraph_styles(document_from_flow(flow_from_document(doc, true), {})));
   }
 }
-
 
 TEST(OdtRoundTrip, NotesAndCommentsOfTheWordFixture) {
   const word::Document doc = writer_features_document();

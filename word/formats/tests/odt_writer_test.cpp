@@ -9,24 +9,16 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/formats.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/tests/flow_builders.h"
 #include "word/formats/tests/odt_fixture.h"
 
 namespace tavix::formats {
 namespace {
 
+using test::para;
+using test::item;
+
 using odt_test::package_part;
-
-FlowParagraph para(std::string_view text, FlowFormat f = {}) {
-  FlowParagraph p;
-  FlowParagraph::push_text(p.inlines, text, f);
-  return p;
-}
-
-FlowParagraph item(std::string_view text, bool ordered, std::uint8_t level = 0) {
-  FlowParagraph p = para(text);
-  p.list = FlowList{1, level, ordered};
-  return p;
-}
 
 std::string written(const FlowBlocks& blocks, const SectionProps& last = {}) {
   FlowDocument flow;

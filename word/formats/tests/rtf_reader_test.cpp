@@ -7,6 +7,7 @@
 
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/tests/flow_describe.h"
+#include "word/formats/tests/rtf_test_support.h"
 
 namespace tavix::formats {
 namespace {
@@ -149,15 +150,7 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 
 // A 2 x 1 BMP turned into PNG by the writer's picture conversion.
 std::vector<std::uint8_t> small_png() {
-  std::vector<std::uint8_t> bmp(54 + 8, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[10] = 54;
-  bmp[14] = 40;
-  bmp[18] = 2;
-  bmp[22] = 1;
-  bmp[26] = 1;
-  bmp[28] = 24;
+  std::vector<std::uint8_t> bmp = bmp_24bit(2, 1);
   bmp[54] = 255;  // blue, then red
   bmp[59] = 255;
   auto png = picture_as_png(bmp);
@@ -207,6 +200,65 @@ TEST(RtfReader, PicturesAndBookmarks) {
   const RtfImport in = parsed("{\\rtf1 a{\\*\\bkmkstart  Sec1 }b{\\*\\bkmkend Sec1}}");
   ASSERT_EQ(para(in).inlines.size(), 3u);
   EXPECT_EQ(std::get<FlowBookmark>(para(in).inlines[1]).name, "Sec1");
+}
+
+// A picture shape as Word writes it floats where its instructions put it;
+// its result (the same picture for readers without shapes) is not read a
+// second time. A shape without a picture leaves its result to be read, a
+// fill picture is no picture of the shape, and a shape in a header is
+// skipped as before.
+TEST(RtfReader, PictureShapesFloat) {
+  const std::string pict = "{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + hex(small_png()) + "}";
+  const auto sp = [](std::string_view name, std::string_view value) {
+    return "{\\sp{\\sn " + std::string(name) + "}{\\sv " + std::string(value) + "}}";
+  };
+  {
+    const RtfImport in = parsed(
+        "{\\rtf1 before {\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright2880\\shpbottom1440\\shpbxpage"
+        "\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk1\\shpfblwtxt0" +
+        sp("shapeType", "75") + sp("posh", "0") + sp("posrelh", "1") + sp("posv", "2") + sp("posrelv", "0") +
+        sp("fillBlip", pict) + sp("pib", pict) + "}{\\shprslt " + pict + "}}after}");
+    ASSERT_EQ(para(in).inlines.size(), 3u);
+    EXPECT_EQ(FlowParagraph::plain_text(para(in).inlines), "before after");
+    const auto& pic = std::get<FlowPicture>(para(in).inlines[1]);
+    EXPECT_FLOAT_EQ(pic.width, 72.0f);
+    ASSERT_TRUE(pic.anchor.has_value());
+    const word::Float& f = *pic.anchor;
+    EXPECT_EQ(f.wrap, word::WrapKind::Square);
+    EXPECT_EQ(f.wrap_text, word::WrapText::Left);
+    EXPECT_EQ(f.h_rel, word::RelativeFrom::Page);
+    EXPECT_FALSE(f.h_align.has_value());
+    EXPECT_FLOAT_EQ(f.x, 72.0f);
+    EXPECT_EQ(f.v_rel, word::RelativeFrom::Margin);
+    EXPECT_EQ(f.v_align, word::FloatAlign::Center);
+  }
+  {
+    // The box words alone place it; behind the text.
+    const RtfImport in =
+        parsed("{\\rtf1 {\\shp{\\*\\shpinst\\shpleft200\\shptop100\\shpbxmargin\\shpbypage\\shpwr3\\shpfblwtxt1" +
+               sp("pib", pict) + "}}x}");
+    ASSERT_EQ(para(in).inlines.size(), 2u);
+    const auto& f = std::get<FlowPicture>(para(in).inlines[0]).anchor;
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->wrap, word::WrapKind::BehindText);
+    EXPECT_EQ(f->h_rel, word::RelativeFrom::Margin);
+    EXPECT_EQ(f->v_rel, word::RelativeFrom::Page);
+    EXPECT_FLOAT_EQ(f->x, 10.0f);
+    EXPECT_FLOAT_EQ(f->y, 5.0f);
+  }
+  {
+    const RtfImport in = parsed("{\\rtf1 {\\shp{\\*\\shpinst" + sp("shapeType", "202") + "{\\shptxt boxed}}{\\shprslt " +
+                                pict + "}}x}");
+    ASSERT_EQ(para(in).inlines.size(), 2u);
+    const auto& pic = std::get<FlowPicture>(para(in).inlines[0]);
+    EXPECT_FALSE(pic.anchor.has_value());
+    EXPECT_EQ(FlowParagraph::plain_text(para(in).inlines), "x");
+  }
+  {
+    const RtfImport in =
+        parsed("{\\rtf1 {\\header {\\shp{\\*\\shpinst" + sp("pib", pict) + "}}head\\par}body}");
+    EXPECT_EQ(text_of(in), "body");
+  }
 }
 
 TEST(RtfReader, HyperlinkInstructions) {

@@ -145,19 +145,7 @@ TEST(RtfWriter, Pictures) {
   svg.format = "svg";
   svg.data = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'<', 's', 'v', 'g', '>'});
   FlowPicture huge;  // a BMP header of 70,000 x 70,000 pixels is refused before any pixel is made
-  std::vector<std::uint8_t> bmp(62, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[10] = 54;
-  bmp[14] = 40;
-  bmp[18] = 0x70;
-  bmp[19] = 0x11;
-  bmp[20] = 0x01;
-  bmp[22] = 0x70;
-  bmp[23] = 0x11;
-  bmp[24] = 0x01;
-  bmp[26] = 1;
-  bmp[28] = 24;
+  const std::vector<std::uint8_t> bmp = bmp_24bit(70'000, 70'000);
   huge.format = "bmp";
   huge.data = std::make_shared<const std::vector<std::uint8_t>>(bmp);
   p.inlines = {empty, svg, huge};

@@ -285,11 +285,17 @@ TEST(XlsTable, RefusalsSayWhatToDo) {
   EXPECT_TRUE(broken.error().starts_with("not a valid Excel 97–2003 workbook (")) << broken.error();
 }
 
-TEST(XlsTable, SharedStringsAcrossContinueRecords) {
+// The head of a shared-string table: strings in the workbook, strings in
+// the table.
+std::string sst_head(std::uint32_t total, std::uint32_t unique) {
   std::string head;
-  put32(head, 5);
-  put32(head, 5);
-  std::string first = head + biff_string("abc");
+  put32(head, total);
+  put32(head, unique);
+  return head;
+}
+
+TEST(XlsTable, SharedStringsAcrossContinueRecords) {
+  std::string first = sst_head(5, 5) + biff_string("abc");
   put16(first, 4);
   first += '\0';
   first += "ab";  // the record ends inside the string
@@ -312,10 +318,7 @@ TEST(XlsTable, SharedStringsAcrossContinueRecords) {
   EXPECT_EQ(xls_rows(globals, cells), (Rows{{"abc"}, {"abcd"}, {"xy"}, {"z"}, {"ok"}}));
 
   // An SST announcing more strings than it holds keeps the complete ones.
-  std::string short_head;
-  put32(short_head, 9);
-  put32(short_head, 9);
-  std::string partial = short_head + biff_string("one");
+  std::string partial = sst_head(9, 9) + biff_string("one");
   put16(partial, 5);
   partial += '\0';
   partial += "tw";

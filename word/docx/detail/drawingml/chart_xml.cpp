@@ -54,17 +54,27 @@ void write_string_literal(std::string& out, std::span<const std::string> texts) 
   write_end_tag(out, "c:strLit");
 }
 
-void write_category_axis(std::string& out, std::string_view pos) {
-  write_start_tag(out, "c:catAx");
-  val(out, "c:axId", kCatAxId);
+// An axis element's start: its id, its scaling, shown, where it stands.
+void write_axis_start(std::string& out, std::string_view element, std::string_view id, std::string_view pos) {
+  write_start_tag(out, element);
+  val(out, "c:axId", id);
   write_start_tag(out, "c:scaling");
   val(out, "c:orientation", "minMax");
   write_end_tag(out, "c:scaling");
   val(out, "c:delete", "0");
   val(out, "c:axPos", pos);
+}
+
+// No tick marks; labels next to the axis.
+void write_axis_ticks(std::string& out) {
   val(out, "c:majorTickMark", "none");
   val(out, "c:minorTickMark", "none");
   val(out, "c:tickLblPos", "nextTo");
+}
+
+void write_category_axis(std::string& out, std::string_view pos) {
+  write_axis_start(out, "c:catAx", kCatAxId, pos);
+  write_axis_ticks(out);
   val(out, "c:crossAx", kValAxId);
   val(out, "c:crosses", "autoZero");
   val(out, "c:auto", "1");
@@ -82,17 +92,9 @@ void write_no_line(std::string& out) {
 
 void write_value_axis(std::string& out, std::string_view id, std::string_view cross, std::string_view pos,
                       bool gridlines, std::string_view between) {
-  write_start_tag(out, "c:valAx");
-  val(out, "c:axId", id);
-  write_start_tag(out, "c:scaling");
-  val(out, "c:orientation", "minMax");
-  write_end_tag(out, "c:scaling");
-  val(out, "c:delete", "0");
-  val(out, "c:axPos", pos);
+  write_axis_start(out, "c:valAx", id, pos);
   if (gridlines) write_empty_element(out, "c:majorGridlines");
-  val(out, "c:majorTickMark", "none");
-  val(out, "c:minorTickMark", "none");
-  val(out, "c:tickLblPos", "nextTo");
+  write_axis_ticks(out);
   if (gridlines) {
     write_start_tag(out, "c:spPr");
     write_no_line(out);

@@ -206,6 +206,14 @@ bool plain_deleted(const Writer& w, const CharProps& props) {
   return props.del && !is_move(w, props.del) && wrapper_name(w, *props.del, false).has_value();
 }
 
+// The attributes of the revision that changed `props` from their earlier
+// form; none when they carry no such change.
+template <class Props>
+std::optional<XmlAttrs> change_attrs(Writer& w, const Props& props) {
+  if (!props.fmt_change) return std::nullopt;
+  return w.revision_attrs(props.fmt_change->rev);
+}
+
 void write_rpr(Writer& w, std::string& out, const CharProps& props) {
   CharProps shown = CharProps::without_sym_font(props);
   if (props.fmt_change) {
@@ -255,24 +263,8 @@ void write_field_end(Writer& w, std::string& out, const CharProps& props) {
 
 // ---- drawings
 
-std::string_view relative_from(word::RelativeFrom r) {
-  using R = word::RelativeFrom;
-  switch (r) {
-    case R::Column: return "column";
-    case R::Margin: return "margin";
-    case R::Page: return "page";
-    case R::Paragraph: return "paragraph";
-    case R::LeftMargin: return "leftMargin";
-    case R::RightMargin: return "rightMargin";
-    case R::TopMargin: return "topMargin";
-    case R::BottomMargin: return "bottomMargin";
-    case R::InsideMargin: return "insideMargin";
-    case R::OutsideMargin: return "outsideMargin";
-    case R::Character: return "character";
-    case R::Line: return "line";
-  }
-  return "column";
-}
+// The names the format gives these are the model's own.
+std::string_view relative_from(word::RelativeFrom r) { return word::enum_name(r); }
 
 std::string_view align_token(word::FloatAlign a, bool horizontal) {
   switch (a) {
@@ -285,15 +277,7 @@ std::string_view align_token(word::FloatAlign a, bool horizontal) {
   return "center";
 }
 
-std::string_view wrap_text_token(word::WrapText t) {
-  switch (t) {
-    case word::WrapText::BothSides: return "bothSides";
-    case word::WrapText::Left: return "left";
-    case word::WrapText::Right: return "right";
-    case word::WrapText::Largest: return "largest";
-  }
-  return "bothSides";
-}
+std::string_view wrap_text_token(word::WrapText t) { return word::enum_name(t); }
 
 // The "wp:inline" or "wp:anchor" head of a drawing, up to "wp:docPr".
 void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std::string_view id,
@@ -1377,12 +1361,8 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
     return;
   }
   write_start_tag(out, "w:tbl");
-  if (t.props.fmt_change) {
-    XmlAttrs change = w.revision_attrs(t.props.fmt_change->rev);
-    write_tbl_pr(out, t.props, &change);
-  } else {
-    write_tbl_pr(out, t.props);
-  }
+  const std::optional<XmlAttrs> table_change = change_attrs(w, t.props);
+  write_tbl_pr(out, t.props, table_change ? &*table_change : nullptr);
   write_start_tag(out, "w:tblGrid");
   for (float g : t.grid) {
     write_empty_element(out, "w:gridCol", {{"w:w", dec(round_away(double(std::clamp(g, 0.0f, 14400.0f)) * 20))}});
@@ -1396,12 +1376,8 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
       continue;
     }
     write_start_tag(out, "w:tr");
-    if (row.props.fmt_change) {
-      XmlAttrs change = w.revision_attrs(row.props.fmt_change->rev);
-      write_row_props(out, row.props, &change);
-    } else {
-      write_row_props(out, row.props);
-    }
+    const std::optional<XmlAttrs> row_change = change_attrs(w, row.props);
+    write_row_props(out, row.props, row_change ? &*row_change : nullptr);
     for (const word::Cell& cell : row.cells) {
       open_controls(out, cell.controls);
       write_start_tag(out, "w:tc");

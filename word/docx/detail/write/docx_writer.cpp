@@ -82,45 +82,9 @@ namespace {
 constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 std::string rel_type(std::string_view last) { return std::string(kRelBase) + std::string(last); }
 
-constexpr std::pair<std::string_view, std::string_view> kNamespaces[] = {
-    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"v", "urn:schemas-microsoft-com:vml"},
-    {"o", "urn:schemas-microsoft-com:office:office"},
-    {"w10", "urn:schemas-microsoft-com:office:word"},
-    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
-    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
-    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
-    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
-    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
-    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
-    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
-    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
-    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
-};
-
 }  // namespace
 
-XmlAttrs namespace_declarations() {
-  XmlAttrs a = xmlns_attributes(kNamespaces);
-  a.emplace_back("mc:Ignorable", "w14 w15 wp14");
-  return a;
-}
+XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
 
 namespace {
 

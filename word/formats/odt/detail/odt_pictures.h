@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/package/zip_reader.h"
+#include "word/formats/detail/picture_inlines.h"
 #include "word/formats/flow_model.h"
 
 namespace tavix::formats::odt {
@@ -43,11 +44,5 @@ class PackagePictures {
   std::unordered_map<std::string, PictureBytes> cache_;
   std::uint64_t budget_ = 256ull << 20;
 };
-
-// A picture inline from bytes in a format the flow takes (PNG, JPEG, GIF,
-// WebP, BMP), sized from the given width and height or its pixels (0.75 pt a
-// pixel, 72 pt a side when unreadable), at most 468 pt wide and 1584 pt high.
-std::optional<FlowPicture> picture_inline_from_bytes(const PictureBytes& bytes, std::optional<float> width,
-                                                     std::optional<float> height, std::string description);
 
 }  // namespace tavix::formats::odt

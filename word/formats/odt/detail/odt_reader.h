@@ -28,6 +28,13 @@ inline constexpr std::uint8_t kUnset = 2;
 
 struct OdtStyleSheet;
 
+struct ParagraphSpacing {
+  std::optional<float> before, after, left, right, first;
+  std::optional<LineSpacing> line;
+  // Each unset value taken from `outer`.
+  void fill_from(const ParagraphSpacing& outer);
+};
+
 struct OdtStyle {
   std::string name;
   std::optional<std::string> parent;
@@ -53,6 +60,10 @@ struct OdtStyle {
   // it: style:wrap, style:run-through, style:vertical-pos, -rel,
   // style:horizontal-pos, -rel.
   std::optional<std::string> wrap, run_through, vertical_pos, vertical_rel, horizontal_pos, horizontal_rel;
+  // Paragraph spacing and indents as the file states them (points):
+  // fo:margin-top, -bottom, -left, -right, fo:text-indent, fo:line-height
+  // (or style:line-height-at-least).
+  ParagraphSpacing spacing;
 };
 
 // The place of a frame anchored to a paragraph or a character, from its
@@ -75,6 +86,8 @@ struct OdtListStyle {
 
 struct OdtStyleSheet {
   std::optional<std::string> default_font;
+  // The paragraph properties of the default paragraph style.
+  ParagraphSpacing default_spacing;
   std::unordered_map<std::string, OdtStyle> styles;
   std::unordered_map<std::string, OdtListStyle> list_styles;
 };
@@ -110,6 +123,9 @@ struct ParagraphStyle {
   bool keep_with_next = false;
   bool rule = false;
   FlowFormat base;
+  // From the nearest style of the chain that states each value; the
+  // default paragraph style is not consulted here.
+  ParagraphSpacing spacing;
 };
 ParagraphStyle resolve_paragraph_style(const OdtStyleSheet& sheet, std::string_view name);
 
