@@ -40,20 +40,6 @@ bool is_stacking(PlotClass c) {
          c == PlotClass::StackedArea;
 }
 
-bool has_trendline_kind(ChartType k) {
-  switch (k) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble: return true;
-    default: return false;
-  }
-}
-
 struct StackedPoint {
   bool present = false;
   double base = 0, top = 0;

@@ -32,20 +32,6 @@ SwatchKind swatch_for(ChartType k) {
   }
 }
 
-bool lists_trendlines(ChartType k) {
-  switch (k) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble: return true;
-    default: return false;
-  }
-}
-
 struct Region {
   float left, top, aw, ah;
 };
@@ -223,7 +209,7 @@ std::vector<LegendEntry> legend_entries(const Chart& chart, const LayoutData& da
   };
   for (const SeriesData& s : data.series) out.push_back({s.name, s.color, swatch_for(own_kind(s))});
   for (const SeriesData& s : data.series) {
-    if (!lists_trendlines(own_kind(s))) continue;
+    if (!has_trendline_kind(own_kind(s))) continue;
     const std::size_t n = std::min<std::size_t>(s.trendlines.size(), kMaxTrendlines);
     for (std::size_t t = 0; t < n; ++t) {
       const ChartTrendline& tl = s.trendlines[t];

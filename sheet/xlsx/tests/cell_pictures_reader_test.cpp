@@ -7,6 +7,7 @@
 
 #include "sheet/formula/language.h"
 #include "xlsx_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,8 @@ std::string picture_cells() {
          R"(<c r="C1" t="e" vm="3"><v>#VALUE!</v></c><c r="D1" t="e" vm="4"><v>#VALUE!</v></c></row>)";
 }
 
-class CellPictures : public ::testing::Test {
+class CellPictures : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
 
   static XlsxRead read(const PictureParts& parts) {
     XlsxFixture f;
@@ -129,7 +125,6 @@ class CellPictures : public ::testing::Test {
     return out;
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 using Shown = std::vector<std::string>;

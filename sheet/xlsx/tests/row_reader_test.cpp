@@ -7,6 +7,7 @@
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "common/package/tests/zip_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 
 #include <gtest/gtest.h>
@@ -46,13 +47,8 @@ TEST(ArrayAreaIndex, AreasAddedBehindTheCurrentRowCountAtOnce) {
   EXPECT_FALSE(index.covers(20, 1));
 }
 
-class RowReader : public ::testing::Test {
+class RowReader : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
 
   static SheetXmlElement row_element(std::string_view xml) {
     auto tree = parse_sheet_xml_tree(xml);
@@ -60,7 +56,6 @@ class RowReader : public ::testing::Test {
     return tree ? std::move(*tree) : SheetXmlElement{};
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 TEST_F(RowReader, CopiesOfSharedFormulasAreBounded) {

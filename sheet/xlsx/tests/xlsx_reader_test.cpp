@@ -7,6 +7,7 @@
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/xlsx_writer.h"
 #include "xlsx_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,8 @@ using test::one_sheet_xlsx;
 using test::sheet_xml;
 using test::XlsxFixture;
 
-class XlsxRead_ : public ::testing::Test {
+class XlsxRead_ : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
 
   static XlsxRead read_ok(std::string bytes) {
     auto r = read_xlsx_workbook(std::move(bytes));
@@ -42,7 +38,6 @@ class XlsxRead_ : public ::testing::Test {
     return r ? SpreadsheetFileError{} : r.error();
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 bool has_notice(const Notices& notices, std::string_view text) {
