@@ -432,18 +432,23 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
       const uint64_t image_number = number;
       const uint64_t mask_number = image.alpha ? number + 1 : 0;
       number += image.alpha ? 2 : 1;
-      {
-        const std::vector<uint8_t> encoded = run_length_encode(image.rgb);
-        image.rgb = {};
-        begin_object(image_number);
+      // One image object: its samples run-length encoded, with the soft
+      // mask object named when there is one.
+      const auto image_object = [&](uint64_t object_number, std::vector<uint8_t> samples, std::string_view colours,
+                                    uint64_t mask) {
+        const std::vector<uint8_t> encoded = run_length_encode(samples);
+        samples = {};
+        begin_object(object_number);
         out += "<< /Type /XObject /Subtype /Image /Width ";
         append_uint(out, image.width);
         out += " /Height ";
         append_uint(out, image.height);
-        out += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
-        if (mask_number != 0) {
+        out += " /ColorSpace ";
+        out += colours;
+        out += " /BitsPerComponent 8";
+        if (mask != 0) {
           out += " /SMask ";
-          append_uint(out, mask_number);
+          append_uint(out, mask);
           out += " 0 R";
         }
         out += " /Filter /RunLengthDecode /Length ";
@@ -452,21 +457,12 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
         out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
         out += "\nendstream";
         end_object();
-      }
+      };
+      image_object(image_number, std::move(image.rgb), "/DeviceRGB", mask_number);
+      image.rgb = {};
       if (mask_number != 0) {
-        const std::vector<uint8_t> encoded = run_length_encode(*image.alpha);
+        image_object(mask_number, std::move(*image.alpha), "/DeviceGray", 0);
         image.alpha.reset();
-        begin_object(mask_number);
-        out += "<< /Type /XObject /Subtype /Image /Width ";
-        append_uint(out, image.width);
-        out += " /Height ";
-        append_uint(out, image.height);
-        out += " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /RunLengthDecode /Length ";
-        append_uint(out, encoded.size());
-        out += " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
-        out += "\nendstream";
-        end_object();
       }
       xobjects += "/Im";
       append_uint(xobjects, i + 1);

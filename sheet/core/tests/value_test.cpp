@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <expected>
 #include <limits>
 #include <optional>
 #include <random>
@@ -33,6 +34,18 @@ Value empty_array() {
 }
 
 int sign(std::weak_ordering o) { return o < 0 ? -1 : (o > 0 ? 1 : 0); }
+
+// A coercion's result: `want` when there is one, else a failure with `error`.
+template <class T, class W>
+void expect_coerced(const std::expected<T, CellError>& r, const std::optional<W>& want, CellError error) {
+  if (want) {
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, *want);
+  } else {
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), error);
+  }
+}
 
 // --- Coercions -------------------------------------------------------------
 
@@ -121,14 +134,7 @@ TEST(ValueCoercion, ToBool) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = c.v.to_bool();
-    if (c.b) {
-      ASSERT_TRUE(r.has_value());
-      EXPECT_EQ(*r, *c.b);
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), c.error);
-    }
+    expect_coerced(c.v.to_bool(), c.b, c.error);
   }
 }
 
@@ -156,14 +162,7 @@ TEST(ValueCoercion, TextForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto plain = c.v.to_plain_text();
-    if (c.plain) {
-      ASSERT_TRUE(plain.has_value());
-      EXPECT_EQ(*plain, *c.plain);
-    } else {
-      ASSERT_FALSE(plain.has_value());
-      EXPECT_EQ(plain.error(), c.error);
-    }
+    expect_coerced(c.v.to_plain_text(), c.plain, c.error);
     EXPECT_EQ(c.v.display_text(), c.display);
   }
 }
