@@ -8,6 +8,7 @@
 #include "sheet/formula/language.h"
 #include "xlsx_fixture.h"
 #include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -100,17 +101,11 @@ std::string picture_cells() {
 
 class CellPictures : public test::DefaultFormulaLanguage_<> {
  protected:
-
   static XlsxRead read(const PictureParts& parts) {
     XlsxFixture f;
     f.sheets = {{"S", sheet_xml(picture_cells())}};
     parts.add_to(f);
-    auto r = read_xlsx_workbook(f.build());
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
+    return test::read_xlsx_ok(f.build());
   }
 
   // "alt/mime" of the picture of each cell A1:D1, "-" for none.

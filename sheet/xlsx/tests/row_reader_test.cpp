@@ -49,7 +49,6 @@ TEST(ArrayAreaIndex, AreasAddedBehindTheCurrentRowCountAtOnce) {
 
 class RowReader : public test::DefaultFormulaLanguage_<> {
  protected:
-
   static SheetXmlElement row_element(std::string_view xml) {
     auto tree = parse_sheet_xml_tree(xml);
     EXPECT_TRUE(tree.has_value());

@@ -8,6 +8,7 @@
 #include "sheet/xlsx/xlsx_writer.h"
 #include "xlsx_fixture.h"
 #include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ using test::XlsxFixture;
 
 class XlsxRead_ : public test::DefaultFormulaLanguage_<> {
  protected:
-
-  static XlsxRead read_ok(std::string bytes) {
-    auto r = read_xlsx_workbook(std::move(bytes));
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
-  }
+  static XlsxRead read_ok(std::string bytes) { return test::read_xlsx_ok(std::move(bytes)); }
   static SpreadsheetFileError read_fails(std::string bytes) {
     auto r = read_xlsx_workbook(std::move(bytes));
     EXPECT_FALSE(r.has_value());

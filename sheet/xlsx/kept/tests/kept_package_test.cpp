@@ -9,6 +9,7 @@
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/writers/package_writer.h"
 #include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -158,15 +159,7 @@ TEST(KeptWalk, StrictOrUntypedPackagesKeepNothing) {
 
 class KeptRoundTrip : public test::DefaultFormulaLanguage_<> {
  protected:
-
-  static XlsxRead read(std::string bytes) {
-    auto r = read_xlsx_workbook(std::move(bytes));
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
-  }
+  static XlsxRead read(std::string bytes) { return test::read_xlsx_ok(std::move(bytes)); }
   static std::string write(const Workbook& workbook) {
     auto bytes = write_xlsx_package(workbook, XlsxFlavour::PlainWorkbook);
     if (!bytes) {

@@ -57,7 +57,6 @@ inline std::expected<XlsxRead, SpreadsheetFileError> write_and_read(const Workbo
 
 class WorksheetWriterTest : public test::DefaultFormulaLanguage_<> {
  protected:
-
   Sheet& sheet(std::size_t i = 0) { return *workbook.sheet_mut(i); }
   std::string write(std::size_t i = 0, bool active = false) {
     return write_worksheet_xml(workbook, i, active, package).xml;
