@@ -50,20 +50,6 @@ double forecast_distance(double d) {
   return std::min(d, 1e9);
 }
 
-bool has_trendline_kind(ChartType k) {
-  switch (k) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble: return true;
-    default: return false;
-  }
-}
-
 std::vector<ChartTrendline> resolve_trendlines(const std::vector<Trendline>& trendlines, const Theme& theme,
                                                Rgba series_color) {
   std::vector<ChartTrendline> out;

@@ -24,8 +24,6 @@ struct XY {
   double x = 0, y = 0;
 };
 
-// Whether a series drawn as this kind shows its trendlines.
-bool has_trendline_kind(ChartType k);
 std::vector<ChartTrendline> resolve_trendlines(const std::vector<Trendline>& trendlines, const Theme& theme,
                                                Rgba series_color);
 std::optional<TrendFit> fit_trendline(const ChartTrendline& trendline, const std::vector<XY>& points);
