@@ -218,6 +218,17 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
 
   std::vector<DataLabel> labels;
   const std::size_t count = chart.series.size();
+  // Where the points of a series land: the plot area and the value scale.
+  const auto plot_frame = [&] {
+    PlotFrame frame;
+    frame.left = px;
+    frame.top = py;
+    frame.width = pw;
+    frame.height = ph;
+    frame.value_min = vs.min;
+    frame.value_max = vs.max;
+    return frame;
+  };
   switch (chart.kind) {
     case ChartModelKind::Bar: {
       const std::size_t slots = stacked(chart) ? 1 : std::max<std::size_t>(count, 1);
@@ -280,14 +291,8 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
     }
     case ChartModelKind::Line: {
       std::vector<double> run(n, 0.0);
-      PlotFrame frame;
-      frame.left = px;
-      frame.top = py;
-      frame.width = pw;
-      frame.height = ph;
+      PlotFrame frame = plot_frame();
       frame.category_count = n;
-      frame.value_min = vs.min;
-      frame.value_max = vs.max;
       frame.spread_to_edges = vax.mid_cat;
       for (std::size_t si = 0; si < count; ++si) {
         const ChartModelSeries& s = chart.series[si];
@@ -331,16 +336,10 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
       for (std::size_t si = 0; si < count; ++si) {
         const ChartModelSeries& s = chart.series[si];
         const std::size_t m = std::min(s.x_values.size(), s.values.size());
-        PlotFrame frame;
+        PlotFrame frame = plot_frame();
         frame.x_kind = 1;
         frame.x_min = xs.min;
         frame.x_max = xs.max;
-        frame.left = px;
-        frame.top = py;
-        frame.width = pw;
-        frame.height = ph;
-        frame.value_min = vs.min;
-        frame.value_max = vs.max;
         const auto plotted = scatter_plot_points(s.x_values, s.values, 0, m, frame);
         std::vector<std::optional<chart::Point>> pts(m);
         for (std::size_t i = 0; i < m; ++i) {

@@ -208,9 +208,7 @@ bool JsonReader::at_next_key() {
   if (pos_ >= in_.size()) return eof_error(true);
   char c = in_[pos_];
   if (c == '}') {
-    ++pos_;
-    stack_.pop_back();
-    ++remaining_;
+    leave();
     return false;
   }
   if (f.has_items) {
@@ -225,22 +223,24 @@ bool JsonReader::at_next_key() {
   return true;
 }
 
-bool JsonReader::next_key(std::string_view& key) {
-  if (!at_next_key()) return false;
-  Frame& f = stack_.back();
-  if (!parse_string_body(key)) return false;
-  key_end_ = pos_ - 1;
+bool JsonReader::end_key() {
   skip_ws();
   if (pos_ >= in_.size()) return eof_error(true);
   if (in_[pos_] != ':') return fail_syntax("expected `:`");
   ++pos_;
-  f.has_items = true;
+  stack_.back().has_items = true;
   return true;
+}
+
+bool JsonReader::next_key(std::string_view& key) {
+  if (!at_next_key()) return false;
+  if (!parse_string_body(key)) return false;
+  key_end_ = pos_ - 1;
+  return end_key();
 }
 
 bool JsonReader::next_numeric_key(uint32_t& key) {
   if (!at_next_key()) return false;
-  Frame& f = stack_.back();
   ++pos_;
   // The digits are read straight from the bytes: an escape is not a digit.
   if (pos_ >= in_.size()) return fail_syntax("EOF while parsing a value");
@@ -256,11 +256,7 @@ bool JsonReader::next_numeric_key(uint32_t& key) {
   if (in_[pos_] != '"') return fail_syntax("expected `\"`");
   key_end_ = pos_;
   ++pos_;
-  skip_ws();
-  if (pos_ >= in_.size()) return eof_error(true);
-  if (in_[pos_] != ':') return fail_syntax("expected `:`");
-  ++pos_;
-  f.has_items = true;
+  if (!end_key()) return false;
   key = uint32_t(n.u);
   return true;
 }
@@ -272,9 +268,7 @@ bool JsonReader::next_element() {
   if (pos_ >= in_.size()) return eof_error(false);
   const char c = in_[pos_];
   if (c == ']') {
-    ++pos_;
-    stack_.pop_back();
-    ++remaining_;
+    leave();
     return false;
   }
   if (f.has_items) {
@@ -293,9 +287,7 @@ bool JsonReader::end_array_exact() {
   if (pos_ >= in_.size()) return eof_error(false);
   char c = in_[pos_];
   if (c == ']') {
-    ++pos_;
-    stack_.pop_back();
-    ++remaining_;
+    leave();
     return true;
   }
   if (c != ',') return fail_syntax("expected `,` or `]`");
@@ -312,12 +304,7 @@ bool JsonReader::variant_key(std::string_view& key) {
   if (in_[pos_] != '"') return fail_syntax("expected value");
   if (!parse_string_body(key)) return false;
   key_end_ = pos_ - 1;
-  skip_ws();
-  if (pos_ >= in_.size()) return eof_error(true);
-  if (in_[pos_] != ':') return fail_syntax("expected `:`");
-  ++pos_;
-  stack_.back().has_items = true;
-  return true;
+  return end_key();
 }
 
 bool JsonReader::end_variant() {
@@ -325,9 +312,7 @@ bool JsonReader::end_variant() {
   skip_ws();
   if (pos_ >= in_.size()) return eof_error(true);
   if (in_[pos_] != '}') return fail_syntax("expected value");
-  ++pos_;
-  stack_.pop_back();
-  ++remaining_;
+  leave();
   return true;
 }
 

@@ -154,6 +154,14 @@ private:
     }
   }
   bool enter(bool object);
+  // Steps past the closing bracket of the innermost object or array.
+  void leave() noexcept {
+    ++pos_;
+    stack_.pop_back();
+    ++remaining_;
+  }
+  // Reads the `:` after a key; the object then has an item.
+  bool end_key();
   bool parse_string_body(std::string_view& out);
   bool parse_literal(std::string_view word);
   bool parse_number(JsonNumber& out);

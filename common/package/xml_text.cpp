@@ -62,39 +62,30 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
+template <Escape E>
+std::string escaped(std::string_view text) {
+  std::string out;
+  append_escaped<E>(out, text);
+  return out;
+}
+
 }  // namespace
 
 void append_escaped_xml_text(std::string& out, std::string_view text) { append_escaped<Escape::Text>(out, text); }
 
-std::string escape_xml_text(std::string_view text) {
-  std::string out;
-  append_escaped<Escape::Text>(out, text);
-  return out;
-}
+std::string escape_xml_text(std::string_view text) { return escaped<Escape::Text>(text); }
 
 void append_escaped_xml_attr(std::string& out, std::string_view text) { append_escaped<Escape::Attr>(out, text); }
 
-std::string escape_xml_attr(std::string_view text) {
-  std::string out;
-  append_escaped<Escape::Attr>(out, text);
-  return out;
-}
+std::string escape_xml_attr(std::string_view text) { return escaped<Escape::Attr>(text); }
 
 void append_escaped_xml_quoted(std::string& out, std::string_view text) { append_escaped<Escape::Quoted>(out, text); }
 
-std::string escape_xml_quoted(std::string_view text) {
-  std::string out;
-  append_escaped<Escape::Quoted>(out, text);
-  return out;
-}
+std::string escape_xml_quoted(std::string_view text) { return escaped<Escape::Quoted>(text); }
 
 void append_escaped_xml_markup(std::string& out, std::string_view text) { append_escaped<Escape::Markup>(out, text); }
 
-std::string escape_xml_markup(std::string_view text) {
-  std::string out;
-  append_escaped<Escape::Markup>(out, text);
-  return out;
-}
+std::string escape_xml_markup(std::string_view text) { return escaped<Escape::Markup>(text); }
 
 std::optional<char32_t> predefined_xml_entity(std::string_view name) noexcept {
   if (name == "lt") return U'<';

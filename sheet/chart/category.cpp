@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/detail/plot.h"
+#include "sheet/model/chart_kinds.h"
 
 namespace tavix::chart {
 
@@ -38,20 +39,6 @@ bool is_area(PlotClass c) { return c == PlotClass::Area || c == PlotClass::Stack
 bool is_stacking(PlotClass c) {
   return c == PlotClass::StackedBar || c == PlotClass::PercentBar || c == PlotClass::StackedLine ||
          c == PlotClass::StackedArea;
-}
-
-bool has_trendline_kind(ChartType k) {
-  switch (k) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble: return true;
-    default: return false;
-  }
 }
 
 struct StackedPoint {
@@ -175,7 +162,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   // Category slots, with room for trendline forecasts.
   double forward = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
-    if (!has_trendline_kind(plans[i].kind)) continue;
+    if (!chart_kind_has_trendlines(plans[i].kind)) continue;
     for (const ChartTrendline& t : data.series[i].trendlines)
       if (t.kind.type != TrendlineType::MovingAverage) forward = std::max(forward, forecast_distance(t.forward));
   }
@@ -341,7 +328,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   std::vector<std::string> notes;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const SeriesData& sd = data.series[i];
-    if (sd.trendlines.empty() || !has_trendline_kind(plans[i].kind)) continue;
+    if (sd.trendlines.empty() || !chart_kind_has_trendlines(plans[i].kind)) continue;
     std::vector<XY> points;
     for (std::size_t c = 0; c < std::min(n, sd.values.size()); ++c)
       if (sd.values[c]) points.push_back({double(c + 1), *sd.values[c]});

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sheet/chart/detail/plot.h"
+#include "sheet/model/chart_kinds.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 
@@ -29,20 +30,6 @@ SwatchKind swatch_for(ChartType k) {
     case ChartType::Scatter:
     case ChartType::Bubble: return SwatchKind::Marker;
     default: return SwatchKind::Square;
-  }
-}
-
-bool lists_trendlines(ChartType k) {
-  switch (k) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble: return true;
-    default: return false;
   }
 }
 
@@ -223,7 +210,7 @@ std::vector<LegendEntry> legend_entries(const Chart& chart, const LayoutData& da
   };
   for (const SeriesData& s : data.series) out.push_back({s.name, s.color, swatch_for(own_kind(s))});
   for (const SeriesData& s : data.series) {
-    if (!lists_trendlines(own_kind(s))) continue;
+    if (!chart_kind_has_trendlines(own_kind(s))) continue;
     const std::size_t n = std::min<std::size_t>(s.trendlines.size(), kMaxTrendlines);
     for (std::size_t t = 0; t < n; ++t) {
       const ChartTrendline& tl = s.trendlines[t];

@@ -21,6 +21,18 @@ ValueAxis make_axis(bool zero, double lo, double hi, std::string_view code) {
   return ValueAxis{axis_scale(zero, lo, hi), chart_number_format(code)};
 }
 
+// Draws the axes of a plot with labels along the bottom and one value axis
+// up the side, styled as the chart says; gives the area inside them.
+PlotRect draw_labelled_axes(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot,
+                            std::span<const std::string> labels, const ValueAxis& axis) {
+  AxisFrame frame;
+  frame.rect = plot;
+  frame.labels = labels;
+  frame.value = axis;
+  set_axis_style(frame, chart, data);
+  return draw_axes(b, frame);
+}
+
 }  // namespace
 
 void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot) {
@@ -156,12 +168,7 @@ void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data
     labels.push_back(std::string(j == 0 ? "[" : "(") + chart_number_text(fmt, bw / 10, lower) + ", " +
                      chart_number_text(fmt, bw / 10, edges[j]) + "]");
   }
-  AxisFrame frame;
-  frame.rect = plot;
-  frame.labels = labels;
-  frame.value = axis;
-  set_axis_style(frame, chart, data);
-  const PlotRect in = draw_axes(b, frame);
+  const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
   const float band = in.width / float(k);
   for (std::size_t j = 0; j < k; ++j) {
@@ -215,12 +222,7 @@ void plot_waterfall(const Builder& b, const Chart& chart, const LayoutData& data
       lo = std::min(lo, v), hi = std::max(hi, v);
     }
   const ValueAxis axis = make_axis(true, lo, hi, s.num_fmt);
-  AxisFrame frame;
-  frame.rect = plot;
-  frame.labels = labels;
-  frame.value = axis;
-  set_axis_style(frame, chart, data);
-  const PlotRect in = draw_axes(b, frame);
+  const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
   const float band = in.width / float(bars.size());
   const float bw = band / 1.5f;
@@ -264,12 +266,7 @@ void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& 
   const ValueAxis axis = make_axis(false, ext->lo, ext->hi, data.series.front().num_fmt);
   std::vector<std::string> names;
   for (const SeriesData& s : data.series) names.push_back(s.name);
-  AxisFrame frame;
-  frame.rect = plot;
-  frame.labels = names;
-  frame.value = axis;
-  set_axis_style(frame, chart, data);
-  const PlotRect in = draw_axes(b, frame);
+  const PlotRect in = draw_labelled_axes(b, chart, data, plot, names, axis);
   if (!usable(in)) return;
   const float band = in.width / float(data.series.size());
   const float u = std::min(band * 0.4f, 80.0f);
@@ -327,12 +324,7 @@ void layout_stock(const Builder& b, const Chart& chart, const LayoutData& data, 
   const std::size_t n = std::min(big, kMaxPlotCategories);
   const ValueAxis axis = make_axis(false, vr.min, vr.max, data.series.front().num_fmt);
   const auto labels = category_labels(data.categories, 0, n);
-  AxisFrame frame;
-  frame.rect = plot;
-  frame.labels = labels;
-  frame.value = axis;
-  set_axis_style(frame, chart, data);
-  const PlotRect in = draw_axes(b, frame);
+  const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in) || n == 0) return;
   const std::size_t sc = data.series.size();
   const SeriesData* open = sc >= 4 ? &data.series[0] : nullptr;

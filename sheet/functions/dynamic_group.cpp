@@ -121,6 +121,13 @@ std::vector<std::vector<size_t>> rows_by_group(const SortedKeys& keys,
   return out;
 }
 
+// The optional filter array at position i.
+FnResult<std::optional<Value>> filter_arg(std::span<const FunctionArg> args, size_t i) {
+  if (!arg_given(args, i)) return std::optional<Value>();
+  TAVIX_TRY(f, grid_of_value(args[i].value));
+  return std::optional<Value>(std::move(f));
+}
+
 }  // namespace
 
 FnResult<Aggregation> parse_aggregation(const Value& raw) {
@@ -256,11 +263,7 @@ Value fn_groupby(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(header_mode, header_mode_arg(args, 3));
   TAVIX_TRY(total_depth, group_integer(args, 4, 1));
   TAVIX_TRY(sort_order, group_integer(args, 5, 1));
-  std::optional<Value> filter;
-  if (arg_given(args, 6)) {
-    TAVIX_TRY(f, grid_of_value(args[6].value));
-    filter = std::move(f);
-  }
+  TAVIX_TRY(filter, filter_arg(args, 6));
   const Array& field = fields.as_array();
   const Array& values = values_grid.as_array();
   const Value field_list[] = {fields};
@@ -314,11 +317,7 @@ Value fn_pivotby(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(row_sort_order, group_integer(args, 6, 1));
   TAVIX_TRY(col_total_depth, group_integer(args, 7, 1));
   TAVIX_TRY(col_sort_order, group_integer(args, 8, 1));
-  std::optional<Value> filter;
-  if (arg_given(args, 9)) {
-    TAVIX_TRY(f, grid_of_value(args[9].value));
-    filter = std::move(f);
-  }
+  TAVIX_TRY(filter, filter_arg(args, 9));
   const Array& rf = row_fields.as_array();
   const Array& cf = col_fields.as_array();
   const Array& values = values_grid.as_array();

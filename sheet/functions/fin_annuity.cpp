@@ -84,12 +84,18 @@ Value cumulative_payment(Args args, bool principal_wanted) {
 
 }  // namespace
 
-Value fn_pmt(Args args, EvalContext&) {
-  TAVIX_TRY(r, arg_number(args, 0));
-  TAVIX_TRY(n, arg_number(args, 1));
-  TAVIX_TRY(pv, arg_number(args, 2));
-  TAVIX_TRY(fv, arg_number_or(args, 3, 0.0));
+FnResult<AnnuityArgs> read_annuity_args(Args args) noexcept {
+  TAVIX_TRY(first, arg_number(args, 0));
+  TAVIX_TRY(second, arg_number(args, 1));
+  TAVIX_TRY(third, arg_number(args, 2));
+  TAVIX_TRY(fourth, arg_number_or(args, 3, 0.0));
   TAVIX_TRY(type, arg_number_or(args, 4, 0.0));
+  return AnnuityArgs{first, second, third, fourth, type};
+}
+
+Value fn_pmt(Args args, EvalContext&) {
+  TAVIX_TRY(annuity, read_annuity_args(args));
+  const auto [r, n, pv, fv, type] = annuity;
   if (n == 0) return Value::error(CellError::Num);
   return finish_result(payment(r, n, pv, fv, type_flag(type)));
 }
@@ -106,33 +112,24 @@ Value fn_ppmt(Args args, EvalContext&) {
 }
 
 Value fn_pv(Args args, EvalContext&) {
-  TAVIX_TRY(r, arg_number(args, 0));
-  TAVIX_TRY(n, arg_number(args, 1));
-  TAVIX_TRY(pmt, arg_number(args, 2));
-  TAVIX_TRY(fv, arg_number_or(args, 3, 0.0));
-  TAVIX_TRY(type, arg_number_or(args, 4, 0.0));
+  TAVIX_TRY(annuity, read_annuity_args(args));
+  const auto [r, n, pmt, fv, type] = annuity;
   if (r == 0) return finish_result(-(n * pmt + fv));
   const double d = std::pow(1 + r, n);
   return finish_result(-(fv + (d - 1) * pmt * (1 + r * type_flag(type)) / r) / d);
 }
 
 Value fn_fv(Args args, EvalContext&) {
-  TAVIX_TRY(r, arg_number(args, 0));
-  TAVIX_TRY(n, arg_number(args, 1));
-  TAVIX_TRY(pmt, arg_number(args, 2));
-  TAVIX_TRY(pv, arg_number_or(args, 3, 0.0));
-  TAVIX_TRY(type, arg_number_or(args, 4, 0.0));
+  TAVIX_TRY(annuity, read_annuity_args(args));
+  const auto [r, n, pmt, pv, type] = annuity;
   if (r == 0) return finish_result(-(n * pmt + pv));
   const double d = std::pow(1 + r, n);
   return finish_result(-((d - 1) * pmt * (1 + r * type_flag(type)) / r + pv * d));
 }
 
 Value fn_nper(Args args, EvalContext&) {
-  TAVIX_TRY(r, arg_number(args, 0));
-  TAVIX_TRY(pmt, arg_number(args, 1));
-  TAVIX_TRY(pv, arg_number(args, 2));
-  TAVIX_TRY(fv, arg_number_or(args, 3, 0.0));
-  TAVIX_TRY(type, arg_number_or(args, 4, 0.0));
+  TAVIX_TRY(annuity, read_annuity_args(args));
+  const auto [r, pmt, pv, fv, type] = annuity;
   if (r == 0) {
     if (pmt == 0) return Value::error(CellError::Num);
     return finish_result(-(pv + fv) / pmt);

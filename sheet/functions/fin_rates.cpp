@@ -153,11 +153,8 @@ double integer_power(double x, size_t n) noexcept {
 }  // namespace
 
 Value fn_rate(Args args, EvalContext&) {
-  TAVIX_TRY(nper, arg_number(args, 0));
-  TAVIX_TRY(pmt, arg_number(args, 1));
-  TAVIX_TRY(pv, arg_number(args, 2));
-  TAVIX_TRY(fv, arg_number_or(args, 3, 0.0));
-  TAVIX_TRY(type, arg_number_or(args, 4, 0.0));
+  TAVIX_TRY(annuity, read_annuity_args(args));
+  const auto [nper, pmt, pv, fv, type] = annuity;
   TAVIX_TRY(guess, arg_number_or(args, 5, 0.1));
   if (nper <= 0) return Value::error(CellError::Num);
   const double t = type_flag(type);

@@ -255,14 +255,21 @@ FnResult<bool> flag_or(Args args, size_t i, bool def) {
   return arg_bool(args, i);
 }
 
-Value linest_or_logest(Args args, bool exponential) {
-  if (args.empty()) return value_error();
+// The known y's and x's of a regression (the first two arguments, the x's
+// optional), their logarithms taken for an exponential one.
+FnResult<RegressionData> known_regression_data(Args args, bool exponential) {
   const Value* known_xs = optional_given(args, 1) ? &args[1].value : nullptr;
   TAVIX_TRY(data, prepare_regression_data(args[0].value, known_xs));
   if (exponential) {
     TAVIX_TRY(ok, take_logarithms(data));
     (void)ok;
   }
+  return data;
+}
+
+Value linest_or_logest(Args args, bool exponential) {
+  if (args.empty()) return value_error();
+  TAVIX_TRY(data, known_regression_data(args, exponential));
   TAVIX_TRY(with_constant, flag_or(args, 2, true));
   TAVIX_TRY(stats, flag_or(args, 3, false));
   TAVIX_TRY(fit, solve_least_squares(data, with_constant));
@@ -294,12 +301,7 @@ Value linest_or_logest(Args args, bool exponential) {
 
 Value trend_or_growth(Args args, bool exponential) {
   if (args.empty()) return value_error();
-  const Value* known_xs = optional_given(args, 1) ? &args[1].value : nullptr;
-  TAVIX_TRY(data, prepare_regression_data(args[0].value, known_xs));
-  if (exponential) {
-    TAVIX_TRY(ok, take_logarithms(data));
-    (void)ok;
-  }
+  TAVIX_TRY(data, known_regression_data(args, exponential));
   TAVIX_TRY(with_constant, flag_or(args, 3, true));
   TAVIX_TRY(fit, solve_least_squares(data, with_constant));
 

@@ -128,6 +128,16 @@ void keep_slots_if(Slots& s, std::size_t from, Keep&& keep) {
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
 }
 
+// Removes element i of `v` when it is left empty, else steps past it.
+template <class V>
+void erase_or_step(V& v, std::size_t& i, bool empty) {
+  if (empty) {
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+  } else {
+    ++i;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -700,18 +710,10 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
         }
         return true;
       });
-      if (s.empty()) {
-        own.erase(own.begin() + static_cast<std::ptrdiff_t>(bi));
-      } else {
-        ++bi;
-      }
+      erase_or_step(own, bi, s.empty());
     }
     // Only a chunk made private above can have lost its last band.
-    if (bands->empty()) {
-      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
-    } else {
-      ++ci;
-    }
+    erase_or_step(chunks_, ci, bands->empty());
   }
   return out;
 }
@@ -1200,17 +1202,9 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
         slot.set_key(slot.key() + static_cast<uint32_t>(count));
         return true;
       });
-      if (s.empty()) {
-        own.erase(own.begin() + static_cast<std::ptrdiff_t>(bi));
-      } else {
-        ++bi;
-      }
+      erase_or_step(own, bi, s.empty());
     }
-    if (bands->empty()) {
-      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
-    } else {
-      ++ci;
-    }
+    erase_or_step(chunks_, ci, bands->empty());
   }
 }
 

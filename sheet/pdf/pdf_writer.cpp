@@ -97,6 +97,24 @@ void append_fill_or_stroke(std::string& out, bool fill, bool stroke) {
   out += fill && stroke ? " B" : (fill ? " f" : " S");
 }
 
+// The fill colour for what follows, on a line of its own.
+void append_fill_state(std::string& out, PdfRgb color) {
+  append_color(out, color, false);
+  out += '\n';
+}
+
+// The stroke colour, line width and dash for what follows; `round_join`
+// also asks for round line joins.
+void append_stroke_state(std::string& out, PdfRgb color, float line_width, std::span<const float> dash,
+                         bool round_join) {
+  append_color(out, color, true);
+  out += '\n';
+  append_pdf_number(out, line_width_or_zero(line_width));
+  out += " w [";
+  out += dash_array_text(dash);
+  out += round_join ? "] 0 d 1 j\n" : "] 0 d\n";
+}
+
 // Character of the text to write: a byte that starts no well-formed
 // character counts as the replacement character, which WinAnsi lacks.
 template <class F>
@@ -161,8 +179,7 @@ void fill_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h) 
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  append_color(op, color, false);
-  op += '\n';
+  append_fill_state(op, color);
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re f\n";
 }
@@ -172,10 +189,7 @@ void stroke_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  append_color(op, color, true);
-  op += '\n';
-  append_pdf_number(op, line_width_or_zero(line_width));
-  op += " w [] 0 d\n";
+  append_stroke_state(op, color, line_width, {}, false);
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re S\n";
 }
@@ -186,12 +200,7 @@ void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2,
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  append_color(op, color, true);
-  op += '\n';
-  append_pdf_number(op, line_width_or_zero(line_width));
-  op += " w [";
-  op += dash_array_text(dash);
-  op += "] 0 d\n";
+  append_stroke_state(op, color, line_width, dash, false);
   append_numbers(op, x1, page.height - y1);
   op += " m ";
   append_numbers(op, x2, page.height - y2);
@@ -208,12 +217,7 @@ void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> point
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  append_color(op, color, true);
-  op += '\n';
-  append_pdf_number(op, line_width_or_zero(line_width));
-  op += " w [";
-  op += dash_array_text(dash);
-  op += "] 0 d 1 j\n";
+  append_stroke_state(op, color, line_width, dash, true);
   append_path(op, page, points, false);
   op += " S\n";
 }
@@ -224,16 +228,8 @@ void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  if (fill) {
-    append_color(op, *fill, false);
-    op += '\n';
-  }
-  if (stroke) {
-    append_color(op, stroke->color, true);
-    op += '\n';
-    append_pdf_number(op, line_width_or_zero(stroke->width));
-    op += " w [] 0 d 1 j\n";
-  }
+  if (fill) append_fill_state(op, *fill);
+  if (stroke) append_stroke_state(op, stroke->color, stroke->width, {}, true);
   append_path(op, page, points, true);
   append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
   op += '\n';
@@ -245,16 +241,8 @@ void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<
   if (!room_for_drawing(page)) return;
   PageOp writing(page);
   std::string& op = writing.out();
-  if (fill) {
-    append_color(op, *fill, false);
-    op += '\n';
-  }
-  if (stroke) {
-    append_color(op, stroke->color, true);
-    op += '\n';
-    append_pdf_number(op, line_width_or_zero(stroke->width));
-    op += " w [] 0 d\n";
-  }
+  if (fill) append_fill_state(op, *fill);
+  if (stroke) append_stroke_state(op, stroke->color, stroke->width, {}, false);
   const float r = radius;
   const float k = 0.5522848f * r;
   const float y = page.height - cy;
@@ -444,18 +432,23 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
       const uint64_t image_number = number;
       const uint64_t mask_number = image.alpha ? number + 1 : 0;
       number += image.alpha ? 2 : 1;
-      {
-        const std::vector<uint8_t> encoded = run_length_encode(image.rgb);
-        image.rgb = {};
-        begin_object(image_number);
+      // One image object: its samples run-length encoded, with the soft
+      // mask object named when there is one.
+      const auto image_object = [&](uint64_t object_number, std::vector<uint8_t> samples, std::string_view colours,
+                                    uint64_t mask) {
+        const std::vector<uint8_t> encoded = run_length_encode(samples);
+        samples = {};
+        begin_object(object_number);
         out += "<< /Type /XObject /Subtype /Image /Width ";
         append_uint(out, image.width);
         out += " /Height ";
         append_uint(out, image.height);
-        out += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
-        if (mask_number != 0) {
+        out += " /ColorSpace ";
+        out += colours;
+        out += " /BitsPerComponent 8";
+        if (mask != 0) {
           out += " /SMask ";
-          append_uint(out, mask_number);
+          append_uint(out, mask);
           out += " 0 R";
         }
         out += " /Filter /RunLengthDecode /Length ";
@@ -464,21 +457,12 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
         out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
         out += "\nendstream";
         end_object();
-      }
+      };
+      image_object(image_number, std::move(image.rgb), "/DeviceRGB", mask_number);
+      image.rgb = {};
       if (mask_number != 0) {
-        const std::vector<uint8_t> encoded = run_length_encode(*image.alpha);
+        image_object(mask_number, std::move(*image.alpha), "/DeviceGray", 0);
         image.alpha.reset();
-        begin_object(mask_number);
-        out += "<< /Type /XObject /Subtype /Image /Width ";
-        append_uint(out, image.width);
-        out += " /Height ";
-        append_uint(out, image.height);
-        out += " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /RunLengthDecode /Length ";
-        append_uint(out, encoded.size());
-        out += " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
-        out += "\nendstream";
-        end_object();
       }
       xobjects += "/Im";
       append_uint(xobjects, i + 1);

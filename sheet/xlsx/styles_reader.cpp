@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sheet/core/text.h"
+#include "sheet/xlsx/detail/style_names.h"
 
 namespace tavix {
 namespace {
@@ -71,73 +72,6 @@ bool mapped_bag_is_checkbox(const SheetXmlElement& bag_id, const std::vector<con
   const auto control = bag_id_for_key(*bags[*controls], "CellControl");
   return control && *control < bags.size() && has_type(*bags[*control], "Checkbox");
 }
-
-struct NamedValue {
-  std::string_view name;
-  uint8_t value;
-};
-
-template <class E, size_t N>
-std::optional<E> lookup(const std::array<NamedValue, N>& table, std::optional<std::string_view> name) {
-  if (!name) return std::nullopt;
-  for (const NamedValue& nv : table)
-    if (nv.name == *name) return E(nv.value);
-  return std::nullopt;
-}
-
-constexpr std::array<NamedValue, 18> kPatterns{{
-    {"solid", uint8_t(FillPattern::Solid)},
-    {"mediumGray", uint8_t(FillPattern::Gray50)},
-    {"darkGray", uint8_t(FillPattern::Gray75)},
-    {"lightGray", uint8_t(FillPattern::Gray25)},
-    {"gray125", uint8_t(FillPattern::Gray125)},
-    {"gray0625", uint8_t(FillPattern::Gray0625)},
-    {"darkHorizontal", uint8_t(FillPattern::DarkHorizontal)},
-    {"darkVertical", uint8_t(FillPattern::DarkVertical)},
-    {"darkDown", uint8_t(FillPattern::DarkDown)},
-    {"darkUp", uint8_t(FillPattern::DarkUp)},
-    {"darkGrid", uint8_t(FillPattern::DarkGrid)},
-    {"darkTrellis", uint8_t(FillPattern::DarkTrellis)},
-    {"lightHorizontal", uint8_t(FillPattern::LightHorizontal)},
-    {"lightVertical", uint8_t(FillPattern::LightVertical)},
-    {"lightDown", uint8_t(FillPattern::LightDown)},
-    {"lightUp", uint8_t(FillPattern::LightUp)},
-    {"lightGrid", uint8_t(FillPattern::LightGrid)},
-    {"lightTrellis", uint8_t(FillPattern::LightTrellis)},
-}};
-
-constexpr std::array<NamedValue, 13> kLineStyles{{
-    {"thin", uint8_t(BorderLineStyle::Thin)},
-    {"medium", uint8_t(BorderLineStyle::Medium)},
-    {"thick", uint8_t(BorderLineStyle::Thick)},
-    {"dashed", uint8_t(BorderLineStyle::Dashed)},
-    {"dotted", uint8_t(BorderLineStyle::Dotted)},
-    {"double", uint8_t(BorderLineStyle::Double)},
-    {"hair", uint8_t(BorderLineStyle::Hair)},
-    {"mediumDashed", uint8_t(BorderLineStyle::MediumDashed)},
-    {"dashDot", uint8_t(BorderLineStyle::DashDot)},
-    {"mediumDashDot", uint8_t(BorderLineStyle::MediumDashDot)},
-    {"dashDotDot", uint8_t(BorderLineStyle::DashDotDot)},
-    {"mediumDashDotDot", uint8_t(BorderLineStyle::MediumDashDotDot)},
-    {"slantDashDot", uint8_t(BorderLineStyle::SlantDashDot)},
-}};
-
-constexpr std::array<NamedValue, 7> kHorizontal{{
-    {"left", uint8_t(HAlign::Left)},
-    {"center", uint8_t(HAlign::Center)},
-    {"right", uint8_t(HAlign::Right)},
-    {"fill", uint8_t(HAlign::Fill)},
-    {"justify", uint8_t(HAlign::Justify)},
-    {"centerContinuous", uint8_t(HAlign::CenterAcross)},
-    {"distributed", uint8_t(HAlign::Distributed)},
-}};
-
-constexpr std::array<NamedValue, 4> kVertical{{
-    {"top", uint8_t(VAlign::Top)},
-    {"center", uint8_t(VAlign::Center)},
-    {"justify", uint8_t(VAlign::Justify)},
-    {"distributed", uint8_t(VAlign::Distributed)},
-}};
 
 constexpr std::array<std::string_view, 50> kBuiltinFormats{
     "General",
@@ -335,7 +269,7 @@ Fill read_fill(const SheetXmlElement& e, const std::vector<uint32_t>& palette, b
       if (!type && c.is_auto()) return Fill{};
       return Fill{FillPattern::Solid, c, Color::automatic()};
     }
-    const auto pattern = lookup<FillPattern>(kPatterns, type);
+    const auto pattern = style_names::value_of<FillPattern>(style_names::kFillPatternNames, type);
     if (!pattern) return Fill{};
     return Fill{*pattern, fg, bg};
   }
@@ -348,7 +282,7 @@ Fill read_fill(const SheetXmlElement& e, const std::vector<uint32_t>& palette, b
 }
 
 BorderLine read_border_line(const SheetXmlElement& e, const std::vector<uint32_t>& palette) {
-  const auto style = lookup<BorderLineStyle>(kLineStyles, e.attr_text("style"));
+  const auto style = style_names::value_of<BorderLineStyle>(style_names::kLineStyleNames, e.attr_text("style"));
   if (!style) return BorderLine{};
   const SheetXmlElement* c = e.child("color");
   return BorderLine{*style, c ? read_color(*c, palette) : Color::automatic()};
@@ -373,8 +307,8 @@ Borders read_border(const SheetXmlElement& e, const std::vector<uint32_t>& palet
 
 Alignment read_alignment(const SheetXmlElement& e) {
   Alignment a;
-  a.h = lookup<HAlign>(kHorizontal, e.attr_text("horizontal")).value_or(HAlign::General);
-  a.v = lookup<VAlign>(kVertical, e.attr_text("vertical")).value_or(VAlign::Bottom);
+  a.h = style_names::value_of<HAlign>(style_names::kHorizontalNames, e.attr_text("horizontal")).value_or(HAlign::General);
+  a.v = style_names::value_of<VAlign>(style_names::kVerticalNames, e.attr_text("vertical")).value_or(VAlign::Bottom);
   if (const auto r = e.attr_u32("textRotation")) {
     if (*r <= 90) a.rotation = int16_t(*r);
     else if (*r <= 180) a.rotation = int16_t(90 - int32_t(*r));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <expected>
 #include <limits>
 #include <optional>
 #include <random>
@@ -34,16 +35,31 @@ Value empty_array() {
 
 int sign(std::weak_ordering o) { return o < 0 ? -1 : (o > 0 ? 1 : 0); }
 
+// A coercion's result: `want` when there is one, else a failure with `error`.
+template <class T, class W>
+void expect_coerced(const std::expected<T, CellError>& r, const std::optional<W>& want, CellError error) {
+  if (want) {
+    ASSERT_TRUE(r.has_value()) << error_literal(r.error());
+    EXPECT_EQ(*r, *want);
+  } else {
+    ASSERT_FALSE(r.has_value()) << *r;
+    EXPECT_EQ(r.error(), error);
+  }
+}
+
+// A value and what one coercion makes of it: `want`, or nothing and `error`.
+template <class T>
+struct CoercionCase {
+  const char* name;
+  Value v;
+  std::optional<T> want;
+  CellError error = CellError::Null;
+};
+
 // --- Coercions -------------------------------------------------------------
 
 TEST(ValueCoercion, ToNumber) {
-  struct Case {
-    const char* name;
-    Value v;
-    std::optional<double> number;
-    CellError error = CellError::Null;
-  };
-  const Case cases[] = {
+  const CoercionCase<double> cases[] = {
       {"number", num(-2.5), -2.5},
       {"true", boolean(true), 1.0},
       {"false", boolean(false), 0.0},
@@ -68,14 +84,7 @@ TEST(ValueCoercion, ToNumber) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = c.v.to_number();
-    if (c.number) {
-      ASSERT_TRUE(r.has_value()) << error_literal(r.error());
-      EXPECT_EQ(*r, *c.number);
-    } else {
-      ASSERT_FALSE(r.has_value()) << *r;
-      EXPECT_EQ(r.error(), c.error);
-    }
+    expect_coerced(c.v.to_number(), c.want, c.error);
   }
 }
 
@@ -98,13 +107,7 @@ TEST(ValueCoercion, ToNumberNeverGivesANonFiniteNumber) {
 }
 
 TEST(ValueCoercion, ToBool) {
-  struct Case {
-    const char* name;
-    Value v;
-    std::optional<bool> b;
-    CellError error = CellError::Null;
-  };
-  const Case cases[] = {
+  const CoercionCase<bool> cases[] = {
       {"text True", txt("True"), true},
       {"text fAlSe", txt("fAlSe"), false},
       {"text with a leading space", txt(" True"), std::nullopt, CellError::Value},
@@ -121,14 +124,7 @@ TEST(ValueCoercion, ToBool) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = c.v.to_bool();
-    if (c.b) {
-      ASSERT_TRUE(r.has_value());
-      EXPECT_EQ(*r, *c.b);
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), c.error);
-    }
+    expect_coerced(c.v.to_bool(), c.want, c.error);
   }
 }
 
@@ -156,14 +152,7 @@ TEST(ValueCoercion, TextForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto plain = c.v.to_plain_text();
-    if (c.plain) {
-      ASSERT_TRUE(plain.has_value());
-      EXPECT_EQ(*plain, *c.plain);
-    } else {
-      ASSERT_FALSE(plain.has_value());
-      EXPECT_EQ(plain.error(), c.error);
-    }
+    expect_coerced(c.v.to_plain_text(), c.plain, c.error);
     EXPECT_EQ(c.v.display_text(), c.display);
   }
 }

@@ -45,6 +45,12 @@ FnResult<int> read_basis(Args args, size_t i) noexcept;
 FnResult<double> read_par(Args args, size_t i) noexcept;
 // The payment-timing flag: 0 for type 0, 1 for any other value.
 inline double type_flag(double type) noexcept { return type == 0 ? 0.0 : 1.0; }
+// The arguments of PMT, PV, FV, NPER and RATE, read in order: three
+// required numbers, then a fourth and the timing type, 0 when absent.
+struct AnnuityArgs {
+  double first, second, third, fourth, type;
+};
+FnResult<AnnuityArgs> read_annuity_args(Args args) noexcept;
 
 // ---- Day counts, year fractions and coupon schedules (fin_calendar.cpp) ----
 

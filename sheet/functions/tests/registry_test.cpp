@@ -187,6 +187,17 @@ TEST(FunctionLookup, NormalisesCaseWhiteSpaceAndPrefixes) {
   }
 }
 
+// Copies of the first test entry, one under each name.
+std::vector<FunctionSpec> entries_named(const std::vector<std::string>& names) {
+  std::vector<FunctionSpec> entries;
+  for (const std::string& n : names) {
+    FunctionSpec s = test_catalogue()[0];
+    s.name = n;
+    entries.push_back(s);
+  }
+  return entries;
+}
+
 TEST(FunctionLookup, UpperCasesExactlyTheAsciiLettersAtEveryPosition) {
   // One name per byte value b, holding b upper-cased at the start, inside the
   // first eight bytes and in the second eight: lookup must change a-z and
@@ -200,13 +211,7 @@ TEST(FunctionLookup, UpperCasesExactlyTheAsciiLettersAtEveryPosition) {
     if (b >= 'a' && b <= 'z') continue;  // the same name as its capital
     names.push_back(name_of(char(b)));
   }
-  std::vector<FunctionSpec> entries;
-  for (const std::string& n : names) {
-    FunctionSpec s = test_catalogue()[0];
-    s.name = n;
-    entries.push_back(s);
-  }
-  FunctionRegistry r(std::move(entries));
+  FunctionRegistry r(entries_named(names));
   for (int b = 0; b < 256; ++b) {
     std::string probe = "q" + std::string(1, char(b)) + "z.abcdef" + char(b) + "gh" + char(b) + "x";
     const FunctionSpec* found = r.lookup(probe);
@@ -260,13 +265,7 @@ TEST(FunctionLookup, ManyEntriesAllFoundInAnyCase) {
   // Enough names that probe runs collide and wrap in the table.
   std::vector<std::string> names;
   for (int i = 0; i < 600; ++i) names.push_back("F" + std::to_string(i * 7919));
-  std::vector<FunctionSpec> entries;
-  for (const std::string& n : names) {
-    FunctionSpec s = test_catalogue()[0];
-    s.name = n;
-    entries.push_back(s);
-  }
-  FunctionRegistry r(std::move(entries));
+  FunctionRegistry r(entries_named(names));
   for (size_t i = 0; i < names.size(); ++i) {
     std::string lower = names[i];
     lower[0] = 'f';

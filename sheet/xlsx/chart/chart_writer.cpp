@@ -149,84 +149,73 @@ void append_axis_ids(std::string& out, uint32_t axis1, uint32_t axis2) {
 void append_group(std::string& out, const PlotGroup& group, const std::vector<IndexedSeries>& series,
                   uint32_t axis1, uint32_t axis2, const Chart& chart, const Workbook& workbook,
                   std::size_t sheet_index, ChartCaches& caches) {
-  auto append_series = [&] {
-    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, caches);
-  };
+  // The group's element holds what comes before the series, the series and
+  // their labels, what comes after them, then the axis ids of a chart with axes.
+  std::string_view element;
+  std::string head, tail;
+  bool axes = true;
   switch (group.type) {
     case PlotType::Bar:
-      out += "<c:barChart>";
-      append_val(out, "c:barDir", group.variant ? "bar" : "col");
-      append_val(out, "c:grouping", group.grouping);
-      out += "<c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:gapWidth val=\"150\"/>";
-      if (group.grouping != "clustered") out += "<c:overlap val=\"100\"/>";
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:barChart>";
+      element = "c:barChart";
+      append_val(head, "c:barDir", group.variant ? "bar" : "col");
+      append_val(head, "c:grouping", group.grouping);
+      head += "<c:varyColors val=\"0\"/>";
+      tail = "<c:gapWidth val=\"150\"/>";
+      if (group.grouping != "clustered") tail += "<c:overlap val=\"100\"/>";
       break;
     case PlotType::Line:
-      out += "<c:lineChart>";
-      append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
-      out += "<c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:marker val=\"1\"/>";
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:lineChart>";
+      element = "c:lineChart";
+      append_val(head, "c:grouping", group.variant ? "stacked" : "standard");
+      head += "<c:varyColors val=\"0\"/>";
+      tail = "<c:marker val=\"1\"/>";
       break;
     case PlotType::Pie:
-      out += "<c:pieChart><c:varyColors val=\"1\"/>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:firstSliceAng val=\"0\"/></c:pieChart>";
+      element = "c:pieChart";
+      head = "<c:varyColors val=\"1\"/>";
+      tail = "<c:firstSliceAng val=\"0\"/>";
+      axes = false;
       break;
     case PlotType::Doughnut:
-      out += "<c:doughnutChart><c:varyColors val=\"1\"/>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>";
+      element = "c:doughnutChart";
+      head = "<c:varyColors val=\"1\"/>";
+      tail = "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/>";
+      axes = false;
       break;
     case PlotType::Area:
-      out += "<c:areaChart>";
-      append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
-      out += "<c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:areaChart>";
+      element = "c:areaChart";
+      append_val(head, "c:grouping", group.variant ? "stacked" : "standard");
+      head += "<c:varyColors val=\"0\"/>";
       break;
     case PlotType::Scatter:
-      out += "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:scatterChart>";
+      element = "c:scatterChart";
+      head = "<c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>";
       break;
     case PlotType::Bubble:
-      out += "<c:bubbleChart><c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"0\"/>";
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:bubbleChart>";
+      element = "c:bubbleChart";
+      head = "<c:varyColors val=\"0\"/>";
+      tail = "<c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"0\"/>";
       break;
     case PlotType::Radar:
-      out += "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>";
-      append_series();
-      append_labels(out, chart);
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:radarChart>";
+      element = "c:radarChart";
+      head = "<c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>";
       break;
     case PlotType::Stock:
-      out += "<c:stockChart>";
-      append_series();
-      append_labels(out, chart);
-      out += "<c:hiLowLines/>";
-      append_axis_ids(out, axis1, axis2);
-      out += "</c:stockChart>";
+      element = "c:stockChart";
+      tail = "<c:hiLowLines/>";
       break;
   }
+  if (element.empty()) return;
+  out += '<';
+  out += element;
+  out += '>';
+  out += head;
+  for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, caches);
+  append_labels(out, chart);
+  out += tail;
+  if (axes) append_axis_ids(out, axis1, axis2);
+  out += "</";
+  out += element;
+  out += '>';
 }
 
 bool is_line_like(std::optional<ChartType> kind) {

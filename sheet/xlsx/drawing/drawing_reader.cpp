@@ -42,6 +42,14 @@ float emu_attribute(const SheetXmlElement* e, std::string_view name) {
 // without its `from` marker.
 std::optional<Anchor> read_anchor(const SheetXmlElement& element, const Sheet& sheet) {
   Anchor anchor;
+  // The anchor sized by the element's `ext` child.
+  const auto sized_by_extent = [&](AnchorMode mode) {
+    const SheetXmlElement* ext = element.child("ext");
+    anchor.width = emu_attribute(ext, "cx");
+    anchor.height = emu_attribute(ext, "cy");
+    anchor.mode = mode;
+    return anchor;
+  };
   if (element.name == "absoluteAnchor") {
     const SheetXmlElement* pos = element.child("pos");
     const double x = emu_attribute(pos, "x"), y = emu_attribute(pos, "y");
@@ -49,11 +57,7 @@ std::optional<Anchor> read_anchor(const SheetXmlElement& element, const Sheet& s
     anchor.cell.row = sheet.row_at_offset(y);
     anchor.dx = static_cast<float>(std::max(0.0, x - sheet.column_offset(anchor.cell.col)));
     anchor.dy = static_cast<float>(std::max(0.0, y - sheet.row_offset(anchor.cell.row)));
-    const SheetXmlElement* ext = element.child("ext");
-    anchor.width = emu_attribute(ext, "cx");
-    anchor.height = emu_attribute(ext, "cy");
-    anchor.mode = AnchorMode::Absolute;
-    return anchor;
+    return sized_by_extent(AnchorMode::Absolute);
   }
   const SheetXmlElement* from_element = element.child("from");
   if (!from_element) return std::nullopt;
@@ -62,11 +66,7 @@ std::optional<Anchor> read_anchor(const SheetXmlElement& element, const Sheet& s
   anchor.dx = from.col_off;
   anchor.dy = from.row_off;
   if (element.name == "oneCellAnchor") {
-    const SheetXmlElement* ext = element.child("ext");
-    anchor.width = emu_attribute(ext, "cx");
-    anchor.height = emu_attribute(ext, "cy");
-    anchor.mode = AnchorMode::MoveOnly;
-    return anchor;
+    return sized_by_extent(AnchorMode::MoveOnly);
   }
   const SheetXmlElement* to_element = element.child("to");
   const DrawingMarker to = to_element ? read_drawing_marker(*to_element) : from;

@@ -7,6 +7,8 @@
 
 #include "sheet/formula/language.h"
 #include "xlsx_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -97,24 +99,13 @@ std::string picture_cells() {
          R"(<c r="C1" t="e" vm="3"><v>#VALUE!</v></c><c r="D1" t="e" vm="4"><v>#VALUE!</v></c></row>)";
 }
 
-class CellPictures : public ::testing::Test {
+class CellPictures : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-
   static XlsxRead read(const PictureParts& parts) {
     XlsxFixture f;
     f.sheets = {{"S", sheet_xml(picture_cells())}};
     parts.add_to(f);
-    auto r = read_xlsx_workbook(f.build());
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
+    return test::read_xlsx_ok(f.build());
   }
 
   // "alt/mime" of the picture of each cell A1:D1, "-" for none.
@@ -129,7 +120,6 @@ class CellPictures : public ::testing::Test {
     return out;
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 using Shown = std::vector<std::string>;

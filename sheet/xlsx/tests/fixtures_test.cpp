@@ -5,6 +5,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/core/input.h"
 #include "sheet/xlsx/xlsx_reader.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,15 +98,7 @@ void expect_shown(const Workbook& wb, const Cell* cell, const std::string& shown
   }
 }
 
-class ProgramFixtures : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-  const FormulaLanguage* previous_ = nullptr;
-};
+class ProgramFixtures : public test::DefaultFormulaLanguage_<::testing::TestWithParam<std::string>> {};
 
 TEST_P(ProgramFixtures, OpenWithWhatTheProgramShows) {
   const std::string base = std::string(TAVIX_XLSX_FIXTURES) + "/" + GetParam();

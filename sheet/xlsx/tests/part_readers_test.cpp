@@ -7,6 +7,7 @@
 #include "sheet/xlsx/detail/styles_reader.h"
 #include "sheet/xlsx/detail/theme_part.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,7 @@ TEST(StoredDateText, Table) {
   EXPECT_EQ(parse_stored_date_text("2024-03-15", true), date_to_serial(true, 2024, 3, 15));
 }
 
-class FormulaText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-  const FormulaLanguage* previous_ = nullptr;
-};
+class FormulaText : public test::DefaultFormulaLanguage_<> {};
 
 TEST_F(FormulaText, FromTheFile) {
   const std::vector<std::pair<std::string_view, std::string_view>> cases{

@@ -7,6 +7,7 @@
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "common/package/tests/zip_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 
 #include <gtest/gtest.h>
@@ -46,21 +47,14 @@ TEST(ArrayAreaIndex, AreasAddedBehindTheCurrentRowCountAtOnce) {
   EXPECT_FALSE(index.covers(20, 1));
 }
 
-class RowReader : public ::testing::Test {
+class RowReader : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-
   static SheetXmlElement row_element(std::string_view xml) {
     auto tree = parse_sheet_xml_tree(xml);
     EXPECT_TRUE(tree.has_value());
     return tree ? std::move(*tree) : SheetXmlElement{};
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 TEST_F(RowReader, CopiesOfSharedFormulasAreBounded) {

@@ -9,21 +9,14 @@
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/xlsx/csv_import.h"
+#include "sheet/xlsx/tests/csv_oracle.h"
 #include "sheet/xlsx/xls_reader.h"
 #include "xls_fixture.h"
 
 namespace tavix {
 namespace {
 
-// The oracle's fields as texts, read with the text import itself.
-Sheet oracle(const std::string& path) {
-  CsvOptions options;
-  options.parse_values = 0;
-  options.delimiter = ',';
-  auto read = import_csv(test::file_bytes(path), options);
-  EXPECT_TRUE(read) << path;
-  return read ? *read->workbook.sheets[0] : Sheet();
-}
+Sheet oracle(const std::string& path) { return test::csv_oracle(path); }
 
 std::string oracle_text(const Sheet& s, uint32_t row, uint32_t col) {
   const CellPtr c = s.cell_at(row, col);

@@ -7,6 +7,8 @@
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/xlsx_writer.h"
 #include "xlsx_fixture.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +22,15 @@ using test::one_sheet_xlsx;
 using test::sheet_xml;
 using test::XlsxFixture;
 
-class XlsxRead_ : public ::testing::Test {
+class XlsxRead_ : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-
-  static XlsxRead read_ok(std::string bytes) {
-    auto r = read_xlsx_workbook(std::move(bytes));
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
-  }
+  static XlsxRead read_ok(std::string bytes) { return test::read_xlsx_ok(std::move(bytes)); }
   static SpreadsheetFileError read_fails(std::string bytes) {
     auto r = read_xlsx_workbook(std::move(bytes));
     EXPECT_FALSE(r.has_value());
     return r ? SpreadsheetFileError{} : r.error();
   }
 
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 bool has_notice(const Notices& notices, std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/style_names.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 
@@ -158,31 +159,6 @@ void write_font_element(std::string& out, const Font& f, bool full, bool minor_s
   out += "</font>";
 }
 
-std::string_view pattern_name(FillPattern p) {
-  switch (p) {
-    case FillPattern::None: return "none";
-    case FillPattern::Solid: return "solid";
-    case FillPattern::Gray50: return "mediumGray";
-    case FillPattern::Gray75: return "darkGray";
-    case FillPattern::Gray25: return "lightGray";
-    case FillPattern::Gray125: return "gray125";
-    case FillPattern::Gray0625: return "gray0625";
-    case FillPattern::DarkHorizontal: return "darkHorizontal";
-    case FillPattern::DarkVertical: return "darkVertical";
-    case FillPattern::DarkDown: return "darkDown";
-    case FillPattern::DarkUp: return "darkUp";
-    case FillPattern::DarkGrid: return "darkGrid";
-    case FillPattern::DarkTrellis: return "darkTrellis";
-    case FillPattern::LightHorizontal: return "lightHorizontal";
-    case FillPattern::LightVertical: return "lightVertical";
-    case FillPattern::LightDown: return "lightDown";
-    case FillPattern::LightUp: return "lightUp";
-    case FillPattern::LightGrid: return "lightGrid";
-    case FillPattern::LightTrellis: return "lightTrellis";
-  }
-  return "none";
-}
-
 void write_fill_element(std::string& out, const Fill& fill, bool differential) {
   if (fill.pattern == FillPattern::None) {
     out += "<fill><patternFill patternType=\"none\"/></fill>";
@@ -198,33 +174,13 @@ void write_fill_element(std::string& out, const Fill& fill, bool differential) {
     return;
   }
   out += "<fill><patternFill patternType=\"";
-  out += pattern_name(fill.pattern);
+  out += style_names::name_of(style_names::kFillPatternNames, fill.pattern);
   out += "\">";
   if (!fill.fg.is_auto()) append_color_element(out, "fgColor", fill.fg);
   else if (fill.pattern != FillPattern::Gray125) out += "<fgColor indexed=\"64\"/>";
   if (!fill.bg.is_auto()) append_color_element(out, "bgColor", fill.bg);
   else out += "<bgColor indexed=\"64\"/>";
   out += "</patternFill></fill>";
-}
-
-std::string_view line_style_name(BorderLineStyle s) {
-  switch (s) {
-    case BorderLineStyle::None: return {};
-    case BorderLineStyle::Thin: return "thin";
-    case BorderLineStyle::Medium: return "medium";
-    case BorderLineStyle::Thick: return "thick";
-    case BorderLineStyle::Dashed: return "dashed";
-    case BorderLineStyle::Dotted: return "dotted";
-    case BorderLineStyle::Double: return "double";
-    case BorderLineStyle::Hair: return "hair";
-    case BorderLineStyle::MediumDashed: return "mediumDashed";
-    case BorderLineStyle::DashDot: return "dashDot";
-    case BorderLineStyle::MediumDashDot: return "mediumDashDot";
-    case BorderLineStyle::DashDotDot: return "dashDotDot";
-    case BorderLineStyle::MediumDashDotDot: return "mediumDashDotDot";
-    case BorderLineStyle::SlantDashDot: return "slantDashDot";
-  }
-  return {};
 }
 
 void write_border_line(std::string& out, std::string_view element, const BorderLine& line) {
@@ -235,7 +191,7 @@ void write_border_line(std::string& out, std::string_view element, const BorderL
     return;
   }
   out += " style=\"";
-  out += line_style_name(line.style);
+  out += style_names::name_of(style_names::kLineStyleNames, line.style);
   out += "\">";
   if (line.color.is_auto()) out += "<color indexed=\"64\"/>";
   else append_color_element(out, "color", line.color);
@@ -259,31 +215,6 @@ void write_border_element(std::string& out, const Borders& b) {
   out += "</border>";
 }
 
-std::string_view horizontal_name(HAlign h) {
-  switch (h) {
-    case HAlign::General: return {};
-    case HAlign::Left: return "left";
-    case HAlign::Center: return "center";
-    case HAlign::Right: return "right";
-    case HAlign::Fill: return "fill";
-    case HAlign::Justify: return "justify";
-    case HAlign::CenterAcross: return "centerContinuous";
-    case HAlign::Distributed: return "distributed";
-  }
-  return {};
-}
-
-std::string_view vertical_name(VAlign v) {
-  switch (v) {
-    case VAlign::Top: return "top";
-    case VAlign::Center: return "center";
-    case VAlign::Bottom: return {};
-    case VAlign::Justify: return "justify";
-    case VAlign::Distributed: return "distributed";
-  }
-  return {};
-}
-
 // The file's textRotation: 1..90 as they are, -1..-90 as 91..180, 255
 // (stacked) as it is; anything else is left out.
 std::optional<int> file_rotation(int16_t r) {
@@ -302,12 +233,12 @@ void write_alignment_element(std::string& out, const Alignment& a) {
   out += "<alignment";
   if (a.h != HAlign::General) {
     out += " horizontal=\"";
-    out += horizontal_name(a.h);
+    out += style_names::name_of(style_names::kHorizontalNames, a.h);
     out += '"';
   }
   if (a.v != VAlign::Bottom) {
     out += " vertical=\"";
-    out += vertical_name(a.v);
+    out += style_names::name_of(style_names::kVerticalNames, a.v);
     out += '"';
   }
   if (const auto r = file_rotation(a.rotation)) {

@@ -23,10 +23,7 @@ using test::parse;
 using test::xml_fault;
 
 Series series_of(std::string values, std::optional<std::string> name = std::nullopt) {
-  Series s;
-  s.values = std::move(values);
-  s.name = std::move(name);
-  return s;
+  return Series{.name = std::move(name), .values = std::move(values)};
 }
 
 // "Data" holds a header row and ten rows: numbers in B and C, texts in A.

@@ -37,11 +37,7 @@ Workbook waterfall_workbook() {
 
 Series series_of(std::string values, std::optional<std::string> categories = std::nullopt,
                  std::optional<std::string> name = std::nullopt) {
-  Series s;
-  s.values = std::move(values);
-  s.categories = std::move(categories);
-  s.name = std::move(name);
-  return s;
+  return Series{.name = std::move(name), .categories = std::move(categories), .values = std::move(values)};
 }
 
 TEST(ChartexPart, ExactTextOfAWaterfall) {

@@ -30,14 +30,7 @@ const unsigned char kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 
                                 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 Anchor at(uint32_t row, uint32_t col, float dx, float dy, float w, float h, AnchorMode mode) {
-  Anchor a;
-  a.cell = {row, col};
-  a.dx = dx;
-  a.dy = dy;
-  a.width = w;
-  a.height = h;
-  a.mode = mode;
-  return a;
+  return Anchor{{row, col}, dx, dy, w, h, mode};
 }
 
 Workbook sample() {

@@ -13,6 +13,7 @@
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
 #include "common/package/tests/package_entries.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 namespace tavix {
 namespace {
@@ -24,24 +25,15 @@ PictureBytes bytes(const std::string& s) { return PictureBytes(std::vector<uint8
 
 Anchor at(uint32_t row, uint32_t col, float w, float h, AnchorMode mode = AnchorMode::MoveAndSize, float dx = 0,
           float dy = 0) {
-  Anchor a;
-  a.cell = {row, col};
-  a.dx = dx;
-  a.dy = dy;
-  a.width = w;
-  a.height = h;
-  a.mode = mode;
-  return a;
+  return Anchor{{row, col}, dx, dy, w, h, mode};
 }
 
-class DrawingParts_ : public ::testing::Test {
+class DrawingParts_ : public test::DefaultFormulaLanguage_<> {
  protected:
   void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
+    DefaultFormulaLanguage_::SetUp();
     workbook.sheets.clear();
   }
-  void TearDown() override { install_formula_language(previous_); }
 
   Sheet& add_sheet(std::string name) {
     workbook.sheets.push_back(Shared<Sheet>::make(std::move(name)));
@@ -70,7 +62,6 @@ class DrawingParts_ : public ::testing::Test {
 
   Workbook workbook;
   std::string package;
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 bool holds(const std::string* text, std::string_view piece) {

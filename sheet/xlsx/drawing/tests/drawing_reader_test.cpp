@@ -94,14 +94,7 @@ TEST(DrawingReader, AnchorsInTheSheetsTerms) {
     Anchor expected;
   };
   auto a = [](uint32_t row, uint32_t col, float dx, float dy, float w, float h, AnchorMode m) {
-    Anchor x;
-    x.cell = {row, col};
-    x.dx = dx;
-    x.dy = dy;
-    x.width = w;
-    x.height = h;
-    x.mode = m;
-    return x;
+    return Anchor{{row, col}, dx, dy, w, h, m};
   };
   const std::string rect = shape("<xdr:spPr/>");
   const Case cases[] = {

@@ -12,12 +12,7 @@ namespace tavix {
 namespace {
 
 Anchor at(uint32_t row, uint32_t col, float w, float h, AnchorMode mode = AnchorMode::MoveAndSize) {
-  Anchor a;
-  a.cell = {row, col};
-  a.width = w;
-  a.height = h;
-  a.mode = mode;
-  return a;
+  return Anchor{.cell = {row, col}, .width = w, .height = h, .mode = mode};
 }
 
 // The text between the first `open` at or after `from` and the next `close`.

@@ -34,20 +34,11 @@ const unsigned char kPicture[] = {
     0x42, 0x60, 0x82};
 
 Anchor at(uint32_t row, uint32_t col, float width, float height) {
-  Anchor a;
-  a.cell = {row, col};
-  a.width = width;
-  a.height = height;
-  a.mode = AnchorMode::MoveAndSize;
-  return a;
+  return Anchor{.cell = {row, col}, .width = width, .height = height, .mode = AnchorMode::MoveAndSize};
 }
 
 Series series(std::string name, std::optional<std::string> categories, std::string values) {
-  Series s;
-  s.name = std::move(name);
-  s.categories = std::move(categories);
-  s.values = std::move(values);
-  return s;
+  return Series{.name = std::move(name), .categories = std::move(categories), .values = std::move(values)};
 }
 
 // "Data": Month, Region, Sales, Cost, Units over six rows, with the charts,

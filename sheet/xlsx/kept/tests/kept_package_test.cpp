@@ -8,6 +8,8 @@
 #include "sheet/xlsx/kept/part_keeper.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/writers/package_writer.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/tests/xlsx_read_ok.h"
 
 #include <gtest/gtest.h>
 
@@ -155,22 +157,9 @@ TEST(KeptWalk, StrictOrUntypedPackagesKeepNothing) {
 
 // --- read, write, read
 
-class KeptRoundTrip : public ::testing::Test {
+class KeptRoundTrip : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-
-  static XlsxRead read(std::string bytes) {
-    auto r = read_xlsx_workbook(std::move(bytes));
-    if (!r) {
-      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
-      return XlsxRead{};
-    }
-    return std::move(*r);
-  }
+  static XlsxRead read(std::string bytes) { return test::read_xlsx_ok(std::move(bytes)); }
   static std::string write(const Workbook& workbook) {
     auto bytes = write_xlsx_package(workbook, XlsxFlavour::PlainWorkbook);
     if (!bytes) {
@@ -190,7 +179,6 @@ class KeptRoundTrip : public ::testing::Test {
   }
 
  private:
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 const std::string kPrinter = std::string("\x00\x01printer\xff", 10);

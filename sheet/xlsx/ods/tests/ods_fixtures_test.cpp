@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sheet/xlsx/csv_import.h"
+#include "sheet/xlsx/tests/csv_oracle.h"
 #include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/ods_values.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
@@ -14,14 +15,7 @@
 namespace tavix {
 namespace {
 
-Sheet oracle(const std::string& path) {
-  CsvOptions options;
-  options.parse_values = 0;
-  options.delimiter = ',';
-  auto read = import_csv(test::file_bytes(path), options);
-  EXPECT_TRUE(read) << path;
-  return read ? *read->workbook.sheets[0] : Sheet();
-}
+Sheet oracle(const std::string& path) { return test::csv_oracle(path); }
 
 std::optional<double> number(std::string_view s) {
   double v = 0;

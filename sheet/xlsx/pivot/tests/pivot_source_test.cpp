@@ -8,12 +8,7 @@ namespace tavix {
 namespace {
 
 Table table_named(std::string name, RangeRef range, bool header, bool totals) {
-  Table t;
-  t.name = std::move(name);
-  t.range = range;
-  t.header_row = header;
-  t.totals_row = totals;
-  return t;
+  return Table{.name = std::move(name), .range = range, .header_row = header, .totals_row = totals};
 }
 
 Workbook source_workbook() {

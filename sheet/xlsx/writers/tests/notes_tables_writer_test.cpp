@@ -177,12 +177,7 @@ TEST(IdentifierRun, CountsAndFormats) {
 }
 
 Table table(std::string name, RangeRef range, bool header, bool totals) {
-  Table t;
-  t.name = std::move(name);
-  t.range = range;
-  t.header_row = header;
-  t.totals_row = totals;
-  return t;
+  return Table{.name = std::move(name), .range = range, .header_row = header, .totals_row = totals};
 }
 
 TEST(WriterSelections, TablesMergesValidationsArrays) {

@@ -12,26 +12,15 @@
 #include "sheet/xlsx/writers/package_writer.h"
 #include "sheet/xlsx/detail/xml_tree.h"
 #include "common/package/tests/package_entries.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/writers/tests/sheets_named.h"
 
 namespace tavix {
 namespace {
 
-class PackageWriter_ : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-  const FormulaLanguage* previous_ = nullptr;
-};
+class PackageWriter_ : public test::DefaultFormulaLanguage_<> {};
 
-Workbook sheets_named(std::initializer_list<std::string_view> names) {
-  Workbook wb;
-  wb.sheets.clear();
-  for (const auto n : names) wb.sheets.push_back(Shared<Sheet>::make(std::string(n)));
-  return wb;
-}
+using test::sheets_named;
 
 std::string write_ok(const Workbook& wb, XlsxFlavour flavour = XlsxFlavour::PlainWorkbook) {
   auto bytes = write_xlsx(wb, flavour);

@@ -6,26 +6,15 @@
 #include "sheet/xlsx/writers/workbook_part.h"
 #include "common/package/xml_text.h"
 #include "common/package/tests/package_entries.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
+#include "sheet/xlsx/writers/tests/sheets_named.h"
 
 namespace tavix {
 namespace {
 
-class WorkbookPart_ : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-  const FormulaLanguage* previous_ = nullptr;
-};
+class WorkbookPart_ : public test::DefaultFormulaLanguage_<> {};
 
-Workbook sheets_named(std::initializer_list<std::string_view> names) {
-  Workbook wb;
-  wb.sheets.clear();
-  for (const auto n : names) wb.sheets.push_back(Shared<Sheet>::make(std::string(n)));
-  return wb;
-}
+using test::sheets_named;
 
 // The workbook text after the `workbook` start tag, with every sheet entry
 // made as the package writer makes it.

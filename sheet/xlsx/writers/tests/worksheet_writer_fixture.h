@@ -14,6 +14,7 @@
 #include "sheet/xlsx/writers/worksheet_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
+#include "sheet/xlsx/tests/formula_language_fixture.h"
 
 namespace tavix::test {
 
@@ -54,14 +55,8 @@ inline std::expected<XlsxRead, SpreadsheetFileError> write_and_read(const Workbo
   return read_xlsx_workbook(f.build());
 }
 
-class WorksheetWriterTest : public ::testing::Test {
+class WorksheetWriterTest : public test::DefaultFormulaLanguage_<> {
  protected:
-  void SetUp() override {
-    previous_ = formula_language();
-    install_default_formula_language();
-  }
-  void TearDown() override { install_formula_language(previous_); }
-
   Sheet& sheet(std::size_t i = 0) { return *workbook.sheet_mut(i); }
   std::string write(std::size_t i = 0, bool active = false) {
     return write_worksheet_xml(workbook, i, active, package).xml;
@@ -74,7 +69,6 @@ class WorksheetWriterTest : public ::testing::Test {
 
   Workbook workbook;
   XlsxPackage package;
-  const FormulaLanguage* previous_ = nullptr;
 };
 
 }  // namespace tavix::test
