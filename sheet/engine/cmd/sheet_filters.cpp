@@ -6,6 +6,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/params.h"
+#include "sheet/model/chart_kinds.h"
 
 namespace tavix {
 
@@ -15,23 +16,6 @@ namespace {
 // corners out of order must hold nothing, whatever that helper assumes.
 bool inside(const RangeRef& r, uint32_t row, uint32_t col) noexcept {
   return r.start.row <= row && row <= r.end.row && r.start.col <= col && col <= r.end.col;
-}
-
-// The chart kinds whose series can carry a trendline.
-bool carries_trendline(ChartType kind) noexcept {
-  switch (kind) {
-    case ChartType::ColumnClustered:
-    case ChartType::BarClustered:
-    case ChartType::Line:
-    case ChartType::LineMarkers:
-    case ChartType::Area:
-    case ChartType::Scatter:
-    case ChartType::ScatterLines:
-    case ChartType::Bubble:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -74,7 +58,7 @@ std::vector<std::size_t> trendline_series(const Chart& chart, std::vector<std::s
       if (!own || *own == ChartType::Combo) return false;
       kind = *own;
     }
-    return !carries_trendline(kind);
+    return !chart_kind_has_trendlines(kind);
   });
   return indexes;
 }

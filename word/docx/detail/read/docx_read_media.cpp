@@ -61,16 +61,6 @@ std::string unique_media_name(const word::MediaMap& media, const std::string& ba
   }
 }
 
-std::optional<std::pair<float, float>> vml_size(std::string_view style) {
-  auto w = css_property(style, "width");
-  auto h = css_property(style, "height");
-  if (!w || !h) return std::nullopt;
-  auto wp = parse_xml_float(*w, 1.0f);
-  auto hp = parse_xml_float(*h, 1.0f);
-  if (!wp || !hp) return std::nullopt;
-  return std::make_pair(std::clamp(*wp, 0.0f, 14400.0f), std::clamp(*hp, 0.0f, 14400.0f));
-}
-
 }  // namespace
 
 std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view rel_id, const Rels& rels) {
