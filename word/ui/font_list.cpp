@@ -6,6 +6,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -23,7 +24,7 @@ std::string_view trimmed_query(std::string_view text) { return tavix::word::trim
 
 // ---------------------------------------------------------------- families
 
-bool font_name_less(std::string_view a, std::string_view b) { return unicode_lower(a) < unicode_lower(b); }
+bool font_name_less(std::string_view a, std::string_view b) { return text_less_ignoring_case(a, b); }
 
 void remove_name_ignoring_case(std::vector<std::string>& names, std::string_view lower) {
   std::erase_if(names, [&](const std::string& n) { return unicode_lower(n) == lower; });
@@ -37,15 +38,8 @@ std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& d
   std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
   for (std::string_view must : {"Aptos", "Aptos Display"})
     if (std::find(names.begin(), names.end(), must) == names.end()) names.emplace_back(must);
-  // Decorate once: lower-casing every name at every comparison would cost
-  // a thousand fonts' sort dearly.
-  std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::string& n : names) keyed.emplace_back(unicode_lower(n), std::move(n));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  names.clear();
-  for (auto& [key, n] : keyed)
-    if (names.empty() || names.back() != n) names.push_back(std::move(n));
+  sort_names_ignoring_case(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   cache.display_by_lower_name.clear();
   cache.name_by_display.clear();
   for (const auto& [family, shown] : db.localized_family_pairs(language)) {

@@ -69,6 +69,9 @@ struct UiMemory {
   std::uint8_t keytip_phase = 0;
   std::string keytip_typed;      // letters typed so far while they show
   std::uint64_t keytips_escaped = 0;  // the frame whose Escape stepped the key tips back
+  // A shortcut with Alt (Alt+= among them) ran since Alt went down: letting
+  // Alt go is then no tap, and the key tips stay off.
+  bool alt_chord = false;
   // The ribbon body's sideways scroll, when its groups are wider than the
   // window, and how wide they were in the last frame.
   float ribbon_scroll = 0;
@@ -80,6 +83,7 @@ struct UiMemory {
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing
+  std::string focused_list;      // the dialog list Up and Down step (the last one clicked)
   // Whether a dialog, a pane or the File pages were drawn in the last
   // frame: their fields give the keyboard back when they close.
   bool fields_surface_open = false;
