@@ -381,7 +381,10 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
       m.open_menu_anchor = {at, {at.x + width, at.y + 22}};
     }
   }
+  // Both lists lie over whatever the frame draws after the box (the rest of
+  // the ribbon, whose clip would cut them at its lower edge).
   if (m.open_menu == menu_id) {
+    ui.begin_overlay();
     std::vector<std::size_t> all(fonts.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     const std::size_t rows = (recent.empty() ? 0 : recent.size() + 2) + fonts.size();
@@ -411,6 +414,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
     for (const FontMenuRow& row : extra_rows)
       if (menu_item(ui, row.value, row.label, {}, true, panel_w - 8)) chosen = row.value;
     ui.cursor = saved;
+    ui.end_overlay();
     if (chosen) {
       picked = chosen;
       m.open_menu.clear();
@@ -422,6 +426,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   const std::size_t recent_rows = recent_shown ? recent.size() : 0;
   const std::size_t shown_rows = (recent_rows > 0 ? recent_rows + 2 : 0) + state.matches.size();
   if (state.list_open && recent_rows + state.matches.size() > 0 && !picked) {
+    ui.begin_overlay();
     const float pitch = 24 + ui.gap;
     const float list_h = scroll_list_height(shown_rows, pitch);
     const float list_w = std::max(width, 272.f);
@@ -446,6 +451,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
                   std::min(shown_rows, first + visible), keep, previews, list_w - 8);
     ui.painter.pop_clip();
     ui.cursor = saved;
+    ui.end_overlay();
     state.list_area = area;
     if (state.list_rows != shown_rows) editor.font_previews.wants_frame = true;  // laid out again at its new size
     state.list_rows = shown_rows;

@@ -1128,6 +1128,30 @@ TEST_F(WindowFixture, PasteSpecialOffersTheSystemClipboardsKindsWhenTheEditorHas
   EXPECT_EQ(body(), "dentro fuori");
 }
 
+// The Home tab's font and size lists open below their boxes over the rest
+// of the ribbon: drawn after the ribbon's buttons and captions and outside
+// the ribbon body's clip, so every entry in view shows whole.
+TEST_F(WindowFixture, TheFontBoxesListsLieOverTheRibbonOutsideItsClip) {
+  open("testo");
+  for (auto [menu, entry] : {std::pair{"combo:home_font:menu", "Aptos Display"}, std::pair{"combo:home_size:menu", "72"}}) {
+    SCOPED_TRACE(menu);
+    editor->chrome.open_menu = menu;
+    frame();
+    std::optional<std::size_t> caption, row;
+    for (std::size_t i = 0; i < painter.calls.size(); ++i) {
+      const auto& c = painter.calls[i];
+      if (c.kind != "text") continue;
+      if (c.text == "Font") caption = i;  // the group's caption, drawn after its buttons
+      if (c.text == entry) row = i;
+    }
+    ASSERT_TRUE(caption);
+    ASSERT_TRUE(row);
+    EXPECT_GT(*row, *caption);
+    EXPECT_EQ(painter.calls[*row].clips, 1);  // the list's own clip alone
+    editor->chrome.open_menu.clear();
+  }
+}
+
 // Tab walks a table's cells through the editor's key path; in the last
 // cell it adds a row there and goes on into it.
 TEST_F(WindowFixture, TabInATablesLastCellAddsARow) {
