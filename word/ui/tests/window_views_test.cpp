@@ -177,6 +177,44 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   }
 }
 
+// The passage being read is marked where the text lies: its rectangle is
+// the one a selection of the same words gets, filled in the highlight's
+// colour.
+TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
+  open("Prima frase qui. Seconda frase.");
+  const Pos from = Pos::body_start_of_block(0, 17), to = Pos::body_start_of_block(0, 31);
+  session().selection = Selection{from, to};
+  frame();
+  const ImU32 selected = CanvasPalette{}.selection;
+  std::vector<Rect> words;
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == selected) words.push_back(c.rect);
+  ASSERT_EQ(words.size(), 1u);
+  session().selection = Selection::collapsed_at(from);
+  {
+    SpeechPlayer& p = *session().speech.player;
+    std::lock_guard lock(p.mutex);
+    p.sentences = {ReadingChunk{"Seconda frase.", from, to, std::nullopt}};
+    p.status = PlayState::playing;
+    p.index = 0;
+  }
+  frame();
+  std::vector<Rect> marked;
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == faded(kAccent, 0.16f)) marked.push_back(c.rect);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FLOAT_EQ(marked[0].min.x, words[0].min.x);
+  EXPECT_FLOAT_EQ(marked[0].max.x, words[0].max.x);
+  EXPECT_FLOAT_EQ(marked[0].min.y, words[0].min.y);
+  EXPECT_FLOAT_EQ(marked[0].max.y, words[0].max.y);
+  {
+    SpeechPlayer& p = *session().speech.player;
+    std::lock_guard lock(p.mutex);
+    p.sentences.clear();
+    p.status = PlayState::stopped;
+  }
+}
+
 TEST_F(ViewFixture, TheCaretIsBlackOnWhitePaperAndWhiteOnDarkPaper) {
   open("Testo");
   EXPECT_EQ(caret_colour(), IM_COL32(0, 0, 0, 0));
