@@ -1554,6 +1554,13 @@ std::string_view italian_catalogue_text() {
 	Click to follow link	Fai clic per seguire il collegamento
 	No macros have been recorded.	Nessuna macro registrata.
 	Macros: {names}	Macro: {names}
+# The Macros dialog, and the View tab's reading column widths.
+	Macro name	Nome macro
+	Run	Esegui
+	Automatic Width	Larghezza automatica
+	Narrow Column	Colonna stretta
+	Medium Column	Colonna media
+	Wide Column	Colonna larga
 )CAT";
   return text;
 }

@@ -31,7 +31,7 @@ constexpr std::string_view kPlainIds[] = {
     "pasteSpecial", "discardRecovery", "saveChanges", "recipientList", "selectTable", "insertMergeField",
     "fieldCode", "findRecipient", "matchFields", "checkErrors", "tableProperties", "tableCellMargins", "password",
     "encryptPassword", "defineList", "trackChangesOptions", "customizeKeyboard", "controlProperties", "enclose",
-    "noteOptions", "templates", "organizer",
+    "noteOptions", "templates", "organizer", "macros",
     // insert group
     "columns", "symbol", "field", "insertSmartArt", "chartData", "dropCap",
     // references group

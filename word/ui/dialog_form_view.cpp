@@ -95,6 +95,10 @@ struct Form {
   // Every control of the dialog: a list shows a row's choices by the
   // labels of the selected row's drop-downs.
   const std::vector<DialogControl>* all = nullptr;
+  // The list of the page that Up and Down step: the one clicked last, else
+  // the page's first; and whether the page shows more than one.
+  std::string arrow_list;
+  bool several_lists = false;
 
   std::string row_text(const DialogControl& list, const std::string& column, const JsonValue& v) const {
     if (all)
@@ -217,8 +221,10 @@ struct Form {
     const JsonValue labels = c.columns.empty() ? values : state_value(d.state, c.columns.front());
     const std::string chosen = value_text(state_value(d.state, c.key));
     const Rect box{{ui.cursor.x, y + 20}, {right, y + 20 + kPickRows * kLine + 4}};
+    const std::string id = "form:" + c.key;
+    const bool takes_arrows = arrow_list == id;
     ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
-    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
+    ui.painter.stroke_rect(box, takes_arrows && several_lists ? ui.palette.accent : ui.palette.popup_border, 1, 3);
     const std::size_t n = values.is_array() ? values.size() : 0;
     std::size_t at = 0;
     while (at < n && value_text(values[at]) != chosen) ++at;
@@ -231,11 +237,15 @@ struct Form {
       else if (r.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
       const JsonValue& shown = labels.is_array() && i < labels.size() ? labels[i] : values[i];
       ui.painter.text({row.min.x + 4, row.min.y + 3}, value_text(shown), ui.palette.text);
-      if (r.clicked) set(c.key, values[i]);
+      if (r.clicked) {
+        set(c.key, values[i]);
+        ui.memory.focused_list = id;
+        ui.memory.focused_field.clear();
+      }
     }
     ui.painter.pop_clip();
-    // Up and down step through the list.
-    if (n > 0 && ui.memory.focused_field.empty()) {
+    // Up and down step through the list that holds them, and no other.
+    if (n > 0 && ui.memory.focused_field.empty() && takes_arrows) {
       if (ui.input.arrow_down > 0 && at + 1 < n) set(c.key, values[at + 1]);
       else if (ui.input.arrow_up > 0 && at > 0 && at < n) set(c.key, values[at - 1]);
     }
@@ -575,6 +585,13 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     if (c->kind != ControlKind::check && c->kind != ControlKind::pick && c->kind != ControlKind::rows && c->kind != ControlKind::grid)
       label_w = std::max(label_w, ui.painter.text_size(tr(c->label)).x);
   form.label_w = std::min(label_w + 12, 240.f);
+  std::vector<std::string> lists;
+  for (const DialogControl* c : shown)
+    if (c->kind == ControlKind::pick) lists.push_back("form:" + c->key);
+  form.several_lists = lists.size() > 1;
+  if (!lists.empty())
+    form.arrow_list = std::find(lists.begin(), lists.end(), ui.memory.focused_list) != lists.end() ? ui.memory.focused_list
+                                                                                                 : lists.front();
   for (const DialogControl* c : shown) form.draw(*c);
   if (has_preview(d.kind)) {
     ui.painter.text({ui.cursor.x, ui.cursor.y}, tr("Preview"), ui.palette.text_disabled);
@@ -603,9 +620,20 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
       return;
     }
   }
+  // Macros: Delete removes the macro picked, the list shown again.
+  const bool macros = d.kind == "macros";
+  if (macros) {
+    ui.cursor = {panel.min.x + 16, panel.max.y - 40};
+    const std::string picked = value_text(state_value(d.state, "macro"));
+    if (dialog_button(ui, "delete", tr("Delete"), false) && !picked.empty()) {
+      (void)editor.run_command("tools.macros", JsonValue{{"delete", picked}});
+      if (auto again = open_dialog("macros", editor)) editor.dialog = std::move(*again);
+      return;
+    }
+  }
   form.popups();
   ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
-  const bool ok = dialog_button(ui, "ok", tr("OK"), true) || (ui.input.enter && ui.memory.open_menu.empty());
+  const bool ok = dialog_button(ui, "ok", tr(macros ? "Run" : "OK"), true) || (ui.input.enter && ui.memory.open_menu.empty());
   const bool cancel = dialog_button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;
   if (ok) (void)confirm_dialog(editor);
   else if (cancel) cancel_dialog(editor);

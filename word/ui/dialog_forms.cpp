@@ -1402,7 +1402,19 @@ void fill_command_matches(JsonValue& st, const Editor& editor) {
 std::optional<EditorDialog> open_commands(Editor& editor) {
   JsonValue st{{"filter", ""}, {"enabledOnly", true}, {"command", ""}};
   fill_command_matches(st, editor);
+  // The search field takes the typing from the start.
+  editor.chrome.focused_field = "form:filter";
   return EditorDialog("commands", 0, std::move(st));
+}
+
+// ---- macros ------------------------------------------------------------------
+
+// The session's macros by name, the first one picked.
+std::optional<EditorDialog> open_macros(Editor& editor) {
+  JsonValue names = JsonValue::array();
+  for (const auto& [name, steps] : editor.session->macros) names.push_back(name);
+  JsonValue st{{"macros", names}, {"macro", names.empty() ? std::string() : names.front().get<std::string>()}};
+  return EditorDialog("macros", 0, std::move(st));
 }
 
 // ---- manage styles -------------------------------------------------------------
@@ -1745,7 +1757,7 @@ bool is_form_dialog(std::string_view name) {
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
       "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors",
       "about", "contributors", "models", "chartData", "fieldCode", "editFieldCode", "insertMergeField",
-      "findRecipient", "enclose", "commands", "manageStyles"};
+      "findRecipient", "enclose", "commands", "manageStyles", "macros"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames) || form_over_plain_state(name);
 }
 
@@ -1820,6 +1832,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "enclose") return open_enclose(editor);
   if (name == "commands") return open_commands(editor);
   if (name == "manageStyles") return open_manage_styles(editor);
+  if (name == "macros") return open_macros(editor);
   return std::nullopt;
 }
 
@@ -1977,7 +1990,8 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(pick("name", "Bookmarks", "bookmarks"));
     out.push_back(choice("action", "Action", {{"add", "Add"}, {"delete", "Delete"}}));
   } else if (name == "symbol") {
-    out.push_back(choice("tab", "Tab", {{"0", "Symbols"}, {"1", "Special Characters"}}));
+    // Which of the dialog's two tabs shows (not the Tab key's name).
+    out.push_back(choice("tab", "Show", {{"0", "Symbols"}, {"1", "Special Characters"}}));
     out.push_back(simple("symbolFont", "Font", ControlKind::text));
     out.push_back(simple("selected", "Symbol", ControlKind::grid));
     out.push_back(simple("code", "Character code", ControlKind::text));
@@ -2280,6 +2294,10 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(simple("filter", "Search", ControlKind::text));
     out.push_back(simple("enabledOnly", "Only the commands available now", ControlKind::check));
     out.push_back(pick("command", "Commands", "matches", {}, "matchLabels"));
+  } else if (name == "macros") {
+    out.push_back(pick("macro", "Macro name", "macros"));
+    if (detail::member(st, "macros").empty())
+      out.push_back(simple("none", "No macros have been recorded.", ControlKind::info));
   } else if (name == "manageStyles") {
     out.push_back(simple("alphabetical", "Sort alphabetically", ControlKind::check));
     out.push_back(pick("selected", "Styles", "styleIndexes", {}, "styleNames"));
@@ -2466,6 +2484,10 @@ std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_c
     return Answer(Calls{{text(st, "command"), JsonValue::object()}});
   }
   if (d.kind == "manageStyles") return Answer(manage_styles_calls(st));
+  if (d.kind == "macros") {
+    if (text(st, "macro").empty()) return Answer(Calls{});
+    return Answer(Calls{{"tools.macros", JsonValue{{"run", text(st, "macro")}}}});
+  }
   if (d.kind == "ruleIf") {
     JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
     if (st.contains("then")) {

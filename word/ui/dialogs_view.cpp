@@ -67,7 +67,7 @@ constexpr DialogCommand kDialogs[] = {
     {"envelopes", "mailings.envelopes"}, {"labels", "mailings.labels"},
     {"tableFormula", "table.formula"},  {"tableSort", "table.sort"},
     {"splitCells", "table.split"},      {"textToTable", "table.fromText"},
-    {"pictureSize", "picture.size"},
+    {"pictureSize", "picture.size"},    {"macros", "tools.macros"},
 };
 
 struct Range {

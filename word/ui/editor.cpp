@@ -213,6 +213,7 @@ std::optional<std::string> dialog_for_command(std::string_view id, const JsonVal
       {"table.fromText", "textToTable", Rule::Empty, ""},
       {"table.formula", "tableFormula", Rule::MissingOrNull, "formula"},
       {"tools.autocorrect", "autoCorrect", Rule::Empty, ""},
+      {"tools.macros", "macros", Rule::Empty, ""},
       {"tools.templates", "templates", Rule::Always, ""},
       {"styles.organizer", "organizer", Rule::MissingOrNull, "path"},
       {"developer.properties", "controlProperties", Rule::Empty, ""},
@@ -360,7 +361,8 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   // 15. What Match Fields and Check for Errors found is shown in their dialog.
   if (result)
     if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);
-  // 16. View › Macros (Alt+F8) lists the session's macros.
+  // 16. A macro defined or deleted: the list as it is now. (View › Macros
+  // and Alt+F8, without arguments, open the Macros dialog.)
   if (id == "tools.macros" && result && !(result->is_object() && result->contains("ran")))
     set_status_owned(macro_list_text(*result));
   return result;

@@ -4,21 +4,11 @@
 #include <algorithm>
 
 #include "word/engine/text_helpers.h"
+#include "word/ui/detail/orders.h"
 
 namespace tavix::word::ui {
 
 namespace {
-
-std::string field_dialog_lower(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [c, len] = utf8_at(text, i);
-    out += full_case_map(c, false);
-    i += len;
-  }
-  return out;
-}
-
 
 std::string field_dialog_without(std::string_view text, std::string_view drop) {
   std::string out;
@@ -66,12 +56,8 @@ FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::
   state.merge_fields = merge_fields;
   for (const Style& st : doc.styles->styles)
     if ((st.kind == StyleKind::Paragraph || st.kind == StyleKind::Character) && !st.hidden) state.styles.push_back(st.name);
-  std::vector<std::pair<std::string, std::string>> keyed;
-  for (std::string& name : state.styles) keyed.emplace_back(field_dialog_lower(name), std::move(name));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  state.styles.clear();
-  for (auto& [key, name] : keyed)
-    if (state.styles.empty() || state.styles.back() != name) state.styles.push_back(std::move(name));
+  sort_names_ignoring_case(state.styles);
+  state.styles.erase(std::unique(state.styles.begin(), state.styles.end()), state.styles.end());
   set_field_name(state, "DATE");
   return state;
 }

@@ -6,6 +6,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -23,7 +24,7 @@ std::string_view trimmed_query(std::string_view text) { return tavix::word::trim
 
 // ---------------------------------------------------------------- families
 
-bool font_name_less(std::string_view a, std::string_view b) { return unicode_lower(a) < unicode_lower(b); }
+bool font_name_less(std::string_view a, std::string_view b) { return text_less_ignoring_case(a, b); }
 
 void remove_name_ignoring_case(std::vector<std::string>& names, std::string_view lower) {
   std::erase_if(names, [&](const std::string& n) { return unicode_lower(n) == lower; });
@@ -37,15 +38,8 @@ std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& d
   std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
   for (std::string_view must : {"Aptos", "Aptos Display"})
     if (std::find(names.begin(), names.end(), must) == names.end()) names.emplace_back(must);
-  // Decorate once: lower-casing every name at every comparison would cost
-  // a thousand fonts' sort dearly.
-  std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::string& n : names) keyed.emplace_back(unicode_lower(n), std::move(n));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  names.clear();
-  for (auto& [key, n] : keyed)
-    if (names.empty() || names.back() != n) names.push_back(std::move(n));
+  sort_names_ignoring_case(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   cache.display_by_lower_name.clear();
   cache.name_by_display.clear();
   for (const auto& [family, shown] : db.localized_family_pairs(language)) {
@@ -387,7 +381,10 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
       m.open_menu_anchor = {at, {at.x + width, at.y + 22}};
     }
   }
+  // Both lists lie over whatever the frame draws after the box (the rest of
+  // the ribbon, whose clip would cut them at its lower edge).
   if (m.open_menu == menu_id) {
+    ui.begin_overlay();
     std::vector<std::size_t> all(fonts.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     const std::size_t rows = (recent.empty() ? 0 : recent.size() + 2) + fonts.size();
@@ -417,6 +414,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
     for (const FontMenuRow& row : extra_rows)
       if (menu_item(ui, row.value, row.label, {}, true, panel_w - 8)) chosen = row.value;
     ui.cursor = saved;
+    ui.end_overlay();
     if (chosen) {
       picked = chosen;
       m.open_menu.clear();
@@ -428,6 +426,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   const std::size_t recent_rows = recent_shown ? recent.size() : 0;
   const std::size_t shown_rows = (recent_rows > 0 ? recent_rows + 2 : 0) + state.matches.size();
   if (state.list_open && recent_rows + state.matches.size() > 0 && !picked) {
+    ui.begin_overlay();
     const float pitch = 24 + ui.gap;
     const float list_h = scroll_list_height(shown_rows, pitch);
     const float list_w = std::max(width, 272.f);
@@ -452,6 +451,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
                   std::min(shown_rows, first + visible), keep, previews, list_w - 8);
     ui.painter.pop_clip();
     ui.cursor = saved;
+    ui.end_overlay();
     state.list_area = area;
     if (state.list_rows != shown_rows) editor.font_previews.wants_frame = true;  // laid out again at its new size
     state.list_rows = shown_rows;

@@ -194,6 +194,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       }
     }
     const auto* press = std::get_if<KeyPress>(&event);
+    if (press && press->pressed && is_alt_key(press->key) && !press->repeat) editor.chrome.alt_chord = false;
     if (press && press->pressed) {
       if (press->key == Key::V || press->key == Key::Paste) keys.paste_key_down = true;
       else if (!is_modifier_key(press->key))
@@ -348,6 +349,14 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       if (handle_object_key(editor, press->key, m)) continue;  // nudging a selected object
       bool handled = run_shortcut(editor, press->key, m);
       keys.swallow_next_text = handled && m.alt;
+      // The chord was a shortcut, not the way into the key tips: they end,
+      // and letting Alt go does not bring them (typing goes on where the
+      // shortcut left the caret, into an equation after Alt+=).
+      if (handled && m.alt) {
+        editor.chrome.alt_chord = true;
+        editor.chrome.keytip_phase = 0;
+        editor.chrome.keytip_typed.clear();
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "word/engine/text_helpers.h"
 
@@ -35,7 +36,13 @@ void sort_file_browser_entries(std::vector<FileBrowserEntry>& entries) {
 }
 
 void sort_names_ignoring_case(std::vector<std::string>& names) {
-  std::stable_sort(names.begin(), names.end(), text_less_ignoring_case);
+  // The order of `text_less_ignoring_case`, each name lower-cased once
+  // instead of at every comparison (a thousand font names).
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& n : names) keyed.emplace_back(lower_case(n), std::move(n));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 void sort_named_entries(std::vector<NamedEntry>& entries) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "word/engine/paste_formats.h"
+#include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -16,12 +17,20 @@ constexpr const char* kPayloadKeys[] = {"text", "html", "rtf", "picture"};
 
 }  // namespace
 
-EditorDialog paste_special_dialog(const Editor& editor, const JsonValue& args) {
+EditorDialog paste_special_dialog(Editor& editor, const JsonValue& args) {
   JsonValue payload = JsonValue::object();
   if (args.is_object())
     for (const char* key : kPayloadKeys)
       if (const JsonValue& v = detail::member(args, key); v.is_string()) payload[key] = v;
-  const std::vector<std::string> ids = available_paste_formats(*editor.session, payload);
+  std::vector<std::string> ids = available_paste_formats(*editor.session, payload);
+  if (ids.empty()) {
+    // Neither the payload nor the editor's own clipboard has anything: the
+    // kinds the system clipboard offers, read as a paste would read them.
+    JsonValue offered = payload;
+    (void)fill_paste_arguments(editor, "edit.pasteSpecial", offered);
+    ids = available_paste_formats(*editor.session, offered);
+    if (!ids.empty()) payload = std::move(offered);
+  }
   JsonValue state = JsonValue::object();
   state["formats"] = paste_format_entries(ids);
   state["payload"] = std::move(payload);

@@ -1,6 +1,8 @@
 #include "word/ui/ribbon_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "word/engine/ribbon.h"
 #include "word/ui/dialogs_view.h"
@@ -192,6 +194,33 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     c.keytip = slot_keytip(slot);
     out.back().controls.push_back(std::move(c));
   }
+  // The View tab's switches the key-tip catalogue leaves out: the reading
+  // column's width joins the immersive views, and the Show group (ruler,
+  // gridlines, navigation pane) stands before the zoom, each in the group
+  // its command's ribbon place names.
+  if (tab == "View") {
+    auto control_of = [&](std::string_view id, std::string_view icon) {
+      RibbonControl c;
+      c.command = std::string(id);
+      const auto* spec = editor.session->commands->find(id);
+      c.label = spec ? std::string(spec->label) : std::string(id);
+      c.icon = std::string(icon);
+      return c;
+    };
+    auto group_with = [&](std::string_view id) {
+      return std::find_if(out.begin(), out.end(), [&](const RibbonGroupView& g) {
+        return std::any_of(g.controls.begin(), g.controls.end(), [&](const RibbonControl& c) { return c.command == id; });
+      });
+    };
+    if (auto immersive = group_with("view.focus"); immersive != out.end())
+      immersive->controls.push_back(control_of("view.readColumnWidth", "colWidth"));
+    const auto* ruler = editor.session->commands->find("view.ruler");
+    RibbonGroupView show{ruler ? std::string(location_group(ruler->location)) : std::string("Show"), {}};
+    for (auto [id, icon] : {std::pair{"view.ruler", "ruler"}, {"view.gridlines", "gridlines"},
+                            {"view.navigationPane", "navPane"}})
+      show.controls.push_back(control_of(id, icon));
+    out.insert(group_with("view.zoom100"), std::move(show));
+  }
   // Home's styles gallery stands before the editing group.
   if (tab == "Home") {
     RibbonControl gallery;
@@ -277,6 +306,8 @@ bool switched_on(const Editor& editor, std::string_view command) {
   if (command == "view.marks") return v.marks;
   if (command == "view.ruler") return v.ruler;
   if (command == "view.gridlines") return v.gridlines;
+  if (command == "table.viewGridlines") return v.table_gridlines;
+  if (command == "view.readColumnWidth") return v.reading_column_width.has_value();
   if (command == "view.navigationPane" || command == "edit.find") return v.nav_pane;
   if (command == "view.stylesPane" || command == "styles.pane") return v.styles_pane;
   if (command == "styles.inspector") return v.style_inspector;
@@ -294,7 +325,7 @@ bool switched_on(const Editor& editor, std::string_view command) {
 void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, std::optional<Rect>* pending) {
   Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + 30, 22});
   const bool open = ui.memory.open_menu == ui.scoped(id);
-  button_background(ui, r.rect, r, open);
+  button_background(ui, r.rect, r, open || switched_on(editor, c.command));
   ui.painter.text({r.rect.min.x + 6, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
   ui.painter.text({r.rect.max.x - 14, r.rect.min.y + 4}, "▾", ui.palette.text);
   ui.offer_hint(r, command_hint_lines(editor, c.label, c.command));
@@ -420,6 +451,32 @@ void multilevel_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& win
   entries_menu(ui, editor, anchor, window, "multilevel",
                {{"apply", "Multilevel List", "para.multilevel", JsonValue::object()},
                 {"define", "Define New Multilevel List\u2026", "ui.dialog", JsonValue{{"name", "defineList"}}}});
+}
+
+void reading_column_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window) {
+  struct Width {
+    std::string_view value, label;
+    std::optional<float> points;
+  };
+  static const Width kWidths[] = {{"auto", "Automatic Width", std::nullopt},
+                                  {"narrow", "Narrow Column", 180.f},
+                                  {"medium", "Medium Column", 240.f},
+                                  {"wide", "Wide Column", 350.f},
+                                  {"page", "Page Width", 612.f}};
+  const float width = 240, height = float(std::size(kWidths)) * 22 + 10;
+  const Rect panel = open_menu_panel(ui, anchor, window, width, height);
+  const ImVec2 saved = ui.cursor;
+  ui.cursor = {panel.min.x + 4, panel.min.y + 4};
+  const std::optional<float>& now = editor.session->view.reading_column_width;
+  const Width* chosen = nullptr;
+  for (const Width& w : kWidths) {
+    const bool in_use = w.points ? now && std::fabs(*now - *w.points) < 0.5f : !now;
+    if (menu_item(ui, "readcolumn:" + std::string(w.value), tr(w.label), {}, true, width - 8, in_use)) chosen = &w;
+  }
+  ui.cursor = saved;
+  if (!chosen) return;
+  ui.memory.open_menu.clear();
+  (void)editor.run_command("view.readColumnWidth", JsonValue{{"value", chosen->value}});
 }
 
 TableGridPick table_grid_pick(const Rect& grid, ImVec2 pointer) {
@@ -607,7 +664,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     ui.painter.push_clip(body);
     std::optional<PendingColourMenu> menu;
     std::optional<Rect> table_menu, spacing_menu, pasting_menu;
-    std::optional<Rect> margins_at, multilevel_at, quick_parts_at;
+    std::optional<Rect> margins_at, multilevel_at, quick_parts_at, reading_column_at;
     for (const RibbonGroupView& g : ribbon_groups(editor, editor.ribbon_tab)) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
@@ -643,9 +700,10 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         const std::pair<std::string_view, std::optional<Rect>*> drop_downs[] = {
             {"insert.table", &table_menu},       {"para.lineSpacing", &spacing_menu},
             {"edit.paste", &pasting_menu},       {"layout.margins", &margins_at},
-            {"para.multilevel", &multilevel_at}, {"insert.quickParts", &quick_parts_at}};
-        static constexpr std::string_view kDropDownIds[] = {"tablegrid", "linespacing", "paste",
-                                                             "margins",   "multilevel",  "quickparts"};
+            {"para.multilevel", &multilevel_at}, {"insert.quickParts", &quick_parts_at},
+            {"view.readColumnWidth", &reading_column_at}};
+        static constexpr std::string_view kDropDownIds[] = {"tablegrid",  "linespacing", "paste",      "margins",
+                                                             "multilevel", "quickparts",  "readcolumn"};
         const auto drop = std::find_if(std::begin(drop_downs), std::end(drop_downs),
                                        [&](const auto& d) { return d.first == c.command; });
         if (drop != std::end(drop_downs)) {
@@ -690,6 +748,8 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       ui.painter.text({(arrow->min.x + arrow->max.x - size.x) / 2, (arrow->min.y + arrow->max.y - size.y) / 2}, glyph,
                       ui.palette.text);
     }
+    // The body's bottom line goes under the drop-downs that hang over it.
+    ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
     if (menu) colour_menu(ui, editor, menu->kind, menu->anchor, theme_colours(editor));
     if (table_menu) table_grid_menu(ui, editor, *table_menu, {area.min, {area.max.x, 1e9f}});
     if (spacing_menu) line_spacing_menu(ui, editor, *spacing_menu, {area.min, {area.max.x, 1e9f}});
@@ -697,15 +757,19 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     if (margins_at) margins_menu(ui, editor, *margins_at, {area.min, {area.max.x, 1e9f}});
     if (multilevel_at) multilevel_menu(ui, editor, *multilevel_at, {area.min, {area.max.x, 1e9f}});
     if (quick_parts_at) quick_parts_menu(ui, editor, *quick_parts_at, {area.min, {area.max.x, 1e9f}});
+    if (reading_column_at) reading_column_menu(ui, editor, *reading_column_at, {area.min, {area.max.x, 1e9f}});
   }
   // The gallery's preview lasts while the pointer rests on its tile.
   if (gallery_hover.empty()) end_style_preview(editor);
   else begin_style_preview(editor, gallery_hover);
-  ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
+  if (editor.ribbon_collapsed || editor.backstage_open)
+    ui.painter.line({area.min.x, area.min.y + height - 1}, {area.max.x, area.min.y + height - 1}, ui.palette.separator);
   // Alt shows the key tips (unless they are switched off) and hides them;
   // Escape steps back one level (a tab's controls to the tabs, the tabs to
   // none), and that Escape is theirs alone.
-  if (ui.input.alt_tapped) {
+  if (ui.input.alt_tapped && std::exchange(ui.memory.alt_chord, false)) {
+    // Alt went up after a shortcut of its own: no key tips.
+  } else if (ui.input.alt_tapped) {
     ui.memory.keytip_phase = ui.memory.keytip_phase == 0 && editor.keytips ? 1 : 0;
     ui.memory.keytip_typed.clear();
   }

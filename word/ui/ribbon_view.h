@@ -96,6 +96,9 @@ void margins_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window
 void multilevel_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
 // The Quick Parts drop-down: the parts, then Field….
 void quick_parts_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
+// View's Reading Column Width drop-down: automatic, narrow, medium, wide
+// and page, the width in use ticked.
+void reading_column_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect& window);
 
 // The File tab's backstage: its pages as (label, command) rows; drawn over
 // the canvas while `Editor::backstage_open`.

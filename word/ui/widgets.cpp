@@ -28,12 +28,73 @@ UiPalette UiPalette::dark() {
 
 bool contains(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
 
-Ui::Ui(Painter& p, const UiInput& in, UiMemory& mem, UiPalette pal) : painter(p), input(in), memory(mem), palette(pal) {
+// ---------------------------------------------------------------- overlay painter
+
+void OverlayPainter::flush() {
+  std::vector<std::function<void(Painter&)>> calls = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& call : calls) call(target_);
+}
+
+void OverlayPainter::push_clip(const Rect& r) {
+  if (depth_ == 0) return target_.push_clip(r);
+  waiting_.emplace_back([r](Painter& p) { p.push_clip(r); });
+}
+
+void OverlayPainter::pop_clip() {
+  if (depth_ == 0) return target_.pop_clip();
+  waiting_.emplace_back([](Painter& p) { p.pop_clip(); });
+}
+
+void OverlayPainter::fill_rect(const Rect& r, ImU32 colour, float radius) {
+  if (depth_ == 0) return target_.fill_rect(r, colour, radius);
+  waiting_.emplace_back([=](Painter& p) { p.fill_rect(r, colour, radius); });
+}
+
+void OverlayPainter::stroke_rect(const Rect& r, ImU32 colour, float width, float radius) {
+  if (depth_ == 0) return target_.stroke_rect(r, colour, width, radius);
+  waiting_.emplace_back([=](Painter& p) { p.stroke_rect(r, colour, width, radius); });
+}
+
+void OverlayPainter::line(ImVec2 from, ImVec2 to, ImU32 colour, float width) {
+  if (depth_ == 0) return target_.line(from, to, colour, width);
+  waiting_.emplace_back([=](Painter& p) { p.line(from, to, colour, width); });
+}
+
+void OverlayPainter::fill_polygon(std::span<const ImVec2> points, ImU32 colour) {
+  if (depth_ == 0) return target_.fill_polygon(points, colour);
+  waiting_.emplace_back([kept = std::vector<ImVec2>(points.begin(), points.end()), colour](Painter& p) {
+    p.fill_polygon(kept, colour);
+  });
+}
+
+void OverlayPainter::image(const Rect& r, ImTextureID texture) {
+  if (depth_ == 0) return target_.image(r, texture);
+  waiting_.emplace_back([=](Painter& p) { p.image(r, texture); });
+}
+
+void OverlayPainter::text(ImVec2 at, std::string_view t, ImU32 colour) {
+  if (depth_ == 0) return target_.text(at, t, colour);
+  waiting_.emplace_back([at, kept = std::string(t), colour](Painter& p) { p.text(at, kept, colour); });
+}
+
+void OverlayPainter::sized_text(ImVec2 at, std::string_view t, ImU32 colour, float size) {
+  if (depth_ == 0) return target_.sized_text(at, t, colour, size);
+  waiting_.emplace_back([at, kept = std::string(t), colour, size](Painter& p) { p.sized_text(at, kept, colour, size); });
+}
+
+// ---------------------------------------------------------------- frame
+
+Ui::Ui(Painter& p, const UiInput& in, UiMemory& mem, UiPalette pal)
+    : overlay_painter_(p), painter(overlay_painter_), input(in), memory(mem), palette(pal) {
   if (input.pointer.x != memory.last_pointer.x || input.pointer.y != memory.last_pointer.y) {
     memory.last_pointer = input.pointer;
     memory.pointer_still_since = input.time;
   }
 }
+
+// An overlay left waiting by a frame that was not ended is still drawn.
+Ui::~Ui() { overlay_painter_.flush(); }
 
 Response Ui::sense(std::string_view raw_id, const Rect& r) {
   const std::string key = scoped(raw_id);
@@ -109,6 +170,7 @@ void Ui::end_frame() {
   if (input.escape) memory.open_menu.clear();
   if (input.primary_released) memory.active.clear();
   if (!pointer_on_item_) memory.hover_id.clear();
+  overlay_painter_.flush();
   paint_hint();
 }
 

@@ -13,9 +13,12 @@
 // off the control and is released elsewhere runs nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +72,9 @@ struct UiMemory {
   std::uint8_t keytip_phase = 0;
   std::string keytip_typed;      // letters typed so far while they show
   std::uint64_t keytips_escaped = 0;  // the frame whose Escape stepped the key tips back
+  // A shortcut with Alt (Alt+= among them) ran since Alt went down: letting
+  // Alt go is then no tap, and the key tips stay off.
+  bool alt_chord = false;
   // The ribbon body's sideways scroll, when its groups are wider than the
   // window, and how wide they were in the last frame.
   float ribbon_scroll = 0;
@@ -80,6 +86,7 @@ struct UiMemory {
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing
+  std::string focused_list;      // the dialog list Up and Down step (the last one clicked)
   // Whether a dialog, a pane or the File pages were drawn in the last
   // frame: their fields give the keyboard back when they close.
   bool fields_surface_open = false;
@@ -115,13 +122,52 @@ inline constexpr double kTooltipDelay = 0.5;
 // The widest hint panel.
 inline constexpr float kHintWidth = 260.f;
 
+// The frame's painter as the controls see it: every call goes straight to
+// the window's painter, except while an overlay is open; those wait and are
+// drawn when the frame ends, over everything else and outside the clips
+// around them (a drop-down list opened inside the ribbon's clipped body).
+class OverlayPainter : public Painter {
+ public:
+  explicit OverlayPainter(Painter& target) : target_(target) {}
+  void begin_overlay() { ++depth_; }
+  void end_overlay() { depth_ = std::max(depth_ - 1, 0); }
+  // Draws the waiting calls, in their order.
+  void flush();
+
+  void push_clip(const Rect& r) override;
+  void pop_clip() override;
+  void fill_rect(const Rect& r, ImU32 colour, float radius) override;
+  void stroke_rect(const Rect& r, ImU32 colour, float width, float radius) override;
+  void line(ImVec2 from, ImVec2 to, ImU32 colour, float width) override;
+  void fill_polygon(std::span<const ImVec2> points, ImU32 colour) override;
+  void image(const Rect& r, ImTextureID texture) override;
+  void text(ImVec2 at, std::string_view text, ImU32 colour) override;
+  ImVec2 text_size(std::string_view text) override { return target_.text_size(text); }
+  void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
+
+ private:
+  Painter& target_;
+  int depth_ = 0;
+  std::vector<std::function<void(Painter&)>> waiting_;
+};
+
 // One frame of controls. Controls are placed left to right from `cursor`;
 // `next_row` moves down.
 class Ui {
+ private:
+  OverlayPainter overlay_painter_;  // before `painter`, which refers to it
+
  public:
   Ui(Painter& painter, const UiInput& input, UiMemory& memory, UiPalette palette = UiPalette::light());
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+  ~Ui();
 
   Painter& painter;
+  // What is drawn between the two lies over the whole frame (see
+  // `OverlayPainter`); the controls in it still feel the pointer at once.
+  void begin_overlay() { overlay_painter_.begin_overlay(); }
+  void end_overlay() { overlay_painter_.end_overlay(); }
   const UiInput& input;
   UiMemory& memory;
   UiPalette palette;

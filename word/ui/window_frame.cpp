@@ -69,6 +69,9 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
   UiInput ui_input;
   ui_input.time = time;
   ui_input.frame = frame;
+  ui_input.alt_tapped = input.alt_tapped;
+  const bool keytips = editor.chrome.keytip_phase != 0;
+  if (keytips && !chrome_keys) ui_input.typed = input.text;
   if (chrome_keys) {
     ui_input.typed = input.text;
     for (const KeyPress& k : input.keys) {
@@ -77,10 +80,15 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
       ui_input.backspace = ui_input.backspace || k.key == Key::Backspace;
       ui_input.tab = ui_input.tab || k.key == Key::Tab;
       ui_input.shift = ui_input.shift || k.mods.shift;
+      // The arrows without modifiers step the dialog's lists.
+      if (k.pressed && k.mods == Modifiers{}) {
+        ui_input.arrow_down += k.key == Key::Down ? 1 : 0;
+        ui_input.arrow_up += k.key == Key::Up ? 1 : 0;
+      }
     }
   } else {
     for (const KeyPress& k : input.keys) canvas.keys.push_back(k);
-    if (!input.text.empty()) canvas.keys.push_back(TextInput{input.text});
+    if (!input.text.empty() && !keytips) canvas.keys.push_back(TextInput{input.text});
   }
   if (input.pointer) {
     ui_input.pointer = *input.pointer;

@@ -51,7 +51,7 @@ std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& d
 std::string font_display_name(const FontListCache& cache, std::string_view family);
 std::string font_family_for_display(const FontListCache& cache, std::string_view shown);
 
-// Lower-cased (full Unicode mapping), then compared byte by byte.
+// The font list's order: the editor's order of names ignoring case.
 bool font_name_less(std::string_view a, std::string_view b);
 // Removes every entry whose lower-case form is `lower`, keeping the order.
 void remove_name_ignoring_case(std::vector<std::string>& names, std::string_view lower);

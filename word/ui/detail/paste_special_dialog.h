@@ -16,7 +16,10 @@ class Editor;
 // The dialog for a payload (the "text", "html", "rtf" and "picture" members
 // of `args` that are texts): state {"formats": [{"id", "label"}, ...],
 // "payload": {...}, "choice": the first id, or null when none is offered}.
-EditorDialog paste_special_dialog(const Editor& editor, const JsonValue& args);
+// When neither the payload nor the editor's own clipboard offers a format,
+// the payload is what the system clipboard holds (text, HTML, RTF, a
+// picture, as a paste takes them) and the formats are those it offers.
+EditorDialog paste_special_dialog(Editor& editor, const JsonValue& args);
 // OK of an open Paste Special dialog: `edit.pasteSpecial` with the payload
 // and the chosen format; none when another dialog is open.
 std::optional<std::expected<JsonValue, std::string>> confirm_paste_special(Editor& editor);

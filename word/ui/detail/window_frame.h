@@ -25,6 +25,9 @@ std::optional<KeyPress> parse_key_chord(std::string_view text);
 struct WindowInput {
   std::vector<KeyPress> keys;
   std::string text;
+  // Alt went down and up alone this frame (key tips on or off); while they
+  // show, the text typed is theirs, as the window hands it.
+  bool alt_tapped = false;
   // The pointer, and the primary button going down or up this frame.
   std::optional<ImVec2> pointer;
   bool press = false, release = false, held = false;

@@ -74,6 +74,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
       EXPECT_TRUE(d.shows("Discard"));
     } else if (editor->dialog->kind == "find") {
       EXPECT_TRUE(d.shows(editor->dialog->mode == 2 ? "Go To" : "Find Next"));
+    } else if (row.dialog == "macros") {
+      EXPECT_TRUE(d.shows("Run"));
     } else {
       EXPECT_TRUE(d.shows("OK"));
     }

@@ -43,6 +43,11 @@ TEST(FontNames, OrderIgnoresCaseAndRecentFontsKeepOneSpelling) {
   EXPECT_FALSE(font_name_less("Zapf", "abc"));
   EXPECT_FALSE(font_name_less("Arial", "arial"));
   EXPECT_FALSE(font_name_less("arial", "Arial"));
+  // The editor's order of names: each character lower-cased alone, so a
+  // capital sigma at a word's end is σ and sorts after the final ς
+  // (lower-casing whole words would make the two names equal).
+  EXPECT_TRUE(font_name_less("\xCE\x91\xCF\x82", "\xCE\x91\xCE\xA3"));   // Ας before ΑΣ
+  EXPECT_FALSE(font_name_less("\xCE\x91\xCE\xA3", "\xCE\x91\xCF\x82"));
   // Full Unicode lower-casing, not ASCII only.
   std::vector<std::string> names = {"Ärger", "ÄRGER", "Other", "ärger"};
   remove_name_ignoring_case(names, "ärger");

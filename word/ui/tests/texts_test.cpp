@@ -150,6 +150,11 @@ TEST(Orders, IgnoringCaseAndFileBrowser) {
   std::vector<std::string> same = {"b", "B"};
   sort_names_ignoring_case(same);
   EXPECT_EQ(same, (std::vector<std::string>{"b", "B"}));  // stable
+  // The sort keeps the comparison's order: ΑΣ (σ) after Ας (ς).
+  std::vector<std::string> greek = {"\xCE\x91\xCE\xA3", "\xCE\x91\xCF\x82"};
+  sort_names_ignoring_case(greek);
+  EXPECT_EQ(greek, (std::vector<std::string>{"\xCE\x91\xCF\x82", "\xCE\x91\xCE\xA3"}));
+  EXPECT_TRUE(std::is_sorted(greek.begin(), greek.end(), text_less_ignoring_case));
   EXPECT_TRUE(text_less_ignoring_case("ab", "ABC"));
   EXPECT_FALSE(text_less_ignoring_case("AB", "ab"));
 

@@ -965,7 +965,9 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   click_text("OK");
   EXPECT_FALSE(editor->dialog);
   EXPECT_EQ(body(), "testotesto");
-  // With nothing to paste the dialog says so and OK keeps it open.
+  // With nothing to paste, here or on the system clipboard, the dialog
+  // says so and OK keeps it open.
+  clipboard.data = {};
   open("vuoto");
   editor->dialog = open_dialog("pasteSpecial", *editor);
   ASSERT_TRUE(editor->dialog);
@@ -976,6 +978,179 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   EXPECT_EQ(body(), "vuoto");
 }
 
+
+// Alt+= inserts an equation as a shortcut: letting Alt go afterwards brings
+// no key tips, so the letters typed next go into the equation; Alt pressed
+// and let go alone still shows them.
+TEST_F(WindowFixture, AfterAltEqualsTheLettersTypedGoIntoTheEquation) {
+  open("Prima ");
+  const Modifiers alt{.alt = true};
+  WindowInput down;
+  down.keys.push_back(KeyPress{Key::AltLeft, true, false, alt});
+  frame(down);
+  WindowInput chord;
+  chord.keys.push_back(KeyPress{Key::Equals, true, false, alt});
+  chord.text = "=";
+  frame(chord);
+  ASSERT_TRUE(session().equation_edit);
+  WindowInput up;
+  up.keys.push_back(KeyPress{Key::AltLeft, false, false, {}});
+  up.alt_tapped = true;  // the window saw Alt go down and up
+  frame(up);
+  EXPECT_EQ(editor->chrome.keytip_phase, 0);
+  type("x");
+  frame();
+  const auto info = editor->run_command("equation.get");
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)["linear"], "x");
+  EXPECT_EQ(last.focus, "canvas");
+  // Alt alone: the key tips, which then take the letters.
+  ASSERT_TRUE(editor->run_command("equation.exit"));
+  WindowInput tap;
+  tap.keys.push_back(KeyPress{Key::AltLeft, true, false, alt});
+  frame(tap);
+  WindowInput release;
+  release.keys.push_back(KeyPress{Key::AltLeft, false, false, {}});
+  release.alt_tapped = true;
+  frame(release);
+  EXPECT_EQ(editor->chrome.keytip_phase, 1);
+  const std::string before = body();
+  type("W");  // the View tab's key tip
+  EXPECT_EQ(editor->ribbon_tab, "View");
+  EXPECT_EQ(body(), before);
+}
+
+// In the customisation dialogs Down steps the list that has the keys (the
+// first at the start, the one clicked after), never both, and never the
+// caret in the document behind.
+TEST_F(WindowFixture, DownStepsOnlyTheFocusedListOfACustomisationDialog) {
+  for (std::string_view name : {"customizeKeyboard", "customizeQuickAccess"}) {
+    SCOPED_TRACE(std::string(name));
+    open("testo");
+    const Pos caret = session().selection.focus;
+    ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", std::string(name)}}));
+    frame();
+    const JsonValue categories = editor->dialog->state["categories"];
+    ASSERT_GE(categories.size(), 2u);
+    keys("Down");  // the categories, the first list
+    EXPECT_EQ(editor->dialog->state["category"], categories[1]);
+    const JsonValue commands = editor->dialog->state["commands"];
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(editor->dialog->state["command"], commands[0]);  // the commands stayed on their first
+    EXPECT_EQ(session().selection.focus, caret);
+    // A click in the commands gives them the keys.
+    click_text(editor->dialog->state["commandLabels"][0].get<std::string>());
+    keys("Down");
+    EXPECT_EQ(editor->dialog->state["command"], commands[1]);
+    EXPECT_EQ(editor->dialog->state["category"], categories[1]);
+    keys("Up");
+    EXPECT_EQ(editor->dialog->state["command"], commands[0]);
+    EXPECT_EQ(editor->dialog->state["category"], categories[1]);
+    EXPECT_EQ(session().selection.focus, caret);
+    EXPECT_EQ(body(), "testo");
+    cancel_dialog(*editor);
+  }
+}
+
+// Help ▸ Commands (Alt+Q) opens with its search field taking the typing,
+// labelled in Italian, the document behind untouched.
+TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
+  open("testo");
+  set_current_language(italian());
+  keys("Alt+Q");
+  ASSERT_TRUE(last.dialog);
+  EXPECT_EQ(*last.dialog, "commands");
+  frame();
+  EXPECT_TRUE(last_text_at("Cerca"));
+  EXPECT_FALSE(last_text_at("Filter"));
+  EXPECT_EQ(last.focus, "form:filter");
+  type("grass");
+  EXPECT_EQ(editor->dialog->state["filter"], "grass");
+  EXPECT_EQ(body(), "testo");
+}
+
+// An open drop-down lies over the ribbon's bottom line: the line is drawn
+// before the menu's panel, never across its first entries.
+TEST_F(WindowFixture, TheRibbonsBottomLineIsDrawnUnderAnOpenDropDown) {
+  open("testo");
+  click_text("Paste");
+  ASSERT_FALSE(editor->chrome.open_menu.empty());
+  frame();
+  const float bottom = editor_ribbon_height(*editor, painter) - 1;
+  std::optional<std::size_t> line, panel;
+  for (std::size_t i = 0; i < painter.calls.size(); ++i) {
+    const auto& c = painter.calls[i];
+    if (c.kind == "line" && c.rect.min.y == bottom && c.rect.max.y == bottom && c.rect.min.x == 0) line = i;
+    if (c.kind == "fill" && c.colour == UiPalette::light().popup_fill && c.rect.min.y < bottom &&
+        c.rect.max.y > bottom + 10 && !panel)
+      panel = i;
+  }
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(panel);
+  EXPECT_LT(*line, *panel);
+}
+
+// Paste Special with nothing of the editor's own falls back to what the
+// system clipboard offers (text, HTML, RTF, a picture, as a paste takes
+// them), and OK pastes the kind picked from there.
+TEST_F(WindowFixture, PasteSpecialOffersTheSystemClipboardsKindsWhenTheEditorHasNothing) {
+  struct Case {
+    ClipboardData data;
+    std::vector<std::string> formats;
+  };
+  ClipboardData text_only;
+  text_only.text = "fuori";
+  ClipboardData rich = text_only;
+  rich.html = "<p>fuori</p>";
+  rich.rtf = R"({\rtf1 fuori})";
+  ClipboardData picture;
+  picture.picture = std::string("\x89PNG", 4);
+  ClipboardData blank_html = text_only;
+  blank_html.html = "   ";  // a blank HTML text is left out
+  for (const Case& c : {Case{text_only, {"text"}}, Case{rich, {"rtf", "html", "text"}}, Case{picture, {"picture"}},
+                        Case{blank_html, {"text"}}, Case{ClipboardData{}, {}}}) {
+    SCOPED_TRACE(c.formats.size());
+    clipboard.data = c.data;
+    open("dentro");
+    editor->dialog = open_dialog("pasteSpecial", *editor);
+    ASSERT_TRUE(editor->dialog);
+    std::vector<std::string> offered;
+    for (const JsonValue& f : editor->dialog->state["formats"]) offered.push_back(f["id"].get<std::string>());
+    EXPECT_EQ(offered, c.formats);
+  }
+  clipboard.data = text_only;
+  open("dentro ");
+  editor->dialog = open_dialog("pasteSpecial", *editor);
+  frame();
+  EXPECT_TRUE(last_text_at("Unformatted Text"));
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "dentro fuori");
+}
+
+// The Home tab's font and size lists open below their boxes over the rest
+// of the ribbon: drawn after the ribbon's buttons and captions and outside
+// the ribbon body's clip, so every entry in view shows whole.
+TEST_F(WindowFixture, TheFontBoxesListsLieOverTheRibbonOutsideItsClip) {
+  open("testo");
+  for (auto [menu, entry] : {std::pair{"combo:home_font:menu", "Aptos Display"}, std::pair{"combo:home_size:menu", "72"}}) {
+    SCOPED_TRACE(menu);
+    editor->chrome.open_menu = menu;
+    frame();
+    std::optional<std::size_t> caption, row;
+    for (std::size_t i = 0; i < painter.calls.size(); ++i) {
+      const auto& c = painter.calls[i];
+      if (c.kind != "text") continue;
+      if (c.text == "Font") caption = i;  // the group's caption, drawn after its buttons
+      if (c.text == entry) row = i;
+    }
+    ASSERT_TRUE(caption);
+    ASSERT_TRUE(row);
+    EXPECT_GT(*row, *caption);
+    EXPECT_EQ(painter.calls[*row].clips, 1);  // the list's own clip alone
+    editor->chrome.open_menu.clear();
+  }
+}
 
 // Tab walks a table's cells through the editor's key path; in the last
 // cell it adds a row there and goes on into it.

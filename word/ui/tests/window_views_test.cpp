@@ -75,6 +75,27 @@ struct ViewFixture : test::EditorFixture {
       if (c.kind == "text" && c.text == text) at = c.rect.min;
     return at;
   }
+  // A click on the text drawn last as `text`.
+  void click_text(std::string_view text) {
+    frame();
+    const auto at = last_text_at(text);
+    ASSERT_TRUE(at) << text;
+    click({at->x + 3, at->y + 3});
+  }
+  // Whether the control whose label is drawn as `text` has the pressed look.
+  bool pressed(std::string_view text) const {
+    const auto at = last_text_at(text);
+    if (!at) return false;
+    const ImU32 checked = UiPalette::light().checked_fill;
+    for (const auto& c : painter.calls)
+      if (c.kind == "fill" && c.colour == checked && c.rect.min.x <= at->x && at->x <= c.rect.max.x &&
+          c.rect.min.y <= at->y + 3 && at->y + 3 <= c.rect.max.y)
+        return true;
+    return false;
+  }
+  bool pane_drawn(std::string_view pane) const {
+    return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
+  }
 };
 
 // ---------------------------------------------------------------- marks
@@ -151,6 +172,44 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   EXPECT_EQ(calls("fill", fill), 0u);
   {
     SpeechPlayer& p = *session().speech().player;
+    std::lock_guard lock(p.mutex);
+    p.sentences.clear();
+    p.status = PlayState::stopped;
+  }
+}
+
+// The passage being read is marked where the text lies: its rectangle is
+// the one a selection of the same words gets, filled in the highlight's
+// colour.
+TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
+  open("Prima frase qui. Seconda frase.");
+  const Pos from = Pos::body_start_of_block(0, 17), to = Pos::body_start_of_block(0, 31);
+  session().selection = Selection{from, to};
+  frame();
+  const ImU32 selected = CanvasPalette{}.selection;
+  std::vector<Rect> words;
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == selected) words.push_back(c.rect);
+  ASSERT_EQ(words.size(), 1u);
+  session().selection = Selection::collapsed_at(from);
+  {
+    SpeechPlayer& p = *session().speech.player;
+    std::lock_guard lock(p.mutex);
+    p.sentences = {ReadingChunk{"Seconda frase.", from, to, std::nullopt}};
+    p.status = PlayState::playing;
+    p.index = 0;
+  }
+  frame();
+  std::vector<Rect> marked;
+  for (const auto& c : painter.calls)
+    if (c.kind == "fill" && c.colour == faded(kAccent, 0.16f)) marked.push_back(c.rect);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FLOAT_EQ(marked[0].min.x, words[0].min.x);
+  EXPECT_FLOAT_EQ(marked[0].max.x, words[0].max.x);
+  EXPECT_FLOAT_EQ(marked[0].min.y, words[0].min.y);
+  EXPECT_FLOAT_EQ(marked[0].max.y, words[0].max.y);
+  {
+    SpeechPlayer& p = *session().speech.player;
     std::lock_guard lock(p.mutex);
     p.sentences.clear();
     p.status = PlayState::stopped;
@@ -258,6 +317,86 @@ TEST_F(ViewFixture, ReadModeLaysOutColumnsOfTheChosenWidth) {
   time += 0.2;
   frame();
   EXPECT_NE(session().view.reading_page_width, before);
+}
+
+// ---------------------------------------------------------------- the View tab's switches
+
+// View ▸ Show: Ruler, Gridlines and Navigation Pane each switch their flag
+// at a click, look pressed while it is on, and the page or the pane beside
+// it shows the change; the Table Layout tab's View Gridlines does the same
+// for the cells' outlines.
+TEST_F(ViewFixture, TheViewTabsSwitchesToggleTheirFlagsLookPressedAndChangeTheDrawing) {
+  open("Una riga di testo.");
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "View"}}));
+  frame();
+  EXPECT_TRUE(last_text_at("Show"));  // the group's caption
+  const ImU32 grid = faded(kGrid, 0.22f);
+  struct Case {
+    std::string_view label;
+    bool ViewState::*flag;
+  };
+  for (const Case& c : {Case{"Ruler", &ViewState::ruler}, Case{"Gridlines", &ViewState::gridlines},
+                        Case{"Navigation Pane", &ViewState::nav_pane}}) {
+    SCOPED_TRACE(std::string(c.label));
+    const bool before = session().view.*c.flag;
+    frame();
+    EXPECT_EQ(pressed(c.label), before);
+    click_text(c.label);
+    EXPECT_EQ(session().view.*c.flag, !before);
+    frame();
+    EXPECT_EQ(pressed(c.label), !before);
+    if (c.flag == &ViewState::gridlines) EXPECT_GT(calls("line", grid), 100u);
+    if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(pane_drawn("navigation"));
+    click_text(c.label);
+    EXPECT_EQ(session().view.*c.flag, before);
+    frame();
+    EXPECT_EQ(pressed(c.label), before);
+    if (c.flag == &ViewState::gridlines) EXPECT_EQ(calls("line", grid), 0u);
+    if (c.flag == &ViewState::nav_pane) EXPECT_FALSE(pane_drawn("navigation"));
+  }
+  // The table's outlines, from the Table Layout tab.
+  ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 3}}));
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Table Layout"}}));
+  const ImU32 cells = faded(kGrid, 0.6f);
+  frame();
+  EXPECT_TRUE(pressed("View Gridlines"));
+  EXPECT_EQ(calls("stroke", cells), 6u);
+  click_text("View Gridlines");
+  EXPECT_FALSE(session().view.table_gridlines);
+  frame();
+  EXPECT_FALSE(pressed("View Gridlines"));
+  EXPECT_EQ(calls("stroke", cells), 0u);
+}
+
+// View ▸ Reading Column Width: a drop-down of the widths, the one in use
+// ticked; the button looks pressed while a width is set, and read mode
+// lays its pages out at that width.
+TEST_F(ViewFixture, TheReadingColumnWidthMenuSetsTheWidthReadModeUses) {
+  open("Testo da leggere.");
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "View"}}));
+  ASSERT_TRUE(editor->run_command("view.readMode"));
+  frame();
+  EXPECT_FALSE(pressed("Reading Column Width"));
+  click_text("Reading Column Width");
+  EXPECT_TRUE(last_text_at("Narrow Column"));
+  // The tick stands beside the width in use: automatic.
+  const auto tick = last_text_at("\u2713");
+  const auto automatic = last_text_at("Automatic Width");
+  ASSERT_TRUE(tick && automatic);
+  EXPECT_NEAR(tick->y, automatic->y, 1.0f);
+  click_text("Narrow Column");
+  ASSERT_TRUE(session().view.reading_column_width);
+  EXPECT_FLOAT_EQ(*session().view.reading_column_width, 180.0f);
+  EXPECT_TRUE(editor->chrome.open_menu.empty());
+  frame();
+  EXPECT_TRUE(pressed("Reading Column Width"));
+  ASSERT_FALSE(editor->canvas.page_rects.empty());
+  EXPECT_NEAR(editor->canvas.page_rects[0].width(), 180.0f * kPixelsPerPoint, 1.0f);
+  click_text("Reading Column Width");
+  click_text("Automatic Width");
+  EXPECT_FALSE(session().view.reading_column_width);
+  frame();
+  EXPECT_FALSE(pressed("Reading Column Width"));
 }
 
 TEST_F(ViewFixture, SplitShowsTheDocumentTwiceEachViewWithItsOwnCaret) {
@@ -408,16 +547,41 @@ TEST_F(HeadingsFixture, ThePagesPageListsThePagesAndShowsTheOneClicked) {
   EXPECT_GT(editor->canvas.scroll_offset.second, 100.0f);
 }
 
-TEST_F(ViewFixture, ViewMacrosListsTheMacrosOfTheSession) {
+// View ▸ Macros (and Alt+F8) opens the Macros dialog: the session's
+// macros by name, Run runs the one picked, Delete removes it; defining one
+// lists them on the status line.
+TEST_F(ViewFixture, ViewMacrosOpensTheDialogThatListsRunsAndDeletesThem) {
   open("Testo");
   ASSERT_TRUE(editor->run_command("tools.macros"));
-  ASSERT_TRUE(editor->status);
-  EXPECT_EQ(editor->status->text, "No macros have been recorded.");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "macros");
+  frame();
+  EXPECT_TRUE(last_text_at("No macros have been recorded."));
+  click_text("Cancel");
+  EXPECT_FALSE(editor->dialog);
+  ASSERT_TRUE(editor->run_command("select.all"));
   ASSERT_TRUE(editor->run_command("tools.recordMacro", JsonValue{{"name", "Grassetto"}}));
   ASSERT_TRUE(editor->run_command("format.bold"));
   ASSERT_TRUE(editor->run_command("tools.recordMacro"));
   ASSERT_TRUE(editor->run_command("tools.macros", JsonValue{{"define", {{"name", "Vuota"}}}}));
   EXPECT_EQ(editor->status->text, "Macros: Grassetto, Vuota");
+  // The dialog lists both; Delete takes the one picked away.
+  ASSERT_TRUE(editor->run_command("tools.macros"));
+  frame();
+  EXPECT_TRUE(last_text_at("Grassetto"));
+  click_text("Vuota");
+  EXPECT_EQ(editor->dialog->state["macro"], "Vuota");
+  click_text("Delete");
+  EXPECT_FALSE(session().macros.contains("Vuota"));
+  ASSERT_TRUE(editor->dialog);
+  frame();
+  EXPECT_FALSE(last_text_at("Vuota"));
+  EXPECT_EQ(editor->dialog->state["macro"], "Grassetto");
+  // Run: the macro's step runs and the dialog closes.
+  const auto counter = session().change_counter;
+  click_text("Run");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_GT(session().change_counter, counter);
   // Running one says nothing of the list.
   editor->status.reset();
   ASSERT_TRUE(editor->run_command("tools.macros", JsonValue{{"run", "Grassetto"}}));
