@@ -193,7 +193,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
   ASSERT_EQ(words.size(), 1u);
   session().selection = Selection::collapsed_at(from);
   {
-    SpeechPlayer& p = *session().speech.player;
+    SpeechPlayer& p = *session().speech().player;
     std::lock_guard lock(p.mutex);
     p.sentences = {ReadingChunk{"Seconda frase.", from, to, std::nullopt}};
     p.status = PlayState::playing;
@@ -209,7 +209,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
   EXPECT_FLOAT_EQ(marked[0].min.y, words[0].min.y);
   EXPECT_FLOAT_EQ(marked[0].max.y, words[0].max.y);
   {
-    SpeechPlayer& p = *session().speech.player;
+    SpeechPlayer& p = *session().speech().player;
     std::lock_guard lock(p.mutex);
     p.sentences.clear();
     p.status = PlayState::stopped;
