@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "sheet/calc/forms.h"
@@ -234,6 +236,17 @@ private:
       std::optional<CellError> stop;
       bool streamed = false;
       Accumulator& acc = acc_;
+      // What a walk does with a value that is no number: an error stops it
+      // (kept in `stop`) unless errors are only passed over (COUNT).
+      const auto stop_at_error = [&stop](bool passes_errors) {
+        return [&stop, passes_errors](const Value& v) -> bool {
+          if (v.is_error() && !passes_errors) {
+            stop = v.as_error();
+            return false;
+          }
+          return true;
+        };
+      };
       switch (mode_) {
         case AggregateMode::Sum:
         case AggregateMode::Average:
@@ -248,13 +261,7 @@ private:
                 acc.sum = sum;
                 acc.add_count(n);
               },
-              [&](const Value& v) -> bool {
-                if (v.is_error() && !counting) {
-                  stop = v.as_error();
-                  return false;
-                }
-                return true;
-              });
+              stop_at_error(counting));
           break;
         }
         case AggregateMode::Min:
@@ -275,13 +282,7 @@ private:
                 acc.best = best;
                 acc.add_count(n);
               },
-              [&](const Value& v) -> bool {
-                if (v.is_error()) {
-                  stop = v.as_error();
-                  return false;
-                }
-                return true;
-              });
+              stop_at_error(false));
           break;
         }
       }
@@ -305,23 +306,28 @@ private:
       return std::nullopt;
     }
     if (mode_ != AggregateMode::Count) {
-      const FunctionSpec* sum = reg.lookup("SUM");
-      if (!sum) return CellError::Name;
-      FunctionContext ctx(ev_);
-      Value v = dispatch_function_call(*sum, one, ctx);
-      if (!v.is_number()) return v.is_error() ? v.as_error() : CellError::Value;
-      acc_.sum += v.as_number();
+      double s = 0;
+      if (std::optional<CellError> e = number_of("SUM", one, s)) return e;
+      acc_.sum += s;
     }
     if (mode_ != AggregateMode::Sum) {
-      const FunctionSpec* count = reg.lookup("COUNT");
-      if (!count) return CellError::Name;
-      FunctionContext ctx(ev_);
-      Value v = dispatch_function_call(*count, one, ctx);
-      if (!v.is_number()) return v.is_error() ? v.as_error() : CellError::Value;
-      const double c = v.as_number();
+      double c = 0;
+      if (std::optional<CellError> e = number_of("COUNT", one, c)) return e;
       acc_.add_count(!(c > 0) ? 0 : c >= 1.8446744073709552e19 ? std::numeric_limits<uint64_t>::max()
                                                                  : static_cast<uint64_t>(c));
     }
+    return std::nullopt;
+  }
+
+  // The number the function `name` gives for the one argument `one`, or the
+  // error it stops with (#VALUE! for another value, #NAME? for no function).
+  std::optional<CellError> number_of(std::string_view name, std::span<const FunctionArg> one, double& out) {
+    const FunctionSpec* spec = ev_.host.functions().lookup(name);
+    if (!spec) return CellError::Name;
+    FunctionContext ctx(ev_);
+    Value v = dispatch_function_call(*spec, one, ctx);
+    if (!v.is_number()) return v.is_error() ? v.as_error() : CellError::Value;
+    out = v.as_number();
     return std::nullopt;
   }
 

@@ -62,6 +62,28 @@ void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint
   DependentLookup(calc).append(sheet, row, col, out);
 }
 
+namespace {
+
+// Queries the span index of each column of `r` on `sheet` for the rows of
+// `r`: the indexes walked when there are fewer than columns, else each
+// column looked up; the answer is the same either way.
+template <class Spans, class Take>
+void query_columns(const Spans& spans, uint64_t sheet, const RangeRef& r, Take&& take) {
+  if (spans.size() < r.cols()) {
+    for (const auto& slot : spans) {
+      if (slot.key.sheet == sheet && r.start.col <= slot.key.col && slot.key.col <= r.end.col)
+        slot.value.query(r.start.row, r.end.row, take);
+    }
+  } else {
+    for (uint32_t col = r.start.col;; ++col) {
+      if (const auto* index = spans.find(ColumnKey{sheet, col})) index->query(r.start.row, r.end.row, take);
+      if (col == r.end.col) break;
+    }
+  }
+}
+
+}  // namespace
+
 void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& given, std::vector<CellKey>& out) {
   const RangeRef r = RangeRef::from_corners(given.start.row, given.start.col, given.end.row, given.end.col);
   const uint64_t rows = r.rows();
@@ -87,19 +109,7 @@ void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& giv
     }
   }
 
-  auto take = [&](const ColumnSpan& s) { out.push_back(s.dependent); };
-  if (calc.column_spans.size() < cols) {
-    for (const auto& slot : calc.column_spans) {
-      if (slot.key.sheet == sheet && r.start.col <= slot.key.col && slot.key.col <= r.end.col)
-        slot.value.query(r.start.row, r.end.row, take);
-    }
-  } else {
-    for (uint32_t col = r.start.col;; ++col) {
-      if (const auto* index = calc.column_spans.find(ColumnKey{sheet, col}))
-        index->query(r.start.row, r.end.row, take);
-      if (col == r.end.col) break;
-    }
-  }
+  query_columns(calc.column_spans, sheet, r, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
 
   if (const auto* index = calc.area_spans.find(sheet)) {
     index->query(r.start.row, r.end.row, [&](const AreaSpan& s) {
@@ -111,18 +121,7 @@ void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& giv
   auto take_shifted = [&](const ShiftSpan& s) {
     append_shifted_readers(s, std::max(s.first_row, r.start.row), std::min(s.last_row, r.end.row), out);
   };
-  if (calc.shift_spans.size() < cols) {
-    for (const auto& slot : calc.shift_spans) {
-      if (slot.key.sheet == sheet && r.start.col <= slot.key.col && slot.key.col <= r.end.col)
-        slot.value.query(r.start.row, r.end.row, take_shifted);
-    }
-  } else {
-    for (uint32_t col = r.start.col;; ++col) {
-      if (const auto* index = calc.shift_spans.find(ColumnKey{sheet, col}))
-        index->query(r.start.row, r.end.row, take_shifted);
-      if (col == r.end.col) break;
-    }
-  }
+  query_columns(calc.shift_spans, sheet, r, take_shifted);
 }
 
 std::vector<SheetRange> formula_precedents(const CalcState& calc, const CellKey& cell) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sheet/calc/detail/formula_tree_of.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
@@ -316,19 +317,6 @@ void classify_into(std::span<const SheetRange> ranges, ClassifiedRefs& out) {
 ClassifiedRefs& scratch() {
   thread_local ClassifiedRefs buffer;
   return buffer;
-}
-
-// The formula tree of a cell's formula without copying it: the record's
-// shape with its anchor (an absolute tree with A1), else a parse held in
-// `hold` (anchor A1). Null when the text does not parse.
-const FormulaExpr* formula_tree_of(const Formula& f, Shared<FormulaTree>& hold, CellRef& anchor) {
-  const FormulaTree* tree = formula_shape(f, anchor);
-  if (!tree) {
-    hold = f.shared_tree();
-    tree = hold.get();
-    anchor = CellRef{};
-  }
-  return formula_expr(tree);
 }
 
 }  // namespace
@@ -941,7 +929,7 @@ public:
   void cell(const CellKey& key, const Cell& cell) {
     Shared<FormulaTree> hold;
     CellRef anchor;
-    const FormulaExpr* tree = formula_tree_of(*cell.formula, hold, anchor);
+    const FormulaExpr* tree = detail::formula_tree_of(*cell.formula, hold, anchor);
     if (!tree) return;  // text that does not parse: no formula cell
     with_tree(key, cell.formula->array.has_value(), tree, anchor, std::move(hold));
   }
@@ -1395,7 +1383,7 @@ bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, cons
     if (const CellPtr c = sheet->cell_at(cell.row, cell.col); c && c->formula) {
       Shared<FormulaTree> hold;
       CellRef anchor;
-      if (const FormulaExpr* tree = formula_tree_of(*c->formula, hold, anchor)) {
+      if (const FormulaExpr* tree = detail::formula_tree_of(*c->formula, hold, anchor)) {
         set_formula_dependencies(calc, cell, collect_references(*tree, workbook, cell.sheet, anchor));
         return true;
       }

@@ -441,24 +441,18 @@ public:
   }
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override {
-    const Sheet* s = run_.book.sheet(size_t(sheet));
+    RangeRef norm;
+    const Sheet* s = unspilled(sheet, range, norm);
     if (!s) return false;
-    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-    if (!s->spills.empty()) {
-      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
-    }
     stream_number_runs(
         *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
     return true;
   }
   bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
                          PlacedVisitor visit) override {
-    const Sheet* s = run_.book.sheet(size_t(sheet));
+    RangeRef norm;
+    const Sheet* s = unspilled(sheet, range, norm);
     if (!s) return false;
-    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-    if (!s->spills.empty()) {
-      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
-    }
     stream_placed_runs(
         *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
     return true;
@@ -474,14 +468,24 @@ public:
   }
 
 private:
+  // The sheet at `sheet` when no spill covers any cell of `range` (in
+  // corner order in `norm`): its stored cells are then what the range
+  // reads. Null for no such sheet or a spill in the way.
+  const Sheet* unspilled(uint64_t sheet, const RangeRef& range, RangeRef& norm) const {
+    const Sheet* s = run_.book.sheet(size_t(sheet));
+    if (!s) return nullptr;
+    norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    if (!s->spills.empty()) {
+      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return nullptr;
+    }
+    return s;
+  }
+
   template <class Visit>
   bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
-    const Sheet* s = run_.book.sheet(size_t(sheet));
+    RangeRef norm;
+    const Sheet* s = unspilled(sheet, range, norm);
     if (!s) return false;
-    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-    if (!s->spills.empty()) {
-      if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
-    }
     for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
       return cell.formula ? visit(row, col, read(CellKey{sheet, row, col})) : visit(row, col, cell.value);
     });

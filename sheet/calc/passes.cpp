@@ -12,6 +12,7 @@
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/detail/formula_tree_of.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tree_prefetch.h"
@@ -111,13 +112,7 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
     if (!cell || !cell->formula) continue;
     // The record's tree or shape, walked in place with its anchor.
     CellRef anchor;
-    const FormulaTree* tree = formula_shape(*cell->formula, anchor);
-    if (!tree) {
-      held.push_back(cell->formula->shared_tree());
-      tree = held.back().get();
-      anchor = CellRef{};
-    }
-    const FormulaExpr* root = formula_expr(tree);
+    const FormulaExpr* root = detail::formula_tree_of(*cell->formula, held, anchor);
     if (!root) continue;
     cells.add(key, root, anchor, cell->formula->array.has_value());
   }

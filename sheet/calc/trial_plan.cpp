@@ -5,6 +5,7 @@
 
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/detail/formula_tree_of.h"
 #include "sheet/calc/operators.h"
 #include "sheet/calc/placed.h"
 #include "sheet/formula/language.h"
@@ -72,13 +73,7 @@ std::optional<TrialPlan> TrialPlan::make(const Workbook& workbook, std::span<con
     if (!cell || !cell->formula) continue;
     if (cell->formula->array.has_value()) return std::nullopt;
     CellRef anchor;
-    const FormulaTree* tree = formula_shape(*cell->formula, anchor);
-    if (!tree) {
-      held.push_back(cell->formula->shared_tree());
-      tree = held.back().get();
-      anchor = CellRef{};
-    }
-    const FormulaExpr* root = formula_expr(tree);
+    const FormulaExpr* root = detail::formula_tree_of(*cell->formula, held, anchor);
     if (!root) continue;  // never evaluated: it keeps what it shows
     RawFormula f;
     f.key = key;

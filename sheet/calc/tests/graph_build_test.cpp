@@ -51,14 +51,12 @@ void put(Workbook& wb, uint64_t sheet, std::string_view a1, std::string_view inp
 // The graph of cells recorded one at a time, as edits leave it: one record
 // per formula cell and no runs. What a build answers must be what this
 // answers.
-CalcState record_per_cell(const Workbook& wb) {
-  CalcState calc;
+void record_per_cell(CalcState& calc, const Workbook& wb) {
   for (uint64_t s = 0; s < wb.sheets.size(); ++s) {
     for (const CellEntry e : wb.sheets[size_t(s)]->cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}}))
       if (e.cell.formula) update_formula_dependencies(calc, wb, CellKey{s, e.row, e.col});
   }
   compact_span_indexes(calc);
-  return calc;
 }
 
 class GraphBuildTest : public ::testing::Test {
@@ -77,6 +75,18 @@ protected:
   static void expect_sound(const CalcState& calc, GraphCheck mode = GraphCheck::Compacted) {
     auto ok = check_graph_invariants(calc, mode);
     EXPECT_TRUE(ok.has_value()) << ok.error();
+  }
+
+  // The graphs of the same formulas built three ways: `runs` from the
+  // shared-shape book, `typed` from the other, and `plain` (a record per
+  // cell) of the other; the first two checked.
+  static void build_three(const Workbook& shared, const Workbook& own, CalcState& runs, CalcState& typed,
+                          CalcState& plain) {
+    build_dependencies(runs, shared);
+    build_dependencies(typed, own);
+    record_per_cell(plain, own);
+    expect_sound(runs);
+    expect_sound(typed);
   }
 
   // Writes `input` at a cell of the first sheet of both books ("" empties
@@ -496,12 +506,8 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     }
   }
 
-  CalcState runs, typed;
-  build_dependencies(runs, shared);
-  build_dependencies(typed, own);
-  CalcState plain = record_per_cell(own);
-  expect_sound(runs);
-  expect_sound(typed);
+  CalcState runs, typed, plain;
+  build_three(shared, own, runs, typed, plain);
   ASSERT_GT(runs.run_cells, 4 * (kRows - 2));  // B, C, D and E at least
   ASSERT_GT(typed.run_cells, 4 * (kRows - 2));
   EXPECT_EQ(plain.run_cells, 0u);
@@ -552,12 +558,8 @@ TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
       own.sheet_mut(0)->cells.put(r, at.col, Cell::from_formula(formula_from_file(texts[c](i))));
     }
   }
-  CalcState runs, typed;
-  build_dependencies(runs, shared);
-  build_dependencies(typed, own);
-  CalcState plain = record_per_cell(own);
-  expect_sound(runs);
-  expect_sound(typed);
+  CalcState runs, typed, plain;
+  build_three(shared, own, runs, typed, plain);
   EXPECT_GT(runs.run_cells, 0u);
   EXPECT_GT(typed.run_cells, 0u);
   auto sorted = [](std::vector<CellKey> v) {
@@ -631,12 +633,8 @@ TEST_F(GraphBuildTest, WindowRunsAnswerAsOneRecordPerCell) {
       own.sheet_mut(0)->cells.put(r, c, Cell::from_formula(formula_from_file(text)));
     }
   }
-  CalcState runs, typed;
-  build_dependencies(runs, shared);
-  build_dependencies(typed, own);
-  CalcState plain = record_per_cell(own);
-  expect_sound(runs);
-  expect_sound(typed);
+  CalcState runs, typed, plain;
+  build_three(shared, own, runs, typed, plain);
   for (uint32_t c = 1; c < cols; ++c) {
     SCOPED_TRACE(columns[c - 1].pattern);
     for (const CalcState* built : {&runs, &typed}) {

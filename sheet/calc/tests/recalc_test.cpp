@@ -105,6 +105,27 @@ private:
   ScopedClock clock_;
 };
 
+// A book whose A1 alone holds `formula`, recalculated with iteration on:
+// A1's value, the first profile line and whether no cell was left circular.
+struct IterativeRun {
+  std::string value;
+  std::string first_line;
+  bool no_circular = false;
+};
+
+IterativeRun run_iterative(const char* formula, uint32_t max_iterations, double max_change) {
+  Workbook book;
+  CalcState state;
+  book.calc.iterative = true;
+  book.calc.max_iterations = max_iterations;
+  book.calc.max_change = max_change;
+  book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input(formula)));
+  Profiled profile;
+  recalculate_workbook(state, book);
+  const std::string lines = profile.take();
+  return {show(book.sheet(0)->value_at(0, 0)), lines.substr(0, lines.find('\n') + 1), state.circular_cells.empty()};
+}
+
 TEST_F(Recalc, SumOverThreeCellsAndOneEdit) {
   put("A1", "1");
   put("A2", "2");
@@ -194,18 +215,10 @@ TEST_F(Recalc, IterativeCalculationConverges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.max_iterations);
-    Workbook book;
-    CalcState state;
-    book.calc.iterative = true;
-    book.calc.max_iterations = c.max_iterations;
-    book.calc.max_change = 0.001;
-    book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input("=A1/2+1")));
-    Profiled profile;
-    recalculate_workbook(state, book);
-    const std::string lines = profile.take();
-    EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
-    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
-    EXPECT_TRUE(state.circular_cells.empty());
+    const IterativeRun run = run_iterative("=A1/2+1", c.max_iterations, 0.001);
+    EXPECT_EQ(run.value, c.value);
+    EXPECT_EQ(run.first_line, c.line);
+    EXPECT_TRUE(run.no_circular);
   }
 }
 
@@ -225,17 +238,9 @@ TEST_F(Recalc, IterationStopsOnlyBelowTheMaximumChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.max_change);
-    Workbook book;
-    CalcState state;
-    book.calc.iterative = true;
-    book.calc.max_iterations = 100;
-    book.calc.max_change = c.max_change;
-    book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input("=IF(A1<3,A1+1,3)")));
-    Profiled profile;
-    recalculate_workbook(state, book);
-    const std::string lines = profile.take();
-    EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
-    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
+    const IterativeRun run = run_iterative("=IF(A1<3,A1+1,3)", 100, c.max_change);
+    EXPECT_EQ(run.value, c.value);
+    EXPECT_EQ(run.first_line, c.line);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,22 @@ namespace tavix {
 namespace {
 
 using test::parse_ok;
+
+// A formula moved by rows and columns, and the text it reads as then.
+struct ShiftCase {
+  const char* formula;
+  int64_t drow;
+  int64_t dcol;
+  const char* expected;
+};
+
+template <class Shift>
+void expect_shifted(std::span<const ShiftCase> cases, Shift shift) {
+  for (const ShiftCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(formula_to_text(shift(parse_ok(c.formula), c.drow, c.dcol)), c.expected);
+  }
+}
 
 // The rule sees every node once, children before parents, left to right,
 // and what it leaves stays in the tree.
@@ -39,12 +56,7 @@ TEST(RewriteTest, LeafRootGoesToTheRule) {
 }
 
 TEST(RewriteTest, ShiftReferences) {
-  struct Case {
-    const char* formula;
-    int64_t drow;
-    int64_t dcol;
-    const char* expected;
-  } const cases[] = {
+  const ShiftCase cases[] = {
       {"A1+$B$2+B$3", 1, 1, "B2+$B$2+C$3"},
       {"A1+$B$2+B$3", -1, 0, "#REF!+$B$2+B$3"},
       {"A1:B2", 0, 16383, "#REF!"},
@@ -65,19 +77,11 @@ TEST(RewriteTest, ShiftReferences) {
       {"B2", std::numeric_limits<int64_t>::min(), 0, "#REF!"},
       {"$A1", 0, std::numeric_limits<int64_t>::min(), "$A1"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(formula_to_text(shift_references(parse_ok(c.formula), c.drow, c.dcol)), c.expected);
-  }
+  expect_shifted(cases, shift_references);
 }
 
 TEST(RewriteTest, ShiftReferencesWrapping) {
-  struct Case {
-    const char* formula;
-    int64_t drow;
-    int64_t dcol;
-    const char* expected;
-  } const cases[] = {
+  const ShiftCase cases[] = {
       {"A1", -1, -1, "XFD1048576"},
       {"A:A", 0, 1, "B:B"},
       {"XFD1048576", 1, 1, "A1"},
@@ -85,10 +89,7 @@ TEST(RewriteTest, ShiftReferencesWrapping) {
       {"1:$2", 1048576 * 3 + 1, 0, "2:$2"},
       {"A1", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), "XFD1"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(formula_to_text(shift_references_wrapping(parse_ok(c.formula), c.drow, c.dcol)), c.expected);
-  }
+  expect_shifted(cases, shift_references_wrapping);
 }
 
 TEST(RewriteTest, RenameSheet) {
