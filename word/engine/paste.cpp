@@ -231,33 +231,31 @@ Fragment merge_pasted_document(Session& s, Document source) {
   std::map<std::uint32_t, std::uint32_t> abstracts, nums;
   if (!source.numbering->abstracts.empty() || !source.numbering->nums.empty()) {
     Numbering& numbering = dest.numbering.mut();
-    const auto base_of = [](auto const& list, std::uint64_t empty_base) {
-      if (list.empty()) return empty_base;
-      std::uint64_t top = 0;
-      for (const auto& x : list) top = std::max<std::uint64_t>(top, x.id);
-      return std::min<std::uint64_t>(top + 1, UINT32_MAX);
+    // Appends the source's entries numbered after the destination's (from
+    // `empty_base` when it has none), noting each old id's new one.
+    const auto append_renumbered = [](const auto& from, auto& into, std::uint64_t empty_base,
+                                      std::map<std::uint32_t, std::uint32_t>& ids, const auto& adjust) {
+      std::uint64_t base = empty_base;
+      if (!into.empty()) {
+        std::uint64_t top = 0;
+        for (const auto& x : into) top = std::max<std::uint64_t>(top, x.id);
+        base = std::min<std::uint64_t>(top + 1, UINT32_MAX);
+      }
+      const std::size_t count = from.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        auto x = from[i];
+        const std::uint64_t id = base + i;
+        const std::uint32_t old = x.id;
+        x.id = id > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(id);
+        adjust(x);
+        ids[old] = x.id;
+        into.push_back(std::move(x));
+      }
     };
-    const std::uint64_t abase = base_of(numbering.abstracts, 0);
-    const std::size_t acount = source.numbering->abstracts.size();
-    for (std::size_t i = 0; i < acount; ++i) {
-      AbstractNum a = source.numbering->abstracts[i];
-      const std::uint64_t id = abase + i;
-      const std::uint32_t old = a.id;
-      a.id = id > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(id);
-      abstracts[old] = a.id;
-      numbering.abstracts.push_back(std::move(a));
-    }
-    const std::uint64_t nbase = base_of(numbering.nums, 1);
-    const std::size_t ncount = source.numbering->nums.size();
-    for (std::size_t i = 0; i < ncount; ++i) {
-      Num n = source.numbering->nums[i];
-      const std::uint64_t id = nbase + i;
-      const std::uint32_t old = n.id;
-      n.id = id > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(id);
+    append_renumbered(source.numbering->abstracts, numbering.abstracts, 0, abstracts, [](AbstractNum&) {});
+    append_renumbered(source.numbering->nums, numbering.nums, 1, nums, [&abstracts](Num& n) {
       if (const auto it = abstracts.find(n.abstract_id); it != abstracts.end()) n.abstract_id = it->second;
-      nums[old] = n.id;
-      numbering.nums.push_back(std::move(n));
-    }
+    });
   }
   // Styles: the session's definitions win.
   for (const Style& style : source.styles->styles) {

@@ -460,13 +460,20 @@ Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
   return s.selection_value();
 }
 
-Result backspace_body(Session& s) {
+// What Backspace and Delete do first: a selection goes as a whole, and a
+// caret outside any paragraph stays; none when the key acts at the caret.
+std::optional<Result> deletion_start(Session& s) {
   s.goal_x.reset();
   s.typing_format.reset();
   if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
+  if (!s.document.paragraph_at(s.selection.focus)) return s.selection_value();
+  return std::nullopt;
+}
+
+Result backspace_body(Session& s) {
+  if (auto done = deletion_start(s)) return std::move(*done);
   const Pos caret = s.selection.focus;
   const Paragraph* p = s.document.paragraph_at(caret);
-  if (!p) return s.selection_value();
   if (caret.off > 0) {
     const std::size_t b = prev_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, Pos{caret.story, caret.path, b}, caret);
@@ -529,12 +536,9 @@ Result backspace_body(Session& s) {
 }
 
 Result delete_body(Session& s) {
-  s.goal_x.reset();
-  s.typing_format.reset();
-  if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
+  if (auto done = deletion_start(s)) return std::move(*done);
   const Pos caret = s.selection.focus;
   const Paragraph* p = s.document.paragraph_at(caret);
-  if (!p) return s.selection_value();
   if (caret.off < p->text.size()) {
     const std::size_t b = next_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, caret, Pos{caret.story, caret.path, b});

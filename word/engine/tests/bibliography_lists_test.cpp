@@ -12,10 +12,7 @@ namespace tavix::word::bibliography_tests {
 namespace {
 
 using test::J;
-using references_fixture::error_of;
-using references_fixture::at;
-using references_fixture::para;
-using references_fixture::add_field;
+using namespace references_fixture;
 
 void set_style(Session& s, std::uint32_t block, std::string style) { para(s, block)->props.mut().style = std::move(style); }
 void new_page(Session& s, std::uint32_t block) { para(s, block)->props.mut().page_break_before = true; }

@@ -10,11 +10,7 @@
 namespace tavix::word {
 namespace {
 
-using controls_test::at;
-using controls_test::control_no;
-using controls_test::marked;
-using controls_test::run;
-using controls_test::session_with;
+using namespace controls_test;
 
 TEST(ContentControlInsert, IdsStartAtAMillionAndSkipTakenOnes) {
   auto s = session_with({""});

@@ -8,12 +8,7 @@
 namespace tavix::word {
 namespace {
 
-using controls_test::at;
-using controls_test::control_no;
-using controls_test::marked;
-using controls_test::run;
-using controls_test::session_with;
-using controls_test::with_new;
+using namespace controls_test;
 
 TEST(ContentControlProperties, DesignModeFlipsOrIsSet) {
   auto s = session_with({""});

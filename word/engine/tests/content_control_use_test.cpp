@@ -9,12 +9,7 @@
 namespace tavix::word {
 namespace {
 
-using controls_test::at;
-using controls_test::control_no;
-using controls_test::marked;
-using controls_test::run;
-using controls_test::session_with;
-using controls_test::with_new;
+using namespace controls_test;
 
 TEST(ContentControlUse, ToggleCheckBox) {
   auto s = with_new("developer.checkBox");

@@ -12,10 +12,7 @@ namespace tavix::word::cross_ref_tests {
 namespace {
 
 using test::J;
-using references_fixture::error_of;
-using references_fixture::at;
-using references_fixture::para;
-using references_fixture::add_field;
+using namespace references_fixture;
 
 // Heading "Intro", a caption "Figure 2: Results" on page 2, a body
 // paragraph "See " with the caret at its end.

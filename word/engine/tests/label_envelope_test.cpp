@@ -6,11 +6,8 @@
 namespace tavix::word {
 namespace {
 
-using mailing_test::body_texts;
-using mailing_test::fails;
+using namespace mailing_test;
 using test::J;
-using mailing_test::load_csv;
-using mailing_test::ok;
 
 TEST(LabelEnvelope, EnvelopeSizes) {
   struct Case {

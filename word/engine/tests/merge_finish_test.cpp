@@ -8,11 +8,8 @@
 namespace tavix::word {
 namespace {
 
-using mailing_test::body_texts;
-using mailing_test::fails;
+using namespace mailing_test;
 using test::J;
-using mailing_test::load_csv;
-using mailing_test::ok;
 
 // A letter "Dear «Name»" with the given extra fields after the name.
 void write_letter(Session& s, std::initializer_list<std::string_view> rules = {}) {

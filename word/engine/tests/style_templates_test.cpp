@@ -10,6 +10,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
 #include "word/engine/tests/test_json.h"
+#include "word/engine/tests/style_fixture.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/document_writing.h"
 
@@ -17,16 +18,9 @@ namespace tavix::word {
 namespace {
 
 using test::J;
+using test::named_style;
 
 std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
-
-Style tmpl_style(std::string id, std::string name, StyleKind kind = StyleKind::Paragraph) {
-  Style st;
-  st.id = std::move(id);
-  st.name = std::move(name);
-  st.kind = kind;
-  return st;
-}
 
 // A source document whose sheet holds exactly these styles.
 Document source_with(std::vector<Style> styles) {
@@ -41,9 +35,9 @@ TEST(StyleCopy, HeadingBasedOnANormalTheDocumentHasByName) {
   Document doc;
   StyleSheet& sheet = doc.styles.mut();
   sheet.styles.clear();
-  sheet.styles.push_back(tmpl_style("Plain", "normal"));
-  Style normal = tmpl_style("Normal", "Normal");
-  Style head = tmpl_style("Head", "Head");
+  sheet.styles.push_back(named_style("Plain", "normal"));
+  Style normal = named_style("Normal", "Normal");
+  Style head = named_style("Head", "Head");
   head.based_on = "Normal";
   head.next = "Normal";
   const Document src = source_with({normal, head});
@@ -59,24 +53,24 @@ TEST(StyleCopy, LinkedPairsSkipsAndFreshIds) {
   Document doc;
   StyleSheet& sheet = doc.styles.mut();
   sheet.styles.clear();
-  sheet.styles.push_back(tmpl_style("Emph", "Emphasis"));  // a paragraph style
-  Style title = tmpl_style("Title", "Title");
+  sheet.styles.push_back(named_style("Emph", "Emphasis"));  // a paragraph style
+  Style title = named_style("Title", "Title");
   sheet.styles.push_back(title);
-  Style builtin_body = tmpl_style("Body", "Body");
+  Style builtin_body = named_style("Body", "Body");
   builtin_body.builtin = true;
   sheet.styles.push_back(builtin_body);
 
-  Style p = tmpl_style("P", "Pair");
+  Style p = named_style("P", "Pair");
   p.linked = "PChar";
-  Style c = tmpl_style("PChar", "Pair Char", StyleKind::Character);
+  Style c = named_style("PChar", "Pair Char", StyleKind::Character);
   c.linked = "P";
-  Style lonely = tmpl_style("L", "Lonely");
+  Style lonely = named_style("L", "Lonely");
   lonely.linked = "Other";
-  Style other = tmpl_style("Other", "Other", StyleKind::Character);
+  Style other = named_style("Other", "Other", StyleKind::Character);
   other.linked = "Third";
-  Style emph = tmpl_style("E", "emphasis", StyleKind::Character);
-  Style title_x = tmpl_style("Title", "Title X");
-  Style body = tmpl_style("B", "BODY");
+  Style emph = named_style("E", "emphasis", StyleKind::Character);
+  Style title_x = named_style("Title", "Title X");
+  Style body = named_style("B", "BODY");
   body.chr.bold = true;
   body.based_on = "B";
   const Document src = source_with({p, c, lonely, other, emph, title_x, body});
@@ -112,13 +106,13 @@ TEST(StyleCopy, ListsAreCopiedOncePerCopy) {
   a.nsid = "ABCD";
   lists.abstracts.push_back(a);
   lists.nums.push_back(Num{9, 5, {}, {}});
-  Style n1 = tmpl_style("N1", "Numbered One");
+  Style n1 = named_style("N1", "Numbered One");
   n1.para.numbering = NumRef{9, 0};
-  Style n2 = tmpl_style("N2", "Numbered Two");
+  Style n2 = named_style("N2", "Numbered Two");
   n2.para.numbering = NumRef{9, 1};
-  Style missing = tmpl_style("N3", "Numbered Three");
+  Style missing = named_style("N3", "Numbered Three");
   missing.para.numbering = NumRef{44, 0};
-  Style zero = tmpl_style("N4", "Not numbered");
+  Style zero = named_style("N4", "Not numbered");
   zero.para.numbering = NumRef{0, 2};
   src.styles.mut().styles = {n1, n2, missing, zero};
   copy_styles_from(doc, src, {"N1", "N2", "N3", "N4"});
@@ -307,7 +301,7 @@ TEST_F(TemplateFile, OrganizerCopyAndRename) {
 TEST(TemplateCommands, OrganizerSortsByLowerCaseName) {
   Session s;
   StyleSheet& sheet = s.document.styles.mut();
-  sheet.styles = {tmpl_style("c", "cherry"), tmpl_style("a", "apple"), tmpl_style("b", "Banana")};
+  sheet.styles = {named_style("c", "cherry"), named_style("a", "apple"), named_style("b", "Banana")};
   auto r = s.execute("styles.organizer", J("{}"));
   ASSERT_TRUE(r);
   std::vector<std::string> order;

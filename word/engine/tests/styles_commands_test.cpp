@@ -7,11 +7,13 @@
 #include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
 #include "word/engine/tests/test_json.h"
+#include "word/engine/tests/style_fixture.h"
 
 namespace tavix::word {
 namespace {
 
 using test::J;
+using test::named_style;
 
 Paragraph& para_mut(Session& s, std::uint32_t block) {
   return **s.document.paragraph_at_or_err(StoryRef::body(), {block});
@@ -33,14 +35,6 @@ void load_three(Session& s) {
   select(s, 0, 0, 0, 0);
 }
 
-Style custom_style(std::string id, std::string name, StyleKind kind = StyleKind::Paragraph) {
-  Style st;
-  st.id = std::move(id);
-  st.name = std::move(name);
-  st.kind = kind;
-  return st;
-}
-
 std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
 
 TEST(StyleApply, FindsByIdFirstThenNameIgnoringAsciiCase) {
@@ -49,8 +43,8 @@ TEST(StyleApply, FindsByIdFirstThenNameIgnoringAsciiCase) {
   ASSERT_TRUE(apply_paragraph_style(s, "heading 1"));
   EXPECT_EQ(para(s, 0).props->style, "Heading1");
   // "Beta" is one style's id and another (earlier) style's name: the id wins.
-  s.document.styles.mut().insert_or_replace(custom_style("Alpha", "Beta"));
-  s.document.styles.mut().insert_or_replace(custom_style("Beta", "Gamma"));
+  s.document.styles.mut().insert_or_replace(named_style("Alpha", "Beta"));
+  s.document.styles.mut().insert_or_replace(named_style("Beta", "Gamma"));
   ASSERT_TRUE(apply_paragraph_style(s, "Beta"));
   EXPECT_EQ(para(s, 0).props->style, "Beta");
   ASSERT_TRUE(apply_paragraph_style(s, "BETA"));
@@ -79,7 +73,7 @@ TEST(StyleApply, ListNumberingByStyle) {
     SCOPED_TRACE(c.style);
     Session s;
     load_three(s);
-    Style numbered = custom_style("Numbered", "Numbered");
+    Style numbered = named_style("Numbered", "Numbered");
     numbered.para.numbering = NumRef{7, 0};
     s.document.styles.mut().insert_or_replace(numbered);
     para_mut(s, 0).props.mut().numbering = c.before;
@@ -167,23 +161,23 @@ TEST(StyleCommands, ManageOrdersAndTypes) {
   load_three(s);
   StyleSheet& sheet = s.document.styles.mut();
   sheet.styles.clear();
-  Style beta = custom_style("b", "beta");
+  Style beta = named_style("b", "beta");
   beta.priority = 5;
-  Style alpha = custom_style("a", "Alpha");
+  Style alpha = named_style("a", "Alpha");
   alpha.priority = 5;
-  Style first = custom_style("f", "Zed");
+  Style first = named_style("f", "Zed");
   first.priority = 1;
-  Style none = custom_style("n", "Aaa");  // no priority: 99
-  Style pair_p = custom_style("LinkP", "Linked Para");
+  Style none = named_style("n", "Aaa");  // no priority: 99
+  Style pair_p = named_style("LinkP", "Linked Para");
   pair_p.linked = "LinkPChar";
   pair_p.priority = 7;
-  Style pair_c = custom_style("LinkPChar", "Linked Para Char", StyleKind::Character);
+  Style pair_c = named_style("LinkPChar", "Linked Para Char", StyleKind::Character);
   pair_c.linked = "LinkP";
-  Style dangling = custom_style("Dang", "Dangling");
+  Style dangling = named_style("Dang", "Dangling");
   dangling.linked = "Missing";
   dangling.priority = 7;
-  Style numbering = custom_style("Num", "Numbered list", StyleKind::Numbering);
-  Style hidden_quick = custom_style("HQ", "Hidden quick");
+  Style numbering = named_style("Num", "Numbered list", StyleKind::Numbering);
+  Style hidden_quick = named_style("HQ", "Hidden quick");
   hidden_quick.quick = true;
   hidden_quick.hidden = true;
   hidden_quick.priority = 8;
@@ -345,10 +339,10 @@ TEST(StyleCommands, ModifyOverlaysProperties) {
 TEST(StyleCommands, DeleteMovesTextToTheBaseStyle) {
   Session s;
   load_three(s);
-  Style mine = custom_style("Mine", "Mine");
+  Style mine = named_style("Mine", "Mine");
   mine.based_on = "Heading1";
-  Style floating = custom_style("Float", "Float");  // based on nothing
-  Style on_char = custom_style("OnChar", "On Char");
+  Style floating = named_style("Float", "Float");  // based on nothing
+  Style on_char = named_style("OnChar", "On Char");
   on_char.based_on = "Strong";
   StyleSheet& sheet = s.document.styles.mut();
   for (Style* st : {&mine, &floating, &on_char}) sheet.insert_or_replace(*st);
@@ -373,12 +367,12 @@ TEST(StyleCommands, DeleteMovesTextToTheBaseStyle) {
 TEST(StyleCommands, DeleteRemovesBothHalvesOfALinkedPair) {
   Session s;
   load_three(s);
-  Style p = custom_style("Pair", "Pair");
+  Style p = named_style("Pair", "Pair");
   p.linked = "PairChar";
   p.based_on = "Normal";
-  Style c = custom_style("PairChar", "Pair Char", StyleKind::Character);
+  Style c = named_style("PairChar", "Pair Char", StyleKind::Character);
   c.linked = "Pair";
-  Style follower = custom_style("After", "After");
+  Style follower = named_style("After", "After");
   follower.based_on = "PairChar";
   StyleSheet& sheet = s.document.styles.mut();
   for (Style* st : {&p, &c, &follower}) sheet.insert_or_replace(*st);
@@ -481,10 +475,10 @@ TEST(StyleCommands, UpdateToMatchOverSeveralParagraphs) {
 TEST(StyleCommands, CircularStyleChains) {
   Session s;
   load_three(s);
-  Style a = custom_style("CycA", "Cycle A");
+  Style a = named_style("CycA", "Cycle A");
   a.based_on = "CycB";
   a.chr.bold = true;
-  Style b = custom_style("CycB", "Cycle B");
+  Style b = named_style("CycB", "Cycle B");
   b.based_on = "CycA";
   b.chr.italic = true;
   s.document.styles.mut().insert_or_replace(a);

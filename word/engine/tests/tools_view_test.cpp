@@ -105,6 +105,15 @@ TEST(ViewTools, ReadingAndPageMovement) {
   EXPECT_TRUE(s.undo.empty());
 }
 
+// Select Text with Similar Formatting from the given selection: its answer
+// (null when it fails).
+JsonValue similar_from(Session& s, const Selection& from) {
+  s.selection = from;
+  auto r = s.execute("select.similar", JsonValue::object());
+  EXPECT_TRUE(r) << (r ? "" : r.error().display());
+  return r ? *r : JsonValue();
+}
+
 // "plain B1 plain B2 plain B3" with the three B runs bold.
 Document three_bold_places() {
   Document d = Document::from_plain_text("plain B1 plain B2 plain B3\nB4 in the next\nend");
@@ -117,16 +126,10 @@ Document three_bold_places() {
 
 TEST(SelectSimilar, SpansTheMatchingRuns) {
   Session s(three_bold_places());
-  s.selection = Selection::collapsed_at(at(0, 7));
-  auto r = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(r);
-  EXPECT_EQ(*r, J(R"({"runs": 4})"));
+  EXPECT_EQ(similar_from(s, Selection::collapsed_at(at(0, 7))), J(R"({"runs": 4})"));
   EXPECT_EQ(s.selection, (Selection{at(0, 6), at(1, 2)}));
   // The plain runs from a plain start.
-  s.selection = Selection{at(2, 1), at(0, 1)};
-  auto plain = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(*plain, J(R"({"runs": 5})"));
+  EXPECT_EQ(similar_from(s, Selection{at(2, 1), at(0, 1)}), J(R"({"runs": 5})"));
   EXPECT_EQ(s.selection, (Selection{at(0, 0), at(2, 3)}));
 }
 
@@ -134,39 +137,24 @@ TEST(SelectSimilar, ReferenceAndNoMatch) {
   // At the end of a paragraph the mark is the reference.
   Session s(Document::from_plain_text("aa BB\ncc"));
   ASSERT_TRUE(s.document.format_range(at(0, 3), at(0, 5), [](CharProps& c) { c.bold = true; }));
-  s.selection = Selection::collapsed_at(at(0, 5));
-  auto r = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(r);
-  EXPECT_EQ(*r, J(R"({"runs": 2})"));
+  EXPECT_EQ(similar_from(s, Selection::collapsed_at(at(0, 5))), J(R"({"runs": 2})"));
   EXPECT_EQ(s.selection, (Selection{at(0, 0), at(1, 2)}));
   // A mark nothing shares: no run matches and the selection stays.
   Block::make_private(s.document.body[1]).para()->mark.mut().italic = true;
-  s.selection = Selection::collapsed_at(at(1, 2));
-  auto none = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(none);
-  EXPECT_EQ(*none, J(R"({"runs": 0})"));
+  EXPECT_EQ(similar_from(s, Selection::collapsed_at(at(1, 2))), J(R"({"runs": 0})"));
   EXPECT_EQ(s.selection, Selection::collapsed_at(at(1, 2)));
   // A run that differs only by a tracked insertion does not match.
   Session t(Document::from_plain_text("old new"));
   ASSERT_TRUE(t.document.format_range(at(0, 4), at(0, 7), [](CharProps& c) { c.ins = 0; }));
-  t.selection = Selection::collapsed_at(at(0, 1));
-  auto tracked = t.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(tracked);
-  EXPECT_EQ(*tracked, J(R"({"runs": 1})"));
+  EXPECT_EQ(similar_from(t, Selection::collapsed_at(at(0, 1))), J(R"({"runs": 1})"));
   EXPECT_EQ(t.selection, (Selection{at(0, 0), at(0, 4)}));
 }
 
 TEST(SelectSimilar, StaysInTheStartsStory) {
   Session s(Document::from_plain_text("body"));
   const std::uint32_t header = s.document.add_part_id(PartKind::header, Document::from_plain_text("head\nmore").body);
-  s.selection = Selection::collapsed_at(at(0, 2));
-  auto body = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(body);
-  EXPECT_EQ(*body, J(R"({"runs": 1})"));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(header), {0}, 1});
-  auto head = s.execute("select.similar", JsonValue::object());
-  ASSERT_TRUE(head);
-  EXPECT_EQ(*head, J(R"({"runs": 2})"));
+  EXPECT_EQ(similar_from(s, Selection::collapsed_at(at(0, 2))), J(R"({"runs": 1})"));
+  EXPECT_EQ(similar_from(s, Selection::collapsed_at(Pos{StoryRef::of_part(header), {0}, 1})), J(R"({"runs": 2})"));
   EXPECT_EQ(s.selection, (Selection{Pos{StoryRef::of_part(header), {0}, 0}, Pos{StoryRef::of_part(header), {1}, 4}}));
 }
 
