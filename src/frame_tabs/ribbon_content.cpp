@@ -724,6 +724,28 @@ void ribbon_groups_area(Application& app) {
 
 namespace {
 
+// A letter, digit or function key pressed this frame with Ctrl or Alt held,
+// as the keyboard dialog writes a shortcut ("Ctrl+Shift+K"); empty when
+// there is none. The window's key codes are GLFW's: letters and digits are
+// their ASCII codes, F1 to F12 run from 290.
+std::string pressed_chord(const ImGuiIO& io) {
+  if (!io.KeyCtrl && !io.KeyAlt) return {};
+  std::string key;
+  auto went_down = [&](int code) { return code < IM_ARRAYSIZE(io.KeysDown) && ImGui::IsKeyPressed(code, false); };
+  for (int c = 'A'; c <= 'Z' && key.empty(); ++c)
+    if (went_down(c)) key = std::string(1, char(c));
+  for (int c = '0'; c <= '9' && key.empty(); ++c)
+    if (went_down(c)) key = std::string(1, char(c));
+  for (int f = 0; f < 12 && key.empty(); ++f)
+    if (went_down(290 + f)) key = "F" + std::to_string(f + 1);
+  if (key.empty()) return {};
+  std::string chord;
+  if (io.KeyCtrl) chord += "Ctrl+";
+  if (io.KeyAlt) chord += "Alt+";
+  if (io.KeyShift) chord += "Shift+";
+  return chord + key;
+}
+
 word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
   ImGuiIO& io = ImGui::GetIO();
   word::ui::UiInput in;
@@ -761,6 +783,7 @@ word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
   }
   for (ImWchar c : io.InputQueueCharacters)
     if (c >= 0x20 && c != 0x7F) word::append_utf8(in.typed, char32_t(c));
+  in.chord = pressed_chord(io);
   return in;
 }
 

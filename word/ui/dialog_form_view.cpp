@@ -161,7 +161,11 @@ struct Form {
       value = tavix::word::symbol_font_text(font, value.get<std::string>());
     }
     const JsonValue before = value;
-    edit_value(ui, "form:" + c.key, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
+    const std::string id = "form:" + c.key;
+    edit_value(ui, id, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
+    // The keyboard dialog's new shortcut is the chord pressed in its field,
+    // not letters typed there.
+    if (c.key == "newKey" && ui.memory.focused_field == id && !ui.input.chord.empty()) value = JsonValue(ui.input.chord);
     if (value != before) set(c.key, value.is_string() ? value : JsonValue(value_text(value)));
   }
 

@@ -55,6 +55,9 @@ struct UiInput {
   int arrow_up = 0, arrow_down = 0;  // presses this frame, without modifiers
   float wheel = 0;                    // wheel steps this frame, positive away from the user
   std::string typed;        // text typed this frame (key-tip letters)
+  // A key pressed this frame with Ctrl or Alt held, written as the keyboard
+  // dialog writes a shortcut ("Ctrl+Shift+K", "Alt+F4"); empty otherwise.
+  std::string chord;
   double time = 0;          // seconds
   std::uint64_t frame = 0;
 };

@@ -54,6 +54,23 @@ bool immersive_view(const Editor& editor) {
   return (view.focus_mode || view.full_screen) && !editor.backstage_open;
 }
 
+namespace {
+
+// A letter, digit or function key pressed with Ctrl or Alt, as the keyboard
+// dialog writes a shortcut ("Ctrl+Shift+K"), the way the window hands it;
+// empty for any other key.
+std::string chord_text(const KeyPress& k) {
+  std::string key;
+  const auto at = [&](Key first) { return int(k.key) - int(first); };
+  if (k.key >= Key::A && k.key <= Key::Z) key = std::string(1, char('A' + at(Key::A)));
+  else if (k.key >= Key::D0 && k.key <= Key::D9) key = std::string(1, char('0' + at(Key::D0)));
+  else if (k.key >= Key::F1 && k.key <= Key::F12) key = "F" + std::to_string(at(Key::F1) + 1);
+  if (key.empty()) return {};
+  return std::string(k.mods.ctrl ? "Ctrl+" : "") + (k.mods.alt ? "Alt+" : "") + (k.mods.shift ? "Shift+" : "") + key;
+}
+
+}  // namespace
+
 WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTextureCache& cache, const Rect& screen,
                                    const WindowInput& input, double time, std::uint64_t frame) {
   // The chrome takes the keys while a dialog, one of its fields or a pane's
@@ -80,6 +97,7 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
       ui_input.backspace = ui_input.backspace || k.key == Key::Backspace;
       ui_input.tab = ui_input.tab || k.key == Key::Tab;
       ui_input.shift = ui_input.shift || k.mods.shift;
+      if (k.pressed && (k.mods.ctrl || k.mods.alt) && ui_input.chord.empty()) ui_input.chord = chord_text(k);
       // The arrows without modifiers step the dialog's lists.
       if (k.pressed && k.mods == Modifiers{}) {
         ui_input.arrow_down += k.key == Key::Down ? 1 : 0;

@@ -1052,6 +1052,29 @@ TEST_F(WindowFixture, DownStepsOnlyTheFocusedListOfACustomisationDialog) {
   }
 }
 
+// The keyboard dialog's "Press new shortcut key" takes the chord pressed
+// in it, as the window hands it, and OK binds that chord.
+TEST_F(WindowFixture, TheKeyboardDialogRecordsTheChordPressedInItsField) {
+  open("testo");
+  ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", "customizeKeyboard"}}));
+  frame();
+  const std::string command = editor->dialog->state["command"].get<std::string>();
+  ASSERT_FALSE(command.empty());
+  keys("Ctrl+Shift+K");  // not in the field yet: nothing recorded
+  EXPECT_EQ(editor->dialog->state["newKey"], "");
+  editor->chrome.focused_field = "form:newKey";
+  keys("Ctrl+Shift+K");
+  EXPECT_EQ(editor->dialog->state["newKey"], "Ctrl+Shift+K");
+  keys("Alt+F5");
+  EXPECT_EQ(editor->dialog->state["newKey"], "Alt+F5");
+  keys("Ctrl+Shift+K");
+  EXPECT_EQ(body(), "testo");
+  ASSERT_TRUE(confirm_dialog(*editor));
+  const CommandSpec* bound = session().keyboard.command_for_key(*session().commands, "Mod+Shift+K");
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->name, command);
+}
+
 // Help ▸ Commands (Alt+Q) opens with its search field taking the typing,
 // labelled in Italian, the document behind untouched.
 TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
