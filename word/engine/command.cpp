@@ -1,5 +1,8 @@
 #include "word/engine/command.h"
 
+#include "word/engine/detail/ribbon_text.h"
+#include "word/engine/text_helpers.h"
+
 namespace tavix::word {
 
 SessionError SessionError::from_edit(const EditError& error) { return failed(edit_error_text(error)); }
@@ -23,6 +26,51 @@ const CommandSpec* CommandTable::find(std::string_view id) const {
   auto it = index_.find(id);
   if (it == index_.end() || it->second >= commands_.size()) return nullptr;
   return &commands_[it->second];
+}
+
+namespace {
+
+// The query's words in lower case (split at Unicode white space).
+std::vector<std::string> query_words(std::string_view query) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= query.size();) {
+    const auto [c, len] = utf8_at(query, at);
+    if (len == 0 || is_unicode_space(c)) {
+      if (at > start) words.push_back(unicode_lower(query.substr(start, at - start)));
+      if (len == 0) break;
+      start = at + len;
+    }
+    at += len;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<const CommandSpec*> search_commands(const CommandTable& table, std::string_view query, std::size_t most,
+                                                const std::function<std::string(const CommandSpec&)>& searched_text) {
+  std::vector<const CommandSpec*> found;
+  const std::vector<std::string> words = query_words(query);
+  if (words.empty()) return found;
+  for (const CommandSpec& spec : table.commands()) {
+    if (found.size() >= most) break;
+    std::string text;
+    if (searched_text) {
+      text = searched_text(spec);
+    } else {
+      text.append(spec.label).append(" ").append(spec.location).append(" ").append(spec.name);
+    }
+    const std::string lower = unicode_lower(text);
+    bool all = true;
+    for (const std::string& word : words)
+      if (lower.find(word) == std::string::npos) {
+        all = false;
+        break;
+      }
+    if (all) found.push_back(&spec);
+  }
+  return found;
 }
 
 }  // namespace tavix::word

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,16 @@ private:
   std::vector<CommandSpec> commands_;
   std::unordered_map<std::string_view, std::size_t> index_;
 };
+
+// The commands of `table`, in table order and at most `most`, whose searched
+// text holds every word of `query` (split at Unicode white space; words and
+// text compared in lower case, a word may match inside a longer one). The
+// text of a command is `searched_text(spec)`; null searches its label, ribbon
+// location and id, as the Search box of the title bar does. A blank query
+// finds nothing.
+std::vector<const CommandSpec*> search_commands(
+    const CommandTable& table, std::string_view query, std::size_t most,
+    const std::function<std::string(const CommandSpec&)>& searched_text = nullptr);
 
 // The families in registration order.
 CommandTable build_command_table();

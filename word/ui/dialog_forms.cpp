@@ -1379,19 +1379,31 @@ std::vector<DialogCall> enclose_calls(const JsonValue& st) {
 
 // ---- search commands ---------------------------------------------------------
 
-// The commands whose words hold the filter, as `tools.search` finds them;
-// with `enabledOnly` only those that can run now. The chosen one stays
-// chosen while it is listed.
+// A command's words as the window shows them (label, tab and group in the
+// interface language) beside the engine's own label, location and id, so
+// "tastiera" and "keyboard" both find Customize Keyboard.
+std::string shown_command_words(const CommandSpec& spec) {
+  std::string words(tr(spec.label));
+  words.append(" ").append(tr(location_tab(spec.location)));
+  words.append(" ").append(tr(location_group(spec.location)));
+  words.append(" ").append(spec.label).append(" ").append(spec.location).append(" ").append(spec.name);
+  return words;
+}
+
+// The commands whose words hold the filter, in the order of the command
+// table and at most as many as the title bar's search lists; with
+// `enabledOnly` only those that can run now. The chosen one stays chosen
+// while it is listed.
 void fill_command_matches(JsonValue& st, const Editor& editor) {
+  constexpr std::size_t kMostMatches = 50;
   JsonValue ids = JsonValue::array(), labels = JsonValue::array();
-  const auto found = editor.session->execute("tools.search", JsonValue{{"query", text(st, "filter")}});
-  if (found)
-    for (const JsonValue& m : detail::member(*found, "matches")) {
-      const std::string id = text(m, "id");
-      if (id.empty() || (flag(st, "enabledOnly") && !editor.command_enabled(id))) continue;
-      ids.push_back(id);
-      labels.push_back(std::string(tr(text(m, "label"))));
-    }
+  for (const CommandSpec* spec :
+       search_commands(*editor.session->commands, text(st, "filter"), kMostMatches, shown_command_words)) {
+    const std::string id(spec->name);
+    if (flag(st, "enabledOnly") && !editor.command_enabled(id)) continue;
+    ids.push_back(id);
+    labels.push_back(std::string(tr(spec->label)));
+  }
   const JsonValue chosen = detail::member(st, "command");
   if (std::find(ids.begin(), ids.end(), chosen) == ids.end())
     st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();

@@ -62,22 +62,6 @@ std::expected<KeyAction, SessionError> read_key_action(const JsonValue& action) 
   return KeyAction{std::move(*command), std::move(*key)};
 }
 
-// The query's words in lower case (split at Unicode white space).
-std::vector<std::string> query_words(std::string_view query) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= query.size();) {
-    const auto [c, len] = utf8_at(query, at);
-    if (len == 0 || is_unicode_space(c)) {
-      if (at > start) words.push_back(unicode_lower(query.substr(start, at - start)));
-      if (len == 0) break;
-      start = at + len;
-    }
-    at += len;
-  }
-  return words;
-}
-
 constexpr std::size_t kMaxSearchMatches = 50;
 
 }  // namespace
@@ -240,29 +224,11 @@ CommandResult tools_search(Session& s, const JsonValue& args) {
     s.ui_requests.push_back(JsonValue{{"open", "commands"}});
     return JsonValue{{"matches", std::move(matches)}};
   }
-  const std::vector<std::string> words = query_words(query.get_ref<const std::string&>());
-  if (words.empty()) return JsonValue{{"matches", std::move(matches)}};
-  for (const CommandSpec& spec : s.commands->commands()) {
-    std::string text(spec.label);
-    text += ' ';
-    text += spec.location;
-    text += ' ';
-    text += spec.name;
-    const std::string lower = unicode_lower(text);
-    bool all = true;
-    for (const std::string& word : words) {
-      if (lower.find(word) == std::string::npos) {
-        all = false;
-        break;
-      }
-    }
-    if (!all) continue;
-    matches.push_back(JsonValue{{"id", std::string(spec.name)},
-                                {"label", std::string(spec.label)},
-                                {"location", std::string(spec.location)},
-                                {"shortcut", std::string(spec.shortcut)}});
-    if (matches.size() == kMaxSearchMatches) break;
-  }
+  for (const CommandSpec* spec : search_commands(*s.commands, query.get_ref<const std::string&>(), kMaxSearchMatches))
+    matches.push_back(JsonValue{{"id", std::string(spec->name)},
+                                {"label", std::string(spec->label)},
+                                {"location", std::string(spec->location)},
+                                {"shortcut", std::string(spec->shortcut)}});
   return JsonValue{{"matches", std::move(matches)}};
 }
 

@@ -1128,6 +1128,32 @@ TEST_F(FormFixture, TheCommandSearchFindsAndRuns) {
   EXPECT_EQ(editor->dialog->name(), "wordCount");  // the command's own dialog
 }
 
+// In the Italian interface the search finds the commands by the words the
+// window shows (label, tab and group in Italian) as well as by the English
+// ones, in the order of the command table.
+TEST_F(FormFixture, TheCommandSearchFindsItalianWords) {
+  make("Ciao mondo", "it");
+  ASSERT_TRUE(open("commands"));
+  ASSERT_TRUE(set("enabledOnly", false));
+  const auto found = [&](std::string_view filter) {
+    EXPECT_TRUE(set("filter", std::string(filter)));
+    return editor->dialog->state["matches"];
+  };
+  const auto has = [](const JsonValue& ids, std::string_view id) {
+    return std::find(ids.begin(), ids.end(), JsonValue(std::string(id))) != ids.end();
+  };
+  EXPECT_TRUE(has(found("tastiera"), "tools.customizeKeyboard"));
+  EXPECT_TRUE(has(found("TASTIERA personalizza"), "tools.customizeKeyboard"));  // any order, any case
+  EXPECT_TRUE(has(found("keyboard"), "tools.customizeKeyboard"));
+  EXPECT_TRUE(has(found("grassetto"), "format.bold"));
+  EXPECT_TRUE(has(found("format.bold"), "format.bold"));  // the id still finds it
+  const JsonValue labels = editor->dialog->state["matchLabels"];
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels[0], "Grassetto");
+  EXPECT_TRUE(found("   ").empty());
+  EXPECT_TRUE(found("tastiera zzzz").empty());
+}
+
 // The recipient list's Sort and Filter pages: rows added with their
 // fields, sent with the list's filter command.
 TEST_F(FormFixture, TheRecipientListSortsAndFilters) {
