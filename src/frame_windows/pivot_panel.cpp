@@ -77,7 +77,7 @@ std::expected<pivot::PivotDialog, std::string> pivot_dialog_for(Application& app
     if (std::optional<pivot::PivotLayout> layout = pivot::read_pivot_layout(app.document, name))
       return pivot::PivotDialog{std::move(*layout), {}, name};
   }
-  std::optional<pivot::PivotLayout> layout = pivot::suggest_pivot_layout(app.document, sel.sheet, sel.row, sel.col);
+  std::optional<pivot::PivotLayout> layout = pivot::new_pivot_layout(app.document, sel.sheet, sel.row, sel.col);
   if (!layout) return std::unexpected(tr(kNoTable));
   return pivot::PivotDialog{std::move(*layout), {}, std::nullopt};
 }

@@ -160,17 +160,39 @@ std::optional<std::size_t> default_row_field(std::span<const SourceColumn> colum
   return best;
 }
 
+namespace {
+
+// The engine's recommended pivot tables over the first layout's source: its
+// "suggestions" array, or null when the command fails or gives none.
+JsonValue engine_suggestions(doc::CompositeDocument& d, std::string_view sheet, uint32_t row, uint32_t col,
+                             const PivotLayout& first) {
+  CommandResult r = d.run_sheet_command(sheet, row, col, RangeRef::single(CellRef{row, col}),
+                                        "insert.recommendedPivotTables", JsonValue{{"source", first.source}});
+  if (!r || !r->is_object() || !r->contains("suggestions") || !(*r)["suggestions"].is_array()) return nullptr;
+  return std::move((*r)["suggestions"]);
+}
+
+}  // namespace
+
 std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
                                                    uint32_t col) {
   std::vector<PivotLayout> out;
   const std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col);
   if (!first) return out;
-  CommandResult r = d.run_sheet_command(sheet, row, col, RangeRef::single(CellRef{row, col}),
-                                        "insert.recommendedPivotTables", JsonValue{{"source", first->source}});
-  if (!r || !r->is_object() || !r->contains("suggestions") || !(*r)["suggestions"].is_array()) return out;
-  for (const JsonValue& s : (*r)["suggestions"])
+  const JsonValue suggestions = engine_suggestions(d, sheet, row, col, *first);
+  if (!suggestions.is_array()) return out;
+  for (const JsonValue& s : suggestions)
     if (std::optional<PivotLayout> l = layout_from_suggestion(*first, s)) out.push_back(std::move(*l));
   return out;
+}
+
+std::optional<PivotLayout> new_pivot_layout(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                            uint32_t col) {
+  std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col);
+  if (!first || pivot_is_complete(*first)) return first;
+  if (std::optional<PivotLayout> l = first_complete_suggestion(engine_suggestions(d, sheet, row, col, *first), *first))
+    return l;
+  return first;
 }
 
 }  // namespace tavix::pivot

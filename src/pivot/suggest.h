@@ -34,6 +34,13 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
 // complete layout, in the engine's order.
 std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
                                                    uint32_t col);
+// The layout the pivot fields panel opens with for a new pivot table: the
+// first layout when it is complete, else the first of the engine's
+// recommendations that is (a table of dates and amounts, where the fixed
+// rules find no row field, gets its amounts by date), else the first layout
+// as it is; none without a region of two rows or more.
+std::optional<PivotLayout> new_pivot_layout(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                            uint32_t col);
 // One recommendation (its "rows", "columns" and "values") laid over the
 // fields of `first`; none when the result is not complete.
 std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion);

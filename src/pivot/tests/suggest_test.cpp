@@ -93,6 +93,38 @@ TEST(Recommended, SuggestionsBecomeCompleteLayouts) {
   EXPECT_TRUE(recommended_pivot_layouts(empty, "S", 0, 0).empty());
 }
 
+// A new pivot opens with the first layout when it is complete; a table of
+// dates and amounts, where the fixed rules find no row field, opens with
+// the engine's first recommendation that is complete; a table the engine
+// recommends nothing complete for keeps the first layout.
+TEST(NewPivotLayout, FirstLayoutOrTheFirstCompleteRecommendation) {
+  doc::CompositeDocument sales = test::sales();
+  const std::optional<PivotLayout> first = suggest_pivot_layout(sales, "Vendite", 1, 1);
+  ASSERT_TRUE(first && pivot_is_complete(*first));
+  const std::optional<PivotLayout> opened = new_pivot_layout(sales, "Vendite", 1, 1);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->fields, first->fields);
+
+  doc::CompositeDocument dated = with_sheet();
+  fill(dated, "S", {{"Data", "Importo"}, {"2026-01-05", "10"}, {"2026-02-05", "5"}, {"2026-04-07", "3"}});
+  const std::optional<PivotLayout> plain = suggest_pivot_layout(dated, "S", 0, 0);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(pivot_is_complete(*plain));
+  const std::optional<PivotLayout> by_date = new_pivot_layout(dated, "S", 0, 0);
+  ASSERT_TRUE(by_date);
+  EXPECT_TRUE(pivot_is_complete(*by_date));
+  EXPECT_EQ(by_date->fields[0].area, PivotArea::Rows);
+  EXPECT_EQ(by_date->fields[1].area, PivotArea::Values);
+  EXPECT_EQ(by_date->fields[1].func, "sum");
+
+  doc::CompositeDocument words = with_sheet();
+  fill(words, "S", {{"Nome", "Citta"}, {"Anna", "Roma"}, {"Bruno", "Roma"}, {"Carla", "Pisa"}});
+  const std::optional<PivotLayout> kept = new_pivot_layout(words, "S", 0, 0);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->fields, suggest_pivot_layout(words, "S", 0, 0)->fields);
+  EXPECT_FALSE(new_pivot_layout(words, "S", 6, 3));  // an empty cell: no table
+}
+
 }  // namespace
 }  // namespace tavix::pivot
 
