@@ -111,6 +111,26 @@ class PivotPanelTest : public ::testing::Test {
   Application app = test::quiet_app();
 };
 
+// A table of dates and amounts, where the fixed rules find no row field:
+// the panel opens with the amounts by date, and "Crea" builds it.
+TEST_F(PivotPanelTest, ADatedTableOpensWithItsAmountsByDate) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"Data", "Importo"}, {"2026-01-05", "10"}, {"2026-02-05", "5"}, {"2026-04-07", "3"}};
+  for (uint32_t r = 0; r < rows.size(); ++r)
+    for (uint32_t c = 0; c < 2; ++c) ASSERT_TRUE(app.document.set_cell("Vendite", r, 4 + c, rows[r][c]));
+  app.sheet_selection = ActiveSelection{"Vendite", 1, 4, 1, 4};
+  open_pivot_dialog(app);
+  ASSERT_TRUE(app.pivot_dialog);
+  EXPECT_EQ(app.pivot_dialog->layout.source, "Vendite!$E$1:$F$4");
+  EXPECT_TRUE(pivot::pivot_is_complete(app.pivot_dialog->layout));
+  frame(ImVec2(0, 0), false);
+  ImGuiWindow* w = window();
+  ASSERT_TRUE(w != nullptr);
+  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  EXPECT_FALSE(app.pivot_dialog);
+  EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Data» nel foglio Pivot1.");
+}
+
 TEST_F(PivotPanelTest, CreateThenMoveAFieldAndApply) {
   open_pivot_dialog(app);
   ASSERT_TRUE(app.pivot_dialog);
