@@ -147,6 +147,7 @@ class OverlayPainter : public Painter {
   void text(ImVec2 at, std::string_view text, ImU32 colour) override;
   ImVec2 text_size(std::string_view text) override { return target_.text_size(text); }
   void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
+  ImVec2 sized_text_size(std::string_view text, float size) override { return target_.sized_text_size(text, size); }
 
  private:
   Painter& target_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "word/ui/detail/icons.h"
+#include "word/ui/widgets.h"
 #include "word/ui/tests/harness.h"
 
 namespace tavix::word::ui {
@@ -81,6 +82,25 @@ const std::vector<std::string_view>& catalogue_names() {
      "sources", "bibliography", "pastCitation", "textBoxLink", "textBoxUnlink", "dictate", "pin", "update",
      "updateTable", "select", "macros"};
   return names;
+}
+
+// The window loads its interface font larger than it shows it; a letter
+// icon drawn through the frame's painter is measured in the font's own
+// units and keeps its size on the grid (the bold B stood at a third of its
+// height in the window's ribbon).
+TEST(CommandIcons, LettersKeepTheirSizeThroughTheFramesPainter) {
+  struct DoubleSizeFont : RecordingPainter {
+    ImVec2 sized_text_size(std::string_view t, float size) override {
+      return ImVec2(0.25f * size * float(t.size()), 0.5f * size);
+    }
+  };
+  DoubleSizeFont window;
+  OverlayPainter frame(window);
+  paint_command_icon(frame, {{0, 0}, {20, 20}}, "bold", kInk, kAccent);
+  const auto b = std::find_if(window.calls.begin(), window.calls.end(),
+                              [](const RecordingPainter::Call& c) { return c.kind == "text" && c.text == "B"; });
+  ASSERT_NE(b, window.calls.end());
+  EXPECT_FLOAT_EQ(b->size, 30.f);  // 15 units of the grid, 15 pixels on screen
 }
 
 TEST(CommandIcons, EveryCatalogueNameIsDrawnInTheCentredSquare) {
