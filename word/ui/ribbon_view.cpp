@@ -669,6 +669,9 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
       // Three rows of controls a column; a column as wide as its widest.
       float col_x = x, col_w = 0;
       int row = 0;
+      // Under the font boxes the font buttons run in rows as wide as the
+      // boxes, as in every word processor, instead of in columns beside them.
+      std::optional<float> flow_x, flow_end;
       for (const RibbonControl& c : g.controls) {
         // The font name and size boxes, with grow and shrink, head the font group.
         if (c.command == "format.bold" && editor.ribbon_tab == "Home") {
@@ -684,8 +687,10 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
           (void)command_button(ui, editor, "shrink", {}, "Decrease Font Size", "format.shrinkFont", JsonValue::object(), false);
           col_w = ui.cursor.x - col_x;
           row = 1;
+          flow_x = col_x;
+          flow_end = ui.cursor.x;
         }
-        ui.origin = ui.cursor = {col_x, top + float(row) * 24};
+        ui.origin = ui.cursor = {flow_x ? *flow_x : col_x, top + float(row) * 24};
         ui.row_height = 0;
         const float before = ui.cursor.x;
         if (c.command == "para.style" && editor.ribbon_tab == "Home") {
@@ -721,6 +726,22 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         // window.
         const bool icons_only = editor.ribbon_tab == "Home" && (g.name == "Font" || g.name == "Paragraph");
         ribbon_control(ui, editor, c, state, !icons_only, &menu);
+        if (flow_x) {
+          col_w = std::max(col_w, ui.cursor.x - col_x);
+          flow_x = ui.cursor.x;
+          // The next button would pass the boxes' right edge: the next row;
+          // past the last row the columns take over again.
+          if (*flow_x + (ui.cursor.x - before) > *flow_end + 1) {
+            flow_x = col_x;
+            if (++row == 3) {
+              row = 0;
+              col_x += col_w + 2;
+              col_w = 0;
+              flow_x.reset();
+            }
+          }
+          continue;
+        }
         col_w = std::max(col_w, ui.cursor.x - before);
         if (++row == 3) {
           row = 0;
