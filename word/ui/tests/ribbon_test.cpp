@@ -188,6 +188,25 @@ TEST_F(RibbonFixture, TabsQuickAccessAndGroupsAreDrawn) {
   EXPECT_FALSE(d.shows("Review › Proofing"));
 }
 
+// Under the font boxes the font buttons run in one row, left to right, as
+// wide as the boxes (they stood in columns beside them, leaving a gap).
+TEST_F(RibbonFixture, TheFontButtonsRunInARowUnderTheFontBoxes) {
+  const auto letter = [&](std::string_view t) -> std::optional<ImVec2> {
+    for (const auto& call : d.painter.calls)
+      if (call.kind == "text" && call.size > 0 && call.text == t) return call.rect.min;
+    return std::nullopt;
+  };
+  const auto bold = letter("B"), italic = letter("I"), underline = letter("U"), strike = letter("ab");
+  ASSERT_TRUE(bold && italic && underline && strike);
+  EXPECT_NEAR(italic->y, bold->y, 2);
+  EXPECT_NEAR(underline->y, bold->y, 3);
+  EXPECT_LT(bold->x, italic->x);
+  EXPECT_LT(italic->x, underline->x);
+  EXPECT_LT(underline->x, strike->x);
+  EXPECT_LT(strike->x - bold->x, 4 * 30);  // neighbours, not columns apart
+  EXPECT_GT(bold->y, kRibbonStripHeight + 12);  // below the boxes' row
+}
+
 // The colour menu of a split button drops below the ribbon, outside the
 // clip of the ribbon's body.
 TEST_F(RibbonFixture, AColourMenuIsNotCutAtTheRibbonsEdge) {
