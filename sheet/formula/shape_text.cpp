@@ -82,27 +82,25 @@ inline bool read_corner(const char* text, size_t n, size_t& p, Corner& out) noex
   return true;
 }
 
+// The first and the last word of `n` bytes (n from one to two words, so
+// the two overlap or meet) against the text's.
+template <class Word>
+inline bool same_ends(const char* a, const char* b, size_t n) noexcept {
+  Word x0, y0, x1, y1;
+  std::memcpy(&x0, a, sizeof(Word));
+  std::memcpy(&y0, b, sizeof(Word));
+  std::memcpy(&x1, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y1, b + n - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
 // The bytes of a fixed piece against the text's: the pieces between the
 // references of a shape are short, so they are compared in at most two
 // overlapping words instead of a call.
 inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
-  if (n >= 4) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    if (n >= 8) {
-      uint64_t x0, y0, x1, y1;
-      std::memcpy(&x0, a, 8);
-      std::memcpy(&y0, b, 8);
-      std::memcpy(&x1, a + n - 8, 8);
-      std::memcpy(&y1, b + n - 8, 8);
-      return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    uint32_t x0, y0, x1, y1;
-    std::memcpy(&x0, a, 4);
-    std::memcpy(&y0, b, 4);
-    std::memcpy(&x1, a + n - 4, 4);
-    std::memcpy(&y1, b + n - 4, 4);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same_ends<uint64_t>(a, b, n);
+  if (n >= 4) return same_ends<uint32_t>(a, b, n);
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
   }
