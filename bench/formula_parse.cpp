@@ -2,7 +2,8 @@
 // formulas of about 60 bytes each (cell arithmetic, ranges, lookups, sheet
 // prefixes, texts, conditions, arrays, table references, whole columns);
 // and a file's column of 1,000,000 `=A{i}*2+1` read into formula records
-// that share one shape (the reader's path without the file format).
+// that share one shape (the reader's path without the file format), and
+// such columns stored into a sheet's cells as the reader stores them.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the input so CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -10,12 +11,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
+#include "sheet/model/cell_store.h"
+#include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 
 namespace {
@@ -113,3 +117,40 @@ void BM_FileColumnIntoRecords(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_FileColumnIntoRecords)->Unit(benchmark::kMillisecond);
+
+// The same column stored as a reader stores it: each text straight from the
+// file's bytes into a shared record and its cell appended to a sheet's
+// store, 1,000,000 `=A{i}*2+1` and 1,000,000 `=SUM(A{i}:A{i+99})`.
+void file_column_into_cells(benchmark::State& state, const char* head, const char* tail, bool window) {
+  tavix::install_default_formula_language();
+  const size_t n = smoke() ? 1000 : 1000000;
+  std::string bytes;
+  std::vector<std::pair<uint32_t, uint32_t>> spans;
+  spans.reserve(n);
+  for (size_t i = 1; i <= n; ++i) {
+    const auto start = uint32_t(bytes.size());
+    bytes.append(head).append(std::to_string(i));
+    if (window) bytes.append(":A").append(std::to_string(i + 99));
+    bytes.append(tail);
+    spans.emplace_back(start, uint32_t(bytes.size()) - start);
+  }
+  const std::string_view all = bytes;
+  for (auto _ : state) {
+    tavix::FormulaShapes shapes;
+    tavix::CellStore store;
+    tavix::CellAppender appender;
+    for (size_t i = 0; i < n; ++i) {
+      const tavix::CellRef at{uint32_t(i), 1};
+      tavix::Cell cell;
+      cell.formula = tavix::shared_formula_from_file(all.substr(spans[i].first, spans[i].second), at, &shapes);
+      appender.append(store, at.row, at.col, std::move(cell));
+    }
+    if (shapes.size() != 1 || store.len() != n) state.SkipWithError("the column did not share one shape");
+    benchmark::DoNotOptimize(store.len());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+void BM_FileColumnIntoCells(benchmark::State& state) { file_column_into_cells(state, "A", "*2+1", false); }
+BENCHMARK(BM_FileColumnIntoCells)->Unit(benchmark::kMillisecond);
+void BM_FileWindowsIntoCells(benchmark::State& state) { file_column_into_cells(state, "SUM(A", ")", true); }
+BENCHMARK(BM_FileWindowsIntoCells)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 #include "common/json/json_read.h"
 
@@ -105,7 +106,9 @@ private:
         if (!in_.read_string(s)) return syntax(false);
         if (!s.empty() && s.front() == '=') {
           s.remove_prefix(1);
-          put(Cell::from_formula(formula_from_file(std::string(s), CellRef{row_, col_}, shapes_)));
+          Cell cell;
+          cell.formula = shared_formula_from_file(s, CellRef{row_, col_}, shapes_);
+          put(std::move(cell));
         } else {
           put(Cell::from_value(Value::text_from_str(s)));
         }

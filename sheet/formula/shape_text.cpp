@@ -82,6 +82,31 @@ inline bool read_corner(const char* text, size_t n, size_t& p, Corner& out) noex
   return true;
 }
 
+// The first and the last word of `n` bytes (n from one to two words, so
+// the two overlap or meet) against the text's.
+template <class Word>
+inline bool same_ends(const char* a, const char* b, size_t n) noexcept {
+  Word x0, y0, x1, y1;
+  std::memcpy(&x0, a, sizeof(Word));
+  std::memcpy(&y0, b, sizeof(Word));
+  std::memcpy(&x1, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y1, b + n - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+// The bytes of a fixed piece against the text's: the pieces between the
+// references of a shape are short, so they are compared in at most two
+// overlapping words instead of a call.
+inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same_ends<uint64_t>(a, b, n);
+  if (n >= 4) return same_ends<uint32_t>(a, b, n);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 class TemplateText final : public ShapeText {
 public:
   TemplateText(std::string printed, std::vector<Slot> slots) noexcept
@@ -97,7 +122,7 @@ public:
     size_t q = 0;  // in text
     for (const Slot& s : slots_) {
       const size_t fixed = s.begin - p;
-      if (n - q < fixed || (fixed > 0 && std::memcmp(t + q, printed + p, fixed) != 0)) return false;
+      if (n - q < fixed || !same_bytes(t + q, printed + p, fixed)) return false;
       q += fixed;
       if (!corner_fits(t, n, q, s.corner[0], at)) return false;
       if (s.area) {
@@ -108,7 +133,7 @@ public:
       p = s.end;
     }
     const size_t rest = printed_.size() - p;
-    return n - q == rest && (rest == 0 || std::memcmp(t + q, printed + p, rest) == 0);
+    return n - q == rest && same_bytes(t + q, printed + p, rest);
   }
 
   bool copied_text(CellRef from, CellRef to, std::string& out) const override {

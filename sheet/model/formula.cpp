@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sheet/model/detail/record_pool.h"
+#include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 
 namespace tavix {
@@ -185,6 +186,19 @@ Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, s
   // Only a shape met twice is worth its text test.
   if (met_before) shapes->learn_text(interned);
   return Formula::anchored(std::move(interned), at, std::move(text), array);
+}
+
+Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, FormulaShapes* shapes) {
+  // Down a filled column the text has the shape of the row above: the
+  // record is built in place, with no tree and no copy of the text but its
+  // own.
+  if (shapes && (at.row != 0 || at.col != 0) && g_shift.load(std::memory_order_acquire)) {
+    if (Shared<FormulaTree> known = shapes->match(text, at)) {
+      // Built in its block straight from the factory's result: not moved.
+      return Shared<Formula>(new Formula(Formula::anchored(std::move(known), at, std::string(text), std::nullopt)));
+    }
+  }
+  return Shared<Formula>(new Formula(formula_from_file(std::string(text), at, shapes)));
 }
 
 const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/shape_text.h"
+#include "sheet/model/file_formula.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -52,6 +56,21 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       {"IF(A2>20,C1,D4)", "IF(A30>20,C29,D32)", {29, 1}, true},
       {"XFD2+1", "XFE9+1", {8, 16384 - 1}, false},  // past the last column
       {"A2+1", "A1048577+1", {1048575, 1}, false},  // past the last row
+      // Fixed pieces of every length, a difference at their first, middle
+      // or last byte.
+      {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.22", {8, 1}, true},
+      {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,3,FALSE)*1.22", {8, 1}, false},
+      {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.23", {8, 1}, false},
+      {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.2", {8, 1}, false},
+      {"HLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.22", {8, 1}, false},
+      {"A2&\" a fairly long fixed text here\"", "A5&\" a fairly long fixed text here\"", {4, 1}, true},
+      {"A2&\" a fairly long fixed text here\"", "A5&\" a fairly long fixeD text here\"", {4, 1}, false},
+      {"A2&\" a fairly long fixed text here\"", "A5&\" a fairly long fixed text herE\"", {4, 1}, false},
+      {"ROUND(A2,2)+ABS(B2)", "ROUND(A4,2)+ABS(B4)", {3, 1}, true},
+      {"ROUND(A2,2)+ABS(B2)", "ROUND(A4,2)-ABS(B4)", {3, 1}, false},
+      {"ROUND(A2,2)+ABS(B2)", "ROUND(A4,2)+ABX(B4)", {3, 1}, false},
+      {"ROUND(A2,2)+ABS(B2)", "RAUND(A4,2)+ABS(B4)", {3, 1}, false},
+      {"ROUND(A2,2)+ABS(B2)", "ROUND(A4,3)+ABS(B4)", {3, 1}, false},
   };
   for (const ShapeTextCase& c : cases) {
     SCOPED_TRACE(std::string(c.learned) + " / " + c.text);
@@ -67,6 +86,50 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       EXPECT_TRUE(again->equals(*shape));
     }
   }
+}
+
+// A column read into shared records, as a reader that stores each cell at
+// once reads it, gives exactly the records formula_from_file gives: the
+// same text, tree and anchor, and one shape for the rows of one form.
+TEST(ShapeTextTest, SharedFileRecordsAreTheRecordsOfTheFile) {
+  install_default_formula_language();
+  const std::vector<std::pair<CellRef, std::string>> column = {
+      {{0, 0}, "B1*2"},         {{1, 1}, "A2*2+1"},    {{2, 1}, "A3*2+1"},   {{3, 1}, "A4*2+1"},
+      {{4, 1}, "A5*2+2"},       {{5, 1}, "A6*2+2"},    {{6, 1}, "SUM(A7:A9"}, {{7, 1}, "A8*2+1"},
+      {{8, 1}, "A9 * 2+1"},     {{9, 1}, "$A$1+A10"},  {{10, 1}, "$A$1+A11"}, {{11, 2}, "$A$1+A11"},
+      {{12, 1}, "SUM(A13:A112)"}, {{13, 1}, "SUM(A14:A113)"}, {{14, 1}, "SUM(A15:A113)"},
+  };
+  FormulaShapes mine, theirs;
+  std::vector<Shared<Formula>> shared;
+  for (const auto& [at, text] : column) {
+    SCOPED_TRACE(text);
+    const Shared<Formula> got = shared_formula_from_file(text, at, &mine);
+    const Formula want = formula_from_file(text, at, &theirs);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text, want.text);
+    EXPECT_TRUE(*got == want);
+    EXPECT_EQ(got->cached_tree() != nullptr, want.cached_tree() != nullptr);
+    EXPECT_EQ(shared_shape_of(*got) != nullptr, shared_shape_of(want) != nullptr);
+    CellRef got_anchor, want_anchor;
+    const FormulaTree* got_tree = formula_shape(*got, got_anchor);
+    const FormulaTree* want_tree = formula_shape(want, want_anchor);
+    EXPECT_EQ(got_anchor, want_anchor);
+    ASSERT_EQ(got_tree != nullptr, want_tree != nullptr);
+    if (got_tree) EXPECT_TRUE(got_tree->equals(*want_tree));
+    shared.push_back(got);
+  }
+  EXPECT_EQ(mine.size(), theirs.size());
+  // Rows of one form hold one shape; the rows 2-4 and 8 are one form.
+  EXPECT_EQ(shared_shape_of(*shared[1]), shared_shape_of(*shared[2]));
+  EXPECT_EQ(shared_shape_of(*shared[1]), shared_shape_of(*shared[3]));
+  EXPECT_EQ(shared_shape_of(*shared[1]), shared_shape_of(*shared[7]));
+  EXPECT_NE(shared_shape_of(*shared[1]), shared_shape_of(*shared[4]));
+  EXPECT_EQ(shared_shape_of(*shared[12]), shared_shape_of(*shared[13]));
+  EXPECT_NE(shared_shape_of(*shared[12]), shared_shape_of(*shared[14]));
+  EXPECT_EQ(shared[6]->cached_tree(), nullptr) << "text that does not parse stays text";
+  EXPECT_EQ(shared_shape_of(*shared[6]), nullptr);
+  EXPECT_EQ(shared[8]->text, "A9 * 2+1") << "the file's spelling stays";
+  EXPECT_EQ(shared_shape_of(*shared[8]), shared_shape_of(*shared[1]));
 }
 
 // The text of a shape copied to another cell is the copied tree printed;
