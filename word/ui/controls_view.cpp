@@ -337,14 +337,9 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   const auto c = session.document.control_at(st.open_dropdown->at);
   if (!c) return;
   const Rect& last = current->boxes.back();
-  PopupPlace place;
-  place.x = last.min.x;
-  place.below = std::max(last.max.y, current->button->max.y) + 2;
-  place.above = (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2;
-  if (const auto& area = editor.canvas.canvas_rect) {
-    place.top = area->y0;
-    place.bottom = area->y1;
-  }
+  const PopupPlace place =
+      canvas_popup_place(editor, last.min.x, std::max(last.max.y, current->button->max.y) + 2,
+                         (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2);
   if (control_items(c->control)) {
     paint_list(painter, st, pal, c->control, place, current->button->max.x - last.min.x);
   } else if (std::holds_alternative<ControlKind::Date>(c->control.kind.v)) {
@@ -352,21 +347,38 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   }
 }
 
+PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float above) {
+  PopupPlace place;
+  place.x = x;
+  place.below = below;
+  place.above = above;
+  if (const auto& area = editor.canvas.canvas_rect) {
+    place.top = area->y0;
+    place.bottom = area->y1;
+  }
+  return place;
+}
+
+bool overlay_holds_pointer(bool& holding, const PointerFrame& pointer) {
+  if (!holding) return false;
+  if (pointer.released || !pointer.down) holding = false;
+  return true;
+}
+
+bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer) {
+  Canvas& canvas = editor.canvas;
+  canvas.has_focus = true;
+  canvas.menu_open = false;
+  holding = pointer.down && !pointer.released;
+  return true;
+}
+
 bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free) {
   ControlsOverlayState& st = editor.controls;
-  if (st.holding) {
-    if (pointer.released || !pointer.down) st.holding = false;
-    return true;
-  }
+  if (overlay_holds_pointer(st.holding, pointer)) return true;
   if (!free || !pointer.pressed || !pointer.pos) return false;
   const ImVec2 p{pointer.pos->first, pointer.pos->second};
-  Canvas& canvas = editor.canvas;
-  auto take = [&] {
-    canvas.has_focus = true;
-    canvas.menu_open = false;
-    st.holding = pointer.down && !pointer.released;
-    return true;
-  };
+  auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
 
   // Inside the open drop-down.
   if (st.open_dropdown && st.popup && inside(*st.popup, p)) {

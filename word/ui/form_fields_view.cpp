@@ -252,14 +252,7 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
   const LegacyFormField::DropDown& list = *form_as_list(field);
   const Rect& anchor = boxes.back();
   st.list_anchor = anchor;
-  PopupPlace place;
-  place.x = anchor.min.x;
-  place.below = anchor.max.y + 2;
-  place.above = boxes.front().min.y - 2;
-  if (const auto& area = editor.canvas.canvas_rect) {
-    place.top = area->y0;
-    place.bottom = area->y1;
-  }
+  const PopupPlace place = canvas_popup_place(editor, anchor.min.x, anchor.max.y + 2, boxes.front().min.y - 2);
   std::vector<std::string_view> texts(list.entries.begin(), list.entries.end());
   paint_entry_list(painter, pal, texts, place, anchor.max.x - anchor.min.x,
                    EntryList{st.highlighted, st.first_shown, st.popup, st.rows});
@@ -268,18 +261,10 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
 bool form_field_pointer(Editor& editor, const PointerFrame& pointer, const layout::DocumentLayout& layout,
                         std::span<const Box> pages, float scale, bool free) {
   FormFieldsState& st = editor.form_fields;
-  if (st.holding) {
-    if (pointer.released || !pointer.down) st.holding = false;
-    return true;
-  }
+  if (overlay_holds_pointer(st.holding, pointer)) return true;
   if (!free || !pointer.pressed || !pointer.pos) return false;
   const ImVec2 p{pointer.pos->first, pointer.pos->second};
-  auto take = [&] {
-    editor.canvas.has_focus = true;
-    editor.canvas.menu_open = false;
-    st.holding = pointer.down && !pointer.released;
-    return true;
-  };
+  auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
   if (st.list_at && st.popup && form_point_in(*st.popup, p)) {
     for (const auto& [r, index] : st.rows)
       if (form_point_in(r, p)) {

@@ -66,6 +66,17 @@ struct PopupPlace {
   }
 };
 
+// A drop-down's place at `x`, under `below` or over `above`, within the
+// editor's canvas.
+PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float above);
+
+// The pointer for an overlay that holds a press it took until the release
+// (`holding`): true while it holds it, the release ending the hold.
+bool overlay_holds_pointer(bool& holding, const PointerFrame& pointer);
+// Takes the press for the overlay: the canvas gets the focus, its context
+// menu closes and the overlay holds the pointer until the release. True.
+bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer);
+
 // The state of a list of entries that a frame draws: the highlighted entry
 // and the first one shown (kept in view), and what was drawn, for the
 // pointer (cleared by the caller before the frame).

@@ -23,6 +23,11 @@ namespace {
 struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   test::RecordingPainter painter;
 
+  // The arguments of `caret.set` to offset `off` of body paragraph `paragraph`.
+  static JsonValue at_body(std::uint32_t paragraph, std::uint64_t off) {
+    return JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", off}}}};
+  }
+
   void SetUp() override {
     make("");
     for (int i = 0; i < 8; ++i) {
@@ -33,8 +38,7 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   }
   // A shape of 100 x 60 points in the second paragraph, floating when asked.
   Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle", std::uint32_t paragraph = 1) {
-    EXPECT_TRUE(
-        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
     auto r = session().execute("insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
     EXPECT_TRUE(r) << (r ? "" : r.error().display());
     auto sel = session().selected_object();
@@ -45,7 +49,7 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
       EXPECT_TRUE(w) << (w ? "" : w.error().display());
     }
     Pos pos = session().selected_object()->pos;
-    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(5, 2)));
     return pos;
   }
   CanvasFrameResult frame(CanvasFrame f = {}) {
@@ -391,7 +395,7 @@ TEST_F(ObjectCanvasFixture, CtrlDragCopiesTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, TheTextPaneButtonBesideADiagramOpensThePane) {
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(2, 0)));
   ASSERT_TRUE(session().execute("insert.smartArt", JsonValue::object()));
   ASSERT_TRUE(session().selected_smart_art());
   settle();
@@ -486,7 +490,7 @@ TEST_F(ObjectCanvasFixture, ArrowKeysNudgeTheSelectedObject) {
 }
 
 TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(1, 0)));
   ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
   auto box = session().selected_text_box();
   ASSERT_TRUE(box);
@@ -514,7 +518,7 @@ TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
 TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
   const Pos shape = add_shape("behindText");
   place(shape, 200, 450);  // below the text, where nothing covers it
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(5, 2)));
   editor->alignment_guides = false;
   settle();
   const auto depth = session().undo_depth();
@@ -548,7 +552,7 @@ struct CropCanvasFixture : ObjectCanvasFixture {
     ObjectCanvasFixture::SetUp();
     editor->host.textures = &textures;
     editor->alignment_guides = false;
-    ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+    ASSERT_TRUE(session().execute("caret.set", at_body(1, 0)));
     auto r = session().execute("insert.picture", JsonValue{{"data", std::string(kSmallPng)}});
     ASSERT_TRUE(r) << r.error().display();
     picture = Pos{StoryRef::body(), {1}, 0};
@@ -703,7 +707,7 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
   EXPECT_NE(control("Shape Format", "Shape Styles", "shape.fill"), nullptr);
   for (const ContextEntry& e : context_menu_entries(*editor)) EXPECT_NE(e.label, "Size and Crop…");
 
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(0, 0)));
   ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
   auto box = session().selected_text_box();
   ASSERT_TRUE(box);
@@ -719,8 +723,7 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
   // stands at the box's anchor).
   const auto* first = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(session().execute(
-      "caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", first->text.size()}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(0, first->text.size())));
   ASSERT_FALSE(session().primary_selected_object());
   tabs = visible_ribbon_tabs(*editor);
   EXPECT_FALSE(has(tabs, "Picture Format"));
@@ -834,7 +837,7 @@ TEST_F(CropCanvasFixture, EscapeEnterAClickOutsideOrAnotherSelectionEndTheMode) 
       {"Escape", [&] { key(Key::Escape); }},
       {"Enter", [&] { key(Key::Enter); }},
       {"a click outside", [&] { click({side(1, 1).first + 60, side(1, 1).second + 60}); }},
-      {"another selection", [&] { ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 1}}}})); frame(); }},
+      {"another selection", [&] { ASSERT_TRUE(session().execute("caret.set", at_body(5, 1))); frame(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -864,8 +867,7 @@ struct TextBoxCanvasFixture : ObjectCanvasFixture {
   // A floating text box of 150 x `height` points at (x, y), and its part.
   std::pair<Pos, std::uint32_t> add_text_box(std::string_view text, float x, float y, std::uint32_t paragraph,
                                              float height = 40) {
-    EXPECT_TRUE(
-        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
     auto r = session().execute("insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
     EXPECT_TRUE(r) << (r ? "" : r.error().display());
     auto box = session().selected_text_box();
@@ -876,7 +878,7 @@ struct TextBoxCanvasFixture : ObjectCanvasFixture {
     EXPECT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 150}, {"height", height}, {"x", x}, {"y", y}}));
     box = session().selected_text_box();
     EXPECT_TRUE(box);
-    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {6}}, {"off", 1}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(6, 1)));
     return box.value_or(std::pair<Pos, std::uint32_t>{});
   }
   std::pair<float, float> box_centre(std::uint32_t part) {

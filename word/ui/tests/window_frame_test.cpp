@@ -24,29 +24,12 @@
 #include "word/ui/detail/options_view.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/detail/window_frame.h"
+#include "word/ui/tests/window_frames.h"
 
 namespace tavix::word::ui {
 namespace {
 
-struct WindowFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  test::RecordingPainter painter;
-  double time = 1;
-  std::uint64_t number = 0;
-  WindowFrameReport last;
-
-  void open(std::string_view text) {
-    make(text);
-    cache = std::make_unique<PageTextureCache>(&textures);
-    frame();
-  }
-  WindowFrameReport frame(WindowInput input = {}) {
-    painter.calls.clear();
-    time += 1.0 / 60;
-    last = run_window_frame(*editor, painter, *cache, {{0, 0}, {1280, 900}}, input, time, ++number);
-    return last;
-  }
+struct WindowFixture : test::WindowFrames {
   WindowFrameReport keys(std::string_view chords) {
     WindowInput in;
     std::istringstream s{std::string(chords)};
@@ -67,37 +50,11 @@ struct WindowFixture : test::EditorFixture {
       if (c.kind == "text" && c.text == text) return c.rect.min;
     return std::nullopt;
   }
-  // The last text call showing `text` (menus, panes and dialogs are drawn
-  // after the ribbon).
-  std::optional<ImVec2> last_text_at(std::string_view text) const {
-    std::optional<ImVec2> at;
-    for (const auto& c : painter.calls)
-      if (c.kind == "text" && c.text == text) at = c.rect.min;
-    return at;
-  }
-  // A click on the text drawn last as `text` (a few units into it).
-  void click_text(std::string_view text) {
-    frame();
-    auto at = last_text_at(text);
-    ASSERT_TRUE(at) << text;
-    const ImVec2 p{at->x + 3, at->y + 3};
-    WindowInput down;
-    down.pointer = p;
-    down.press = true;
-    frame(down);
-    WindowInput up;
-    up.pointer = p;
-    up.release = true;
-    frame(up);
-  }
   void select(std::string_view word) {
     const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
     const std::uint64_t at = p->text.find(word);
     ASSERT_NE(at, std::string::npos);
     session().selection = Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())};
-  }
-  bool drawn(std::string_view pane) const {
-    return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
   }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
 };
@@ -477,7 +434,6 @@ TEST_F(WindowFixture, AutoSaveTurnsOnOnlyForAFileSavedHereInAKeptFormat) {
     EXPECT_EQ(autosave_keeps_format(path), kept) << path;
   std::filesystem::remove_all(dir);
 }
-
 
 // ---------------------------------------------------------------- the Home and Insert tabs
 
@@ -940,12 +896,6 @@ TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
   EXPECT_EQ(status().find('`'), std::string::npos);
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // Home ▸ Paste ▸ Paste Special… lists what the clipboard offers by its
 // labels; the format picked is what OK pastes.
 TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) {
@@ -977,7 +927,6 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   EXPECT_TRUE(editor->dialog);
   EXPECT_EQ(body(), "vuoto");
 }
-
 
 // Alt+= inserts an equation as a shortcut: letting Alt go afterwards brings
 // no key tips, so the letters typed next go into the equation; Alt pressed

@@ -15,6 +15,7 @@
 #include "word/ui/detail/window_frame.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "word/ui/tests/window_frames.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -26,36 +27,7 @@ ImU32 faded(ImU32 colour, float fraction) {
   return (colour & 0x00FFFFFFu) | (ImU32(fraction * 255.f + 0.5f) << IM_COL32_A_SHIFT);
 }
 
-struct ViewFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  test::RecordingPainter painter;
-  double time = 1;
-  std::uint64_t number = 0;
-  WindowFrameReport last;
-  Rect screen{{0, 0}, {1280, 900}};
-
-  void open(std::string_view text) {
-    make(text);
-    cache = std::make_unique<PageTextureCache>(&textures);
-    frame();
-  }
-  WindowFrameReport frame(WindowInput input = {}) {
-    painter.calls.clear();
-    time += 1.0 / 60;
-    last = run_window_frame(*editor, painter, *cache, screen, input, time, ++number);
-    return last;
-  }
-  void click(ImVec2 p) {
-    WindowInput down;
-    down.pointer = p;
-    down.press = true;
-    frame(down);
-    WindowInput up;
-    up.pointer = p;
-    up.release = true;
-    frame(up);
-  }
+struct ViewFixture : test::WindowFrames {
   std::size_t calls(std::string_view kind, ImU32 colour) const {
     std::size_t n = 0;
     for (const auto& c : painter.calls) n += c.kind == kind && c.colour == colour;
@@ -69,19 +41,6 @@ struct ViewFixture : test::EditorFixture {
         return c.colour & 0x00FFFFFFu;
     return std::nullopt;
   }
-  std::optional<ImVec2> last_text_at(std::string_view text) const {
-    std::optional<ImVec2> at;
-    for (const auto& c : painter.calls)
-      if (c.kind == "text" && c.text == text) at = c.rect.min;
-    return at;
-  }
-  // A click on the text drawn last as `text`.
-  void click_text(std::string_view text) {
-    frame();
-    const auto at = last_text_at(text);
-    ASSERT_TRUE(at) << text;
-    click({at->x + 3, at->y + 3});
-  }
   // Whether the control whose label is drawn as `text` has the pressed look.
   bool pressed(std::string_view text) const {
     const auto at = last_text_at(text);
@@ -92,9 +51,6 @@ struct ViewFixture : test::EditorFixture {
           c.rect.min.y <= at->y + 3 && at->y + 3 <= c.rect.max.y)
         return true;
     return false;
-  }
-  bool pane_drawn(std::string_view pane) const {
-    return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
   }
 };
 
@@ -346,13 +302,13 @@ TEST_F(ViewFixture, TheViewTabsSwitchesToggleTheirFlagsLookPressedAndChangeTheDr
     frame();
     EXPECT_EQ(pressed(c.label), !before);
     if (c.flag == &ViewState::gridlines) EXPECT_GT(calls("line", grid), 100u);
-    if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(pane_drawn("navigation"));
+    if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(drawn("navigation"));
     click_text(c.label);
     EXPECT_EQ(session().view.*c.flag, before);
     frame();
     EXPECT_EQ(pressed(c.label), before);
     if (c.flag == &ViewState::gridlines) EXPECT_EQ(calls("line", grid), 0u);
-    if (c.flag == &ViewState::nav_pane) EXPECT_FALSE(pane_drawn("navigation"));
+    if (c.flag == &ViewState::nav_pane) EXPECT_FALSE(drawn("navigation"));
   }
   // The table's outlines, from the Table Layout tab.
   ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 3}}));
