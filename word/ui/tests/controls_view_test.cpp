@@ -34,12 +34,7 @@ struct ControlsFrame : test::EditorFixture {
     show_canvas(*editor, painter, *frames.cache, frames.next_frame(f, {0, 0, 1000, height}));
   }
   void click(ImVec2 at) {
-    CanvasFrame press;
-    press.pointer = {.pos = std::pair{at.x, at.y}, .pressed = true, .down = true, .time = frames.time};
-    frame(press);
-    CanvasFrame up;
-    up.pointer = {.pos = std::pair{at.x, at.y}, .released = true, .click_count = 1, .time = frames.time};
-    frame(up);
+    frames.click_at({at.x, at.y}, [&](CanvasFrame f) { frame(f); });
   }
   void key(Key k) {
     CanvasFrame f;

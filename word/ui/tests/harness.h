@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/ui/canvas_view.h"
@@ -96,6 +97,17 @@ struct CanvasFrames {
     f.wheel.since_previous = 1.0f / 60;
     time += 1.0 / 60;
     return f;
+  }
+  // A click at `at`: the press and the release, a frame each through
+  // `show`, each at the time its frame takes.
+  template <class Show>
+  void click_at(std::pair<float, float> at, Show show) {
+    CanvasFrame press;
+    press.pointer = {.pos = at, .pressed = true, .down = true, .time = time};
+    show(press);
+    CanvasFrame up;
+    up.pointer = {.pos = at, .released = true, .click_count = 1, .time = time};
+    show(up);
   }
 };
 

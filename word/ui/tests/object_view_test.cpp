@@ -27,6 +27,12 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   static JsonValue at_body(std::uint32_t paragraph, std::uint64_t off) {
     return JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", off}}}};
   }
+  // Runs command `id` with the caret at the start of body paragraph `paragraph`.
+  void run_at(std::uint32_t paragraph, std::string_view id, const JsonValue& args) {
+    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
+    auto r = session().execute(id, args);
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+  }
 
   void SetUp() override {
     make("");
@@ -38,9 +44,7 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   }
   // A shape of 100 x 60 points in the second paragraph, floating when asked.
   Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle", std::uint32_t paragraph = 1) {
-    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
-    auto r = session().execute("insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    run_at(paragraph, "insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
     auto sel = session().selected_object();
     EXPECT_TRUE(sel);
     if (!sel) return {};
@@ -71,10 +75,14 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
     at(to, false, false, true, mods);
   }
   void click(std::pair<float, float> p) {
-    at(p, true, true, false);
-    CanvasFrame up;
-    up.pointer = {.pos = p, .released = true, .click_count = 1, .time = time};
-    frame(up);
+    click_at(p, [&](CanvasFrame f) { frame(f); });
+  }
+  // A shape as `add_shape` adds it, laid out and selected with a click.
+  Pos add_selected_shape(std::string_view wrap) {
+    const Pos shape = add_shape(wrap);
+    settle();
+    click(centre(shape));
+    return shape;
   }
   layout::ObjectPlacement placement(const Pos& pos) {
     auto placed = session().layout()->find_object(pos, 0);
@@ -132,9 +140,7 @@ TEST_F(ObjectCanvasFixture, AClickSelectsTheObjectAndDrawsEightHandlesAndTheRota
 }
 
 TEST_F(ObjectCanvasFixture, AnInlineObjectIsSelectedByAClickToo) {
-  const Pos shape = add_shape("inline");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("inline");
   ASSERT_TRUE(session().selected_object());
   EXPECT_EQ(session().selected_object()->pos.off, shape.off);
 }
@@ -188,9 +194,7 @@ TEST_F(ObjectCanvasFixture, TheOutlineFollowsThePointerUntilTheRelease) {
 }
 
 TEST_F(ObjectCanvasFixture, APressAndReleaseWithoutMovingSendsNothing) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto depth = session().undo_depth();
   const auto before = placement(shape).item.rect;
   const auto c = centre(shape);
@@ -235,9 +239,7 @@ TEST_F(ObjectCanvasFixture, ResizingFromEachCorner) {
 }
 
 TEST_F(ObjectCanvasFixture, ShiftKeepsAShapesProportionsOnACorner) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   const auto grab = screen(p, r.x + r.width, r.y + r.height);
@@ -251,9 +253,7 @@ TEST_F(ObjectCanvasFixture, ShiftKeepsAShapesProportionsOnACorner) {
 }
 
 TEST_F(ObjectCanvasFixture, TheRotationHandleTurnsTheObject) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   const auto c = centre(shape);
@@ -273,9 +273,7 @@ TEST_F(ObjectCanvasFixture, TheRotationHandleTurnsTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, TheRotationPreviewShowsTheAngle) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto c = centre(shape);
   const std::pair<float, float> handle{c.first, screen(p, 0, p.item.rect.y).second - 22};
@@ -319,9 +317,7 @@ TEST_F(ObjectCanvasFixture, GuidesSnapAMovedEdgeToThePageMargin) {
 }
 
 TEST_F(ObjectCanvasFixture, EscapeDropsTheDragAndThenTheSelection) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto before = placement(shape).item.rect;
   const auto depth = session().undo_depth();
   const auto c = centre(shape);
@@ -346,9 +342,7 @@ TEST_F(ObjectCanvasFixture, EscapeDropsTheDragAndThenTheSelection) {
 }
 
 TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   ASSERT_TRUE(session().selected_object());
   auto box = session().layout()->caret_box(Pos{StoryRef::body(), {6}, 3}, 0);
   ASSERT_TRUE(box);
@@ -359,9 +353,7 @@ TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, ThePointerShowsWhatAPressWouldTake) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   struct Case {
@@ -867,9 +859,7 @@ struct TextBoxCanvasFixture : ObjectCanvasFixture {
   // A floating text box of 150 x `height` points at (x, y), and its part.
   std::pair<Pos, std::uint32_t> add_text_box(std::string_view text, float x, float y, std::uint32_t paragraph,
                                              float height = 40) {
-    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
-    auto r = session().execute("insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    run_at(paragraph, "insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
     auto box = session().selected_text_box();
     EXPECT_TRUE(box);
     if (!box) return {};

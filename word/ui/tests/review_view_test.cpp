@@ -65,12 +65,7 @@ struct BalloonFrameFixture : test::EditorFixture, test::CanvasFrames {
   }
   void click(float x, float y) {
     test::RecordingPainter p;
-    CanvasFrame press;
-    press.pointer = {.pos = std::pair{x, y}, .pressed = true, .down = true, .time = time};
-    frame(p, press);
-    CanvasFrame up;
-    up.pointer = {.pos = std::pair{x, y}, .released = true, .click_count = 1, .time = time};
-    frame(p, up);
+    click_at({x, y}, [&](CanvasFrame f) { frame(p, f); });
   }
   void click(Kind kind, std::uint32_t comment) {
     const auto* t = target(kind, comment);
