@@ -33,8 +33,6 @@ const std::string* control_last_value(const ContentControl& c) {
   return nullptr;
 }
 
-bool inside(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
-
 Rect grown(const Rect& r, float by) { return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}}; }
 
 std::int64_t today_days(const Editor& editor) {
@@ -381,22 +379,22 @@ bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free) {
   auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
 
   // Inside the open drop-down.
-  if (st.open_dropdown && st.popup && inside(*st.popup, p)) {
+  if (st.open_dropdown && st.popup && overlay_contains(*st.popup, p)) {
     for (const auto& [r, index] : st.entries)
-      if (inside(r, p)) {
+      if (overlay_contains(r, p)) {
         choose_entry(editor, index);
         return take();
       }
-    if (st.previous_month && inside(*st.previous_month, p)) {
+    if (st.previous_month && overlay_contains(*st.previous_month, p)) {
       step_month(*st.open_dropdown, -1);
-    } else if (st.next_month && inside(*st.next_month, p)) {
+    } else if (st.next_month && overlay_contains(*st.next_month, p)) {
       step_month(*st.open_dropdown, +1);
-    } else if (st.today && inside(*st.today, p)) {
+    } else if (st.today && overlay_contains(*st.today, p)) {
       const auto now = tavix::detail::civil_from_days(today_days(editor));
       set_date(editor, now.year, static_cast<std::uint32_t>(now.month), static_cast<std::uint32_t>(now.day));
     } else {
       for (const auto& [r, day] : st.days)
-        if (inside(r, p)) {
+        if (overlay_contains(r, p)) {
           set_date(editor, st.open_dropdown->year, st.open_dropdown->month, day);
           break;
         }

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint64_t kFormMarkerBytes = 3;
 
-bool form_point_in(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
-
 Pos form_after_marker(const Pos& at) { return {at.story, at.path, at.off + kFormMarkerBytes}; }
 
 // The field's boxes on screen, one per line it lies on.
@@ -137,7 +135,7 @@ std::optional<FormFieldHit> form_field_under(const Document& doc, const layout::
       auto field = form_field_at(doc, at);
       if (!field) continue;
       for (const Rect& r : form_field_rects(doc, layout, pages, scale, at)) {
-        if (form_point_in({{r.min.x - 1, r.min.y - 1}, {r.max.x + 1, r.max.y + 1}}, point)) {
+        if (overlay_contains({{r.min.x - 1, r.min.y - 1}, {r.max.x + 1, r.max.y + 1}}, point)) {
           return FormFieldHit{at, std::move(*field), r};
         }
       }
@@ -265,9 +263,9 @@ bool form_field_pointer(Editor& editor, const PointerFrame& pointer, const layou
   if (!free || !pointer.pressed || !pointer.pos) return false;
   const ImVec2 p{pointer.pos->first, pointer.pos->second};
   auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
-  if (st.list_at && st.popup && form_point_in(*st.popup, p)) {
+  if (st.list_at && st.popup && overlay_contains(*st.popup, p)) {
     for (const auto& [r, index] : st.rows)
-      if (form_point_in(r, p)) {
+      if (overlay_contains(r, p)) {
         form_choose(editor, index);
         break;
       }

@@ -28,6 +28,20 @@ ImU32 faded(ImU32 colour, float fraction) {
 }
 
 struct ViewFixture : test::WindowFrames {
+  // The speech player reading `text`, the passage from `from` to `to`.
+  void reading(std::string text, Pos from, Pos to) {
+    SpeechPlayer& p = *session().speech().player;
+    std::lock_guard lock(p.mutex);
+    p.sentences = {ReadingChunk{std::move(text), from, to, std::nullopt}};
+    p.status = PlayState::playing;
+    p.index = 0;
+  }
+  void stop_reading() {
+    SpeechPlayer& p = *session().speech().player;
+    std::lock_guard lock(p.mutex);
+    p.sentences.clear();
+    p.status = PlayState::stopped;
+  }
   std::size_t calls(std::string_view kind, ImU32 colour) const {
     std::size_t n = 0;
     for (const auto& c : painter.calls) n += c.kind == kind && c.colour == colour;
@@ -112,26 +126,14 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   open("Prima frase qui. Seconda frase.");
   const ImU32 fill = faded(kAccent, 0.16f);
   EXPECT_EQ(calls("fill", fill), 0u);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences = {ReadingChunk{"Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31),
-                                std::nullopt}};
-    p.status = PlayState::playing;
-    p.index = 0;
-  }
+  reading("Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31));
   frame();
   EXPECT_EQ(calls("fill", fill), 1u);
   EXPECT_EQ(calls("line", kAccent), 1u);
   editor->read_aloud_highlight = false;
   frame();
   EXPECT_EQ(calls("fill", fill), 0u);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences.clear();
-    p.status = PlayState::stopped;
-  }
+  stop_reading();
 }
 
 // The passage being read is marked where the text lies: its rectangle is
@@ -148,13 +150,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
     if (c.kind == "fill" && c.colour == selected) words.push_back(c.rect);
   ASSERT_EQ(words.size(), 1u);
   session().selection = Selection::collapsed_at(from);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences = {ReadingChunk{"Seconda frase.", from, to, std::nullopt}};
-    p.status = PlayState::playing;
-    p.index = 0;
-  }
+  reading("Seconda frase.", from, to);
   frame();
   std::vector<Rect> marked;
   for (const auto& c : painter.calls)
@@ -164,12 +160,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
   EXPECT_FLOAT_EQ(marked[0].max.x, words[0].max.x);
   EXPECT_FLOAT_EQ(marked[0].min.y, words[0].min.y);
   EXPECT_FLOAT_EQ(marked[0].max.y, words[0].max.y);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences.clear();
-    p.status = PlayState::stopped;
-  }
+  stop_reading();
 }
 
 TEST_F(ViewFixture, TheCaretIsBlackOnWhitePaperAndWhiteOnDarkPaper) {
