@@ -357,10 +357,19 @@ PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float 
   return place;
 }
 
-bool overlay_holds_pointer(bool& holding, const PointerFrame& pointer) {
-  if (!holding) return false;
-  if (pointer.released || !pointer.down) holding = false;
-  return true;
+OverlayPress overlay_press(bool& holding, const PointerFrame& pointer, bool free) {
+  if (holding) {
+    if (pointer.released || !pointer.down) holding = false;
+    return {true, std::nullopt};
+  }
+  if (!free || !pointer.pressed || !pointer.pos) return {};
+  return {false, ImVec2{pointer.pos->first, pointer.pos->second}};
+}
+
+std::optional<std::size_t> entry_under(std::span<const std::pair<Rect, std::size_t>> rows, ImVec2 p) {
+  for (const auto& [r, index] : rows)
+    if (overlay_contains(r, p)) return index;
+  return std::nullopt;
 }
 
 bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer) {
@@ -373,18 +382,17 @@ bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& point
 
 bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free) {
   ControlsOverlayState& st = editor.controls;
-  if (overlay_holds_pointer(st.holding, pointer)) return true;
-  if (!free || !pointer.pressed || !pointer.pos) return false;
-  const ImVec2 p{pointer.pos->first, pointer.pos->second};
+  const OverlayPress press = overlay_press(st.holding, pointer, free);
+  if (!press.at) return press.held;
+  const ImVec2 p = *press.at;
   auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
 
   // Inside the open drop-down.
   if (st.open_dropdown && st.popup && overlay_contains(*st.popup, p)) {
-    for (const auto& [r, index] : st.entries)
-      if (overlay_contains(r, p)) {
-        choose_entry(editor, index);
-        return take();
-      }
+    if (const auto index = entry_under(st.entries, p)) {
+      choose_entry(editor, *index);
+      return take();
+    }
     if (st.previous_month && overlay_contains(*st.previous_month, p)) {
       step_month(*st.open_dropdown, -1);
     } else if (st.next_month && overlay_contains(*st.next_month, p)) {

@@ -259,16 +259,12 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
 bool form_field_pointer(Editor& editor, const PointerFrame& pointer, const layout::DocumentLayout& layout,
                         std::span<const Box> pages, float scale, bool free) {
   FormFieldsState& st = editor.form_fields;
-  if (overlay_holds_pointer(st.holding, pointer)) return true;
-  if (!free || !pointer.pressed || !pointer.pos) return false;
-  const ImVec2 p{pointer.pos->first, pointer.pos->second};
+  const OverlayPress press = overlay_press(st.holding, pointer, free);
+  if (!press.at) return press.held;
+  const ImVec2 p = *press.at;
   auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
   if (st.list_at && st.popup && overlay_contains(*st.popup, p)) {
-    for (const auto& [r, index] : st.rows)
-      if (overlay_contains(r, p)) {
-        form_choose(editor, index);
-        break;
-      }
+    if (const auto index = entry_under(st.rows, p)) form_choose(editor, *index);
     return take();
   }
   Session& s = *editor.session;

@@ -70,9 +70,16 @@ struct PopupPlace {
 // editor's canvas.
 PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float above);
 
-// The pointer for an overlay that holds a press it took until the release
-// (`holding`): true while it holds it, the release ending the hold.
-bool overlay_holds_pointer(bool& holding, const PointerFrame& pointer);
+// The overlay's part of a frame's pointer: `held` while it holds a press it
+// took (`holding`; the release ends the hold), else where a new press is
+// when the pointer is free for it.
+struct OverlayPress {
+  bool held = false;
+  std::optional<ImVec2> at;
+};
+OverlayPress overlay_press(bool& holding, const PointerFrame& pointer, bool free);
+// The entry of the list row under `p`, if any.
+std::optional<std::size_t> entry_under(std::span<const std::pair<Rect, std::size_t>> rows, ImVec2 p);
 // Takes the press for the overlay: the canvas gets the focus, its context
 // menu closes and the overlay holds the pointer until the release. True.
 bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer);

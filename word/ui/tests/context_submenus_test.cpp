@@ -35,12 +35,7 @@ std::optional<ImU32> text_colour(const FrameDriver& d, std::string_view text) {
 }
 
 // The texts drawn, in order.
-std::vector<std::string> drawn_texts(const FrameDriver& d) {
-  std::vector<std::string> out;
-  for (const auto& c : d.painter.calls)
-    if (c.kind == "text") out.push_back(c.text);
-  return out;
-}
+std::vector<std::string> drawn_texts(const FrameDriver& d) { return d.painter.texts(); }
 
 std::size_t table_rows(Session& s) {
   const Table* t = s.document.table_at_path(StoryRef::body(), {0});

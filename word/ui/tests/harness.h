@@ -51,6 +51,13 @@ struct RecordingPainter : Painter {
   void sized_text(ImVec2 at, std::string_view t, ImU32 c, float size) override {
     calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips, size});
   }
+  // The texts drawn, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.kind == "text") out.push_back(c.text);
+    return out;
+  }
   std::size_t count(std::string_view kind) const {
     std::size_t n = 0;
     for (const auto& c : calls) n += c.kind == kind;

@@ -57,6 +57,11 @@ struct WindowFixture : test::WindowFrames {
     session().selection = Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())};
   }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
+  // `open` with the interface in Italian from then on.
+  void open_in_italian(std::string_view text) {
+    open(text);
+    set_current_language(italian());
+  }
 };
 
 // ---------------------------------------------------------------- comments
@@ -162,8 +167,7 @@ TEST_F(WindowFixture, TheNavigationPaneListsTheResultsAndReturnSteps) {
 }
 
 TEST_F(WindowFixture, ReplaceAllFromTheDialogReportsTheCountInItalian) {
-  open("rosso verde rosso blu rosso");
-  set_current_language(italian());
+  open_in_italian("rosso verde rosso blu rosso");
   keys("Ctrl+H");
   type("rosso");
   click_text("Sostituisci con:");
@@ -274,8 +278,7 @@ struct FakePrinting : PrintServices {
 };
 
 TEST_F(WindowFixture, PrintingWithoutServicesOffersThePdfAndChangesNothing) {
-  open("pagina");
-  set_current_language(italian());
+  open_in_italian("pagina");
   for (std::string_view id : {"ui.print", "ui.printSubmit"}) {
     auto r = editor->run_command(id);
     ASSERT_FALSE(r);
@@ -391,8 +394,7 @@ TEST_F(WindowFixture, TheDialogServicePrintsAndItsFailureIsTold) {
 }
 
 TEST_F(WindowFixture, WrittenPdfsSayHowManyPagesWithItalianPlurals) {
-  open("pagina");
-  set_current_language(italian());
+  open_in_italian("pagina");
   EXPECT_EQ(printed_pages_text(1, "/tmp/a.pdf"), "Stampata 1 pagina in /tmp/a.pdf");
   EXPECT_EQ(printed_pages_text(3, "/tmp/a.pdf"), "Stampate 3 pagine in /tmp/a.pdf");
   EXPECT_EQ(exported_pages_text(150, "/tmp/a.pdf"), "Esportate 150 pagine in /tmp/a.pdf");
@@ -497,8 +499,7 @@ TEST_F(WindowFixture, TheHomeTabShowsTheFontAndSizeBoxesWithTheItalianDecimalCom
 }
 
 TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   click_text("Interlinea e spaziatura paragrafo");
   click_text("1,5");
   EXPECT_TRUE(editor->chrome.open_menu.empty());
@@ -517,8 +518,7 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
 
 // The gallery's tile of a style: the text drawn as its name.
 TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   frame();
   ASSERT_TRUE(text_at("Titolo 1"));
   EXPECT_TRUE(text_at("Normale"));
@@ -561,8 +561,7 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
 }
 
 TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   frame();
   const auto at = text_at("Titolo 1");
   ASSERT_TRUE(at);
@@ -608,8 +607,7 @@ struct TallTextPainter : test::RecordingPainter {
 };
 
 TEST_F(WindowFixture, GroupCaptionsLieWholeInsideTheRibbonBodyAtEverySize) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   for (const float h : {14.f, 17.f, 20.f, 24.f}) {
     TallTextPainter tall;
     tall.height = h;
@@ -654,8 +652,7 @@ TEST_F(WindowFixture, TheTextMenuOpensUpwardAndLeftwardWhereTheWindowEnds) {
 }
 
 TEST_F(WindowFixture, TheStatusBarShowsTheCaretsPageAndTheRealZoom) {
-  open("uno");
-  set_current_language(italian());
+  open_in_italian("uno");
   frame();
   EXPECT_TRUE(text_at("Pagina 1 di 1"));
   EXPECT_TRUE(text_at("100%"));
@@ -712,8 +709,7 @@ TEST_F(WindowFixture, TheInfoPageNamesTheFileTheWindowKeepsTheDocumentIn) {
     void request(WindowFileAction, std::optional<std::string>) override {}
     std::optional<std::string> location() const override { return std::string("/tmp/lettera.docx"); }
   } files;
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
   frame();
   EXPECT_TRUE(text_at("Non ancora salvato"));
@@ -725,8 +721,7 @@ TEST_F(WindowFixture, TheInfoPageNamesTheFileTheWindowKeepsTheDocumentIn) {
 }
 
 TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
   frame();
   for (const char* text : {"Proteggi documento", "Ispeziona documento", "Cronologia versioni", "Nessuna versione salvata.",
@@ -795,8 +790,7 @@ TEST(OptionsPage, OnlyWhatChangedIsSent) {
 }
 
 TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("file.options", JsonValue{{"pane", "advanced"}}));
   frame();
   EXPECT_TRUE(editor->backstage_open);
@@ -827,8 +821,7 @@ TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
 // ---------------------------------------------------------------- the Developer and Zotero tabs
 
 TEST_F(WindowFixture, TheDeveloperAndZoteroTabsReachTheirCommands) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   for (const char* tab : {"Developer", "Zotero"}) {
     const auto groups = ribbon_groups(*editor, tab);
     ASSERT_FALSE(groups.empty()) << tab;
@@ -888,8 +881,7 @@ TEST_F(WindowFixture, EveryNoteTheEngineShowsIsInTheItalianCatalogue) {
 }
 
 TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   (void)editor->run_command("edit.findNext", JsonValue{{"text", "assente"}});
   EXPECT_EQ(status(), "nessuna corrispondenza");
   (void)editor->run_command("para.lineSpacing");
@@ -1027,8 +1019,7 @@ TEST_F(WindowFixture, TheKeyboardDialogRecordsTheChordPressedInItsField) {
 // Help ▸ Commands (Alt+Q) opens with its search field taking the typing,
 // labelled in Italian, the document behind untouched.
 TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   keys("Alt+Q");
   ASSERT_TRUE(last.dialog);
   EXPECT_EQ(*last.dialog, "commands");
