@@ -5,32 +5,26 @@
 
 #include "word/engine/note_options.h"
 #include "word/engine/params.h"
+#include "word/ui/detail/text_util.h"
 
 namespace tavix::word::ui {
 
 namespace {
 
-const JsonValue& answer_member(const JsonValue& object, std::string_view key) {
-  static const JsonValue null_value;
-  if (!object.is_object()) return null_value;
-  const auto found = object.find(key);
-  return found == object.end() ? null_value : *found;
-}
-
 std::string answer_text(const JsonValue& object, std::string_view key, std::string_view fallback = {}) {
-  const JsonValue& v = answer_member(object, key);
+  const JsonValue& v = detail::member(object, key);
   return v.is_string() ? v.get<std::string>() : std::string(fallback);
 }
 
 bool answer_true(const JsonValue& object, std::string_view key) {
-  const JsonValue& v = answer_member(object, key);
+  const JsonValue& v = detail::member(object, key);
   return v.is_boolean() && v.get<bool>();
 }
 
 // A starting number: a non-negative integer, 0 read as 1, capped at 32767;
 // anything else 1.
 std::uint32_t answer_note_start(const JsonValue& object) {
-  const JsonValue& v = answer_member(object, "numStart");
+  const JsonValue& v = detail::member(object, "numStart");
   if (v.is_number_unsigned()) return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(v.get<std::uint64_t>(), 1, 32767));
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v.get<std::int64_t>(), 1, 32767));
@@ -47,12 +41,12 @@ NoteOptionsDialog note_options_state(const Session& session) {
 
 NoteOptionsDialog note_options_from_answer(const JsonValue& answer) {
   NoteOptionsDialog d;
-  const JsonValue& foot = answer_member(answer, "footnote");
+  const JsonValue& foot = detail::member(answer, "footnote");
   d.footnote_pos = answer_text(foot, "pos", d.footnote_pos);
   d.footnote_num_fmt = answer_text(foot, "numFmt", d.footnote_num_fmt);
   d.footnote_num_restart = answer_text(foot, "numRestart", d.footnote_num_restart);
   d.footnote_num_start = answer_note_start(foot);
-  const JsonValue& end = answer_member(answer, "endnote");
+  const JsonValue& end = detail::member(answer, "endnote");
   d.endnote_pos = answer_text(end, "pos", d.endnote_pos);
   d.endnote_num_fmt = answer_text(end, "numFmt", d.endnote_num_fmt);
   d.endnote_num_restart = answer_text(end, "numRestart", d.endnote_num_restart);
@@ -76,9 +70,9 @@ std::optional<ControlPropertiesDialog> control_properties_state(Session& session
 
 ControlPropertiesDialog control_properties_from_answer(const JsonValue& a) {
   ControlPropertiesDialog d;
-  const std::optional<Pos> start = dialog_pos_from_json(answer_member(a, "start"));
+  const std::optional<Pos> start = dialog_pos_from_json(detail::member(a, "start"));
   d.start = start ? pos_to_json(*start) : JsonValue();
-  if (const JsonValue& items = answer_member(a, "items"); items.is_array())
+  if (const JsonValue& items = detail::member(a, "items"); items.is_array())
     for (const JsonValue& item : items) d.items.emplace_back(answer_text(item, "display"), answer_text(item, "value"));
   d.control_type = answer_text(a, "type");
   d.title = answer_text(a, "title");

@@ -21,10 +21,6 @@ bool overlay_has_dropdown(const ContentControl& c) {
          std::holds_alternative<ControlKind::DropDown>(c.kind.v) || std::holds_alternative<ControlKind::Date>(c.kind.v);
 }
 
-bool overlay_contains(const Rect& r, ImVec2 p) {
-  return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
-}
-
 // Year and month of "[sign]digits-MM...", none otherwise.
 std::optional<std::pair<std::int64_t, std::uint32_t>> overlay_year_month(std::string_view iso) {
   std::size_t i = 0;
@@ -55,6 +51,10 @@ std::pair<std::int64_t, std::uint32_t> overlay_civil_month(std::int64_t days) {
 }
 
 }  // namespace
+
+bool overlay_contains(const Rect& r, ImVec2 p) {
+  return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
+}
 
 std::vector<Rect> control_boxes(const OverlayView& view, const ControlRange& control) {
   std::vector<Rect> boxes;

@@ -33,8 +33,6 @@ const std::string* control_last_value(const ContentControl& c) {
   return nullptr;
 }
 
-bool inside(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
-
 Rect grown(const Rect& r, float by) { return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}}; }
 
 std::int64_t today_days(const Editor& editor) {
@@ -337,14 +335,9 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   const auto c = session.document.control_at(st.open_dropdown->at);
   if (!c) return;
   const Rect& last = current->boxes.back();
-  PopupPlace place;
-  place.x = last.min.x;
-  place.below = std::max(last.max.y, current->button->max.y) + 2;
-  place.above = (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2;
-  if (const auto& area = editor.canvas.canvas_rect) {
-    place.top = area->y0;
-    place.bottom = area->y1;
-  }
+  const PopupPlace place =
+      canvas_popup_place(editor, last.min.x, std::max(last.max.y, current->button->max.y) + 2,
+                         (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2);
   if (control_items(c->control)) {
     paint_list(painter, st, pal, c->control, place, current->button->max.x - last.min.x);
   } else if (std::holds_alternative<ControlKind::Date>(c->control.kind.v)) {
@@ -352,39 +345,64 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   }
 }
 
+PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float above) {
+  PopupPlace place;
+  place.x = x;
+  place.below = below;
+  place.above = above;
+  if (const auto& area = editor.canvas.canvas_rect) {
+    place.top = area->y0;
+    place.bottom = area->y1;
+  }
+  return place;
+}
+
+OverlayPress overlay_press(bool& holding, const PointerFrame& pointer, bool free) {
+  if (holding) {
+    if (pointer.released || !pointer.down) holding = false;
+    return {true, std::nullopt};
+  }
+  if (!free || !pointer.pressed || !pointer.pos) return {};
+  return {false, ImVec2{pointer.pos->first, pointer.pos->second}};
+}
+
+std::optional<std::size_t> entry_under(std::span<const std::pair<Rect, std::size_t>> rows, ImVec2 p) {
+  for (const auto& [r, index] : rows)
+    if (overlay_contains(r, p)) return index;
+  return std::nullopt;
+}
+
+bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer) {
+  Canvas& canvas = editor.canvas;
+  canvas.has_focus = true;
+  canvas.menu_open = false;
+  holding = pointer.down && !pointer.released;
+  return true;
+}
+
 bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free) {
   ControlsOverlayState& st = editor.controls;
-  if (st.holding) {
-    if (pointer.released || !pointer.down) st.holding = false;
-    return true;
-  }
-  if (!free || !pointer.pressed || !pointer.pos) return false;
-  const ImVec2 p{pointer.pos->first, pointer.pos->second};
-  Canvas& canvas = editor.canvas;
-  auto take = [&] {
-    canvas.has_focus = true;
-    canvas.menu_open = false;
-    st.holding = pointer.down && !pointer.released;
-    return true;
-  };
+  const OverlayPress press = overlay_press(st.holding, pointer, free);
+  if (!press.at) return press.held;
+  const ImVec2 p = *press.at;
+  auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
 
   // Inside the open drop-down.
-  if (st.open_dropdown && st.popup && inside(*st.popup, p)) {
-    for (const auto& [r, index] : st.entries)
-      if (inside(r, p)) {
-        choose_entry(editor, index);
-        return take();
-      }
-    if (st.previous_month && inside(*st.previous_month, p)) {
+  if (st.open_dropdown && st.popup && overlay_contains(*st.popup, p)) {
+    if (const auto index = entry_under(st.entries, p)) {
+      choose_entry(editor, *index);
+      return take();
+    }
+    if (st.previous_month && overlay_contains(*st.previous_month, p)) {
       step_month(*st.open_dropdown, -1);
-    } else if (st.next_month && inside(*st.next_month, p)) {
+    } else if (st.next_month && overlay_contains(*st.next_month, p)) {
       step_month(*st.open_dropdown, +1);
-    } else if (st.today && inside(*st.today, p)) {
+    } else if (st.today && overlay_contains(*st.today, p)) {
       const auto now = tavix::detail::civil_from_days(today_days(editor));
       set_date(editor, now.year, static_cast<std::uint32_t>(now.month), static_cast<std::uint32_t>(now.day));
     } else {
       for (const auto& [r, day] : st.days)
-        if (inside(r, p)) {
+        if (overlay_contains(r, p)) {
           set_date(editor, st.open_dropdown->year, st.open_dropdown->month, day);
           break;
         }

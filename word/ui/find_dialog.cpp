@@ -16,12 +16,21 @@ namespace {
 
 using detail::member;
 
-// The options of the find family, as the commands name them, and their labels.
-constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
-    {"matchCase", "Match case"},          {"wholeWord", "Find whole words only"},
-    {"regex", "Use regular expressions"}, {"wildcards", "Use wildcards"},
-    {"matchPrefix", "Match prefix"},      {"matchSuffix", "Match suffix"},
-    {"ignorePunct", "Ignore punctuation characters"}, {"ignoreSpace", "Ignore white-space characters"},
+// The options of the find family, as the commands name them, their labels
+// and where the session keeps them.
+struct FindOption {
+  std::string_view key, label;
+  bool FindOptions::*flag;
+};
+constexpr FindOption kOptions[] = {
+    {"matchCase", "Match case", &FindOptions::match_case},
+    {"wholeWord", "Find whole words only", &FindOptions::whole_word},
+    {"regex", "Use regular expressions", &FindOptions::regex},
+    {"wildcards", "Use wildcards", &FindOptions::wildcards},
+    {"matchPrefix", "Match prefix", &FindOptions::match_prefix},
+    {"matchSuffix", "Match suffix", &FindOptions::match_suffix},
+    {"ignorePunct", "Ignore punctuation characters", &FindOptions::ignore_punct},
+    {"ignoreSpace", "Ignore white-space characters", &FindOptions::ignore_space},
 };
 
 constexpr std::string_view kPages[] = {"Find", "Replace", "Go To"};
@@ -95,23 +104,16 @@ JsonValue find_dialog_state(const Session& session) {
   if (text.empty() || text.find('\n') != std::string::npos) text = session.find_state().text;
   JsonValue s{{"find", text}, {"replace", session.find_state().replace_with}, {"target", ""}, {"what", "page"}};
   const FindOptions& o = session.find_state().options;
-  s["matchCase"] = o.match_case;
-  s["wholeWord"] = o.whole_word;
-  s["regex"] = o.regex;
-  s["wildcards"] = o.wildcards;
-  s["matchPrefix"] = o.match_prefix;
-  s["matchSuffix"] = o.match_suffix;
-  s["ignorePunct"] = o.ignore_punct;
-  s["ignoreSpace"] = o.ignore_space;
+  for (const FindOption& option : kOptions) s[std::string(option.key)] = o.*option.flag;
   return s;
 }
 
 JsonValue find_arguments(const JsonValue& state, bool with_replacement) {
   JsonValue args{{"text", text_of(state, "find")}};
   if (with_replacement) args["with"] = text_of(state, "replace");
-  for (const auto& [key, label] : kOptions) {
-    const JsonValue& v = member(state, key);
-    args[std::string(key)] = v.is_boolean() && v.get<bool>();
+  for (const FindOption& option : kOptions) {
+    const JsonValue& v = member(state, option.key);
+    args[std::string(option.key)] = v.is_boolean() && v.get<bool>();
   }
   return args;
 }
@@ -184,11 +186,11 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   text_box(ui, d.state, "find", tr("Find what:"), field_w);
   if (replace) text_box(ui, d.state, "replace", tr("Replace with:"), field_w);
-  for (const auto& [key, label] : kOptions) {
-    if (key == "matchPrefix") {
+  for (const FindOption& option : kOptions) {
+    if (option.key == "matchPrefix") {
       ui.cursor = {panel.min.x + 16 + width / 2, panel.min.y + 80 + (replace ? 64 : 32)};
     }
-    (void)check_box(ui, d.state, key, tr(label));
+    (void)check_box(ui, d.state, option.key, tr(option.label));
   }
   ui.cursor = {panel.min.x + 16, panel.max.y - 40};
   bool replace_one = false, replace_all = false, find_next = false;

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint64_t kFormMarkerBytes = 3;
 
-bool form_point_in(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
-
 Pos form_after_marker(const Pos& at) { return {at.story, at.path, at.off + kFormMarkerBytes}; }
 
 // The field's boxes on screen, one per line it lies on.
@@ -137,7 +135,7 @@ std::optional<FormFieldHit> form_field_under(const Document& doc, const layout::
       auto field = form_field_at(doc, at);
       if (!field) continue;
       for (const Rect& r : form_field_rects(doc, layout, pages, scale, at)) {
-        if (form_point_in({{r.min.x - 1, r.min.y - 1}, {r.max.x + 1, r.max.y + 1}}, point)) {
+        if (overlay_contains({{r.min.x - 1, r.min.y - 1}, {r.max.x + 1, r.max.y + 1}}, point)) {
           return FormFieldHit{at, std::move(*field), r};
         }
       }
@@ -252,14 +250,7 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
   const LegacyFormField::DropDown& list = *form_as_list(field);
   const Rect& anchor = boxes.back();
   st.list_anchor = anchor;
-  PopupPlace place;
-  place.x = anchor.min.x;
-  place.below = anchor.max.y + 2;
-  place.above = boxes.front().min.y - 2;
-  if (const auto& area = editor.canvas.canvas_rect) {
-    place.top = area->y0;
-    place.bottom = area->y1;
-  }
+  const PopupPlace place = canvas_popup_place(editor, anchor.min.x, anchor.max.y + 2, boxes.front().min.y - 2);
   std::vector<std::string_view> texts(list.entries.begin(), list.entries.end());
   paint_entry_list(painter, pal, texts, place, anchor.max.x - anchor.min.x,
                    EntryList{st.highlighted, st.first_shown, st.popup, st.rows});
@@ -268,24 +259,12 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
 bool form_field_pointer(Editor& editor, const PointerFrame& pointer, const layout::DocumentLayout& layout,
                         std::span<const Box> pages, float scale, bool free) {
   FormFieldsState& st = editor.form_fields;
-  if (st.holding) {
-    if (pointer.released || !pointer.down) st.holding = false;
-    return true;
-  }
-  if (!free || !pointer.pressed || !pointer.pos) return false;
-  const ImVec2 p{pointer.pos->first, pointer.pos->second};
-  auto take = [&] {
-    editor.canvas.has_focus = true;
-    editor.canvas.menu_open = false;
-    st.holding = pointer.down && !pointer.released;
-    return true;
-  };
-  if (st.list_at && st.popup && form_point_in(*st.popup, p)) {
-    for (const auto& [r, index] : st.rows)
-      if (form_point_in(r, p)) {
-        form_choose(editor, index);
-        break;
-      }
+  const OverlayPress press = overlay_press(st.holding, pointer, free);
+  if (!press.at) return press.held;
+  const ImVec2 p = *press.at;
+  auto take = [&] { return overlay_take_press(editor, st.holding, pointer); };
+  if (st.list_at && st.popup && overlay_contains(*st.popup, p)) {
+    if (const auto index = entry_under(st.rows, p)) form_choose(editor, *index);
     return take();
   }
   Session& s = *editor.session;

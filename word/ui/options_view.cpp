@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -31,13 +32,6 @@ std::vector<std::string_view> pane_keys(std::string_view pane) {
   return {};
 }
 
-const JsonValue& member_of(const JsonValue& v, std::string_view key) {
-  static const JsonValue none;
-  if (!v.is_object()) return none;
-  auto it = v.find(std::string(key));
-  return it == v.end() ? none : *it;
-}
-
 // A row of choices; answers the one clicked.
 std::optional<std::string> choice_row(Ui& ui, std::string_view id, std::span<const std::string_view> choices,
                                       const std::string& current) {
@@ -57,25 +51,25 @@ std::optional<std::string> choice_row(Ui& ui, std::string_view id, std::span<con
 
 JsonValue options_fields_from(const JsonValue& settings) {
   JsonValue f = JsonValue::object();
-  f["author"] = member_of(settings, "author").is_string() ? member_of(settings, "author") : JsonValue("");
-  f["initials"] = member_of(settings, "initials").is_string() ? member_of(settings, "initials") : JsonValue("");
+  f["author"] = detail::member(settings, "author").is_string() ? detail::member(settings, "author") : JsonValue("");
+  f["initials"] = detail::member(settings, "initials").is_string() ? detail::member(settings, "initials") : JsonValue("");
   for (std::string_view key : kFlags)
-    f[std::string(key)] = member_of(settings, key).is_boolean() && member_of(settings, key).get<bool>();
+    f[std::string(key)] = detail::member(settings, key).is_boolean() && detail::member(settings, key).get<bool>();
   for (std::string_view key : kMarks) {
-    const JsonValue& v = member_of(member_of(settings, "marks"), key);
+    const JsonValue& v = detail::member(detail::member(settings, "marks"), key);
     f[std::string(key)] = v.is_boolean() && v.get<bool>();
   }
-  const bool units_auto = member_of(settings, "unitsFromRegion").is_boolean() && member_of(settings, "unitsFromRegion").get<bool>();
-  f["units"] = units_auto || !member_of(settings, "units").is_string() ? JsonValue("auto") : member_of(settings, "units");
-  const JsonValue& region = member_of(settings, "region");
+  const bool units_auto = detail::member(settings, "unitsFromRegion").is_boolean() && detail::member(settings, "unitsFromRegion").get<bool>();
+  f["units"] = units_auto || !detail::member(settings, "units").is_string() ? JsonValue("auto") : detail::member(settings, "units");
+  const JsonValue& region = detail::member(settings, "region");
   std::string tag;
-  if (!(member_of(settings, "regionFromSystem").is_boolean() && member_of(settings, "regionFromSystem").get<bool>())) {
-    tag = member_of(region, "language").is_string() ? member_of(region, "language").get<std::string>() : "";
-    const JsonValue& territory = member_of(region, "territory");
+  if (!(detail::member(settings, "regionFromSystem").is_boolean() && detail::member(settings, "regionFromSystem").get<bool>())) {
+    tag = detail::member(region, "language").is_string() ? detail::member(region, "language").get<std::string>() : "";
+    const JsonValue& territory = detail::member(region, "territory");
     if (territory.is_string() && !territory.get<std::string>().empty()) tag += "-" + territory.get<std::string>();
   }
   f["region"] = tag;
-  const JsonValue& folder = member_of(settings, "dictionariesFolder");
+  const JsonValue& folder = detail::member(settings, "dictionariesFolder");
   f["dictionariesFolder"] = folder.is_string() ? folder : JsonValue("");
   f["addWord"] = "";
   return f;
@@ -84,17 +78,17 @@ JsonValue options_fields_from(const JsonValue& settings) {
 JsonValue options_changes(const JsonValue& edited, const JsonValue& kept) {
   JsonValue out = JsonValue::object();
   for (const char* key : {"author", "initials", "units"})
-    if (member_of(edited, key) != member_of(kept, key)) out[key] = member_of(edited, key);
+    if (detail::member(edited, key) != detail::member(kept, key)) out[key] = detail::member(edited, key);
   // An empty region or folder is the automatic one.
   for (const char* key : {"region", "dictionariesFolder"})
-    if (member_of(edited, key) != member_of(kept, key)) {
-      const JsonValue& v = member_of(edited, key);
+    if (detail::member(edited, key) != detail::member(kept, key)) {
+      const JsonValue& v = detail::member(edited, key);
       out[key] = v.is_string() && v.get<std::string>().empty() ? JsonValue("auto") : v;
     }
   for (std::string_view key : kFlags)
-    if (member_of(edited, key) != member_of(kept, key)) out[std::string(key)] = member_of(edited, key);
+    if (detail::member(edited, key) != detail::member(kept, key)) out[std::string(key)] = detail::member(edited, key);
   for (std::string_view key : kMarks)
-    if (member_of(edited, key) != member_of(kept, key)) out["marks"][std::string(key)] = member_of(edited, key);
+    if (detail::member(edited, key) != detail::member(kept, key)) out["marks"][std::string(key)] = detail::member(edited, key);
   return out;
 }
 

@@ -25,38 +25,23 @@ void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::ui
   for (const auto& item : items) {
     h.add(std::uint64_t(item.v.index()));
     if (const auto* lines = item.as<layout::LinesItem>()) {
-      h.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(lines->para.get())));
-      h.add(lines->l0);
-      h.add(lines->l1);
-      h.add(lines->x);
-      h.add(lines->y);
-      h.add(std::uint64_t(lines->turn));
+      h.add_all(std::uint64_t(reinterpret_cast<std::uintptr_t>(lines->para.get())), lines->l0, lines->l1, lines->x,
+                lines->y, std::uint64_t(lines->turn));
     } else if (const auto* fill = item.as<layout::FillItem>()) {
-      h.add(fill->rect);
-      h.add(std::optional<Rgb>(fill->color));
+      h.add_all(fill->rect, std::optional<Rgb>(fill->color));
     } else if (const auto* rule = item.as<layout::RuleItem>()) {
-      h.add(rule->x0);
-      h.add(rule->y0);
-      h.add(rule->x1);
-      h.add(rule->y1);
-      h.add(rule->border);
+      h.add_all(rule->x0, rule->y0, rule->x1, rule->y1, rule->border);
     } else if (const auto* cell = item.as<layout::CellItem>()) {
-      h.add(cell->rect);
-      h.add(cell->story);
+      h.add_all(cell->rect, cell->story);
       h.add_path(cell->path);
-      h.add(cell->shading);
-      h.add(std::uint64_t(cell->overflow));
+      h.add_all(cell->shading, std::uint64_t(cell->overflow));
     } else if (const auto* clip = item.as<layout::ClipItem>()) {
-      h.add(clip->rect);
-      h.add(clip->spin);
+      h.add_all(clip->rect, clip->spin);
       add_items(h, clip->items, change);
     } else if (const auto* image = item.as<layout::ImageItem>()) {
-      h.add(std::string_view(image->media));
-      h.add(image->story);
+      h.add_all(std::string_view(image->media), image->story);
       h.add_path(image->path);
-      h.add(image->off);
-      h.add(image->rect);
-      h.add(image->spin);
+      h.add_all(image->off, image->rect, image->spin);
       for (float c : image->crop) h.add(c);
       h.add(change);
     } else {

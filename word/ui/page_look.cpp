@@ -52,47 +52,24 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
   const ViewState& v = session.view;
   const MarkupOptions& m = session.markup;
   Hasher h;
-  h.add(v.marks);
-  h.add(m.comments);
-  h.add(m.ink);
-  h.add(m.insertions_deletions);
-  h.add(m.formatting);
-  h.add(std::uint64_t(m.comment_display));
-  h.add(m.insert_color);
-  h.add(m.delete_color);
-  h.add(m.changed_lines_color);
-  h.add(m.track_formatting);
-  h.add(m.move_from_color);
-  h.add(m.move_to_color);
-  h.add(std::uint64_t(m.balloons));
-  h.add(std::uint64_t(m.changed_lines));
-  h.add(std::uint64_t(m.insert_mark));
-  h.add(std::uint64_t(m.move_to_mark));
-  h.add(std::uint64_t(m.delete_mark));
-  h.add(std::uint64_t(m.move_from_mark));
-  h.add(v.show_markup);
-  h.add(v.dark_mode);
-  h.add(std::uint64_t(51));
-  h.add(v.hide_ink);
+  h.add_all(v.marks, m.comments, m.ink, m.insertions_deletions, m.formatting, std::uint64_t(m.comment_display),
+            m.insert_color, m.delete_color, m.changed_lines_color, m.track_formatting, m.move_from_color,
+            m.move_to_color);
+  h.add_all(std::uint64_t(m.balloons), std::uint64_t(m.changed_lines), std::uint64_t(m.insert_mark),
+            std::uint64_t(m.move_to_mark), std::uint64_t(m.delete_mark), std::uint64_t(m.move_from_mark));
+  h.add_all(v.show_markup, v.dark_mode, std::uint64_t(51), v.hide_ink);
   h.add(session.ink.replaying);
   h.add(header_footer_look);
   // The document-wide looks that no page item carries.
   const Settings& settings = session.document.settings;
   h.add(settings.page_color);
   h.add(settings.page_picture.has_value());
-  if (const auto& picture = settings.page_picture) {
-    h.add(std::string_view(picture->media));
-    h.add(std::string_view(picture->fill_type));
-    h.add(std::string_view(picture->title));
-  }
+  if (const auto& picture = settings.page_picture)
+    h.add_all(std::string_view(picture->media), std::string_view(picture->fill_type), std::string_view(picture->title));
   h.add(settings.watermark.has_value());
-  if (const auto& mark = settings.watermark) {
-    h.add(std::string_view(mark->text));
-    h.add(std::string_view(mark->font));
-    h.add(std::optional<Rgb>(mark->color));
-    h.add(mark->diagonal);
-    h.add(mark->semitransparent);
-  }
+  if (const auto& mark = settings.watermark)
+    h.add_all(std::string_view(mark->text), std::string_view(mark->font), std::optional<Rgb>(mark->color),
+              mark->diagonal, mark->semitransparent);
   h.add(std::uint64_t(session.document.media.size()));
   h.add(dragged.has_value());
   if (dragged) {

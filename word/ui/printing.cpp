@@ -8,6 +8,7 @@
 
 #include "word/engine/print.h"
 #include "word/engine/session.h"
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -38,13 +39,6 @@ std::optional<Duplex> duplex_from(std::string_view name) {
   for (Duplex d : {Duplex::printerDefault, Duplex::off, Duplex::longEdge, Duplex::shortEdge})
     if (duplex_name(d) == name) return d;
   return std::nullopt;
-}
-
-const JsonValue& member_of(const JsonValue& v, std::string_view key) {
-  static const JsonValue none;
-  if (!v.is_object()) return none;
-  auto it = v.find(std::string(key));
-  return it == v.end() ? none : *it;
 }
 
 JsonValue snapshot(const PrintState& st) {
@@ -136,7 +130,7 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
   JsonValue work = args;
   std::uint32_t copies = st.copies;
   bool collate = editor.print_options.collate;
-  if (const JsonValue& c = member_of(args, "collate"); !c.is_null()) {
+  if (const JsonValue& c = detail::member(args, "collate"); !c.is_null()) {
     if (!c.is_boolean()) return std::unexpected(std::string(tr("collate must be a boolean")));
     collate = c.get<bool>();
   }
@@ -177,7 +171,7 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
     const std::uint64_t pages = job->pages;
     if (pages > kMaxJobPages / copies || pages * copies > kMaxJobPages)
       return print_failed(editor, "the selected pages and copies exceed the print-job page limit");
-    const JsonValue& o = member_of(args, "orientation");
+    const JsonValue& o = detail::member(args, "orientation");
     const std::string orientation = o.is_string() ? o.get<std::string>() : editor.print_options.orientation;
     bool landscape = false;
     if (orientation == "landscape") landscape = true;

@@ -8,6 +8,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -54,26 +55,19 @@ std::optional<std::uint8_t> references_upper_level(std::string_view range) {
   return std::clamp<std::uint8_t>(*high, 1, 9);
 }
 
-const JsonValue& references_field(const JsonValue& state, std::string_view key) {
-  static const JsonValue null_value;
-  if (!state.is_object()) return null_value;
-  const auto it = state.find(key);
-  return it == state.end() ? null_value : *it;
-}
-
 std::string references_text(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = references_field(state, key);
+  const JsonValue& v = detail::member(state, key);
   return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
 }
 
 bool references_flag(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = references_field(state, key);
+  const JsonValue& v = detail::member(state, key);
   return v.is_boolean() && v.get<bool>();
 }
 
 // A number field: a number, or the text of one as typed.
 std::optional<double> references_number(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = references_field(state, key);
+  const JsonValue& v = detail::member(state, key);
   if (v.is_number()) return v.get<double>();
   if (v.is_string()) return parse_dialog_number(std::string(trim_unicode_space(v.get<std::string>())));
   return std::nullopt;
@@ -93,7 +87,7 @@ Runs references_toc_runs(const JsonValue& st) {
                  {"outlineLevels", references_flag(st, "outlineLevels")},
                  {"tcFields", references_flag(st, "tcFields")}};
   JsonValue levels = JsonValue::object();
-  if (const JsonValue& list = references_field(st, "styleLevels"); list.is_array())
+  if (const JsonValue& list = detail::member(st, "styleLevels"); list.is_array())
     for (const JsonValue& e : list) {
       const std::string style = references_text(e, "style");
       const double level = references_number(e, "level").value_or(0);
@@ -328,7 +322,7 @@ std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
   // unchanged, OK only closes them.
   if (name == "tocOptions" || name == "tocStyles") {
     Runs now = references_toc_runs(st);
-    if (now && references_toc_runs(references_field(st, "initial")) == now) return Runs(std::vector<DialogRun>{});
+    if (now && references_toc_runs(detail::member(st, "initial")) == now) return Runs(std::vector<DialogRun>{});
     return now;
   }
   if (name == "index") return references_index_runs(st);

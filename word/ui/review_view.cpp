@@ -61,6 +61,29 @@ std::pair<std::size_t, std::size_t> balloon_word(std::string_view text, std::siz
 
 float measure(Painter& painter, std::string_view text) { return text.empty() ? 0 : painter.text_size(text).x; }
 
+// The lines of text[from, to) when none may pass `wrap`: `line(start, end)`
+// for each, the last ending at `to`. Lines break only between words, so a
+// word wider than `wrap` stands alone on its line.
+template <class Line>
+void wrap_words(Painter& painter, std::string_view text, std::size_t from, std::size_t to, float wrap, Line line) {
+  std::size_t start = from;
+  float width = 0;
+  bool any = false;
+  for (std::size_t i = from; i < to;) {
+    auto [stop, space] = balloon_word(text, i, to);
+    const float w = measure(painter, text.substr(i, space - i));
+    if (any && width + w > wrap) {
+      line(start, i);
+      start = i;
+      width = 0;
+    }
+    width += w + measure(painter, text.substr(space, stop - space));
+    any = true;
+    i = stop;
+  }
+  line(start, to);
+}
+
 bool has_right_to_left(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const utf8::Decoded d = utf8::decode_or_replacement(text, i);
@@ -189,24 +212,10 @@ BalloonText layout_plain_text(Painter& painter, std::string_view text, float wra
   std::size_t line_start = 0;
   while (true) {
     const std::size_t nl = std::min(text.find('\n', line_start), text.size());
-    std::size_t start = line_start;
-    float width = 0;
-    bool any = false;
-    for (std::size_t i = line_start; i < nl;) {
-      auto [stop, space] = balloon_word(text, i, nl);
-      const float w = measure(painter, text.substr(i, space - i));
-      if (any && width + w > wrap) {
-        const std::string_view t = text.substr(start, i - start);
-        out.lines.push_back({std::string(t), 0, measure(painter, t), start});
-        start = i;
-        width = 0;
-      }
-      width += w + measure(painter, text.substr(space, stop - space));
-      any = true;
-      i = stop;
-    }
-    const std::string_view t = text.substr(start, nl - start);
-    out.lines.push_back({std::string(t), 0, measure(painter, t), start});
+    wrap_words(painter, text, line_start, nl, wrap, [&](std::size_t start, std::size_t end) {
+      const std::string_view t = text.substr(start, end - start);
+      out.lines.push_back({std::string(t), 0, measure(painter, t), start});
+    });
     if (nl >= text.size()) break;
     line_start = nl + 1;
   }
@@ -255,22 +264,8 @@ BalloonText layout_balloon_text(Painter& painter, std::string_view text, float w
         if (U_FAILURE(status)) break;
         const bool rtl = (level & 1) != 0;
         const std::size_t p0 = bidi.byte_at[std::size_t(s)], p1 = bidi.byte_at[std::size_t(e)];
-        std::size_t start = p0;
-        float width = 0;
-        bool any = false;
-        for (std::size_t i = p0; i < p1;) {
-          auto [stop, space] = balloon_word(source, i, p1);
-          const float w = measure(painter, source.substr(i, space - i));
-          if (any && width + w > wrap) {
-            add(visual_range(bidi, start, i, p1), rtl);
-            start = i;
-            width = 0;
-          }
-          width += w + measure(painter, source.substr(space, stop - space));
-          any = true;
-          i = stop;
-        }
-        add(visual_range(bidi, start, p1, p1), rtl);
+        wrap_words(painter, source, p0, p1, wrap,
+                   [&](std::size_t start, std::size_t end) { add(visual_range(bidi, start, end, p1), rtl); });
       }
     }
     if (nl >= text.size()) break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "word/ui/canvas_view.h"
@@ -40,6 +41,12 @@ std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pag
   if (i >= pages.size()) return std::nullopt;
   const float s = table_page_scale(pages, layout, i, zoom);
   return std::pair{(x - pages[i].x0) / s, (y - pages[i].y0) / s};
+}
+
+void table_drag_follow(std::pair<float, float>& current, const PointerFrame& pointer, std::span<const Box> pages,
+                       const tavix::word::DocumentLayout& layout, std::size_t i, float zoom) {
+  if (pointer.pos)
+    if (auto at = table_page_point(pages, layout, i, zoom, pointer.pos->first, pointer.pos->second)) current = *at;
 }
 
 std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
@@ -99,12 +106,10 @@ std::optional<std::pair<float, float>> start_ruler_border_drag(Editor& editor,
 bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
                          const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape) {
   const PointerFrame& p = frame.pointer;
-  std::optional<TableBorderDrag> drag = std::move(editor.table_border_drag);
-  editor.table_border_drag.reset();
+  std::optional<TableBorderDrag> drag = std::exchange(editor.table_border_drag, std::nullopt);
   if (drag) {
     shape = shape_of(drag->hit.kind);
-    if (p.pos)
-      if (auto at = table_page_point(pages, layout, drag->page, zoom, p.pos->first, p.pos->second)) drag->current = *at;
+    table_drag_follow(drag->current, p, pages, layout, drag->page, zoom);
     drag->ctrl = p.mods.primary || p.mods.ctrl;
     drag->shift = p.mods.shift;
     if (table_escape_pressed(frame)) return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include "word/doc/numbers_in_text.h"
 #include "word/engine/table_pen.h"
@@ -100,12 +101,10 @@ bool table_mouse_allowed(const Editor& editor) {
 bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
                        const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape) {
   const PointerFrame& p = frame.pointer;
-  std::optional<TableDrag> drag = std::move(editor.table_drag);
-  editor.table_drag.reset();
+  std::optional<TableDrag> drag = std::exchange(editor.table_drag, std::nullopt);
   if (drag) {
     shape = shape_of(drag->hit.kind);
-    if (p.pos)
-      if (auto at = table_page_point(pages, layout, drag->page, zoom, p.pos->first, p.pos->second)) drag->current = *at;
+    table_drag_follow(drag->current, p, pages, layout, drag->page, zoom);
     if (drag->hit.kind != TableClickKind::MoveHandle) {
       if (p.down) {
         if (drag->current != drag->last_sent) {

@@ -28,6 +28,9 @@ namespace tavix::word::ui {
 // check boxes become click targets.
 inline constexpr std::size_t kOverlayMaxControls = 400;
 
+// Whether `p` lies in `r`, its edges included.
+bool overlay_contains(const Rect& r, ImVec2 p);
+
 struct ControlHit {
   Rect rect;
   Pos at;  // the control's inner start

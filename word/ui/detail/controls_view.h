@@ -66,6 +66,24 @@ struct PopupPlace {
   }
 };
 
+// A drop-down's place at `x`, under `below` or over `above`, within the
+// editor's canvas.
+PopupPlace canvas_popup_place(const Editor& editor, float x, float below, float above);
+
+// The overlay's part of a frame's pointer: `held` while it holds a press it
+// took (`holding`; the release ends the hold), else where a new press is
+// when the pointer is free for it.
+struct OverlayPress {
+  bool held = false;
+  std::optional<ImVec2> at;
+};
+OverlayPress overlay_press(bool& holding, const PointerFrame& pointer, bool free);
+// The entry of the list row under `p`, if any.
+std::optional<std::size_t> entry_under(std::span<const std::pair<Rect, std::size_t>> rows, ImVec2 p);
+// Takes the press for the overlay: the canvas gets the focus, its context
+// menu closes and the overlay holds the pointer until the release. True.
+bool overlay_take_press(Editor& editor, bool& holding, const PointerFrame& pointer);
+
 // The state of a list of entries that a frame draws: the highlighted entry
 // and the first one shown (kept in view), and what was drawn, for the
 // pointer (cleared by the caller before the frame).

@@ -47,6 +47,11 @@ struct PictureHasher {
     add(std::uint64_t(text.size()));
     h.bytes(text.data(), text.size());
   }
+  // Each value in turn, as `add` takes it.
+  template <class... T>
+  void add_all(const T&... values) {
+    (add(values), ...);
+  }
   std::uint64_t finish() { return h.finish(); }
 };
 

@@ -27,6 +27,7 @@ namespace tavix::word::ui {
 class Editor;
 struct Box;
 struct CanvasFrame;
+struct PointerFrame;
 enum class PointerShape : std::uint8_t;
 
 struct TableBorderDrag {
@@ -67,6 +68,10 @@ bool table_escape_pressed(const CanvasFrame& frame);
 std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pages,
                                                        const tavix::word::DocumentLayout& layout, std::size_t i,
                                                        float zoom, float x, float y);
+// A drag's latest point: `current` moves to the pointer's page point on
+// page `i` while the pointer is over the window.
+void table_drag_follow(std::pair<float, float>& current, const PointerFrame& pointer, std::span<const Box> pages,
+                       const tavix::word::DocumentLayout& layout, std::size_t i, float zoom);
 
 // The page nearest a screen point, the point on it (page points) and the
 // reach of 4 screen pixels there; none without a page.

@@ -253,12 +253,6 @@ TEST_F(CanvasFrameFixture, AForgottenOwnersRendersLandNowhere) {
   EXPECT_EQ(cache->size(owner), cache->renders(owner));
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 struct ClickFixture : CanvasFrameFixture {
   std::pair<float, float> at(std::uint32_t para, std::uint64_t off) {
     const Box page = editor->canvas.page_rects[0];
@@ -428,12 +422,6 @@ TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
   EXPECT_EQ(session().document.control_text(controls[0]), "\u2612");
   EXPECT_TRUE(session().selection == before);
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 TEST(ReadPageGlide, ApproachesAtRateEighteenAndLandsWithinHalfAPixel) {
   struct Case {

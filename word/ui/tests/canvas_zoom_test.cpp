@@ -232,12 +232,6 @@ TEST_F(ZoomFixture, AnExactPictureLiesOnWholePhysicalPixels) {
   EXPECT_LE(capped->width, 1000u);
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // The pages look as headers and footers do while the caret edits one (or a
 // comment, or a part the document lacks); notes and the body do not.
 TEST(HeaderFooterLook, FollowsThePartTheCaretIsIn) {

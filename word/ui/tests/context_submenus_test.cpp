@@ -35,12 +35,7 @@ std::optional<ImU32> text_colour(const FrameDriver& d, std::string_view text) {
 }
 
 // The texts drawn, in order.
-std::vector<std::string> drawn_texts(const FrameDriver& d) {
-  std::vector<std::string> out;
-  for (const auto& c : d.painter.calls)
-    if (c.kind == "text") out.push_back(c.text);
-  return out;
-}
+std::vector<std::string> drawn_texts(const FrameDriver& d) { return d.painter.texts(); }
 
 std::size_t table_rows(Session& s) {
   const Table* t = s.document.table_at_path(StoryRef::body(), {0});
@@ -341,18 +336,14 @@ TEST_F(CanvasMenu, ARightClickedPictureOffersWrapTextAndItsRowsWrapIt) {
   EXPECT_FALSE(d.shows("Synonyms"));  // the menu is the picture's
   EXPECT_FALSE(d.shows("In Line with Text"));
   // Resting on the row opens the submenu beside the menu.
-  const ImVec2 row = *d.text_at("Wrap Text");
-  d.move({row.x + 4, row.y + 4});
-  d.frame();
+  const ImVec2 row = d.rest_on("Wrap Text");
   ASSERT_TRUE(d.text_at("In Line with Text"));
   EXPECT_GT(d.text_at("In Line with Text")->x, 100 + 230);
   EXPECT_EQ(editor->canvas.open_submenu, ContextSubmenu::wrap_text);
   ASSERT_TRUE(d.menu_rect);
   EXPECT_TRUE(contains(*d.menu_rect, *d.text_at("Top and Bottom")));  // the pointer is blocked over both panels
   // Another row of the menu closes it again; the row reopens it.
-  const ImVec2 copy = *d.text_at("Copy");
-  d.move({copy.x + 4, copy.y + 4});
-  d.frame();
+  d.rest_on("Copy");
   EXPECT_FALSE(d.shows("In Line with Text"));
   d.move({row.x + 4, row.y + 4});
   d.frame();
@@ -404,9 +395,7 @@ TEST_F(CanvasMenu, ARightClickOnAWordWithSynonymsOffersThemAndTheTableEntriesSho
   EXPECT_LT(at("Synonyms"), at("Font…"));
   EXPECT_FALSE(d.shows("Wrap Text"));
   EXPECT_FALSE(d.shows("Insert"));
-  const ImVec2 row = *d.text_at("Synonyms");
-  d.move({row.x + 4, row.y + 4});
-  d.frame();
+  const ImVec2 row = d.rest_on("Synonyms");
   ASSERT_TRUE(d.text_at("large"));
   const ImVec2 large = *d.text_at("large");
   d.move({large.x + 4, row.y + 4});
@@ -431,9 +420,7 @@ TEST_F(CanvasMenu, ARightClickOnAWordWithSynonymsOffersThemAndTheTableEntriesSho
   EXPECT_TRUE(d.shows("Insert Caption…"));
   EXPECT_FALSE(d.shows("Split Cells"));
   EXPECT_FALSE(d.shows("Merge Cells"));
-  const ImVec2 autofit = *d.text_at("AutoFit");
-  d.move({autofit.x + 4, autofit.y + 4});
-  d.frame();
+  d.rest_on("AutoFit");
   EXPECT_TRUE(d.shows("Fixed Column Width"));
   ASSERT_TRUE(session().execute("table.selectRow", JsonValue::object()));
   EXPECT_EQ(table_selection_shape(session()), TableSelectionShape::whole_rows);

@@ -15,17 +15,14 @@ namespace {
 constexpr double kDayMs = 86'400'000.0;
 
 struct ControlsFrame : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
+  test::CanvasFrames frames;
   test::RecordingPainter painter;
-  double time = 100;
-  std::uint64_t number = 0;
   float height = 700;  // of the canvas
 
   void SetUp() override {
     make("Prima riga del documento.");
     ASSERT_TRUE(session().execute("caret.docStart", JsonValue::object()));
-    cache = std::make_unique<PageTextureCache>(&textures);
+    frames.cache = std::make_unique<PageTextureCache>(&frames.textures);
   }
   Session& session() { return *editor->session; }
   void run(std::string_view id, const JsonValue& args) {
@@ -34,20 +31,10 @@ struct ControlsFrame : test::EditorFixture {
   }
   void frame(CanvasFrame f = {}) {
     painter.calls.clear();
-    f.rect = {0, 0, 1000, height};
-    f.time = time;
-    f.frame = ++number;
-    f.wheel.since_previous = 1.0f / 60;
-    time += 1.0 / 60;
-    show_canvas(*editor, painter, *cache, f);
+    show_canvas(*editor, painter, *frames.cache, frames.next_frame(f, {0, 0, 1000, height}));
   }
   void click(ImVec2 at) {
-    CanvasFrame press;
-    press.pointer = {.pos = std::pair{at.x, at.y}, .pressed = true, .down = true, .time = time};
-    frame(press);
-    CanvasFrame up;
-    up.pointer = {.pos = std::pair{at.x, at.y}, .released = true, .click_count = 1, .time = time};
-    frame(up);
+    frames.click_at({at.x, at.y}, [&](CanvasFrame f) { frame(f); });
   }
   void key(Key k) {
     CanvasFrame f;

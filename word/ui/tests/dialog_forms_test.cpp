@@ -855,12 +855,6 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // In the Italian interface the form dialogs speak Italian: pages, labels,
 // choices and units, every label of every form dialog from the catalogue.
 TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
@@ -939,12 +933,6 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   EXPECT_EQ(editor->dialog->state["styleNames"][0], "(nessuno stile)");
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // The rule dialogs pick a merge field of the source and send it with the
 // rule's keyword; SKIPIF has no texts to insert.
 TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
@@ -972,12 +960,6 @@ TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
     EXPECT_EQ((**calls)[0].args, want);
   }
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 // The recipient list without a source opens on the five default fields and
 // one empty row, is edited row by row, and OK makes it the source; with a
@@ -1009,12 +991,6 @@ TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
   EXPECT_EQ(session().merge.all_records[1][0], "Carla");
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // Edit Field Code opens on the selection's first field and OK sets its
 // code; without a field there is no dialog.
 TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
@@ -1031,12 +1007,6 @@ TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
   ASSERT_TRUE(fields && !fields->empty());
   EXPECT_EQ((*fields)[0]["instr"], "NUMPAGES");
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 // About shows the program, the people who worked on the document (author,
 // last saver, comment and change authors, each once) and the document
@@ -1182,12 +1152,6 @@ TEST_F(FormFixture, TheRecipientListSortsAndFilters) {
   EXPECT_EQ(session().merge.records[0][0], "Carla");  // still sorted, descending
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // The dialogs drawn by the plain drawer are flat: each field it shows is a
 // flag, a number or a text; lists and nested records belong to the form
 // dialogs, whose controls edit them.
@@ -1210,12 +1174,6 @@ TEST_F(FormFixture, ThePlainDrawerKeepsNoOpaqueMember) {
     EXPECT_FALSE(editor->dialog->nested) << "nested";
   }
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 // Paragraph leads on to Tabs, Customize Ribbon to the keyboard.
 TEST_F(FormFixture, DialogsLeadOnToTheirNeighbours) {

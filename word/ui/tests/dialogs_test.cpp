@@ -200,12 +200,6 @@ TEST_F(DialogFixture, ThePickersOkInsertsAChartOrADiagram) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // The caption dialog shows its position and numbering by their labels, in
 // the interface language, and a drop-down picks another value.
 TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
@@ -247,12 +241,6 @@ TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
   EXPECT_TRUE(d.shows("Sotto l'elemento selezionato"));
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 // The Go To page lays its long Italian label out whole: the text ends before
 // the box it names begins, and the box stays inside the dialog.

@@ -1,6 +1,9 @@
 // Test doubles of the window's side and a small editor fixture.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +58,22 @@ class FakeDialogs : public FileDialogs {
   }
   bool last_failed() const override { return failed; }
 };
+
+// A new empty folder in the temporary directory, named `name`, a dash and
+// the process id.
+inline std::filesystem::path fresh_temp_folder(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A document whose body is `text`, saved at `path`.
+inline void save_text_document(const std::string& text, const std::filesystem::path& path) {
+  Session writer;
+  ASSERT_TRUE(writer.execute("text.insert", JsonValue{{"text", text}}));
+  ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", path.string()}}));
+}
 
 // An editor on a new document whose body holds `text`, the caret at its end,
 // with its own clock and English texts unless a test asks for Italian.

@@ -3,8 +3,6 @@
 // browser standing in for a system dialog that could not be shown.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -25,14 +23,9 @@ struct FileBrowserViewTest : EditorFixture {
 
   void SetUp() override {
     EditorFixture::SetUp();
-    dir = fs::temp_directory_path() / ("tavix-file-browser-view-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    dir = test::fresh_temp_folder("tavix-file-browser-view");
     fs::create_directories(dir / "a_folder");
-    {
-      Session writer;
-      ASSERT_TRUE(writer.execute("text.insert", JsonValue{{"text", "letter body"}}));
-      ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", (dir / "b.docx").string()}}));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::save_text_document("letter body", dir / "b.docx"));
     std::ofstream(dir / "a_folder" / "inner.docx") << "x";
     std::ofstream(dir / "c.txt") << "plain";
     std::ofstream(dir / ".hidden.docx") << "x";

@@ -38,12 +38,7 @@ struct FormFieldsFrame : test::EditorFixture {
     show_canvas(*editor, painter, *frames.cache, frames.next_frame(std::move(f), {0, 0, 1000, 700}));
   }
   void press_and_release(ImVec2 at) {
-    CanvasFrame press;
-    press.pointer = {.pos = std::pair{at.x, at.y}, .pressed = true, .down = true, .time = frames.time};
-    frame(press);
-    CanvasFrame up;
-    up.pointer = {.pos = std::pair{at.x, at.y}, .released = true, .click_count = 1, .time = frames.time};
-    frame(up);
+    frames.click_at({at.x, at.y}, [&](CanvasFrame f) { frame(std::move(f)); });
   }
   // The field on screen, from this frame's layout and page placement.
   Rect rect_of(const Pos& at) {

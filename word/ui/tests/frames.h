@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "word/ui/tests/harness.h"
 #include "word/ui/widgets.h"
 
@@ -69,6 +71,16 @@ struct FrameDriver {
     return std::nullopt;
   }
   bool shows(std::string_view text) const { return text_at(text).has_value(); }
+  // The pointer a few units into the text drawn as `text`, resting there
+  // for two frames; answers where the text is.
+  ImVec2 rest_on(std::string_view text) {
+    const std::optional<ImVec2> at = text_at(text);
+    EXPECT_TRUE(at) << text;
+    if (!at) return {};
+    move({at->x + 4, at->y + 4});
+    frame();
+    return *at;
+  }
 };
 
 inline ImVec2 centre(const Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }

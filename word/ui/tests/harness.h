@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/ui/canvas_view.h"
@@ -49,6 +50,13 @@ struct RecordingPainter : Painter {
   ImVec2 text_size(std::string_view t) override { return ImVec2(7.f * float(t.size()), 14.f); }
   void sized_text(ImVec2 at, std::string_view t, ImU32 c, float size) override {
     calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips, size});
+  }
+  // The texts drawn, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.kind == "text") out.push_back(c.text);
+    return out;
   }
   std::size_t count(std::string_view kind) const {
     std::size_t n = 0;
@@ -96,6 +104,17 @@ struct CanvasFrames {
     f.wheel.since_previous = 1.0f / 60;
     time += 1.0 / 60;
     return f;
+  }
+  // A click at `at`: the press and the release, a frame each through
+  // `show`, each at the time its frame takes.
+  template <class Show>
+  void click_at(std::pair<float, float> at, Show show) {
+    CanvasFrame press;
+    press.pointer = {.pos = at, .pressed = true, .down = true, .time = time};
+    show(press);
+    CanvasFrame up;
+    up.pointer = {.pos = at, .released = true, .click_count = 1, .time = time};
+    show(up);
   }
 };
 

@@ -6,32 +6,21 @@
 #include <vector>
 
 #include "word/ui/detail/ink_layer.h"
+#include "word/ui/tests/ink_pages.h"
 
 namespace tavix::word::ui {
 namespace {
 
 // A session of a few lines, one page box at (100, 50) shown at `zoom`,
 // and the commands it ran.
-struct InkUi {
-  Session s;
+struct InkUi : test::InkPages {
   InkLayer layer;
-  std::vector<InkPageBox> boxes;
-  std::vector<float> widths;
-  std::vector<std::pair<std::string, JsonValue>> sent;
-  InkRun run = [this](std::string_view id, const JsonValue& args) {
-    sent.emplace_back(std::string(id), args);
-    return s.execute(id, args);
-  };
 
   explicit InkUi(float zoom = 1) {
     std::string text;
     for (int i = 0; i < 8; ++i) text += (i ? "\n" : "") + std::string("Some text on line ") + std::to_string(i);
-    s.load_document(Document::from_plain_text(text));
-    const auto& page = s.layout()->pages[0];
-    boxes.push_back({100, 50, 100 + page.width * zoom, 50 + page.height * zoom});
-    widths.push_back(page.width);
+    load(text, 100, 50, zoom);
   }
-  InkFrame frame() const { return {boxes, widths, 1}; }
   // A screen point of page point (x, y).
   InkPoint at(float x, float y) const {
     const float z = ink_page_zoom(frame(), 0);

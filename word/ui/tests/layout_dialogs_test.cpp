@@ -116,21 +116,22 @@ TEST_F(TableDialogs, SortOffersTheFirstRowAndConfirmingSortsByTheChosenColumn) {
 }
 
 TEST_F(TableDialogs, SplitCellsCountsTheSelectedCells) {
+  const auto expect_split = [](const char* what, const SplitCellsDialog& d, std::uint32_t columns, std::uint32_t rows,
+                               bool merge_first, std::uint32_t grid_end) {
+    EXPECT_EQ(d.columns, columns) << what;
+    EXPECT_EQ(d.rows, rows) << what;
+    EXPECT_EQ(d.merge_first, merge_first) << what;
+    EXPECT_EQ(d.grid_end, grid_end) << what;
+  };
   at(1, 1);
   auto one = state<SplitCellsDialog>("splitCells");
-  EXPECT_EQ(one.columns, 2u);
-  EXPECT_EQ(one.rows, 1u);
-  EXPECT_FALSE(one.merge_first);
+  expect_split("one cell", one, 2, 1, false, 2);
   EXPECT_EQ(one.cell_positions, 1u);
-  EXPECT_EQ(one.grid_end, 2u);
 
   select(cell(0, 0), cell(1, 2));  // three cells in each of two rows
   auto six = state<SplitCellsDialog>("splitCells");
-  EXPECT_EQ(six.columns, 6u);
-  EXPECT_EQ(six.rows, 2u);
-  EXPECT_TRUE(six.merge_first);
+  expect_split("six cells", six, 6, 2, true, 1);
   EXPECT_EQ(six.cell_positions, 6u);
-  EXPECT_EQ(six.grid_end, 1u);
   EXPECT_EQ(six.initial_columns, 6u);
 
   // A cell spanning the three grid columns, the caret in it.
@@ -138,10 +139,7 @@ TEST_F(TableDialogs, SplitCellsCountsTheSelectedCells) {
   ASSERT_TRUE(session().execute("table.merge", JsonValue::object()));
   at(0, 0);
   auto wide = state<SplitCellsDialog>("splitCells");
-  EXPECT_EQ(wide.columns, 2u);
-  EXPECT_EQ(wide.rows, 1u);
-  EXPECT_TRUE(wide.merge_first);
-  EXPECT_EQ(wide.grid_end, 3u);
+  expect_split("a wide cell", wide, 2, 1, true, 3);
 
   // OK splits the cell as the fields say.
   editor->dialog = open_dialog("splitCells", *editor);

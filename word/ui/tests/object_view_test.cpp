@@ -23,6 +23,17 @@ namespace {
 struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   test::RecordingPainter painter;
 
+  // The arguments of `caret.set` to offset `off` of body paragraph `paragraph`.
+  static JsonValue at_body(std::uint32_t paragraph, std::uint64_t off) {
+    return JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", off}}}};
+  }
+  // Runs command `id` with the caret at the start of body paragraph `paragraph`.
+  void run_at(std::uint32_t paragraph, std::string_view id, const JsonValue& args) {
+    EXPECT_TRUE(session().execute("caret.set", at_body(paragraph, 0)));
+    auto r = session().execute(id, args);
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+  }
+
   void SetUp() override {
     make("");
     for (int i = 0; i < 8; ++i) {
@@ -33,10 +44,7 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
   }
   // A shape of 100 x 60 points in the second paragraph, floating when asked.
   Pos add_shape(std::string_view wrap, std::string_view kind = "rectangle", std::uint32_t paragraph = 1) {
-    EXPECT_TRUE(
-        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
-    auto r = session().execute("insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    run_at(paragraph, "insert.shape", JsonValue{{"kind", kind}, {"width", 100}, {"height", 60}});
     auto sel = session().selected_object();
     EXPECT_TRUE(sel);
     if (!sel) return {};
@@ -45,7 +53,7 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
       EXPECT_TRUE(w) << (w ? "" : w.error().display());
     }
     Pos pos = session().selected_object()->pos;
-    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(5, 2)));
     return pos;
   }
   CanvasFrameResult frame(CanvasFrame f = {}) {
@@ -67,10 +75,14 @@ struct ObjectCanvasFixture : test::EditorFixture, test::CanvasFrames {
     at(to, false, false, true, mods);
   }
   void click(std::pair<float, float> p) {
-    at(p, true, true, false);
-    CanvasFrame up;
-    up.pointer = {.pos = p, .released = true, .click_count = 1, .time = time};
-    frame(up);
+    click_at(p, [&](CanvasFrame f) { frame(f); });
+  }
+  // A shape as `add_shape` adds it, laid out and selected with a click.
+  Pos add_selected_shape(std::string_view wrap) {
+    const Pos shape = add_shape(wrap);
+    settle();
+    click(centre(shape));
+    return shape;
   }
   layout::ObjectPlacement placement(const Pos& pos) {
     auto placed = session().layout()->find_object(pos, 0);
@@ -128,9 +140,7 @@ TEST_F(ObjectCanvasFixture, AClickSelectsTheObjectAndDrawsEightHandlesAndTheRota
 }
 
 TEST_F(ObjectCanvasFixture, AnInlineObjectIsSelectedByAClickToo) {
-  const Pos shape = add_shape("inline");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("inline");
   ASSERT_TRUE(session().selected_object());
   EXPECT_EQ(session().selected_object()->pos.off, shape.off);
 }
@@ -184,9 +194,7 @@ TEST_F(ObjectCanvasFixture, TheOutlineFollowsThePointerUntilTheRelease) {
 }
 
 TEST_F(ObjectCanvasFixture, APressAndReleaseWithoutMovingSendsNothing) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto depth = session().undo_depth();
   const auto before = placement(shape).item.rect;
   const auto c = centre(shape);
@@ -231,9 +239,7 @@ TEST_F(ObjectCanvasFixture, ResizingFromEachCorner) {
 }
 
 TEST_F(ObjectCanvasFixture, ShiftKeepsAShapesProportionsOnACorner) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   const auto grab = screen(p, r.x + r.width, r.y + r.height);
@@ -247,9 +253,7 @@ TEST_F(ObjectCanvasFixture, ShiftKeepsAShapesProportionsOnACorner) {
 }
 
 TEST_F(ObjectCanvasFixture, TheRotationHandleTurnsTheObject) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   const auto c = centre(shape);
@@ -269,9 +273,7 @@ TEST_F(ObjectCanvasFixture, TheRotationHandleTurnsTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, TheRotationPreviewShowsTheAngle) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto c = centre(shape);
   const std::pair<float, float> handle{c.first, screen(p, 0, p.item.rect.y).second - 22};
@@ -315,9 +317,7 @@ TEST_F(ObjectCanvasFixture, GuidesSnapAMovedEdgeToThePageMargin) {
 }
 
 TEST_F(ObjectCanvasFixture, EscapeDropsTheDragAndThenTheSelection) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto before = placement(shape).item.rect;
   const auto depth = session().undo_depth();
   const auto c = centre(shape);
@@ -342,9 +342,7 @@ TEST_F(ObjectCanvasFixture, EscapeDropsTheDragAndThenTheSelection) {
 }
 
 TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   ASSERT_TRUE(session().selected_object());
   auto box = session().layout()->caret_box(Pos{StoryRef::body(), {6}, 3}, 0);
   ASSERT_TRUE(box);
@@ -355,9 +353,7 @@ TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, ThePointerShowsWhatAPressWouldTake) {
-  const Pos shape = add_shape("square");
-  settle();
-  click(centre(shape));
+  const Pos shape = add_selected_shape("square");
   const auto p = placement(shape);
   const auto r = p.item.rect;
   struct Case {
@@ -391,7 +387,7 @@ TEST_F(ObjectCanvasFixture, CtrlDragCopiesTheObject) {
 }
 
 TEST_F(ObjectCanvasFixture, TheTextPaneButtonBesideADiagramOpensThePane) {
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(2, 0)));
   ASSERT_TRUE(session().execute("insert.smartArt", JsonValue::object()));
   ASSERT_TRUE(session().selected_smart_art());
   settle();
@@ -486,7 +482,7 @@ TEST_F(ObjectCanvasFixture, ArrowKeysNudgeTheSelectedObject) {
 }
 
 TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(1, 0)));
   ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
   auto box = session().selected_text_box();
   ASSERT_TRUE(box);
@@ -514,7 +510,7 @@ TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
 TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
   const Pos shape = add_shape("behindText");
   place(shape, 200, 450);  // below the text, where nothing covers it
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 2}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(5, 2)));
   editor->alignment_guides = false;
   settle();
   const auto depth = session().undo_depth();
@@ -548,7 +544,7 @@ struct CropCanvasFixture : ObjectCanvasFixture {
     ObjectCanvasFixture::SetUp();
     editor->host.textures = &textures;
     editor->alignment_guides = false;
-    ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {1}}, {"off", 0}}}}));
+    ASSERT_TRUE(session().execute("caret.set", at_body(1, 0)));
     auto r = session().execute("insert.picture", JsonValue{{"data", std::string(kSmallPng)}});
     ASSERT_TRUE(r) << r.error().display();
     picture = Pos{StoryRef::body(), {1}, 0};
@@ -703,7 +699,7 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
   EXPECT_NE(control("Shape Format", "Shape Styles", "shape.fill"), nullptr);
   for (const ContextEntry& e : context_menu_entries(*editor)) EXPECT_NE(e.label, "Size and Crop…");
 
-  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(0, 0)));
   ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
   auto box = session().selected_text_box();
   ASSERT_TRUE(box);
@@ -719,8 +715,7 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
   // stands at the box's anchor).
   const auto* first = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(session().execute(
-      "caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", first->text.size()}}}}));
+  ASSERT_TRUE(session().execute("caret.set", at_body(0, first->text.size())));
   ASSERT_FALSE(session().primary_selected_object());
   tabs = visible_ribbon_tabs(*editor);
   EXPECT_FALSE(has(tabs, "Picture Format"));
@@ -834,7 +829,7 @@ TEST_F(CropCanvasFixture, EscapeEnterAClickOutsideOrAnotherSelectionEndTheMode) 
       {"Escape", [&] { key(Key::Escape); }},
       {"Enter", [&] { key(Key::Enter); }},
       {"a click outside", [&] { click({side(1, 1).first + 60, side(1, 1).second + 60}); }},
-      {"another selection", [&] { ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {5}}, {"off", 1}}}})); frame(); }},
+      {"another selection", [&] { ASSERT_TRUE(session().execute("caret.set", at_body(5, 1))); frame(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -864,10 +859,7 @@ struct TextBoxCanvasFixture : ObjectCanvasFixture {
   // A floating text box of 150 x `height` points at (x, y), and its part.
   std::pair<Pos, std::uint32_t> add_text_box(std::string_view text, float x, float y, std::uint32_t paragraph,
                                              float height = 40) {
-    EXPECT_TRUE(
-        session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {paragraph}}, {"off", 0}}}}));
-    auto r = session().execute("insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    run_at(paragraph, "insert.textBox", JsonValue{{"text", text}, {"width", 150}, {"height", 40}});
     auto box = session().selected_text_box();
     EXPECT_TRUE(box);
     if (!box) return {};
@@ -876,7 +868,7 @@ struct TextBoxCanvasFixture : ObjectCanvasFixture {
     EXPECT_TRUE(session().execute("arrange.bounds", JsonValue{{"width", 150}, {"height", height}, {"x", x}, {"y", y}}));
     box = session().selected_text_box();
     EXPECT_TRUE(box);
-    EXPECT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {6}}, {"off", 1}}}}));
+    EXPECT_TRUE(session().execute("caret.set", at_body(6, 1)));
     return box.value_or(std::pair<Pos, std::uint32_t>{});
   }
   std::pair<float, float> box_centre(std::uint32_t part) {

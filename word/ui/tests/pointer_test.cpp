@@ -138,11 +138,9 @@ TEST_F(PointerFixture, MarginClickSelectsTheLine) {
 }
 
 TEST(Links, Followable) {
-  EXPECT_TRUE(is_followable_link("HTTPS://example.org"));
-  EXPECT_TRUE(is_followable_link("mailto:a@b"));
-  EXPECT_FALSE(is_followable_link("ftp://x"));
-  EXPECT_FALSE(is_followable_link(""));
-  EXPECT_FALSE(is_followable_link("#bookmark"));
+  const std::pair<std::string_view, bool> cases[] = {
+      {"HTTPS://example.org", true}, {"mailto:a@b", true}, {"ftp://x", false}, {"", false}, {"#bookmark", false}};
+  for (const auto& [link, followable] : cases) EXPECT_EQ(is_followable_link(link), followable) << link;
 }
 
 TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {

@@ -29,14 +29,8 @@ struct RecoveryPageTest : EditorFixture {
 
   void SetUp() override {
     EditorFixture::SetUp();
-    dir = fs::temp_directory_path() / ("tavix-recovery-page-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    {
-      Session writer;
-      ASSERT_TRUE(writer.execute("text.insert", JsonValue{{"text", "minutes of the meeting"}}));
-      ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", (dir / "w.docx").string()}}));
-    }
+    dir = test::fresh_temp_folder("tavix-recovery-page");
+    ASSERT_NO_FATAL_FAILURE(test::save_text_document("minutes of the meeting", dir / "w.docx"));
     good = tavix::word::recovery_copy_name("Minutes", 1798500000, 1, 1);
     broken = tavix::word::recovery_copy_name("Broken", 1798507800, 1, 2);
     fs::rename(dir / "w.docx", dir / good);

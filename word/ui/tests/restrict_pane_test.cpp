@@ -126,12 +126,6 @@ TEST_F(RestrictPaneFixture, FormattingAloneNothingChosenAndTheExceptions) {
   EXPECT_FALSE(editor->restrict_editing_pane);
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // In Italian the longest choice ("Consenti solo questo tipo di modifica nel
 // documento:") is wider than the pane: every label wraps inside it, and the
 // choices below move down instead of overlapping.

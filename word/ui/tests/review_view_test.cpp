@@ -65,12 +65,7 @@ struct BalloonFrameFixture : test::EditorFixture, test::CanvasFrames {
   }
   void click(float x, float y) {
     test::RecordingPainter p;
-    CanvasFrame press;
-    press.pointer = {.pos = std::pair{x, y}, .pressed = true, .down = true, .time = time};
-    frame(p, press);
-    CanvasFrame up;
-    up.pointer = {.pos = std::pair{x, y}, .released = true, .click_count = 1, .time = time};
-    frame(p, up);
+    click_at({x, y}, [&](CanvasFrame f) { frame(p, f); });
   }
   void click(Kind kind, std::uint32_t comment) {
     const auto* t = target(kind, comment);
@@ -122,9 +117,7 @@ TEST_F(BalloonFrameFixture, TwoCommentsOnOneLineStackBesideThePageWithTheirLeade
     EXPECT_TRUE(leader);
     EXPECT_TRUE(dash);
   }
-  std::vector<std::string> texts;
-  for (const auto& c : p.calls)
-    if (c.kind == "text") texts.push_back(c.text);
+  const std::vector<std::string> texts = p.texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "first note"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "second note"), texts.end());
   EXPECT_GE(std::count(texts.begin(), texts.end(), "Ann"), 2);
@@ -255,9 +248,7 @@ TEST_F(BalloonFrameFixture, ResolveAndDeleteFromTheOpenBalloon) {
   frames(1);
   test::RecordingPainter p;
   frame(p);
-  std::vector<std::string> texts;
-  for (const auto& c : p.calls)
-    if (c.kind == "text") texts.push_back(c.text);
+  const std::vector<std::string> texts = p.texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Resolved"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Reopen"), texts.end());
   click(Kind::remove, first);

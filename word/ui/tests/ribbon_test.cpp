@@ -61,11 +61,14 @@ TEST(RibbonCatalogue, SlotsByIdThenLabelThenPrefix) {
 }
 
 TEST(RibbonLocation, TabAndGroupSegments) {
-  EXPECT_EQ(location_tab("Table Layout › Table › Select"), "Table Layout");
-  EXPECT_EQ(location_group("Table Layout › Table › Select"), "Table");
-  EXPECT_EQ(location_tab("File"), "File");
-  EXPECT_EQ(location_group("File"), "");
-  EXPECT_EQ(location_tab(""), "");
+  struct Case {
+    std::string_view location, tab, group;
+  };
+  for (const Case& c : {Case{"Table Layout › Table › Select", "Table Layout", "Table"}, Case{"File", "File", ""},
+                        Case{"", "", ""}}) {
+    EXPECT_EQ(location_tab(c.location), c.tab) << c.location;
+    EXPECT_EQ(location_group(c.location), c.group) << c.location;
+  }
 }
 
 TEST_F(EditorFixture, TabNamesBuiltInsFirstThenOthersByBytes) {

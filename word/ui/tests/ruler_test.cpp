@@ -109,11 +109,7 @@ TEST(RulerDrags, IndentsFollowThePointerInStepsOfFourAndAHalfPoints) {
 }
 
 TEST(RulerTabs, PositionsSnapClampAndTurnIntoCommands) {
-  RulerScale scale;
-  scale.origin = 100;
-  scale.scale = 2;
-  scale.max_pos = 468;
-  scale.snap = 4.5f;
+  RulerScale scale{.origin = 100, .scale = 2, .max_pos = 468, .snap = 4.5f};
   EXPECT_FLOAT_EQ(tab_pos_from_x(scale, false, 100 + 2 * 37), 36);
   EXPECT_FLOAT_EQ(tab_pos_from_x(scale, true, 100 + 2 * 37), 37);  // Alt: no snapping
   EXPECT_FLOAT_EQ(tab_pos_from_x(scale, false, 0), 0);

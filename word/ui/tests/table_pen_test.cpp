@@ -6,28 +6,15 @@
 #include <vector>
 
 #include "word/ui/detail/table_pen.h"
+#include "word/ui/tests/ink_pages.h"
 
 namespace tavix::word::ui {
 namespace {
 
-struct PenUi {
-  Session s;
+struct PenUi : test::InkPages {
   TablePenState state;
-  std::vector<InkPageBox> boxes;
-  std::vector<float> widths;
-  std::vector<std::pair<std::string, JsonValue>> sent;
   std::string status;
-  InkRun run = [this](std::string_view id, const JsonValue& args) {
-    sent.emplace_back(std::string(id), args);
-    return s.execute(id, args);
-  };
-  PenUi() {
-    s.load_document(Document::from_plain_text("one\ntwo\nthree"));
-    const auto& page = s.layout()->pages[0];
-    boxes.push_back({0, 0, page.width, page.height});
-    widths.push_back(page.width);
-  }
-  InkFrame frame() const { return {boxes, widths, 1}; }
+  PenUi() { load("one\ntwo\nthree", 0, 0, 1); }
   void gesture(InkPoint from, InkPoint to) {
     table_tool_input(state, {true, true, false, true, false, false, from}, frame(), run, status);
     table_tool_input(state, {false, true, false, true, false, false, to}, frame(), run, status);

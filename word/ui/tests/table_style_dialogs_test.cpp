@@ -75,12 +75,6 @@ TEST(TableStyleForm, UnknownStyleGivesAnEmptyForm) {
   for (const RegionFields& f : form) EXPECT_EQ(f, RegionFields{});
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 struct TableStyleSeedFixture : ::testing::Test {
   std::unique_ptr<Session> owned = std::make_unique<Session>(Document::from_plain_text("Ciao\n"));
   Session& s = *owned;

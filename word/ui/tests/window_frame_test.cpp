@@ -24,29 +24,12 @@
 #include "word/ui/detail/options_view.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/detail/window_frame.h"
+#include "word/ui/tests/window_frames.h"
 
 namespace tavix::word::ui {
 namespace {
 
-struct WindowFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  test::RecordingPainter painter;
-  double time = 1;
-  std::uint64_t number = 0;
-  WindowFrameReport last;
-
-  void open(std::string_view text) {
-    make(text);
-    cache = std::make_unique<PageTextureCache>(&textures);
-    frame();
-  }
-  WindowFrameReport frame(WindowInput input = {}) {
-    painter.calls.clear();
-    time += 1.0 / 60;
-    last = run_window_frame(*editor, painter, *cache, {{0, 0}, {1280, 900}}, input, time, ++number);
-    return last;
-  }
+struct WindowFixture : test::WindowFrames {
   WindowFrameReport keys(std::string_view chords) {
     WindowInput in;
     std::istringstream s{std::string(chords)};
@@ -67,39 +50,18 @@ struct WindowFixture : test::EditorFixture {
       if (c.kind == "text" && c.text == text) return c.rect.min;
     return std::nullopt;
   }
-  // The last text call showing `text` (menus, panes and dialogs are drawn
-  // after the ribbon).
-  std::optional<ImVec2> last_text_at(std::string_view text) const {
-    std::optional<ImVec2> at;
-    for (const auto& c : painter.calls)
-      if (c.kind == "text" && c.text == text) at = c.rect.min;
-    return at;
-  }
-  // A click on the text drawn last as `text` (a few units into it).
-  void click_text(std::string_view text) {
-    frame();
-    auto at = last_text_at(text);
-    ASSERT_TRUE(at) << text;
-    const ImVec2 p{at->x + 3, at->y + 3};
-    WindowInput down;
-    down.pointer = p;
-    down.press = true;
-    frame(down);
-    WindowInput up;
-    up.pointer = p;
-    up.release = true;
-    frame(up);
-  }
   void select(std::string_view word) {
     const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
     const std::uint64_t at = p->text.find(word);
     ASSERT_NE(at, std::string::npos);
     session().selection = Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())};
   }
-  bool drawn(std::string_view pane) const {
-    return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
-  }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
+  // `open` with the interface in Italian from then on.
+  void open_in_italian(std::string_view text) {
+    open(text);
+    set_current_language(italian());
+  }
 };
 
 // ---------------------------------------------------------------- comments
@@ -205,8 +167,7 @@ TEST_F(WindowFixture, TheNavigationPaneListsTheResultsAndReturnSteps) {
 }
 
 TEST_F(WindowFixture, ReplaceAllFromTheDialogReportsTheCountInItalian) {
-  open("rosso verde rosso blu rosso");
-  set_current_language(italian());
+  open_in_italian("rosso verde rosso blu rosso");
   keys("Ctrl+H");
   type("rosso");
   click_text("Sostituisci con:");
@@ -317,8 +278,7 @@ struct FakePrinting : PrintServices {
 };
 
 TEST_F(WindowFixture, PrintingWithoutServicesOffersThePdfAndChangesNothing) {
-  open("pagina");
-  set_current_language(italian());
+  open_in_italian("pagina");
   for (std::string_view id : {"ui.print", "ui.printSubmit"}) {
     auto r = editor->run_command(id);
     ASSERT_FALSE(r);
@@ -434,8 +394,7 @@ TEST_F(WindowFixture, TheDialogServicePrintsAndItsFailureIsTold) {
 }
 
 TEST_F(WindowFixture, WrittenPdfsSayHowManyPagesWithItalianPlurals) {
-  open("pagina");
-  set_current_language(italian());
+  open_in_italian("pagina");
   EXPECT_EQ(printed_pages_text(1, "/tmp/a.pdf"), "Stampata 1 pagina in /tmp/a.pdf");
   EXPECT_EQ(printed_pages_text(3, "/tmp/a.pdf"), "Stampate 3 pagine in /tmp/a.pdf");
   EXPECT_EQ(exported_pages_text(150, "/tmp/a.pdf"), "Esportate 150 pagine in /tmp/a.pdf");
@@ -477,7 +436,6 @@ TEST_F(WindowFixture, AutoSaveTurnsOnOnlyForAFileSavedHereInAKeptFormat) {
     EXPECT_EQ(autosave_keeps_format(path), kept) << path;
   std::filesystem::remove_all(dir);
 }
-
 
 // ---------------------------------------------------------------- the Home and Insert tabs
 
@@ -541,8 +499,7 @@ TEST_F(WindowFixture, TheHomeTabShowsTheFontAndSizeBoxesWithTheItalianDecimalCom
 }
 
 TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   click_text("Interlinea e spaziatura paragrafo");
   click_text("1,5");
   EXPECT_TRUE(editor->chrome.open_menu.empty());
@@ -561,8 +518,7 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
 
 // The gallery's tile of a style: the text drawn as its name.
 TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   frame();
   ASSERT_TRUE(text_at("Titolo 1"));
   EXPECT_TRUE(text_at("Normale"));
@@ -605,8 +561,7 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
 }
 
 TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   frame();
   const auto at = text_at("Titolo 1");
   ASSERT_TRUE(at);
@@ -652,8 +607,7 @@ struct TallTextPainter : test::RecordingPainter {
 };
 
 TEST_F(WindowFixture, GroupCaptionsLieWholeInsideTheRibbonBodyAtEverySize) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   for (const float h : {14.f, 17.f, 20.f, 24.f}) {
     TallTextPainter tall;
     tall.height = h;
@@ -698,8 +652,7 @@ TEST_F(WindowFixture, TheTextMenuOpensUpwardAndLeftwardWhereTheWindowEnds) {
 }
 
 TEST_F(WindowFixture, TheStatusBarShowsTheCaretsPageAndTheRealZoom) {
-  open("uno");
-  set_current_language(italian());
+  open_in_italian("uno");
   frame();
   EXPECT_TRUE(text_at("Pagina 1 di 1"));
   EXPECT_TRUE(text_at("100%"));
@@ -756,8 +709,7 @@ TEST_F(WindowFixture, TheInfoPageNamesTheFileTheWindowKeepsTheDocumentIn) {
     void request(WindowFileAction, std::optional<std::string>) override {}
     std::optional<std::string> location() const override { return std::string("/tmp/lettera.docx"); }
   } files;
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
   frame();
   EXPECT_TRUE(text_at("Non ancora salvato"));
@@ -769,8 +721,7 @@ TEST_F(WindowFixture, TheInfoPageNamesTheFileTheWindowKeepsTheDocumentIn) {
 }
 
 TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
   frame();
   for (const char* text : {"Proteggi documento", "Ispeziona documento", "Cronologia versioni", "Nessuna versione salvata.",
@@ -839,8 +790,7 @@ TEST(OptionsPage, OnlyWhatChangedIsSent) {
 }
 
 TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   ASSERT_TRUE(editor->run_command("file.options", JsonValue{{"pane", "advanced"}}));
   frame();
   EXPECT_TRUE(editor->backstage_open);
@@ -871,8 +821,7 @@ TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
 // ---------------------------------------------------------------- the Developer and Zotero tabs
 
 TEST_F(WindowFixture, TheDeveloperAndZoteroTabsReachTheirCommands) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   for (const char* tab : {"Developer", "Zotero"}) {
     const auto groups = ribbon_groups(*editor, tab);
     ASSERT_FALSE(groups.empty()) << tab;
@@ -932,19 +881,12 @@ TEST_F(WindowFixture, EveryNoteTheEngineShowsIsInTheItalianCatalogue) {
 }
 
 TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   (void)editor->run_command("edit.findNext", JsonValue{{"text", "assente"}});
   EXPECT_EQ(status(), "nessuna corrispondenza");
   (void)editor->run_command("para.lineSpacing");
   EXPECT_EQ(status().find('`'), std::string::npos);
 }
-
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
 
 // Home ▸ Paste ▸ Paste Special… lists what the clipboard offers by its
 // labels; the format picked is what OK pastes.
@@ -977,7 +919,6 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   EXPECT_TRUE(editor->dialog);
   EXPECT_EQ(body(), "vuoto");
 }
-
 
 // Alt+= inserts an equation as a shortcut: letting Alt go afterwards brings
 // no key tips, so the letters typed next go into the equation; Alt pressed
@@ -1078,8 +1019,7 @@ TEST_F(WindowFixture, TheKeyboardDialogRecordsTheChordPressedInItsField) {
 // Help ▸ Commands (Alt+Q) opens with its search field taking the typing,
 // labelled in Italian, the document behind untouched.
 TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
-  open("testo");
-  set_current_language(italian());
+  open_in_italian("testo");
   keys("Alt+Q");
   ASSERT_TRUE(last.dialog);
   EXPECT_EQ(*last.dialog, "commands");

@@ -15,6 +15,7 @@
 #include "word/ui/detail/window_frame.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "word/ui/tests/window_frames.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -26,35 +27,20 @@ ImU32 faded(ImU32 colour, float fraction) {
   return (colour & 0x00FFFFFFu) | (ImU32(fraction * 255.f + 0.5f) << IM_COL32_A_SHIFT);
 }
 
-struct ViewFixture : test::EditorFixture {
-  test::CountingTextures textures;
-  std::unique_ptr<PageTextureCache> cache;
-  test::RecordingPainter painter;
-  double time = 1;
-  std::uint64_t number = 0;
-  WindowFrameReport last;
-  Rect screen{{0, 0}, {1280, 900}};
-
-  void open(std::string_view text) {
-    make(text);
-    cache = std::make_unique<PageTextureCache>(&textures);
-    frame();
+struct ViewFixture : test::WindowFrames {
+  // The speech player reading `text`, the passage from `from` to `to`.
+  void reading(std::string text, Pos from, Pos to) {
+    SpeechPlayer& p = *session().speech().player;
+    std::lock_guard lock(p.mutex);
+    p.sentences = {ReadingChunk{std::move(text), from, to, std::nullopt}};
+    p.status = PlayState::playing;
+    p.index = 0;
   }
-  WindowFrameReport frame(WindowInput input = {}) {
-    painter.calls.clear();
-    time += 1.0 / 60;
-    last = run_window_frame(*editor, painter, *cache, screen, input, time, ++number);
-    return last;
-  }
-  void click(ImVec2 p) {
-    WindowInput down;
-    down.pointer = p;
-    down.press = true;
-    frame(down);
-    WindowInput up;
-    up.pointer = p;
-    up.release = true;
-    frame(up);
+  void stop_reading() {
+    SpeechPlayer& p = *session().speech().player;
+    std::lock_guard lock(p.mutex);
+    p.sentences.clear();
+    p.status = PlayState::stopped;
   }
   std::size_t calls(std::string_view kind, ImU32 colour) const {
     std::size_t n = 0;
@@ -69,19 +55,6 @@ struct ViewFixture : test::EditorFixture {
         return c.colour & 0x00FFFFFFu;
     return std::nullopt;
   }
-  std::optional<ImVec2> last_text_at(std::string_view text) const {
-    std::optional<ImVec2> at;
-    for (const auto& c : painter.calls)
-      if (c.kind == "text" && c.text == text) at = c.rect.min;
-    return at;
-  }
-  // A click on the text drawn last as `text`.
-  void click_text(std::string_view text) {
-    frame();
-    const auto at = last_text_at(text);
-    ASSERT_TRUE(at) << text;
-    click({at->x + 3, at->y + 3});
-  }
   // Whether the control whose label is drawn as `text` has the pressed look.
   bool pressed(std::string_view text) const {
     const auto at = last_text_at(text);
@@ -92,9 +65,6 @@ struct ViewFixture : test::EditorFixture {
           c.rect.min.y <= at->y + 3 && at->y + 3 <= c.rect.max.y)
         return true;
     return false;
-  }
-  bool pane_drawn(std::string_view pane) const {
-    return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
   }
 };
 
@@ -156,26 +126,14 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
   open("Prima frase qui. Seconda frase.");
   const ImU32 fill = faded(kAccent, 0.16f);
   EXPECT_EQ(calls("fill", fill), 0u);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences = {ReadingChunk{"Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31),
-                                std::nullopt}};
-    p.status = PlayState::playing;
-    p.index = 0;
-  }
+  reading("Seconda frase.", Pos::body_start_of_block(0, 17), Pos::body_start_of_block(0, 31));
   frame();
   EXPECT_EQ(calls("fill", fill), 1u);
   EXPECT_EQ(calls("line", kAccent), 1u);
   editor->read_aloud_highlight = false;
   frame();
   EXPECT_EQ(calls("fill", fill), 0u);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences.clear();
-    p.status = PlayState::stopped;
-  }
+  stop_reading();
 }
 
 // The passage being read is marked where the text lies: its rectangle is
@@ -192,13 +150,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
     if (c.kind == "fill" && c.colour == selected) words.push_back(c.rect);
   ASSERT_EQ(words.size(), 1u);
   session().selection = Selection::collapsed_at(from);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences = {ReadingChunk{"Seconda frase.", from, to, std::nullopt}};
-    p.status = PlayState::playing;
-    p.index = 0;
-  }
+  reading("Seconda frase.", from, to);
   frame();
   std::vector<Rect> marked;
   for (const auto& c : painter.calls)
@@ -208,12 +160,7 @@ TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
   EXPECT_FLOAT_EQ(marked[0].max.x, words[0].max.x);
   EXPECT_FLOAT_EQ(marked[0].min.y, words[0].min.y);
   EXPECT_FLOAT_EQ(marked[0].max.y, words[0].max.y);
-  {
-    SpeechPlayer& p = *session().speech().player;
-    std::lock_guard lock(p.mutex);
-    p.sentences.clear();
-    p.status = PlayState::stopped;
-  }
+  stop_reading();
 }
 
 TEST_F(ViewFixture, TheCaretIsBlackOnWhitePaperAndWhiteOnDarkPaper) {
@@ -346,13 +293,13 @@ TEST_F(ViewFixture, TheViewTabsSwitchesToggleTheirFlagsLookPressedAndChangeTheDr
     frame();
     EXPECT_EQ(pressed(c.label), !before);
     if (c.flag == &ViewState::gridlines) EXPECT_GT(calls("line", grid), 100u);
-    if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(pane_drawn("navigation"));
+    if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(drawn("navigation"));
     click_text(c.label);
     EXPECT_EQ(session().view.*c.flag, before);
     frame();
     EXPECT_EQ(pressed(c.label), before);
     if (c.flag == &ViewState::gridlines) EXPECT_EQ(calls("line", grid), 0u);
-    if (c.flag == &ViewState::nav_pane) EXPECT_FALSE(pane_drawn("navigation"));
+    if (c.flag == &ViewState::nav_pane) EXPECT_FALSE(drawn("navigation"));
   }
   // The table's outlines, from the Table Layout tab.
   ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 3}}));

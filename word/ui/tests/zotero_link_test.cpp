@@ -127,12 +127,6 @@ TEST(ZoteroLinkWorker, NothingListeningEndsWithTheMessage) {
   EXPECT_TRUE((*link.last)["error"].get<std::string>().starts_with("Zotero isn't running (start Zotero and try again): "));
 }
 
-}  // namespace
-}  // namespace tavix::word::ui
-
-namespace tavix::word::ui {
-namespace {
-
 // Runs the editor's frames (its Zotero poll) until the operation has ended.
 void zotero_editor_frames(Editor& editor) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
