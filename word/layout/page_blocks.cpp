@@ -1,5 +1,6 @@
 // The paragraph cache, block placement in one area (headers, footers,
 // notes, cells) and table layout.
+#include "common/memory/cores.h"
 #include "word/layout/collections.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/siphash.h"
@@ -458,9 +459,16 @@ bool shows_page(const InlineObject::Field& f) {
 
 }  // namespace
 
-SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                         const std::vector<Exclusion>& exclusions, float width, bool in_table) {
-  ++ctx.work;
+namespace {
+
+// The cache key of a paragraph's layout and what its layout is made with.
+struct ParagraphRequest {
+  ParagraphLayoutKey key;
+  ParaLayoutContext pc;
+};
+
+ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                   const std::vector<Exclusion>& exclusions, float width, bool in_table) {
   ParagraphLayoutKey key;
   key.para_rev = p.rev;
   key.width_bits = std::bit_cast<std::uint32_t>(width);
@@ -521,14 +529,6 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     if (!ctx.equation_bases) ctx.equation_bases = equation_number_bases(ctx.doc);
     if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
   }
-  auto& cache = ctx.cache;
-  const std::size_t hash = ParagraphLayoutKeyHash{}(key);
-  cache.requested.insert(hash);
-  if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
-    ++cache.hits;
-    return it->second;
-  }
-  ++cache.misses;
   ParaLayoutContext pc;
   pc.document = &ctx.doc;
   pc.label = label;
@@ -553,9 +553,48 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.fields = std::move(fields);
   if (notes) pc.notes = ctx.note_numbers;
   pc.equation_counter = key.equation_base;
-  auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
-  cache.layouts.emplace(std::move(key), layout);
+  return {std::move(key), std::move(pc)};
+}
+
+}  // namespace
+
+SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                         const std::vector<Exclusion>& exclusions, float width, bool in_table) {
+  ++ctx.work;
+  ParagraphRequest r = paragraph_request(ctx, p, label, exclusions, width, in_table);
+  auto& cache = ctx.cache;
+  const std::size_t hash = ParagraphLayoutKeyHash{}(r.key);
+  cache.requested.insert(hash);
+  if (auto it = cache.layouts.find(r.key); it != cache.layouts.end()) {
+    ++cache.hits;
+    return it->second;
+  }
+  ++cache.misses;
+  auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, r.pc));
+  cache.layouts.emplace(std::move(r.key), layout);
   return layout;
+}
+
+void layout_paragraphs_ahead(Context& ctx, const BlockList& blocks, std::uint64_t first, std::uint64_t end,
+                             float width) {
+  std::vector<std::pair<const Paragraph*, ParagraphRequest>> todo;
+  for (std::uint64_t b = first; b < end && b < blocks.size(); ++b) {
+    const Paragraph* p = blocks[b]->para();
+    if (!p || !p->objects.empty()) continue;
+    const ListCounters saved = ctx.counters;
+    const bool labelled = paragraph_label(ctx, *p).has_value();
+    ctx.counters = saved;
+    if (labelled) continue;
+    ParagraphRequest r = paragraph_request(ctx, *p, std::nullopt, {}, width, false);
+    if (!ctx.cache.layouts.contains(r.key)) todo.emplace_back(p, std::move(r));
+  }
+  if (todo.size() < 2) return;
+  std::vector<SharedParaLayout> made(todo.size());
+  for_each_on_cores(todo.size(), [&](std::size_t i) {
+    made[i] = std::make_shared<const ParaLayout>(layout_paragraph(*todo[i].first, todo[i].second.pc));
+  });
+  for (std::size_t i = 0; i < todo.size(); ++i)
+    if (ctx.cache.layouts.emplace(std::move(todo[i].second.key), std::move(made[i])).second) ++ctx.cache.misses;
 }
 
 bool has_page_number_field(const Paragraph& p) {
