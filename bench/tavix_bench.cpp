@@ -1140,6 +1140,7 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   word::layout::LayoutOptions options;
   options.hide_markup = true;
   options.file_name = std::filesystem::path(args[0]).filename().string();
+  options.paragraphs_ahead = true;
   word::layout::LayoutCache cache;
   const auto layout = word::layout::layout_document(*doc, cache, options);
   const double layout_ms = ms_since(start) - read_ms;

@@ -464,7 +464,9 @@ namespace {
 // The cache key of a paragraph's layout and what its layout is made with.
 struct ParagraphRequest {
   ParagraphLayoutKey key;
-  ParaLayoutContext pc;
+  std::vector<std::pair<std::uint64_t, float>> extents;
+  std::shared_ptr<FieldPageContext> fields;
+  bool notes = false;
 };
 
 ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
@@ -529,13 +531,19 @@ ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::
     if (!ctx.equation_bases) ctx.equation_bases = equation_number_bases(ctx.doc);
     if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
   }
+  return {std::move(key), std::move(extents), std::move(fields), notes};
+}
+
+ParaLayoutContext paragraph_context(Context& ctx, ParagraphRequest& r, const std::optional<LabelInput>& label,
+                                    const std::vector<Exclusion>& exclusions, float width, bool in_table) {
+  const ParagraphLayoutKey& key = r.key;
   ParaLayoutContext pc;
   pc.document = &ctx.doc;
   pc.label = label;
   if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
   pc.grid = ctx.grid;
   pc.exclusions = exclusions;
-  pc.object_heights = std::move(extents);
+  pc.object_heights = std::move(r.extents);
   pc.in_table = in_table;
   pc.width = width;
   pc.hide_deleted = ctx.drop_deleted;
@@ -550,10 +558,10 @@ ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::
     // The word being typed is not marked yet.
     pc.exempt_range = key.focus;
   }
-  pc.fields = std::move(fields);
-  if (notes) pc.notes = ctx.note_numbers;
+  pc.fields = std::move(r.fields);
+  if (r.notes) pc.notes = ctx.note_numbers;
   pc.equation_counter = key.equation_base;
-  return {std::move(key), std::move(pc)};
+  return pc;
 }
 
 }  // namespace
@@ -570,14 +578,20 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     return it->second;
   }
   ++cache.misses;
-  auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, r.pc));
+  const ParaLayoutContext pc = paragraph_context(ctx, r, label, exclusions, width, in_table);
+  auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.layouts.emplace(std::move(r.key), layout);
   return layout;
 }
 
 void layout_paragraphs_ahead(Context& ctx, const BlockList& blocks, std::uint64_t first, std::uint64_t end,
                              float width) {
-  std::vector<std::pair<const Paragraph*, ParagraphRequest>> todo;
+  struct Ahead {
+    const Paragraph* para;
+    ParagraphLayoutKey key;
+    ParaLayoutContext pc;
+  };
+  std::vector<Ahead> todo;
   for (std::uint64_t b = first; b < end && b < blocks.size(); ++b) {
     const Paragraph* p = blocks[b]->para();
     if (!p || !p->objects.empty()) continue;
@@ -586,15 +600,17 @@ void layout_paragraphs_ahead(Context& ctx, const BlockList& blocks, std::uint64_
     ctx.counters = saved;
     if (labelled) continue;
     ParagraphRequest r = paragraph_request(ctx, *p, std::nullopt, {}, width, false);
-    if (!ctx.cache.layouts.contains(r.key)) todo.emplace_back(p, std::move(r));
+    if (ctx.cache.layouts.contains(r.key)) continue;
+    ParaLayoutContext pc = paragraph_context(ctx, r, std::nullopt, {}, width, false);
+    todo.push_back({p, std::move(r.key), std::move(pc)});
   }
   if (todo.size() < 2) return;
   std::vector<SharedParaLayout> made(todo.size());
   for_each_on_cores(todo.size(), [&](std::size_t i) {
-    made[i] = std::make_shared<const ParaLayout>(layout_paragraph(*todo[i].first, todo[i].second.pc));
+    made[i] = std::make_shared<const ParaLayout>(layout_paragraph(*todo[i].para, todo[i].pc));
   });
   for (std::size_t i = 0; i < todo.size(); ++i)
-    if (ctx.cache.layouts.emplace(std::move(todo[i].second.key), std::move(made[i])).second) ++ctx.cache.misses;
+    if (ctx.cache.layouts.emplace(std::move(todo[i].key), std::move(made[i])).second) ++ctx.cache.misses;
 }
 
 bool has_page_number_field(const Paragraph& p) {

@@ -241,9 +241,9 @@ private:
   std::int64_t shift_ = 0;
   bool converged_ = false;
   bool no_checkpoints_ = false;  // a balanced section is being laid out
-  // A layout into an empty cache lays the plain paragraphs of each section
-  // out ahead on the cores.
-  bool ahead_ = ctx_.cache.layouts.empty();
+  // A one-off layout into an empty cache lays the plain paragraphs of each
+  // section out ahead on the cores.
+  bool ahead_ = ctx_.options.paragraphs_ahead && ctx_.cache.layouts.empty();
   std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
   StoryRef flow_story_ = StoryRef::body();  // the story whose blocks open pages
   bool reusable(const PaginationMemo& old, const Sections& sections) const;

@@ -937,6 +937,7 @@ PdfResult export_document_pdf(const Document& doc, const PdfExportOptions& optio
   lo.export_balloons = options.markup;
   lo.balloon_labels = options.balloon_labels;
   lo.file_name = options.file_name;
+  lo.paragraphs_ahead = true;
   layout::DocumentLayout laid_out;
   {
     layout::LayoutCache cache;

@@ -106,8 +106,7 @@ std::string to_unicode_cmap(const PdfFont& font) {
 
 }  // namespace
 
-std::int32_t PdfFont::width(std::uint32_t glyph) {
-  if (glyph < width_by_glyph.size() && width_by_glyph[glyph] != kNoWidth) return width_by_glyph[glyph];
+std::int32_t PdfFont::first_width(std::uint32_t glyph) {
   std::int32_t w = 0;
   if (const auto it = widths.find(glyph); it != widths.end()) {
     w = it->second;

@@ -416,7 +416,8 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
     const std::uint32_t id = std::min<std::uint32_t>(g.id, 0xFFFF);
-    for (int shift = 12; shift >= 0; shift -= 4) out_ += kHex[(id >> shift) & 0xF];
+    const char hex[4] = {kHex[id >> 12], kHex[(id >> 8) & 0xF], kHex[(id >> 4) & 0xF], kHex[id & 0xF]};
+    out_.append(hex, 4);
     pen_x = g.x + adv;
   }
   out_ += ">] TJ\n";

@@ -27,11 +27,17 @@ struct PdfFont {
   std::map<std::uint32_t, std::int32_t> widths;
   // Glyph id -> the text it stands for (the first text met).
   std::unordered_map<std::uint32_t, std::string> text;
-  std::int32_t width(std::uint32_t glyph);
+  std::int32_t width(std::uint32_t glyph) {
+    if (glyph < width_by_glyph.size() && width_by_glyph[glyph] != kNoWidth) return width_by_glyph[glyph];
+    return first_width(glyph);
+  }
   // The same widths by glyph id, for the painter's lookups (kNoWidth: not
   // asked for yet).
   static constexpr std::int32_t kNoWidth = INT32_MIN;
   std::vector<std::int32_t> width_by_glyph;
+
+ private:
+  std::int32_t first_width(std::uint32_t glyph);
 };
 
 // A font the writer could not embed: the reason and the face.

@@ -479,9 +479,11 @@ TEST(PdfExport, UncompressedStreamsWhenAsked) {
   EXPECT_NE(export_document_pdf(doc, options)->find("/FlateDecode"), std::string::npos);
 }
 
-// The pages' display lists, the font subsets and the streams are made on
-// several cores: the file is the same bytes when the process may use only
-// one, for plain and tagged exports, with pictures and over many pages.
+// The paragraphs, the pages' display lists, the font subsets and the
+// streams are made on several cores: the file is the same bytes when the
+// process may use only one, for plain and tagged exports, with pictures and
+// over many pages, and the pages are those of a layout without paragraphs
+// laid out ahead.
 TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
   for (const char* name : {"writer-features.docx", "long-300-pages.docx"}) {
     Document doc = fixture(name);
@@ -506,6 +508,20 @@ TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
       EXPECT_GE(count(*all, "/Type /Page "), 1u) << name;
       EXPECT_TRUE(*all == *single) << name << (tagged ? " tagged" : "");
     }
+    // Paragraphs laid out ahead on the cores make the same pages as the
+    // flow laying each out when it comes to it.
+    layout::LayoutOptions lo;
+    lo.hide_markup = true;
+    std::string bytes[2];
+    for (const bool ahead : {false, true}) {
+      lo.paragraphs_ahead = ahead;
+      layout::LayoutCache cache;
+      const auto pages = layout::layout_document(doc, cache, lo);
+      const auto pdf = export_laid_out_pdf(doc, pages, {});
+      ASSERT_TRUE(pdf) << name;
+      bytes[ahead] = *pdf;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << name;
   }
 }
 
