@@ -495,11 +495,7 @@ TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
       cpu_set_t held, one;
       ASSERT_EQ(sched_getaffinity(0, sizeof held, &held), 0);
       CPU_ZERO(&one);
-      for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &held)) {
-          CPU_SET(c, &one);
-          break;
-        }
+      CPU_SET(sched_getcpu(), &one);  // the core this thread runs on now
       ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
       const auto single = export_document_pdf(doc, options);
       ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
