@@ -1135,13 +1135,17 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   DocxReadLog log;
   auto doc = read_word_file_or_report(args[0], log);
   if (!doc) return kFailed;
+  const double read_ms = ms_since(start);
   // Laid out as the export lays out a document: without markup.
   word::layout::LayoutOptions options;
   options.hide_markup = true;
   options.file_name = std::filesystem::path(args[0]).filename().string();
+  options.paragraphs_ahead = true;
   word::layout::LayoutCache cache;
   const auto layout = word::layout::layout_document(*doc, cache, options);
+  const double layout_ms = ms_since(start) - read_ms;
   const auto pdf = word::pdf::export_laid_out_pdf(*doc, layout, {});
+  const double pdf_ms = ms_since(start) - read_ms - layout_ms;
   if (!pdf) {
     std::fprintf(stderr, "tavix-bench: %s\n", pdf.error().display().c_str());
     return kFailed;
@@ -1155,6 +1159,10 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   const double ms = ms_since(start);
   ResultLine result;
   result.millis("ms", ms);
+  // Where the time went: reading, laying out, writing the PDF.
+  result.millis("read_ms", read_ms);
+  result.millis("layout_ms", layout_ms);
+  result.millis("pdf_ms", pdf_ms);
   result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
   result.integer("pages", layout.pages.size());
   result.integer("bytes", pdf->size());

@@ -1,10 +1,20 @@
 // The processor cores this process may run on.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 namespace tavix {
 
 // The cores of the process's CPU affinity (taskset narrows them), else the
 // machine's online processors; at least 1.
 unsigned usable_cores() noexcept;
+
+// Runs task(0) .. task(tasks - 1), each once, on at most `threads` threads
+// and at most the usable cores (0: as many as those), counting the calling thread, which returns when
+// every task is done. Each thread takes the next task not yet taken, so the
+// tasks must not depend on one another's order; a task writes only what is
+// its own.
+void for_each_on_cores(std::size_t tasks, const std::function<void(std::size_t)>& task, std::size_t threads = 0);
 
 }  // namespace tavix

@@ -1,5 +1,6 @@
 #include "common/pdf/pdf_syntax.h"
 
+#include "common/memory/cores.h"
 #include "common/text/utf8.h"
 
 #include <zlib.h>
@@ -167,6 +168,16 @@ std::string pdf_deflate(std::string_view bytes, int level) {
   return out;
 }
 
+namespace {
+
+// Pending streams are deflated once they hold this much, so a file of
+// large pictures does not keep them all unpacked.
+constexpr size_t kMaxPendingBytes = 64u << 20;
+// Below this much data a thread costs more than it saves.
+constexpr size_t kBytesPerThread = 64u << 10;
+
+}  // namespace
+
 PdfFile::PdfFile(std::string_view version) {
   out_ = "%PDF-";
   out_ += version;
@@ -174,61 +185,110 @@ PdfFile::PdfFile(std::string_view version) {
 }
 
 void PdfFile::begin(uint64_t number) {
-  if (offsets_.size() <= number) offsets_.resize(number + 1, 0);
+  if (offsets_.size() <= number) offsets_.resize(number + 1);
   if (next_ <= number) next_ = number + 1;
-  offsets_[number] = out_.size();
+  offsets_[number] = Place{pieces_.size(), out_.size(), true};
   append_pdf_uint(out_, number);
   out_ += " 0 obj\n";
 }
 
+void PdfFile::write_stream(std::string& out, std::string_view dict, std::string_view body, bool deflated) {
+  out += "<< ";
+  out += dict;
+  if (!dict.empty()) out += ' ';
+  if (deflated) out += "/Filter /FlateDecode ";
+  out += "/Length ";
+  append_pdf_uint(out, body.size());
+  out += " >>\nstream\n";
+  out += body;
+  out += "\nendstream\nendobj\n";
+}
+
 void PdfFile::stream(uint64_t number, std::string_view dict, std::string_view data, bool compress) {
-  std::string packed;
   if (compress && data.size() > 32) {
-    packed = pdf_deflate(data);
-    if (packed.empty() || packed.size() >= data.size()) packed.clear();
+    stream_taking(number, dict, std::string(data), compress);
+    return;
   }
-  const bool deflated = !packed.empty();
-  const std::string_view body = deflated ? std::string_view(packed) : data;
   begin(number);
-  out_ += "<< ";
-  out_ += dict;
-  if (!dict.empty()) out_ += ' ';
-  if (deflated) out_ += "/Filter /FlateDecode ";
-  out_ += "/Length ";
-  append_pdf_uint(out_, body.size());
-  out_ += " >>\nstream\n";
-  out_ += body;
-  out_ += "\nendstream";
-  end();
+  write_stream(out_, dict, data, false);
+}
+
+void PdfFile::stream_taking(uint64_t number, std::string_view dict, std::string&& data, bool compress) {
+  if (!compress || data.size() <= 32) {
+    stream(number, dict, std::string_view(data), false);
+    return;
+  }
+  // The object gets a piece of its own, filled when it is deflated.
+  if (offsets_.size() <= number) offsets_.resize(number + 1);
+  if (next_ <= number) next_ = number + 1;
+  pieces_.push_back(std::move(out_));
+  out_.clear();
+  offsets_[number] = Place{pieces_.size(), 0, true};
+  pending_bytes_ += data.size();
+  pending_.push_back(Pending{pieces_.size(), number, std::string(dict), std::move(data)});
+  pieces_.emplace_back();
+  if (pending_bytes_ >= kMaxPendingBytes) settle();
+}
+
+void PdfFile::settle() {
+  if (pending_.empty()) return;
+  const auto pack = [this](Pending& p) {
+    std::string packed = pdf_deflate(p.data);
+    const bool deflated = !packed.empty() && packed.size() < p.data.size();
+    std::string& piece = pieces_[p.piece];
+    append_pdf_uint(piece, p.number);
+    piece += " 0 obj\n";
+    write_stream(piece, p.dict, deflated ? std::string_view(packed) : std::string_view(p.data), deflated);
+    p = Pending{};
+  };
+  // Every stream fills only its own piece.
+  for_each_on_cores(pending_.size(), [&](size_t i) { pack(pending_[i]); },
+                    std::max<size_t>(1, pending_bytes_ / kBytesPerThread));
+  pending_.clear();
+  pending_bytes_ = 0;
 }
 
 std::string PdfFile::finish(std::string_view trailer) {
+  settle();
+  pieces_.push_back(std::move(out_));
+  out_.clear();
+  std::vector<uint64_t> starts(pieces_.size() + 1, 0);
+  for (size_t i = 0; i < pieces_.size(); ++i) starts[i + 1] = starts[i] + pieces_[i].size();
   const uint64_t size = std::max<uint64_t>(next_, offsets_.size());
-  offsets_.resize(size, 0);
-  const uint64_t xref_offset = out_.size();
-  out_ += "xref\n0 ";
-  append_pdf_uint(out_, size);
-  out_ += "\n0000000000 65535 f \n";
+  offsets_.resize(size);
+  std::string out;
+  out.reserve(starts.back() + 64 + 20 * size);
+  for (std::string& piece : pieces_) {
+    out += piece;
+    std::string().swap(piece);
+  }
+  pieces_.clear();
+  const uint64_t xref_offset = out.size();
+  out += "xref\n0 ";
+  append_pdf_uint(out, size);
+  out += "\n0000000000 65535 f \n";
   for (uint64_t n = 1; n < size; ++n) {
-    if (offsets_[n] == 0) {
-      out_ += "0000000000 00001 f \n";
+    const Place& place = offsets_[n];
+    const uint64_t offset = place.written ? starts[place.piece] + place.offset : 0;
+    if (offset == 0) {
+      out += "0000000000 00001 f \n";
       continue;
     }
     char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, offsets_[n]);
+    const auto res = std::to_chars(buf, buf + sizeof buf, offset);
     const size_t len = static_cast<size_t>(res.ptr - buf);
-    out_.append(len < 10 ? 10 - len : 0, '0');
-    out_.append(buf, len);
-    out_ += " 00000 n \n";
+    out.append(len < 10 ? 10 - len : 0, '0');
+    out.append(buf, len);
+    out += " 00000 n \n";
   }
-  out_ += "trailer\n<< /Size ";
-  append_pdf_uint(out_, size);
-  out_ += ' ';
-  out_ += trailer;
-  out_ += " >>\nstartxref\n";
-  append_pdf_uint(out_, xref_offset);
-  out_ += "\n%%EOF\n";
-  return std::move(out_);
+  out += "trailer\n<< /Size ";
+  append_pdf_uint(out, size);
+  out += ' ';
+  out += trailer;
+  out += " >>\nstartxref\n";
+  append_pdf_uint(out, xref_offset);
+  out += "\n%%EOF\n";
+  return out;
 }
 
 }  // namespace tavix

@@ -46,6 +46,10 @@ std::string pdf_deflate(std::string_view bytes, int level = 6);
 // in any order with `begin`/`end`, then `finish` appends the cross-reference
 // section and the trailer. An object that was reserved but never written is
 // listed as free.
+//
+// Compressed streams are deflated later, several at a time on the cores the
+// process may use: the file keeps their place and writes them where they
+// were given, so the bytes are the same whatever the number of threads.
 class PdfFile {
  public:
   explicit PdfFile(std::string_view version = "1.7");
@@ -58,14 +62,34 @@ class PdfFile {
   // /Filter; with `compress` the data is deflated when that makes it
   // smaller.
   void stream(uint64_t number, std::string_view dict, std::string_view data, bool compress);
+  // The same, keeping the caller's data rather than a copy of it.
+  void stream_taking(uint64_t number, std::string_view dict, std::string&& data, bool compress);
+  // The text written since the last stream given for compression.
   std::string& out() { return out_; }
   // Appends the cross-reference section and the trailer (`trailer` holds the
   // entries besides /Size) and returns the file.
   std::string finish(std::string_view trailer);
 
  private:
-  std::string out_;
-  std::vector<uint64_t> offsets_{0};
+  struct Pending {
+    size_t piece = 0;  // where the object goes among `pieces_`
+    uint64_t number = 0;
+    std::string dict, data;
+  };
+  // Where an object starts: a piece and an offset inside it.
+  struct Place {
+    size_t piece = 0;
+    size_t offset = 0;
+    bool written = false;
+  };
+  void settle();
+  void write_stream(std::string& out, std::string_view dict, std::string_view body, bool deflated);
+
+  std::string out_;                 // the piece being written
+  std::vector<std::string> pieces_;  // the pieces before it
+  std::vector<Pending> pending_;
+  size_t pending_bytes_ = 0;
+  std::vector<Place> offsets_{Place{}};
   uint64_t next_ = 1;
 };
 

@@ -1,5 +1,6 @@
 // The paragraph cache, block placement in one area (headers, footers,
 // notes, cells) and table layout.
+#include "common/memory/cores.h"
 #include "word/layout/collections.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/siphash.h"
@@ -458,9 +459,18 @@ bool shows_page(const InlineObject::Field& f) {
 
 }  // namespace
 
-SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                         const std::vector<Exclusion>& exclusions, float width, bool in_table) {
-  ++ctx.work;
+namespace {
+
+// The cache key of a paragraph's layout and what its layout is made with.
+struct ParagraphRequest {
+  ParagraphLayoutKey key;
+  std::vector<std::pair<std::uint64_t, float>> extents;
+  std::shared_ptr<FieldPageContext> fields;
+  bool notes = false;
+};
+
+ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                   const std::vector<Exclusion>& exclusions, float width, bool in_table) {
   ParagraphLayoutKey key;
   key.para_rev = p.rev;
   key.width_bits = std::bit_cast<std::uint32_t>(width);
@@ -521,21 +531,19 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     if (!ctx.equation_bases) ctx.equation_bases = equation_number_bases(ctx.doc);
     if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
   }
-  auto& cache = ctx.cache;
-  const std::size_t hash = ParagraphLayoutKeyHash{}(key);
-  cache.requested.insert(hash);
-  if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
-    ++cache.hits;
-    return it->second;
-  }
-  ++cache.misses;
+  return {std::move(key), std::move(extents), std::move(fields), notes};
+}
+
+ParaLayoutContext paragraph_context(Context& ctx, ParagraphRequest& r, const std::optional<LabelInput>& label,
+                                    const std::vector<Exclusion>& exclusions, float width, bool in_table) {
+  const ParagraphLayoutKey& key = r.key;
   ParaLayoutContext pc;
   pc.document = &ctx.doc;
   pc.label = label;
   if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
   pc.grid = ctx.grid;
   pc.exclusions = exclusions;
-  pc.object_heights = std::move(extents);
+  pc.object_heights = std::move(r.extents);
   pc.in_table = in_table;
   pc.width = width;
   pc.hide_deleted = ctx.drop_deleted;
@@ -550,12 +558,59 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     // The word being typed is not marked yet.
     pc.exempt_range = key.focus;
   }
-  pc.fields = std::move(fields);
-  if (notes) pc.notes = ctx.note_numbers;
+  pc.fields = std::move(r.fields);
+  if (r.notes) pc.notes = ctx.note_numbers;
   pc.equation_counter = key.equation_base;
+  return pc;
+}
+
+}  // namespace
+
+SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                         const std::vector<Exclusion>& exclusions, float width, bool in_table) {
+  ++ctx.work;
+  ParagraphRequest r = paragraph_request(ctx, p, label, exclusions, width, in_table);
+  auto& cache = ctx.cache;
+  const std::size_t hash = ParagraphLayoutKeyHash{}(r.key);
+  cache.requested.insert(hash);
+  if (auto it = cache.layouts.find(r.key); it != cache.layouts.end()) {
+    ++cache.hits;
+    return it->second;
+  }
+  ++cache.misses;
+  const ParaLayoutContext pc = paragraph_context(ctx, r, label, exclusions, width, in_table);
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
-  cache.layouts.emplace(std::move(key), layout);
+  cache.layouts.emplace(std::move(r.key), layout);
   return layout;
+}
+
+void layout_paragraphs_ahead(Context& ctx, const BlockList& blocks, std::uint64_t first, std::uint64_t end,
+                             float width) {
+  struct Ahead {
+    const Paragraph* para;
+    ParagraphLayoutKey key;
+    ParaLayoutContext pc;
+  };
+  std::vector<Ahead> todo;
+  for (std::uint64_t b = first; b < end && b < blocks.size(); ++b) {
+    const Paragraph* p = blocks[b]->para();
+    if (!p || !p->objects.empty()) continue;
+    const ListCounters saved = ctx.counters;
+    const bool labelled = paragraph_label(ctx, *p).has_value();
+    ctx.counters = saved;
+    if (labelled) continue;
+    ParagraphRequest r = paragraph_request(ctx, *p, std::nullopt, {}, width, false);
+    if (ctx.cache.layouts.contains(r.key)) continue;
+    ParaLayoutContext pc = paragraph_context(ctx, r, std::nullopt, {}, width, false);
+    todo.push_back({p, std::move(r.key), std::move(pc)});
+  }
+  if (todo.size() < 2) return;
+  std::vector<SharedParaLayout> made(todo.size());
+  for_each_on_cores(todo.size(), [&](std::size_t i) {
+    made[i] = std::make_shared<const ParaLayout>(layout_paragraph(*todo[i].para, todo[i].pc));
+  });
+  for (std::size_t i = 0; i < todo.size(); ++i)
+    if (ctx.cache.layouts.emplace(std::move(todo[i].key), std::move(made[i])).second) ++ctx.cache.misses;
 }
 
 bool has_page_number_field(const Paragraph& p) {

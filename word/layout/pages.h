@@ -485,6 +485,10 @@ struct LayoutOptions {
   std::uint8_t numeral_mode = 0;
   std::uint8_t view_mode = 0;  // 0 print, 1 web, 2 draft, 3 reading, 4 outline
   std::string file_name;  // what FILENAME fields show
+  // A layout made once and dropped (an export) lays the plain paragraphs
+  // of each section out ahead on the cores; the pages are the same. A
+  // session's layout, relaid after every edit, keeps them on one thread.
+  bool paragraphs_ahead = false;
 };
 
 // What page fields show.

@@ -241,6 +241,9 @@ private:
   std::int64_t shift_ = 0;
   bool converged_ = false;
   bool no_checkpoints_ = false;  // a balanced section is being laid out
+  // A one-off layout into an empty cache lays the plain paragraphs of each
+  // section out ahead on the cores.
+  bool ahead_ = ctx_.options.paragraphs_ahead && ctx_.cache.layouts.empty();
   std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
   StoryRef flow_story_ = StoryRef::body();  // the story whose blocks open pages
   bool reusable(const PaginationMemo& old, const Sections& sections) const;
@@ -2339,6 +2342,7 @@ bool Paginator::flow_section(std::size_t si, const SectionProps& props, std::uin
   std::optional<PassCheckpoint> cp;
   if (balanced) cp = take_pass_checkpoint();
   no_checkpoints_ = balanced;
+  if (ahead_ && props.columns.count <= 1) layout_paragraphs_ahead(ctx_, doc_.body, first, last + 1, col_w());
   place_range(first, last + 1);
   if (converged_) return false;
   if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);

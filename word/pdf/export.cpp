@@ -1,5 +1,6 @@
 // The export entry, the page selection, the font loop and the document
 // writer: metadata, pages, decorations, links, outline and structure tree.
+#include "common/memory/cores.h"
 #include "common/package/xml_text.h"
 #include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
@@ -338,7 +339,8 @@ class DocumentWriter {
   std::variant<std::string, PdfExportError, FontFailure> run();
 
  private:
-  void write_page(std::size_t p, const LayoutPage& page);
+  // `body`: the page's display list when it was built already.
+  void write_page(std::size_t p, const LayoutPage& page, const DisplayList* body);
   void paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc, const LayoutPage& page,
                          const layout::RenderOptions& opt);
   void begin_mc(std::string& out, std::size_t element);
@@ -532,7 +534,7 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
   }
 }
 
-void DocumentWriter::write_page(std::size_t p, const LayoutPage& page) {
+void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const DisplayList* body) {
   const Document& doc = ctx_.doc;
   const bool tagged = ctx_.options.tagged;
   const PageGeometry g = page_geometry(page, ctx_.options.paper);
@@ -573,7 +575,8 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page) {
   layout::RenderOptions opt;
   opt.show_markup = ctx_.options.markup;
   if (!tagged) {
-    painter.paint(layout::build_page_display_list(doc, page, opt));
+    if (body) painter.paint(*body);
+    else painter.paint(layout::build_page_display_list(doc, page, opt));
   } else {
     LayoutPage view;
     view.width = page.width, view.height = page.height, view.body = page.body, view.number = page.number;
@@ -588,7 +591,7 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page) {
     paint_body_tagged(painter, out, doc, page, opt);
   }
   if (scaled) painter.pop();
-  ctx_.file.stream(rec.content, "", out, ctx_.options.compress);
+  ctx_.file.stream_taking(rec.content, "", std::move(out), ctx_.options.compress);
   for (const LinkArea& link : ctx_.links)
     if (auto annot = link_annotation(link, g)) {
       const std::uint64_t n = ctx_.file.reserve();
@@ -727,7 +730,24 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     output_page_[i] = p;
   }
   write_outline(outline);
-  for (std::size_t p = 0; p < selection_.size(); ++p) write_page(p, ctx_.layout.pages[selection_[p]]);
+  // The display lists of a batch of pages are built side by side; the pages
+  // are painted one after the other, in their order, which numbers the
+  // objects.
+  constexpr std::size_t kBatch = 64;
+  layout::RenderOptions opt;
+  opt.show_markup = ctx_.options.markup;
+  std::vector<DisplayList> lists;
+  for (std::size_t first = 0; first < selection_.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, selection_.size() - first);
+    if (!ctx_.options.tagged) {
+      lists.assign(n, {});
+      for_each_on_cores(n, [&](std::size_t k) {
+        lists[k] = layout::build_page_display_list(ctx_.doc, ctx_.layout.pages[selection_[first + k]], opt);
+      });
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      write_page(first + k, ctx_.layout.pages[selection_[first + k]], lists.empty() ? nullptr : &lists[k]);
+  }
   std::uint64_t structure = 0;
   if (ctx_.options.tagged) {
     structure = file.reserve();
@@ -735,14 +755,21 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
   }
   if (!ctx_.font_error.empty()) return PdfExportError{PdfExportError::Kind::Writer, 0, ctx_.font_error};
 
-  for (auto& [id, font] : ctx_.fonts) {
-    if (!font) continue;
-    if (auto failure = write_font(file, *font, ctx_.options.compress)) {
-      const fonts::FontFace& face = *font->face;
-      return FontFailure{"font " + face.family + " " + face.style + " could not be embedded (" + failure->reason +
-                             ")",
+  // The subsets are made side by side; the first font that fails in the
+  // fonts' order is the one reported.
+  std::vector<const PdfFont*> used;
+  for (const auto& [id, font] : ctx_.fonts)
+    if (font) used.push_back(font.get());
+  std::vector<std::expected<FontProgram, FontEmbedFailure>> programs(used.size());
+  for_each_on_cores(used.size(), [&](std::size_t i) { programs[i] = subset_font(*used[i]); });
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    if (!programs[i]) {
+      const fonts::FontFace& face = *used[i]->face;
+      return FontFailure{"font " + face.family + " " + face.style + " could not be embedded (" +
+                             programs[i].error().reason + ")",
                          face.id};
     }
+    write_font(file, *used[i], std::move(*programs[i]), ctx_.options.compress);
   }
   for (const auto& [alpha, object] : ctx_.opacities) {
     file.begin(object);
@@ -910,6 +937,7 @@ PdfResult export_document_pdf(const Document& doc, const PdfExportOptions& optio
   lo.export_balloons = options.markup;
   lo.balloon_labels = options.balloon_labels;
   lo.file_name = options.file_name;
+  lo.paragraphs_ahead = true;
   layout::DocumentLayout laid_out;
   {
     layout::LayoutCache cache;

@@ -106,30 +106,38 @@ std::string to_unicode_cmap(const PdfFont& font) {
 
 }  // namespace
 
-std::int32_t PdfFont::width(std::uint32_t glyph) {
-  const auto it = widths.find(glyph);
-  if (it != widths.end()) return it->second;
-  const double adv = face->glyph_advance(glyph) * 1000.0 / std::max(units_per_em, 1.0);
-  const std::int32_t w = std::isfinite(adv) ? std::int32_t(std::clamp(std::lround(adv), -100000l, 100000l)) : 0;
-  widths.emplace(glyph, w);
+std::int32_t PdfFont::first_width(std::uint32_t glyph) {
+  std::int32_t w = 0;
+  if (const auto it = widths.find(glyph); it != widths.end()) {
+    w = it->second;
+  } else {
+    const double adv = face->glyph_advance(glyph) * 1000.0 / std::max(units_per_em, 1.0);
+    w = std::isfinite(adv) ? std::int32_t(std::clamp(std::lround(adv), -100000l, 100000l)) : 0;
+    widths.emplace(glyph, w);
+  }
+  if (glyph <= 0xFFFF) {
+    if (width_by_glyph.size() <= glyph) width_by_glyph.resize(std::size_t(glyph) + 1, kNoWidth);
+    width_by_glyph[glyph] = w;
+  }
   return w;
 }
 
-std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, bool compress) {
+std::expected<FontProgram, FontEmbedFailure> subset_font(const PdfFont& font) {
   const fonts::FontFace& ff = *font.face;
   const auto bytes = ff.data.bytes();
   if (bytes.size() > MAX_EMBED_BYTES)
-    return FontEmbedFailure{"font exceeds the 536870912-byte embedding limit", ff.id};
+    return std::unexpected(FontEmbedFailure{"font exceeds the 536870912-byte embedding limit", ff.id});
   Blob blob{hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                            HB_MEMORY_MODE_READONLY, nullptr, nullptr)};
   Face face{hb_face_create(blob.p, ff.index)};
-  if (hb_face_get_glyph_count(face.p) == 0) return FontEmbedFailure{"font could not be read for embedding", ff.id};
+  if (hb_face_get_glyph_count(face.p) == 0)
+    return std::unexpected(FontEmbedFailure{"font could not be read for embedding", ff.id});
   Input input{hb_subset_input_create_or_fail()};
-  if (!input.p) return FontEmbedFailure{"font data could not be allocated", ff.id};
+  if (!input.p) return std::unexpected(FontEmbedFailure{"font data could not be allocated", ff.id});
   // An instance of a variable font is embedded as that instance.
   for (const fonts::Variation& v : ff.variations)
     if (!hb_subset_input_pin_axis_location(input.p, face.p, hb_tag_t(v.tag), v.value))
-      return FontEmbedFailure{"the font instance could not be made", ff.id};
+      return std::unexpected(FontEmbedFailure{"the font instance could not be made", ff.id});
   hb_set_t* glyphs = hb_subset_input_glyph_set(input.p);
   hb_set_add(glyphs, 0);
   for (const auto& [g, w] : font.widths) hb_set_add(glyphs, g);
@@ -140,21 +148,25 @@ std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, b
   for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "DSIG", "kern", "morx", "kerx", "STAT"})
     hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
   Face subset{hb_subset_or_fail(face.p, input.p)};
-  if (!subset.p) return FontEmbedFailure{"the font subset could not be made", ff.id};
+  if (!subset.p) return std::unexpected(FontEmbedFailure{"the font subset could not be made", ff.id});
   Blob program{hb_face_reference_blob(subset.p)};
   unsigned length = 0;
   const char* data = hb_blob_get_data(program.p, &length);
-  if (!data || length == 0) return FontEmbedFailure{"the font subset could not be made", ff.id};
+  if (!data || length == 0) return std::unexpected(FontEmbedFailure{"the font subset could not be made", ff.id});
   Blob cff{hb_face_reference_table(subset.p, HB_TAG('C', 'F', 'F', ' '))};
-  const bool is_cff = hb_blob_get_length(cff.p) > 0;
+  return FontProgram{std::string(data, length), hb_blob_get_length(cff.p) > 0};
+}
 
+void write_font(PdfFile& file, const PdfFont& font, FontProgram&& program, bool compress) {
+  const fonts::FontFace& ff = *font.face;
+  const bool is_cff = program.cff;
   const std::string name = subset_tag(font) + "+" + base_name(ff);
   const double em = std::max(ff.units_per_em, 1.0);
   const auto units = [&](double v) { return float(std::isfinite(v) ? v * 1000.0 / em : 0.0); };
   const std::uint64_t cid = file.reserve(), desc = file.reserve(), prog = file.reserve(), tou = file.reserve();
 
-  file.stream(prog, is_cff ? "/Subtype /OpenType" : "", std::string_view(data, length), compress);
-  file.stream(tou, "", to_unicode_cmap(font), compress);
+  file.stream_taking(prog, is_cff ? "/Subtype /OpenType" : "", std::move(program.bytes), compress);
+  file.stream_taking(tou, "", to_unicode_cmap(font), compress);
 
   file.begin(desc);
   std::string& o = file.out();
@@ -216,7 +228,6 @@ std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, b
   append_pdf_uint(o, tou);
   o += " 0 R >>";
   file.end();
-  return std::nullopt;
 }
 
 }  // namespace tavix::word::pdf::detail

@@ -109,12 +109,12 @@ PictureObject picture_object(ExportContext& ctx, const std::string& media) {
       }
       if (!opaque) {
         mask = ctx.file.reserve();
-        ctx.file.stream(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, alpha, true);
+        ctx.file.stream_taking(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, std::move(alpha), true);
       }
       result.object = ctx.file.reserve();
       std::string dict = "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB " + size;
       if (mask) dict += " /SMask " + std::to_string(mask) + " 0 R";
-      ctx.file.stream(result.object, dict, rgb, true);
+      ctx.file.stream_taking(result.object, dict, std::move(rgb), true);
       result.resource = ctx.next_resource++;
     } else {
     }
@@ -367,13 +367,14 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
   for (const std::size_t i : attached.order) {
     const auto [s, e] = attached.ranges[i];
     // Glyphs sharing a range (a ligature's parts, marks) carry it once.
-    std::string piece;
+    std::string_view piece;
     if (!(last && *last == attached.ranges[i]) && s < e && e <= attached.text.size())
-      piece = attached.text.substr(s, e - s);
+      piece = std::string_view(attached.text).substr(s, e - s);
     last = attached.ranges[i];
     const std::uint32_t gid = run.glyphs[i].id;
-    auto [it, fresh] = font->text.emplace(gid, piece);
-    if (!fresh && it->second != piece) {
+    if (const auto it = font->text.find(gid); it == font->text.end()) {
+      font->text.emplace(gid, std::string(piece));
+    } else if (it->second != piece) {
       if (it->second.empty()) it->second = piece;
       else actual = true;
     }
@@ -415,7 +416,8 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
     const std::uint32_t id = std::min<std::uint32_t>(g.id, 0xFFFF);
-    for (int shift = 12; shift >= 0; shift -= 4) out_ += kHex[(id >> shift) & 0xF];
+    const char hex[4] = {kHex[id >> 12], kHex[(id >> 8) & 0xF], kHex[(id >> 4) & 0xF], kHex[id & 0xF]};
+    out_.append(hex, 4);
     pen_x = g.x + adv;
   }
   out_ += ">] TJ\n";

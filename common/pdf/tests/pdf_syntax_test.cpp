@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavix {
 namespace {
@@ -63,6 +65,46 @@ TEST(PdfSyntax, FileOffsetsAndStreams) {
   small.stream(small.reserve(), "", "abc", true);
   const std::string s = small.finish("");
   EXPECT_NE(s.find("<< /Length 3 >>\nstream\nabc\nendstream"), std::string::npos);
+}
+
+// Streams deflated later, many side by side, land where they were given:
+// the table points at each object, each stream inflates to its data, and
+// plain objects written between them keep their places; past 64 MB the
+// pending streams are packed in more than one batch. Every run makes the
+// same bytes.
+TEST(PdfSyntax, DeferredStreamsKeepTheirPlaces) {
+  const auto build = [](size_t streams, size_t size) {
+    PdfFile file;
+    std::vector<std::string> data;
+    for (size_t k = 0; k < streams; ++k) {
+      std::string d;
+      while (d.size() < size) d += std::to_string(k) + " 0 0 1 rg " + std::to_string(d.size() % 977) + " re f\n";
+      const uint64_t plain = file.reserve(), stream = file.reserve();
+      file.begin(plain);
+      file.out() += "<< /Plain " + std::to_string(k) + " >>";
+      file.end();
+      file.stream(stream, "/Kind /Test", d, true);
+      data.push_back(std::move(d));
+    }
+    return std::pair{file.finish("/Root 1 0 R"), data};
+  };
+  for (const size_t size : {size_t(100), size_t(40'000), size_t(1'700'000)}) {
+    const auto [pdf, data] = build(40, size);
+    const size_t xref = pdf.find("xref\n0 81\n");
+    ASSERT_NE(xref, std::string::npos) << size;
+    for (uint64_t n = 1; n <= 80; ++n) {
+      const uint64_t offset = std::stoull(pdf.substr(xref + 10 + 20 * n, 10));
+      ASSERT_EQ(pdf.compare(offset, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj"), 0) << n;
+      if (n % 2 == 1) continue;
+      const std::string& d = data[n / 2 - 1];
+      const size_t length_at = pdf.find("/Length ", offset) + 8;
+      const size_t length = std::stoull(pdf.substr(length_at, 12));
+      const size_t body = pdf.find(">>\nstream\n", offset) + 10;
+      EXPECT_EQ(inflate(pdf.substr(body, length), d.size()), d) << n;
+      EXPECT_EQ(pdf.compare(body + length, 10, "\nendstream"), 0) << n;
+    }
+    EXPECT_EQ(build(40, size).first, pdf) << "the same bytes on every run";
+  }
 }
 
 }  // namespace

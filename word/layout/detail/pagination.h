@@ -120,6 +120,11 @@ private:
 // A paragraph through the cache, with its list label when it shows one.
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table);
+// Lays out on the cores, into the cache, the body paragraphs of blocks
+// [first, end) that the flow will ask for at that width as they are: those
+// without a list label and without inline objects (fields, notes, boxes).
+void layout_paragraphs_ahead(Context& ctx, const BlockList& blocks, std::uint64_t first, std::uint64_t end,
+                             float width);
 // Whether one of the paragraph's fields is a PAGE field, which shows the
 // page each part of a paragraph continued onto later pages stands on.
 bool has_page_number_field(const Paragraph& p);

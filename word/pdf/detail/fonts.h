@@ -6,6 +6,7 @@
 #include "word/fonts/fontdb.h"
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,7 +27,17 @@ struct PdfFont {
   std::map<std::uint32_t, std::int32_t> widths;
   // Glyph id -> the text it stands for (the first text met).
   std::unordered_map<std::uint32_t, std::string> text;
-  std::int32_t width(std::uint32_t glyph);
+  std::int32_t width(std::uint32_t glyph) {
+    if (glyph < width_by_glyph.size() && width_by_glyph[glyph] != kNoWidth) return width_by_glyph[glyph];
+    return first_width(glyph);
+  }
+  // The same widths by glyph id, for the painter's lookups (kNoWidth: not
+  // asked for yet).
+  static constexpr std::int32_t kNoWidth = INT32_MIN;
+  std::vector<std::int32_t> width_by_glyph;
+
+ private:
+  std::int32_t first_width(std::uint32_t glyph);
 };
 
 // A font the writer could not embed: the reason and the face.
@@ -35,8 +46,16 @@ struct FontEmbedFailure {
   std::uint32_t face_id = 0;
 };
 
+// The subset font program of the glyphs the pages drew; it reads only the
+// font and its face, so fonts are subset side by side.
+struct FontProgram {
+  std::string bytes;
+  bool cff = false;
+};
+std::expected<FontProgram, FontEmbedFailure> subset_font(const PdfFont& font);
+
 // Writes the font's objects (Type0, CID font, descriptor, font file,
 // ToUnicode) into the file, the Type0 dictionary as `font.object`.
-std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, bool compress);
+void write_font(PdfFile& file, const PdfFont& font, FontProgram&& program, bool compress);
 
 }  // namespace tavix::word::pdf::detail

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdio>
@@ -476,6 +477,48 @@ TEST(PdfExport, UncompressedStreamsWhenAsked) {
   EXPECT_NE(pdf->find(" Tf\n"), std::string::npos);
   options.compress = true;
   EXPECT_NE(export_document_pdf(doc, options)->find("/FlateDecode"), std::string::npos);
+}
+
+// The paragraphs, the pages' display lists, the font subsets and the
+// streams are made on several cores: the file is the same bytes when the
+// process may use only one, for plain and tagged exports, with pictures and
+// over many pages, and the pages are those of a layout without paragraphs
+// laid out ahead.
+TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
+  for (const char* name : {"writer-features.docx", "long-300-pages.docx"}) {
+    Document doc = fixture(name);
+    doc.core.created = "2024-05-01T10:20:30Z";  // not the clock's time
+    for (const bool tagged : {false, true}) {
+      PdfExportOptions options;
+      options.tagged = tagged;
+      const auto all = export_document_pdf(doc, options);
+      cpu_set_t held, one;
+      ASSERT_EQ(sched_getaffinity(0, sizeof held, &held), 0);
+      CPU_ZERO(&one);
+      CPU_SET(sched_getcpu(), &one);  // the core this thread runs on now
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+      const auto single = export_document_pdf(doc, options);
+      ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+      ASSERT_TRUE(all) << name;
+      ASSERT_TRUE(single) << name;
+      EXPECT_GE(count(*all, "/Type /Page "), 1u) << name;
+      EXPECT_TRUE(*all == *single) << name << (tagged ? " tagged" : "");
+    }
+    // Paragraphs laid out ahead on the cores make the same pages as the
+    // flow laying each out when it comes to it.
+    layout::LayoutOptions lo;
+    lo.hide_markup = true;
+    std::string bytes[2];
+    for (const bool ahead : {false, true}) {
+      lo.paragraphs_ahead = ahead;
+      layout::LayoutCache cache;
+      const auto pages = layout::layout_document(doc, cache, lo);
+      const auto pdf = export_laid_out_pdf(doc, pages, {});
+      ASSERT_TRUE(pdf) << name;
+      bytes[ahead] = *pdf;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << name;
+  }
 }
 
 // A floating group of shapes is tagged as a figure named by its
