@@ -7,16 +7,14 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "common/memory/cores.h"
 #include "common/memory/huge_pages.h"
+#include "common/package/on_cores.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -143,23 +141,14 @@ std::optional<SlicedDeflate> deflate_in_slices(std::string_view bytes) {
   SlicedDeflate done;
   done.slices.resize(count);
   std::vector<uint32_t> crcs(count);
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  const auto work = [&] {
-    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-      if (!deflate_slice(bytes, k, done.slices[k], crcs[k])) failed.store(true);
+  run_on_cores(count, 0, [&](std::size_t k) {
+    try {
+      if (deflate_slice(bytes, k, done.slices[k], crcs[k])) return;
+    } catch (const std::bad_alloc&) {
     }
-  };
-  std::vector<std::thread> helpers;
-  const std::size_t wanted = std::min<std::size_t>(usable_cores(), count) - 1;
-  helpers.reserve(wanted);
-  try {
-    for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones running take the rest.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+    failed.store(true);
+  });
   if (failed.load()) return std::nullopt;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t n = std::min(kSliceBytes, bytes.size() - k * kSliceBytes);

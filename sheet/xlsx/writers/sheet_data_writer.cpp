@@ -1,16 +1,14 @@
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/memory/cores.h"
+#include "common/package/on_cores.h"
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -448,26 +446,6 @@ uint32_t rows_end(const Sheet& sheet, const SheetDataPlan& plan) {
     }
   }
   return end;
-}
-
-// Runs task(0) .. task(count - 1), each once, on up to `cores` threads
-// with the calling one among them.
-template <class Task>
-void run_on_cores(std::size_t count, unsigned cores, Task task) {
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) task(k);
-  };
-  std::vector<std::thread> helpers;
-  const std::size_t wanted = std::min<std::size_t>(cores, count) - 1;
-  helpers.reserve(wanted);
-  try {
-    for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones running take the rest.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
 }
 
 std::size_t decimal_digits(uint32_t n) {
