@@ -89,8 +89,9 @@ constexpr int kDeflateLevel = 1;
 constexpr int kSharedRunLevel = 6;
 
 // A part this large is deflated in slices of kSliceBytes side by side,
-// each slice by zlib at level 1 with the 32 KiB before it as its window and
-// ended on a byte boundary, so that the slices in turn are one stream. The
+// each slice by zlib at level 1 (stored, when it does not shrink) with the
+// 32 KiB before it as its window and ended on a byte boundary, so that the
+// slices in turn are one stream. The
 // slices are the same however many threads deflate them: the archive's
 // bytes do not depend on the machine.
 constexpr std::size_t kSlicedBytes = std::size_t(4) << 20;
@@ -104,6 +105,18 @@ struct SlicedDeflate {
   uint64_t compressed = 0;
 };
 
+// Whether a slice's bytes shrink at all: its first 64 KiB deflated by
+// libdeflate lose a tenth. Those that do not (pictures, packed data) go
+// into stored blocks, which zlib's matching would only slow down.
+bool slice_shrinks(std::string_view in) {
+  const std::string_view sample = in.substr(0, std::size_t(64) << 10);
+  std::unique_ptr<libdeflate_compressor, CompressorFree> c(libdeflate_alloc_compressor(1));
+  if (!c) return true;
+  std::string out(sample.size(), '\0');
+  const std::size_t n = libdeflate_deflate_compress(c.get(), sample.data(), sample.size(), out.data(), out.size());
+  return n != 0 && n < sample.size() - sample.size() / 10;
+}
+
 // Slice `k` of `bytes` deflated into `out`, with its CRC; false when zlib
 // fails.
 bool deflate_slice(std::string_view bytes, std::size_t k, std::string& out, uint32_t& crc) {
@@ -111,7 +124,7 @@ bool deflate_slice(std::string_view bytes, std::size_t k, std::string& out, uint
   const std::string_view in = bytes.substr(from, kSliceBytes);
   const bool last = from + in.size() == bytes.size();
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  if (deflateInit2(&z, slice_shrinks(in) ? 1 : 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   bool ok = true;
   if (from > 0) {
     const std::size_t window = std::min(from, kWindowBytes);
