@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/memory/cores.h"
+#include "common/memory/huge_pages.h"
 #include "common/package/on_cores.h"
 
 #include "sheet/model/sheet.h"
@@ -489,6 +490,7 @@ bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
     Slice& slice = slices[k];
     try {
       slice.text.reserve(room / count + 256);
+      advise_huge_block(slice.text.data(), slice.text.capacity());
       slice.strings.marks.reserve(std::size_t(sheet.cells.len() / count) + 16);
       CellWriterContext own{slice.text, ctx.workbook, ctx.sheet_index, sheet, ctx.package, ctx.style_count,
                             &slice.strings};
