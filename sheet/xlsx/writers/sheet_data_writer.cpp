@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "common/memory/cores.h"
@@ -129,10 +130,9 @@ namespace {
 // The shared strings of a slice of rows written on a thread of its own:
 // each text gets a number of the slice in the order the slice meets it,
 // and the place where its index goes in the slice's text is marked, to be
-// filled in once the slices before it have given the table theirs. Texts
-// are told apart by their bytes' address (the table then joins equal texts
-// of different blocks), in a table of open addressing: a slice meets the
-// same few thousand texts over and over.
+// filled in once the slices before it have given the table theirs. The
+// texts are kept in a table of open addressing: a slice meets the same few
+// thousand texts over and over, often each in blocks of its own.
 struct DeferredStrings {
   std::vector<std::string_view> texts;                 // by the slice's number
   std::vector<std::pair<std::size_t, uint32_t>> marks;  // (offset in the text, number)
@@ -141,29 +141,27 @@ struct DeferredStrings {
   uint32_t number(std::string_view text) {
     if ((texts.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(text.data()) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash(text) & mask;; i = (i + 1) & mask) {
       if (slots_[i] == kFree) {
         slots_[i] = uint32_t(texts.size());
         texts.push_back(text);
         return slots_[i];
       }
       const std::string_view held = texts[slots_[i]];
-      if (held.data() == text.data() && held.size() == text.size()) return slots_[i];
+      if (held == text) return slots_[i];
     }
   }
 
  private:
   static constexpr uint32_t kFree = ~uint32_t(0);
-  static std::size_t hash(const char* p) {
-    return std::size_t((reinterpret_cast<uintptr_t>(p) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
-  }
+  static std::size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
   void grow() {
     std::vector<uint32_t> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), kFree);
     const std::size_t mask = slots_.size() - 1;
     for (const uint32_t n : old) {
       if (n == kFree) continue;
-      std::size_t i = hash(texts[n].data()) & mask;
+      std::size_t i = hash(texts[n]) & mask;
       while (slots_[i] != kFree) i = (i + 1) & mask;
       slots_[i] = n;
     }
