@@ -134,10 +134,11 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 
 enum class Inflated { Ok, Damaged, Overflow };
 
-// The CRC of an inflated part; a large one in slices side by side.
+// The CRC of an inflated part; a large one in slices side by side (a
+// slice takes some times what starting a thread costs).
 uint32_t part_crc(std::string_view bytes) {
-  constexpr std::size_t kSlice = std::size_t(1) << 20;
-  if (bytes.size() < 4 * kSlice) return libdeflate_crc32(0, bytes.data(), bytes.size());
+  constexpr std::size_t kSlice = std::size_t(2) << 20;
+  if (bytes.size() < 2 * kSlice) return libdeflate_crc32(0, bytes.data(), bytes.size());
   const std::size_t count = (bytes.size() + kSlice - 1) / kSlice;
   std::vector<uint32_t> crcs(count);
   run_on_cores(count, 0, [&](std::size_t k) {
