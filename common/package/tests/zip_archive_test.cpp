@@ -128,7 +128,6 @@ TEST(ZipArchive, LargePartsDeflatedInSlicesReadBackWhole) {
   const auto again = zip_package_parts("<Types/>", parts);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, *z);
-
 }
 
 // Parts whose text holds shared runs read back as the whole text, however
