@@ -106,8 +106,9 @@ void BM_WorksheetPart(benchmark::State& state) {
     benchmark::DoNotOptimize(sheet);
   }
   state.counters["part_mb"] = double(size) / (1024.0 * 1024.0);
-  // The cells append into one reserved string: allocations come from the
-  // shared string table (one per distinct text), not from the cells.
+  // The cells append into reserved strings (one per slice of rows written
+  // side by side): allocations come from the shared string table (one per
+  // distinct text) and the slices, not from the cells.
   state.counters["allocs_per_cell"] = double(allocations) / double(wb.sheets[0]->cells.len());
 }
 BENCHMARK(BM_WorksheetPart)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,13 +1,16 @@
 #include "common/package/zip_reader.h"
 
 #include "common/memory/huge_pages.h"
+#include "common/package/on_cores.h"
 #include "common/package/part_names.h"
 
 #include <zip.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace tavix {
 
@@ -130,6 +133,23 @@ std::optional<std::string_view> entry_data(std::string_view b, uint64_t offset, 
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
 enum class Inflated { Ok, Damaged, Overflow };
+
+// The CRC of an inflated part; a large one in slices side by side (a
+// slice takes some times what starting a thread costs).
+uint32_t part_crc(std::string_view bytes) {
+  constexpr std::size_t kSlice = std::size_t(2) << 20;
+  if (bytes.size() < 2 * kSlice) return libdeflate_crc32(0, bytes.data(), bytes.size());
+  const std::size_t count = (bytes.size() + kSlice - 1) / kSlice;
+  std::vector<uint32_t> crcs(count);
+  run_on_cores(count, 0, [&](std::size_t k) {
+    const std::string_view slice = bytes.substr(k * kSlice, kSlice);
+    crcs[k] = libdeflate_crc32(0, slice.data(), slice.size());
+  });
+  uint32_t crc = crcs[0];
+  for (std::size_t k = 1; k < count; ++k)
+    crc = uint32_t(crc32_combine(crc, crcs[k], static_cast<z_off_t>(std::min(kSlice, bytes.size() - k * kSlice))));
+  return crc;
+}
 
 // Inflates (or copies, for a stored entry) `data` into `out`, at most
 // `room` bytes; Overflow when the stream holds more.
@@ -331,7 +351,7 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
           return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": Compressed data invalid"));
       }
       if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
-      if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+      if (part_crc(out) != st.crc) {
         return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": CRC error"));
       }
       impl_->expanded += out.size();
@@ -403,7 +423,7 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
         }
         if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
-        if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+        if (part_crc(out) != st.crc) {
           return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "CRC error"});
         }
         impl_->expanded += out.size();

@@ -4,13 +4,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "common/memory/huge_pages.h"
+#include "common/package/on_cores.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -84,6 +88,89 @@ constexpr int kDeflateLevel = 1;
 // setting pays for itself in the size of the file.
 constexpr int kSharedRunLevel = 6;
 
+// A part this large is deflated in slices of kSliceBytes side by side,
+// each slice by zlib at level 1 (stored, when it does not shrink) with the
+// 32 KiB before it as its window and ended on a byte boundary, so that the
+// slices in turn are one stream. The
+// slices are the same however many threads deflate them: the archive's
+// bytes do not depend on the machine.
+constexpr std::size_t kSlicedBytes = std::size_t(4) << 20;
+constexpr std::size_t kSliceBytes = std::size_t(1) << 20;
+constexpr std::size_t kWindowBytes = std::size_t(32) << 10;
+
+// A whole part deflated in slices: their bytes in order, the part's CRC.
+struct SlicedDeflate {
+  std::vector<std::string> slices;
+  uint32_t crc = 0;
+  uint64_t compressed = 0;
+};
+
+// Whether a slice's bytes shrink at all: its first 64 KiB deflated by
+// libdeflate lose a tenth. Those that do not (pictures, packed data) go
+// into stored blocks, which zlib's matching would only slow down.
+bool slice_shrinks(std::string_view in) {
+  const std::string_view sample = in.substr(0, std::size_t(64) << 10);
+  std::unique_ptr<libdeflate_compressor, CompressorFree> c(libdeflate_alloc_compressor(1));
+  if (!c) return true;
+  std::string out(sample.size(), '\0');
+  const std::size_t n = libdeflate_deflate_compress(c.get(), sample.data(), sample.size(), out.data(), out.size());
+  return n != 0 && n < sample.size() - sample.size() / 10;
+}
+
+// Slice `k` of `bytes` deflated into `out`, with its CRC; false when zlib
+// fails.
+bool deflate_slice(std::string_view bytes, std::size_t k, std::string& out, uint32_t& crc) {
+  const std::size_t from = k * kSliceBytes;
+  const std::string_view in = bytes.substr(from, kSliceBytes);
+  const bool last = from + in.size() == bytes.size();
+  z_stream z{};
+  if (deflateInit2(&z, slice_shrinks(in) ? 1 : 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  bool ok = true;
+  if (from > 0) {
+    const std::size_t window = std::min(from, kWindowBytes);
+    ok = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(bytes.data() + from - window),
+                              static_cast<uInt>(window)) == Z_OK;
+  }
+  if (ok) {
+    const std::size_t room = deflateBound(&z, in.size()) + 16;
+    out.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      z.avail_in = static_cast<uInt>(in.size());
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = static_cast<uInt>(n);
+      const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+      ok = (last ? r == Z_STREAM_END : r == Z_OK) && z.avail_in == 0;
+      return ok ? n - z.avail_out : 0;
+    });
+  }
+  deflateEnd(&z);
+  crc = libdeflate_crc32(0, in.data(), in.size());
+  return ok;
+}
+
+// `bytes` deflated in slices on the usable cores; none when zlib fails.
+std::optional<SlicedDeflate> deflate_in_slices(std::string_view bytes) {
+  const std::size_t count = (bytes.size() + kSliceBytes - 1) / kSliceBytes;
+  SlicedDeflate done;
+  done.slices.resize(count);
+  std::vector<uint32_t> crcs(count);
+  std::atomic<bool> failed{false};
+  run_on_cores(count, 0, [&](std::size_t k) {
+    try {
+      if (deflate_slice(bytes, k, done.slices[k], crcs[k])) return;
+    } catch (const std::bad_alloc&) {
+    }
+    failed.store(true);
+  });
+  if (failed.load()) return std::nullopt;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t n = std::min(kSliceBytes, bytes.size() - k * kSliceBytes);
+    done.crc = k == 0 ? crcs[0] : uint32_t(crc32_combine(done.crc, crcs[k], static_cast<z_off_t>(n)));
+    done.compressed += done.slices[k].size();
+  }
+  return done;
+}
+
 constexpr uint64_t k32 = 0xFFFFFFFF;
 constexpr uint16_t kZip64Extra = 1;
 
@@ -143,6 +230,13 @@ void put_entry_fields(char*& p, const ZipEntryLayout& layout, std::string_view n
 
 // Whole bytes the caller asked to keep as they are.
 bool stored_entry(const ZipWriteEntry& e) { return e.store && !e.spliced && e.pieces.empty(); }
+
+// A whole part deflated at the writer's own level that is large enough to
+// be deflated in slices.
+bool sliced_entry(const ZipWriteEntry& e) {
+  return !e.spliced && e.pieces.empty() && !e.store && (e.level == 0 || e.level == kDeflateLevel) &&
+         e.bytes.size() >= kSlicedBytes;
+}
 
 PackageError zip_failure(std::string detail) { return PackageError{PackageErrorKind::InvalidZip, std::move(detail)}; }
 
@@ -259,6 +353,14 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
     }
   }
 
+  // The large parts, each deflated on every core.
+  std::vector<std::optional<SlicedDeflate>> sliced(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!sliced_entry(entries[i])) continue;
+    sliced[i] = deflate_in_slices(entries[i].bytes);
+    if (!sliced[i]) return std::unexpected(zip_failure("cannot deflate \"" + std::string(entries[i].name) + "\""));
+  }
+
   // Sizes and bounds, so that the archive is allocated once.
   struct Sized {
     uint64_t size = 0, bound = 0;
@@ -281,6 +383,9 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
         sized[i].size += piece.size();
       }
       sized[i].bound += 16;
+    } else if (sliced[i]) {
+      sized[i].size = e.bytes.size();
+      sized[i].bound = sliced[i]->compressed;
     } else if (stored_entry(e)) {
       sized[i].size = e.bytes.size();
       sized[i].bound = e.bytes.size();
@@ -359,6 +464,14 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
         }
         w.compressed = n;
         w.crc = crc;
+      } else if (sliced[i]) {
+        std::size_t n = 0;
+        for (const std::string& slice : sliced[i]->slices) {
+          std::memcpy(data + n, slice.data(), slice.size());
+          n += slice.size();
+        }
+        w.compressed = n;
+        w.crc = sliced[i]->crc;
       } else if (stored_entry(e)) {
         if (!e.bytes.empty()) std::memcpy(data, e.bytes.data(), e.bytes.size());
         w.compressed = e.bytes.size();

@@ -4,8 +4,9 @@
 // call straight into the archive's buffer, which is sized once, and a run
 // shared by many parts is deflated once and its compressed bytes copied
 // into each (libzip would deflate every copy again). Every entry is
-// deflated, as packages ask; ZIP64 records are written where a count, a
-// size or an offset needs them.
+// deflated, as packages ask; a large part is deflated in slices on every
+// core, which join into one stream. ZIP64 records are written where a count,
+// a size or an offset needs them.
 #pragma once
 
 #include <cstddef>

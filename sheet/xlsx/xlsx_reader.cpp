@@ -15,11 +15,10 @@
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include "common/memory/cores.h"
+#include "common/package/on_cores.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -341,19 +340,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     }
   };
   const unsigned workers = unsigned(std::min<size_t>(threads, to_parse.size()));
-  if (workers <= 1) {
-    for (SheetEntry* entry : to_parse) parse(*entry);
-  } else {
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    pool.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) {
-      pool.emplace_back([&] {
-        for (size_t i = next.fetch_add(1); i < to_parse.size(); i = next.fetch_add(1)) parse(*to_parse[i]);
-      });
-    }
-    for (std::thread& t : pool) t.join();
-  }
+  run_on_cores(to_parse.size(), std::max(workers, 1u), [&](size_t i) { parse(*to_parse[i]); });
 
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;

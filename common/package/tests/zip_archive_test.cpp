@@ -100,6 +100,36 @@ TEST(ZipArchive, EntriesReadBackEverywhere) {
   EXPECT_LT(z->size(), parts[2].second.size() / 4 + 70'000 + 1'000);
 }
 
+// Parts of several mebibytes are deflated in slices side by side that join
+// into one stream: each reads back whole through both readers, whether it
+// ends on a slice's end or inside one, repeats itself across the slices'
+// seams or does not shrink at all, and the archive is the same bytes each
+// time it is written.
+TEST(ZipArchive, LargePartsDeflatedInSlicesReadBackWhole) {
+  std::string seams = points(20'000, "x");
+  while (seams.size() < (std::size_t(5) << 20) + 123) seams += seams.substr(0, 40'000);
+  std::string exact = points(200'000, "y");
+  exact.resize(std::size_t(4) << 20, '.');
+  const Parts parts{
+      {"exact.xml", exact},
+      {"seams.xml", seams},
+      {"noise.bin", random_bytes((std::size_t(9) << 19) + 7, 11)},
+      {"small.xml", points(100, "z")},
+  };
+  const auto z = zip_package_parts("<Types/>", parts);
+  ASSERT_TRUE(z.has_value()) << z.error().detail;
+  test::Entries expected{{"[Content_Types].xml", "<Types/>"}};
+  expected.insert(expected.end(), parts.begin(), parts.end());
+  EXPECT_EQ(test::zip_entries_in_order(*z), expected);
+  ZipReader p = open_package(*z);
+  for (const auto& [name, bytes] : parts) EXPECT_EQ(read_whole(p, name), bytes) << name;
+  // The text parts still shrink as deflate shrinks text.
+  EXPECT_LT(z->size(), (exact.size() + seams.size()) / 4 + parts[2].second.size() + 100'000);
+  const auto again = zip_package_parts("<Types/>", parts);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *z);
+}
+
 // Parts whose text holds shared runs read back as the whole text, however
 // the runs lie: at the start, at the end, side by side, empty, one run in
 // several parts and twice in one, and a run of many deflate blocks.

@@ -1,7 +1,16 @@
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "common/memory/cores.h"
+#include "common/memory/huge_pages.h"
+#include "common/package/on_cores.h"
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -118,6 +127,48 @@ SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable
 
 namespace {
 
+// The shared strings of a slice of rows written on a thread of its own:
+// each text gets a number of the slice in the order the slice meets it,
+// and the place where its index goes in the slice's text is marked, to be
+// filled in once the slices before it have given the table theirs. The
+// texts are kept in a table of open addressing: a slice meets the same few
+// thousand texts over and over, often each in blocks of its own.
+struct DeferredStrings {
+  std::vector<std::string_view> texts;                 // by the slice's number
+  std::vector<std::pair<std::size_t, uint32_t>> marks;  // (offset in the text, number)
+  uint64_t count = 0;
+
+  uint32_t number(std::string_view text) {
+    if ((texts.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(text) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == kFree) {
+        slots_[i] = uint32_t(texts.size());
+        texts.push_back(text);
+        return slots_[i];
+      }
+      const std::string_view held = texts[slots_[i]];
+      if (held == text) return slots_[i];
+    }
+  }
+
+ private:
+  static constexpr uint32_t kFree = ~uint32_t(0);
+  static std::size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  void grow() {
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), kFree);
+    const std::size_t mask = slots_.size() - 1;
+    for (const uint32_t n : old) {
+      if (n == kFree) continue;
+      std::size_t i = hash(texts[n]) & mask;
+      while (slots_[i] != kFree) i = (i + 1) & mask;
+      slots_[i] = n;
+    }
+  }
+  std::vector<uint32_t> slots_;
+};
+
 struct CellWriterContext {
   std::string& out;
   const Workbook& workbook;
@@ -125,7 +176,23 @@ struct CellWriterContext {
   const Sheet& sheet;
   XlsxPackage& package;
   uint64_t style_count;
+  // Set on a thread of its own: its shared strings wait here, and nothing
+  // of the package is changed.
+  DeferredStrings* deferred = nullptr;
+  bool needs_dynamic_array_metadata = false;
+  bool full_calc_on_load = false;
 };
+
+// The index of shared text `text` goes at the end of the text written.
+void append_shared_string(CellWriterContext& ctx, std::string_view text) {
+  if (!ctx.deferred) {
+    append_decimal(ctx.out, intern_shared_string(ctx.package, text));
+    return;
+  }
+  DeferredStrings& d = *ctx.deferred;
+  ++d.count;
+  d.marks.emplace_back(ctx.out.size(), d.number(text));
+}
 
 uint32_t written_style(uint64_t style_count, uint32_t style) { return style < style_count ? style : 0; }
 
@@ -222,7 +289,7 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
   if (formula) {
     if (area && !formula->array) {
       out += " cm=\"1\"";
-      ctx.package.needs_dynamic_array_metadata = true;
+      ctx.needs_dynamic_array_metadata = true;
     }
     switch (value->kind()) {
       case ValueKind::Text: out += " t=\"str\""; break;
@@ -241,7 +308,7 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
     }
     append_escaped_xml_text(out, formula_to_file_text(legacy_text ? *legacy_text : formula->text));
     out += "</f>";
-    if (value->is_empty()) ctx.package.full_calc_on_load = true;
+    if (value->is_empty()) ctx.full_calc_on_load = true;
     append_cached_value(out, *value);
     out += "</c>";
     return;
@@ -255,7 +322,9 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
       break;
     case ValueKind::Text:
       out += " t=\"s\"><v>";
-      append_decimal(out, intern_shared_string(ctx.package, value->as_text()));
+      // A header's text is the plan's, which outlives the writing; every
+      // other text is held by the workbook.
+      append_shared_string(ctx, extra && extra->header ? std::string_view(*extra->header) : value->as_text());
       out += "</v></c>";
       break;
     case ValueKind::Bool:
@@ -306,22 +375,25 @@ constexpr uint32_t kNoRow = UINT32_MAX;
 
 }  // namespace
 
-void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t sheet_index, const SheetDataPlan& plan,
-                       XlsxPackage& package) {
-  const Sheet& sheet = *workbook.sheets[sheet_index];
-  CellWriterContext ctx{out, workbook, sheet_index, sheet, package, workbook.styles->size()};
-  out += "<sheetData>";
+namespace {
 
-  CellRangeView stored = sheet.cells.iter_range(RangeRef::whole_sheet());
+// The rows from `first` up to (not including) `end`: their records, their
+// stored cells and the plan's extra cells.
+void append_rows(CellWriterContext& ctx, const SheetDataPlan& plan, uint32_t first, uint32_t end) {
+  std::string& out = ctx.out;
+  const Sheet& sheet = ctx.sheet;
+  if (first >= end) return;
+  CellRangeView stored = sheet.cells.iter_range(RangeRef::from_corners(first, 0, end - 1, kMaxCol));
   auto cell_it = stored.begin();
-  auto extra_it = plan.extras.begin();
-  auto row_it = sheet.rows.begin();
+  auto extra_it = plan.extras.lower_bound(CellRef{first, 0});
+  auto row_it = sheet.rows.lower_bound(first);
 
   for (;;) {
     const uint32_t cell_row = cell_it == stored.end() ? kNoRow : (*cell_it).row;
-    const uint32_t extra_row = extra_it == plan.extras.end() ? kNoRow : extra_it->first.row;
+    const uint32_t extra_row = extra_it == plan.extras.end() || extra_it->first.row >= end ? kNoRow : extra_it->first.row;
     // A row record past the last row of a sheet has no place in the file.
-    const uint32_t record_row = row_it == sheet.rows.end() || row_it->first >= kRowCount ? kNoRow : row_it->first;
+    const uint32_t record_row =
+        row_it == sheet.rows.end() || row_it->first >= kRowCount || row_it->first >= end ? kNoRow : row_it->first;
     const uint32_t row = std::min({cell_row, extra_row, record_row});
     if (row == kNoRow) break;
     const LineInfo* info = record_row == row ? &row_it->second : nullptr;
@@ -356,6 +428,124 @@ void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t s
     }
     out += "</row>";
   }
+}
+
+// Sheets with fewer cells are written on the calling thread alone.
+constexpr std::size_t kSlicedCells = 65536;
+
+// The row just past the last one that writes anything.
+uint32_t rows_end(const Sheet& sheet, const SheetDataPlan& plan) {
+  uint32_t end = 0;
+  if (const auto extent = sheet.cells.extent()) end = extent->end.row + 1;
+  if (!plan.extras.empty()) end = std::max(end, plan.extras.rbegin()->first.row + 1);
+  for (auto it = sheet.rows.rbegin(); it != sheet.rows.rend(); ++it) {
+    if (it->first < kRowCount) {
+      end = std::max(end, it->first + 1);
+      break;
+    }
+  }
+  return end;
+}
+
+std::size_t decimal_digits(uint32_t n) {
+  std::size_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The rows in slices side by side, each into a text of its own with its
+// shared strings waiting; then, in row order, the slices' strings go into
+// the table (which numbers them as writing the rows in turn would), and the
+// slices are copied side by side into `out` with their indices filled in.
+// False, with nothing written, when the rows are better written in turn.
+bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
+  const Sheet& sheet = ctx.sheet;
+  if (sheet.cells.len() < kSlicedCells) return false;
+  // Pictures are numbered as the cells meet them: those sheets go in turn.
+  for (const auto& [at, extra] : plan.extras)
+    if (extra.picture) return false;
+  const unsigned cores = usable_cores();
+  if (cores <= 1) return false;
+  const uint32_t end = rows_end(sheet, plan);
+  const std::size_t count = std::min<std::size_t>({std::size_t(cores) * 2, 32, end});
+  if (count < 2) return false;
+
+  struct Slice {
+    std::string text;
+    DeferredStrings strings;
+    std::vector<uint32_t> indices;  // in the table, by the slice's number
+    std::size_t at = 0, size = 0;   // in `out`, indices filled in
+    bool dynamic_metadata = false, full_calc = false;
+    std::exception_ptr failure;
+  };
+  std::vector<Slice> slices(count);
+  const auto bound = [&](std::size_t k) { return uint32_t(uint64_t(end) * k / count); };
+  const std::size_t room = ctx.out.capacity() - ctx.out.size();
+  run_on_cores(count, cores, [&](std::size_t k) {
+    Slice& slice = slices[k];
+    try {
+      slice.text.reserve(room / count + 256);
+      advise_huge_block(slice.text.data(), slice.text.capacity());
+      slice.strings.marks.reserve(std::size_t(sheet.cells.len() / count) + 16);
+      CellWriterContext own{slice.text, ctx.workbook, ctx.sheet_index, sheet, ctx.package, ctx.style_count,
+                            &slice.strings};
+      append_rows(own, plan, bound(k), bound(k + 1));
+      slice.dynamic_metadata = own.needs_dynamic_array_metadata;
+      slice.full_calc = own.full_calc_on_load;
+    } catch (...) {
+      slice.failure = std::current_exception();
+    }
+  });
+  for (Slice& slice : slices)
+    if (slice.failure) std::rethrow_exception(slice.failure);
+
+  std::string& out = ctx.out;
+  std::size_t total = out.size();
+  for (Slice& slice : slices) {
+    const DeferredStrings& d = slice.strings;
+    slice.indices.resize(d.texts.size());
+    for (std::size_t i = 0; i < d.texts.size(); ++i) slice.indices[i] = intern_shared_string(ctx.package, d.texts[i]);
+    // Each text was counted once above; the slice met `count` of them.
+    ctx.package.shared_strings.count += d.count - d.texts.size();
+    slice.size = slice.text.size();
+    for (const auto& mark : d.marks) slice.size += decimal_digits(slice.indices[mark.second]);
+    slice.at = total;
+    total += slice.size;
+    ctx.needs_dynamic_array_metadata |= slice.dynamic_metadata;
+    ctx.full_calc_on_load |= slice.full_calc;
+  }
+  out.resize_and_overwrite(total, [&](char* base, std::size_t) {
+    run_on_cores(count, cores, [&](std::size_t k) {
+      Slice& slice = slices[k];
+      char* p = base + slice.at;
+      std::size_t from = 0;
+      for (const auto& [offset, number] : slice.strings.marks) {
+        std::memcpy(p, slice.text.data() + from, offset - from);
+        p += offset - from;
+        p = std::to_chars(p, p + 10, slice.indices[number]).ptr;
+        from = offset;
+      }
+      std::memcpy(p, slice.text.data() + from, slice.text.size() - from);
+      std::string().swap(slice.text);
+    });
+    return total;
+  });
+  return true;
+}
+
+}  // namespace
+
+void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t sheet_index, const SheetDataPlan& plan,
+                       XlsxPackage& package) {
+  const Sheet& sheet = *workbook.sheets[sheet_index];
+  CellWriterContext ctx{out, workbook, sheet_index, sheet, package, workbook.styles->size()};
+  out += "<sheetData>";
+  if (!append_rows_in_slices(ctx, plan)) append_rows(ctx, plan, 0, kRowCount);
+  if (ctx.needs_dynamic_array_metadata) package.needs_dynamic_array_metadata = true;
+  if (ctx.full_calc_on_load) package.full_calc_on_load = true;
   out += "</sheetData>";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/memory/huge_pages.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/drawing/drawing_parts.h"
@@ -222,6 +223,8 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   std::string& out = result.xml;
   // Room for the cells without regrowing: some 40 bytes a cell.
   out.reserve(1024 + sheet.cells.len() * 40 + plan.extras.size() * 40);
+  // A large sheet's text fills some of that room: in huge pages.
+  advise_huge_block(out.data(), out.capacity());
   out += kXmlPartHeader;
   out += "<worksheet xmlns=\"";
   out += xlsx_names::kSpreadsheetMl;

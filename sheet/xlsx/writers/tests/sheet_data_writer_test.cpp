@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "sheet/model/formula.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
@@ -201,6 +204,64 @@ TEST_F(WorksheetWriterTest, PicturesKeepOneNumberPerRecord) {
             "<c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
             "</row><row r=\"4\"><c r=\"A4\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c></row>");
   EXPECT_EQ(package.cell_pictures.pictures.size(), 2u);
+}
+
+// A sheet large enough to be written in slices side by side reads as
+// writing its rows in turn gives them: the shared strings numbered in the
+// order the rows meet them (texts first met late, table headers first),
+// the count of every use, and what a late row asks of the package.
+TEST_F(WorksheetWriterTest, LargeSheetWritesAsRowsInTurn) {
+  constexpr uint32_t kRows = 70'000;
+  Table t;
+  t.name = "T";
+  t.range = RangeRef::from_corners(0, 0, 4, 1);
+  t.header_row = true;
+  t.columns = {TableColumn{.name = "Name"}, TableColumn{.name = "Qty"}};
+  sheet().tables.push_back(t);
+  const auto text_of = [](uint32_t r) {
+    return r % 9'000 == 17 ? "late" + std::to_string(r) : "t" + std::to_string(r % 7);
+  };
+  for (uint32_t r = 0; r < kRows; ++r) {
+    sheet().put_value(r, 0, Value::text_from_str(text_of(r)));
+    sheet().put_value(r, 1, Value::number(r));
+    if (r % 10'000 == 9'999) sheet().cells.put(r, 2, formula_cell("=1+1"));
+  }
+  sheet().cells.put(60'000, 3, formula_cell("=SEQUENCE(3)", Value::number(1)));
+  sheet().spill_ranges[CellRef{60'000, 3}] = RangeRef::from_corners(60'000, 3, 60'002, 3);
+  sheet().spills.put(CellRef{60'001, 3}, Value::number(2));
+  sheet().spills.put(CellRef{60'002, 3}, Value::number(3));
+  LineInfo hidden;
+  hidden.hidden = true;
+  sheet().rows[kRows + 5] = hidden;  // past the last cell
+
+  std::vector<std::string> strings;
+  std::map<std::string, std::size_t> numbers;
+  const auto number = [&](const std::string& text) {
+    const auto [it, fresh] = numbers.try_emplace(text, strings.size());
+    if (fresh) strings.push_back(text);
+    return std::to_string(it->second);
+  };
+  std::string want;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    want += "<row r=\"" + n + "\">";
+    want += "<c r=\"A" + n + "\" t=\"s\"><v>" + number(r == 0 ? "Name" : text_of(r)) + "</v></c>";
+    want += r == 0 ? "<c r=\"B1\" t=\"s\"><v>" + number("Qty") + "</v></c>"
+                   : "<c r=\"B" + n + "\"><v>" + std::to_string(r) + "</v></c>";
+    if (r % 10'000 == 9'999) want += "<c r=\"C" + n + "\"><f>1+1</f></c>";
+    if (r == 60'000) want += "<c r=\"D60001\" cm=\"1\"><f t=\"array\" ref=\"D60001:D60003\">_xlfn.SEQUENCE(3)</f><v>1</v></c>";
+    if (r == 60'001 || r == 60'002) want += "<c r=\"D" + n + "\"><v>" + std::to_string(r - 59'999) + "</v></c>";
+    want += "</row>";
+  }
+  want += "<row r=\"" + std::to_string(kRows + 6) + "\" hidden=\"1\"/>";
+
+  const std::string data = sheet_data(write());
+  ASSERT_EQ(data.size(), want.size());
+  EXPECT_TRUE(data == want);
+  EXPECT_EQ(package.shared_strings.strings, strings);
+  EXPECT_EQ(package.shared_strings.count, uint64_t(kRows) + 1);
+  EXPECT_TRUE(package.full_calc_on_load);
+  EXPECT_TRUE(package.needs_dynamic_array_metadata);
 }
 
 TEST(SheetDataText, RowHeightPoints) {
