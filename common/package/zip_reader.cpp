@@ -1,7 +1,7 @@
 #include "common/package/zip_reader.h"
 
 #include "common/memory/huge_pages.h"
-#include "common/package/on_cores.h"
+#include "common/memory/cores.h"
 #include "common/package/part_names.h"
 
 #include <zip.h>
@@ -141,7 +141,7 @@ uint32_t part_crc(std::string_view bytes) {
   if (bytes.size() < 2 * kSlice) return libdeflate_crc32(0, bytes.data(), bytes.size());
   const std::size_t count = (bytes.size() + kSlice - 1) / kSlice;
   std::vector<uint32_t> crcs(count);
-  run_on_cores(count, 0, [&](std::size_t k) {
+  for_each_on_cores(count, [&](std::size_t k) {
     const std::string_view slice = bytes.substr(k * kSlice, kSlice);
     crcs[k] = libdeflate_crc32(0, slice.data(), slice.size());
   });

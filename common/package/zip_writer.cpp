@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/memory/huge_pages.h"
-#include "common/package/on_cores.h"
+#include "common/memory/cores.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -155,7 +155,7 @@ std::optional<SlicedDeflate> deflate_in_slices(std::string_view bytes) {
   done.slices.resize(count);
   std::vector<uint32_t> crcs(count);
   std::atomic<bool> failed{false};
-  run_on_cores(count, 0, [&](std::size_t k) {
+  for_each_on_cores(count, [&](std::size_t k) {
     try {
       if (deflate_slice(bytes, k, done.slices[k], crcs[k])) return;
     } catch (const std::bad_alloc&) {

@@ -15,7 +15,7 @@
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include "common/memory/cores.h"
-#include "common/package/on_cores.h"
+#include "common/memory/cores.h"
 
 #include <algorithm>
 #include <exception>
@@ -340,7 +340,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     }
   };
   const unsigned workers = unsigned(std::min<size_t>(threads, to_parse.size()));
-  run_on_cores(to_parse.size(), std::max(workers, 1u), [&](size_t i) { parse(*to_parse[i]); });
+  for_each_on_cores(to_parse.size(), [&](size_t i) { parse(*to_parse[i]); }, std::max(workers, 1u));
 
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;

@@ -10,7 +10,7 @@
 
 #include "common/memory/cores.h"
 #include "common/memory/huge_pages.h"
-#include "common/package/on_cores.h"
+#include "common/memory/cores.h"
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -484,7 +484,7 @@ bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
   std::vector<Slice> slices(count);
   const auto bound = [&](std::size_t k) { return uint32_t(uint64_t(end) * k / count); };
   const std::size_t room = ctx.out.capacity() - ctx.out.size();
-  run_on_cores(count, cores, [&](std::size_t k) {
+  for_each_on_cores(count, [&](std::size_t k) {
     Slice& slice = slices[k];
     try {
       slice.text.reserve(room / count + 256);
@@ -498,7 +498,7 @@ bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
     } catch (...) {
       slice.failure = std::current_exception();
     }
-  });
+  }, cores);
   for (Slice& slice : slices)
     if (slice.failure) std::rethrow_exception(slice.failure);
 
@@ -518,7 +518,7 @@ bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
     ctx.full_calc_on_load |= slice.full_calc;
   }
   out.resize_and_overwrite(total, [&](char* base, std::size_t) {
-    run_on_cores(count, cores, [&](std::size_t k) {
+    for_each_on_cores(count, [&](std::size_t k) {
       Slice& slice = slices[k];
       char* p = base + slice.at;
       std::size_t from = 0;
@@ -530,7 +530,7 @@ bool append_rows_in_slices(CellWriterContext& ctx, const SheetDataPlan& plan) {
       }
       std::memcpy(p, slice.text.data() + from, slice.text.size() - from);
       std::string().swap(slice.text);
-    });
+    }, cores);
     return total;
   });
   return true;
