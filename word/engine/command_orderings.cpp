@@ -7,20 +7,11 @@
 #include <numeric>
 #include <optional>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "word/engine/detail/ribbon_text.h"
 
 namespace tavix::word {
 
 namespace {
-
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -39,7 +30,7 @@ bool ascii_case_equal(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool autocorrect_entry_less(std::string_view a, std::string_view b) {
-  const int lower = compare_bytes(lower_case(a), lower_case(b));
+  const int lower = compare_bytes(unicode_lower(a), unicode_lower(b));
   if (lower != 0) return lower < 0;
   return a < b;
 }

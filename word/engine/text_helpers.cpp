@@ -185,6 +185,18 @@ std::string full_case_map(char32_t c, bool upper) {
   return out;
 }
 
+std::string lower_case_by_character(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, n] = utf8_at(text, i);
+    if (n == 0) break;
+    out += full_case_map(c, false);
+    i += n;
+  }
+  return out;
+}
+
 std::string words_joined_by_underscores(std::string_view text) {
   std::string out, word;
   const auto flush = [&] {

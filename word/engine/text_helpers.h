@@ -30,6 +30,10 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
 // The full Unicode upper- or lower-case mapping of one character (one to
 // three characters: "ß" upper-cases to "SS").
 std::string full_case_map(char32_t c, bool upper);
+// The full lower-case mapping of a text, character by character: the key
+// by which the editor's name lists sort ignoring case (a broken sequence
+// stands as U+FFFD).
+std::string lower_case_by_character(std::string_view text);
 
 // Unicode white space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).

@@ -149,16 +149,7 @@ JsonValue organizer_style_list(const StyleSheet& sheet) {
     std::string lower;
   };
   std::vector<Entry> entries;
-  for (const Style& st : sheet.styles) {
-    std::string lower;
-    for (std::size_t i = 0; i < st.name.size();) {
-      auto [c, n] = utf8_at(st.name, i);
-      if (n == 0) break;
-      lower += full_case_map(c, false);
-      i += n;
-    }
-    entries.push_back({&st, std::move(lower)});
-  }
+  for (const Style& st : sheet.styles) entries.push_back({&st, lower_case_by_character(st.name)});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lower < b.lower; });
   JsonValue out = JsonValue::array();
   for (const Entry& e : entries) {
