@@ -16,8 +16,6 @@ namespace tavix::word {
 
 namespace {
 
-constexpr std::uint64_t kObjectMarkerBytes = 3;
-
 const char* objects_shape_kind_title(ShapeKind kind) {
   switch (kind) {
     case ShapeKind::Rectangle: return "Rectangle";
@@ -285,6 +283,13 @@ CommandResult Session::edit_primary_object(const std::function<void(InlineObject
   auto primary = primary_selected_object();
   if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
   return edit_object_at(primary->pos, change);
+}
+
+std::optional<InlineObject::Graphic> selected_graphic(const Session& s) {
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  if (!g) return std::nullopt;
+  return *g;
 }
 
 }  // namespace tavix::word

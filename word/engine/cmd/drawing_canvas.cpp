@@ -21,7 +21,6 @@ namespace {
 constexpr float kCanvasDefaultWidth = 432;
 constexpr float kCanvasDefaultHeight = 216;
 constexpr float kCanvasBorderWidth = 0.75f;
-constexpr float kCanvasMaxOffset = 4000;
 constexpr float kCanvasMinMember = 1;
 constexpr float kCanvasMaxMember = 4000;
 constexpr float kCanvasDefaultGrowth = 36;
@@ -48,7 +47,7 @@ std::optional<Rgb> canvas_colour_arg(const JsonValue& args, std::string_view key
   return text ? Rgb::parse_hex(*text) : std::nullopt;
 }
 
-float canvas_clamp_offset(float v) { return std::clamp(v, -kCanvasMaxOffset, kCanvasMaxOffset); }
+float canvas_clamp_offset(float v) { return std::clamp(v, -kObjectMaxOffset, kObjectMaxOffset); }
 float canvas_clamp_member(float v) { return std::clamp(v, kCanvasMinMember, kCanvasMaxMember); }
 
 CommandResult canvas_object_result(const InlineObject& obj) {
@@ -111,7 +110,7 @@ CommandResult canvas_fit(Session& s, const JsonValue&) {
 }
 
 CommandResult canvas_expand(Session& s, const JsonValue& args) {
-  const float by = std::clamp(arg_points(args, "by").value_or(kCanvasDefaultGrowth), 0.0f, kCanvasMaxOffset);
+  const float by = std::clamp(arg_points(args, "by").value_or(kCanvasDefaultGrowth), 0.0f, kObjectMaxOffset);
   return canvas_edit(s, [by](InlineObject::Group& g) -> std::expected<void, SessionError> {
     const auto bounds = canvas_drawing_bounds(g);
     const float x1 = bounds ? bounds->x1 : 0, y1 = bounds ? bounds->y1 : 0;

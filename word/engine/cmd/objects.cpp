@@ -87,6 +87,14 @@ std::expected<E, SessionError> enum_arg(const JsonValue& value) {
 template std::expected<WrapKind, SessionError> enum_arg<WrapKind>(const JsonValue&);
 template std::expected<ShapeKind, SessionError> enum_arg<ShapeKind>(const JsonValue&);
 
+template <class E>
+std::expected<E, SessionError> enum_arg_or(const JsonValue& args, std::string_view key, E fallback) {
+  if (!args.is_object() || !args.contains(key)) return fallback;
+  return enum_arg<E>(arg(args, key));
+}
+template std::expected<WrapKind, SessionError> enum_arg_or<WrapKind>(const JsonValue&, std::string_view, WrapKind);
+template std::expected<ShapeKind, SessionError> enum_arg_or<ShapeKind>(const JsonValue&, std::string_view, ShapeKind);
+
 // ---------------------------------------------------------------------------
 // Selection commands
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/engine/detail/table_style_part.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -50,23 +51,6 @@ std::optional<Rgb> tables_color_arg(const JsonValue& args, std::string_view key)
 bool tables_cell_exists(const Table& t, std::size_t r, std::size_t k) {
   return r < t.rows.size() && k < t.rows[r].cells.size();
 }
-
-struct TablesCellAlignName {
-  std::string_view name;
-  Align horizontal;
-  CellVAlign vertical;
-};
-constexpr std::array<TablesCellAlignName, 9> kTablesCellAligns{{
-    {"topLeft", Align::Left, CellVAlign::Top},
-    {"topCenter", Align::Center, CellVAlign::Top},
-    {"topRight", Align::Right, CellVAlign::Top},
-    {"centerLeft", Align::Left, CellVAlign::Center},
-    {"center", Align::Center, CellVAlign::Center},
-    {"centerRight", Align::Right, CellVAlign::Center},
-    {"bottomLeft", Align::Left, CellVAlign::Bottom},
-    {"bottomCenter", Align::Center, CellVAlign::Bottom},
-    {"bottomRight", Align::Right, CellVAlign::Bottom},
-}};
 
 std::optional<HeightRule> tables_height_rule(std::string_view text) {
   if (text == "atLeast") return HeightRule::AtLeast;
@@ -151,9 +135,9 @@ CommandResult cell_align(Session& s, const JsonValue& args) {
   std::string_view name = "topLeft";
   const JsonValue& v = arg(args, "value");
   if (v.is_string()) name = v.get_ref<const std::string&>();
-  const auto it = std::find_if(kTablesCellAligns.begin(), kTablesCellAligns.end(),
-                               [name](const TablesCellAlignName& a) { return a.name == name; });
-  if (it == kTablesCellAligns.end()) {
+  const auto it = std::find_if(kCellAlignments.begin(), kCellAlignments.end(),
+                               [name](const CellAlignment& a) { return a.name == name; });
+  if (it == kCellAlignments.end()) {
     return std::unexpected(SessionError::bad_params("unknown alignment `" + std::string(name) + "`"));
   }
   const std::vector<CellRef> cells = selected_cells(s);
