@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/ribbon_text.h"
 
 namespace tavix::word {
@@ -16,16 +17,6 @@ namespace {
 int sign(int v) { return (v > 0) - (v < 0); }
 
 int compare_bytes(std::string_view a, std::string_view b) { return sign(a.compare(b)); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool ascii_case_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,7 +34,7 @@ void sort_autocorrect_entries(std::vector<AutoCorrectEntry>& entries) {
 bool permission_names_match(std::span<const std::string> names, std::string_view user) {
   const std::string_view trimmed = trim_white_space(user);
   for (const std::string& name : names) {
-    if (ascii_case_equal(name, "everyone") || ascii_case_equal(name, trimmed)) return true;
+    if (ascii::iequal(name, "everyone") || ascii::iequal(name, trimmed)) return true;
   }
   return false;
 }

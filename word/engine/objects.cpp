@@ -292,4 +292,13 @@ std::optional<InlineObject::Graphic> selected_graphic(const Session& s) {
   return *g;
 }
 
+std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session& s, InlineObject object) {
+  const CharProps props = s.caret_char_props();
+  auto at = s.delete_selection();
+  if (!at) return std::unexpected(at.error());
+  auto after = s.document.insert_object(*at, std::move(object), props);
+  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  return std::pair{*at, *after};
+}
+
 }  // namespace tavix::word

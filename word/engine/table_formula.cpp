@@ -147,31 +147,22 @@ private:
     return left;
   }
 
-  Result sum() {
-    auto left = product();
+  // Operands of `next` joined left to right by the two operators.
+  Result arithmetic_chain(Result (FormulaParser::*next)(), std::string_view op1, std::string_view op2) {
+    auto left = (this->*next)();
     if (!left) return left;
-    while (peek_punct("+") || peek_punct("-")) {
+    while (peek_punct(op1) || peek_punct(op2)) {
       const std::string op = peek()->text;
       ++pos_;
-      auto right = product();
+      auto right = (this->*next)();
       if (!right) return right;
       left = binary(std::move(*left), op, std::move(*right), FormulaNode::Kind::arithmetic);
     }
     return left;
   }
 
-  Result product() {
-    auto left = power();
-    if (!left) return left;
-    while (peek_punct("*") || peek_punct("/")) {
-      const std::string op = peek()->text;
-      ++pos_;
-      auto right = power();
-      if (!right) return right;
-      left = binary(std::move(*left), op, std::move(*right), FormulaNode::Kind::arithmetic);
-    }
-    return left;
-  }
+  Result sum() { return arithmetic_chain(&FormulaParser::product, "+", "-"); }
+  Result product() { return arithmetic_chain(&FormulaParser::power, "*", "/"); }
 
   Result power() {
     auto left = unary();
@@ -653,13 +644,7 @@ std::expected<std::string, SessionError> formula_field_result(const Table& table
 }
 
 std::string format_number_picture(double value, std::string_view picture) {
-  std::vector<std::string_view> sections;
-  for (std::size_t start = 0;;) {
-    const std::size_t at = picture.find(';', start);
-    sections.push_back(picture.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
+  const std::vector<std::string_view> sections = split_at(picture, ';');
   std::string_view section = sections[0];
   bool minus = false;
   double v = value;

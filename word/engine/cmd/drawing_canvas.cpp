@@ -81,17 +81,14 @@ CommandResult insert_canvas(Session& s, const JsonValue& args) {
   const float height = arg_points(args, "height").value_or(kCanvasDefaultHeight);
   const auto fill = canvas_colour_arg(args, "fill");
   const auto outline = canvas_colour_arg(args, "outline");
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
   InlineObject::Group g;
   g.w = width;
   g.h = height;
   g.canvas = CanvasStyle{fill, outline, kCanvasBorderWidth};
   canvas_normalize_frame(g);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(g)), props);
-  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*at, *after};
+  auto put = put_object_in_selection(s, InlineObject(std::move(g)));
+  if (!put) return std::unexpected(put.error());
+  s.selection = Selection{put->first, put->second};
   return s.selection_value();
 }
 

@@ -189,11 +189,8 @@ Result insert_text_box(Session& s, const JsonValue& args) {
   auto taken = s.insert_into_selected_canvas(InlineObject(shape));
   if (!taken) return std::unexpected(taken.error());
   if (!*taken) {
-    const CharProps props = s.caret_char_props();
-    auto at = s.delete_selection();
-    if (!at) return std::unexpected(at.error());
-    if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
-      return std::unexpected(SessionError::from_edit(put.error()));
+    if (auto put = put_object_in_selection(s, InlineObject(std::move(shape))); !put) {
+      return std::unexpected(put.error());
     }
   }
   s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(part)));

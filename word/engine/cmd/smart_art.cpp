@@ -22,12 +22,7 @@ using Result = CommandResult;
 constexpr float kSmartArtDefaultWidth = 432;
 constexpr float kSmartArtDefaultHeight = 252;
 
-JsonValue smart_art_result(const Graphic& g) {
-  JsonValue out = JsonValue::object();
-  auto spec = serialize_value(*g.smart_art);
-  out["smartArt"] = spec ? std::move(*spec) : JsonValue();
-  return out;
-}
+JsonValue smart_art_result(const Graphic& g) { return graphic_record_result("smartArt", serialize_value(*g.smart_art)); }
 
 struct SmartArtInsertParams {
   SmartArtLayout layout = SmartArtLayout::BasicList;

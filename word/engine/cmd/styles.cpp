@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 
+#include "common/text/ascii.h"
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
@@ -54,12 +55,7 @@ std::expected<void, SessionError> style_cmd_change_selected(Session& s, const Pa
 
 bool style_cmd_is_builtin_table_style(const Style& st) {
   if (st.builtin) return true;
-  auto iequal = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             auto low = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
-             return low(x) == low(y);
-           });
-  };
+  using ascii::iequal;
   return iequal(st.id, "tablenormal") || iequal(st.id, "tablegrid") || iequal(st.name, "table normal") ||
          iequal(st.name, "normal table") || iequal(st.name, "table grid");
 }

@@ -118,11 +118,8 @@ CommandResult insert_word_art(Session& s, const JsonValue& args) {
   f.h_rel = RelativeFrom::Margin;
   f.v_rel = RelativeFrom::Paragraph;
 
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
-  if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
-    return std::unexpected(SessionError::from_edit(put.error()));
+  if (auto put = put_object_in_selection(s, InlineObject(std::move(shape))); !put) {
+    return std::unexpected(put.error());
   }
   const StoryRef story = StoryRef::of_part(part);
   s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};

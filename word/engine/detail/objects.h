@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "word/doc/document.h"
+#include "word/engine/command.h"
 #include "word/engine/drawing_objects.h"
 #include "word/json/doc_json_value.h"
 
@@ -47,6 +49,10 @@ inline constexpr float kObjectMaxSide = 4000;
 inline constexpr std::uint64_t kObjectMarkerBytes = 3;
 
 class Session;
+
+// Replaces the selection by an object in the caret's format: the object's
+// position and the position after it.
+std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session& s, InlineObject object);
 
 // The graphic (chart, diagram, ink drawing) that is the primary selected
 // object, as a copy; none when that object is no graphic.

@@ -314,6 +314,18 @@ TEST(TextHelpers, LowerCaseByCharacter) {
   for (const Case& c : cases) EXPECT_EQ(lower_case_by_character(c.text), c.lower) << c.text;
 }
 
+TEST(TextHelpers, SplitAtAndJoined) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_at("a;;b", ';'), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(split_at(";a;", ';'), (Pieces{"", "a", ""}));
+  EXPECT_EQ(split_at("", ';'), (Pieces{""}));
+  EXPECT_EQ(split_at("abc", ';'), (Pieces{"abc"}));
+  const Pieces items{"one", "two", "three"};
+  EXPECT_EQ(joined(items, ", "), "one, two, three");
+  EXPECT_EQ(joined(Pieces{"one"}, ", "), "one");
+  EXPECT_EQ(joined(Pieces{}, ", "), "");
+}
+
 TEST(Caret, FormatAtTheEndOfALink) {
   Session s;
   type(s, "ab", true);
