@@ -295,6 +295,16 @@ private:
 using FormulaList = std::vector<double>;
 using FormulaValue = std::variant<double, FormulaList>;
 
+// A formula's value as one finite number: a list fails with `list_message`.
+std::expected<double, SessionError> formula_number(std::expected<FormulaValue, SessionError> v,
+                                                   std::string_view list_message) {
+  if (!v) return std::unexpected(v.error());
+  if (std::holds_alternative<FormulaList>(*v)) return std::unexpected(formula_syntax_error(std::string(list_message)));
+  const double d = std::get<double>(*v);
+  if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
+  return d;
+}
+
 class FormulaEvaluator {
 public:
   FormulaEvaluator(const Table& t, const Document* doc, std::optional<std::string_view> language, std::size_t row,
@@ -358,14 +368,7 @@ public:
   }
 
   std::expected<double, SessionError> scalar(const FormulaNode& n) {
-    auto v = eval(n);
-    if (!v) return std::unexpected(v.error());
-    if (std::holds_alternative<FormulaList>(*v)) {
-      return std::unexpected(formula_syntax_error("a range can only be used inside a function"));
-    }
-    const double d = std::get<double>(*v);
-    if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
-    return d;
+    return formula_number(eval(n), "a range can only be used inside a function");
   }
 
 private:
@@ -589,14 +592,7 @@ std::expected<double, SessionError> evaluate_table_formula(const Table& table, c
   auto tree = FormulaParser(std::move(*tokens)).parse();
   if (!tree) return std::unexpected(tree.error());
   FormulaEvaluator evaluator(table, doc, language, row, cell);
-  auto value = evaluator.eval(**tree);
-  if (!value) return std::unexpected(value.error());
-  if (std::holds_alternative<FormulaList>(*value)) {
-    return std::unexpected(formula_syntax_error("a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM"));
-  }
-  const double d = std::get<double>(*value);
-  if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
-  return d;
+  return formula_number(evaluator.eval(**tree), "a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM");
 }
 
 std::expected<std::string, SessionError> formula_field_result(const Table& table, const Document* doc,
