@@ -86,21 +86,11 @@ std::string_view last_ascii_word(std::string_view s) {
 
 
 bool only_letters_and_apostrophes(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto [c, len] = utf8_at(s, i);
-    if (c != U'\'' && !ac_letter(c)) return false;
-    i += len;
-  }
-  return true;
+  return !any_code_point(s, [](char32_t c) { return c != U'\'' && !ac_letter(c); });
 }
 
 bool only_lower_letters(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto [c, len] = utf8_at(s, i);
-    if (!ac_lower(c)) return false;
-    i += len;
-  }
-  return !s.empty();
+  return !s.empty() && !any_code_point(s, [](char32_t c) { return !ac_lower(c); });
 }
 
 bool is_fraction(std::string_view from) { return from == "1/2" || from == "1/4" || from == "3/4"; }
@@ -141,12 +131,7 @@ std::string_view trim_sentence_end(std::string_view s) {
 bool is_single_word(std::string_view text) {
   if (trim_unicode_space(text).empty()) return false;
   if (utf8_count(text) > 255) return false;
-  for (std::size_t i = 0; i < text.size();) {
-    auto [c, len] = utf8_at(text, i);
-    if (is_unicode_space(c) || c == 0xFFFC) return false;
-    i += len;
-  }
-  return true;
+  return !any_code_point(text, [](char32_t c) { return is_unicode_space(c) || c == 0xFFFC; });
 }
 
 std::string word_before_period(std::string_view text) {

@@ -15,7 +15,6 @@ namespace tavix::word {
 namespace {
 
 constexpr float kCanvasMinSide = 9;
-constexpr float kCanvasMaxSide = 4000;
 constexpr std::size_t kCanvasMaxMembers = 1000;
 
 float canvas_finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -23,8 +22,8 @@ float canvas_finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 }  // namespace
 
 void canvas_normalize_frame(InlineObject::Group& g) {
-  g.w = std::clamp(canvas_finite_or_zero(g.w), kCanvasMinSide, kCanvasMaxSide);
-  g.h = std::clamp(canvas_finite_or_zero(g.h), kCanvasMinSide, kCanvasMaxSide);
+  g.w = std::clamp(canvas_finite_or_zero(g.w), kCanvasMinSide, kObjectMaxSide);
+  g.h = std::clamp(canvas_finite_or_zero(g.h), kCanvasMinSide, kObjectMaxSide);
   g.ch_w = g.w;
   g.ch_h = g.h;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/engine/detail/objects.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -27,16 +28,13 @@ bool graphic_has_key(const JsonValue& args, std::string_view key) {
 
 std::expected<void, SessionError> insert_graphic_at_selection(Session& s, SharedBox<Graphic> graphic, float w,
                                                               float h) {
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
   InlineObject::Graphic object;
   object.w = w;
   object.h = h;
   object.graphic = std::move(graphic);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(object)), props);
-  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*at, *after};
+  auto put = put_object_in_selection(s, InlineObject(std::move(object)));
+  if (!put) return std::unexpected(put.error());
+  s.selection = Selection{put->first, put->second};
   return {};
 }
 
@@ -47,6 +45,12 @@ std::expected<void, SessionError> swap_object_graphic(Session& s, const Pos& pos
   if (auto* g = obj ? obj->as<InlineObject::Graphic>() : nullptr) g->graphic = std::move(graphic);
   (*para)->renew_rev();
   return {};
+}
+
+JsonValue graphic_record_result(std::string_view key, std::expected<JsonValue, std::string> record) {
+  JsonValue out = JsonValue::object();
+  out[std::string(key)] = record ? std::move(*record) : JsonValue();
+  return out;
 }
 
 }  // namespace tavix::word

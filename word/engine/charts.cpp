@@ -3,6 +3,7 @@
 
 #include "word/docx/graphic_drawing.h"
 #include "word/engine/detail/charts.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -146,8 +147,7 @@ void refresh_chart_graphic(InlineObject& object, std::span<const Rgb> theme_colo
 
 std::optional<std::string_view> chart_selection_available(const Session& s) {
   constexpr std::string_view kSelectChart = "select a chart first";
-  const auto primary = s.primary_selected_object();
-  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  const auto g = selected_graphic(s);
   if (!g || !g->graphic) return kSelectChart;
   if (g->graphic->chart) return std::nullopt;
   if (g->graphic->kind != GraphicKind::Chart) return kSelectChart;

@@ -8,6 +8,7 @@
 
 #include <unicode/uchar.h>
 
+#include "common/text/ascii.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -80,15 +81,6 @@ const std::array<CitationStyle, 12> kCitationStyles{{
 
 constexpr std::string_view kOpenGroup = "⟦";
 constexpr std::string_view kCloseGroup = "⟧";
-
-bool citations_ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool citations_alnum(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ||
@@ -218,7 +210,7 @@ void ascii_alnum_lower(std::string_view text, std::string& out) {
 const CitationStyle* find_citation_style(std::string_view name) {
   const std::string_view trimmed = trim_unicode_space(name);
   for (const CitationStyle& style : kCitationStyles)
-    if (citations_ascii_iequal(trimmed, style.display_name)) return &style;
+    if (ascii::iequal(trimmed, style.display_name)) return &style;
   std::string reduced;
   ascii_alnum_lower(name, reduced);
   if (reduced.size() > 2 && reduced.ends_with("xsl")) reduced.resize(reduced.size() - 3);

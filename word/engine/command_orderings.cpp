@@ -7,39 +7,21 @@
 #include <numeric>
 #include <optional>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "common/text/ascii.h"
+#include "word/engine/detail/ribbon_text.h"
 
 namespace tavix::word {
 
 namespace {
 
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 int sign(int v) { return (v > 0) - (v < 0); }
 
 int compare_bytes(std::string_view a, std::string_view b) { return sign(a.compare(b)); }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool ascii_case_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool autocorrect_entry_less(std::string_view a, std::string_view b) {
-  const int lower = compare_bytes(lower_case(a), lower_case(b));
+  const int lower = compare_bytes(unicode_lower(a), unicode_lower(b));
   if (lower != 0) return lower < 0;
   return a < b;
 }
@@ -52,7 +34,7 @@ void sort_autocorrect_entries(std::vector<AutoCorrectEntry>& entries) {
 bool permission_names_match(std::span<const std::string> names, std::string_view user) {
   const std::string_view trimmed = trim_white_space(user);
   for (const std::string& name : names) {
-    if (ascii_case_equal(name, "everyone") || ascii_case_equal(name, trimmed)) return true;
+    if (ascii::iequal(name, "everyone") || ascii::iequal(name, trimmed)) return true;
   }
   return false;
 }

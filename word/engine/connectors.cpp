@@ -7,6 +7,7 @@
 
 #include "word/doc/connector.h"
 #include "word/doc/drawing.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 
@@ -14,8 +15,6 @@ namespace tavix::word {
 
 namespace {
 
-constexpr float kConnectorMaxOffset = 4000;
-constexpr float kConnectorMaxSide = 4000;
 constexpr float kConnectorSame = 0.01f;
 
 float connector_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -46,8 +45,8 @@ ConnectorFrame connector_frame(float sx, float sy, float ex, float ey) {
 
 std::pair<Point, Point> connector_end_points(const layout::Rect& box, const InlineObject::Shape& connector) {
   const bool flip_h = connector.float_.flip_h, flip_v = connector.float_.flip_v;
-  const float w = std::clamp(connector_finite(connector.w), 0.0f, kConnectorMaxSide);
-  const float h = std::clamp(connector_finite(connector.h), 0.0f, kConnectorMaxSide);
+  const float w = std::clamp(connector_finite(connector.w), 0.0f, kObjectMaxSide);
+  const float h = std::clamp(connector_finite(connector.h), 0.0f, kObjectMaxSide);
   const Point start{flip_h ? box.x + w : box.x, flip_v ? box.y + h : box.y};
   const Point end{flip_h ? box.x : box.x + w, flip_v ? box.y : box.y + h};
   return {start, end};
@@ -66,23 +65,21 @@ bool apply_connector_frame(Session& s, const Pos& pos, const ConnectorFrame& fra
       f.flip_h == frame.flip_h && f.flip_v == frame.flip_v && f.rot == 0) {
     return false;
   }
-  const auto offset = [](float v) { return std::clamp(connector_finite(v), -kConnectorMaxOffset, kConnectorMaxOffset); };
-  if (!f.h_align) {
-    f.x = offset(f.x + frame.x - placed_x);
-  } else {
-    f.h_align.reset();
-    f.h_rel = RelativeFrom::Column;
-    f.x = offset(frame.x - ref_x);
-  }
-  if (!f.v_align) {
-    f.y = offset(f.y + frame.y - placed_y);
-  } else {
-    f.v_align.reset();
-    f.v_rel = RelativeFrom::Paragraph;
-    f.y = offset(frame.y - ref_y);
-  }
-  sh->w = std::min(std::max(frame.width, 0.0f), kConnectorMaxSide);
-  sh->h = std::min(std::max(frame.height, 0.0f), kConnectorMaxSide);
+  // One axis: an offset moves by the change; an alignment becomes an offset
+  // from the reference.
+  const auto place = [](std::optional<FloatAlign>& align, RelativeFrom& rel, float& at, float to, float placed,
+                        float ref, RelativeFrom ref_kind) {
+    const float moved = align ? to - ref : at + to - placed;
+    if (align) {
+      align.reset();
+      rel = ref_kind;
+    }
+    at = std::clamp(connector_finite(moved), -kObjectMaxOffset, kObjectMaxOffset);
+  };
+  place(f.h_align, f.h_rel, f.x, frame.x, placed_x, ref_x, RelativeFrom::Column);
+  place(f.v_align, f.v_rel, f.y, frame.y, placed_y, ref_y, RelativeFrom::Paragraph);
+  sh->w = std::min(std::max(frame.width, 0.0f), kObjectMaxSide);
+  sh->h = std::min(std::max(frame.height, 0.0f), kObjectMaxSide);
   f.rot = 0;
   f.flip_h = frame.flip_h;
   f.flip_v = frame.flip_v;

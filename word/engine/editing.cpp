@@ -16,14 +16,9 @@ namespace {
 SessionError edit_failure(const EditError& e) { return SessionError::from_edit(e); }
 
 bool has_letter(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto [c, len] = utf8_at(text, i);
-    if ((c < 0x80 && ((c | 0x20) >= U'a' && (c | 0x20) <= U'z')) || (c > 0xA9 && is_word_char(c) && c != 0x2019)) {
-      return true;
-    }
-    i += len;
-  }
-  return false;
+  return any_code_point(text, [](char32_t c) {
+    return (c < 0x80 && ((c | 0x20) >= U'a' && (c | 0x20) <= U'z')) || (c > 0xA9 && is_word_char(c) && c != 0x2019);
+  });
 }
 
 // Splits typed text at U+2029 and carriage returns; a vertical tab becomes

@@ -329,4 +329,17 @@ std::expected<void, SessionError> Session::clear_selected_field_codes() {
   return {};
 }
 
+std::expected<void, SessionError> replace_selection_with_field(Session& s, std::string instr, std::string result) {
+  const CharProps props = s.caret_char_props();
+  auto at = s.delete_selection();
+  if (!at) return std::unexpected(at.error());
+  InlineObject::Field field;
+  field.instr = std::move(instr);
+  field.result = std::move(result);
+  auto after = s.document.insert_object(*at, InlineObject(std::move(field)), props);
+  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  s.selection = Selection::collapsed_at(*after);
+  return {};
+}
+
 }  // namespace tavix::word

@@ -21,6 +21,26 @@ namespace {
 
 using FieldUpdates = std::vector<std::pair<std::size_t, std::string>>;  // (object index, result)
 
+// The new results of a paragraph's unlocked fields, each that `new_result`
+// gives one for.
+template <class NewResult>
+FieldUpdates unlocked_field_updates(const Paragraph& p, NewResult new_result) {
+  FieldUpdates updates;
+  for (std::size_t k = 0; k < p.objects.size(); ++k) {
+    const auto* f = p.objects[k].as<InlineObject::Field>();
+    if (!f || f->locked) continue;
+    if (std::optional<std::string> result = new_result(*f)) updates.emplace_back(k, std::move(*result));
+  }
+  return updates;
+}
+
+// The body, then every part by id.
+std::vector<StoryRef> body_and_parts(const Document& doc) {
+  std::vector<StoryRef> stories{StoryRef::body()};
+  for (const auto& entry : doc.parts) stories.push_back(StoryRef::of_part(entry.first));
+  return stories;
+}
+
 std::expected<void, SessionError> fields_write_updates(Document& doc, StoryRef story, const IndexPath& path,
                                                        const FieldUpdates& updates) {
   if (updates.empty()) return {};
@@ -197,23 +217,13 @@ std::expected<void, SessionError> Session::update_fields(bool all) {
   }
   const BookmarkPageMap pages = fields_bookmark_pages(*this);
   FieldUpdateContext ctx{*this, pages};
-  std::vector<StoryRef> stories;
-  if (all) {
-    stories.push_back(StoryRef::body());
-    for (const auto& entry : document.parts) stories.push_back(StoryRef::of_part(entry.first));
-  } else {
-    stories.push_back(selection.focus.story);
-  }
+  const std::vector<StoryRef> stories = all ? body_and_parts(document) : std::vector<StoryRef>{selection.focus.story};
   for (const StoryRef story : stories) {
     for (const IndexPath& path : document.paragraph_paths(story)) {
       const Paragraph* p = document.paragraph_at_path(story, path);
       if (!p || p->objects.empty()) continue;
-      FieldUpdates updates;
-      for (std::size_t k = 0; k < p->objects.size(); ++k) {
-        const auto* f = p->objects[k].as<InlineObject::Field>();
-        if (!f || f->locked) continue;
-        if (auto result = fields_new_result(ctx, story, path, *f)) updates.emplace_back(k, std::move(*result));
-      }
+      const FieldUpdates updates = unlocked_field_updates(
+          *p, [&](const InlineObject::Field& f) { return fields_new_result(ctx, story, path, f); });
       if (auto w = fields_write_updates(document, story, path, updates); !w) return w;
     }
   }
@@ -224,19 +234,15 @@ std::expected<void, SessionError> Session::update_fields(bool all) {
 }
 
 void refresh_date_time_fields(Document& doc) {
-  std::vector<StoryRef> stories{StoryRef::body()};
-  for (const auto& entry : doc.parts) stories.push_back(StoryRef::of_part(entry.first));
-  for (const StoryRef story : stories) {
+  for (const StoryRef story : body_and_parts(doc)) {
     for (const IndexPath& path : doc.paragraph_paths(story)) {
       const Paragraph* p = doc.paragraph_at_path(story, path);
       if (!p || p->objects.empty()) continue;
-      FieldUpdates updates;
-      for (std::size_t k = 0; k < p->objects.size(); ++k) {
-        const auto* f = p->objects[k].as<InlineObject::Field>();
-        if (!f || f->locked) continue;
-        const std::string type = layout::field_keyword(f->instr);
-        if (type == "DATE" || type == "TIME") updates.emplace_back(k, fields_date_result(f->instr, type == "TIME"));
-      }
+      const FieldUpdates updates = unlocked_field_updates(*p, [](const InlineObject::Field& f) {
+        const std::string type = layout::field_keyword(f.instr);
+        if (type != "DATE" && type != "TIME") return std::optional<std::string>();
+        return std::optional<std::string>(fields_date_result(f.instr, type == "TIME"));
+      });
       if (updates.empty()) continue;
       auto m = doc.paragraph_at_or_err(story, path);
       if (!m) continue;

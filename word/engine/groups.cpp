@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "word/engine/detail/canvas.h"
+#include "word/engine/detail/objects.h"
 
 namespace tavix::word {
 
@@ -14,7 +15,6 @@ namespace {
 float group_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 float group_size(float v) { return std::isfinite(v) && v >= 0 ? v : 0.0f; }
 
-constexpr float kGroupMaxOffset = 4000;
 
 }  // namespace
 
@@ -73,8 +73,8 @@ std::vector<InlineObject> object_from_group_child(std::span<const GroupChildBox>
       *f = group_float;
       f->alt = std::move(alt);
       f->set_rotation(b.rotation);
-      f->x = std::clamp(group_float.x + b.x - (w - b.w) / 2, -kGroupMaxOffset, kGroupMaxOffset);
-      f->y = std::clamp(group_float.y + b.y - (h - b.h) / 2, -kGroupMaxOffset, kGroupMaxOffset);
+      f->x = std::clamp(group_float.x + b.x - (w - b.w) / 2, -kObjectMaxOffset, kObjectMaxOffset);
+      f->y = std::clamp(group_float.y + b.y - (h - b.h) / 2, -kObjectMaxOffset, kObjectMaxOffset);
     }
     out.push_back(std::move(obj));
   }

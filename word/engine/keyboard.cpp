@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/session.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr std::array<std::string_view, 15> kNamedKeys = {"Left",  "Right", "Up",        "Down",   "Home",
                                                          "End",   "PageUp", "PageDown", "Enter",  "Tab",
                                                          "Backspace", "Delete", "Escape", "Space", "Insert"};
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ascii_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
@@ -42,7 +36,7 @@ std::optional<std::string> normalize_key(std::string_view key) {
   }
   if (key.size() <= 15) {
     for (std::string_view name : kNamedKeys) {
-      if (equal_ascii_nocase(key, name)) return std::string(name);
+      if (ascii::iequal(key, name)) return std::string(name);
     }
   }
   if (key[0] != 'F' && key[0] != 'f') return std::nullopt;
@@ -80,10 +74,10 @@ std::optional<std::string> normalize_chord(std::string_view text) {
     const std::string_view piece = mods.substr(0, plus);
     mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
     if (piece.empty()) continue;
-    if (equal_ascii_nocase(piece, "mod")) mod = true;
-    else if (equal_ascii_nocase(piece, "ctrl")) ctrl = true;
-    else if (equal_ascii_nocase(piece, "alt")) alt = true;
-    else if (equal_ascii_nocase(piece, "shift")) shift = true;
+    if (ascii::iequal(piece, "mod")) mod = true;
+    else if (ascii::iequal(piece, "ctrl")) ctrl = true;
+    else if (ascii::iequal(piece, "alt")) alt = true;
+    else if (ascii::iequal(piece, "shift")) shift = true;
     else return std::nullopt;
   }
   std::optional<std::string> name = normalize_key(key);

@@ -300,13 +300,7 @@ std::pair<bool, std::vector<std::string>> merge_condition(const MergeState& m, s
   std::size_t op_len = 0;
   while (op_len < after.size() && (after[op_len] == '<' || after[op_len] == '=' || after[op_len] == '>')) ++op_len;
   const std::string_view op = after.substr(0, op_len);
-  std::vector<std::string_view> pieces;
-  for (std::size_t from = 0;;) {
-    const std::size_t q = after.find('"', from);
-    pieces.push_back(after.substr(from, q == std::string_view::npos ? std::string_view::npos : q - from));
-    if (q == std::string_view::npos) break;
-    from = q + 1;
-  }
+  const std::vector<std::string_view> pieces = split_at(after, '"');
   const std::string value = pieces.size() > 1 ? std::string(pieces[1]) : std::string();
   std::vector<std::string> texts;
   for (std::size_t i = 3; i < pieces.size(); i += 2) texts.emplace_back(pieces[i]);

@@ -16,8 +16,6 @@ namespace tavix::word {
 
 namespace {
 
-constexpr std::uint64_t kObjectMarkerBytes = 3;
-
 const char* objects_shape_kind_title(ShapeKind kind) {
   switch (kind) {
     case ShapeKind::Rectangle: return "Rectangle";
@@ -285,6 +283,22 @@ CommandResult Session::edit_primary_object(const std::function<void(InlineObject
   auto primary = primary_selected_object();
   if (!primary) return std::unexpected(SessionError::not_available("no picture or shape selected"));
   return edit_object_at(primary->pos, change);
+}
+
+std::optional<InlineObject::Graphic> selected_graphic(const Session& s) {
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  if (!g) return std::nullopt;
+  return *g;
+}
+
+std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session& s, InlineObject object) {
+  const CharProps props = s.caret_char_props();
+  auto at = s.delete_selection();
+  if (!at) return std::unexpected(at.error());
+  auto after = s.document.insert_object(*at, std::move(object), props);
+  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
+  return std::pair{*at, *after};
 }
 
 }  // namespace tavix::word

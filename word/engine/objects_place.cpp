@@ -16,11 +16,9 @@ namespace tavix::word {
 namespace {
 
 constexpr float kPlaceKeepOnPage = 12;
-constexpr float kPlaceMaxOffset = 4000;
 constexpr float kPlaceMaxPageHeight = 4000;
 constexpr int kPlacePasses = 3;
 constexpr std::size_t kPlaceMaxParagraphPath = 3;
-constexpr std::uint64_t kPlaceMarker = 3;
 
 const std::vector<layout::LayoutBlock>* place_items_of(const layout::LayoutPage& page, StoryRef story, int which) {
   if (story.is_body()) return which == 0 ? &page.items : nullptr;
@@ -155,10 +153,10 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
       if (!found) return std::unexpected(SessionError::failed("object vanished"));
       InlineObject obj = *found;
       Pos end = pos;
-      end.off += kPlaceMarker;
+      end.off += kObjectMarkerBytes;
       if (auto cut = document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
       if (anchor.story == pos.story && anchor.path == pos.path && anchor.off > pos.off) {
-        anchor.off = anchor.off >= kPlaceMarker ? anchor.off - kPlaceMarker : 0;
+        anchor.off = anchor.off >= kObjectMarkerBytes ? anchor.off - kObjectMarkerBytes : 0;
       }
       anchor = document.clamp_position(anchor);
       if (auto put = document.insert_object(anchor, std::move(obj), CharProps{}); !put) {
@@ -191,8 +189,8 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
     if (auto set = edit_object_at(pos, [&](InlineObject& obj) {
           Float* f = obj.float_anchor();
           if (!f) return;
-          f->x = std::clamp(x - reference.first, -kPlaceMaxOffset, kPlaceMaxOffset);
-          f->y = std::clamp(y - reference.second, -kPlaceMaxOffset, kPlaceMaxOffset);
+          f->x = std::clamp(x - reference.first, -kObjectMaxOffset, kObjectMaxOffset);
+          f->y = std::clamp(y - reference.second, -kObjectMaxOffset, kObjectMaxOffset);
         });
         !set) {
       return std::unexpected(set.error());

@@ -21,14 +21,7 @@ namespace {
 constexpr std::array<std::string_view, 10> kFilterOpNames{
     "equal", "notEqual", "less", "greater", "lessOrEqual", "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
 
-std::string filter_op_list() {
-  std::string out;
-  for (std::string_view n : kFilterOpNames) {
-    if (!out.empty()) out += ", ";
-    out += n;
-  }
-  return out;
-}
+std::string filter_op_list() { return joined(kFilterOpNames, ", "); }
 
 // The position of the first field equal to the trimmed name; none otherwise.
 std::optional<std::size_t> filter_field_position(const std::vector<std::string>& fields, std::string_view name) {

@@ -23,6 +23,16 @@ Failure not_in_group(std::string_view group, std::string_view id) {
 }
 Failure unknown_command(std::string_view id) { return Failure("unknown command " + ticked(id)); }
 
+// The cleaned name asked for, or `fallback` when none is; `missing` when
+// the name cleans to nothing.
+std::expected<std::string, std::string> wanted_name(const std::optional<std::string>& name, std::string_view fallback,
+                                                    std::string_view missing) {
+  if (!name) return std::string(fallback);
+  std::optional<std::string> cleaned = clean_ribbon_name(*name);
+  if (!cleaned) return Failure(std::string(missing));
+  return std::move(*cleaned);
+}
+
 // The twelve tabs of the default list ("File" is reserved only).
 constexpr std::size_t kFirstListed = 1;
 
@@ -244,17 +254,13 @@ std::expected<void, std::string> RibbonLayout::set_hidden(std::string_view tab, 
 
 std::expected<std::string, std::string> RibbonLayout::add_tab(const std::optional<std::string>& name,
                                                               const std::optional<std::string>& after) {
-  std::string wanted = "New Tab";
-  if (name) {
-    std::optional<std::string> cleaned = clean_ribbon_name(*name);
-    if (!cleaned) return Failure("a tab needs a name");
-    wanted = std::move(*cleaned);
-  }
+  const auto wanted = wanted_name(name, "New Tab", "a tab needs a name");
+  if (!wanted) return Failure(wanted.error());
   std::vector<RibbonTab> list = effective_tabs();
   if (list.size() >= kMaxTabs) return Failure("too many tabs");
   std::vector<std::string> taken = reserved_lower();
   for (const RibbonTab& tab : list) taken.push_back(unicode_lower(tab.name));
-  std::string final_name = unique_name(wanted, taken);
+  std::string final_name = unique_name(*wanted, taken);
   auto at = list.end();
   if (after) {
     const std::ptrdiff_t t = index_of_name(list, *after);
@@ -269,18 +275,14 @@ std::expected<std::string, std::string> RibbonLayout::add_tab(const std::optiona
 
 std::expected<std::string, std::string> RibbonLayout::add_group(std::string_view tab,
                                                                 const std::optional<std::string>& name) {
-  std::string wanted = "New Group";
-  if (name) {
-    std::optional<std::string> cleaned = clean_ribbon_name(*name);
-    if (!cleaned) return Failure("a group needs a name");
-    wanted = std::move(*cleaned);
-  }
+  const auto wanted = wanted_name(name, "New Group", "a group needs a name");
+  if (!wanted) return Failure(wanted.error());
   std::vector<RibbonTab> list = effective_tabs();
   const std::ptrdiff_t t = index_of_name(list, tab);
   if (t < 0) return no_tab(tab);
   std::vector<RibbonGroup>& groups = list[static_cast<std::size_t>(t)].groups;
   if (groups.size() >= kMaxGroups) return Failure("too many groups on this tab");
-  std::string final_name = unique_name(wanted, lower_names(groups, [](const RibbonGroup& g) { return g.name; }));
+  std::string final_name = unique_name(*wanted, lower_names(groups, [](const RibbonGroup& g) { return g.name; }));
   groups.push_back(RibbonGroup{final_name, {}});
   normalize_ribbon_tabs(list);
   tabs = std::move(list);

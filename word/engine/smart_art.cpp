@@ -4,6 +4,7 @@
 
 #include "word/doc/links.h"
 #include "word/docx/graphic_drawing.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -62,29 +63,31 @@ std::expected<std::vector<SmartArtItem>, SessionError> parse_smart_art_items_arg
   return std::move(*items);
 }
 
-std::expected<std::optional<SmartArtLayout>, SessionError> parse_smart_art_layout_arg(const JsonValue& args) {
-  const JsonValue& v = arg(args, "layout");
-  if (v.is_null()) return std::optional<SmartArtLayout>();
+// A named choice of a diagram: none when `v` is null, else one of the names
+// `parse` knows; the faults list the names.
+template <class Choice>
+std::expected<std::optional<Choice>, SessionError> smart_art_choice_arg(const JsonValue& v,
+                                                                        std::optional<Choice> (*parse)(std::string_view),
+                                                                        std::string_view key, std::string_view what,
+                                                                        std::string_view names) {
+  if (v.is_null()) return std::optional<Choice>();
   if (!v.is_string()) {
-    return std::unexpected(SessionError::bad_params("`layout`: " + std::string(kSmartArtLayoutList)));
+    return std::unexpected(SessionError::bad_params("`" + std::string(key) + "`: " + std::string(names)));
   }
   const std::string& text = v.get_ref<const std::string&>();
-  if (auto layout = parse_smart_art_layout(text)) return std::optional<SmartArtLayout>(*layout);
-  return std::unexpected(SessionError::bad_params("unknown layout `" + clean_smart_art_text(text) +
-                                                  "`: " + std::string(kSmartArtLayoutList)));
+  if (auto choice = parse(text)) return std::optional<Choice>(*choice);
+  return std::unexpected(SessionError::bad_params("unknown " + std::string(what) + " `" + clean_smart_art_text(text) +
+                                                  "`: " + std::string(names)));
+}
+
+std::expected<std::optional<SmartArtLayout>, SessionError> parse_smart_art_layout_arg(const JsonValue& args) {
+  return smart_art_choice_arg(arg(args, "layout"), parse_smart_art_layout, "layout", "layout", kSmartArtLayoutList);
 }
 
 std::expected<std::optional<SmartArtColors>, SessionError> parse_smart_art_colors_arg(const JsonValue& args) {
   const bool has_variant = args.is_object() && args.contains("variant");
-  const JsonValue& v = arg(args, has_variant ? "variant" : "colors");
-  if (v.is_null()) return std::optional<SmartArtColors>();
-  if (!v.is_string()) {
-    return std::unexpected(SessionError::bad_params("`variant`: " + std::string(kSmartArtColorList)));
-  }
-  const std::string& text = v.get_ref<const std::string&>();
-  if (auto colors = parse_smart_art_colors(text)) return std::optional<SmartArtColors>(*colors);
-  return std::unexpected(SessionError::bad_params("unknown colours `" + clean_smart_art_text(text) +
-                                                  "`: " + std::string(kSmartArtColorList)));
+  return smart_art_choice_arg(arg(args, has_variant ? "variant" : "colors"), parse_smart_art_colors, "variant",
+                              "colours", kSmartArtColorList);
 }
 
 std::expected<std::optional<std::size_t>, SessionError> parse_smart_art_index_arg(const JsonValue& args,
@@ -116,8 +119,7 @@ void refresh_smart_art_graphic(InlineObject& object, std::span<const Rgb> theme_
 
 std::optional<std::string_view> smart_art_selection_available(const Session& s) {
   constexpr std::string_view kSelectSmartArt = "select a SmartArt graphic first";
-  const auto primary = s.primary_selected_object();
-  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  const auto g = selected_graphic(s);
   if (!g || !g->graphic) return kSelectSmartArt;
   if (g->graphic->smart_art) return std::nullopt;
   if (g->graphic->kind == GraphicKind::Diagram) {
@@ -127,8 +129,7 @@ std::optional<std::string_view> smart_art_selection_available(const Session& s) 
 }
 
 SharedBox<SmartArtSpec> Session::selected_smart_art() const {
-  const auto primary = primary_selected_object();
-  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  const auto g = selected_graphic(*this);
   if (!g || !g->graphic) return {};
   return g->graphic->smart_art;
 }

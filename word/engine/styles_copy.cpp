@@ -8,24 +8,16 @@
 #include <map>
 #include <set>
 
+#include "common/text/ascii.h"
 #include "word/engine/styles.h"
 
 namespace tavix::word {
 
 namespace {
 
-bool copy_ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
-
 const Style* copy_find_by_name(const StyleSheet& sheet, std::string_view name) {
   for (const Style& st : sheet.styles)
-    if (copy_ascii_iequal(st.name, name)) return &st;
+    if (ascii::iequal(st.name, name)) return &st;
   return nullptr;
 }
 

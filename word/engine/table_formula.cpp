@@ -147,31 +147,22 @@ private:
     return left;
   }
 
-  Result sum() {
-    auto left = product();
+  // Operands of `next` joined left to right by the two operators.
+  Result arithmetic_chain(Result (FormulaParser::*next)(), std::string_view op1, std::string_view op2) {
+    auto left = (this->*next)();
     if (!left) return left;
-    while (peek_punct("+") || peek_punct("-")) {
+    while (peek_punct(op1) || peek_punct(op2)) {
       const std::string op = peek()->text;
       ++pos_;
-      auto right = product();
+      auto right = (this->*next)();
       if (!right) return right;
       left = binary(std::move(*left), op, std::move(*right), FormulaNode::Kind::arithmetic);
     }
     return left;
   }
 
-  Result product() {
-    auto left = power();
-    if (!left) return left;
-    while (peek_punct("*") || peek_punct("/")) {
-      const std::string op = peek()->text;
-      ++pos_;
-      auto right = power();
-      if (!right) return right;
-      left = binary(std::move(*left), op, std::move(*right), FormulaNode::Kind::arithmetic);
-    }
-    return left;
-  }
+  Result sum() { return arithmetic_chain(&FormulaParser::product, "+", "-"); }
+  Result product() { return arithmetic_chain(&FormulaParser::power, "*", "/"); }
 
   Result power() {
     auto left = unary();
@@ -304,6 +295,16 @@ private:
 using FormulaList = std::vector<double>;
 using FormulaValue = std::variant<double, FormulaList>;
 
+// A formula's value as one finite number: a list fails with `list_message`.
+std::expected<double, SessionError> formula_number(std::expected<FormulaValue, SessionError> v,
+                                                   std::string_view list_message) {
+  if (!v) return std::unexpected(v.error());
+  if (std::holds_alternative<FormulaList>(*v)) return std::unexpected(formula_syntax_error(std::string(list_message)));
+  const double d = std::get<double>(*v);
+  if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
+  return d;
+}
+
 class FormulaEvaluator {
 public:
   FormulaEvaluator(const Table& t, const Document* doc, std::optional<std::string_view> language, std::size_t row,
@@ -367,14 +368,7 @@ public:
   }
 
   std::expected<double, SessionError> scalar(const FormulaNode& n) {
-    auto v = eval(n);
-    if (!v) return std::unexpected(v.error());
-    if (std::holds_alternative<FormulaList>(*v)) {
-      return std::unexpected(formula_syntax_error("a range can only be used inside a function"));
-    }
-    const double d = std::get<double>(*v);
-    if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
-    return d;
+    return formula_number(eval(n), "a range can only be used inside a function");
   }
 
 private:
@@ -598,14 +592,7 @@ std::expected<double, SessionError> evaluate_table_formula(const Table& table, c
   auto tree = FormulaParser(std::move(*tokens)).parse();
   if (!tree) return std::unexpected(tree.error());
   FormulaEvaluator evaluator(table, doc, language, row, cell);
-  auto value = evaluator.eval(**tree);
-  if (!value) return std::unexpected(value.error());
-  if (std::holds_alternative<FormulaList>(*value)) {
-    return std::unexpected(formula_syntax_error("a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM"));
-  }
-  const double d = std::get<double>(*value);
-  if (!std::isfinite(d)) return std::unexpected(formula_failed("the result is not a number"));
-  return d;
+  return formula_number(evaluator.eval(**tree), "a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM");
 }
 
 std::expected<std::string, SessionError> formula_field_result(const Table& table, const Document* doc,
@@ -653,13 +640,7 @@ std::expected<std::string, SessionError> formula_field_result(const Table& table
 }
 
 std::string format_number_picture(double value, std::string_view picture) {
-  std::vector<std::string_view> sections;
-  for (std::size_t start = 0;;) {
-    const std::size_t at = picture.find(';', start);
-    sections.push_back(picture.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
+  const std::vector<std::string_view> sections = split_at(picture, ';');
   std::string_view section = sections[0];
   bool minus = false;
   double v = value;

@@ -326,24 +326,19 @@ PenStroke classify_pen_stroke(const layout::DocumentLayout& layout, const Docume
 }
 
 CommandResult table_pen_draw(Session& s, const JsonValue& args) {
-  auto page = tables_cmd::pointer_page_arg(args);
-  if (!page) return std::unexpected(page.error());
-  float pt[4];
-  const std::string_view keys[4] = {"x0", "y0", "x1", "y1"};
-  for (int i = 0; i < 4; ++i) {
-    auto v = tables_cmd::pointer_point_arg(args, keys[i]);
-    if (!v) return std::unexpected(v.error());
-    pt[i] = *v;
-  }
+  auto stroke_args = tables_cmd::pointer_stroke_args(args, {"x0", "y0", "x1", "y1"});
+  if (!stroke_args) return std::unexpected(stroke_args.error());
+  const std::uint64_t page = stroke_args->page;
+  const std::array<float, 4>& pt = stroke_args->pt;
   const auto layout = s.layout();
-  if (*page >= layout->pages.size()) {
-    return std::unexpected(SessionError::bad_params("no page " + std::to_string(*page)));
+  if (page >= layout->pages.size()) {
+    return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   }
-  const PenStroke stroke = classify_pen_stroke(*layout, s.document, *page, pt[0], pt[1], pt[2], pt[3]);
+  const PenStroke stroke = classify_pen_stroke(*layout, s.document, page, pt[0], pt[1], pt[2], pt[3]);
   switch (stroke.kind) {
-    case PenStroke::Kind::Rectangle: return pen_insert_table(s, args, *layout, *page, stroke, pt[0], pt[1]);
-    case PenStroke::Kind::VerticalLine: return pen_split_columns(s, page_table_cells(*layout, s.document, *page), stroke);
-    case PenStroke::Kind::HorizontalLine: return pen_split_rows(s, page_table_cells(*layout, s.document, *page), stroke);
+    case PenStroke::Kind::Rectangle: return pen_insert_table(s, args, *layout, page, stroke, pt[0], pt[1]);
+    case PenStroke::Kind::VerticalLine: return pen_split_columns(s, page_table_cells(*layout, s.document, page), stroke);
+    case PenStroke::Kind::HorizontalLine: return pen_split_rows(s, page_table_cells(*layout, s.document, page), stroke);
     case PenStroke::Kind::Unusable: break;
   }
   return std::unexpected(SessionError::failed(

@@ -78,23 +78,6 @@ std::expected<std::optional<CellVAlign>, std::string> read_v_align(const JsonVal
   return std::unexpected("unknown vertical alignment " + in_backticks(s));
 }
 
-struct CellAlignment {
-  std::string_view name;
-  CellVAlign vertical;
-  Align horizontal;
-};
-constexpr std::array<CellAlignment, 9> kCellAlignments{{
-    {"topLeft", CellVAlign::Top, Align::Left},
-    {"topCenter", CellVAlign::Top, Align::Center},
-    {"topRight", CellVAlign::Top, Align::Right},
-    {"centerLeft", CellVAlign::Center, Align::Left},
-    {"center", CellVAlign::Center, Align::Center},
-    {"centerRight", CellVAlign::Center, Align::Right},
-    {"bottomLeft", CellVAlign::Bottom, Align::Left},
-    {"bottomCenter", CellVAlign::Bottom, Align::Center},
-    {"bottomRight", CellVAlign::Bottom, Align::Right},
-}};
-
 std::expected<void, std::string> read_cell_align(const JsonValue& v, PartFormat& f) {
   if (v.is_null()) {
     f.v_align.reset();

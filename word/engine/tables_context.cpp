@@ -58,6 +58,20 @@ std::expected<PointerPagePoint, SessionError> pointer_page_point_args(const Json
   return PointerPagePoint{*page, *x, *y};
 }
 
+std::expected<PointerStroke, SessionError> pointer_stroke_args(const JsonValue& args,
+                                                               const std::array<std::string_view, 4>& keys) {
+  auto page = pointer_page_arg(args);
+  if (!page) return std::unexpected(page.error());
+  PointerStroke out;
+  out.page = *page;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto v = pointer_point_arg(args, keys[i]);
+    if (!v) return std::unexpected(v.error());
+    out.pt[i] = *v;
+  }
+  return out;
+}
+
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at) {
   auto t = s.document.table_at_or_err(s.selection.focus.story, at.table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));

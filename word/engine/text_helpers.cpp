@@ -185,6 +185,38 @@ std::string full_case_map(char32_t c, bool upper) {
   return out;
 }
 
+std::vector<std::string_view> split_at(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find(separator, from);
+    pieces.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+  return pieces;
+}
+
+std::string joined(std::span<const std::string_view> items, std::string_view separator) {
+  std::string out;
+  for (std::string_view item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+std::string lower_case_by_character(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, n] = utf8_at(text, i);
+    if (n == 0) break;
+    out += full_case_map(c, false);
+    i += n;
+  }
+  return out;
+}
+
 std::string words_joined_by_underscores(std::string_view text) {
   std::string out, word;
   const auto flush = [&] {

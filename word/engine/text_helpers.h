@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tavix::word {
 
@@ -22,6 +24,18 @@ void append_utf8(std::string& out, char32_t c);
 // The first `n` code points of the text.
 std::string_view utf8_prefix(std::string_view text, std::size_t n);
 
+// Whether some code point of the text satisfies `pred` (as `utf8_at`
+// reads them).
+template <class Pred>
+bool any_code_point(std::string_view text, Pred pred) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, len] = utf8_at(text, i);
+    if (pred(c)) return true;
+    i += len;
+  }
+  return false;
+}
+
 // The word around a caret offset, for the typing-word hint: words are made
 // of word characters, U+2019 and "-", and must hold a letter or digit
 // before the offset.
@@ -30,6 +44,16 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
 // The full Unicode upper- or lower-case mapping of one character (one to
 // three characters: "ß" upper-cases to "SS").
 std::string full_case_map(char32_t c, bool upper);
+// The pieces of a text between the separators, empty ones included ("a;;b"
+// gives "a", "", "b"; an empty text gives one empty piece).
+std::vector<std::string_view> split_at(std::string_view text, char separator);
+// The items with `separator` between them.
+std::string joined(std::span<const std::string_view> items, std::string_view separator);
+
+// The full lower-case mapping of a text, character by character: the key
+// by which the editor's name lists sort ignoring case (a broken sequence
+// stands as U+FFFD).
+std::string lower_case_by_character(std::string_view text);
 
 // Unicode white space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).

@@ -56,6 +56,18 @@ void swap_state(Session& s, UndoSnapshot& step) {
   std::swap(s.block_selection, step.block_selection);
 }
 
+// Takes the last step of `from` into the session, leaving the state it
+// replaces as the last step of `to`.
+bool step_across(Session& s, std::vector<UndoHandle>& from, std::vector<UndoHandle>& to) {
+  if (from.empty()) return false;
+  UndoHandle step = take_step(from);
+  swap_state(s, *step);
+  to.push_back(std::move(step));
+  ++s.change_counter;
+  s.modified = true;
+  return true;
+}
+
 }  // namespace
 
 bool Session::undo_step() {
@@ -65,24 +77,12 @@ bool Session::undo_step() {
     // Undoing the very step that made the correction teaches AutoCorrect.
     if (note->undo_depth && *note->undo_depth == undo_depth()) autocorrect.learn_from_undo(*note);
   }
-  if (undo.empty()) return false;
-  UndoHandle step = take_step(undo);
-  swap_state(*this, *step);
-  redo.push_back(std::move(step));
-  ++change_counter;
-  modified = true;
-  return true;
+  return step_across(*this, undo, redo);
 }
 
 bool Session::redo_step() {
   typing_run = false;
-  if (redo.empty()) return false;
-  UndoHandle step = take_step(redo);
-  swap_state(*this, *step);
-  undo.push_back(std::move(step));
-  ++change_counter;
-  modified = true;
-  return true;
+  return step_across(*this, redo, undo);
 }
 
 namespace {

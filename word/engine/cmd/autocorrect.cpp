@@ -51,12 +51,7 @@ bool one_line(std::string_view s) { return s.find_first_of("\r\n") == std::strin
 // Non-empty, at most 255 characters, no white space at all.
 bool one_token(std::string_view s) {
   if (s.empty() || utf8_count(s) > 255) return false;
-  for (std::size_t i = 0; i < s.size();) {
-    auto [c, len] = utf8_at(s, i);
-    if (is_unicode_space(c)) return false;
-    i += len;
-  }
-  return true;
+  return !any_code_point(s, [](char32_t c) { return is_unicode_space(c); });
 }
 
 std::string lowered_exception(std::string_view text) {

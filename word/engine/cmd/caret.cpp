@@ -90,6 +90,15 @@ Result move_with(Session& s, const JsonValue& args, Pos (*step)(const Document&,
   return s.selection_value();
 }
 
+// Moves the focus up or down a line or a page: the column the caret keeps
+// to stays as it was.
+Result focus_keeping_goal(Session& s, const Pos& target, bool extend) {
+  const auto goal = s.goal_x;
+  s.set_focus(target, extend);
+  s.goal_x = goal;
+  return s.selection_value();
+}
+
 Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
   const MoveArgs m = read_move(args);
   if (!m.extend && !s.selection.collapsed()) {
@@ -146,10 +155,7 @@ Result caret_vertical(Session& s, const JsonValue& args, std::int32_t dir) {
     target = dir < 0 ? s.document.story_start(focus.story) : s.document.story_end(focus.story);
   }
   if (auto box = layout->caret_box(target, s.pointer_page)) s.pointer_page = box->page;
-  const auto goal = s.goal_x;
-  s.set_focus(target, m.extend);
-  s.goal_x = goal;
-  return s.selection_value();
+  return focus_keeping_goal(s, target, m.extend);
 }
 
 Result caret_up(Session& s, const JsonValue& args) { return caret_vertical(s, args, -1); }
@@ -204,10 +210,7 @@ Result caret_page(Session& s, const JsonValue& args, int dir) {
   Pos target = s.selection.focus;
   if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f); hit && hit->pos.story == target.story) target = hit->pos;
   s.pointer_page = page;
-  const auto goal = s.goal_x;
-  s.set_focus(target, m.extend);
-  s.goal_x = goal;
-  return s.selection_value();
+  return focus_keeping_goal(s, target, m.extend);
 }
 Result caret_page_up(Session& s, const JsonValue& args) { return caret_page(s, args, -1); }
 Result caret_page_down(Session& s, const JsonValue& args) { return caret_page(s, args, 1); }

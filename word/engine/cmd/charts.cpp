@@ -41,12 +41,7 @@ std::expected<ChartLegendChoice, SessionError> chart_legend_text(std::string_vie
   return std::unexpected(SessionError::bad_params("`" + std::string(key) + "`: right|left|top|bottom|none"));
 }
 
-JsonValue chart_result(const Graphic& g) {
-  JsonValue out = JsonValue::object();
-  auto spec = serialize_value(*g.chart);
-  out["chart"] = spec ? std::move(*spec) : JsonValue();
-  return out;
-}
+JsonValue chart_result(const Graphic& g) { return graphic_record_result("chart", serialize_value(*g.chart)); }
 
 struct ChartInsertParams {
   std::optional<ChartKind> type;

@@ -41,19 +41,27 @@ JsonValue citations_note_props_json(const NoteNumbering& n) {
                    {"numRestart", enum_name(n.restart)}};
 }
 
+// A choice of two names under `key`: whether it is `second` (also when the
+// key is absent or not a text, `first`).
+std::expected<bool, SessionError> citations_second_of_two(const JsonValue& args, std::string_view key,
+                                                          std::string_view first, std::string_view second) {
+  const JsonValue& v = arg(args, key);
+  if (!v.is_string()) return false;
+  const std::string name = v.get<std::string>();
+  if (name == second) return true;
+  if (name == first) return false;
+  return std::unexpected(SessionError::bad_params("unknown `" + std::string(key) + "` " + citations_quoted(name) +
+                                                  "; use " + std::string(first) + " or " + std::string(second)));
+}
+
 CommandResult references_note_options(Session& s, const JsonValue& args) {
   auto footnote_format = citations_num_format(args, "footnoteFormat");
   if (!footnote_format) return std::unexpected(footnote_format.error());
   auto endnote_format = citations_num_format(args, "endnoteFormat");
   if (!endnote_format) return std::unexpected(endnote_format.error());
-  bool endnotes = false;
-  if (const JsonValue& k = arg(args, "kind"); k.is_string()) {
-    const std::string kind = k.get<std::string>();
-    if (kind == "endnote") endnotes = true;
-    else if (kind != "footnote")
-      return std::unexpected(
-          SessionError::bad_params("unknown `kind` " + citations_quoted(kind) + "; use footnote or endnote"));
-  }
+  const auto kind = citations_second_of_two(args, "kind", "footnote", "endnote");
+  if (!kind) return std::unexpected(kind.error());
+  const bool endnotes = *kind;
   std::optional<NotePos> pos;
   if (const JsonValue& p = arg(args, "pos"); p.is_string()) {
     const std::string name = p.get<std::string>();
@@ -81,14 +89,9 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
     const float f = n.get<float>();
     if (std::isfinite(f)) start = static_cast<std::uint32_t>(std::clamp(std::round(f), 1.0f, 32767.0f));
   }
-  bool section_scope = false;
-  if (const JsonValue& sc = arg(args, "scope"); sc.is_string()) {
-    const std::string scope = sc.get<std::string>();
-    if (scope == "section") section_scope = true;
-    else if (scope != "document")
-      return std::unexpected(
-          SessionError::bad_params("unknown `scope` " + citations_quoted(scope) + "; use document or section"));
-  }
+  const auto scope = citations_second_of_two(args, "scope", "document", "section");
+  if (!scope) return std::unexpected(scope.error());
+  const bool section_scope = *scope;
 
   if (pos || *num_fmt || start || restart) {
     Settings& settings = s.document.settings;

@@ -23,16 +23,10 @@ namespace {
 constexpr std::string_view kControlsLocation = "Developer › Controls";
 constexpr std::string_view kControlsPlainArgs = "{\"title\"?: string, \"tag\"?: string}";
 
-CommandResult developer_rich_text(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::RichText{}});
-}
-
-CommandResult developer_plain_text(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::Text{}});
-}
-
-CommandResult developer_picture(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::Picture{}});
+// Inserts a control of a kind that starts with no settings of its own.
+template <class Kind>
+CommandResult developer_insert(Session& s, const JsonValue& args) {
+  return insert_content_control(s, args, ControlKind{Kind{}});
 }
 
 CommandResult developer_building_block(Session& s, const JsonValue& args) {
@@ -50,14 +44,6 @@ CommandResult developer_check_box(Session& s, const JsonValue& args) {
   return insert_content_control(s, args, ControlKind{std::move(box)});
 }
 
-CommandResult developer_combo_box(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::ComboBox{}});
-}
-
-CommandResult developer_drop_down(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::DropDown{}});
-}
-
 CommandResult developer_date_picker(Session& s, const JsonValue& args) {
   ControlKind::Date d;
   d.format = "M/d/yyyy";
@@ -65,10 +51,6 @@ CommandResult developer_date_picker(Session& s, const JsonValue& args) {
   d.calendar = "gregorian";
   d.store_as = "dateTime";
   return insert_content_control(s, args, ControlKind{std::move(d)});
-}
-
-CommandResult developer_repeating_section(Session& s, const JsonValue& args) {
-  return insert_content_control(s, args, ControlKind{ControlKind::RepeatingSection{}});
 }
 
 CommandResult developer_design_mode(Session& s, const JsonValue& args) {
@@ -157,24 +139,27 @@ void register_content_control_commands(std::vector<CommandSpec>& out) {
                           bool modifies) {
     out.push_back({id, label, kControlsLocation, "", args, nullptr, run, modifies});
   };
-  add("developer.richText", "Rich Text Content Control", kControlsPlainArgs, developer_rich_text, true);
-  add("developer.plainText", "Plain Text Content Control", kControlsPlainArgs, developer_plain_text, true);
-  add("developer.picture", "Picture Content Control", kControlsPlainArgs, developer_picture, true);
+  add("developer.richText", "Rich Text Content Control", kControlsPlainArgs,
+      developer_insert<ControlKind::RichText>, true);
+  add("developer.plainText", "Plain Text Content Control", kControlsPlainArgs,
+      developer_insert<ControlKind::Text>, true);
+  add("developer.picture", "Picture Content Control", kControlsPlainArgs,
+      developer_insert<ControlKind::Picture>, true);
   add("developer.buildingBlock", "Building Block Gallery Content Control", kControlsPlainArgs,
       developer_building_block, true);
   add("developer.checkBox", "Check Box Content Control",
       "{\"title\"?: string, \"tag\"?: string, \"checked\"?: bool}", developer_check_box, true);
   add("developer.comboBox", "Combo Box Content Control",
       "{\"title\"?: string, \"tag\"?: string, \"items\"?: [string | {\"display\": string, \"value\"?: string}]}",
-      developer_combo_box, true);
+      developer_insert<ControlKind::ComboBox>, true);
   add("developer.dropDown", "Drop-Down List Content Control",
       "{\"title\"?: string, \"tag\"?: string, \"items\"?: [string | {\"display\": string, \"value\"?: string}]}",
-      developer_drop_down, true);
+      developer_insert<ControlKind::DropDown>, true);
   add("developer.datePicker", "Date Picker Content Control",
       "{\"title\"?: string, \"tag\"?: string, \"format\"?: \"M/d/yyyy\", \"date\"?: \"YYYY-MM-DD\"}",
       developer_date_picker, true);
   add("developer.repeatingSection", "Repeating Section Content Control", kControlsPlainArgs,
-      developer_repeating_section, true);
+      developer_insert<ControlKind::RepeatingSection>, true);
   add("developer.designMode", "Design Mode", "{\"value\"?: bool}", developer_design_mode, false);
   add("developer.properties", "Properties",
       "{\"control\"?: tag or title, \"title\"?: string, \"tag\"?: string, \"lockDelete\"?: bool, "

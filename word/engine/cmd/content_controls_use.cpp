@@ -20,17 +20,28 @@ bool controls_use_content_locked(const ContentControl& c) {
 
 Pos controls_use_after(const Pos& p) { return {p.story, p.path, p.off + 3}; }
 
+// The control the arguments or the selection name, when it is of one of the
+// kinds (`not_kind` otherwise) and its contents may change.
+template <class... Kinds>
+std::expected<ControlRange, SessionError> usable_control(Session& s, const JsonValue& args, std::string_view not_kind) {
+  auto found = resolve_target_control(s, args);
+  if (!found) return found;
+  if (!(std::holds_alternative<Kinds>(found->control.kind.v) || ...)) {
+    return std::unexpected(SessionError::not_available(std::string(not_kind)));
+  }
+  if (controls_use_content_locked(found->control)) {
+    return std::unexpected(s.fail_with_notice(std::string(kControlContentsLocked)));
+  }
+  return found;
+}
+
 }  // namespace
 
 CommandResult developer_toggle_check_box(Session& s, const JsonValue& args) {
-  auto found = resolve_target_control(s, args);
+  auto found = usable_control<ControlKind::CheckBox>(s, args, "the selection isn't in a check box");
   if (!found) return std::unexpected(found.error());
   const ControlRange& c = *found;
   const auto* box = std::get_if<ControlKind::CheckBox>(&c.control.kind.v);
-  if (!box) return std::unexpected(SessionError::not_available("the selection isn't in a check box"));
-  if (controls_use_content_locked(c.control)) {
-    return std::unexpected(s.fail_with_notice(std::string(kControlContentsLocked)));
-  }
   const bool checked = arg_bool(args, "value").value_or(!box->checked);
   std::string symbol;
   append_utf8(symbol, checked ? box->checked_char : box->unchecked_char);
@@ -46,16 +57,13 @@ CommandResult developer_toggle_check_box(Session& s, const JsonValue& args) {
 }
 
 CommandResult developer_choose_item(Session& s, const JsonValue& args) {
-  auto found = resolve_target_control(s, args);
+  auto found = usable_control<ControlKind::ComboBox, ControlKind::DropDown>(
+      s, args, "the selection isn't in a combo box or drop-down list");
   if (!found) return std::unexpected(found.error());
   const ControlRange& c = *found;
   const std::vector<ListItem>* items = nullptr;
   if (const auto* combo = std::get_if<ControlKind::ComboBox>(&c.control.kind.v)) items = &combo->items;
   if (const auto* drop = std::get_if<ControlKind::DropDown>(&c.control.kind.v)) items = &drop->items;
-  if (!items) return std::unexpected(SessionError::not_available("the selection isn't in a combo box or drop-down list"));
-  if (controls_use_content_locked(c.control)) {
-    return std::unexpected(s.fail_with_notice(std::string(kControlContentsLocked)));
-  }
   const ListItem* chosen = nullptr;
   const auto no_entry = [] { return SessionError::bad_params("no such entry"); };
   if (const std::optional<std::uint64_t> index = count_value(arg(args, "index"))) {
@@ -94,14 +102,10 @@ CommandResult developer_choose_item(Session& s, const JsonValue& args) {
 }
 
 CommandResult developer_set_date(Session& s, const JsonValue& args) {
-  auto found = resolve_target_control(s, args);
+  auto found = usable_control<ControlKind::Date>(s, args, "the selection isn't in a date picker");
   if (!found) return std::unexpected(found.error());
   const ControlRange& c = *found;
   const auto* picker = std::get_if<ControlKind::Date>(&c.control.kind.v);
-  if (!picker) return std::unexpected(SessionError::not_available("the selection isn't in a date picker"));
-  if (controls_use_content_locked(c.control)) {
-    return std::unexpected(s.fail_with_notice(std::string(kControlContentsLocked)));
-  }
   const std::optional<std::string> text = optional_text(args, "date");
   const std::optional<CivilDate> date = text ? parse_date_ymd(*text) : std::nullopt;
   if (!date) return std::unexpected(SessionError::bad_params("date: YYYY-MM-DD"));

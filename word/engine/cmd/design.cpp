@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/design.h"
 #include "word/engine/params.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr Rgb design_rgb(std::uint32_t v) {
   return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
-
-bool design_ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
 }
 
 // Headings and the title: ids of at least seven characters beginning with
@@ -80,7 +72,7 @@ const std::array<SpacingPreset, 6> SPACING_PRESETS{{
 
 const ThemePreset* find_theme_preset(std::string_view name) {
   for (const ThemePreset& t : THEME_PRESETS)
-    if (design_ascii_iequal(t.name, name)) return &t;
+    if (ascii::iequal(t.name, name)) return &t;
   return nullptr;
 }
 

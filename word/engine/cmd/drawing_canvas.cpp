@@ -21,7 +21,6 @@ namespace {
 constexpr float kCanvasDefaultWidth = 432;
 constexpr float kCanvasDefaultHeight = 216;
 constexpr float kCanvasBorderWidth = 0.75f;
-constexpr float kCanvasMaxOffset = 4000;
 constexpr float kCanvasMinMember = 1;
 constexpr float kCanvasMaxMember = 4000;
 constexpr float kCanvasDefaultGrowth = 36;
@@ -48,7 +47,7 @@ std::optional<Rgb> canvas_colour_arg(const JsonValue& args, std::string_view key
   return text ? Rgb::parse_hex(*text) : std::nullopt;
 }
 
-float canvas_clamp_offset(float v) { return std::clamp(v, -kCanvasMaxOffset, kCanvasMaxOffset); }
+float canvas_clamp_offset(float v) { return std::clamp(v, -kObjectMaxOffset, kObjectMaxOffset); }
 float canvas_clamp_member(float v) { return std::clamp(v, kCanvasMinMember, kCanvasMaxMember); }
 
 CommandResult canvas_object_result(const InlineObject& obj) {
@@ -82,17 +81,14 @@ CommandResult insert_canvas(Session& s, const JsonValue& args) {
   const float height = arg_points(args, "height").value_or(kCanvasDefaultHeight);
   const auto fill = canvas_colour_arg(args, "fill");
   const auto outline = canvas_colour_arg(args, "outline");
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
   InlineObject::Group g;
   g.w = width;
   g.h = height;
   g.canvas = CanvasStyle{fill, outline, kCanvasBorderWidth};
   canvas_normalize_frame(g);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(g)), props);
-  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*at, *after};
+  auto put = put_object_in_selection(s, InlineObject(std::move(g)));
+  if (!put) return std::unexpected(put.error());
+  s.selection = Selection{put->first, put->second};
   return s.selection_value();
 }
 
@@ -111,7 +107,7 @@ CommandResult canvas_fit(Session& s, const JsonValue&) {
 }
 
 CommandResult canvas_expand(Session& s, const JsonValue& args) {
-  const float by = std::clamp(arg_points(args, "by").value_or(kCanvasDefaultGrowth), 0.0f, kCanvasMaxOffset);
+  const float by = std::clamp(arg_points(args, "by").value_or(kCanvasDefaultGrowth), 0.0f, kObjectMaxOffset);
   return canvas_edit(s, [by](InlineObject::Group& g) -> std::expected<void, SessionError> {
     const auto bounds = canvas_drawing_bounds(g);
     const float x1 = bounds ? bounds->x1 : 0, y1 = bounds ? bounds->y1 : 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "word/engine/char_format.h"
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
@@ -23,17 +24,6 @@ using Result = CommandResult;
 std::expected<float, SessionError> required_number(const JsonValue& args, std::string_view key) {
   if (auto v = arg_points(args, key)) return *v;
   return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (number) is required"));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 Result set_size(Session& s, float size) {
@@ -197,7 +187,7 @@ std::optional<Highlight> highlight_from_text(std::string_view text) {
   const std::string squeezed = squeeze(text);
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     const Names& n = kNames[i];
-    if (ascii_iequal(text, n.docx) || ascii_iequal(squeezed, squeeze(n.label)) || ascii_iequal(text, n.display)) {
+    if (ascii::iequal(text, n.docx) || ascii::iequal(squeezed, squeeze(n.label)) || ascii::iequal(text, n.display)) {
       return static_cast<Highlight>(i);
     }
   }

@@ -107,6 +107,22 @@ CommandResult draw_lasso(Session& s, const JsonValue& args) {
   return o;
 }
 
+// Offers each lassoed object (null where none stands any more) to `change`,
+// which answers whether it changed it: how many it changed.
+template <class Change>
+std::expected<std::uint64_t, SessionError> change_lasso_objects(Session& s, const std::vector<Pos>& selection,
+                                                                Change change) {
+  std::uint64_t changed = 0;
+  for (const Pos& pos : selection) {
+    auto para = s.document.paragraph_at_or_err(pos);
+    if (!para) return std::unexpected(SessionError::from_edit(para.error()));
+    if (!change((*para)->object_at_mut(static_cast<std::size_t>(pos.off)))) continue;
+    (*para)->renew_rev();
+    ++changed;
+  }
+  return changed;
+}
+
 CommandResult draw_lasso_move(Session& s, const JsonValue& args) {
   const auto selection = current_lasso_selection(s);
   if (!selection) return std::unexpected(lasso_nothing_selected());
@@ -115,22 +131,19 @@ CommandResult draw_lasso_move(Session& s, const JsonValue& args) {
   auto dy = ink_number_arg(args, "dy");
   if (!dy) return std::unexpected(dy.error());
   const float mx = std::clamp(*dx, -10000.0f, 10000.0f), my = std::clamp(*dy, -10000.0f, 10000.0f);
-  std::uint64_t moved = 0;
-  for (const Pos& pos : *selection) {
-    auto para = s.document.paragraph_at_or_err(pos);
-    if (!para) return std::unexpected(SessionError::from_edit(para.error()));
-    InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(pos.off));
+  const auto changed = change_lasso_objects(s, *selection, [mx, my](InlineObject* obj) {
     if (!obj || !(obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
                   obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
-      continue;
+      return false;
     }
     Float* f = obj->float_anchor();
-    if (!f || f->wrap == WrapKind::Inline) continue;
+    if (!f || f->wrap == WrapKind::Inline) return false;
     if (!f->h_align) f->x += mx;
     if (!f->v_align) f->y += my;
-    (*para)->renew_rev();
-    ++moved;
-  }
+    return true;
+  });
+  if (!changed) return std::unexpected(changed.error());
+  const std::uint64_t moved = *changed;
   if (moved == 0) return std::unexpected(SessionError::failed("nothing selected can be moved"));
   refresh_lasso(s);
   JsonValue o = JsonValue::object();
@@ -145,17 +158,14 @@ CommandResult draw_lasso_color(Session& s, const JsonValue& args) {
   if (!text) return std::unexpected(text.error());
   const auto color = Rgb::parse_hex(*text);
   if (!color) return std::unexpected(SessionError::bad_params("`color` is RRGGBB"));
-  std::uint64_t recolored = 0;
-  for (const Pos& pos : *selection) {
-    auto para = s.document.paragraph_at_or_err(pos);
-    if (!para) return std::unexpected(SessionError::from_edit(para.error()));
-    InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(pos.off));
+  const auto changed = change_lasso_objects(s, *selection, [&color](InlineObject* obj) {
     auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
-    if (!sh) continue;
+    if (!sh) return false;
     sh->stroke = *color;
-    (*para)->renew_rev();
-    ++recolored;
-  }
+    return true;
+  });
+  if (!changed) return std::unexpected(changed.error());
+  const std::uint64_t recolored = *changed;
   if (recolored == 0) return std::unexpected(SessionError::failed("nothing selected has an outline to recolour"));
   refresh_lasso(s);
   JsonValue o = JsonValue::object();

@@ -163,25 +163,11 @@ Result insert_text_from_file(Session& s, const JsonValue& args) {
   return s.selection_value();
 }
 
-// Replaces the selection by a field object with the caret's format.
-std::expected<void, SessionError> put_field(Session& s, std::string instr, std::string result) {
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
-  InlineObject::Field field;
-  field.instr = std::move(instr);
-  field.result = std::move(result);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(field)), props);
-  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
-  return {};
-}
-
 Result insert_date_time(Session& s, const JsonValue& args) {
   const std::string picture = insert_text_or(args, "format", "M/d/yyyy");
   const std::string text = format_current_date_time(picture);
   if (arg_true(args, "update")) {
-    if (auto done = put_field(s, "DATE \\@ \"" + picture + "\"", text); !done) return std::unexpected(done.error());
+    if (auto done = replace_selection_with_field(s, "DATE \\@ \"" + picture + "\"", text); !done) return std::unexpected(done.error());
   } else if (auto done = s.insert_text(text, true); !done) {
     return std::unexpected(done.error());
   }
@@ -191,7 +177,7 @@ Result insert_date_time(Session& s, const JsonValue& args) {
 Result insert_field_code(Session& s, std::string_view instr, std::string result) {
   const std::string_view code = trim_unicode_space(instr);
   if (code.empty() || code.size() > kInsertMaxFieldCode) return std::unexpected(SessionError::bad_params("bad field code"));
-  if (auto done = put_field(s, std::string(code), std::move(result)); !done) return std::unexpected(done.error());
+  if (auto done = replace_selection_with_field(s, std::string(code), std::move(result)); !done) return std::unexpected(done.error());
   (void)s.update_fields(false);
   return s.selection_value();
 }

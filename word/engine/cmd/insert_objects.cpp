@@ -179,33 +179,38 @@ Result insert_text_box(Session& s, const JsonValue& args) {
   const std::string text = optional_text(args, "text").value_or("");
   const float w = std::clamp(insert_length(args, "width").value_or(144.0f), 18.0f, 2000.0f);
   const float h = std::clamp(insert_length(args, "height").value_or(72.0f), 18.0f, 2000.0f);
+  auto made = new_text_box_shape(s, Paragraph::from_text(text, CharProps{}), w, h);
+  if (!made) return std::unexpected(made.error());
+  InlineObject::Shape& shape = *made;
+  const std::uint32_t part = *shape.story;
+  shape.fill = Rgb{0xFF, 0xFF, 0xFF};
+  shape.stroke = Rgb{0, 0, 0};
+  shape.stroke_width = 0.75f;
+  auto taken = s.insert_into_selected_canvas(InlineObject(shape));
+  if (!taken) return std::unexpected(taken.error());
+  if (!*taken) {
+    if (auto put = put_object_in_selection(s, InlineObject(std::move(shape))); !put) {
+      return std::unexpected(put.error());
+    }
+  }
+  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(part)));
+  return JsonValue{{"story", part}};
+}
+
+}  // namespace
+
+std::expected<InlineObject::Shape, SessionError> new_text_box_shape(Session& s, Paragraph para, float w, float h) {
   BlockList blocks;
-  blocks.push_back(Block::shared(Paragraph::from_text(text, CharProps{})));
+  blocks.push_back(Block::shared(std::move(para)));
   auto part = s.document.add_part(PartKind::textBox, std::move(blocks));
   if (!part) return std::unexpected(SessionError::from_edit(part.error()));
   InlineObject::Shape shape;
   shape.kind = ShapeKind::TextBox;
   shape.w = w;
   shape.h = h;
-  shape.fill = Rgb{0xFF, 0xFF, 0xFF};
-  shape.stroke = Rgb{0, 0, 0};
-  shape.stroke_width = 0.75f;
   shape.story = *part;
-  auto taken = s.insert_into_selected_canvas(InlineObject(shape));
-  if (!taken) return std::unexpected(taken.error());
-  if (!*taken) {
-    const CharProps props = s.caret_char_props();
-    auto at = s.delete_selection();
-    if (!at) return std::unexpected(at.error());
-    if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
-      return std::unexpected(SessionError::from_edit(put.error()));
-    }
-  }
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(*part)));
-  return JsonValue{{"story", *part}};
+  return shape;
 }
-
-}  // namespace
 
 CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, std::optional<float> width,
                                    std::string alt) {

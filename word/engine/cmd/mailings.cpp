@@ -5,6 +5,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/fields.h"
 #include "word/engine/detail/mailings_commands.h"
 #include "word/engine/detail/merge_fields.h"
 #include "word/engine/detail/recipients.h"
@@ -131,15 +132,9 @@ std::string quote_field_name(std::string_view name) {
 }
 
 CommandResult insert_merge_field(Session& s, std::string instr, std::string shown) {
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
-  InlineObject::Field field;
-  field.instr = std::move(instr);
-  field.result = std::move(shown);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(field)), props);
-  if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
+  if (auto done = replace_selection_with_field(s, std::move(instr), std::move(shown)); !done) {
+    return std::unexpected(done.error());
+  }
   refresh_merge_fields(s);
   return s.selection_value();
 }

@@ -23,6 +23,14 @@ constexpr std::size_t kMaxAddTargets = 1000;
 
 bool objects_is_graphic(const ObjectRecord& r) { return r.object.is<InlineObject::Graphic>(); }
 
+// Whether the primary selected object is of the kind: `message` when not.
+template <class Kind>
+std::optional<std::string_view> needs_kind(const Session& s, std::string_view message) {
+  const auto primary = s.primary_selected_object();
+  if (!primary || !primary->object.is<Kind>()) return message;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string_view> needs_object(const Session& s) {
@@ -38,9 +46,7 @@ std::optional<std::string_view> needs_movable_object(const Session& s) {
 }
 
 std::optional<std::string_view> needs_picture(const Session& s) {
-  auto primary = s.primary_selected_object();
-  if (!primary || !primary->object.is<InlineObject::Image>()) return "select a picture first";
-  return std::nullopt;
+  return needs_kind<InlineObject::Image>(s, "select a picture first");
 }
 
 std::optional<std::string_view> needs_sizable_object(const Session& s) {
@@ -67,9 +73,7 @@ std::optional<std::string_view> needs_text_box(const Session& s) {
 }
 
 std::optional<std::string_view> needs_shape(const Session& s) {
-  auto primary = s.primary_selected_object();
-  if (!primary || !primary->object.is<InlineObject::Shape>()) return "select a shape first";
-  return std::nullopt;
+  return needs_kind<InlineObject::Shape>(s, "select a shape first");
 }
 
 std::optional<std::string_view> needs_shape_or_canvas(const Session& s) {
@@ -86,6 +90,14 @@ std::expected<E, SessionError> enum_arg(const JsonValue& value) {
 }
 template std::expected<WrapKind, SessionError> enum_arg<WrapKind>(const JsonValue&);
 template std::expected<ShapeKind, SessionError> enum_arg<ShapeKind>(const JsonValue&);
+
+template <class E>
+std::expected<E, SessionError> enum_arg_or(const JsonValue& args, std::string_view key, E fallback) {
+  if (!args.is_object() || !args.contains(key)) return fallback;
+  return enum_arg<E>(arg(args, key));
+}
+template std::expected<WrapKind, SessionError> enum_arg_or<WrapKind>(const JsonValue&, std::string_view, WrapKind);
+template std::expected<ShapeKind, SessionError> enum_arg_or<ShapeKind>(const JsonValue&, std::string_view, ShapeKind);
 
 // ---------------------------------------------------------------------------
 // Selection commands

@@ -19,9 +19,6 @@ namespace {
 
 constexpr float kArrangeFloatGap = 9;
 constexpr float kArrangeMinFree = 18;
-constexpr float kArrangeMaxOffset = 4000;
-constexpr float kArrangeMaxSide = 4000;
-constexpr std::uint64_t kArrangeMarker = 3;
 constexpr std::size_t kArrangeMaxGroupPath = 3;
 
 // Sets the wrap; an inline object floated with no side gap gets 9 pt.
@@ -55,7 +52,7 @@ bool arrange_header_or_footer(const Session& s, StoryRef story) {
 
 void arrange_select_object(Session& s, const Pos& pos) {
   Pos end = pos;
-  end.off += kArrangeMarker;
+  end.off += kObjectMarkerBytes;
   s.selection = Selection{pos, end};
 }
 
@@ -74,12 +71,9 @@ CommandResult arrange_object_and_pos(Session& s, const Pos& pos) {
 }  // namespace
 
 CommandResult arrange_wrap(Session& s, const JsonValue& args) {
-  WrapKind wrap = WrapKind::Square;
-  if (args.is_object() && args.contains("wrap")) {
-    auto read = enum_arg<WrapKind>(args["wrap"]);
-    if (!read) return std::unexpected(read.error());
-    wrap = *read;
-  }
+  const auto read = enum_arg_or(args, "wrap", WrapKind::Square);
+  if (!read) return std::unexpected(read.error());
+  const WrapKind wrap = *read;
   return s.edit_primary_object([&](InlineObject& obj) {
     if (Float* f = obj.float_anchor()) arrange_set_wrap(*f, wrap);
   });
@@ -182,14 +176,14 @@ CommandResult arrange_rotation(Session& s, const JsonValue& args) {
 }
 
 CommandResult arrange_nudge(Session& s, const JsonValue& args) {
-  const float dx = std::clamp(arg_points(args, "dx").value_or(0), -kArrangeMaxOffset, kArrangeMaxOffset);
-  const float dy = std::clamp(arg_points(args, "dy").value_or(0), -kArrangeMaxOffset, kArrangeMaxOffset);
+  const float dx = std::clamp(arg_points(args, "dx").value_or(0), -kObjectMaxOffset, kObjectMaxOffset);
+  const float dy = std::clamp(arg_points(args, "dy").value_or(0), -kObjectMaxOffset, kObjectMaxOffset);
   if (auto pinned = s.pin_object_alignment(); !pinned) return std::unexpected(pinned.error());
   return s.edit_primary_object([&](InlineObject& obj) {
     Float* f = obj.float_anchor();
     if (!f) return;
-    f->x = std::clamp(f->x + dx, -kArrangeMaxOffset, kArrangeMaxOffset);
-    f->y = std::clamp(f->y + dy, -kArrangeMaxOffset, kArrangeMaxOffset);
+    f->x = std::clamp(f->x + dx, -kObjectMaxOffset, kObjectMaxOffset);
+    f->y = std::clamp(f->y + dy, -kObjectMaxOffset, kObjectMaxOffset);
   });
 }
 
@@ -214,7 +208,7 @@ CommandResult arrange_move_with_text(Session& s, const JsonValue& args) {
   if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
   float y = placed->item.rect.y;
   if (follow) y -= placed->item.origin.second;
-  y = std::clamp(y, -kArrangeMaxOffset, kArrangeMaxOffset);
+  y = std::clamp(y, -kObjectMaxOffset, kObjectMaxOffset);
   return s.edit_object_at(primary->pos, [&](InlineObject& obj) {
     Float* a = obj.float_anchor();
     if (!a) return;
@@ -231,8 +225,8 @@ CommandResult arrange_bounds(Session& s, const JsonValue& args) {
   if (x.has_value() != y.has_value()) return std::unexpected(SessionError::bad_params("`x` and `y` go together"));
   const float least = drawing_min_side(primary->object);
   const auto [w0, h0] = drawing_object_size(primary->object);
-  const float w = std::min(std::max(arg_points(args, "width").value_or(w0), least), kArrangeMaxSide);
-  const float h = std::min(std::max(arg_points(args, "height").value_or(h0), least), kArrangeMaxSide);
+  const float w = std::min(std::max(arg_points(args, "width").value_or(w0), least), kObjectMaxSide);
+  const float h = std::min(std::max(arg_points(args, "height").value_or(h0), least), kObjectMaxSide);
   Pos pos = primary->pos;
   if (w != w0 || h != h0) {
     auto sized = s.edit_object_at(pos, [&](InlineObject& obj) { canvas_set_member_size(obj, w, h); });
@@ -257,14 +251,14 @@ CommandResult arrange_copy_to(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::bad_params("`x` and `y` are required"));
   }
   Pos after = primary->pos;
-  after.off += kArrangeMarker;
+  after.off += kObjectMarkerBytes;
   Fragment copy = s.document.copy_range(primary->pos, after);
   s.selection = Selection::collapsed_at(after);
   if (auto pasted = insert_fragment_at_selection(s, std::move(copy)); !pasted) return std::unexpected(pasted.error());
   ++s.change_counter;
   s.modified = true;
   Pos copy_end = after;
-  copy_end.off += kArrangeMarker;
+  copy_end.off += kObjectMarkerBytes;
   s.selection = Selection{after, copy_end};
   return arrange_bounds(s, args);
 }
@@ -346,8 +340,8 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
   }
   InlineObject::Group group;
   group.children = group_child_from_object(boxes, extent[0], extent[1]);
-  group.w = std::clamp(extent[2] - extent[0], 1.0f, kArrangeMaxSide);
-  group.h = std::clamp(extent[3] - extent[1], 1.0f, kArrangeMaxSide);
+  group.w = std::clamp(extent[2] - extent[0], 1.0f, kObjectMaxSide);
+  group.h = std::clamp(extent[3] - extent[1], 1.0f, kObjectMaxSide);
   group.ch_w = group.w;
   group.ch_h = group.h;
   group.float_ = *taken.front().object.float_anchor();
@@ -356,7 +350,7 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
   const float gw = group.w, gh = group.h;
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     Pos end = *it;
-    end.off += kArrangeMarker;
+    end.off += kObjectMarkerBytes;
     if (auto cut = s.document.delete_range(*it, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
   }
   const Pos at = s.document.clamp_position(members.front());
@@ -404,7 +398,7 @@ CommandResult arrange_ungroup(Session& s, const JsonValue&) {
   std::vector<InlineObject> freed = object_from_group_child(group_child_page_boxes(group, 0, 0, g->w, g->h), gf);
   if (freed.empty()) return std::unexpected(SessionError::failed("the group is empty"));
   Pos end = pos;
-  end.off += kArrangeMarker;
+  end.off += kObjectMarkerBytes;
   if (auto cut = s.document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
   Pos at = s.document.clamp_position(pos);
   std::vector<Pos> placed;

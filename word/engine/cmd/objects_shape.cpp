@@ -168,12 +168,9 @@ CommandResult shape_outline(Session& s, const JsonValue& args) {
 }
 
 CommandResult shape_change(Session& s, const JsonValue& args) {
-  ShapeKind kind = ShapeKind::Rectangle;
-  if (args.is_object() && args.contains("kind")) {
-    auto read = enum_arg<ShapeKind>(args["kind"]);
-    if (!read) return std::unexpected(read.error());
-    kind = *read;
-  }
+  const auto read = enum_arg_or(args, "kind", ShapeKind::Rectangle);
+  if (!read) return std::unexpected(read.error());
+  const ShapeKind kind = *read;
   return s.edit_primary_object([&](InlineObject& obj) {
     if (auto* sh = obj.as<InlineObject::Shape>()) sh->kind = kind;
   });

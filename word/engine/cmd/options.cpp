@@ -36,14 +36,7 @@ constexpr std::size_t kMaxFolderChars = 4096;
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-std::string joined_panes() {
-  std::string out;
-  for (std::string_view p : kPanes) {
-    if (!out.empty()) out += ", ";
-    out += p;
-  }
-  return out;
-}
+std::string joined_panes() { return joined(kPanes, ", "); }
 
 
 // Control characters (and object markers when asked) dropped; at most `max`
@@ -118,6 +111,20 @@ struct OptionsRequest {
 
 SessionError must_be_bool(std::string_view key) {
   return SessionError::bad_params("`" + std::string(key) + "` must be true or false");
+}
+
+// The switches of `object` under the keys, in key order; the first that is
+// not true, false or absent fails.
+template <std::size_t N>
+std::expected<void, SessionError> read_switches(const JsonValue& object, const std::array<std::string_view, N>& keys,
+                                                std::array<std::optional<bool>, N>& out) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const JsonValue& v = arg(object, keys[i]);
+    if (v.is_null()) continue;
+    if (!v.is_boolean()) return std::unexpected(must_be_bool(keys[i]));
+    out[i] = v.get<bool>();
+  }
+  return {};
 }
 
 std::expected<std::optional<std::string>, SessionError> read_folder(const JsonValue& v) {
@@ -195,21 +202,11 @@ std::expected<OptionsRequest, SessionError> read_request(const JsonValue& args) 
     r.folder = std::move(*folder);
   }
   // 7
-  for (std::size_t i = 0; i < kFlagKeys.size(); ++i) {
-    const JsonValue& v = arg(args, kFlagKeys[i]);
-    if (v.is_null()) continue;
-    if (!v.is_boolean()) return std::unexpected(must_be_bool(kFlagKeys[i]));
-    r.flags[i] = v.get<bool>();
-  }
+  if (auto read = read_switches(args, kFlagKeys, r.flags); !read) return std::unexpected(read.error());
   // 8
   if (const JsonValue& marks = arg(args, "marks"); !marks.is_null()) {
     if (!marks.is_object()) return std::unexpected(SessionError::bad_params("`marks` must be an object of true/false"));
-    for (std::size_t i = 0; i < kMarkKeys.size(); ++i) {
-      const JsonValue& v = arg(marks, kMarkKeys[i]);
-      if (v.is_null()) continue;
-      if (!v.is_boolean()) return std::unexpected(must_be_bool(kMarkKeys[i]));
-      r.marks[i] = v.get<bool>();
-    }
+    if (auto read = read_switches(marks, kMarkKeys, r.marks); !read) return std::unexpected(read.error());
   }
   // 9
   if (const JsonValue& v = arg(args, "checkSpelling"); !v.is_null()) {

@@ -27,12 +27,7 @@ constexpr std::uint64_t kMarkerBytes = 3;
 bool is_control_or_marker(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xFFFC; }
 
 bool text_has_control_or_object(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto [c, len] = utf8_at(text, i);
-    if (is_control_or_marker(c)) return true;
-    i += len;
-  }
-  return false;
+  return any_code_point(text, [](char32_t c) { return is_control_or_marker(c); });
 }
 
 // Control characters and object markers dropped, the first 255 kept.

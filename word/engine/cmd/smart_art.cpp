@@ -22,12 +22,7 @@ using Result = CommandResult;
 constexpr float kSmartArtDefaultWidth = 432;
 constexpr float kSmartArtDefaultHeight = 252;
 
-JsonValue smart_art_result(const Graphic& g) {
-  JsonValue out = JsonValue::object();
-  auto spec = serialize_value(*g.smart_art);
-  out["smartArt"] = spec ? std::move(*spec) : JsonValue();
-  return out;
-}
+JsonValue smart_art_result(const Graphic& g) { return graphic_record_result("smartArt", serialize_value(*g.smart_art)); }
 
 struct SmartArtInsertParams {
   SmartArtLayout layout = SmartArtLayout::BasicList;
@@ -182,30 +177,28 @@ Result smart_art_demote(Session& s, const JsonValue& args) {
   });
 }
 
-Result smart_art_layout(Session& s, const JsonValue& args) {
-  auto layout = parse_smart_art_layout_arg(args);
-  if (!layout) return std::unexpected(layout.error());
-  if (!*layout) {
-    return std::unexpected(SessionError::bad_params("`layout` is required: " + std::string(kSmartArtLayoutList)));
-  }
-  const SmartArtLayout chosen = **layout;
-  return smart_art_edit(s, [chosen](SmartArtSpec& spec) -> std::expected<void, SessionError> {
-    spec.layout = chosen;
+// Sets one choice of the selected diagram read from the arguments, which
+// must give it (`required` otherwise).
+template <class Choice>
+Result smart_art_set(Session& s, std::expected<std::optional<Choice>, SessionError> read, Choice SmartArtSpec::*field,
+                     const std::string& required) {
+  if (!read) return std::unexpected(read.error());
+  if (!*read) return std::unexpected(SessionError::bad_params(required));
+  const Choice chosen = **read;
+  return smart_art_edit(s, [chosen, field](SmartArtSpec& spec) -> std::expected<void, SessionError> {
+    spec.*field = chosen;
     return {};
   });
 }
 
+Result smart_art_layout(Session& s, const JsonValue& args) {
+  return smart_art_set(s, parse_smart_art_layout_arg(args), &SmartArtSpec::layout,
+                       "`layout` is required: " + std::string(kSmartArtLayoutList));
+}
+
 Result smart_art_colors(Session& s, const JsonValue& args) {
-  auto colors = parse_smart_art_colors_arg(args);
-  if (!colors) return std::unexpected(colors.error());
-  if (!*colors) {
-    return std::unexpected(SessionError::bad_params("`variant` is required: " + std::string(kSmartArtColorList)));
-  }
-  const SmartArtColors chosen = **colors;
-  return smart_art_edit(s, [chosen](SmartArtSpec& spec) -> std::expected<void, SessionError> {
-    spec.colors = chosen;
-    return {};
-  });
+  return smart_art_set(s, parse_smart_art_colors_arg(args), &SmartArtSpec::colors,
+                       "`variant` is required: " + std::string(kSmartArtColorList));
 }
 
 Result smart_art_reset(Session& s, const JsonValue&) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 
+#include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -27,15 +28,6 @@ using Result = CommandResult;
 
 constexpr std::size_t kMaxTemplatePathBytes = 32768;
 constexpr std::size_t kMaxRequestedStyles = 10000;
-
-bool template_ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 bool template_is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -75,7 +67,7 @@ std::string template_percent_decode(std::string_view text) {
 // from the folder of `base` when there is one.
 std::optional<std::string> resolve_template_path(std::string_view text, const std::optional<std::string>& base) {
   std::string path(trim_unicode_space(text));
-  if (path.size() >= 5 && template_ascii_iequal(std::string_view(path).substr(0, 5), "file:")) {
+  if (path.size() >= 5 && ascii::iequal(std::string_view(path).substr(0, 5), "file:")) {
     std::string_view rest = std::string_view(path).substr(5);
     if (!rest.empty() && (static_cast<unsigned char>(rest[0]) & 0xC0) == 0x80) return std::nullopt;
     std::string decoded = template_percent_decode(rest);
@@ -83,7 +75,7 @@ std::optional<std::string> resolve_template_path(std::string_view text, const st
     if (decoded.starts_with("//")) {
       if (decoded.size() > 2 && decoded[2] == '/') {
         decoded.erase(0, 2);
-      } else if (decoded.size() >= 12 && template_ascii_iequal(std::string_view(decoded).substr(2, 10), "localhost/")) {
+      } else if (decoded.size() >= 12 && ascii::iequal(std::string_view(decoded).substr(2, 10), "localhost/")) {
         decoded.erase(0, 11);
       } else {
         return std::nullopt;
@@ -149,16 +141,7 @@ JsonValue organizer_style_list(const StyleSheet& sheet) {
     std::string lower;
   };
   std::vector<Entry> entries;
-  for (const Style& st : sheet.styles) {
-    std::string lower;
-    for (std::size_t i = 0; i < st.name.size();) {
-      auto [c, n] = utf8_at(st.name, i);
-      if (n == 0) break;
-      lower += full_case_map(c, false);
-      i += n;
-    }
-    entries.push_back({&st, std::move(lower)});
-  }
+  for (const Style& st : sheet.styles) entries.push_back({&st, lower_case_by_character(st.name)});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lower < b.lower; });
   JsonValue out = JsonValue::array();
   for (const Entry& e : entries) {
@@ -270,7 +253,7 @@ Result styles_rename(Session& s, const JsonValue& args) {
   if (!st) return std::unexpected(SessionError::bad_params("no style `" + *key + "`"));
   if (st->builtin) return std::unexpected(SessionError::failed("`" + st->name + "` is a built-in style and can't be renamed"));
   for (const Style& other : s.document.styles->styles) {
-    if (other.id != st->id && template_ascii_iequal(other.name, name)) {
+    if (other.id != st->id && ascii::iequal(other.name, name)) {
       return std::unexpected(SessionError::failed("a style named `" + name + "` already exists"));
     }
   }

@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 
+#include "common/text/ascii.h"
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
 #include "word/engine/params.h"
@@ -52,27 +53,9 @@ std::expected<void, SessionError> style_cmd_change_selected(Session& s, const Pa
   return {};
 }
 
-// Full Unicode lower case, for the style lists' name order.
-std::string style_cmd_lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    auto [c, n] = utf8_at(text, i);
-    if (n == 0) break;
-    out += full_case_map(c, false);
-    i += n;
-  }
-  return out;
-}
-
 bool style_cmd_is_builtin_table_style(const Style& st) {
   if (st.builtin) return true;
-  auto iequal = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             auto low = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
-             return low(x) == low(y);
-           });
-  };
+  using ascii::iequal;
   return iequal(st.id, "tablenormal") || iequal(st.id, "tablegrid") || iequal(st.name, "table normal") ||
          iequal(st.name, "normal table") || iequal(st.name, "table grid");
 }
@@ -153,7 +136,7 @@ Result styles_manage(Session& s, const JsonValue& args) {
   std::vector<Entry> entries;
   for (const Style& st : sheet.styles) {
     if (!style_list_filter(sheet, st)) continue;
-    entries.push_back({&st, style_cmd_lower(st.name)});
+    entries.push_back({&st, lower_case_by_character(st.name)});
   }
   std::stable_sort(entries.begin(), entries.end(), [alphabetical](const Entry& a, const Entry& b) {
     if (!alphabetical) {

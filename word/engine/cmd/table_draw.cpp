@@ -16,24 +16,19 @@ namespace tavix::word {
 namespace {
 
 CommandResult table_resize_drag(Session& s, const JsonValue& args) {
-  auto page = tables_cmd::pointer_page_arg(args);
-  if (!page) return std::unexpected(page.error());
-  float pt[4];
-  const std::string_view keys[4] = {"x", "y", "toX", "toY"};
-  for (int i = 0; i < 4; ++i) {
-    auto v = tables_cmd::pointer_point_arg(args, keys[i]);
-    if (!v) return std::unexpected(v.error());
-    pt[i] = *v;
-  }
+  auto stroke_args = tables_cmd::pointer_stroke_args(args, {"x", "y", "toX", "toY"});
+  if (!stroke_args) return std::unexpected(stroke_args.error());
+  const std::uint64_t page = stroke_args->page;
+  const std::array<float, 4>& pt = stroke_args->pt;
   const ResizeMode mode = arg_true(args, "ctrl")    ? ResizeMode::Proportional
                           : arg_true(args, "shift") ? ResizeMode::ThisColumn
                                                     : ResizeMode::NextColumn;
   const float reach = arg_points(args, "reach").value_or(3.0f);
   auto layout = s.layout();
-  if (*page >= layout->pages.size()) {
-    return std::unexpected(SessionError::bad_params("no page " + std::to_string(*page)));
+  if (page >= layout->pages.size()) {
+    return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   }
-  auto hit = table_border_hit(*layout, s.document, *page, pt[0], pt[1], reach);
+  auto hit = table_border_hit(*layout, s.document, page, pt[0], pt[1], reach);
   if (!hit) return std::unexpected(SessionError::failed("there's no table border or resize handle there"));
   limit_hit_to_selection(*hit, s, pt[1]);
   const StoryRef story = hit->geometry.story;
@@ -60,7 +55,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   if (moved) {
     layout = s.layout();
     const float target = (hit->geometry.edges.empty() ? 0 : hit->geometry.edges.front()) + *plan.left_shift;
-    if (const auto found = table_left_on_page(layout->pages, *page, hit->geometry);
+    if (const auto found = table_left_on_page(layout->pages, page, hit->geometry);
         found && std::fabs(*found - target) > 0.05f) {
       auto again = s.document.table_at_or_err(story, path);
       if (!again) return std::unexpected(SessionError::from_edit(again.error()));
@@ -70,7 +65,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   }
   if (plan.row_heights.empty()) return s.selection_value();
   layout = s.layout();
-  const auto laid = row_heights_on_page(*layout, s.document, *page, hit->geometry);
+  const auto laid = row_heights_on_page(*layout, s.document, page, hit->geometry);
   struct Lowered {
     std::uint64_t row;
     float h, laid_out;
@@ -90,7 +85,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   if (lowered.empty()) return s.selection_value();
   if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());
   layout = s.layout();
-  const auto laid_again = row_heights_on_page(*layout, s.document, *page, hit->geometry);
+  const auto laid_again = row_heights_on_page(*layout, s.document, page, hit->geometry);
   auto table = s.document.table_at_or_err(story, path);
   if (!table) return std::unexpected(SessionError::from_edit(table.error()));
   for (const Lowered& l : lowered) {

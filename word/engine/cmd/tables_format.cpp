@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/engine/detail/table_style_part.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -51,27 +52,38 @@ bool tables_cell_exists(const Table& t, std::size_t r, std::size_t k) {
   return r < t.rows.size() && k < t.rows[r].cells.size();
 }
 
-struct TablesCellAlignName {
-  std::string_view name;
-  Align horizontal;
-  CellVAlign vertical;
-};
-constexpr std::array<TablesCellAlignName, 9> kTablesCellAligns{{
-    {"topLeft", Align::Left, CellVAlign::Top},
-    {"topCenter", Align::Center, CellVAlign::Top},
-    {"topRight", Align::Right, CellVAlign::Top},
-    {"centerLeft", Align::Left, CellVAlign::Center},
-    {"center", Align::Center, CellVAlign::Center},
-    {"centerRight", Align::Right, CellVAlign::Center},
-    {"bottomLeft", Align::Left, CellVAlign::Bottom},
-    {"bottomCenter", Align::Center, CellVAlign::Bottom},
-    {"bottomRight", Align::Right, CellVAlign::Bottom},
-}};
-
 std::optional<HeightRule> tables_height_rule(std::string_view text) {
   if (text == "atLeast") return HeightRule::AtLeast;
   if (text == "exact") return HeightRule::Exact;
   return std::nullopt;
+}
+
+constexpr std::array<std::pair<std::string_view, Align>, 3> kTableAlignNames{
+    {{"left", Align::Left}, {"center", Align::Center}, {"right", Align::Right}}};
+constexpr std::array<std::pair<std::string_view, CellVAlign>, 3> kCellVAlignNames{
+    {{"top", CellVAlign::Top}, {"center", CellVAlign::Center}, {"bottom", CellVAlign::Bottom}}};
+
+// The value of a name in the table, none for a name it doesn't hold.
+template <class T, std::size_t N>
+auto tables_name_in(const std::array<std::pair<std::string_view, T>, N>& names) {
+  return [&names](std::string_view text) -> std::optional<T> {
+    for (const auto& [name, value] : names) {
+      if (name == text) return value;
+    }
+    return std::nullopt;
+  };
+}
+
+// The value named under `key`, none when the key holds no text; "{unknown}
+// `{text}`" when `read` knows no such name.
+template <class T, class Read>
+std::expected<std::optional<T>, SessionError> tables_named_arg(const JsonValue& args, std::string_view key,
+                                                               std::string_view unknown, Read read) {
+  const auto text = optional_text(args, key);
+  if (!text) return std::optional<T>();
+  std::optional<T> value = read(*text);
+  if (!value) return std::unexpected(SessionError::bad_params(std::string(unknown) + " `" + *text + "`"));
+  return value;
 }
 
 }  // namespace
@@ -151,9 +163,9 @@ CommandResult cell_align(Session& s, const JsonValue& args) {
   std::string_view name = "topLeft";
   const JsonValue& v = arg(args, "value");
   if (v.is_string()) name = v.get_ref<const std::string&>();
-  const auto it = std::find_if(kTablesCellAligns.begin(), kTablesCellAligns.end(),
-                               [name](const TablesCellAlignName& a) { return a.name == name; });
-  if (it == kTablesCellAligns.end()) {
+  const auto it = std::find_if(kCellAlignments.begin(), kCellAlignments.end(),
+                               [name](const CellAlignment& a) { return a.name == name; });
+  if (it == kCellAlignments.end()) {
     return std::unexpected(SessionError::bad_params("unknown alignment `" + std::string(name) + "`"));
   }
   const std::vector<CellRef> cells = selected_cells(s);
@@ -367,25 +379,17 @@ CommandResult properties(Session& s, const JsonValue& args) {
     }
     return out;
   }
-  std::optional<Align> align;
-  if (const auto a = optional_text(args, "align")) {
-    if (*a == "left") align = Align::Left;
-    else if (*a == "center") align = Align::Center;
-    else if (*a == "right") align = Align::Right;
-    else return std::unexpected(SessionError::bad_params("unknown table alignment `" + *a + "`"));
-  }
-  std::optional<HeightRule> rule;
-  if (const auto r = optional_text(args, "rowHeightRule")) {
-    rule = tables_height_rule(*r);
-    if (!rule) return std::unexpected(SessionError::bad_params("unknown height rule `" + *r + "`"));
-  }
-  std::optional<CellVAlign> valign;
-  if (const auto v = optional_text(args, "valign")) {
-    if (*v == "top") valign = CellVAlign::Top;
-    else if (*v == "center") valign = CellVAlign::Center;
-    else if (*v == "bottom") valign = CellVAlign::Bottom;
-    else return std::unexpected(SessionError::bad_params("unknown vertical alignment `" + *v + "`"));
-  }
+  const auto align_read =
+      tables_named_arg<Align>(args, "align", "unknown table alignment", tables_name_in(kTableAlignNames));
+  if (!align_read) return std::unexpected(align_read.error());
+  const std::optional<Align> align = *align_read;
+  const auto rule_read = tables_named_arg<HeightRule>(args, "rowHeightRule", "unknown height rule", tables_height_rule);
+  if (!rule_read) return std::unexpected(rule_read.error());
+  const std::optional<HeightRule> rule = *rule_read;
+  const auto valign_read =
+      tables_named_arg<CellVAlign>(args, "valign", "unknown vertical alignment", tables_name_in(kCellVAlignNames));
+  if (!valign_read) return std::unexpected(valign_read.error());
+  const std::optional<CellVAlign> valign = *valign_read;
   const std::optional<bool> rtl_value = arg_bool(args, "rtl");
   const bool width_null = arg(args, "width").is_null() && args.contains("width");
   std::optional<float> width = arg_points(args, "width");

@@ -2,9 +2,8 @@
 // signature line, an object given by a file path (its text), and a table
 // filled from delimited text.
 #include <array>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
+#include "word/engine/detail/ribbon_text.h"
 #include "word/engine/detail/tools_commands.h"
 #include "word/engine/params.h"
 
@@ -28,14 +27,6 @@ constexpr std::array<DocProperty, 8> kDocProperties{{
     {"description", &CoreProps::description, ""},
     {"category", &CoreProps::category, ""},
 }};
-
-std::string unicode_lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 constexpr std::string_view kSignatureLine = "X ______________________________";
 constexpr std::string_view kSampleCsv = "A,B,C\n1,2,3\n4,5,6";

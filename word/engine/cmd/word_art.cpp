@@ -9,6 +9,7 @@
 #include "word/doc/wordart.h"
 #include "word/engine/char_format.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/insert_objects.h"
 #include "word/engine/detail/objects.h"
 #include "word/engine/detail/word_art.h"
 #include "word/engine/params.h"
@@ -31,7 +32,6 @@ constexpr float kWordArtPlainHeight = 55.8f;
 constexpr float kWordArtWarpHeight = 89.28f;
 constexpr float kWordArtMinHeight = 18;
 constexpr float kWordArtMaxHeight = 2000;
-constexpr std::uint64_t kWordArtMarker = 3;
 
 std::string word_art_clean_text(const JsonValue& args) {
   const JsonValue& given = arg(args, "text");
@@ -104,16 +104,10 @@ CommandResult insert_word_art(Session& s, const JsonValue& args) {
   run.text_effects = Boxed<TextEffects>::make(std::move(*effects));
   Paragraph para = Paragraph::from_text(text, run);
   para.props.mut().align = Align::Center;
-  BlockList blocks;
-  blocks.push_back(Block::shared(std::move(para)));
-  auto part = s.document.add_part(PartKind::textBox, std::move(blocks));
-  if (!part) return std::unexpected(SessionError::from_edit(part.error()));
-
-  InlineObject::Shape shape;
-  shape.kind = ShapeKind::TextBox;
-  shape.w = w;
-  shape.h = h;
-  shape.story = *part;
+  auto made = new_text_box_shape(s, std::move(para), w, h);
+  if (!made) return std::unexpected(made.error());
+  InlineObject::Shape& shape = *made;
+  const std::uint32_t part = *shape.story;
   ShapeExtra extra;
   extra.warp = std::move(warp);
   shape.extra = Boxed<ShapeExtra>::make(std::move(extra));
@@ -124,16 +118,13 @@ CommandResult insert_word_art(Session& s, const JsonValue& args) {
   f.h_rel = RelativeFrom::Margin;
   f.v_rel = RelativeFrom::Paragraph;
 
-  const CharProps props = s.caret_char_props();
-  auto at = s.delete_selection();
-  if (!at) return std::unexpected(at.error());
-  if (auto put = s.document.insert_object(*at, InlineObject(std::move(shape)), props); !put) {
-    return std::unexpected(SessionError::from_edit(put.error()));
+  if (auto put = put_object_in_selection(s, InlineObject(std::move(shape))); !put) {
+    return std::unexpected(put.error());
   }
-  const StoryRef story = StoryRef::of_part(*part);
+  const StoryRef story = StoryRef::of_part(part);
   s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};
   JsonValue out = JsonValue::object();
-  out["story"] = static_cast<std::uint64_t>(*part);
+  out["story"] = static_cast<std::uint64_t>(part);
   return out;
 }
 
@@ -207,8 +198,8 @@ std::optional<Pos> word_art_target_shape(const Session& s) {
   const StoryRef focus = s.selection.focus.story;
   if (focus.is_body()) return std::nullopt;
   auto anchor = s.document.text_box_anchor(focus.part);
-  if (!anchor || anchor->off < kWordArtMarker) return std::nullopt;
-  anchor->off -= kWordArtMarker;
+  if (!anchor || anchor->off < kObjectMarkerBytes) return std::nullopt;
+  anchor->off -= kObjectMarkerBytes;
   const Paragraph* p = s.document.paragraph_at(*anchor);
   const InlineObject* obj = p ? p->object_at(static_cast<std::size_t>(anchor->off)) : nullptr;
   if (!obj || !obj->is<InlineObject::Shape>()) return std::nullopt;

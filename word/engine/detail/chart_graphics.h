@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <string>
 #include <string_view>
 
 #include "word/doc/document.h"
@@ -31,6 +32,10 @@ bool graphic_has_key(const JsonValue& args, std::string_view key);
 // with the format typing would get, and selects the new object.
 std::expected<void, SessionError> insert_graphic_at_selection(Session& s, SharedBox<Graphic> graphic, float w,
                                                               float h);
+
+// A command's answer about a graphic: {key: the record's value form, or null
+// when it could not be written}.
+JsonValue graphic_record_result(std::string_view key, std::expected<JsonValue, std::string> record);
 
 // Puts the graphic in place of the graphic of the object at `pos` and
 // renews the paragraph's revision; the object's size, text and placement

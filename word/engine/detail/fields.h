@@ -49,6 +49,10 @@ std::optional<std::uint8_t> heading_level(const Paragraph& paragraph);
 // The SEQ and STYLEREF pass over the body.
 std::expected<void, SessionError> update_sequence_fields(Session& s);
 
+// Replaces the selection by a field object with the caret's format and puts
+// the caret after it.
+std::expected<void, SessionError> replace_selection_with_field(Session& s, std::string instr, std::string result);
+
 // The date and time picture formatter (tokens y, M, d, H, h, m, s, A/a and
 // "am/pm"; everything else copied). `day_number` counts days from
 // 1970-01-01 and names the weekday.

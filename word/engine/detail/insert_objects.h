@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "word/doc/document.h"
 #include "word/engine/command.h"
 #include "word/formats/data_uri.h"
 
@@ -27,6 +28,10 @@ using formats::decode_base64_lenient;
 // a picture wider than the text is narrowed to it.
 CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, std::optional<float> width,
                                    std::string alt);
+
+// A text-box shape of w x h points whose text is a new text-box part that
+// holds `para` (the shape's `story`); nothing else of the shape is set.
+std::expected<InlineObject::Shape, SessionError> new_text_box_shape(Session& s, Paragraph para, float w, float h);
 
 // The text box a caret inside a text box can't take.
 std::optional<std::string_view> text_box_availability(const Session& s);

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "word/doc/document.h"
+#include "word/engine/command.h"
 #include "word/engine/drawing_objects.h"
 #include "word/json/doc_json_value.h"
 
@@ -37,6 +40,23 @@ struct PictureLook {
   std::optional<PictureBorder> border;
   MediaBytes source;
 };
+
+// Bounds of a drawing object in points: its offset either way from where it
+// is anchored, and its width and height.
+inline constexpr float kObjectMaxOffset = 4000;
+inline constexpr float kObjectMaxSide = 4000;
+// The bytes of an object's U+FFFC marker in its paragraph.
+inline constexpr std::uint64_t kObjectMarkerBytes = 3;
+
+class Session;
+
+// Replaces the selection by an object in the caret's format: the object's
+// position and the position after it.
+std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session& s, InlineObject object);
+
+// The graphic (chart, diagram, ink drawing) that is the primary selected
+// object, as a copy; none when that object is no graphic.
+std::optional<InlineObject::Graphic> selected_graphic(const Session& s);
 
 // The four kinds the object commands act on.
 bool is_drawing_object(const InlineObject& obj);

@@ -29,6 +29,10 @@ std::optional<std::string_view> needs_group(const Session& s);
 // JSON reader's message as bad parameters.
 template <class E>
 std::expected<E, SessionError> enum_arg(const JsonValue& value);
+// The enumeration value under `key` of the arguments read as above;
+// `fallback` when the arguments have no such key.
+template <class E>
+std::expected<E, SessionError> enum_arg_or(const JsonValue& args, std::string_view key, E fallback);
 
 // Selection
 CommandResult selection_pane(Session& s, const JsonValue& args);

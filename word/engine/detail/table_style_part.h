@@ -12,6 +12,7 @@
 // part changes only when the whole object reads without a failure.
 #pragma once
 
+#include <array>
 #include <expected>
 #include <optional>
 #include <string>
@@ -22,6 +23,25 @@
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
+
+// The nine names of a cell's two alignments together, row by row from
+// "topLeft" to "bottomRight".
+struct CellAlignment {
+  std::string_view name;
+  CellVAlign vertical;
+  Align horizontal;
+};
+inline constexpr std::array<CellAlignment, 9> kCellAlignments{{
+    {"topLeft", CellVAlign::Top, Align::Left},
+    {"topCenter", CellVAlign::Top, Align::Center},
+    {"topRight", CellVAlign::Top, Align::Right},
+    {"centerLeft", CellVAlign::Center, Align::Left},
+    {"center", CellVAlign::Center, Align::Center},
+    {"centerRight", CellVAlign::Center, Align::Right},
+    {"bottomLeft", CellVAlign::Bottom, Align::Left},
+    {"bottomCenter", CellVAlign::Bottom, Align::Center},
+    {"bottomRight", CellVAlign::Bottom, Align::Right},
+}};
 
 // The colour under `key` of an object: none when absent or null, else
 // "`{key}`: bad colour `{text}`" or "`{key}` is "RRGGBB" or null".

@@ -3,6 +3,7 @@
 // the commands take after changing a table or before deleting cells.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -76,6 +77,14 @@ struct PointerPagePoint {
   float x = 0, y = 0;
 };
 std::expected<PointerPagePoint, SessionError> pointer_page_point_args(const JsonValue& args);
+// "page" and the four coordinates under `keys` (a stroke or a drag from the
+// first point to the second), read in that order.
+struct PointerStroke {
+  std::uint64_t page = 0;
+  std::array<float, 4> pt{};
+};
+std::expected<PointerStroke, SessionError> pointer_stroke_args(const JsonValue& args,
+                                                               const std::array<std::string_view, 4>& keys);
 
 // The table at the caret for editing, as a session error when it fails.
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at);

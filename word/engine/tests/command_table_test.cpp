@@ -10,6 +10,7 @@
 #include "word/engine/command.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_records.h"
 
 namespace tavix::word {
 namespace {
@@ -319,23 +320,12 @@ TEST(CommandTable, AMissingRequiredArgumentIsABadParameter) {
 }
 
 TEST(CommandTable, CatalogueLabelsShortcutsAndPlaces) {
-  struct Case {
-    std::string_view id, label, location, shortcut;
-  };
-  const Case cases[] = {
+  const test::CommandRecord cases[] = {
       {"file.exportPdf", "Export PDF", "File › Export", ""},
       {"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I"},
       {"file.printPdf", "Print to PDF", "File › Print", ""},
   };
-  const CommandTable table = build_command_table();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const CommandSpec* spec = table.find(c.id);
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->label, c.label);
-    EXPECT_EQ(spec->location, c.location);
-    EXPECT_EQ(spec->shortcut, c.shortcut);
-  }
+  test::expect_command_records(cases);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_records.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
@@ -300,12 +301,7 @@ TEST(FindCommands, FindReplaceOpensTheDialog) {
 }
 
 TEST(FindCommands, Records) {
-  const CommandTable table = build_command_table();
-  struct Case {
-    std::string id, label, location, shortcut;
-    bool modifies;
-  };
-  const Case cases[] = {
+  const test::CommandRecord cases[] = {
       {"edit.find", "Find", "Home › Editing", "Mod+F", false},
       {"edit.advancedFind", "Advanced Find", "Home › Editing › Find", "", false},
       {"edit.findNext", "Find Next", "Home › Editing › Find", "Mod+G / F3 / Shift+F4 / Mod+PageDown", false},
@@ -314,15 +310,7 @@ TEST(FindCommands, Records) {
       {"edit.findReplace", "Find and Replace", "Home › Editing", "Mod+H", false},
       {"edit.replaceAll", "Replace All", "Home › Editing › Replace", "", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const CommandSpec* spec = table.find(c.id);
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->label, c.label);
-    EXPECT_EQ(spec->location, c.location);
-    EXPECT_EQ(spec->shortcut, c.shortcut);
-    EXPECT_EQ(spec->modifies, c.modifies);
-  }
+  test::expect_command_records(cases);
 }
 
 }  // namespace

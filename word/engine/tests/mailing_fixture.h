@@ -32,25 +32,22 @@ inline SessionError fails(Session& s, std::string_view id, const JsonValue& args
 
 inline void load_csv(Session& s, std::string_view csv) { ok(s, "mailings.recipients", JsonValue{{"csv", csv}}); }
 
-// The shown results of the fields of the body's paragraphs, in order.
-inline std::vector<std::string> field_results(const Session& s) {
+// One text of each field of the body's paragraphs, in order.
+inline std::vector<std::string> field_texts(const Session& s, std::string InlineObject::Field::*text) {
   std::vector<std::string> out;
   for (const SharedBlock& b : s.document.body)
-    Block::for_each_paragraph(*b, [&out](const Paragraph& p) {
+    Block::for_each_paragraph(*b, [&out, text](const Paragraph& p) {
       for (const InlineObject& o : p.objects)
-        if (const auto* f = o.as<InlineObject::Field>()) out.push_back(f->result);
+        if (const auto* f = o.as<InlineObject::Field>()) out.push_back(f->*text);
     });
   return out;
 }
 
+// The shown results of the fields of the body's paragraphs, in order.
+inline std::vector<std::string> field_results(const Session& s) { return field_texts(s, &InlineObject::Field::result); }
+
 inline std::vector<std::string> field_instructions(const Session& s) {
-  std::vector<std::string> out;
-  for (const SharedBlock& b : s.document.body)
-    Block::for_each_paragraph(*b, [&out](const Paragraph& p) {
-      for (const InlineObject& o : p.objects)
-        if (const auto* f = o.as<InlineObject::Field>()) out.push_back(f->instr);
-    });
-  return out;
+  return field_texts(s, &InlineObject::Field::instr);
 }
 
 // The texts of the body's top-level paragraphs (tables give "<table>").

@@ -92,13 +92,31 @@ TEST(SmartArtInsert, SizeIsClampedAndFitsTheColumn) {
   }
 }
 
+// A named choice given to insert.smartArt: the value read, or (none) the
+// failure's message.
+template <class T>
+struct ChoiceCase {
+  std::string_view args;
+  std::optional<T> value;
+  std::string message;
+};
+
+template <class T, std::size_t N, class Check>
+void expect_choices(const ChoiceCase<T> (&cases)[N], Check check) {
+  for (const ChoiceCase<T>& c : cases) {
+    SCOPED_TRACE(c.args);
+    SmartArtDoc d;
+    if (!c.value) {
+      EXPECT_EQ(d.fails("insert.smartArt", c.args), c.message);
+      continue;
+    }
+    check(d.spec(d.insert(c.args)), *c.value);
+  }
+}
+
 TEST(SmartArtInsert, LayoutNames) {
   const std::string list = "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn";
-  struct Case {
-    std::string_view args;
-    std::optional<SmartArtLayout> layout;  // none: the message
-    std::string message;
-  } cases[] = {
+  const ChoiceCase<SmartArtLayout> cases[] = {
       {R"({"layout": "Basic Venn"})", SmartArtLayout::Venn, ""},
       {R"({"layout": "BASIC VENN"})", SmartArtLayout::Venn, ""},
       {R"({"layout": "basic_venn"})", SmartArtLayout::Venn, ""},
@@ -110,26 +128,15 @@ TEST(SmartArtInsert, LayoutNames) {
       {R"({"layout": 5})", std::nullopt, "bad parameters: `layout`: " + list},
       {R"({"layout": "  star\u0001 "})", std::nullopt, "bad parameters: unknown layout `star`: " + list},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    SmartArtDoc d;
-    if (!c.layout) {
-      EXPECT_EQ(d.fails("insert.smartArt", c.args), c.message);
-      continue;
-    }
-    const SmartArtSpec& spec = d.spec(d.insert(c.args));
-    EXPECT_EQ(spec.layout, *c.layout);
-    EXPECT_EQ(spec.items, SmartArtSpec::sample(*c.layout).items);
-  }
+  expect_choices(cases, [](const SmartArtSpec& spec, SmartArtLayout layout) {
+    EXPECT_EQ(spec.layout, layout);
+    EXPECT_EQ(spec.items, SmartArtSpec::sample(layout).items);
+  });
 }
 
 TEST(SmartArtInsert, ColourVariants) {
   const std::string list = "accent1|accent2|accent3|accent4|accent5|accent6|colorful";
-  struct Case {
-    std::string_view args;
-    std::optional<SmartArtColors> colors;
-    std::string message;
-  } cases[] = {
+  const ChoiceCase<SmartArtColors> cases[] = {
       {R"({"colors": "Accent 3"})", SmartArtColors::Accent3, ""},
       {R"({"variant": "accent3"})", SmartArtColors::Accent3, ""},
       {R"({"variant": "COLORFUL", "colors": "accent2"})", SmartArtColors::Colorful, ""},
@@ -137,15 +144,7 @@ TEST(SmartArtInsert, ColourVariants) {
       {R"({"colors": 4})", std::nullopt, "bad parameters: `variant`: " + list},
       {R"({"variant": "pink"})", std::nullopt, "bad parameters: unknown colours `pink`: " + list},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    SmartArtDoc d;
-    if (!c.colors) {
-      EXPECT_EQ(d.fails("insert.smartArt", c.args), c.message);
-      continue;
-    }
-    EXPECT_EQ(d.spec(d.insert(c.args)).colors, *c.colors);
-  }
+  expect_choices(cases, [](const SmartArtSpec& spec, SmartArtColors colors) { EXPECT_EQ(spec.colors, colors); });
 }
 
 TEST(SmartArtInsert, ArgumentErrorsComeInOrderAndChangeNothing) {

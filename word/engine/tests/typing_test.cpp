@@ -298,6 +298,34 @@ TEST(TextHelpers, WordBeforeOffset) {
   EXPECT_EQ(word_before_offset("don\u2019t", 4), std::nullopt);
 }
 
+TEST(TextHelpers, LowerCaseByCharacter) {
+  struct Case {
+    std::string_view text;
+    std::string_view lower;
+  };
+  const Case cases[] = {
+      {"Banana", "banana"},
+      {"\u00c9COLE", "\u00e9cole"},
+      {"\u0130", "i\u0307"},                 // one character lower-cases to two
+      {"\u039f\u03a3", "\u03bf\u03c3"},        // character by character: no final sigma
+      {"a\xff", "a\ufffd"},                  // a broken byte stands as U+FFFD
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lower_case_by_character(c.text), c.lower) << c.text;
+}
+
+TEST(TextHelpers, SplitAtAndJoined) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_at("a;;b", ';'), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(split_at(";a;", ';'), (Pieces{"", "a", ""}));
+  EXPECT_EQ(split_at("", ';'), (Pieces{""}));
+  EXPECT_EQ(split_at("abc", ';'), (Pieces{"abc"}));
+  const Pieces items{"one", "two", "three"};
+  EXPECT_EQ(joined(items, ", "), "one, two, three");
+  EXPECT_EQ(joined(Pieces{"one"}, ", "), "one");
+  EXPECT_EQ(joined(Pieces{}, ", "), "");
+}
+
 TEST(Caret, FormatAtTheEndOfALink) {
   Session s;
   type(s, "ab", true);
