@@ -13,16 +13,8 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
-void run(TestHost& h, std::initializer_list<Case> cases, const char* at = "E10") {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(show(h.eval(c.formula, at)), c.want);
-  }
+void run(TestHost& h, std::initializer_list<FormulaCase> cases, const char* at = "E10") {
+  expect_values(h, cases, at);
 }
 
 class Conditional : public ::testing::Test {

@@ -10,18 +10,7 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* at;
-  const char* expected;
-};
-
-void run(TestHost& h, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.formula) + " in " + c.at);
-    EXPECT_EQ(show(h.eval_result(c.formula, c.at), h.workbook()), c.expected);
-  }
-}
+void run(TestHost& h, std::initializer_list<PlacedFormulaCase> cases) { expect_results(h, cases); }
 
 StyleId style_with(TestHost& h, std::string_view format, bool locked = true) {
   Style s;

@@ -10,22 +10,12 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
 class Subtotal : public ::testing::Test {
 protected:
   void SetUp() override {
     h.fill_column(0, 0, 0, {1, 2, 4, 8, 16});  // A1:A5
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval(c.formula, "H20")), c.want);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "H20"); }
   TestHost h;
 };
 

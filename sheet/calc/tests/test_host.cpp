@@ -1,5 +1,7 @@
 #include "sheet/calc/tests/test_host.h"
 
+#include <gtest/gtest.h>
+
 
 #include "sheet/calc/evaluator.h"
 #include "sheet/core/input.h"
@@ -295,6 +297,27 @@ std::string show(const EvalResult& r, const Workbook& book) {
     s += "!" + a.range.to_a1();
   }
   return s.empty() ? "(no area)" : s;
+}
+
+void expect_values(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at) {
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(show(h.eval(c.formula, at)), c.want);
+  }
+}
+
+void expect_results(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at) {
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(show(h.eval_result(c.formula, at), h.workbook()), c.want);
+  }
+}
+
+void expect_results(TestHost& h, std::initializer_list<PlacedFormulaCase> cases) {
+  for (const PlacedFormulaCase& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " in " + c.at);
+    EXPECT_EQ(show(h.eval_result(c.formula, c.at), h.workbook()), c.want);
+  }
 }
 
 }  // namespace tavix

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -115,5 +116,23 @@ std::string show(const Value& v);
 // Values as above; references as Sheet1!B2:C3 (areas joined by ","); a
 // lambda as "LAMBDA".
 std::string show(const EvalResult& r, const Workbook& book);
+
+// A formula and what it should give, for tables of cases.
+struct FormulaCase {
+  const char* formula;
+  const char* want;
+};
+// Evaluates each case in the cell `at` and checks show(value) against `want`,
+// naming the formula of a case that fails.
+void expect_values(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at);
+// The same with references left whole: show(result, workbook).
+void expect_results(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at);
+// The same for cases that each name their own cell.
+struct PlacedFormulaCase {
+  const char* formula;
+  const char* at;
+  const char* want;
+};
+void expect_results(TestHost& h, std::initializer_list<PlacedFormulaCase> cases);
 
 }  // namespace tavix

@@ -10,11 +10,6 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
 class TextInformationFormulas : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -24,12 +19,7 @@ protected:
     h.set("B2", "+");
     h.set("C1", "x");  // C2 stays empty
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval(c.formula, "F10")), c.want);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "F10"); }
   TestHost h;
 };
 

@@ -10,11 +10,6 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
 // Values only in A3:A5 and B4; a formatted, empty C10 makes the used range
 // end at C10.
 class Trim : public ::testing::Test {
@@ -29,12 +24,7 @@ protected:
     const StyleId id = h.book().styles.mut().intern(std::move(s));
     h.sheet_mut().set_style_at(9, 2, id);
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval_result(c.formula, "H1"), h.workbook()), c.expected);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_results(h, cases, "H1"); }
   TestHost h;
 };
 
