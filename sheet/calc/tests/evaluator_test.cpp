@@ -21,19 +21,13 @@ namespace {
 class EvaluatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "1");
-    h.set("A2", "2");
-    h.set("A3", "3");
-    h.set("B1", "x");
-    h.set("C3", "30");
-    h.set("D3", "40");
-    h.set("A5", "5");
-    h.set("A10", "10");
+    h.set_cells({
+        {"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "x"}, {"C3", "30"}, {"D3", "40"},
+        {"A5", "5"}, {"A10", "10"},
+    });
     h.add_sheet("Sheet2");
     h.add_sheet("Sheet3");
-    h.set("Sheet2!A1", "100");
-    h.set("Sheet2!B2", "200");
-    h.set("Sheet3!A1", "1000");
+    h.set_cells({{"Sheet2!A1", "100"}, {"Sheet2!B2", "200"}, {"Sheet3!A1", "1000"}});
   }
   std::string eval(std::string_view f, std::string_view at = "A20") { return show(h.eval(f, at)); }
   std::string ref(std::string_view f, std::string_view at = "A20") {

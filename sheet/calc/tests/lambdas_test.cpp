@@ -15,12 +15,7 @@ namespace {
 class Lambdas : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "1");
-    h.set("B1", "2");
-    h.set("C1", "3");
-    h.set("A2", "4");
-    h.set("B2", "5");
-    h.set("C2", "6");
+    h.set_cells({{"A1", "1"}, {"B1", "2"}, {"C1", "3"}, {"A2", "4"}, {"B2", "5"}, {"C2", "6"}});
   }
   void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "F10"); }
   std::string ref(const char* formula) { return show(h.eval_result(formula, "F10"), h.workbook()); }

@@ -23,9 +23,7 @@ StyleId style_with(TestHost& h, std::string_view format, bool locked = true) {
 class RefInfo : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "=1+1");
-    h.set("B1", "5");
-    h.set("C3", "x");
+    h.set_cells({{"A1", "=1+1"}, {"B1", "5"}, {"C3", "x"}});
     h.add_sheet("Sheet2");
   }
   TestHost h;

@@ -63,6 +63,10 @@ void TestHost::set(std::string_view where, std::string_view input) {
   }
 }
 
+void TestHost::set_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+  for (const auto& [where, input] : cells) set(where, input);
+}
+
 void TestHost::set_value(uint64_t sheet, uint32_t row, uint32_t col, Value v) {
   sheet_mut(sheet).put_value(row, col, std::move(v));
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/context.h"
@@ -47,6 +48,8 @@ public:
   // `where` is "B2" or "Sheet2!B2" (the sheet named, quotes allowed).
   // "=..." stores a formula; "" clears the cell; other text is typed input.
   void set(std::string_view where, std::string_view input);
+  // `set` for each (where, input) in turn.
+  void set_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells);
   void set_value(uint64_t sheet, uint32_t row, uint32_t col, Value v);
   // Fills rows first_row.. of a column with the numbers given.
   void fill_column(uint64_t sheet, uint32_t col, uint32_t first_row, const std::vector<double>& numbers);

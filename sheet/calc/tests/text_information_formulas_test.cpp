@@ -13,11 +13,10 @@ namespace {
 class TextInformationFormulas : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "a,b;c,d,e");
-    h.set("A2", "hello WORLD");
-    h.set("B1", "-");
-    h.set("B2", "+");
-    h.set("C1", "x");  // C2 stays empty
+    // C2 stays empty
+    h.set_cells({
+        {"A1", "a,b;c,d,e"}, {"A2", "hello WORLD"}, {"B1", "-"}, {"B2", "+"}, {"C1", "x"},
+    });
   }
   void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "F10"); }
   TestHost h;

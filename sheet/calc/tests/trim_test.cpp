@@ -15,10 +15,7 @@ namespace {
 class Trim : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A3", "1");
-    h.set("A4", "2");
-    h.set("A5", "3");
-    h.set("B4", "x");
+    h.set_cells({{"A3", "1"}, {"A4", "2"}, {"A5", "3"}, {"B4", "x"}});
     Style s;
     s.num_fmt = SharedStr("0.00");
     const StyleId id = h.book().styles.mut().intern(std::move(s));
