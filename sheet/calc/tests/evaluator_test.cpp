@@ -90,15 +90,17 @@ TEST_F(EvaluatorTest, ValuesOfFormulas) {
 }
 
 TEST_F(EvaluatorTest, ReferenceResults) {
-  EXPECT_EQ(ref("=A1:C3 B2:D4"), "Sheet1!B2:C3");
-  EXPECT_EQ(ref("=(A1:B2,D4):C3"), "Sheet1!A1:D4");
-  EXPECT_EQ(ref("=(A1:B2,C3)"), "Sheet1!A1:B2,Sheet1!C3");
-  EXPECT_EQ(ref("=Sheet3:Sheet1!A1"), "Sheet1!A1,Sheet2!A1,Sheet3!A1");
-  EXPECT_EQ(ref("=(A1:C3,B1:B5) (B2:D4,A1)"), "Sheet1!B2:C3,Sheet1!A1,Sheet1!B2:B4");
-  EXPECT_EQ(ref("=(A1:B2)"), "Sheet1!A1:B2");
-  EXPECT_EQ(ref("=A1:A2:C1"), "Sheet1!A1:C2");
-  EXPECT_EQ(ref("=Sheet2!A1:B3"), "Sheet2!A1:B3");
-  EXPECT_EQ(ref("=A1:\"x\""), "#VALUE!");
+  expect_results(h, {
+      {"=A1:C3 B2:D4", "Sheet1!B2:C3"},
+      {"=(A1:B2,D4):C3", "Sheet1!A1:D4"},
+      {"=(A1:B2,C3)", "Sheet1!A1:B2,Sheet1!C3"},
+      {"=Sheet3:Sheet1!A1", "Sheet1!A1,Sheet2!A1,Sheet3!A1"},
+      {"=(A1:C3,B1:B5) (B2:D4,A1)", "Sheet1!B2:C3,Sheet1!A1,Sheet1!B2:B4"},
+      {"=(A1:B2)", "Sheet1!A1:B2"},
+      {"=A1:A2:C1", "Sheet1!A1:C2"},
+      {"=Sheet2!A1:B3", "Sheet2!A1:B3"},
+      {"=A1:\"x\"", "#VALUE!"},
+  }, "A20");
 }
 
 TEST_F(EvaluatorTest, IntersectionsOnOtherSheets) {
@@ -135,15 +137,17 @@ TEST_F(EvaluatorTest, TableReferences) {
   h.add_table(0, "Sales", RangeRef::from_corners(9, 4, 13, 5), {"Item", "Amount"}, true, true);
   h.add_table(0, "Bare", RangeRef::from_corners(19, 8, 20, 8), {"Only"}, true, false);
 
-  EXPECT_EQ(ref("=Sales[Amount]"), "Sheet1!F11:F13");
-  EXPECT_EQ(ref("=Sales[]"), "Sheet1!E11:F13");
-  EXPECT_EQ(ref("=Sales[#All]"), "Sheet1!E10:F14");
-  EXPECT_EQ(ref("=Sales[[#Headers],[#Totals]]"), "Sheet1!E10:F14");
-  EXPECT_EQ(ref("=Sales[[#Headers],[Item]]"), "Sheet1!E10");
-  EXPECT_EQ(ref("=Sales[[Item]:[Amount]]"), "Sheet1!E11:F13");
-  EXPECT_EQ(ref("=Sales[Nope]"), "#REF!");
-  EXPECT_EQ(ref("=Bare[#Totals]"), "#REF!");
-  EXPECT_EQ(ref("=Nosuch[Amount]"), "#REF!");
+  expect_results(h, {
+      {"=Sales[Amount]", "Sheet1!F11:F13"},
+      {"=Sales[]", "Sheet1!E11:F13"},
+      {"=Sales[#All]", "Sheet1!E10:F14"},
+      {"=Sales[[#Headers],[#Totals]]", "Sheet1!E10:F14"},
+      {"=Sales[[#Headers],[Item]]", "Sheet1!E10"},
+      {"=Sales[[Item]:[Amount]]", "Sheet1!E11:F13"},
+      {"=Sales[Nope]", "#REF!"},
+      {"=Bare[#Totals]", "#REF!"},
+      {"=Nosuch[Amount]", "#REF!"},
+  }, "A20");
   EXPECT_EQ(ref("=[@Amount]", "G12"), "#REF!");
   EXPECT_EQ(ref("=Sales[@Amount]", "G12"), "Sheet1!F12");
   EXPECT_EQ(ref("=Sales[@Amount]", "G30"), "#VALUE!");

@@ -111,10 +111,12 @@ TEST_F(ReferencesTest, OversizedAreasAreNum) {
 
 TEST_F(ReferencesTest, ThreeDimensionalAndMissingSheets) {
   h.add_sheet("Sheet3");
-  EXPECT_EQ(ref("=Sheet3:Sheet1!B2"), "Sheet1!B2,Sheet2!B2,Sheet3!B2");
-  EXPECT_EQ(ref("=Sheet1:Nosheet!B2"), "#REF!");
-  EXPECT_EQ(ref("=Sheet9!A1"), "#REF!");
-  EXPECT_EQ(ref("='sheet2'!A1"), "Sheet2!A1");
+  expect_results(h, {
+      {"=Sheet3:Sheet1!B2", "Sheet1!B2,Sheet2!B2,Sheet3!B2"},
+      {"=Sheet1:Nosheet!B2", "#REF!"},
+      {"=Sheet9!A1", "#REF!"},
+      {"='sheet2'!A1", "Sheet2!A1"},
+  }, "Z100");
 }
 
 TEST_F(ReferencesTest, SpillOfACellOnAnotherSheet) {
