@@ -139,11 +139,7 @@ TEST_F(AdvancedFilterTest, CopyToAnotherPlace) {
 
 TEST_F(AdvancedFilterTest, FaultsLeaveTheWorkbook) {
   list();
-  type("H1", "Price");
-  type("H2", "5");
-  type("J1", "Name");
-  type("BA1", "Zed");
-  type("BA2", "5");
+  type_cells({{"H1", "Price"}, {"H2", "5"}, {"J1", "Name"}, {"BA1", "Zed"}, {"BA2", "5"}});
   const WorkbookRef before = window().workbook;
   struct Case {
     JsonValue params;

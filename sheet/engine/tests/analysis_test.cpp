@@ -259,10 +259,7 @@ TEST_F(AnalysisTest, MovingAverageAndExponentialSmoothing) {
 
 TEST_F(AnalysisTest, GroupsReadSpillsAndLabels) {
   // A spilled 1..5 under the label 12, and a blank label over 2, 4.
-  type("A1", "12");
-  type("A2", "=SEQUENCE(5)");
-  type("B2", "2");
-  type("B3", "4");
+  type_cells({{"A1", "12"}, {"A2", "=SEQUENCE(5)"}, {"B2", "2"}, {"B3", "4"}});
   run("data.analysisToolPak", {{"tool", "descriptive"}, {"range", "A1:B6"}, {"labels", true}, {"output", "D1"}});
   check(0, {0, 3}, {{2, 1, 3, kExact}, {14, 1, 5, kExact}, {13, 1, 15, kExact}, {2, 3, 3, kExact}, {14, 3, 2, kExact}},
         {{0, 0, "12"}, {0, 2, "Column2"}});

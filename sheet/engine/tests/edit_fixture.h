@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,10 @@ protected:
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
   }
+  // `type` of each (cell, input) in turn.
+  void type_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [cell, text] : cells) type(cell, text);
+  }
   // A refused call and its error text.
   struct Refusal {
     JsonValue params;
@@ -79,6 +84,17 @@ protected:
   std::string input(std::string_view a1) {
     auto c = parse_cell_ref(a1);
     return sheet().input_text_at(c->row, c->col);
+  }
+  // Checks `shown`, `input` or `number` of each (cell, what it should be) on
+  // the first sheet.
+  void expect_shown(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(shown(a1), want) << a1;
+  }
+  void expect_inputs(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(input(a1), want) << a1;
+  }
+  void expect_numbers(std::initializer_list<std::pair<std::string_view, double>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(number(a1), want) << a1;
   }
   std::string selection_text() {
     std::string out;

@@ -38,9 +38,7 @@ protected:
 };
 
 TEST_F(PrintCommands, ExportWithoutPathReturnsTheDocument) {
-  type("A1", "Ricavi");
-  type("B1", "1234");
-  type("A2", "Costi (netti)");
+  type_cells({{"A1", "Ricavi"}, {"B1", "1234"}, {"A2", "Costi (netti)"}});
   for (const JsonValue& args : {JsonValue::object(), JsonValue{{"path", ""}}, JsonValue{{"path", 5}}}) {
     SCOPED_TRACE(args.dump());
     const JsonValue r = run("file.exportPdf", args);
