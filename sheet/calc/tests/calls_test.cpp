@@ -102,11 +102,7 @@ protected:
 };
 
 TEST_F(CallsTest, SumsStreamTheCellsOfReferences) {
-  h.set("A1", "1");
-  h.set("A2", "x");
-  h.set("A3", "TRUE");
-  h.set("A4", "4");
-  h.set("A5", "=A1*10");
+  h.set_cells({{"A1", "1"}, {"A2", "x"}, {"A3", "TRUE"}, {"A4", "4"}, {"A5", "=A1*10"}});
   h.ranges_read = 0;
   expect_values(h, {
       {"=SUM(A1:A5)", "15"},
@@ -128,10 +124,7 @@ TEST_F(CallsTest, SumsStreamTheCellsOfReferences) {
 }
 
 TEST_F(CallsTest, DirectAggregationErrors) {
-  h.set("A1", "#N/A");
-  h.set("A2", "2");
-  h.set("B1", "a");
-  h.set("B2", "b");
+  h.set_cells({{"A1", "#N/A"}, {"A2", "2"}, {"B1", "a"}, {"B2", "b"}});
   for (bool decline : {false, true}) {
     h.decline_visits = decline;
     expect_values(h, {
@@ -205,9 +198,7 @@ TEST_F(CallsTest, SumifGivesItsSumRangeTheShapeOfItsRange) {
   EXPECT_EQ(eval("=SUMIF({1,2,3},2,B1)"), "12");         // B1:D1, the middle one
   EXPECT_EQ(eval("=AVERAGEIF(A1:A5,\">2\",B1)"), "41");
   // Resized past the last row: ends at the sheet's last row.
-  h.set("A1048575", "1");
-  h.set("A1048576", "1");
-  h.set("B1048576", "7");
+  h.set_cells({{"A1048575", "1"}, {"A1048576", "1"}, {"B1048576", "7"}});
   EXPECT_EQ(eval("=SUMIF(A1048575:A1048576,1,B1048576)"), "7");
 }
 
@@ -222,16 +213,10 @@ TEST_F(CallsTest, FunctionContext) {
 TEST_F(CallsTest, ComputedCriteria) {
   // Database A1:B4, criteria F1:F2 with a formula written for the first
   // record (row 2).
-  h.set("A1", "Name");
-  h.set("B1", " Amount ");
-  h.set("A2", "a");
-  h.set("B2", "50");
-  h.set("A3", "b");
-  h.set("B3", "150");
-  h.set("A4", "c");
-  h.set("B4", "200");
-  h.set("F1", "Test");
-  h.set("F2", "=B2>100");
+  h.set_cells({
+      {"A1", "Name"}, {"B1", " Amount "}, {"A2", "a"}, {"B2", "50"}, {"A3", "b"}, {"B3", "150"}, {"A4", "c"},
+      {"B4", "200"}, {"F1", "Test"}, {"F2", "=B2>100"},
+  });
   EXPECT_EQ(eval("=DMATCHES(A1:B4,0,F1:F2)"), "\"2,3\"");
   h.set("F2", "=amount>=150");
   EXPECT_EQ(eval("=DMATCHES(A1:B4,0,F1:F2)"), "\"2,3\"");

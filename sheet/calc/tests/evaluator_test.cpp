@@ -125,15 +125,10 @@ TEST_F(EvaluatorTest, SpillReferences) {
 
 TEST_F(EvaluatorTest, TableReferences) {
   // Sales: header row 10, data rows 11..13, totals row 14, columns E..F.
-  h.set("E10", "Item");
-  h.set("F10", "Amount");
-  h.set("E11", "a");
-  h.set("F11", "10");
-  h.set("E12", "b");
-  h.set("F12", "20");
-  h.set("E13", "c");
-  h.set("F13", "30");
-  h.set("F14", "=SUM(Sales[Amount])");
+  h.set_cells({
+      {"E10", "Item"}, {"F10", "Amount"}, {"E11", "a"}, {"F11", "10"}, {"E12", "b"}, {"F12", "20"},
+      {"E13", "c"}, {"F13", "30"}, {"F14", "=SUM(Sales[Amount])"},
+  });
   h.add_table(0, "Sales", RangeRef::from_corners(9, 4, 13, 5), {"Item", "Amount"}, true, true);
   h.add_table(0, "Bare", RangeRef::from_corners(19, 8, 20, 8), {"Only"}, true, false);
 

@@ -228,12 +228,7 @@ TEST(RangeReadsHost, MinAndMaxStreamTheirReferences) {
   // On a host that can stream, no array is built; on one that cannot, the
   // same results come from the arrays.
   TestHost h;
-  h.set("A1", "3");
-  h.set("A2", "x");
-  h.set("A3", "TRUE");
-  h.set("A4", "-4");
-  h.set("A5", "=A1*10");
-  h.set("B1", "#N/A");
+  h.set_cells({{"A1", "3"}, {"A2", "x"}, {"A3", "TRUE"}, {"A4", "-4"}, {"A5", "=A1*10"}, {"B1", "#N/A"}});
   struct Case {
     const char* formula;
     const char* result;

@@ -40,9 +40,7 @@ TEST_F(Subtotal, FilteredRowsAndHiddenRows) {
 }
 
 TEST_F(Subtotal, NestedSubtotalsAreLeftOut) {
-  h.set("B1", "100");
-  h.set("B2", "200");
-  h.set("A2", "=SUBTOTAL(9,B1:B2)");
+  h.set_cells({{"B1", "100"}, {"B2", "200"}, {"A2", "=SUBTOTAL(9,B1:B2)"}});
   run({{"=SUBTOTAL(9,A1:A5)", "29"}});
   h.set("A2", "=subtotal(9,B1)");
   run({{"=SUBTOTAL(9,A1:A5)", "29"}});
@@ -120,10 +118,12 @@ TEST_F(Subtotal, WholeColumnsAndEmptySheets) {
 // and spilled values are read, still row by row (the first error shows the
 // order), with left-out rows and nested subtotals as for any area.
 TEST_F(Subtotal, SparseUsedRangeAsLargeAsTheSheet) {
-  h.set("XFD1048576", "32");
-  h.set("C2", "={100,200;300,#N/A}");  // spills over C2:D3 once computed
-  h.set("B4", "#DIV/0!");              // after D3 row by row, before it column by column
-  h.set("G5", "=SUBTOTAL(9,A1:A5)");
+  h.set_cells({
+      {"XFD1048576", "32"},
+      {"C2", "={100,200;300,#N/A}"},  // spills over C2:D3 once computed
+      {"B4", "#DIV/0!"},              // after D3 row by row, before it column by column
+      {"G5", "=SUBTOTAL(9,A1:A5)"},
+  });
   h.sheet_mut().spills.put({4999, 4999}, Value::number(1000));  // left by an earlier recalculation
   run({
       {"=SUBTOTAL(9,A:XFD)", "#N/A"},
