@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <charconv>
 #include <cstdlib>
 #include <initializer_list>
 #include <random>
@@ -24,6 +23,7 @@
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/side_eval.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
@@ -47,20 +47,7 @@ protected:
   // the cell, a number, else a text.
   void put(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
     const CellKey k = key(a1, sheet);
-    Sheet& s = *wb.sheet_mut(size_t(sheet));
-    if (input.empty()) {
-      s.take_cell(k.row, k.col);
-    } else if (input.front() == '=') {
-      s.cells.put(k.row, k.col, Cell::from_formula(Formula::parse_input(input)));
-    } else {
-      double d = 0;
-      auto r = std::from_chars(input.data(), input.data() + input.size(), d);
-      if (r.ec == std::errc() && r.ptr == input.data() + input.size()) {
-        s.put_value(k.row, k.col, Value::number(d));
-      } else {
-        s.put_value(k.row, k.col, Value::text_from_str(input));
-      }
-    }
+    store_input(wb, sheet, k.row, k.col, std::string(input));
   }
 
   // Stores the input and recalculates after that one change.
