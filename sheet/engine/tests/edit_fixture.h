@@ -67,6 +67,12 @@ protected:
     }
     EXPECT_EQ(window().workbook.get(), before.get());
   }
+  // `expect_refused` where every refusal is one of invalid parameters: the
+  // error is "invalid parameters for `id`: " and the case's detail.
+  void expect_invalid_params(std::string_view id, std::vector<Refusal> cases) {
+    for (Refusal& c : cases) c.error = "invalid parameters for `" + std::string(id) + "`: " + c.error;
+    expect_refused(id, cases);
+  }
   // Writes the rows of values from the cell `at` on.
   void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
   // What the cell shows, or its formula bar text with `input`.
