@@ -347,12 +347,7 @@ TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
   EXPECT_EQ(number("B11", 1), 11);
   EXPECT_EQ(shown("C11", 1), "");
   EXPECT_EQ(number("C13", 1), 7);
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  expect_refused("data.consolidate", {
       {{{"sources", {"A1"}}, {"function", "SUM"}}, "invalid parameters for `data.consolidate`: unknown function `SUM`"},
       {{{"sources", 3}}, "invalid parameters for `data.consolidate`: give at least one source range in `sources`"},
       {{{"sources", std::vector<std::string>(256, "A1")}}, "invalid parameters for `data.consolidate`: too many sources (255 max)"},
@@ -361,12 +356,7 @@ TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
        "invalid parameters for `data.consolidate`: the sources are too large"},
       {{{"sources", {"A1:A2"}}, {"destination", "A1048576"}},
        "The consolidated data doesn't fit below and right of the destination."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.consolidate", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  });
   run("data.consolidate", {{"sources", {"A1:A1"}}, {"destination", "A1048576"}});
   run("data.consolidate", {{"sources", std::vector<std::string>(255, "B2")}, {"destination", "Z1"}});
   EXPECT_EQ(number("Z1", 1), 255);
