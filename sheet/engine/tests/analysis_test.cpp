@@ -259,7 +259,10 @@ TEST_F(AnalysisTest, MovingAverageAndExponentialSmoothing) {
 
 TEST_F(AnalysisTest, GroupsReadSpillsAndLabels) {
   // A spilled 1..5 under the label 12, and a blank label over 2, 4.
-  type_cells({{"A1", "12"}, {"A2", "=SEQUENCE(5)"}, {"B2", "2"}, {"B3", "4"}});
+  type("A1", "12");
+  type("A2", "=SEQUENCE(5)");
+  type("B2", "2");
+  type("B3", "4");
   run("data.analysisToolPak", {{"tool", "descriptive"}, {"range", "A1:B6"}, {"labels", true}, {"output", "D1"}});
   check(0, {0, 3}, {{2, 1, 3, kExact}, {14, 1, 5, kExact}, {13, 1, 15, kExact}, {2, 3, 3, kExact}, {14, 3, 2, kExact}},
         {{0, 0, "12"}, {0, 2, "Column2"}});
@@ -333,7 +336,12 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
   samples();
   type("G2", "=1+1");  // above the diagonal of the correlation block at E1
   const WorkbookRef before = window().workbook;
-  expect_invalid_params("data.analysisToolPak", {
+  struct Case {
+    JsonValue params;
+    const char* error;
+  };
+  const std::string p = "invalid parameters for `data.analysisToolPak`: ";
+  const std::vector<Case> cases = {
       {{{"tool", "tTest"}}, "unknown tool `tTest`"},
       {{{"tool", "---"}}, "unknown tool `---`"},
       {{{"tool", "fTest"}, {"range1", "  "}, {"range2", "A1:A7"}}, "missing `range1` (the input range)"},
@@ -346,7 +354,11 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
        "choose at least one of summary, confidence, kthLargest or kthSmallest"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"outputTo", "range"}}, "missing `output` (the output range)"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"output", "Nope!A1"}}, "no sheet named `Nope`"},
-  });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    EXPECT_EQ(error_of("data.analysisToolPak", c.params), p + c.error);
+  }
   const std::vector<std::pair<JsonValue, const char*>> messages = {
       {{{"tool", "tTestPaired"}, {"range1", "A1:A7"}, {"range2", "B1:B6"}},
        "Input ranges must have the same number of values."},
