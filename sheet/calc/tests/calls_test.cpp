@@ -102,18 +102,16 @@ protected:
 };
 
 TEST_F(CallsTest, SumsStreamTheCellsOfReferences) {
-  h.set("A1", "1");
-  h.set("A2", "x");
-  h.set("A3", "TRUE");
-  h.set("A4", "4");
-  h.set("A5", "=A1*10");
+  h.set_cells({{"A1", "1"}, {"A2", "x"}, {"A3", "TRUE"}, {"A4", "4"}, {"A5", "=A1*10"}});
   h.ranges_read = 0;
-  EXPECT_EQ(eval("=SUM(A1:A5)"), "15");
-  EXPECT_EQ(eval("=SUM(A:A)"), "15");
-  EXPECT_EQ(eval("=SUM(A1:A5,A1,5,\"3\",TRUE)"), "25");
-  EXPECT_EQ(eval("=COUNT(A:A)"), "3");
-  EXPECT_EQ(eval("=SUM((A1:A2,A4:A5))"), "15");
-  EXPECT_EQ(eval("=SUM(Sheet1!A1:A5)*2"), "30");
+  expect_values(h, {
+      {"=SUM(A1:A5)", "15"},
+      {"=SUM(A:A)", "15"},
+      {"=SUM(A1:A5,A1,5,\"3\",TRUE)", "25"},
+      {"=COUNT(A:A)", "3"},
+      {"=SUM((A1:A2,A4:A5))", "15"},
+      {"=SUM(Sheet1!A1:A5)*2", "30"},
+  }, "Z100");
   EXPECT_EQ(h.ranges_read, 0);  // nothing built an array
   EXPECT_EQ(h.visits_declined, 0);
 
@@ -126,20 +124,19 @@ TEST_F(CallsTest, SumsStreamTheCellsOfReferences) {
 }
 
 TEST_F(CallsTest, DirectAggregationErrors) {
-  h.set("A1", "#N/A");
-  h.set("A2", "2");
-  h.set("B1", "a");
-  h.set("B2", "b");
+  h.set_cells({{"A1", "#N/A"}, {"A2", "2"}, {"B1", "a"}, {"B2", "b"}});
   for (bool decline : {false, true}) {
     h.decline_visits = decline;
-    EXPECT_EQ(eval("=SUM(A1:A2)"), "#N/A");
-    EXPECT_EQ(eval("=COUNT(A1:A2)"), "1");
-    EXPECT_EQ(eval("=SUM(1/0,A1:A2)"), "#DIV/0!");
-    EXPECT_EQ(eval("=SUM(A1:A2,1/0)"), "#N/A");
-    EXPECT_EQ(eval("=AVERAGE(B1:B2)"), "#DIV/0!");
-    EXPECT_EQ(eval("=AVERAGE(A2:B2,4)"), "3");
-    EXPECT_EQ(eval("=SUM(1E308,1E308)"), "#NUM!");
-    EXPECT_EQ(eval("=SUM(-0)"), "0");
+    expect_values(h, {
+        {"=SUM(A1:A2)", "#N/A"},
+        {"=COUNT(A1:A2)", "1"},
+        {"=SUM(1/0,A1:A2)", "#DIV/0!"},
+        {"=SUM(A1:A2,1/0)", "#N/A"},
+        {"=AVERAGE(B1:B2)", "#DIV/0!"},
+        {"=AVERAGE(A2:B2,4)", "3"},
+        {"=SUM(1E308,1E308)", "#NUM!"},
+        {"=SUM(-0)", "0"},
+    }, "Z100");
   }
 }
 
@@ -159,18 +156,22 @@ TEST_F(CallsTest, ArgumentsAsFunctionsReceiveThem) {
 }
 
 TEST_F(CallsTest, GroupByTakesABareFunctionNameAsText) {
-  EXPECT_EQ(eval("=GROUPBY(A1:A2,B1:B2,SUM)"), "\"ref:2x1 ref:2x1 val:SUM\"");
-  EXPECT_EQ(eval("=GROUPBY(A1:A2,B1:B2,sum)"), "\"ref:2x1 ref:2x1 val:SUM\"");
-  EXPECT_EQ(eval("=GROUPBY(A1:A2,B1:B2,LAMBDA(x,SUM(x)))"), "\"ref:2x1 ref:2x1 val:#CALC!\"");
-  EXPECT_EQ(eval("=LET(f,LAMBDA(x,SUM(x)),GROUPBY(A1:A2,B1:B2,f))"), "\"ref:2x1 ref:2x1 val:#CALC!\"");
-  EXPECT_EQ(eval("=GROUPBY(A1:A2,B1:B2,NOSUCHFN)"), "\"ref:2x1 ref:2x1 val:#NAME?\"");
+  expect_values(h, {
+      {"=GROUPBY(A1:A2,B1:B2,SUM)", "\"ref:2x1 ref:2x1 val:SUM\""},
+      {"=GROUPBY(A1:A2,B1:B2,sum)", "\"ref:2x1 ref:2x1 val:SUM\""},
+      {"=GROUPBY(A1:A2,B1:B2,LAMBDA(x,SUM(x)))", "\"ref:2x1 ref:2x1 val:#CALC!\""},
+      {"=LET(f,LAMBDA(x,SUM(x)),GROUPBY(A1:A2,B1:B2,f))", "\"ref:2x1 ref:2x1 val:#CALC!\""},
+      {"=GROUPBY(A1:A2,B1:B2,NOSUCHFN)", "\"ref:2x1 ref:2x1 val:#NAME?\""},
+  }, "Z100");
 }
 
 TEST_F(CallsTest, CountsAndNames) {
-  EXPECT_EQ(eval("=NOSUCHFN(1)"), "#NAME?");
-  EXPECT_EQ(eval("=SUMIF(A1)"), "#VALUE!");
-  EXPECT_EQ(eval("=CONTEXT(1)"), "#VALUE!");
-  EXPECT_EQ(eval("=_xludf.SUM(1)"), "#NAME?");
+  expect_values(h, {
+      {"=NOSUCHFN(1)", "#NAME?"},
+      {"=SUMIF(A1)", "#VALUE!"},
+      {"=CONTEXT(1)", "#VALUE!"},
+      {"=_xludf.SUM(1)", "#NAME?"},
+  }, "Z100");
 }
 
 TEST_F(CallsTest, NamesCalledAsFunctions) {
@@ -197,9 +198,7 @@ TEST_F(CallsTest, SumifGivesItsSumRangeTheShapeOfItsRange) {
   EXPECT_EQ(eval("=SUMIF({1,2,3},2,B1)"), "12");         // B1:D1, the middle one
   EXPECT_EQ(eval("=AVERAGEIF(A1:A5,\">2\",B1)"), "41");
   // Resized past the last row: ends at the sheet's last row.
-  h.set("A1048575", "1");
-  h.set("A1048576", "1");
-  h.set("B1048576", "7");
+  h.set_cells({{"A1048575", "1"}, {"A1048576", "1"}, {"B1048576", "7"}});
   EXPECT_EQ(eval("=SUMIF(A1048575:A1048576,1,B1048576)"), "7");
 }
 
@@ -214,16 +213,10 @@ TEST_F(CallsTest, FunctionContext) {
 TEST_F(CallsTest, ComputedCriteria) {
   // Database A1:B4, criteria F1:F2 with a formula written for the first
   // record (row 2).
-  h.set("A1", "Name");
-  h.set("B1", " Amount ");
-  h.set("A2", "a");
-  h.set("B2", "50");
-  h.set("A3", "b");
-  h.set("B3", "150");
-  h.set("A4", "c");
-  h.set("B4", "200");
-  h.set("F1", "Test");
-  h.set("F2", "=B2>100");
+  h.set_cells({
+      {"A1", "Name"}, {"B1", " Amount "}, {"A2", "a"}, {"B2", "50"}, {"A3", "b"}, {"B3", "150"}, {"A4", "c"},
+      {"B4", "200"}, {"F1", "Test"}, {"F2", "=B2>100"},
+  });
   EXPECT_EQ(eval("=DMATCHES(A1:B4,0,F1:F2)"), "\"2,3\"");
   h.set("F2", "=amount>=150");
   EXPECT_EQ(eval("=DMATCHES(A1:B4,0,F1:F2)"), "\"2,3\"");

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tavix {
 namespace {
 
 TEST(CellFormatCode, ClassifiesCommonFormats) {
-  struct Case {
-    const char* code;
-    const char* expected;
-  };
-  const Case cases[] = {
+  // A format code and its classification.
+  const std::pair<const char*, const char*> cases[] = {
       {"General", "G"},
       {"GENERAL", "G"},
       {"[Red]General", "G"},
@@ -46,9 +45,9 @@ TEST(CellFormatCode, ClassifiesCommonFormats) {
       {"\"No.\"0.00", "F2"},
       {"0 \"%\"", "F0"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(cell_format_code(c.code), c.expected);
+  for (const auto& [code, expected] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(cell_format_code(code), expected);
   }
 }
 

@@ -13,28 +13,17 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
-void run(TestHost& h, std::initializer_list<Case> cases, const char* at = "E10") {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(show(h.eval(c.formula, at)), c.want);
-  }
+void run(TestHost& h, std::initializer_list<FormulaCase> cases, const char* at = "E10") {
+  expect_values(h, cases, at);
 }
 
 class Conditional : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "1");
-    h.set("A2", "2");
-    h.set("A3", "3");
-    h.set("B1", "10");
-    h.set("B2", "20");
-    h.set("B3", "30");
-    h.set("B4", "40");
+    h.set_cells({
+        {"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "10"}, {"B2", "20"}, {"B3", "30"},
+        {"B4", "40"},
+    });
   }
   TestHost h;
 };

@@ -21,19 +21,13 @@ namespace {
 class EvaluatorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "1");
-    h.set("A2", "2");
-    h.set("A3", "3");
-    h.set("B1", "x");
-    h.set("C3", "30");
-    h.set("D3", "40");
-    h.set("A5", "5");
-    h.set("A10", "10");
+    h.set_cells({
+        {"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "x"}, {"C3", "30"}, {"D3", "40"},
+        {"A5", "5"}, {"A10", "10"},
+    });
     h.add_sheet("Sheet2");
     h.add_sheet("Sheet3");
-    h.set("Sheet2!A1", "100");
-    h.set("Sheet2!B2", "200");
-    h.set("Sheet3!A1", "1000");
+    h.set_cells({{"Sheet2!A1", "100"}, {"Sheet2!B2", "200"}, {"Sheet3!A1", "1000"}});
   }
   std::string eval(std::string_view f, std::string_view at = "A20") { return show(h.eval(f, at)); }
   std::string ref(std::string_view f, std::string_view at = "A20") {
@@ -96,15 +90,17 @@ TEST_F(EvaluatorTest, ValuesOfFormulas) {
 }
 
 TEST_F(EvaluatorTest, ReferenceResults) {
-  EXPECT_EQ(ref("=A1:C3 B2:D4"), "Sheet1!B2:C3");
-  EXPECT_EQ(ref("=(A1:B2,D4):C3"), "Sheet1!A1:D4");
-  EXPECT_EQ(ref("=(A1:B2,C3)"), "Sheet1!A1:B2,Sheet1!C3");
-  EXPECT_EQ(ref("=Sheet3:Sheet1!A1"), "Sheet1!A1,Sheet2!A1,Sheet3!A1");
-  EXPECT_EQ(ref("=(A1:C3,B1:B5) (B2:D4,A1)"), "Sheet1!B2:C3,Sheet1!A1,Sheet1!B2:B4");
-  EXPECT_EQ(ref("=(A1:B2)"), "Sheet1!A1:B2");
-  EXPECT_EQ(ref("=A1:A2:C1"), "Sheet1!A1:C2");
-  EXPECT_EQ(ref("=Sheet2!A1:B3"), "Sheet2!A1:B3");
-  EXPECT_EQ(ref("=A1:\"x\""), "#VALUE!");
+  expect_results(h, {
+      {"=A1:C3 B2:D4", "Sheet1!B2:C3"},
+      {"=(A1:B2,D4):C3", "Sheet1!A1:D4"},
+      {"=(A1:B2,C3)", "Sheet1!A1:B2,Sheet1!C3"},
+      {"=Sheet3:Sheet1!A1", "Sheet1!A1,Sheet2!A1,Sheet3!A1"},
+      {"=(A1:C3,B1:B5) (B2:D4,A1)", "Sheet1!B2:C3,Sheet1!A1,Sheet1!B2:B4"},
+      {"=(A1:B2)", "Sheet1!A1:B2"},
+      {"=A1:A2:C1", "Sheet1!A1:C2"},
+      {"=Sheet2!A1:B3", "Sheet2!A1:B3"},
+      {"=A1:\"x\"", "#VALUE!"},
+  }, "A20");
 }
 
 TEST_F(EvaluatorTest, IntersectionsOnOtherSheets) {
@@ -129,27 +125,24 @@ TEST_F(EvaluatorTest, SpillReferences) {
 
 TEST_F(EvaluatorTest, TableReferences) {
   // Sales: header row 10, data rows 11..13, totals row 14, columns E..F.
-  h.set("E10", "Item");
-  h.set("F10", "Amount");
-  h.set("E11", "a");
-  h.set("F11", "10");
-  h.set("E12", "b");
-  h.set("F12", "20");
-  h.set("E13", "c");
-  h.set("F13", "30");
-  h.set("F14", "=SUM(Sales[Amount])");
+  h.set_cells({
+      {"E10", "Item"}, {"F10", "Amount"}, {"E11", "a"}, {"F11", "10"}, {"E12", "b"}, {"F12", "20"},
+      {"E13", "c"}, {"F13", "30"}, {"F14", "=SUM(Sales[Amount])"},
+  });
   h.add_table(0, "Sales", RangeRef::from_corners(9, 4, 13, 5), {"Item", "Amount"}, true, true);
   h.add_table(0, "Bare", RangeRef::from_corners(19, 8, 20, 8), {"Only"}, true, false);
 
-  EXPECT_EQ(ref("=Sales[Amount]"), "Sheet1!F11:F13");
-  EXPECT_EQ(ref("=Sales[]"), "Sheet1!E11:F13");
-  EXPECT_EQ(ref("=Sales[#All]"), "Sheet1!E10:F14");
-  EXPECT_EQ(ref("=Sales[[#Headers],[#Totals]]"), "Sheet1!E10:F14");
-  EXPECT_EQ(ref("=Sales[[#Headers],[Item]]"), "Sheet1!E10");
-  EXPECT_EQ(ref("=Sales[[Item]:[Amount]]"), "Sheet1!E11:F13");
-  EXPECT_EQ(ref("=Sales[Nope]"), "#REF!");
-  EXPECT_EQ(ref("=Bare[#Totals]"), "#REF!");
-  EXPECT_EQ(ref("=Nosuch[Amount]"), "#REF!");
+  expect_results(h, {
+      {"=Sales[Amount]", "Sheet1!F11:F13"},
+      {"=Sales[]", "Sheet1!E11:F13"},
+      {"=Sales[#All]", "Sheet1!E10:F14"},
+      {"=Sales[[#Headers],[#Totals]]", "Sheet1!E10:F14"},
+      {"=Sales[[#Headers],[Item]]", "Sheet1!E10"},
+      {"=Sales[[Item]:[Amount]]", "Sheet1!E11:F13"},
+      {"=Sales[Nope]", "#REF!"},
+      {"=Bare[#Totals]", "#REF!"},
+      {"=Nosuch[Amount]", "#REF!"},
+  }, "A20");
   EXPECT_EQ(ref("=[@Amount]", "G12"), "#REF!");
   EXPECT_EQ(ref("=Sales[@Amount]", "G12"), "Sheet1!F12");
   EXPECT_EQ(ref("=Sales[@Amount]", "G30"), "#VALUE!");

@@ -12,27 +12,12 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
 class Lambdas : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "1");
-    h.set("B1", "2");
-    h.set("C1", "3");
-    h.set("A2", "4");
-    h.set("B2", "5");
-    h.set("C2", "6");
+    h.set_cells({{"A1", "1"}, {"B1", "2"}, {"C1", "3"}, {"A2", "4"}, {"B2", "5"}, {"C2", "6"}});
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval(c.formula, "F10")), c.want);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "F10"); }
   std::string ref(const char* formula) { return show(h.eval_result(formula, "F10"), h.workbook()); }
   TestHost h;
 };

@@ -19,14 +19,10 @@ protected:
   void SetUp() override {
     sheet2 = h.add_sheet("Sheet2");
     sheet3 = h.add_sheet("My Sheet");
-    h.set("A1", "1");
-    h.set("B1", "2");
-    h.set("A2", "3");
-    h.set("B2", "4");
-    h.set("C5", "42");
-    h.set("D6", "43");
-    h.set("Sheet2!A1", "100");
-    h.set("Sheet2!C5", "142");
+    h.set_cells({
+        {"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}, {"C5", "42"}, {"D6", "43"}, {"Sheet2!A1", "100"},
+        {"Sheet2!C5", "142"},
+    });
   }
   std::string at(const char* formula, const char* where) { return show(h.eval(formula, where)); }
   // evaluate_name on a name text as INDIRECT would hand it over, in A1 of
@@ -87,10 +83,7 @@ TEST_F(Names, NamesOfRangesAndTables) {
   EXPECT_EQ(at("=SUM(Block)", "E1"), "10");
   EXPECT_EQ(at("=ROWS(Block)", "E1"), "2");
   EXPECT_EQ(show(h.eval_result("=Block", "E1"), h.workbook()), "Sheet1!A1:B2");
-  h.set("H1", "Item");
-  h.set("H2", "5");
-  h.set("H3", "6");
-  h.set("H4", "99");
+  h.set_cells({{"H1", "Item"}, {"H2", "5"}, {"H3", "6"}, {"H4", "99"}});
   h.add_table(0, "Sales", RangeRef::from_corners(0, 7, 3, 7), {"Item"}, true, true);
   EXPECT_EQ(show(h.eval_result("=Sales", "E1"), h.workbook()), "Sheet1!H2:H3");
   EXPECT_EQ(at("=SUM(sales)", "E1"), "11");

@@ -57,12 +57,14 @@ TEST_F(NumberRuns, SumsAddRowByRowBitForBit) {
       put_value(r, 0, Value::number((r % 7 == 0 ? 1e15 : 0.1) * (r % 2 ? 1 : -1.25) + r));
     }
   }
-  put(0, 4, "=SUM(A1:B3)");
-  put(1, 4, "=AVERAGE(A1:B3)");
-  put(2, 4, "=SUM(A11:A1010)");
-  put(3, 4, "=AVERAGE(A:A)");
-  put(4, 4, "=SUM(A1:B1010,A1:A3)");
-  put(5, 4, "=SUM(A:B)");
+  put_down(0, 4, {
+      "=SUM(A1:B3)",
+      "=AVERAGE(A1:B3)",
+      "=SUM(A11:A1010)",
+      "=AVERAGE(A:A)",
+      "=SUM(A1:B1010,A1:A3)",
+      "=SUM(A:B)",
+  });
   recalculate_all("sums in order");
   ASSERT_FALSE(HasFatalFailure());
   double row_major = 0;
@@ -142,13 +144,15 @@ TEST_F(NumberRuns, EveryKindOfCellReadsAsTheFunctionsReadIt) {
 // cells once to evaluate them and once more as it adds, and stops at the
 // first error).
 TEST_F(NumberRuns, CircularCellsInsideTheRange) {
-  put(0, 0, "1");
-  put(1, 0, "=A5+1");  // A5 sums A1:A4: a cycle through A2
-  put(2, 0, "2");
-  put(3, 0, "=A1*3");
-  put(4, 0, "=SUM(A1:A4)");
-  put(5, 0, "=MAX(A1:A5)");
-  put(6, 0, "=COUNT(A1:A6)");
+  put_down(0, 0, {
+      "1",
+      "=A5+1",  // A5 sums A1:A4: a cycle through A2
+      "2",
+      "=A1*3",
+      "=SUM(A1:A4)",
+      "=MAX(A1:A5)",
+      "=COUNT(A1:A6)",
+  });
   put(0, 1, "=MIN(B2:B4)");  // B3 reads B1: a cycle through B3
   put(1, 1, "4");
   put(2, 1, "=B1+1");

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <charconv>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,24 +30,7 @@ struct Input {
   std::string text;
 };
 
-void store(Workbook& wb, const Input& in) {
-  Sheet& s = *wb.sheet_mut(size_t(in.sheet));
-  if (in.text.empty()) {
-    s.take_cell(in.row, in.col);
-    return;
-  }
-  if (in.text.front() == '=') {
-    s.cells.put(in.row, in.col, Cell::from_formula(Formula::parse_input(in.text)));
-    return;
-  }
-  double d = 0;
-  auto r = std::from_chars(in.text.data(), in.text.data() + in.text.size(), d);
-  if (r.ec == std::errc() && r.ptr == in.text.data() + in.text.size()) {
-    s.put_value(in.row, in.col, Value::number(d));
-  } else {
-    s.put_value(in.row, in.col, Value::text_from_str(in.text));
-  }
-}
+void store(Workbook& wb, const Input& in) { store_input(wb, in.sheet, in.row, in.col, in.text); }
 
 // Runs f on a thread with a large stack. A nested evaluation is given up
 // (and taken up again at the bottom of the stack) at a fixed depth, or

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace tavix {
 namespace {
@@ -19,12 +20,9 @@ std::string convert(std::string_view text, uint32_t row, uint32_t col) {
 }
 
 TEST(R1C1Text, ConvertsRelativeToTheCalculatedCell) {
-  struct Case {
-    const char* text;
-    const char* expected;
-  };
-  // The formula sits in C5: row index 4, column index 2.
-  const Case cases[] = {
+  // The text and what it converts to; the formula sits in C5: row index 4,
+  // column index 2.
+  const std::pair<const char*, const char*> cases[] = {
       {"R1C1", "$A$1"},
       {"r2c3", "$C$2"},
       {"RC", "C5"},
@@ -64,9 +62,9 @@ TEST(R1C1Text, ConvertsRelativeToTheCalculatedCell) {
       {"!", "not"},
       {"R1C1:R2C2:R3C3", "not"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(convert(c.text, 4, 2), c.expected);
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(convert(text, 4, 2), expected);
   }
 }
 

@@ -210,12 +210,14 @@ TEST_F(RangeReads, AnAreaTooLargeForAnArrayReadsAsTheFunctionsReadIt) {
   // one, though only two cells are stored.
   put(0, 0, "1");
   put(999999, 25, "2");
-  put(0, 27, "=SUM(A:Z)");
-  put(1, 27, "=MIN(A:Z)");
-  put(2, 27, "=MAX(A:Z)");
-  put(3, 27, "=COUNT(A:Z)");
-  put(4, 27, "=SUMPRODUCT(A:Z,A:Z)");
-  put(5, 27, "=SUM(A1:Z2)");
+  put_down(0, 27, {
+      "=SUM(A:Z)",
+      "=MIN(A:Z)",
+      "=MAX(A:Z)",
+      "=COUNT(A:Z)",
+      "=SUMPRODUCT(A:Z,A:Z)",
+      "=SUM(A1:Z2)",
+  });
   recalculate_all("a large used area");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(show(fast.wb.sheets[0]->value_at(0, 27)), "#NUM!");
@@ -226,12 +228,7 @@ TEST(RangeReadsHost, MinAndMaxStreamTheirReferences) {
   // On a host that can stream, no array is built; on one that cannot, the
   // same results come from the arrays.
   TestHost h;
-  h.set("A1", "3");
-  h.set("A2", "x");
-  h.set("A3", "TRUE");
-  h.set("A4", "-4");
-  h.set("A5", "=A1*10");
-  h.set("B1", "#N/A");
+  h.set_cells({{"A1", "3"}, {"A2", "x"}, {"A3", "TRUE"}, {"A4", "-4"}, {"A5", "=A1*10"}, {"B1", "#N/A"}});
   struct Case {
     const char* formula;
     const char* result;

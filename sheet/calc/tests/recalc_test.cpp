@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <charconv>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -21,6 +23,7 @@
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/side_eval.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
@@ -44,20 +47,7 @@ protected:
   // the cell, a number, else a text.
   void put(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
     const CellKey k = key(a1, sheet);
-    Sheet& s = *wb.sheet_mut(size_t(sheet));
-    if (input.empty()) {
-      s.take_cell(k.row, k.col);
-    } else if (input.front() == '=') {
-      s.cells.put(k.row, k.col, Cell::from_formula(Formula::parse_input(input)));
-    } else {
-      double d = 0;
-      auto r = std::from_chars(input.data(), input.data() + input.size(), d);
-      if (r.ec == std::errc() && r.ptr == input.data() + input.size()) {
-        s.put_value(k.row, k.col, Value::number(d));
-      } else {
-        s.put_value(k.row, k.col, Value::text_from_str(input));
-      }
-    }
+    store_input(wb, sheet, k.row, k.col, std::string(input));
   }
 
   // Stores the input and recalculates after that one change.
@@ -70,6 +60,16 @@ protected:
   std::string at(std::string_view a1, uint64_t sheet = 0) const {
     const CellKey k = key(a1, sheet);
     return show(wb.sheet(size_t(sheet))->value_at(k.row, k.col));
+  }
+
+  // `put` of each (cell, input) in turn, on the first sheet.
+  void put_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [a1, input] : cells) put(a1, input);
+  }
+
+  // Checks `at` of each (cell, value shown) on the first sheet.
+  void expect_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) const {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(at(a1), want) << a1;
   }
 
   bool spilled(std::string_view a1) const {
@@ -127,10 +127,7 @@ IterativeRun run_iterative(const char* formula, uint32_t max_iterations, double 
 }
 
 TEST_F(Recalc, SumOverThreeCellsAndOneEdit) {
-  put("A1", "1");
-  put("A2", "2");
-  put("A3", "3");
-  put("B1", "=SUM(A1:A3)*2");
+  put_cells({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "=SUM(A1:A3)*2"}});
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("B1"), "12");
 
@@ -163,18 +160,11 @@ TEST_F(Recalc, ProfileIsSilentWhenUnsetAndForEmptyWorkbooks) {
 }
 
 TEST_F(Recalc, ChainsAndRangesFollowAnEdit) {
-  put("A1", "1");
-  put("B1", "=A1+1");
-  put("C1", "=B1*10");
-  put("D1", "=SUM(A1:C1)");
-  put("E1", "=SUM(A:A)");
+  put_cells({{"A1", "1"}, {"B1", "=A1+1"}, {"C1", "=B1*10"}, {"D1", "=SUM(A1:C1)"}, {"E1", "=SUM(A:A)"}});
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("D1"), "23");
   edit("A1", "2");
-  EXPECT_EQ(at("B1"), "3");
-  EXPECT_EQ(at("C1"), "30");
-  EXPECT_EQ(at("D1"), "35");
-  EXPECT_EQ(at("E1"), "2");
+  expect_cells({{"B1", "3"}, {"C1", "30"}, {"D1", "35"}, {"E1", "2"}});
   EXPECT_EQ(calc.last_eval_count, 4u);
   // A formula that reads a formula evaluated after it in the pass order
   // still sees the new value.
@@ -185,15 +175,9 @@ TEST_F(Recalc, ChainsAndRangesFollowAnEdit) {
 }
 
 TEST_F(Recalc, CircularReferences) {
-  put("A1", "=A1");
-  put("B1", "=C1+1");
-  put("C1", "=B1+1");
-  put("D1", "=B1*2");
+  put_cells({{"A1", "=A1"}, {"B1", "=C1+1"}, {"C1", "=B1+1"}, {"D1", "=B1*2"}});
   recalculate_workbook(calc, wb);
-  EXPECT_EQ(at("A1"), "#CIRC!");
-  EXPECT_EQ(at("B1"), "#CIRC!");
-  EXPECT_EQ(at("C1"), "#CIRC!");
-  EXPECT_EQ(at("D1"), "#CIRC!");
+  expect_cells({{"A1", "#CIRC!"}, {"B1", "#CIRC!"}, {"C1", "#CIRC!"}, {"D1", "#CIRC!"}});
   // Each re-entered cell once: A1 by itself, B1 when C1 read it back.
   EXPECT_EQ(calc.circular_cells, (std::vector<CellKey>{key("A1"), key("B1")}));
   // Breaking the cycle computes the numbers again.
@@ -248,9 +232,7 @@ TEST_F(Recalc, IterationOverTwoCellsReadsThePreviousValues) {
   wb.calc.iterative = true;
   wb.calc.max_iterations = 1000;
   wb.calc.max_change = 1e-12;
-  put("A1", "=B1/2+1");
-  put("B1", "=A1");
-  put("C1", "=A1+B1");
+  put_cells({{"A1", "=B1/2+1"}, {"B1", "=A1"}, {"C1", "=A1+B1"}});
   recalculate_workbook(calc, wb);
   EXPECT_NEAR(wb.sheet(0)->value_at(0, 0).as_number(), 2.0, 1e-9);
   EXPECT_NEAR(wb.sheet(0)->value_at(0, 2).as_number(), 4.0, 1e-9);
@@ -260,10 +242,7 @@ TEST_F(Recalc, ArrayResultsSpillAndAreBlocked) {
   put("A1", "={1;2;3}");
   put("B1", "=A3*10");
   recalculate_workbook(calc, wb);
-  EXPECT_EQ(at("A1"), "1");
-  EXPECT_EQ(at("A2"), "2");
-  EXPECT_EQ(at("A3"), "3");
-  EXPECT_EQ(at("B1"), "30");
+  expect_cells({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "30"}});
   ASSERT_TRUE(wb.sheet(0)->spill_ranges.contains({0, 0}));
   EXPECT_EQ(wb.sheet(0)->spill_ranges.at({0, 0}), (RangeRef{{0, 0}, {2, 0}}));
 
@@ -275,9 +254,7 @@ TEST_F(Recalc, ArrayResultsSpillAndAreBlocked) {
   EXPECT_TRUE(wb.sheet(0)->spill_ranges.empty());
 
   edit("A3", "");  // removing it lets the array spill again
-  EXPECT_EQ(at("A1"), "1");
-  EXPECT_EQ(at("A3"), "3");
-  EXPECT_EQ(at("B1"), "30");
+  expect_cells({{"A1", "1"}, {"A3", "3"}, {"B1", "30"}});
 }
 
 TEST_F(Recalc, ReadersOfSpillsSeeTheirChanges) {
@@ -285,9 +262,7 @@ TEST_F(Recalc, ReadersOfSpillsSeeTheirChanges) {
   put("A1", "=SUM(B2:B3)");
   put("B1", "={1;2;3}");
   // A spill that shrinks and grows with D1.
-  put("D1", "1");
-  put("C1", "=IF(D1=1,{1;2;3},{1;2})");
-  put("E1", "=C3+100");
+  put_cells({{"D1", "1"}, {"C1", "=IF(D1=1,{1;2;3},{1;2})"}, {"E1", "=C3+100"}});
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("A1"), "5");
   EXPECT_EQ(at("E1"), "103");
@@ -337,9 +312,7 @@ TEST_F(Recalc, AFormulaReplacingASpillDoesNotReadItsOldValues) {
 }
 
 TEST_F(Recalc, UnchangedSpillDoesNotRerunItsReaders) {
-  put("D1", "1");
-  put("C1", "=IF(D1>0,{1;2;3},0)");
-  put("E1", "=C3*10");
+  put_cells({{"D1", "1"}, {"C1", "=IF(D1>0,{1;2;3},0)"}, {"E1", "=C3*10"}});
   recalculate_workbook(calc, wb);
   ASSERT_EQ(at("E1"), "30");
   const auto passes = [](const std::string& lines) {
@@ -398,13 +371,13 @@ TEST_F(Recalc, SpillBlockers) {
 }
 
 TEST_F(Recalc, OverlappingNewSpillsFirstAnchorWins) {
-  put("A2", "={1,2,3}");  // A2:C2
-  put("B1", "={4;5}");    // B1:B2, first in CellKey order
-  put("C5", "=A2");       // read A2's first element in the pass
+  put_cells({
+      {"A2", "={1,2,3}"},  // A2:C2
+      {"B1", "={4;5}"},    // B1:B2, first in CellKey order
+      {"C5", "=A2"},       // read A2's first element in the pass
+  });
   recalculate_workbook(calc, wb);
-  EXPECT_EQ(at("B1"), "4");
-  EXPECT_EQ(at("B2"), "5");
-  EXPECT_EQ(at("A2"), "#SPILL!");
+  expect_cells({{"B1", "4"}, {"B2", "5"}, {"A2", "#SPILL!"}});
   // Refused only at write time: its reader follows it.
   EXPECT_EQ(at("C5"), "#SPILL!");
 }
@@ -489,9 +462,7 @@ TEST_F(Recalc, TypingIntoASpillAreaBlocksItsAnchor) {
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("B1"), "6");
   edit("A2", "10");
-  EXPECT_EQ(at("A1"), "#SPILL!");
-  EXPECT_EQ(at("A3"), "");
-  EXPECT_EQ(at("B1"), "#SPILL!");
+  expect_cells({{"A1", "#SPILL!"}, {"A3", ""}, {"B1", "#SPILL!"}});
 }
 
 // An edited anchor whose new area meets the old spill of an anchor the
@@ -539,20 +510,19 @@ TEST_F(Recalc, OldSpillsOfAnchorsOutsideThePassBlock) {
 // below and right of a refused anchor lets it spill; the others end above
 // it or left of it.
 TEST_F(Recalc, OneOfSeveralShrinkingSpillsFreesARefusedAnchor) {
-  put("F1", "10");
-  put("A40", "=SEQUENCE(13-$F$1)");    // A40:A42, left of B2
-  put("C1", "=SEQUENCE(13-$F$1)");     // C1:C3, in B2's way
-  put("E1", "=SEQUENCE(1,13-$F$1)");   // E1:G1, above B2
-  put("B2", "=SEQUENCE(1,2)");         // B2:C2
+  put_cells({
+      {"F1", "10"},
+      {"A40", "=SEQUENCE(13-$F$1)"},    // A40:A42, left of B2
+      {"C1", "=SEQUENCE(13-$F$1)"},     // C1:C3, in B2's way
+      {"E1", "=SEQUENCE(1,13-$F$1)"},   // E1:G1, above B2
+      {"B2", "=SEQUENCE(1,2)"},         // B2:C2
+  });
   recalculate_workbook(calc, wb);
   ASSERT_EQ(at("B2"), "#SPILL!");
   edit("F1", "11");
   EXPECT_EQ(at("B2"), "#SPILL!");
   edit("F1", "12");
-  EXPECT_EQ(at("C1"), "1");
-  EXPECT_EQ(at("C3"), "");
-  EXPECT_EQ(at("B2"), "1");
-  EXPECT_EQ(at("C2"), "2");
+  expect_cells({{"C1", "1"}, {"C3", ""}, {"B2", "1"}, {"C2", "2"}});
 }
 
 // A batch of many changes typed into spill areas (a paste) blocks every
@@ -578,9 +548,7 @@ TEST_F(Recalc, APasteOverManySpillsBlocksTheirAnchors) {
 }
 
 TEST_F(Recalc, ManualModeWaitsForCalculateNow) {
-  put("A1", "1");
-  put("B1", "=A1*2");
-  put("C1", "=B1+1");
+  put_cells({{"A1", "1"}, {"B1", "=A1*2"}, {"C1", "=B1+1"}});
   recalculate_workbook(calc, wb);
   wb.calc.mode = CalcMode::Manual;
   edit("A1", "5");
@@ -611,13 +579,13 @@ TEST_F(Recalc, FormulaThatDoesNotParseShowsNameError) {
 // A whole column is read clipped to the used range, so
 // its readers follow where the used range ends, which no cell records.
 TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
-  put("B2", "=COUNTIF(A:A,\"\")");
-  put("C2", "=SUM(ROW(A:A))");
-  put("D2", "=COUNTIF(A1:A20000,\"\")");  // 20,000 cells: clipped too
+  put_cells({
+      {"B2", "=COUNTIF(A:A,\"\")"},
+      {"C2", "=SUM(ROW(A:A))"},
+      {"D2", "=COUNTIF(A1:A20000,\"\")"},  // 20,000 cells: clipped too
+  });
   recalculate_workbook(calc, wb);
-  EXPECT_EQ(at("B2"), "2");
-  EXPECT_EQ(at("C2"), "3");
-  EXPECT_EQ(at("D2"), "2");
+  expect_cells({{"B2", "2"}, {"C2", "3"}, {"D2", "2"}});
   struct Step {
     const char* cell;
     const char* input;
@@ -658,10 +626,7 @@ TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
 // size from one recalculation to the next: a formula never sees its own
 // spill in the used range, on either path.
 TEST_F(Recalc, WholeColumnSpillDoesNotFeedOnItsOwnSpill) {
-  put("A1", "1");
-  put("A2", "2");
-  put("A3", "3");
-  put("C2", "=A:A+RAND()*0");
+  put_cells({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"C2", "=A:A+RAND()*0"}});
   recalculate_workbook(calc, wb);
   const RangeRef want{{1, 2}, {3, 2}};  // C2:C4, the three rows of A1:A3
   ASSERT_TRUE(wb.sheet(0)->spill_ranges.contains({1, 2}));
@@ -698,9 +663,7 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
       if (pick(3) == 0) put(cell_name(r, c), std::to_string(pick(5)));
   // Readers of whole columns no edit below touches: only the used range
   // moves them.
-  put("J1", "=COUNTIF(H:H,\"\")");
-  put("J2", "=SUM(ROW(I:I))");
-  put("J3", "=COUNTIF(1:1,\"\")");
+  put_cells({{"J1", "=COUNTIF(H:H,\"\")"}, {"J2", "=SUM(ROW(I:I))"}, {"J3", "=COUNTIF(1:1,\"\")"}});
   recalculate_workbook(calc, wb);
   for (int step = 0; step < 200; ++step) {
     const uint32_t row = uint32_t(pick(14));

@@ -9,11 +9,6 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
 // Sheet1: A1:A10 = 1..10, B = 10 x A, C = 100 x A. Sheet2: A1:J1 = 1..10 and
 // A3:J5 = row x column.
 class RefLookup : public ::testing::Test {
@@ -34,12 +29,7 @@ protected:
       for (uint32_t row = 2; row < 5; ++row) h.set_value(s2, row, col, Value::number(row * (col + 1)));
     }
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval_result(c.formula, "H1"), h.workbook()), c.expected);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_results(h, cases, "H1"); }
   TestHost h;
 };
 

@@ -21,11 +21,7 @@ protected:
 };
 
 TEST_F(ReferencesTest, Offset) {
-  struct Case {
-    const char* formula;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=OFFSET(A1,1,1)", "Sheet1!B2"},
       {"=OFFSET(A1:B2,1,1)", "Sheet1!B2:C3"},
       {"=OFFSET(A1,0,0,2,3)", "Sheet1!A1:C2"},
@@ -52,7 +48,7 @@ TEST_F(ReferencesTest, Offset) {
       {"=OFFSET(Sheet2!A1,1,0)", "Sheet2!A2"},
       {"=OFFSET(A1:C3,1,1,,)", "Sheet1!B2:D4"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ref(c.formula), c.expected) << c.formula;
+  for (const FormulaCase& c : cases) EXPECT_EQ(ref(c.formula), c.want) << c.formula;
   // The result is a reference the cells of which are read when needed.
   h.set("B2", "7");
   EXPECT_EQ(eval("=OFFSET(A1,1,1)*2"), "14");
@@ -115,10 +111,12 @@ TEST_F(ReferencesTest, OversizedAreasAreNum) {
 
 TEST_F(ReferencesTest, ThreeDimensionalAndMissingSheets) {
   h.add_sheet("Sheet3");
-  EXPECT_EQ(ref("=Sheet3:Sheet1!B2"), "Sheet1!B2,Sheet2!B2,Sheet3!B2");
-  EXPECT_EQ(ref("=Sheet1:Nosheet!B2"), "#REF!");
-  EXPECT_EQ(ref("=Sheet9!A1"), "#REF!");
-  EXPECT_EQ(ref("='sheet2'!A1"), "Sheet2!A1");
+  expect_results(h, {
+      {"=Sheet3:Sheet1!B2", "Sheet1!B2,Sheet2!B2,Sheet3!B2"},
+      {"=Sheet1:Nosheet!B2", "#REF!"},
+      {"=Sheet9!A1", "#REF!"},
+      {"='sheet2'!A1", "Sheet2!A1"},
+  }, "Z100");
 }
 
 TEST_F(ReferencesTest, SpillOfACellOnAnotherSheet) {

@@ -10,18 +10,7 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* at;
-  const char* expected;
-};
-
-void run(TestHost& h, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.formula) + " in " + c.at);
-    EXPECT_EQ(show(h.eval_result(c.formula, c.at), h.workbook()), c.expected);
-  }
-}
+void run(TestHost& h, std::initializer_list<PlacedFormulaCase> cases) { expect_results(h, cases); }
 
 StyleId style_with(TestHost& h, std::string_view format, bool locked = true) {
   Style s;
@@ -34,9 +23,7 @@ StyleId style_with(TestHost& h, std::string_view format, bool locked = true) {
 class RefInfo : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "=1+1");
-    h.set("B1", "5");
-    h.set("C3", "x");
+    h.set_cells({{"A1", "=1+1"}, {"B1", "5"}, {"C3", "x"}});
     h.add_sheet("Sheet2");
   }
   TestHost h;
@@ -81,55 +68,55 @@ TEST_F(RefInfo, LongNumberListsAreShared) {
 }
 
 TEST_F(RefInfo, RowsAndColumns) {
-  run(h, {
-             {"=ROW()", "D7", "7"},
-             {"=COLUMN()", "D7", "4"},
-             {"=ROW(B2:B4)", "D7", "{2;3;4}"},
-             {"=COLUMN(B2:D2)", "D7", "{2,3,4}"},
-             {"=ROW(A:A)", "D7", "{1;2;3}"},      // stops at the used range
-             {"=COLUMN(1:1)", "D7", "{1,2,3}"},
-             {"=ROW(Sheet2!A:A)", "D7", "1"},     // an empty sheet: its first cell
-             {"=ROW(A5,B7)", "D7", "5"},          // extra arguments are ignored
-             {"=ROW(,B7)", "D7", "7"},            // an omitted reference: this cell
-             {"=ROW(\"x\")", "D7", "#VALUE!"},
-             {"=ROW(1/0)", "D7", "#DIV/0!"},
-             {"=ROW(A1:B2 C5:D6)", "D7", "#NULL!"},
-             {"=SUM(ROW(A1:A4))", "D7", "10"},
-             {"=ROWS((A1,B2))", "D7", "#REF!"},
-             {"=ROWS({1,2;3,4})", "D7", "2"},
-             {"=COLUMNS({1,2,3})", "D7", "3"},
-             {"=ROWS(5)", "D7", "1"},
-             {"=ROWS(A:A)", "D7", "1048576"},     // not clipped
-             {"=COLUMNS(1:1)", "D7", "16384"},
-             {"=COLUMNS(B2:D9)", "D7", "3"},
-             {"=ROWS(A1:B2,C3)", "D7", "#VALUE!"},
-             {"=COLUMNS(1/0)", "D7", "#DIV/0!"},
-             {"=ROWS(LAMBDA(x,x))", "D7", "#VALUE!"},
-             {"=AREAS((A1:B2,C3,D4))", "D7", "3"},
-             {"=AREAS(Sheet1:Sheet2!A1)", "D7", "2"},
-             {"=AREAS(5)", "D7", "#VALUE!"},
-             {"=AREAS(1/0)", "D7", "#DIV/0!"},
-             {"=ISREF(A1)", "D7", "TRUE"},
-             {"=ISREF(A1:B2 C5:D6)", "D7", "FALSE"},
-             {"=ISREF(5)", "D7", "FALSE"},
-             {"=ISREF()", "D7", "FALSE"},
-             {"=ISREF(INDEX(A1:B2,1,1))", "D7", "TRUE"},
-         });
+  expect_results(h, {
+      {"=ROW()", "7"},
+      {"=COLUMN()", "4"},
+      {"=ROW(B2:B4)", "{2;3;4}"},
+      {"=COLUMN(B2:D2)", "{2,3,4}"},
+      {"=ROW(A:A)", "{1;2;3}"},      // stops at the used range
+      {"=COLUMN(1:1)", "{1,2,3}"},
+      {"=ROW(Sheet2!A:A)", "1"},     // an empty sheet: its first cell
+      {"=ROW(A5,B7)", "5"},          // extra arguments are ignored
+      {"=ROW(,B7)", "7"},            // an omitted reference: this cell
+      {"=ROW(\"x\")", "#VALUE!"},
+      {"=ROW(1/0)", "#DIV/0!"},
+      {"=ROW(A1:B2 C5:D6)", "#NULL!"},
+      {"=SUM(ROW(A1:A4))", "10"},
+      {"=ROWS((A1,B2))", "#REF!"},
+      {"=ROWS({1,2;3,4})", "2"},
+      {"=COLUMNS({1,2,3})", "3"},
+      {"=ROWS(5)", "1"},
+      {"=ROWS(A:A)", "1048576"},     // not clipped
+      {"=COLUMNS(1:1)", "16384"},
+      {"=COLUMNS(B2:D9)", "3"},
+      {"=ROWS(A1:B2,C3)", "#VALUE!"},
+      {"=COLUMNS(1/0)", "#DIV/0!"},
+      {"=ROWS(LAMBDA(x,x))", "#VALUE!"},
+      {"=AREAS((A1:B2,C3,D4))", "3"},
+      {"=AREAS(Sheet1:Sheet2!A1)", "2"},
+      {"=AREAS(5)", "#VALUE!"},
+      {"=AREAS(1/0)", "#DIV/0!"},
+      {"=ISREF(A1)", "TRUE"},
+      {"=ISREF(A1:B2 C5:D6)", "FALSE"},
+      {"=ISREF(5)", "FALSE"},
+      {"=ISREF()", "FALSE"},
+      {"=ISREF(INDEX(A1:B2,1,1))", "TRUE"},
+  }, "D7");
 }
 
 TEST_F(RefInfo, Formulas) {
-  run(h, {
-             {"=FORMULATEXT(A1)", "D7", "\"=1+1\""},
-             {"=FORMULATEXT(A1:B2)", "D7", "\"=1+1\""},  // the top-left cell
-             {"=FORMULATEXT(B1)", "D7", "#N/A"},
-             {"=FORMULATEXT(5)", "D7", "#N/A"},
-             {"=FORMULATEXT()", "D7", "#N/A"},
-             {"=ISFORMULA(A1)", "D7", "TRUE"},
-             {"=ISFORMULA(B1)", "D7", "FALSE"},
-             {"=ISFORMULA(Z99)", "D7", "FALSE"},
-             {"=ISFORMULA(\"A1\")", "D7", "#N/A"},
-             {"=ISFORMULA()", "D7", "#N/A"},
-         });
+  expect_results(h, {
+      {"=FORMULATEXT(A1)", "\"=1+1\""},
+      {"=FORMULATEXT(A1:B2)", "\"=1+1\""},  // the top-left cell
+      {"=FORMULATEXT(B1)", "#N/A"},
+      {"=FORMULATEXT(5)", "#N/A"},
+      {"=FORMULATEXT()", "#N/A"},
+      {"=ISFORMULA(A1)", "TRUE"},
+      {"=ISFORMULA(B1)", "FALSE"},
+      {"=ISFORMULA(Z99)", "FALSE"},
+      {"=ISFORMULA(\"A1\")", "#N/A"},
+      {"=ISFORMULA()", "#N/A"},
+  }, "D7");
 }
 
 // A formula hidden on a protected sheet is shown by no read path, this one
@@ -176,40 +163,40 @@ TEST_F(RefInfo, CellInformation) {
   h.sheet_mut().cols[5].size = 10.0f;   // F: 10 px
   h.sheet_mut().cols[6].size = 100.0f;  // G: 100 px
   h.sheet_mut().cols[7].hidden = true;  // H
-  run(h, {
-             {"=CELL(\"ROW\",B5)", "D7", "5"},
-             {"=CELL(\"row\")", "D7", "7"},
-             {"=CELL(\"col\")", "D7", "4"},
-             {"=CELL(\"address\",C7)", "D7", "\"$C$7\""},
-             {"=CELL(\"address\",C7:E9)", "D7", "\"$C$7\""},
-             {"=CELL(\"address\",Sheet2!XFD1048576)", "D7", "\"$XFD$1048576\""},
-             {"=CELL(\"type\",E1)", "D7", "\"b\""},
-             {"=CELL(\"type\",C3)", "D7", "\"l\""},
-             {"=CELL(\"type\",B1)", "D7", "\"v\""},
-             {"=CELL(\"type\",A1)", "D7", "\"v\""},  // a formula cell: its value
-             {"=CELL(\"contents\",A1)", "D7", "2"},
-             {"=CELL(\"width\")", "D7", "8"},        // the default 64 px
-             {"=CELL(\"width\",F1)", "D7", "1"},     // 10 / 12 = 0.83
-             {"=CELL(\"width\",G1)", "D7", "14"},    // (100 - 5) / 7 = 13.57
-             {"=CELL(\"width\",H1)", "D7", "0"},     // hidden
-             {"=CELL(\"format\",C7)", "D7", "\"P2\""},
-             {"=CELL(\"format\",C8)", "D7", "\"G\""},
-             {"=CELL(\"format\",C9)", "D7", "\",2\""},
-             {"=CELL(\"format\",B1)", "D7", "\"G\""},
-             {"=CELL(\"protect\",C7)", "D7", "1"},
-             {"=CELL(\"protect\",C8)", "D7", "0"},
-             {"=CELL(\"sheetname\",Sheet2!A1)", "D7", "\"Sheet2\""},
-             {"=CELL(\"sheetname\")", "D7", "\"Sheet1\""},
-             {"=CELL(\"filename\")", "D7", "\"\""},
-             {"=CELL(\"prefix\")", "D7", "\"\""},
-             {"=CELL(\"color\")", "D7", "0"},
-             {"=CELL(\"parentheses\")", "D7", "0"},
-             {"=CELL(\"foo\")", "D7", "#VALUE!"},
-             {"=CELL(\"row\",5)", "D7", "#VALUE!"},
-             {"=CELL(\"row\",A1:B2 C5:D6)", "D7", "#VALUE!"},
-             {"=CELL(1/0)", "D7", "#DIV/0!"},
-             {"=CELL()", "D7", "#VALUE!"},
-         });
+  expect_results(h, {
+      {"=CELL(\"ROW\",B5)", "5"},
+      {"=CELL(\"row\")", "7"},
+      {"=CELL(\"col\")", "4"},
+      {"=CELL(\"address\",C7)", "\"$C$7\""},
+      {"=CELL(\"address\",C7:E9)", "\"$C$7\""},
+      {"=CELL(\"address\",Sheet2!XFD1048576)", "\"$XFD$1048576\""},
+      {"=CELL(\"type\",E1)", "\"b\""},
+      {"=CELL(\"type\",C3)", "\"l\""},
+      {"=CELL(\"type\",B1)", "\"v\""},
+      {"=CELL(\"type\",A1)", "\"v\""},  // a formula cell: its value
+      {"=CELL(\"contents\",A1)", "2"},
+      {"=CELL(\"width\")", "8"},        // the default 64 px
+      {"=CELL(\"width\",F1)", "1"},     // 10 / 12 = 0.83
+      {"=CELL(\"width\",G1)", "14"},    // (100 - 5) / 7 = 13.57
+      {"=CELL(\"width\",H1)", "0"},     // hidden
+      {"=CELL(\"format\",C7)", "\"P2\""},
+      {"=CELL(\"format\",C8)", "\"G\""},
+      {"=CELL(\"format\",C9)", "\",2\""},
+      {"=CELL(\"format\",B1)", "\"G\""},
+      {"=CELL(\"protect\",C7)", "1"},
+      {"=CELL(\"protect\",C8)", "0"},
+      {"=CELL(\"sheetname\",Sheet2!A1)", "\"Sheet2\""},
+      {"=CELL(\"sheetname\")", "\"Sheet1\""},
+      {"=CELL(\"filename\")", "\"\""},
+      {"=CELL(\"prefix\")", "\"\""},
+      {"=CELL(\"color\")", "0"},
+      {"=CELL(\"parentheses\")", "0"},
+      {"=CELL(\"foo\")", "#VALUE!"},
+      {"=CELL(\"row\",5)", "#VALUE!"},
+      {"=CELL(\"row\",A1:B2 C5:D6)", "#VALUE!"},
+      {"=CELL(1/0)", "#DIV/0!"},
+      {"=CELL()", "#VALUE!"},
+  }, "D7");
 }
 
 TEST(RefInfoWidth, CharactersFromPixels) {
@@ -228,40 +215,40 @@ TEST_F(RefInfo, Indirect) {
   h.define_name("Data", "Sheet1!$A$1:$B$2");
   h.define_name("Five", "5");
   h.add_table(0, "T", RangeRef::from_corners(10, 0, 12, 1), {"Key", "Amount"});
-  run(h, {
-             {"=INDIRECT(\"B2\")", "C5", "Sheet1!B2"},
-             {"=INDIRECT(\"$B$2\")", "C5", "Sheet1!B2"},
-             {"=INDIRECT(\"Sheet2!A1:B2\")", "C5", "Sheet2!A1:B2"},
-             {"=INDIRECT(\"'Sheet2'!A:A\")", "C5", "Sheet2!A:A"},
-             {"=INDIRECT(\"R[1]C[-1]\",FALSE)", "C5", "Sheet1!B6"},
-             {"=INDIRECT(\"R2C3\",FALSE)", "C5", "Sheet1!C2"},
-             {"=INDIRECT(\"Sheet2!R1C1:R[1]C[1]\",FALSE)", "C5", "Sheet2!A1:D6"},
-             {"=INDIRECT(\"R0C1\",FALSE)", "C5", "#REF!"},
-             {"=INDIRECT(\"A1\",FALSE)", "C5", "#REF!"},  // no A1 cells in R1C1 mode
-             {"=INDIRECT(\"R1C1\")", "C5", "#REF!"},      // nor R1C1 cells in A1 mode
-             {"=INDIRECT(\"Data\")", "C5", "Sheet1!A1:B2"},
-             {"=INDIRECT(\"data\",FALSE)", "C5", "Sheet1!A1:B2"},
-             {"=INDIRECT(\"T[Amount]\")", "C5", "Sheet1!B12:B13"},
-             {"=INDIRECT(\"T[Amount]\",FALSE)", "C5", "Sheet1!B12:B13"},
-             {"=INDIRECT(\"B2\",1/0)", "C5", "Sheet1!B2"},  // an error counts as A1
-             {"=SUM(INDIRECT(\"A1:B1\"))", "C5", "7"},
-             {"=INDIRECT(\"A\"&\"1\")", "C5", "Sheet1!A1"},
-             // Not references: refused, never computed.
-             {"=INDIRECT(\"1+1\")", "C5", "#REF!"},
-             {"=INDIRECT(\"SUM(A1)\")", "C5", "#REF!"},
-             {"=INDIRECT(\"A1+0\")", "C5", "#REF!"},
-             {"=INDIRECT(\"(A1)\")", "C5", "#REF!"},
-             {"=INDIRECT(\"A1,B1\")", "C5", "#REF!"},
-             {"=INDIRECT(\"5\")", "C5", "#REF!"},
-             {"=INDIRECT(\"Five\")", "C5", "#REF!"},  // a name that is no reference
-             {"=INDIRECT(\"Nosuch\")", "C5", "#REF!"},
-             {"=INDIRECT(\"Nosheet!A1\")", "C5", "#REF!"},
-             {"=INDIRECT(\"A1:\")", "C5", "#REF!"},
-             {"=INDIRECT(\"\")", "C5", "#REF!"},
-             {"=INDIRECT(\"=A1\")", "C5", "Sheet1!A1"},
-             {"=INDIRECT(1/0)", "C5", "#DIV/0!"},
-             {"=INDIRECT(\"A1\",TRUE,1)", "C5", "#VALUE!"},
-         });
+  expect_results(h, {
+      {"=INDIRECT(\"B2\")", "Sheet1!B2"},
+      {"=INDIRECT(\"$B$2\")", "Sheet1!B2"},
+      {"=INDIRECT(\"Sheet2!A1:B2\")", "Sheet2!A1:B2"},
+      {"=INDIRECT(\"'Sheet2'!A:A\")", "Sheet2!A:A"},
+      {"=INDIRECT(\"R[1]C[-1]\",FALSE)", "Sheet1!B6"},
+      {"=INDIRECT(\"R2C3\",FALSE)", "Sheet1!C2"},
+      {"=INDIRECT(\"Sheet2!R1C1:R[1]C[1]\",FALSE)", "Sheet2!A1:D6"},
+      {"=INDIRECT(\"R0C1\",FALSE)", "#REF!"},
+      {"=INDIRECT(\"A1\",FALSE)", "#REF!"},  // no A1 cells in R1C1 mode
+      {"=INDIRECT(\"R1C1\")", "#REF!"},      // nor R1C1 cells in A1 mode
+      {"=INDIRECT(\"Data\")", "Sheet1!A1:B2"},
+      {"=INDIRECT(\"data\",FALSE)", "Sheet1!A1:B2"},
+      {"=INDIRECT(\"T[Amount]\")", "Sheet1!B12:B13"},
+      {"=INDIRECT(\"T[Amount]\",FALSE)", "Sheet1!B12:B13"},
+      {"=INDIRECT(\"B2\",1/0)", "Sheet1!B2"},  // an error counts as A1
+      {"=SUM(INDIRECT(\"A1:B1\"))", "7"},
+      {"=INDIRECT(\"A\"&\"1\")", "Sheet1!A1"},
+      // Not references: refused, never computed.
+      {"=INDIRECT(\"1+1\")", "#REF!"},
+      {"=INDIRECT(\"SUM(A1)\")", "#REF!"},
+      {"=INDIRECT(\"A1+0\")", "#REF!"},
+      {"=INDIRECT(\"(A1)\")", "#REF!"},
+      {"=INDIRECT(\"A1,B1\")", "#REF!"},
+      {"=INDIRECT(\"5\")", "#REF!"},
+      {"=INDIRECT(\"Five\")", "#REF!"},  // a name that is no reference
+      {"=INDIRECT(\"Nosuch\")", "#REF!"},
+      {"=INDIRECT(\"Nosheet!A1\")", "#REF!"},
+      {"=INDIRECT(\"A1:\")", "#REF!"},
+      {"=INDIRECT(\"\")", "#REF!"},
+      {"=INDIRECT(\"=A1\")", "Sheet1!A1"},
+      {"=INDIRECT(1/0)", "#DIV/0!"},
+      {"=INDIRECT(\"A1\",TRUE,1)", "#VALUE!"},
+  }, "C5");
 }
 
 TEST_F(RefInfo, IndirectIsVolatileAndSurvivesHostileText) {

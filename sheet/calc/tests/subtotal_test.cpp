@@ -10,22 +10,12 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
 class Subtotal : public ::testing::Test {
 protected:
   void SetUp() override {
     h.fill_column(0, 0, 0, {1, 2, 4, 8, 16});  // A1:A5
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval(c.formula, "H20")), c.want);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "H20"); }
   TestHost h;
 };
 
@@ -50,9 +40,7 @@ TEST_F(Subtotal, FilteredRowsAndHiddenRows) {
 }
 
 TEST_F(Subtotal, NestedSubtotalsAreLeftOut) {
-  h.set("B1", "100");
-  h.set("B2", "200");
-  h.set("A2", "=SUBTOTAL(9,B1:B2)");
+  h.set_cells({{"B1", "100"}, {"B2", "200"}, {"A2", "=SUBTOTAL(9,B1:B2)"}});
   run({{"=SUBTOTAL(9,A1:A5)", "29"}});
   h.set("A2", "=subtotal(9,B1)");
   run({{"=SUBTOTAL(9,A1:A5)", "29"}});
@@ -130,10 +118,12 @@ TEST_F(Subtotal, WholeColumnsAndEmptySheets) {
 // and spilled values are read, still row by row (the first error shows the
 // order), with left-out rows and nested subtotals as for any area.
 TEST_F(Subtotal, SparseUsedRangeAsLargeAsTheSheet) {
-  h.set("XFD1048576", "32");
-  h.set("C2", "={100,200;300,#N/A}");  // spills over C2:D3 once computed
-  h.set("B4", "#DIV/0!");              // after D3 row by row, before it column by column
-  h.set("G5", "=SUBTOTAL(9,A1:A5)");
+  h.set_cells({
+      {"XFD1048576", "32"},
+      {"C2", "={100,200;300,#N/A}"},  // spills over C2:D3 once computed
+      {"B4", "#DIV/0!"},              // after D3 row by row, before it column by column
+      {"G5", "=SUBTOTAL(9,A1:A5)"},
+  });
   h.sheet_mut().spills.put({4999, 4999}, Value::number(1000));  // left by an earlier recalculation
   run({
       {"=SUBTOTAL(9,A:XFD)", "#N/A"},

@@ -1,5 +1,7 @@
 #include "sheet/calc/tests/test_host.h"
 
+#include <gtest/gtest.h>
+
 
 #include "sheet/calc/evaluator.h"
 #include "sheet/core/input.h"
@@ -59,6 +61,10 @@ void TestHost::set(std::string_view where, std::string_view input) {
   } else {
     sheet.put_value(r, c, parse_cell_input(input, book_.date_system == DateSystem::D1904).value);
   }
+}
+
+void TestHost::set_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+  for (const auto& [where, input] : cells) set(where, input);
 }
 
 void TestHost::set_value(uint64_t sheet, uint32_t row, uint32_t col, Value v) {
@@ -295,6 +301,27 @@ std::string show(const EvalResult& r, const Workbook& book) {
     s += "!" + a.range.to_a1();
   }
   return s.empty() ? "(no area)" : s;
+}
+
+void expect_values(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at) {
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(show(h.eval(c.formula, at)), c.want);
+  }
+}
+
+void expect_results(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at) {
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(show(h.eval_result(c.formula, at), h.workbook()), c.want);
+  }
+}
+
+void expect_results(TestHost& h, std::initializer_list<PlacedFormulaCase> cases) {
+  for (const PlacedFormulaCase& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " in " + c.at);
+    EXPECT_EQ(show(h.eval_result(c.formula, c.at), h.workbook()), c.want);
+  }
 }
 
 }  // namespace tavix

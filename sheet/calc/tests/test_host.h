@@ -17,12 +17,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/context.h"
@@ -46,6 +48,8 @@ public:
   // `where` is "B2" or "Sheet2!B2" (the sheet named, quotes allowed).
   // "=..." stores a formula; "" clears the cell; other text is typed input.
   void set(std::string_view where, std::string_view input);
+  // `set` for each (where, input) in turn.
+  void set_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells);
   void set_value(uint64_t sheet, uint32_t row, uint32_t col, Value v);
   // Fills rows first_row.. of a column with the numbers given.
   void fill_column(uint64_t sheet, uint32_t col, uint32_t first_row, const std::vector<double>& numbers);
@@ -115,5 +119,23 @@ std::string show(const Value& v);
 // Values as above; references as Sheet1!B2:C3 (areas joined by ","); a
 // lambda as "LAMBDA".
 std::string show(const EvalResult& r, const Workbook& book);
+
+// A formula and what it should give, for tables of cases.
+struct FormulaCase {
+  const char* formula;
+  const char* want;
+};
+// Evaluates each case in the cell `at` and checks show(value) against `want`,
+// naming the formula of a case that fails.
+void expect_values(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at);
+// The same with references left whole: show(result, workbook).
+void expect_results(TestHost& h, std::initializer_list<FormulaCase> cases, std::string_view at);
+// The same for cases that each name their own cell.
+struct PlacedFormulaCase {
+  const char* formula;
+  const char* at;
+  const char* want;
+};
+void expect_results(TestHost& h, std::initializer_list<PlacedFormulaCase> cases);
 
 }  // namespace tavix

@@ -10,26 +10,15 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* want;
-};
-
 class TextInformationFormulas : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A1", "a,b;c,d,e");
-    h.set("A2", "hello WORLD");
-    h.set("B1", "-");
-    h.set("B2", "+");
-    h.set("C1", "x");  // C2 stays empty
+    // C2 stays empty
+    h.set_cells({
+        {"A1", "a,b;c,d,e"}, {"A2", "hello WORLD"}, {"B1", "-"}, {"B2", "+"}, {"C1", "x"},
+    });
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval(c.formula, "F10")), c.want);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_values(h, cases, "F10"); }
   TestHost h;
 };
 

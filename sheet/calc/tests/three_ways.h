@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
@@ -38,6 +39,10 @@ protected:
 
   void put(uint32_t row, uint32_t col, const std::string& text) {
     for (ThreeWayBook* b : {&fast, &general, &parallel}) store_input(b->wb, 0, row, col, text);
+  }
+  // `put` of each text in turn down a column from `first_row`.
+  void put_down(uint32_t first_row, uint32_t col, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) put(first_row++, col, text);
   }
   void put_value(uint32_t row, uint32_t col, const Value& v) {
     for (ThreeWayBook* b : {&fast, &general, &parallel}) b->wb.sheet_mut(0)->put_value(row, col, v);

@@ -11,6 +11,7 @@
 
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -23,19 +24,8 @@ struct Put {
 };
 
 void store(Workbook& wb, const Put& p) {
-  Sheet& s = *wb.sheet_mut(std::size_t(p.sheet));
   const CellRef at = *parse_cell_ref(p.cell);
-  if (p.text.front() == '=') {
-    s.cells.put(at.row, at.col, Cell::from_formula(Formula::parse_input(p.text)));
-    return;
-  }
-  double d = 0;
-  auto r = std::from_chars(p.text.data(), p.text.data() + p.text.size(), d);
-  if (r.ec == std::errc() && r.ptr == p.text.data() + p.text.size()) {
-    s.put_value(at.row, at.col, Value::number(d));
-  } else {
-    s.put_value(at.row, at.col, Value::text_from_str(p.text));
-  }
+  store_input(wb, p.sheet, at.row, at.col, p.text);
 }
 
 CellKey key(uint64_t sheet, const char* cell) {

@@ -141,11 +141,7 @@ TEST_F(TrimInPass, WholeColumnsAndRowsTrimAsAPlainWalkDoes) {
   s.put_value(3, 9, Value::number(4));
   RecalcRun& host = start();
   PlainWalk plain(host);
-  struct Case {
-    const char* formula;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=TRIMRANGE(A:A)", "Sheet1!A3:A7"},
       {"=TRIMRANGE(A:A,1,0)", "Sheet1!A3:A1048576"},
       {"=TRIMRANGE(A:A,2)", "Sheet1!A1:A7"},
@@ -166,10 +162,10 @@ TEST_F(TrimInPass, WholeColumnsAndRowsTrimAsAPlainWalkDoes) {
       {"=TRIMRANGE(D1:D5)", "#CALC!"},
       {"=ROWS(TRIMRANGE(A:A))", "5"},
   };
-  for (const Case& c : cases) {
+  for (const FormulaCase& c : cases) {
     SCOPED_TRACE(c.formula);
     const std::string fast = eval(host, wb, c.formula);
-    EXPECT_EQ(fast, c.expected);
+    EXPECT_EQ(fast, c.want);
     EXPECT_EQ(fast, eval(plain, wb, c.formula));
   }
 }

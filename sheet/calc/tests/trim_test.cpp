@@ -10,31 +10,18 @@
 namespace tavix {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
 // Values only in A3:A5 and B4; a formatted, empty C10 makes the used range
 // end at C10.
 class Trim : public ::testing::Test {
 protected:
   void SetUp() override {
-    h.set("A3", "1");
-    h.set("A4", "2");
-    h.set("A5", "3");
-    h.set("B4", "x");
+    h.set_cells({{"A3", "1"}, {"A4", "2"}, {"A5", "3"}, {"B4", "x"}});
     Style s;
     s.num_fmt = SharedStr("0.00");
     const StyleId id = h.book().styles.mut().intern(std::move(s));
     h.sheet_mut().set_style_at(9, 2, id);
   }
-  void run(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.formula);
-      EXPECT_EQ(show(h.eval_result(c.formula, "H1"), h.workbook()), c.expected);
-    }
-  }
+  void run(std::initializer_list<FormulaCase> cases) { expect_results(h, cases, "H1"); }
   TestHost h;
 };
 

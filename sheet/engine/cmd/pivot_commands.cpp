@@ -576,25 +576,20 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
   if (!text) return invalid_params(id, missing_param_detail("source"));
   std::string source(pivot_trim(*text));
   while (!source.empty() && source.front() == '=') source.erase(0, 1);
-  auto at = resolve_pivot_table(state, params);
-  if (!at) return std::unexpected(at.error());
   const bool replace = param_bool(params, "replace").value_or(false);
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
+  return edit_pivot_table(state, params, [&](EditSession& session, const PivotAt& at) -> CommandResult {
     Workbook& wb = session.workbook;
-    if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
-      return command_message("There's no such PivotTable.");
-    }
     // A pivot table whose current source no longer reads is not given a
     // new one here.
-    if (auto current = load_pivot_source(wb, wb.sheet(at->sheet)->pivots[at->index].source, at->sheet); !current) {
+    if (auto current = load_pivot_source(wb, wb.sheet(at.sheet)->pivots[at.index].source, at.sheet); !current) {
       return command_message(current.error());
     }
     if (source.find('!') == std::string::npos) {
-      if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(at->sheet)->name, *r);
+      if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(at.sheet)->name, *r);
     }
-    auto src = load_pivot_source(wb, source, at->sheet);
+    auto src = load_pivot_source(wb, source, at.sheet);
     if (!src) return command_message(src.error());
-    PivotTable p = wb.sheet(at->sheet)->pivots[at->index];
+    PivotTable p = wb.sheet(at.sheet)->pivots[at.index];
     p.source = source;
     std::vector<std::string> dropped;
     // Axis fields leave like the others; the values pseudo-field keeps its
@@ -617,11 +612,11 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
     drop_axis(p.columns, !p.values_on_rows);
     keep_fields_present(p.values, src->fields, dropped);
     keep_fields_present(p.filters, src->fields, dropped);
-    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    auto sheet_or = sheet_mut_or_error(session.workbook, at.sheet);
     if (!sheet_or) return command_message(sheet_or.error());
     Sheet* sheet = *sheet_or;
-    sheet->pivots[at->index] = std::move(p);
-    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
+    sheet->pivots[at.index] = std::move(p);
+    auto range = refresh_pivot_report(wb, at.sheet, at.index, replace);
     if (!range) return command_message(range.error());
     session.full_recalc = true;
     JsonValue out = JsonValue::object();
@@ -633,20 +628,15 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
 }
 
 CommandResult delete_pivot_command(EngineState& state, const JsonValue& params) {
-  auto at = resolve_pivot_table(state, params);
-  if (!at) return std::unexpected(at.error());
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
+  return edit_pivot_table(state, params, [&](EditSession& session, const PivotAt& at) -> CommandResult {
     Workbook& wb = session.workbook;
-    if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
-      return command_message("There's no such PivotTable.");
-    }
-    clear_pivot_report(wb, at->sheet, at->index);
-    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    clear_pivot_report(wb, at.sheet, at.index);
+    auto sheet_or = sheet_mut_or_error(session.workbook, at.sheet);
     if (!sheet_or) return command_message(sheet_or.error());
     Sheet* sheet = *sheet_or;
-    const std::string name = sheet->pivots[at->index].name;
+    const std::string name = sheet->pivots[at.index].name;
     const std::string sheet_name = sheet->name;
-    sheet->pivots.erase(sheet->pivots.begin() + std::ptrdiff_t(at->index));
+    sheet->pivots.erase(sheet->pivots.begin() + std::ptrdiff_t(at.index));
     auto bound = [&](const Chart& c) { return c.pivot && pivot_ref_matches(*c.pivot, sheet_name, name); };
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
       const auto& charts = wb.sheet(s)->charts;

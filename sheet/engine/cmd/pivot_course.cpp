@@ -123,32 +123,40 @@ bool source_holds(const PivotSourceData& source, const PivotTable& pivot) {
 
 }  // namespace
 
-CommandResult change_pivot(EngineState& state, const JsonValue& params, const PivotChange& change) {
+CommandResult edit_pivot_table(EngineState& state, const JsonValue& params,
+                               FunctionRef<CommandResult(EditSession&, const PivotAt&)> edit) {
   auto at = resolve_pivot_table(state, params);
   if (!at) return std::unexpected(at.error());
-  const bool replace = param_bool(params, "replace").value_or(false);
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Workbook& wb = session.workbook;
+    const Workbook& wb = session.workbook;
     if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
       return command_message("There's no such PivotTable.");
     }
-    PivotTable copy = wb.sheet(at->sheet)->pivots[at->index];
+    return edit(session, *at);
+  });
+}
+
+CommandResult change_pivot(EngineState& state, const JsonValue& params, const PivotChange& change) {
+  const bool replace = param_bool(params, "replace").value_or(false);
+  return edit_pivot_table(state, params, [&](EditSession& session, const PivotAt& at) -> CommandResult {
+    Workbook& wb = session.workbook;
+    PivotTable copy = wb.sheet(at.sheet)->pivots[at.index];
     const std::string source_text = copy.source;
     // The records of the columns the pivot table uses now; the change reads
     // no other column's records.
-    auto source = load_pivot_source_for(wb, copy, at->sheet);
+    auto source = load_pivot_source_for(wb, copy, at.sheet);
     if (!source) return command_message(source.error());
     JsonValue out = JsonValue::object();
     if (auto changed = change(copy, *source, out); !changed) return std::unexpected(changed.error());
-    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    auto sheet_or = sheet_mut_or_error(session.workbook, at.sheet);
     if (!sheet_or) return command_message(sheet_or.error());
     Sheet* sheet = *sheet_or;
-    sheet->pivots[at->index] = std::move(copy);
+    sheet->pivots[at.index] = std::move(copy);
     // The source just read serves the refresh unless the change named
     // another one.
     const bool same_source =
-        sheet->pivots[at->index].source == source_text && source_holds(*source, sheet->pivots[at->index]);
-    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace, same_source ? &*source : nullptr);
+        sheet->pivots[at.index].source == source_text && source_holds(*source, sheet->pivots[at.index]);
+    auto range = refresh_pivot_report(wb, at.sheet, at.index, replace, same_source ? &*source : nullptr);
     if (!range) return command_message(range.error());
     session.full_recalc = true;
     out["range"] = range->to_a1();

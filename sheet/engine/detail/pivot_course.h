@@ -13,6 +13,7 @@
 
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/command.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/pivot_shared.h"
 
@@ -33,6 +34,12 @@ std::expected<std::string, std::string> parse_pivot_area(std::string_view comman
                                                          std::string_view key);
 // "Sum of Sales".
 std::string pivot_value_caption(PivotFunction f, std::string_view field);
+
+// Runs `edit` in one edit session on the pivot table the parameters name
+// (resolve_pivot_table), once the working copy is known to hold it; else
+// "There's no such PivotTable.".
+CommandResult edit_pivot_table(EngineState& state, const JsonValue& params,
+                               FunctionRef<CommandResult(EditSession&, const PivotAt&)> edit);
 
 // A change of a copy of the record, given the source just read; it may add
 // keys to the result object.

@@ -139,18 +139,9 @@ TEST_F(AdvancedFilterTest, CopyToAnotherPlace) {
 
 TEST_F(AdvancedFilterTest, FaultsLeaveTheWorkbook) {
   list();
-  type("H1", "Price");
-  type("H2", "5");
-  type("J1", "Name");
-  type("BA1", "Zed");
-  type("BA2", "5");
+  type_cells({{"H1", "Price"}, {"H2", "5"}, {"J1", "Name"}, {"BA1", "Zed"}, {"BA2", "5"}});
   const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::string prefix = "invalid parameters for `data.advancedFilter`: ";
-  const std::vector<Case> cases = {
+  expect_invalid_params("data.advancedFilter", {
       {{{"range", "A1:C9"}}, "missing `criteria`"},
       {{{"range", "A1:C9"}, {"criteria", 5}}, "missing `criteria`"},
       {{{"range", "A1:C9"}, {"criteria", "zz"}}, "not a range: `zz`"},
@@ -159,11 +150,7 @@ TEST_F(AdvancedFilterTest, FaultsLeaveTheWorkbook) {
       {{{"range", "A1:AX1000001"}, {"criteria", "J1"}}, "the list range is too large"},
       {{{"range", "A1:C9"}, {"criteria", "A1:AMK2"}}, "the criteria range is too large"},
       {{{"range", "A1:C9"}, {"criteria", "J1:J10001"}}, "the criteria range is too large"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.advancedFilter", c.params), prefix + c.error);
-  }
+  });
   // Both sides of the bounds: 50,000,000 cells and 1024 x 10,000 criteria
   // are read (and fail later on the label, not on the size).
   EXPECT_EQ(error_of("data.advancedFilter", {{"range", "A1:AX1000000"}, {"criteria", "BA1:BA10000"}}),

@@ -10,6 +10,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/clock.h"
 #include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -186,13 +187,9 @@ TEST_F(CfEval, DuplicatesAndUniquesCountTextsCaseless) {
     if (!got || !got->style) return std::string("-");
     return std::string(got->style->font.bold ? "dup" : "") + (got->style->font.italic ? "uniq" : "");
   };
-  EXPECT_EQ(font("A1"), "dup");
-  EXPECT_EQ(font("A2"), "dup");
-  EXPECT_EQ(font("A3"), "uniq");
-  EXPECT_EQ(font("A4"), "dup");
-  EXPECT_EQ(font("B1"), "dup");
-  EXPECT_EQ(font("C1"), "uniq");
-  EXPECT_EQ(font("C2"), "uniq");
+  expect_each(font, {
+      {"A1", "dup"}, {"A2", "dup"}, {"A3", "uniq"}, {"A4", "dup"}, {"B1", "dup"}, {"C1", "uniq"}, {"C2", "uniq"},
+  });
   EXPECT_EQ(font("A5"), "-") << "an empty cell is neither";
 }
 

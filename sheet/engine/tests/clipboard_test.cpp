@@ -18,9 +18,7 @@ protected:
 };
 
 TEST_F(ClipboardTest, RangeAsTabSeparatedText) {
-  type("A1", "1");
-  type("B1", "two");
-  type("B2", "=A1*3");
+  type_cells({{"A1", "1"}, {"B1", "two"}, {"B2", "=A1*3"}});
   EXPECT_EQ(tsv("A1:B2"), "1\ttwo\n\t3\n");
   EXPECT_EQ(tsv("C5"), "\n");
   sheet_mut().set_cell(0, 0, Cell::from_value(Value::text_from_str("say \"hi\"")));
@@ -32,9 +30,7 @@ TEST_F(ClipboardTest, RangeAsTabSeparatedText) {
 }
 
 TEST_F(ClipboardTest, TextShowsFormulasHonoursHiddenFormulasAndSkipsHiddenRows) {
-  type("A1", "=1+1");
-  type("A2", "5");
-  type("A3", "=2+2");
+  type_cells({{"A1", "=1+1"}, {"A2", "5"}, {"A3", "=2+2"}});
   sheet_mut().show_formulas = true;
   EXPECT_EQ(tsv("A1:A3"), "=1+1\n5\n=2+2\n");
   sheet_mut().rows[1].hidden = true;

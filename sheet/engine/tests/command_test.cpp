@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -213,11 +214,10 @@ TEST(CommandNesting, OnlyTheOutermostCommandCounts) {
 }
 
 TEST(UndoLabel, TrailingEllipsesAreDropped) {
-  EXPECT_EQ(undo_label("Define Name\xE2\x80\xA6"), "Define Name");
-  EXPECT_EQ(undo_label("Enter Cell"), "Enter Cell");
-  EXPECT_EQ(undo_label("Wait\xE2\x80\xA6\xE2\x80\xA6"), "Wait");
-  EXPECT_EQ(undo_label("\xE2\x80\xA6 first"), "\xE2\x80\xA6 first");
-  EXPECT_EQ(undo_label("Dots..."), "Dots...");
+  expect_each(undo_label, {
+      {"Define Name\xE2\x80\xA6", "Define Name"}, {"Enter Cell", "Enter Cell"},
+      {"Wait\xE2\x80\xA6\xE2\x80\xA6", "Wait"}, {"\xE2\x80\xA6 first", "\xE2\x80\xA6 first"}, {"Dots...", "Dots..."},
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The per-element steps lent to validation, pivot and conditional-format
 // loops.
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/tests/expect_each.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,15 @@ TEST(DataClosures, CalculatedFieldNamesStandForTheirSums) {
   const auto value = [&](const char* name) {
     return resolve_calc_field_name(columns, referenced, aggregates, 1, name).display_text();
   };
-  EXPECT_EQ(value("SALES"), "250");
-  EXPECT_EQ(value("sales"), "250");
-  EXPECT_EQ(value("Cost"), "0");  // -0 gives 0
-  EXPECT_EQ(value("Città"), "#DIV/0!");
-  EXPECT_EQ(value("CITTÀ"), "0");  // the non-ASCII letter is not folded
-  EXPECT_EQ(value("Region"), "0");  // no formula reads it
-  EXPECT_EQ(value("Profit"), "0");
+  expect_each(value, {
+      {"SALES", "250"},
+      {"sales", "250"},
+      {"Cost", "0"},  // -0 gives 0
+      {"Città", "#DIV/0!"},
+      {"CITTÀ", "0"},  // the non-ASCII letter is not folded
+      {"Region", "0"},  // no formula reads it
+      {"Profit", "0"},
+  });
   const std::vector<PivotAggregate> huge = {{0, {}}, {INFINITY, {}}};
   EXPECT_EQ(resolve_calc_field_name(columns, referenced, huge, 1, "Cost").display_text(), "#NUM!");
   EXPECT_EQ(resolve_calc_field_name(columns, referenced, huge, 1, "Sales").display_text(), "0");  // past the records
@@ -137,10 +140,12 @@ TEST(DataClosures, PivotValueAndFilterFields) {
     if (const auto* s = std::get_if<SourceColumnIndex>(&r->field)) return "column " + std::to_string(s->index);
     return "calc " + std::to_string(std::get<CalcFieldIndex>(r->field).index);
   };
-  EXPECT_EQ(value("region"), "column 0");   // a source column before a calculated field
-  EXPECT_EQ(value(" Sales "), "column 1");  // the header holds the same spaces
-  EXPECT_EQ(value("  SALES\t"), "calc 0");  // trimmed only for calculated fields
-  EXPECT_EQ(value("Cost"), "none");
+  expect_each(value, {
+      {"region", "column 0"},   // a source column before a calculated field
+      {" Sales ", "column 1"},  // the header holds the same spaces
+      {"  SALES\t", "calc 0"},  // trimmed only for calculated fields
+      {"Cost", "none"},
+  });
 
   PivotTable pivot;
   pivot.rows = {PivotField{.source_col = "DATE", .date_group = PivotDateGroup::Months}};

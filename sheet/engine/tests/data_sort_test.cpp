@@ -68,17 +68,12 @@ TEST_F(DataSortTest, MixedValuesAscendingAndDescending) {
 
 TEST_F(DataSortTest, FormulasMoveWithTheirRowsAndUndoRestores) {
   column("A", 1, {"3", "1", "2"});
-  type("B1", "=A1*2");
-  type("B2", "=$A$2*2");
-  type("B3", "=A3+C9");
-  type("D1", "=SUM(A1:A3)");
+  type_cells({{"B1", "=A1*2"}, {"B2", "=$A$2*2"}, {"B3", "=A3+C9"}, {"D1", "=SUM(A1:A3)"}});
   const JsonValue r =
       run("data.sort", {{"range", "A1:B3"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
   EXPECT_EQ(r, (JsonValue{{"sorted", "A1:B3"}}));
   EXPECT_EQ(shown_column("A", 1, 3), (Strings{"1", "2", "3"}));
-  EXPECT_EQ(input("B1"), "=$A$2*2");
-  EXPECT_EQ(input("B2"), "=A2+C8");
-  EXPECT_EQ(input("B3"), "=A3*2");
+  expect_inputs({{"B1", "=$A$2*2"}, {"B2", "=A2+C8"}, {"B3", "=A3*2"}});
   EXPECT_EQ(shown_column("B", 1, 3), (Strings{"4", "2", "6"}));
   EXPECT_EQ(input("D1"), "=SUM(A1:A3)");
   run("edit.undo");
@@ -126,12 +121,7 @@ TEST_F(DataSortTest, TwoKeysAndColumnSort) {
   run("data.sort", {{"range", "A1:B4"}, {"header", false}, {"keys", JsonValue::array({key("A"), key("B", true)})}});
   EXPECT_EQ(shown_column("B", 1, 4), (Strings{"4", "2", "3", "1"}));
 
-  type("D1", "3");
-  type("E1", "1");
-  type("F1", "2");
-  type("D2", "c");
-  type("E2", "a");
-  type("F2", "b");
+  type_cells({{"D1", "3"}, {"E1", "1"}, {"F1", "2"}, {"D2", "c"}, {"E2", "a"}, {"F2", "b"}});
   run("data.sort", {{"range", "D1:F2"},
                     {"header", false},
                     {"orientation", "columns"},
@@ -363,11 +353,7 @@ TEST_F(DataSortTest, FormulasKeepingTheirValuesReadOnlyTheirOwnRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
     state.new_blank_window();
-    type("A2", "5");
-    type("B2", "x");
-    type("D2", "=A2*2");
-    type("E2", "=ROW()");
-    type("H2", "7");
+    type_cells({{"A2", "5"}, {"B2", "x"}, {"D2", "=A2*2"}, {"E2", "=ROW()"}, {"H2", "7"}});
     type("F2", c.formula);
     const std::vector<CellKey> kept = formulas_keeping_values(*window().workbook, MovedRows{0, 0, 2, 0, 5});
     std::vector<CellKey> want{{0, 1, 3}};

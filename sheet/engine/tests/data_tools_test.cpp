@@ -48,10 +48,7 @@ TEST(SplitFixed, Cases) {
 class DataToolsTest : public EditFixture {};
 
 TEST_F(DataToolsTest, TextToColumnsOverwritesAndOneUndoRestores) {
-  type("A1", "1,x,=1+");
-  type("A2", "a,b");
-  type("B1", "old");
-  type("C1", "keep me");
+  type_cells({{"A1", "1,x,=1+"}, {"A2", "a,b"}, {"B1", "old"}, {"C1", "keep me"}});
   run("data.textToColumns", {{"range", "A1:A2"}, {"delimiters", JsonValue::array({","})}});
   EXPECT_EQ(shown("A1"), "1");
   EXPECT_TRUE(sheet().cell_at(0, 0)->value.is_number());
@@ -59,9 +56,7 @@ TEST_F(DataToolsTest, TextToColumnsOverwritesAndOneUndoRestores) {
   EXPECT_EQ(sheet().cell_at(0, 2), nullptr);  // not a valid formula: removed
   EXPECT_EQ(shown("A2") + shown("B2"), "ab");
   run("edit.undo");
-  EXPECT_EQ(shown("A1"), "1,x,=1+");
-  EXPECT_EQ(shown("B1"), "old");
-  EXPECT_EQ(shown("C1"), "keep me");
+  expect_shown({{"A1", "1,x,=1+"}, {"B1", "old"}, {"C1", "keep me"}});
 }
 
 TEST_F(DataToolsTest, TextToColumnsDestinationAndOptions) {
@@ -93,9 +88,7 @@ TEST_F(DataToolsTest, RemoveDuplicates) {
 }
 
 TEST_F(DataToolsTest, RemoveDuplicatesKeysAndRanges) {
-  type("A1", "1");
-  type("A2", "'1");
-  type("A3", "2");
+  type_cells({{"A1", "1"}, {"A2", "'1"}, {"A3", "2"}});
   EXPECT_EQ(run("data.removeDuplicates", {{"range", "A1:A10"}, {"header", false}}),
             (JsonValue{{"removed", 1}, {"remaining", 2}}));
   EXPECT_EQ(run("data.removeDuplicates", {{"range", "A1:A2"}, {"header", false}, {"columns", JsonValue::array()}}),
@@ -114,9 +107,7 @@ TEST_F(DataToolsTest, RemoveDuplicatesKeepsTheFirstOfEachShownKey) {
   const Strings b_pool{"p", "P", "", "2", "2.00"};
   std::mt19937 rng(99);
   const int rows = 70;
-  type("A1", "Key");
-  type("B1", "Other");
-  type("C1", "Id");
+  type_cells({{"A1", "Key"}, {"B1", "Other"}, {"C1", "Id"}});
   for (int r = 2; r <= rows; ++r) {
     type("A" + std::to_string(r), a_pool[rng() % a_pool.size()]);
     type("B" + std::to_string(r), b_pool[rng() % b_pool.size()]);
@@ -189,23 +180,14 @@ TEST_F(DataToolsTest, SubtotalRowsGroupsAndGrandTotal) {
   EXPECT_EQ(level(7), 0);  // its subtotal row
   EXPECT_EQ(level(10), 0);  // the grand total
   run("edit.undo");
-  EXPECT_EQ(input("A4"), "West");
-  EXPECT_EQ(input("A7"), "North");
-  EXPECT_EQ(input("A11"), "");
+  expect_inputs({{"A4", "West"}, {"A7", "North"}, {"A11", ""}});
 }
 
 TEST_F(DataToolsTest, SubtotalFunctionAndColumns) {
-  type("A1", "K");
-  type("B1", "V");
-  type("A2", "east");
-  type("A3", "East");
-  type("B2", "1");
-  type("B3", "2");
+  type_cells({{"A1", "K"}, {"B1", "V"}, {"A2", "east"}, {"A3", "East"}, {"B2", "1"}, {"B3", "2"}});
   EXPECT_EQ(run("data.subtotal", {{"range", "A1:B3"}, {"function", "count"}, {"groupBy", "$a"}}),
             (JsonValue{{"groups", 2}}));
-  EXPECT_EQ(input("A3"), "east Count");
-  EXPECT_EQ(input("B3"), "=SUBTOTAL(3,B2)");
-  EXPECT_EQ(input("A6"), "Grand Count");
+  expect_inputs({{"A3", "east Count"}, {"B3", "=SUBTOTAL(3,B2)"}, {"A6", "Grand Count"}});
 }
 
 }  // namespace
@@ -381,21 +363,13 @@ namespace {
 // A label that cannot be entered (a key that reads as a broken formula)
 // fails the command and leaves no total row behind.
 TEST_F(DataToolsTest, SubtotalFailureLeavesTheSheetAsItWas) {
-  type("A1", "Key");
-  type("B1", "N");
-  type("A2", "'=)");
-  type("B2", "1");
-  type("A3", "a");
-  type("B3", "2");
+  type_cells({{"A1", "Key"}, {"B1", "N"}, {"A2", "'=)"}, {"B2", "1"}, {"A3", "a"}, {"B3", "2"}});
   ASSERT_EQ(shown("A2"), "=)");
   const std::size_t steps = window().undo.size();
   const std::string message = error_of("data.subtotal", {{"range", "A1:B3"}});
   EXPECT_NE(message, "");
   EXPECT_EQ(shown("A2"), "=)");
-  EXPECT_EQ(input("A3"), "a");
-  EXPECT_EQ(input("A4"), "");
-  EXPECT_EQ(input("A5"), "");
-  EXPECT_EQ(input("B3"), "2");
+  expect_inputs({{"A3", "a"}, {"A4", ""}, {"A5", ""}, {"B3", "2"}});
   EXPECT_EQ(window().undo.size(), steps);
   EXPECT_TRUE(sheet().rows.empty() || sheet().rows.begin()->second.outline == 0);
 }
@@ -410,12 +384,7 @@ namespace {
 // first step refuses with the protection message and nothing changes; with
 // it, the result is the one of an unprotected sheet.
 TEST_F(DataToolsTest, SubtotalOnAProtectedSheet) {
-  type("A1", "K");
-  type("B1", "N");
-  type("A2", "a");
-  type("B2", "1");
-  type("A3", "b");
-  type("B3", "2");
+  type_cells({{"A1", "K"}, {"B1", "N"}, {"A2", "a"}, {"B2", "1"}, {"A3", "b"}, {"B3", "2"}});
   run("review.protectSheet", JsonValue::object());
   EXPECT_EQ(error_of("data.subtotal", {{"range", "A1:B3"}}),
             "The cell or chart you're trying to change is on a protected sheet.");

@@ -75,9 +75,7 @@ TEST_F(DataValidationTest, Checks) {
 
 TEST_F(DataValidationTest, MessagesAndCircles) {
   EXPECT_EQ(run("data.circleInvalid"), (JsonValue{{"invalid", JsonValue::array()}}));
-  type("B1", "1");
-  type("B2", "7");
-  type("B3", "x");
+  type_cells({{"B1", "1"}, {"B2", "7"}, {"B3", "x"}});
   run("data.validation", {{"range", "B1:B5"},
                           {"type", "whole"},
                           {"operator", "lessOrEqual"},

@@ -102,9 +102,7 @@ TEST_F(ClearTest, CellRecordsGoWhenNothingIsLeft) {
 }
 
 TEST_F(ClearTest, WholeColumnsTouchOnlyTheUsedArea) {
-  type("A1", "1");
-  type("C10", "=A1*2");
-  type("E1", "=SUM(A:A)");
+  type_cells({{"A1", "1"}, {"C10", "=A1*2"}, {"E1", "=SUM(A:A)"}});
   run("edit.clearContents", {{"range", "A:C"}});
   EXPECT_EQ(sheet().cell_at(9, 2), nullptr);
   EXPECT_EQ(shown("E1"), "0");  // recalculated

@@ -60,9 +60,7 @@ TEST(CellTextMatches, CaselessRewrite) {
 }
 
 TEST_F(FindTest, SearchedTextsByMode) {
-  type("A1", "1");
-  type("A2", "2");
-  type("B1", "=SUM(A1:A2)");
+  type_cells({{"A1", "1"}, {"A2", "2"}, {"B1", "=SUM(A1:A2)"}});
   EXPECT_EQ(find({{"what", "SUM"}})["cell"], "B1");
   EXPECT_EQ(find({{"what", "3"}, {"lookIn", "values"}})["cell"], "B1");
   EXPECT_EQ(error_of("edit.find", {{"what", "3"}}), "We couldn't find what you were looking for: 3");
@@ -87,10 +85,7 @@ TEST_F(FindTest, ListedTextIsWhatTheGridOrFormulaBarShows) {
   const StyleId fill = style_with_number_format(styles, kDefaultStyleId, "0*x");
   const StyleId date = style_with_number_format(styles, kDefaultStyleId, "yyyy-mm-dd");
   const StyleId text = style_with_number_format(styles, kDefaultStyleId, "@");
-  type("A1", "1");
-  type("A2", "=A1*2");
-  type("A3", "true");
-  type("A4", "=1/0");
+  type_cells({{"A1", "1"}, {"A2", "=A1*2"}, {"A3", "true"}, {"A4", "=1/0"}});
   sheet_mut().set_cell(4, 0, Cell::from_value(Value::number(5), fill));
   sheet_mut().set_cell(5, 0, Cell::from_value(Value::number(45000), date));
   sheet_mut().set_cell(6, 0, Cell::from_value(Value::number(7), text));
@@ -161,11 +156,7 @@ TEST_F(FindTest, ReplaceReentersTypedText) {
   EXPECT_EQ(input("A1"), "Condogenate dogs");
   EXPECT_EQ(input("A2"), "dog");
 
-  type("B1", "1");
-  type("B2", "2");
-  type("B3", "3");
-  type("B4", "4");
-  type("C1", "=SUM(B1:B3)");
+  type_cells({{"B1", "1"}, {"B2", "2"}, {"B3", "3"}, {"B4", "4"}, {"C1", "=SUM(B1:B3)"}});
   run("edit.replace", {{"what", "B3"}, {"with", "B4"}});
   EXPECT_EQ(input("C1"), "=SUM(B1:B4)");
   EXPECT_EQ(shown("C1"), "10");

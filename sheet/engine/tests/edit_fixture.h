@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,10 @@ protected:
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
   }
+  // `type` of each (cell, input) in turn.
+  void type_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [cell, text] : cells) type(cell, text);
+  }
   // A refused call and its error text.
   struct Refusal {
     JsonValue params;
@@ -61,6 +66,12 @@ protected:
       EXPECT_EQ(error_of(id, c.params), c.error);
     }
     EXPECT_EQ(window().workbook.get(), before.get());
+  }
+  // `expect_refused` where every refusal is one of invalid parameters: the
+  // error is "invalid parameters for `id`: " and the case's detail.
+  void expect_invalid_params(std::string_view id, std::vector<Refusal> cases) {
+    for (Refusal& c : cases) c.error = "invalid parameters for `" + std::string(id) + "`: " + c.error;
+    expect_refused(id, cases);
   }
   // Writes the rows of values from the cell `at` on.
   void fill(std::string_view at, JsonValue rows) { run("range.setValues", {{"range", at}, {"values", rows}}); }
@@ -79,6 +90,17 @@ protected:
   std::string input(std::string_view a1) {
     auto c = parse_cell_ref(a1);
     return sheet().input_text_at(c->row, c->col);
+  }
+  // Checks `shown`, `input` or `number` of each (cell, what it should be) on
+  // the first sheet.
+  void expect_shown(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(shown(a1), want) << a1;
+  }
+  void expect_inputs(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(input(a1), want) << a1;
+  }
+  void expect_numbers(std::initializer_list<std::pair<std::string_view, double>> cells) {
+    for (const auto& [a1, want] : cells) EXPECT_EQ(number(a1), want) << a1;
   }
   std::string selection_text() {
     std::string out;

@@ -162,10 +162,7 @@ TEST_F(SelectTest, GoToReferencesNamesAndTables) {
 }
 
 TEST_F(SelectTest, GoToSpecialFindsCellsByKind) {
-  type("B2", "=1+1");
-  type("B3", "=1/0");
-  type("D2", "=\"x\"");
-  type("A1", "7");
+  type_cells({{"B2", "=1+1"}, {"B3", "=1/0"}, {"D2", "=\"x\""}, {"A1", "7"}});
   select("A1");
   JsonValue r = run("edit.goToSpecial", {{"kind", "formulas"}});
   EXPECT_EQ(r, (JsonValue{{"selection", "B2:B3,D2"}, {"count", 3}}));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/formula/language.h"
@@ -399,17 +400,14 @@ TEST_F(RowHeightTest, UnchangedRowLeavesTheSheetShared) {
 
 TEST(TextWidth, FactorsPerCharacter) {
   auto w = [](const char* text) { return estimate_text_width(text, 72.0f, false) / 96.0f; };
-  EXPECT_FLOAT_EQ(w("I"), 0.38f);
-  EXPECT_FLOAT_EQ(w("( )"), 3 * 0.38f);
-  EXPECT_FLOAT_EQ(w("!"), 0.28f);
-  EXPECT_FLOAT_EQ(w("W"), 0.85f);
-  EXPECT_FLOAT_EQ(w("A"), 0.65f);
-  EXPECT_FLOAT_EQ(w("7"), 0.56f);
-  EXPECT_FLOAT_EQ(w("a"), 0.52f);
-  EXPECT_FLOAT_EQ(w("\t"), 0.52f);
-  EXPECT_FLOAT_EQ(w("\xC3\xA9"), 1.0f);          // é: one character, not two bytes
-  EXPECT_FLOAT_EQ(w("\xF0\x9F\x98\x80"), 1.0f);  // an emoji
-  EXPECT_FLOAT_EQ(w(""), 0.0f);
+  const std::pair<const char*, float> widths[] = {
+      {"I", 0.38f}, {"( )", 3 * 0.38f}, {"!", 0.28f}, {"W", 0.85f}, {"A", 0.65f}, {"7", 0.56f},
+      {"a", 0.52f}, {"\t", 0.52f},
+      {"\xC3\xA9", 1.0f},          // é: one character, not two bytes
+      {"\xF0\x9F\x98\x80", 1.0f},  // an emoji
+      {"", 0.0f},
+  };
+  for (const auto& [text, want] : widths) EXPECT_FLOAT_EQ(w(text), want) << text;
   EXPECT_FLOAT_EQ(estimate_text_width("Ab", 11.0f, true), 11.0f * 1.17f * 1.07f * 96.0f / 72.0f);
   // "Total" at 11 points: ceil(11 × (0.65 + 0.52 + 0.38 + 0.52 + 0.28) × 96/72 + 6) = 41.
   EXPECT_EQ(std::ceil(estimate_text_width("Total", 11.0f, false) + 6.0f), 41.0f);

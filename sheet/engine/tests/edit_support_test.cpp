@@ -205,9 +205,7 @@ TEST(RowNeedsAutofit, LargeFontWrapOrLineFeed) {
 class RangeNumberTest : public EditFixture {};
 
 TEST_F(RangeNumberTest, OnlyNumbersCountSpillsIncluded) {
-  type("A1", "'42");
-  type("B1", "TRUE");
-  type("C1", "=1/0");
+  type_cells({{"A1", "'42"}, {"B1", "TRUE"}, {"C1", "=1/0"}});
   EXPECT_FALSE(span_has_number(sheet(), 0, 0, 3));
   type("D1", "2024-03-01");  // a date is a number with a date format
   EXPECT_TRUE(span_has_number(sheet(), 0, 0, 3));

@@ -169,9 +169,7 @@ TEST_F(Extra, FailedStepStopsTheRunAndKeepsTheStepsBefore) {
   const std::size_t undo_before = window().undo.size();
   const std::size_t log_before = state.command_log.size();
   EXPECT_EQ(error_of("automate.runScript", {{"name", "bad"}}), unknown_command_error(""));
-  EXPECT_EQ(shown("A1"), "1");
-  EXPECT_EQ(shown("A2"), "2");
-  EXPECT_EQ(shown("A3"), "");
+  expect_shown({{"A1", "1"}, {"A2", "2"}, {"A3", ""}});
   EXPECT_EQ(state.command_log.size(), log_before);
   ASSERT_EQ(window().undo.size(), undo_before + 1);
   run("edit.undo");
@@ -289,9 +287,7 @@ TEST_F(Extra, WatchWindowReportsValuesAndFormulas) {
 }
 
 TEST_F(Extra, RecentlyUsedWalksTheLogNewestFirst) {
-  type("A1", "=SUM(1,2)");
-  type("A2", "=MAX(ABS(-1),SUM(3))");
-  type("A3", "plain");
+  type_cells({{"A1", "=SUM(1,2)"}, {"A2", "=MAX(ABS(-1),SUM(3))"}, {"A3", "plain"}});
   EXPECT_EQ(run("formulas.recentlyUsed"), JsonValue::array({"MAX", "ABS", "SUM"}));
 }
 
@@ -438,9 +434,7 @@ TEST_F(Extra, ImportNamesTheSheetAfterTheFile) {
 // --- checkboxes and theme fonts
 
 TEST_F(Extra, CheckboxesInsertAndToggle) {
-  type("A2", "5");
-  type("A3", "TRUE");
-  type("B1", "=A1");
+  type_cells({{"A2", "5"}, {"A3", "TRUE"}, {"B1", "=A1"}});
   run("insert.checkbox", {{"range", "A1:A3"}});
   EXPECT_EQ(shown("A1"), "FALSE");
   EXPECT_EQ(shown("A2"), "5");

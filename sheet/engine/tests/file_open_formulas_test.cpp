@@ -15,6 +15,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
@@ -101,9 +102,11 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
 
   // A change of its input evaluates the formula as any other.
   ASSERT_TRUE(run("cell.set", {{"cell", "A1"}, {"input", "5"}}));
-  EXPECT_EQ(shown("B1"), "#NAME?");
-  EXPECT_EQ(shown("G1"), "#NAME?");
-  EXPECT_EQ(shown("D1"), "120");  // reads no cell that changed
+  expect_each([&](const char* a) { return shown(a); }, {
+      {"B1", "#NAME?"},
+      {"G1", "#NAME?"},
+      {"D1", "120"},  // reads no cell that changed
+  });
 }
 
 // The stored results stand through full recalculations: Calculate Now, a
@@ -122,9 +125,7 @@ TEST_F(FileOpenFormulas, StoredResultsStandThroughFullRecalculations) {
   EXPECT_EQ(shown("B1"), "2.00");
   EXPECT_EQ(shown("C1"), "120");
   ASSERT_TRUE(run("home.insertRows", {{"rows", "1:1"}}));
-  EXPECT_EQ(shown("B2"), "2.00");
-  EXPECT_EQ(shown("C2"), "120");
-  EXPECT_EQ(shown("D2"), "121");
+  expect_each([&](const char* a) { return shown(a); }, {{"B2", "2.00"}, {"C2", "120"}, {"D2", "121"}});
   save_and_reopen("full-again.xlsx");
   EXPECT_EQ(shown("B2"), "2.00");
   EXPECT_EQ(shown("C2"), "120");
@@ -155,11 +156,9 @@ TEST_F(FileOpenFormulas, IndirectTextIsReadFromA1) {
       "<row r=\"10\"><c r=\"A10\"><v>100</v></c></row>"
       "<row r=\"15\"><c r=\"B15\"><v>150</v></c></row>";
   open("indirect.xlsx", one_sheet(rows));
-  EXPECT_EQ(shown("B6"), "100");
-  EXPECT_EQ(shown("D6"), "20");
-  EXPECT_EQ(shown("E6"), "20");
-  EXPECT_EQ(shown("F6"), "20");
-  EXPECT_EQ(shown("D7"), "120");
+  expect_each([&](const char* a) { return shown(a); }, {
+      {"B6", "100"}, {"D6", "20"}, {"E6", "20"}, {"F6", "20"}, {"D7", "120"},
+  });
   save_and_reopen("indirect-again.xlsx");
   EXPECT_EQ(shown("B6"), "100");
   EXPECT_EQ(shown("D7"), "120");
@@ -183,10 +182,9 @@ TEST_F(FileOpenFormulas, UndefinedNamesGiveNameErrors) {
   f.after_sheets =
       "<definedNames><definedName name=\"col1_\">Sheet1!$A$1:$A$2</definedName></definedNames>";
   open("names.xlsx", f.build());
-  EXPECT_EQ(shown("C3"), "#NAME?");
-  EXPECT_EQ(shown("D3"), "#NAME?");
-  EXPECT_EQ(shown("E3"), "#NAME?");
-  EXPECT_EQ(shown("F3"), "#NAME?");
+  expect_each([&](const char* a) { return shown(a); }, {
+      {"C3", "#NAME?"}, {"D3", "#NAME?"}, {"E3", "#NAME?"}, {"F3", "#NAME?"},
+  });
   open("names-defined.xlsx", one_sheet(rows, names));
   EXPECT_EQ(shown("D3"), "3");
   EXPECT_EQ(shown("F3"), "3");
@@ -290,13 +288,9 @@ TEST_F(FileOpenFormulas, CellPictureFallbacksAreKept) {
       "<c r=\"B1\" t=\"e\" vm=\"1\"><f>_xlfn.IMAGE(\"https://example.com/a.png\")</f><v>#VALUE!</v></c>"
       "<c r=\"C1\" vm=\"2\"><v>7</v></c></row>";
   open("pictures.xlsx", one_sheet(rows));
-  EXPECT_EQ(shown("A1"), "#VALUE!");
-  EXPECT_EQ(shown("B1"), "#VALUE!");
-  EXPECT_EQ(shown("C1"), "7");
+  expect_each([&](const char* a) { return shown(a); }, {{"A1", "#VALUE!"}, {"B1", "#VALUE!"}, {"C1", "7"}});
   save_and_reopen("pictures-again.xlsx");
-  EXPECT_EQ(shown("A1"), "#VALUE!");
-  EXPECT_EQ(shown("B1"), "#VALUE!");
-  EXPECT_EQ(shown("C1"), "7");
+  expect_each([&](const char* a) { return shown(a); }, {{"A1", "#VALUE!"}, {"B1", "#VALUE!"}, {"C1", "7"}});
 }
 
 }  // namespace

@@ -31,10 +31,7 @@ class FillTest : public EditFixture {
 };
 
 TEST_F(FillTest, FillDownCopiesTheTopRowWithMovedFormulas) {
-  type("A1", "3");
-  type("B1", "=A1*2");
-  type("A2", "x");
-  type("C3", "old");
+  type_cells({{"A1", "3"}, {"B1", "=A1*2"}, {"A2", "x"}, {"C3", "old"}});
   run("edit.fillDown", {{"range", "A1:C5"}});
   for (uint32_t r = 2; r <= 5; ++r) {
     EXPECT_EQ(input("B" + std::to_string(r)), "=A" + std::to_string(r) + "*2");
@@ -139,9 +136,7 @@ TEST_F(FillTest, OtherDirections) {
 }
 
 TEST_F(FillTest, WholeColumnsFillTheUsedArea) {
-  type("A1", "1");
-  type("B1", "2");
-  type("D20", "x");
+  type_cells({{"A1", "1"}, {"B1", "2"}, {"D20", "x"}});
   run("edit.fillDown", {{"range", "A:B"}});
   EXPECT_EQ(input("B20"), "2");
   EXPECT_EQ(sheet().cell_at(20, 0), nullptr);
@@ -157,19 +152,14 @@ TEST_F(FillTest, WholeColumnsFillTheUsedArea) {
 TEST_F(FillTest, RangeFillMovesTheFormulaForEachCell) {
   select("C3:D4", "C3");
   run("range.fill", {{"input", "=A1+1"}});
-  EXPECT_EQ(input("C3"), "=A1+1");
-  EXPECT_EQ(input("D3"), "=B1+1");
-  EXPECT_EQ(input("C4"), "=A2+1");
-  EXPECT_EQ(input("D4"), "=B2+1");
+  expect_inputs({{"C3", "=A1+1"}, {"D3", "=B1+1"}, {"C4", "=A2+1"}, {"D4", "=B2+1"}});
 
   const StyleId currency = style_with_number_format(window().workbook_mut().styles.mut(), kDefaultStyleId, "$#,##0.00");
   sheet_mut().set_cell(0, 0, Cell::from_value(Value(), currency));
   // Typed as into the active cell B2: the parser's style is the default.
   select("B2");
   run("range.fill", {{"range", "A1:B2,F1:F2"}, {"input", "5"}});
-  EXPECT_EQ(shown("A1"), "$5.00");
-  EXPECT_EQ(shown("B2"), "5");
-  EXPECT_EQ(shown("F2"), "5");
+  expect_shown({{"A1", "$5.00"}, {"B2", "5"}, {"F2", "5"}});
 
   const WorkbookRef before = window().workbook;
   EXPECT_EQ(error_of("range.fill", {{"range", "A1,B1:C1000001"}, {"input", "1"}}),
@@ -182,9 +172,7 @@ TEST_F(FillTest, NumberSeries) {
   type("A2", "3");
   autofill("A1:A2", "A1:A6");
   EXPECT_EQ(column_texts(0, 2, 5), (std::vector<std::string>{"5", "7", "9", "11"}));
-  type("B1", "1");
-  type("B2", "2");
-  type("B3", "4");
+  type_cells({{"B1", "1"}, {"B2", "2"}, {"B3", "4"}});
   autofill("B1:B3", "B1:B5");
   EXPECT_DOUBLE_EQ(sheet().value_at(3, 1).as_number(), 5.33333333333333);
   EXPECT_DOUBLE_EQ(sheet().value_at(4, 1).as_number(), 6.83333333333333);

@@ -4,6 +4,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -44,12 +45,14 @@ TEST_F(ForecastSheetTest, DefaultForecastOfTheSelectedBlock) {
   const char* headers[] = {"Month", "Sales", "Forecast(Sales)", "Lower Confidence Bound(Sales)",
                            "Upper Confidence Bound(Sales)"};
   for (uint32_t c = 0; c < 5; ++c) EXPECT_EQ(out.input_text_at(0, c), headers[c]);
-  EXPECT_EQ(text_at(0, "C25"), "=B25");
-  EXPECT_EQ(text_at(0, "D25"), "=C25");
-  EXPECT_EQ(text_at(0, "C24"), "");
-  EXPECT_EQ(text_at(0, "C26"), "=FORECAST.ETS(A26,$B$2:$B$25,$A$2:$A$25,1,1)");
-  EXPECT_EQ(text_at(0, "D26"), "=C26-FORECAST.ETS.CONFINT(A26,$B$2:$B$25,$A$2:$A$25,0.95,1,1)");
-  EXPECT_EQ(text_at(0, "E33"), "=C33+FORECAST.ETS.CONFINT(A33,$B$2:$B$25,$A$2:$A$25,0.95,1,1)");
+  expect_each([&](const char* a) { return text_at(0, a); }, {
+      {"C25", "=B25"},
+      {"D25", "=C25"},
+      {"C24", ""},
+      {"C26", "=FORECAST.ETS(A26,$B$2:$B$25,$A$2:$A$25,1,1)"},
+      {"D26", "=C26-FORECAST.ETS.CONFINT(A26,$B$2:$B$25,$A$2:$A$25,0.95,1,1)"},
+      {"E33", "=C33+FORECAST.ETS.CONFINT(A33,$B$2:$B$25,$A$2:$A$25,0.95,1,1)"},
+  });
   EXPECT_EQ(out.cell_at(25, 0)->value.as_number(), *date_to_serial(false, 2022, 1, 1));
   EXPECT_EQ(out.cell_at(32, 0)->value.as_number(), *date_to_serial(false, 2022, 8, 1));
   EXPECT_TRUE(out.cell_at(25, 2)->value.is_number()) << "the commit evaluated the forecast";
@@ -84,11 +87,13 @@ TEST_F(ForecastSheetTest, OptionsShapeTheSheet) {
                                                    {"periods", "2.3"}});
   EXPECT_EQ(got["periods"], 3);
   const Sheet& out = sheet(0);
-  EXPECT_EQ(text_at(0, "C26"), "=FORECAST.ETS(A26,$B$2:$B$25,$A$2:$A$25,12,0,7)");
-  EXPECT_EQ(text_at(0, "D26"), "");
-  EXPECT_EQ(text_at(0, "E1"), "Statistic");
-  EXPECT_EQ(text_at(0, "E8"), "RMSE");
-  EXPECT_EQ(text_at(0, "F2"), "=FORECAST.ETS.STAT($B$2:$B$25,$A$2:$A$25,1,12,0,7)");
+  expect_each([&](const char* a) { return text_at(0, a); }, {
+      {"C26", "=FORECAST.ETS(A26,$B$2:$B$25,$A$2:$A$25,12,0,7)"},
+      {"D26", ""},
+      {"E1", "Statistic"},
+      {"E8", "RMSE"},
+      {"F2", "=FORECAST.ETS.STAT($B$2:$B$25,$A$2:$A$25,1,12,0,7)"},
+  });
   EXPECT_EQ(out.tables[0].range.to_a1(), "A1:C28");
   EXPECT_EQ(out.charts[0].kind, ChartType::ColumnClustered);
   EXPECT_EQ(out.charts[0].anchor.cell, (CellRef{1, 7}));

@@ -4,6 +4,7 @@
 
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/engine/tests/format_fixture.h"
 
 namespace tavix::format_test {
@@ -16,12 +17,9 @@ protected:
 };
 
 TEST(ValueToCfFormula, Cases) {
-  EXPECT_EQ(value_to_cf_formula("10"), "10");
-  EXPECT_EQ(value_to_cf_formula("==A1*2"), "A1*2");
-  EXPECT_EQ(value_to_cf_formula("abc"), "\"abc\"");
-  EXPECT_EQ(value_to_cf_formula("a\"b"), "\"a\"\"b\"");
-  EXPECT_EQ(value_to_cf_formula(""), "\"\"");
-  EXPECT_EQ(value_to_cf_formula("TRUE"), "\"TRUE\"");
+  expect_each(value_to_cf_formula, {
+      {"10", "10"}, {"==A1*2", "A1*2"}, {"abc", "\"abc\""}, {"a\"b", "\"a\"\"b\""}, {"", "\"\""}, {"TRUE", "\"TRUE\""},
+  });
 }
 
 TEST_F(CondFormatTest, DefaultRuleAndDialog) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/engine_state.h"
@@ -53,6 +55,10 @@ protected:
   void type(std::string_view cell, std::string_view input, uint64_t sheet = 0) {
     ASSERT_TRUE(run("cell.set", {{"cell", cell}, {"input", input}, {"sheet", sheet}}).has_value()) << cell;
   }
+  // `type` of each (cell, input) in turn.
+  void type_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells, uint64_t sheet = 0) {
+    for (const auto& [cell, text] : cells) type(cell, text, sheet);
+  }
   const Workbook& book() { return *state.active_window()->workbook; }
   CellPtr cell(std::string_view a1) {
     const CellRef p = *parse_cell_ref(a1);
@@ -65,9 +71,7 @@ protected:
 // The values the faults changed, entered as a user would: typing the stored
 // text back into the cell must give the value the first entry gave.
 TEST_F(FormulaReadBack, ReenteringTheStoredTextKeepsTheValue) {
-  type("A1", "1");
-  type("B2", "5");
-  type("C3", "7");
+  type_cells({{"A1", "1"}, {"B2", "5"}, {"C3", "7"}});
   struct Case {
     const char* input;
     const char* stored;
@@ -114,11 +118,10 @@ TEST_F(FormulaReadBack, ConcatenationBindsLooserThanAddition) {
 // A criterion whose number text reads as infinity is no number: it matches
 // no number (it counted every cell).
 TEST_F(FormulaReadBack, InfiniteNumberTextInACriterionMatchesNoNumber) {
-  type("A1", "1");
-  type("A2", "2");
-  type("A3", "3");
-  type("B1", "=COUNTIF(A1:A3,\"<1 1e308/1e-308\")");
-  type("B2", "=COUNTIF(A1:A3,\"<1e300\")");
+  type_cells({
+      {"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "=COUNTIF(A1:A3,\"<1 1e308/1e-308\")"},
+      {"B2", "=COUNTIF(A1:A3,\"<1e300\")"},
+  });
   EXPECT_EQ(book().sheet(0)->value_at(0, 1).as_number(), 0);
   EXPECT_EQ(book().sheet(0)->value_at(1, 1).as_number(), 3);
 }
@@ -127,11 +130,7 @@ TEST_F(FormulaReadBack, InfiniteNumberTextInACriterionMatchesNoNumber) {
 // formula evaluates, in the same cell of the same workbook, to the value of
 // the formula as typed.
 TEST_F(FormulaReadBack, GeneratedFormulasEvaluateTheSameAfterPrinting) {
-  type("A1", "1");
-  type("B2", "2");
-  type("C3", "three");
-  type("A2", "=A1+1");
-  type("B1", "0.5");
+  type_cells({{"A1", "1"}, {"B2", "2"}, {"C3", "three"}, {"A2", "=A1+1"}, {"B1", "0.5"}});
   type("A1", "4", 1);
   type("C2", "TRUE", 1);
   type("A1", "9", 2);

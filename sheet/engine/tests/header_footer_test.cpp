@@ -216,22 +216,11 @@ TEST_F(HeaderFooterCommand, OneSection) {
 }
 
 TEST_F(HeaderFooterCommand, RefusedValues) {
-  struct Case {
-    JsonValue args;
-    std::string_view detail;
-  };
-  const Case cases[] = {
+  expect_invalid_params("pageLayout.headerFooter", {
       {{{"part", "Header"}}, "`part` must be header or footer, not `Header`"},
       {{{"section", "middle"}}, "`section` must be left, center or right, not `middle`"},
       {{{"part", "footer"}, {"page", "last"}}, "`page` must be odd, even or first, not `last`"},
-  };
-  const Workbook* before = window().workbook.get();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.dump());
-    EXPECT_EQ(error_of("pageLayout.headerFooter", c.args),
-              "invalid parameters for `pageLayout.headerFooter`: " + std::string(c.detail));
-  }
-  EXPECT_EQ(window().workbook.get(), before);
+  });
 }
 
 }  // namespace

@@ -217,10 +217,7 @@ TEST_F(HtmlTableTest, MultipleSelectionsGlueIntoOneBlock) {
 }
 
 TEST_F(HtmlTableTest, GluedCopyCarriesValuesStylesCommentsAndMerges) {
-  type("A1", "1");
-  type("A2", "2");
-  type("C1", "=A1+A2");
-  type("B1", "gap");
+  type_cells({{"A1", "1"}, {"A2", "2"}, {"C1", "=A1+A2"}, {"B1", "gap"}});
   sheet_mut().comments[CellRef{0, 2}] = Comment{"me", "on C1", {}};
   sheet_mut().cols[2].size = 40.0f;
   sheet_mut().merges = {*parse_range_ref("C2:C3"), *parse_range_ref("A3:B3")};

@@ -178,11 +178,7 @@ TEST_F(InsertCopiedTest, CutRowsAndColumnsMove) {
 }
 
 TEST_F(InsertCopiedTest, CutColumnsMoveRight) {
-  type("A1", "a");
-  type("B1", "b");
-  type("C1", "c");
-  type("D1", "d");
-  type("E1", "=B1&C1");
+  type_cells({{"A1", "a"}, {"B1", "b"}, {"C1", "c"}, {"D1", "d"}, {"E1", "=B1&C1"}});
   run("edit.cut", {{"range", "B:C"}});
   run("home.insertCopiedCells", {{"at", "E1"}});
   EXPECT_EQ(selection_text(), "C:D");

@@ -151,16 +151,10 @@ TEST_F(TableTest, ColumnNamesAreMadeUniqueAndWrittenBack) {
 TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasKeepTheirAddresses) {
   fill("A1", JsonValue::array({JsonValue::array({1, 2, 3}), JsonValue::array({4, 5, 6})}));
   fill("D1", JsonValue::array({JsonValue::array({"stays"})}));
-  type("E1", "=SUM(A1:C2)");
-  type("E2", "=B2");
-  type("E3", "=A1");
+  type_cells({{"E1", "=SUM(A1:C2)"}, {"E2", "=B2"}, {"E3", "=A1"}});
   const WorkbookRef before = window().workbook;
   EXPECT_EQ(run("insert.table", {{"range", "A1:C2"}}), JsonValue({{"table", "Table1"}, {"range", "A1:C3"}}));
-  EXPECT_EQ(shown("A1"), "Column1");
-  EXPECT_EQ(shown("C1"), "Column3");
-  EXPECT_EQ(shown("A2"), "1");
-  EXPECT_EQ(shown("C3"), "6");
-  EXPECT_EQ(shown("D1"), "stays");
+  expect_shown({{"A1", "Column1"}, {"C1", "Column3"}, {"A2", "1"}, {"C3", "6"}, {"D1", "stays"}});
   // The formulas keep the addresses they had: they now read the new header
   // and the moved cells under it.
   EXPECT_EQ(input("E1"), "=SUM(A1:C2)");
@@ -324,10 +318,7 @@ TEST_F(TableTest, TotalRowOnAndOff) {
 TEST_F(TableTest, TotalRowOverwritesTheRowBelow) {
   sales_block();
   run("insert.table", {{"range", "A1:C5"}});
-  type("A6", "old label");
-  type("B6", "keep?");
-  type("C6", "=1+1");
-  type("D6", "beside");
+  type_cells({{"A6", "old label"}, {"B6", "keep?"}, {"C6", "=1+1"}, {"D6", "beside"}});
   const WorkbookRef before = window().workbook;
   run("table.totalRow", {{"table", "Table1"}});
   EXPECT_EQ(table().range.to_a1(), "A1:C6");
@@ -490,9 +481,7 @@ TEST_F(TableTest, ConvertToRangeKeepsTheTextOfTableReferences) {
   type("D1", "Amount");
   run("insert.table", {{"range", "A1:D5"}});
   run("table.totalRow", {{"table", "Table1"}});
-  type("F1", "=SUM(Table1[Qty])");
-  type("F2", "=ROWS(Table1[#All])");
-  type("F3", "=SUM(C2:C5)");
+  type_cells({{"F1", "=SUM(Table1[Qty])"}, {"F2", "=ROWS(Table1[#All])"}, {"F3", "=SUM(C2:C5)"}});
   run("home.insertSheet", {{"name", "Other"}});
   run("cell.set", {{"sheet", "Other"}, {"cell", "A1"}, {"input", "=SUM(Table1[Price])"}});
   run("table.convertToRange", {{"table", "Table1"}});

@@ -12,6 +12,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/names.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/engine/tests/sheets_window.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula.h"
@@ -244,9 +245,9 @@ TEST_F(NamesTest, EditingRenamesTheNameInFormulasWithinItsReach) {
 
   auto r = run("formulas.defineName", {{"name", "Interest"}, {"refersTo", "=0.05"}, {"oldName", "rate"}});
   ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(formula_at("A1"), "Interest*100");
-  EXPECT_EQ(formula_at("A2"), "SUM(Interest,1)");
-  EXPECT_EQ(formula_at("A3"), "1+1");
+  expect_each([&](const char* a) { return formula_at(a); }, {
+      {"A1", "Interest*100"}, {"A2", "SUM(Interest,1)"}, {"A3", "1+1"},
+  });
   EXPECT_EQ(formula_at("A1", 1), "Rate*3");
   ASSERT_EQ(names().size(), 4u);
   EXPECT_EQ(names()[0].name, "RATE");

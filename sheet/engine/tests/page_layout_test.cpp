@@ -157,11 +157,7 @@ protected:
 };
 
 TEST_F(PageSetup, RefusedValuesChangeNothing) {
-  struct Case {
-    JsonValue args;
-    std::string_view detail;
-  };
-  const Case cases[] = {
+  expect_invalid_params("pageLayout.pageSetup", {
       {{{"orientation", "Landscape"}}, "orientation must be portrait or landscape, not `Landscape`"},
       {{{"paper", "A6"}}, "unknown paper size `A6`"},
       {{{"left", -0.5}}, "margin `left` must be a non-negative number of inches"},
@@ -171,14 +167,7 @@ TEST_F(PageSetup, RefusedValuesChangeNothing) {
       {{{"titleCols", true}}, "`titleCols` must be text like \"A:B\""},
       {{{"printArea", 3}}, "`printArea` must be a range like \"A1:F50\""},
       {{{"printArea", "B2:"}, {"scale", 50}}, "`printArea` is not a range: `B2:`"},
-  };
-  const Workbook* before = window().workbook.get();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.dump());
-    EXPECT_EQ(error_of("pageLayout.pageSetup", c.args),
-              "invalid parameters for `pageLayout.pageSetup`: " + std::string(c.detail));
-  }
-  EXPECT_EQ(window().workbook.get(), before);
+  });
   EXPECT_EQ(print(), PrintSettings());
 }
 

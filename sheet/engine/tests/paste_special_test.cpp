@@ -55,9 +55,7 @@ TEST_F(PasteSpecialTest, BlockRepeatsOnlyWhenItTilesTheSelection) {
       {"A1", "D1:E2000", JsonValue::object(), "D1:E2000"},
       {"A1", "A1:BXY2000", JsonValue::object(), "A1"},  // 2000 x 2001 cells: above the repeat limit
   };
-  type("A1", "1");
-  type("B2", "2");
-  type("C1", "3");
+  type_cells({{"A1", "1"}, {"B2", "2"}, {"C1", "3"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.copied) + " -> " + std::string(c.selection));
     copy(c.copied);
@@ -70,10 +68,7 @@ TEST_F(PasteSpecialTest, BlockRepeatsOnlyWhenItTilesTheSelection) {
 }
 
 TEST_F(PasteSpecialTest, TiledPasteWritesEveryCopyAndTransposes) {
-  type("A1", "1");
-  type("B1", "2");
-  type("A2", "3");
-  type("B2", "4");
+  type_cells({{"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}});
   copy("A1:B2");
   select("D1:G4");
   paste();
@@ -92,9 +87,7 @@ TEST_F(PasteSpecialTest, CopiedFormulasShareOneShape) {
   select("C3:C5");
   run("edit.pasteSpecial", {{"what", "formulas"}});
   run("edit.pasteSpecial", {{"what", "all"}, {"at", "B1"}});
-  EXPECT_EQ(input("C3"), "=B2*2+$A$1");
-  EXPECT_EQ(input("C5"), "=B4*2+$A$1");
-  EXPECT_EQ(input("B1"), "=#REF!*2+$A$1");
+  expect_inputs({{"C3", "=B2*2+$A$1"}, {"C5", "=B4*2+$A$1"}, {"B1", "=#REF!*2+$A$1"}});
   const FormulaTree* shape = shared_shape_of(*sheet().cell_at(2, 2)->formula);
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shared_shape_of(*sheet().cell_at(4, 2)->formula), shape);
@@ -217,9 +210,7 @@ TEST_F(PasteSpecialTest, SkipBlanksLeavesStyledEmptyCellsOut) {
 }
 
 TEST_F(PasteSpecialTest, CopyOverItsOwnSourceReadsTheCopiedCells) {
-  type("A1", "1");
-  type("A2", "2");
-  type("A3", "3");
+  type_cells({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}});
   copy("A1:A3");
   select("A2");
   paste();
@@ -227,18 +218,12 @@ TEST_F(PasteSpecialTest, CopyOverItsOwnSourceReadsTheCopiedCells) {
 }
 
 TEST_F(PasteSpecialTest, CutMovesTheBlockAndEveryFormulaFollows) {
-  type("A1", "1");
-  type("A2", "2");
-  type("A3", "=A1+A2");
-  type("E1", "=SUM(A1:A3)");
-  type("E2", "=A2");
+  type_cells({{"A1", "1"}, {"A2", "2"}, {"A3", "=A1+A2"}, {"E1", "=SUM(A1:A3)"}, {"E2", "=A2"}});
   cut("A1:A3");
   select("C1");
   EXPECT_EQ(paste()["pasted"], "C1:C3");
   EXPECT_FALSE(cell("A1") || cell("A2") || cell("A3"));
-  EXPECT_EQ(input("C3"), "=C1+C2");
-  EXPECT_EQ(input("E1"), "=SUM(C1:C3)");
-  EXPECT_EQ(input("E2"), "=C2");
+  expect_inputs({{"C3", "=C1+C2"}, {"E1", "=SUM(C1:C3)"}, {"E2", "=C2"}});
   EXPECT_EQ(shown("E1"), "6");
   EXPECT_FALSE(state.clipboard);
   EXPECT_EQ(error_of("edit.pasteSpecial"),
@@ -279,9 +264,7 @@ TEST_F(PasteSpecialTest, CutPastedWithAnotherWhatOrTransposedIsACopy) {
   for (JsonValue params : {JsonValue{{"what", "values"}}, JsonValue{{"transpose", true}}}) {
     SCOPED_TRACE(params.dump());
     run("edit.clearAll", {{"range", "A1:Z10"}});
-    type("A1", "1");
-    type("A2", "2");
-    type("E1", "=A2");
+    type_cells({{"A1", "1"}, {"A2", "2"}, {"E1", "=A2"}});
     cut("A1:A2");
     select("C1");
     paste(params);
@@ -303,10 +286,7 @@ TEST_F(PasteSpecialTest, MoveTakesTheCellsAsTheyAreAtThePaste) {
 }
 
 TEST_F(PasteSpecialTest, MoveToAnotherSheetKeepsReadingTheSourceSheet) {
-  type("A1", "=Z1");
-  type("A2", "=A1");
-  type("Z1", "4");
-  type("B5", "=A2*2");
+  type_cells({{"A1", "=Z1"}, {"A2", "=A1"}, {"Z1", "4"}, {"B5", "=A2*2"}});
   cut("A1:A2");
   add_second_sheet();
   select("C3");
@@ -622,15 +602,10 @@ TEST_F(PasteSpecialTest, PastedFormulasArraysAndSpillsInEveryWay) {
     state.new_blank_window();
     if (c.other_sheet) run("home.insertSheet", {{"name", "Sheet2"}, {"before", 1}});
     run("sheet.activate", {{"sheet", 0}});
-    type("A1", "1");
-    type("A2", "2");
-    type("B1", "=A1*10");
-    type("B2", "=A2+$A$1");
+    type_cells({{"A1", "1"}, {"A2", "2"}, {"B1", "=A1*10"}, {"B2", "=A2+$A$1"}});
     select("C1:C2");
     run("cell.set", {{"cell", "C1"}, {"input", "=ROW(A1:A2)*10"}, {"array", true}});
-    type("D1", "=SEQUENCE(2)");
-    type("F1", "=SUM(B1:B2)");
-    type("F2", "=C2");
+    type_cells({{"D1", "=SEQUENCE(2)"}, {"F1", "=SUM(B1:B2)"}, {"F2", "=C2"}});
     // A block taller than the array: the array's moved range lies inside
     // the block's old place when the move is short.
     if (c.cut) cut("A1:D4");

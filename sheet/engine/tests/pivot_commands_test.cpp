@@ -9,6 +9,7 @@
 
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 namespace tavix {
@@ -58,12 +59,14 @@ TEST_F(PivotCommandTest, InsertOnANewSheetThenArrange) {
   ASSERT_EQ(window().workbook->sheets.size(), 2u);
   EXPECT_EQ(window().workbook->active_sheet, 0u);  // the new sheet comes before the old one
   EXPECT_EQ(sheet(0).name, "Sheet2");
-  EXPECT_EQ(at(0, "A3"), "Row Labels");
-  EXPECT_EQ(at(0, "B3"), "Sum of Sales");
-  EXPECT_EQ(at(0, "A4"), "East");
-  EXPECT_EQ(at(0, "B4"), "31");
-  EXPECT_EQ(at(0, "A6"), "Grand Total");
-  EXPECT_EQ(at(0, "B6"), "43");
+  expect_each([&](const char* a) { return at(0, a); }, {
+      {"A3", "Row Labels"},
+      {"B3", "Sum of Sales"},
+      {"A4", "East"},
+      {"B4", "31"},
+      {"A6", "Grand Total"},
+      {"B6", "43"},
+  });
 
   run("pivot.addField", {{"field", "city"}, {"area", "columns"}});
   EXPECT_EQ(at(0, "B4"), "Milan");

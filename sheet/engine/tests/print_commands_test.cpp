@@ -17,30 +17,11 @@ protected:
     const CellRef c = *parse_cell_ref(a1);
     sheet_mut().put_value(c.row, c.col, std::move(v));
   }
-  std::string pdf_of(const JsonValue& result) {
-    std::string bytes;
-    // Decoded by the tests' own small reader: base64 of the PDF.
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : result["base64"].get<std::string>()) {
-      const size_t v = kAlphabet.find(c);
-      if (v == std::string_view::npos) continue;
-      acc = (acc << 6) | static_cast<uint32_t>(v);
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        bytes += static_cast<char>((acc >> bits) & 0xFF);
-      }
-    }
-    return bytes;
-  }
+  std::string pdf_of(const JsonValue& result) { return pdf_check::from_base64(result["base64"].get<std::string>()); }
 };
 
 TEST_F(PrintCommands, ExportWithoutPathReturnsTheDocument) {
-  type("A1", "Ricavi");
-  type("B1", "1234");
-  type("A2", "Costi (netti)");
+  type_cells({{"A1", "Ricavi"}, {"B1", "1234"}, {"A2", "Costi (netti)"}});
   for (const JsonValue& args : {JsonValue::object(), JsonValue{{"path", ""}}, JsonValue{{"path", 5}}}) {
     SCOPED_TRACE(args.dump());
     const JsonValue r = run("file.exportPdf", args);

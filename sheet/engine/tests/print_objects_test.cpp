@@ -216,23 +216,7 @@ TEST_F(PrintObjects, ExportDrawsPicturesShapesAndInk) {
 
   const JsonValue r = run("file.exportPdf");
   ASSERT_EQ(r["pages"], 1);
-  std::string pdf;
-  {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char ch : r["base64"].get<std::string>()) {
-      const size_t v = kAlphabet.find(ch);
-      if (v == std::string_view::npos) continue;
-      acc = (acc << 6) | static_cast<uint32_t>(v);
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        pdf += static_cast<char>((acc >> bits) & 0xFF);
-      }
-    }
-  }
+  const std::string pdf = pdf_check::from_base64(r["base64"].get<std::string>());
   pdf_check::expect_consistent_xref(pdf);
   EXPECT_EQ(count(pdf, "/Subtype /Image"), 2u);  // the sheet's picture and one cell picture
   if (auto ok = pdf_check::qpdf_accepts(pdf)) {

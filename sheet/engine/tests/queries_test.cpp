@@ -2,7 +2,9 @@
 // hidden formulas, the current region and selection statistics.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,16 +146,22 @@ TEST_F(QueriesTest, CurrentRegionGrowsThroughDiagonals) {
   EXPECT_EQ(region("B1048575"), "A1048575:B1048576");
 }
 
+// Each figure of the statistics against the one given.
+void expect_stats(const SelectionStats& s, uint64_t count, uint64_t numeric, double sum, double min, double max,
+                  std::optional<double> average) {
+  EXPECT_EQ(s.count, count);
+  EXPECT_EQ(s.numeric, numeric);
+  EXPECT_EQ(s.sum, sum);
+  EXPECT_EQ(s.min, min);
+  EXPECT_EQ(s.max, max);
+  EXPECT_EQ(s.average, average);
+}
+
 TEST_F(QueriesTest, StatisticsCountEachPositionOnce) {
   for (int r = 0; r < 4; ++r) sheet().set_cell(uint32_t(r), 0, Cell::from_value(Value::number(r + 1)));
   const std::vector<RangeRef> ranges{*parse_range_ref("A1:A3"), *parse_range_ref("A2:A4")};
   SelectionStats s = selection_statistics(sheet(), ranges);
-  EXPECT_EQ(s.count, 4u);
-  EXPECT_EQ(s.numeric, 4u);
-  EXPECT_EQ(s.sum, 10);
-  EXPECT_EQ(s.min, 1);
-  EXPECT_EQ(s.max, 4);
-  EXPECT_EQ(s.average, std::optional<double>(2.5));
+  expect_stats(s, 4, 4, 10, 1, 4, 2.5);
 
   // Whole columns cost only what they hold; hidden rows are left out;
   // spilled values count.
@@ -173,12 +181,7 @@ TEST_F(QueriesTest, StatisticsOfTextsOnly) {
   put("A3", Value::error(CellError::NA));
   const std::vector<RangeRef> ranges{*parse_range_ref("A1:B9")};
   SelectionStats s = selection_statistics(sheet(), ranges);
-  EXPECT_EQ(s.count, 3u);
-  EXPECT_EQ(s.numeric, 0u);
-  EXPECT_EQ(s.sum, 0);
-  EXPECT_EQ(s.min, 0);
-  EXPECT_EQ(s.max, 0);
-  EXPECT_FALSE(s.average);
+  expect_stats(s, 3, 0, 0, 0, 0, std::nullopt);
   Workbook empty;
   EXPECT_EQ(selection_statistics(*empty.sheet(0), ranges).count, 0u);
 }

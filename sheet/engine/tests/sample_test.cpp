@@ -16,6 +16,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/detail/sample.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -76,9 +77,7 @@ TEST_F(SampleTest, CatalogueAndTitles) {
   EXPECT_EQ(c[0].id, "budget");
   EXPECT_EQ(c[1].sheet_name, "Sales");
   EXPECT_EQ(c[2].title, "Gradebook");
-  EXPECT_EQ(sample_title("sales"), "Quarterly Sales Dashboard");
-  EXPECT_EQ(sample_title("Sales"), "Sample");
-  EXPECT_EQ(sample_title(""), "Sample");
+  expect_each(sample_title, {{"sales", "Quarterly Sales Dashboard"}, {"Sales", "Sample"}, {"", "Sample"}});
 }
 
 TEST_F(SampleTest, ScriptsHaveTheirStepCounts) {

@@ -130,6 +130,19 @@ protected:
   }
 };
 
+// Runs one command on both states; both must answer alike.
+void run_both(EngineState& shared, EngineState& own, const std::string& id, const JsonValue& params) {
+  SCOPED_TRACE(id + " " + params.dump());
+  CommandResult a = execute_command(shared, id, params);
+  CommandResult b = execute_command(own, id, params);
+  ASSERT_EQ(a.has_value(), b.has_value());
+  if (a) {
+    ASSERT_EQ(a->dump(), b->dump());
+  } else {
+    ASSERT_EQ(a.error(), b.error());
+  }
+}
+
 TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
@@ -164,28 +177,10 @@ TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
         case 7: id = "edit.undo"; break;
         default: id = "edit.redo"; break;
       }
+      ASSERT_NO_FATAL_FAILURE(run_both(shared, own, id, params));
       SCOPED_TRACE(id + " " + params.dump());
-      CommandResult a = execute_command(shared, id, params);
-      CommandResult b = execute_command(own, id, params);
-      ASSERT_EQ(a.has_value(), b.has_value());
-      if (a) {
-        ASSERT_EQ(a->dump(), b->dump());
-      }
       ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b));
     }
-  }
-}
-
-// Runs one command on both states; both must answer alike.
-void run_both(EngineState& shared, EngineState& own, const std::string& id, const JsonValue& params) {
-  SCOPED_TRACE(id + " " + params.dump());
-  CommandResult a = execute_command(shared, id, params);
-  CommandResult b = execute_command(own, id, params);
-  ASSERT_EQ(a.has_value(), b.has_value());
-  if (a) {
-    ASSERT_EQ(a->dump(), b->dump());
-  } else {
-    ASSERT_EQ(a.error(), b.error());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula.h"
 
@@ -226,11 +227,10 @@ TEST_F(SheetStructTest, DeleteSheetRewritesReferencesAndScopes) {
   add_name("Plain", "Sheet3!$A$1");
   ok("home.deleteSheet", {{"sheet", "Sheet2"}});
   EXPECT_EQ(sheet_names(), (std::vector<std::string>{"Sheet1", "Sheet3"}));
-  EXPECT_EQ(input_at("A1"), "=#REF!");
-  EXPECT_EQ(input_at("A2"), "=SUM(Sheet1:Sheet3!A1)");
-  EXPECT_EQ(input_at("A3"), "=SUM(Sheet3!A1)");
-  EXPECT_EQ(input_at("A4"), "=SUM(Sheet1!B1)");
-  EXPECT_EQ(input_at("A5"), "=Sheet3!B2+1");
+  expect_each([&](const char* a) { return input_at(a); }, {
+      {"A1", "=#REF!"}, {"A2", "=SUM(Sheet1:Sheet3!A1)"}, {"A3", "=SUM(Sheet3!A1)"}, {"A4", "=SUM(Sheet1!B1)"},
+      {"A5", "=Sheet3!B2+1"},
+  });
   EXPECT_EQ(name_scoped("OnTwo", 1), nullptr);
   ASSERT_NE(name_scoped("OnThree", 1), nullptr);
   EXPECT_EQ(name_scoped("OnThree", 1)->formula, "#REF!+Sheet3!$B$1");
@@ -851,12 +851,9 @@ TEST_F(SheetStructTest, InsertAndDeleteCellsShiftNeighbours) {
   type("A1", "=B5+A5", 1);
   type("F1", "=Sheet1!B5");
   ok("home.insertCells", {{"range", "B2:C3"}});
-  EXPECT_EQ(input_at("B4"), "B2");
-  EXPECT_EQ(input_at("B7"), "B5");
-  EXPECT_EQ(input_at("C5"), "C3");
-  EXPECT_EQ(input_at("A2"), "A2");
-  EXPECT_EQ(input_at("D2"), "D2");
-  EXPECT_EQ(input_at("F1"), "=Sheet1!B7");
+  expect_each([&](const char* a) { return input_at(a); }, {
+      {"B4", "B2"}, {"B7", "B5"}, {"C5", "C3"}, {"A2", "A2"}, {"D2", "D2"}, {"F1", "=Sheet1!B7"},
+  });
   EXPECT_EQ(input_at("A1", 1), "=B5+A5");
 
   ok("home.deleteCells", {{"range", "B2:C3"}, {"shift", "up"}});

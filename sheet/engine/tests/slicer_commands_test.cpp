@@ -139,21 +139,13 @@ TEST_F(SlicerTest, InsertRefusalsChangeNothing) {
   regions();
   select("H9");
   const std::size_t undo = window().undo.size();
-  struct Case {
-    JsonValue params;
-    std::string error;
-  };
-  const std::vector<Case> cases{
+  expect_refused("insert.slicer", {
       {JsonValue::object(), "Select a cell inside a table first, or pass `table`."},
       {{{"table", "Missing"}}, "Select a cell inside a table first, or pass `table`."},
       {{{"table", "Table1"}, {"column", "Zone"}},
        "invalid parameters for `insert.slicer`: table has no column `Zone`"},
       {{{"table", "Table1"}, {"sheet", "Nowhere"}}, "invalid parameters for `sheet`: no sheet named `Nowhere`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("insert.slicer", c.params), c.error);
-  }
+  });
   EXPECT_FALSE(error_of("insert.slicer", {{"table", "Table1"}, {"at", "not a cell"}}).empty());
   EXPECT_TRUE(sheet().slicers.empty());
   EXPECT_EQ(window().undo.size(), undo);

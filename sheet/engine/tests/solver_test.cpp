@@ -14,6 +14,7 @@
 
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -21,11 +22,7 @@ namespace {
 using SolverTest = EditFixture;
 
 TEST_F(SolverTest, ModelReadingRefusals) {
-  type("B2", "1");
-  type("B3", "2");
-  type("B10", "=B2+B3");
-  type("C1", "=1");
-  type("D1", "5");
+  type_cells({{"B2", "1"}, {"B3", "2"}, {"B10", "=B2+B3"}, {"C1", "=1"}, {"D1", "5"}});
   const std::vector<Refusal> cases = {
       {{{"objective", "B10:B11"}, {"variables", "B2"}}, "The objective must be a single cell."},
       {{{"objective", "Nope!B10"}, {"variables", "B2"}}, "The objective must be a single cell."},
@@ -369,10 +366,7 @@ TEST_F(SolverTest, EvolutionaryRepeatsForASeed) {
 
 TEST_F(SolverTest, SavedModelRoundTripAndDialog) {
   run("sheet.rename", {{"name", "Data 2025"}});
-  type("B2", "1");
-  type("B3", "1");
-  type("C2", "4");
-  type("B10", "=B2+B3");
+  type_cells({{"B2", "1"}, {"B3", "1"}, {"C2", "4"}, {"B10", "=B2+B3"}});
   JsonValue r = run("data.solver", {{"objective", "B10"},
                                     {"variables", "B2:B3"},
                                     {"constraints", {"B2 <= 10.50", "B2:B3 <= C2", "B3 int"}},
@@ -384,13 +378,10 @@ TEST_F(SolverTest, SavedModelRoundTripAndDialog) {
     }
     return std::string("(none)");
   };
-  EXPECT_EQ(formula("solver_opt"), "'Data 2025'!$B$10");
-  EXPECT_EQ(formula("solver_adj"), "'Data 2025'!$B$2:$B$3");
-  EXPECT_EQ(formula("solver_rhs1"), "10.5");
-  EXPECT_EQ(formula("solver_rhs2"), "'Data 2025'!$C$2");
-  EXPECT_EQ(formula("solver_rel3"), "4");
-  EXPECT_EQ(formula("solver_eng"), "2");
-  EXPECT_EQ(formula("solver_ssz"), "(none)");
+  expect_each(formula, {
+      {"solver_opt", "'Data 2025'!$B$10"}, {"solver_adj", "'Data 2025'!$B$2:$B$3"}, {"solver_rhs1", "10.5"},
+      {"solver_rhs2", "'Data 2025'!$C$2"}, {"solver_rel3", "4"}, {"solver_eng", "2"}, {"solver_ssz", "(none)"},
+  });
   // No objective: the saved model and a dialog request; nothing changes.
   const WorkbookRef before = window().workbook;
   JsonValue dialog = run("data.solver");

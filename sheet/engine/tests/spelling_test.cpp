@@ -87,10 +87,9 @@ protected:
 };
 
 TEST_F(SpellingCommands, ReportsMisspelledWordsOfTextCells) {
-  type("A1", "Teh cat");
-  type("A2", "NASA caf\xC3\xA9 'hello' don't e-mail a I");
-  type("A3", "=\"teh\"");
-  type("B1", "12");
+  type_cells({
+      {"A1", "Teh cat"}, {"A2", "NASA caf\xC3\xA9 'hello' don't e-mail a I"}, {"A3", "=\"teh\""}, {"B1", "12"},
+  });
   JsonValue got = run("review.spelling");
   ASSERT_EQ(got["issues"].size(), 1u) << got.dump();
   const JsonValue& issue = got["issues"][0];

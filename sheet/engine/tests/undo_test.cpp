@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/recalc.h"
@@ -38,6 +41,10 @@ protected:
   }
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
+  }
+  // `type` of each (cell, input) in turn.
+  void type_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
+    for (const auto& [cell, text] : cells) type(cell, text);
   }
   Value at(uint32_t row, uint32_t col) { return window().workbook->sheet(0)->value_at(row, col); }
   void add_watch(std::string formula) {
@@ -106,9 +113,7 @@ TEST_F(UndoTest, StepsThatAreNoNonNegativeIntegerMeanOne) {
                              JsonValue(2.0)};
   for (const JsonValue& steps : cases) {
     SCOPED_TRACE(steps.dump());
-    type("A1", "1");
-    type("A1", "2");
-    type("A1", "3");
+    type_cells({{"A1", "1"}, {"A1", "2"}, {"A1", "3"}});
     run("edit.undo", {{"steps", steps}});
     EXPECT_EQ(at(0, 0).as_number(), 2);
   }
@@ -142,9 +147,7 @@ TEST_F(UndoTest, WithoutAWatchListTheSnapshotIsSharedNotCopied) {
 }
 
 TEST_F(UndoTest, CalculationFollowsTheRestoredWorkbook) {
-  type("A1", "1");
-  type("B1", "=A1*2");
-  type("A1", "5");
+  type_cells({{"A1", "1"}, {"B1", "=A1*2"}, {"A1", "5"}});
   EXPECT_EQ(at(0, 1).as_number(), 10);
   run("edit.undo");
   EXPECT_EQ(at(0, 1).as_number(), 2);

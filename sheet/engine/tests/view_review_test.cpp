@@ -197,11 +197,7 @@ TEST_F(ViewReviewTest, ProtectWorkbookStructure) {
 // Every family of changing commands meets the protection of the sheet: a
 // refused command answers the message and leaves the workbook as it was.
 TEST_F(ViewReviewTest, ProtectedSheetRefusesEveryKindOfChange) {
-  type("A1", "3");
-  type("A2", "1");
-  type("A3", "2");
-  type("A4", "2");
-  type("B1", "x,y");
+  type_cells({{"A1", "3"}, {"A2", "1"}, {"A3", "2"}, {"A4", "2"}, {"B1", "x,y"}});
   run("home.lockCell", {{"range", "D1"}, {"on", false}});
   run("review.protectSheet");
   struct Case {

@@ -22,9 +22,7 @@ protected:
 };
 
 TEST_F(WhatIfTest, TrialsLeaveTheWorkbookAndEachOtherAlone) {
-  type("A1", "1");
-  type("A2", "=A1*10");
-  type("A3", "=A2+1");
+  type_cells({{"A1", "1"}, {"A2", "=A1*10"}, {"A3", "=A2+1"}});
   const WorkbookRef before = window().workbook;
   WhatIfContext context = WhatIfContext::from_window(window());
   const std::vector<CellKey> results{key("A2"), key("A3")};
@@ -133,10 +131,7 @@ TEST_F(WhatIfTest, GoalSeekBudgetOfOneMakesOneTrial) {
 }
 
 TEST_F(WhatIfTest, GoalSeekRefusals) {
-  type("B2", "1");
-  type("B5", "=B2*2");
-  type("C1", "=1");
-  type("D1", "3");
+  type_cells({{"B2", "1"}, {"B5", "=B2*2"}, {"C1", "=1"}, {"D1", "3"}});
   const std::vector<Refusal> cases = {
       {{{"to", 1}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: missing `set`"},
       {{{"set", "B5"}, {"to", true}, {"changing", "B2"}}, "invalid parameters for `data.goalSeek`: `to` must be a number"},
@@ -162,25 +157,21 @@ TEST_F(WhatIfTest, DataTableModes) {
   type("B1", "2");
   type("B2", "3");
   // Column mode: inputs down D3:D5 into B2, formulas across E2:F2.
-  type("E2", "=B2*10");
-  type("F2", "=B2+B1");
-  type("D3", "1");
-  type("D5", "5");  // D4 empty: the input is empty
-  type("E4", "=1/0");  // a body formula is replaced by a value
+  type_cells({
+      {"E2", "=B2*10"},
+      {"F2", "=B2+B1"},
+      {"D3", "1"},
+      {"D5", "5"},  // D4 empty: the input is empty
+      {"E4", "=1/0"},  // a body formula is replaced by a value
+  });
   JsonValue r = run("data.dataTable", {{"range", "D2:F5"}, {"columnInput", "B2"}});
   EXPECT_EQ(r, (JsonValue{{"cells", 6}, {"mode", "column"}, {"range", "E3:F5"}, {"static", true}}));
-  EXPECT_EQ(number("E3"), 10);
-  EXPECT_EQ(number("F3"), 3);
-  EXPECT_EQ(number("E4"), 0);
+  expect_numbers({{"E3", 10}, {"F3", 3}, {"E4", 0}});
   EXPECT_EQ(input("E4"), "0");
   EXPECT_EQ(number("F5"), 7);
   EXPECT_EQ(number("B2"), 3);
   // Two variables: B1 across H1:J1... corner H1 holds the formula.
-  type("H1", "=B1*B2");
-  type("I1", "2");
-  type("J1", "3");
-  type("H2", "10");
-  type("H3", "20");
+  type_cells({{"H1", "=B1*B2"}, {"I1", "2"}, {"J1", "3"}, {"H2", "10"}, {"H3", "20"}});
   r = run("data.dataTable", {{"range", "H1:J3"}, {"rowInput", "B1"}, {"columnInput", "B2"}});
   EXPECT_EQ(r["mode"], "twoVariable");
   EXPECT_EQ(number("I2"), 20);
@@ -200,46 +191,26 @@ TEST_F(WhatIfTest, DataTableModes) {
 // square: the top row's values go into the row input, the left column's
 // into the column input, each body cell from its own row and column.
 TEST_F(WhatIfTest, TwoVariableTableFeedsEachInputItsOwnValues) {
-  type("B1", "2");
-  type("B2", "3");
-  type("H1", "=B1*10+B2");
-  type("I1", "1");
-  type("J1", "2");
-  type("H2", "5");
-  type("H3", "6");
-  type("H4", "7");
+  type_cells({
+      {"B1", "2"}, {"B2", "3"}, {"H1", "=B1*10+B2"}, {"I1", "1"}, {"J1", "2"}, {"H2", "5"}, {"H3", "6"}, {"H4", "7"},
+  });
   JsonValue r = run("data.dataTable", {{"range", "H1:J4"}, {"rowInput", "B1"}, {"columnInput", "B2"}});
   EXPECT_EQ(r["mode"], "twoVariable");
   EXPECT_EQ(r["range"], "I2:J4");
-  EXPECT_EQ(number("I2"), 15);
-  EXPECT_EQ(number("J2"), 25);
-  EXPECT_EQ(number("I3"), 16);
-  EXPECT_EQ(number("J4"), 27);
-  EXPECT_EQ(number("B1"), 2);
-  EXPECT_EQ(number("B2"), 3);
-  EXPECT_EQ(number("H1"), 23);
+  expect_numbers({{"I2", 15}, {"J2", 25}, {"I3", 16}, {"J4", 27}, {"B1", 2}, {"B2", 3}, {"H1", 23}});
 }
 
 // One variable: in column mode the inputs run down the left column and go
 // into the column input; in row mode they run across the top row into the
 // row input. The other input cell keeps its value in both.
 TEST_F(WhatIfTest, OneVariableTablesFeedOnlyTheirInput) {
-  type("B1", "2");
-  type("B2", "3");
-  type("E1", "=B1*10+B2");
-  type("D2", "4");
-  type("D3", "5");
+  type_cells({{"B1", "2"}, {"B2", "3"}, {"E1", "=B1*10+B2"}, {"D2", "4"}, {"D3", "5"}});
   run("data.dataTable", {{"range", "D1:E3"}, {"columnInput", "B2"}});
   EXPECT_EQ(number("E2"), 24);
   EXPECT_EQ(number("E3"), 25);
-  type("G2", "=B1*10+B2");
-  type("H1", "4");
-  type("I1", "5");
+  type_cells({{"G2", "=B1*10+B2"}, {"H1", "4"}, {"I1", "5"}});
   run("data.dataTable", {{"range", "G1:I2"}, {"rowInput", "B1"}});
-  EXPECT_EQ(number("H2"), 43);
-  EXPECT_EQ(number("I2"), 53);
-  EXPECT_EQ(number("B1"), 2);
-  EXPECT_EQ(number("B2"), 3);
+  expect_numbers({{"H2", 43}, {"I2", 53}, {"B1", 2}, {"B2", 3}});
 }
 
 TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
@@ -267,9 +238,7 @@ TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
 }
 
 TEST_F(WhatIfTest, ScenariosAddShowDeleteAndTheStore) {
-  type("B2", "1");
-  type("B3", "2");
-  type("B4", "=B2+B3");
+  type_cells({{"B2", "1"}, {"B3", "2"}, {"B4", "=B2+B3"}});
   JsonValue s = run("data.scenarioAdd", {{"name", "  Best "}, {"changing", "B2:B3,B2"}, {"values", {10, "=5*2"}}});
   EXPECT_EQ(s, (JsonValue{{"changing", "B2,B3"}, {"comment", ""}, {"name", "Best"}, {"sheet", "Sheet1"},
                           {"values", {10, "=5*2"}}}));
@@ -317,11 +286,7 @@ TEST_F(WhatIfTest, DamagedStoreReadsAsEmpty) {
 }
 
 TEST_F(WhatIfTest, ScenarioSummarySheet) {
-  type("B2", "1");
-  type("B3", "2");
-  type("B4", "4");
-  type("B10", "=B2+B3*B4");
-  type("B11", "=1/B3");
+  type_cells({{"B2", "1"}, {"B3", "2"}, {"B4", "4"}, {"B10", "=B2+B3*B4"}, {"B11", "=1/B3"}});
   run("data.scenarioAdd", {{"name", "one"}, {"changing", "B2,B3"}, {"values", {"12", 0}}});
   run("data.scenarioAdd", {{"name", "two"}, {"changing", "B3:B4"}, {"values", {5, nullptr}}});
   EXPECT_EQ(error_of("data.scenarioSummary", {{"resultCells", "A1:A256"}}),
@@ -354,19 +319,16 @@ TEST_F(WhatIfTest, ScenarioSummarySheet) {
 
 TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
   // Two sources by position: 2x2 and 3x2; the third row only from the second.
-  type("A1", "1");
-  type("B1", "2");
-  type("A2", "3");
-  type("B2", "x");
-  type("D1", "10");
-  type("E1", "20");
-  type("D2", "30");
-  type("D3", "5");
+  type_cells({
+      {"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "x"}, {"D1", "10"}, {"E1", "20"}, {"D2", "30"}, {"D3", "5"},
+  });
   JsonValue r = run("data.consolidate", {{"sources", "A1:B2;D1:E3"}, {"destination", "G1"}});
   EXPECT_EQ(r, (JsonValue{{"columns", 2}, {"range", "G1:H3"}, {"rows", 3}}));
-  EXPECT_EQ(number("G1"), 11);
-  EXPECT_EQ(number("H2"), 0);  // only the text x: a sum of no numbers
-  EXPECT_EQ(number("G3"), 5);
+  expect_numbers({
+      {"G1", 11},
+      {"H2", 0},  // only the text x: a sum of no numbers
+      {"G3", 5},
+  });
   EXPECT_EQ(shown("H3"), "");
   r = run("data.consolidate", {{"sources", {"A1:B2", "D1:E3"}}, {"destination", "G5"}, {"function", "average"}});
   EXPECT_EQ(shown("H6"), "#DIV/0!");
@@ -385,12 +347,7 @@ TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
   EXPECT_EQ(number("B11", 1), 11);
   EXPECT_EQ(shown("C11", 1), "");
   EXPECT_EQ(number("C13", 1), 7);
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
+  expect_refused("data.consolidate", {
       {{{"sources", {"A1"}}, {"function", "SUM"}}, "invalid parameters for `data.consolidate`: unknown function `SUM`"},
       {{{"sources", 3}}, "invalid parameters for `data.consolidate`: give at least one source range in `sources`"},
       {{{"sources", std::vector<std::string>(256, "A1")}}, "invalid parameters for `data.consolidate`: too many sources (255 max)"},
@@ -399,12 +356,7 @@ TEST_F(WhatIfTest, ConsolidateByPositionAndByLabels) {
        "invalid parameters for `data.consolidate`: the sources are too large"},
       {{{"sources", {"A1:A2"}}, {"destination", "A1048576"}},
        "The consolidated data doesn't fit below and right of the destination."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.consolidate", c.params), c.error);
-  }
-  EXPECT_EQ(window().workbook.get(), before.get());
+  });
   run("data.consolidate", {{"sources", {"A1:A1"}}, {"destination", "A1048576"}});
   run("data.consolidate", {{"sources", std::vector<std::string>(255, "B2")}, {"destination", "Z1"}});
   EXPECT_EQ(number("Z1", 1), 255);

@@ -19,6 +19,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::dates {
@@ -72,40 +73,22 @@ inline int64_t floor_div(int64_t a, int64_t b) noexcept {
 inline int64_t floor_mod(int64_t a, int64_t b) noexcept { return a - floor_div(a, b) * b; }
 
 // ---- Serials and date parts (date_parts.cpp) ----
-Value fn_date(Args, EvalContext&);
-Value fn_time(Args, EvalContext&);
-Value fn_year(Args, EvalContext&);
-Value fn_month(Args, EvalContext&);
-Value fn_day(Args, EvalContext&);
-Value fn_hour(Args, EvalContext&);
-Value fn_minute(Args, EvalContext&);
-Value fn_second(Args, EvalContext&);
-Value fn_now(Args, EvalContext&);
-Value fn_today(Args, EvalContext&);
+FunctionBody fn_date, fn_time, fn_year, fn_month, fn_day, fn_hour, fn_minute, fn_second, fn_now,
+    fn_today;
 
 // ---- Weekdays and week numbers (date_weeks.cpp) ----
-Value fn_weekday(Args, EvalContext&);
-Value fn_weeknum(Args, EvalContext&);
-Value fn_isoweeknum(Args, EvalContext&);
+FunctionBody fn_weekday, fn_weeknum, fn_isoweeknum;
 
 // ---- Month shifts and date differences (date_months.cpp) ----
-Value fn_edate(Args, EvalContext&);
-Value fn_eomonth(Args, EvalContext&);
-Value fn_days(Args, EvalContext&);
-Value fn_datedif(Args, EvalContext&);
+FunctionBody fn_edate, fn_eomonth, fn_days, fn_datedif;
 
 // ---- 30/360 days and year fractions (date_360.cpp) ----
-Value fn_days360(Args, EvalContext&);
-Value fn_yearfrac(Args, EvalContext&);
+FunctionBody fn_days360, fn_yearfrac;
 
 // ---- Working days (date_workdays.cpp) ----
-Value fn_networkdays(Args, EvalContext&);
-Value fn_networkdays_intl(Args, EvalContext&);
-Value fn_workday(Args, EvalContext&);
-Value fn_workday_intl(Args, EvalContext&);
+FunctionBody fn_networkdays, fn_networkdays_intl, fn_workday, fn_workday_intl;
 
 // ---- Dates and times written as text (date_text.cpp) ----
-Value fn_datevalue(Args, EvalContext&);
-Value fn_timevalue(Args, EvalContext&);
+FunctionBody fn_datevalue, fn_timevalue;
 
 }  // namespace tavix::dates

@@ -10,31 +10,18 @@
 #include <span>
 
 #include "sheet/core/value.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::dynamic {
 
-Value fn_filter(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_sort(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_sortby(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_unique(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_filter, fn_sort, fn_sortby, fn_unique;
 
-Value fn_sequence(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_randarray(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_vstack(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_hstack(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_expand(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_sequence, fn_randarray, fn_vstack, fn_hstack, fn_expand;
 
-Value fn_torow(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_tocol(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_wraprows(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_wrapcols(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_take(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_drop(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_chooserows(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_choosecols(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_torow, fn_tocol, fn_wraprows, fn_wrapcols, fn_take, fn_drop, fn_chooserows,
+    fn_choosecols;
 
-Value fn_groupby(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_pivotby(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_groupby, fn_pivotby;
 
 }  // namespace tavix::dynamic

@@ -8,73 +8,32 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/eng_shared.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::eng {
 
 // ---- Number bases and bits (eng_bases.cpp) ----
-Value fn_bin2dec(Args, EvalContext&);
-Value fn_bin2hex(Args, EvalContext&);
-Value fn_bin2oct(Args, EvalContext&);
-Value fn_dec2bin(Args, EvalContext&);
-Value fn_dec2hex(Args, EvalContext&);
-Value fn_dec2oct(Args, EvalContext&);
-Value fn_hex2bin(Args, EvalContext&);
-Value fn_hex2dec(Args, EvalContext&);
-Value fn_hex2oct(Args, EvalContext&);
-Value fn_oct2bin(Args, EvalContext&);
-Value fn_oct2dec(Args, EvalContext&);
-Value fn_oct2hex(Args, EvalContext&);
-Value fn_bitand(Args, EvalContext&);
-Value fn_bitor(Args, EvalContext&);
-Value fn_bitxor(Args, EvalContext&);
-Value fn_bitlshift(Args, EvalContext&);
-Value fn_bitrshift(Args, EvalContext&);
+FunctionBody fn_bin2dec, fn_bin2hex, fn_bin2oct, fn_dec2bin, fn_dec2hex, fn_dec2oct, fn_hex2bin,
+    fn_hex2dec, fn_hex2oct, fn_oct2bin, fn_oct2dec, fn_oct2hex, fn_bitand, fn_bitor, fn_bitxor,
+    fn_bitlshift, fn_bitrshift;
 
 // ---- Unit conversion (eng_convert.cpp) ----
-Value fn_convert(Args, EvalContext&);
+FunctionBody fn_convert;
 
 // ---- Error and step functions (eng_error.cpp) ----
-Value fn_delta(Args, EvalContext&);
-Value fn_gestep(Args, EvalContext&);
-Value fn_erf(Args, EvalContext&);
-Value fn_erf_precise(Args, EvalContext&);
-Value fn_erfc(Args, EvalContext&);  // also ERFC.PRECISE
+FunctionBody fn_delta, fn_gestep, fn_erf, fn_erf_precise;
+FunctionBody fn_erfc;  // also ERFC.PRECISE
 
 // ---- Complex text and arithmetic (eng_complex.cpp) ----
-Value fn_complex(Args, EvalContext&);
-Value fn_imabs(Args, EvalContext&);
-Value fn_imaginary(Args, EvalContext&);
-Value fn_imreal(Args, EvalContext&);
-Value fn_imargument(Args, EvalContext&);
-Value fn_imconjugate(Args, EvalContext&);
-Value fn_imdiv(Args, EvalContext&);
-Value fn_improduct(Args, EvalContext&);
-Value fn_imsub(Args, EvalContext&);
-Value fn_imsum(Args, EvalContext&);
+FunctionBody fn_complex, fn_imabs, fn_imaginary, fn_imreal, fn_imargument, fn_imconjugate,
+    fn_imdiv, fn_improduct, fn_imsub, fn_imsum;
 
 // ---- Complex elementary functions (eng_complex_elementary.cpp) ----
-Value fn_imcos(Args, EvalContext&);
-Value fn_imcosh(Args, EvalContext&);
-Value fn_imcot(Args, EvalContext&);
-Value fn_imcsc(Args, EvalContext&);
-Value fn_imcsch(Args, EvalContext&);
-Value fn_imexp(Args, EvalContext&);
-Value fn_imln(Args, EvalContext&);
-Value fn_imlog10(Args, EvalContext&);
-Value fn_imlog2(Args, EvalContext&);
-Value fn_impower(Args, EvalContext&);
-Value fn_imsec(Args, EvalContext&);
-Value fn_imsech(Args, EvalContext&);
-Value fn_imsin(Args, EvalContext&);
-Value fn_imsinh(Args, EvalContext&);
-Value fn_imsqrt(Args, EvalContext&);
-Value fn_imtan(Args, EvalContext&);
+FunctionBody fn_imcos, fn_imcosh, fn_imcot, fn_imcsc, fn_imcsch, fn_imexp, fn_imln, fn_imlog10,
+    fn_imlog2, fn_impower, fn_imsec, fn_imsech, fn_imsin, fn_imsinh, fn_imsqrt, fn_imtan;
 
 // ---- Bessel functions (eng_bessel.cpp) ----
-Value fn_besselj(Args, EvalContext&);
-Value fn_bessely(Args, EvalContext&);
-Value fn_besseli(Args, EvalContext&);
-Value fn_besselk(Args, EvalContext&);
+FunctionBody fn_besselj, fn_bessely, fn_besseli, fn_besselk;
 
 }  // namespace tavix::eng

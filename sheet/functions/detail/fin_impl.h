@@ -22,6 +22,7 @@
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/date_impl.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::fin {
@@ -130,75 +131,29 @@ FnResult<double> bisect_yield(const PriceAt& price_at, double pr, int frequency)
 }
 
 // ---- Annuities, loans and rate conversion (fin_annuity.cpp) ----
-Value fn_pmt(Args, EvalContext&);
-Value fn_ipmt(Args, EvalContext&);
-Value fn_ppmt(Args, EvalContext&);
-Value fn_pv(Args, EvalContext&);
-Value fn_fv(Args, EvalContext&);
-Value fn_nper(Args, EvalContext&);
-Value fn_cumipmt(Args, EvalContext&);
-Value fn_cumprinc(Args, EvalContext&);
-Value fn_fvschedule(Args, EvalContext&);
-Value fn_effect(Args, EvalContext&);
-Value fn_nominal(Args, EvalContext&);
-Value fn_ispmt(Args, EvalContext&);
-Value fn_pduration(Args, EvalContext&);
-Value fn_rri(Args, EvalContext&);
+FunctionBody fn_pmt, fn_ipmt, fn_ppmt, fn_pv, fn_fv, fn_nper, fn_cumipmt, fn_cumprinc,
+    fn_fvschedule, fn_effect, fn_nominal, fn_ispmt, fn_pduration, fn_rri;
 
 // ---- Rate solver and cash flows (fin_rates.cpp) ----
-Value fn_rate(Args, EvalContext&);
-Value fn_npv(Args, EvalContext&);
-Value fn_xnpv(Args, EvalContext&);
-Value fn_irr(Args, EvalContext&);
-Value fn_xirr(Args, EvalContext&);
-Value fn_mirr(Args, EvalContext&);
+FunctionBody fn_rate, fn_npv, fn_xnpv, fn_irr, fn_xirr, fn_mirr;
 
 // ---- Depreciation (fin_depreciation.cpp) ----
-Value fn_sln(Args, EvalContext&);
-Value fn_syd(Args, EvalContext&);
-Value fn_db(Args, EvalContext&);
-Value fn_ddb(Args, EvalContext&);
-Value fn_vdb(Args, EvalContext&);
-Value fn_amorlinc(Args, EvalContext&);
-Value fn_amordegrc(Args, EvalContext&);
+FunctionBody fn_sln, fn_syd, fn_db, fn_ddb, fn_vdb, fn_amorlinc, fn_amordegrc;
 
 // ---- Coupon schedule functions (fin_calendar.cpp) ----
-Value fn_coupdaybs(Args, EvalContext&);
-Value fn_coupdays(Args, EvalContext&);
-Value fn_coupdaysnc(Args, EvalContext&);
-Value fn_coupncd(Args, EvalContext&);
-Value fn_couppcd(Args, EvalContext&);
-Value fn_coupnum(Args, EvalContext&);
+FunctionBody fn_coupdaybs, fn_coupdays, fn_coupdaysnc, fn_coupncd, fn_couppcd, fn_coupnum;
 
 // ---- Discounted paper, bills, interest at maturity (fin_discount.cpp) ----
-Value fn_accrint(Args, EvalContext&);
-Value fn_accrintm(Args, EvalContext&);
-Value fn_disc(Args, EvalContext&);
-Value fn_pricedisc(Args, EvalContext&);
-Value fn_yielddisc(Args, EvalContext&);
-Value fn_intrate(Args, EvalContext&);
-Value fn_received(Args, EvalContext&);
-Value fn_tbillprice(Args, EvalContext&);
-Value fn_tbillyield(Args, EvalContext&);
-Value fn_tbilleq(Args, EvalContext&);
-Value fn_pricemat(Args, EvalContext&);
-Value fn_yieldmat(Args, EvalContext&);
+FunctionBody fn_accrint, fn_accrintm, fn_disc, fn_pricedisc, fn_yielddisc, fn_intrate, fn_received,
+    fn_tbillprice, fn_tbillyield, fn_tbilleq, fn_pricemat, fn_yieldmat;
 
 // ---- Coupon bonds (fin_bonds.cpp) ----
-Value fn_price(Args, EvalContext&);
-Value fn_yield(Args, EvalContext&);
-Value fn_duration(Args, EvalContext&);
-Value fn_mduration(Args, EvalContext&);
+FunctionBody fn_price, fn_yield, fn_duration, fn_mduration;
 
 // ---- Odd first or last periods (fin_odd.cpp) ----
-Value fn_oddfprice(Args, EvalContext&);
-Value fn_oddfyield(Args, EvalContext&);
-Value fn_oddlprice(Args, EvalContext&);
-Value fn_oddlyield(Args, EvalContext&);
+FunctionBody fn_oddfprice, fn_oddfyield, fn_oddlprice, fn_oddlyield;
 
 // ---- Euro conversion and fractional prices (fin_euro.cpp) ----
-Value fn_euroconvert(Args, EvalContext&);
-Value fn_dollarde(Args, EvalContext&);
-Value fn_dollarfr(Args, EvalContext&);
+FunctionBody fn_euroconvert, fn_dollarde, fn_dollarfr;
 
 }  // namespace tavix::fin

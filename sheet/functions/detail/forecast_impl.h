@@ -12,6 +12,7 @@
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/forecast_timeline.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::forecast {
@@ -64,9 +65,7 @@ size_t detect_season_length(std::span<const double> y);
 // The standard normal quantile of p, for the confidence interval.
 FnResult<double> confidence_quantile(double p);
 
-Value fn_forecast_ets(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_forecast_ets_confint(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_forecast_ets_seasonality(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_forecast_ets_stat(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_forecast_ets, fn_forecast_ets_confint, fn_forecast_ets_seasonality,
+    fn_forecast_ets_stat;
 
 }  // namespace tavix::forecast

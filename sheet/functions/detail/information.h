@@ -11,30 +11,17 @@
 #include <span>
 
 #include "sheet/core/value.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
-Value fn_isblank(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_iserr(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_iserror(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_isna(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_isnumber(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_istext(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_isnontext(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_islogical(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_iseven(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_isodd(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_type(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_error_type(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_na(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_n(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_info(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_hyperlink(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_encodeurl(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_isblank, fn_iserr, fn_iserror, fn_isna, fn_isnumber, fn_istext, fn_isnontext,
+    fn_islogical, fn_iseven, fn_isodd, fn_type, fn_error_type, fn_na, fn_n, fn_info, fn_hyperlink,
+    fn_encodeurl;
 // WEBSERVICE and FILTERXML: #VALUE! whatever the arguments.
-Value fn_not_available(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_not_available;
 // The seven cube functions: #N/A whatever the arguments.
-Value fn_no_cube(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_no_cube;
 
 }  // namespace tavix

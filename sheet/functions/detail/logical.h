@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
@@ -19,11 +20,6 @@ namespace tavix {
 // value at all is #VALUE!.
 std::expected<std::vector<bool>, CellError> collect_logicals(std::span<const FunctionArg> args);
 
-Value fn_and(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_or(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_xor(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_not(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_true(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_false(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_and, fn_or, fn_xor, fn_not, fn_true, fn_false;
 
 }  // namespace tavix

@@ -8,20 +8,13 @@
 #include <string_view>
 
 #include "sheet/core/value.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::lookup {
 
-Value fn_vlookup(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_hlookup(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_lookup(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_match(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_xlookup(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_index(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_rows(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_columns(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_transpose(std::span<const FunctionArg> args, EvalContext& ctx);
-Value fn_address(std::span<const FunctionArg> args, EvalContext& ctx);
+FunctionBody fn_vlookup, fn_hlookup, fn_lookup, fn_match, fn_xlookup, fn_index, fn_rows,
+    fn_columns, fn_transpose, fn_address;
 
 // Not empty; only letters and digits (ASCII or any Unicode alphabetic or
 // numeric character), "." and "_"; not starting with an ASCII digit.

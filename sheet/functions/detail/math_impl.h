@@ -15,6 +15,7 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::math {
@@ -34,115 +35,44 @@ inline constexpr double kTwoPow53 = 9007199254740992.0;
 FnResult<double> binomial_coefficient(double t, double k) noexcept;
 
 // ---- Sums and products (math_sums.cpp) ----
-Value fn_sum(Args, EvalContext&);
-Value fn_percentof(Args, EvalContext&);
-Value fn_sumsq(Args, EvalContext&);
-Value fn_sumproduct(Args, EvalContext&);
-Value fn_sumx2my2(Args, EvalContext&);
-Value fn_sumx2py2(Args, EvalContext&);
-Value fn_sumxmy2(Args, EvalContext&);
-Value fn_product(Args, EvalContext&);
-Value fn_seriessum(Args, EvalContext&);
+FunctionBody fn_sum, fn_percentof, fn_sumsq, fn_sumproduct, fn_sumx2my2, fn_sumx2py2, fn_sumxmy2,
+    fn_product, fn_seriessum;
 
 // ---- Conditional aggregates (math_conditional.cpp) ----
-Value fn_sumif(Args, EvalContext&);
+FunctionBody fn_sumif;
 // SUMIF, AVERAGEIF and COUNTIF over an array of criteria, all at once
 // (FunctionSpec::lifted).
-Value lifted_sumif(Args, EvalContext&);
-Value lifted_averageif(Args, EvalContext&);
-Value lifted_countif(Args, EvalContext&);
-Value lifted_sumifs(Args, EvalContext&);
-Value lifted_averageifs(Args, EvalContext&);
-Value lifted_maxifs(Args, EvalContext&);
-Value lifted_minifs(Args, EvalContext&);
-Value lifted_countifs(Args, EvalContext&);
-Value fn_sumifs(Args, EvalContext&);
-Value fn_countif(Args, EvalContext&);
-Value fn_countifs(Args, EvalContext&);
-Value fn_averageif(Args, EvalContext&);
-Value fn_averageifs(Args, EvalContext&);
-Value fn_maxifs(Args, EvalContext&);
-Value fn_minifs(Args, EvalContext&);
+FunctionBody lifted_sumif, lifted_averageif, lifted_countif, lifted_sumifs, lifted_averageifs,
+    lifted_maxifs, lifted_minifs, lifted_countifs, fn_sumifs, fn_countif, fn_countifs,
+    fn_averageif, fn_averageifs, fn_maxifs, fn_minifs;
 
 // ---- Rounding and integer functions (math_rounding.cpp) ----
-Value fn_round(Args, EvalContext&);
-Value fn_roundup(Args, EvalContext&);
-Value fn_rounddown(Args, EvalContext&);  // also TRUNC
-Value fn_mround(Args, EvalContext&);
-Value fn_ceiling(Args, EvalContext&);
-Value fn_ceiling_math(Args, EvalContext&);
-Value fn_ceiling_precise(Args, EvalContext&);  // also ISO.CEILING
-Value fn_floor(Args, EvalContext&);
-Value fn_floor_math(Args, EvalContext&);
-Value fn_floor_precise(Args, EvalContext&);
-Value fn_int(Args, EvalContext&);
-Value fn_mod(Args, EvalContext&);
-Value fn_quotient(Args, EvalContext&);
-Value fn_abs(Args, EvalContext&);
-Value fn_sign(Args, EvalContext&);
-Value fn_even(Args, EvalContext&);
-Value fn_odd(Args, EvalContext&);
+FunctionBody fn_round, fn_roundup;
+FunctionBody fn_rounddown;  // also TRUNC
+FunctionBody fn_mround, fn_ceiling, fn_ceiling_math;
+FunctionBody fn_ceiling_precise;  // also ISO.CEILING
+FunctionBody fn_floor, fn_floor_math, fn_floor_precise, fn_int, fn_mod, fn_quotient, fn_abs,
+    fn_sign, fn_even, fn_odd;
 
 // ---- Powers, logarithms and trigonometry (math_powers.cpp) ----
-Value fn_sqrt(Args, EvalContext&);
-Value fn_sqrtpi(Args, EvalContext&);
-Value fn_power(Args, EvalContext&);
-Value fn_exp(Args, EvalContext&);
-Value fn_ln(Args, EvalContext&);
-Value fn_log(Args, EvalContext&);
-Value fn_log10(Args, EvalContext&);
-Value fn_pi(Args, EvalContext&);
-Value fn_sin(Args, EvalContext&);
-Value fn_cos(Args, EvalContext&);
-Value fn_tan(Args, EvalContext&);
-Value fn_asin(Args, EvalContext&);
-Value fn_acos(Args, EvalContext&);
-Value fn_atan(Args, EvalContext&);
-Value fn_atan2(Args, EvalContext&);
-Value fn_sinh(Args, EvalContext&);
-Value fn_cosh(Args, EvalContext&);
-Value fn_tanh(Args, EvalContext&);
-Value fn_asinh(Args, EvalContext&);
-Value fn_acosh(Args, EvalContext&);
-Value fn_atanh(Args, EvalContext&);
-Value fn_cot(Args, EvalContext&);
-Value fn_coth(Args, EvalContext&);
-Value fn_csc(Args, EvalContext&);
-Value fn_csch(Args, EvalContext&);
-Value fn_sec(Args, EvalContext&);
-Value fn_sech(Args, EvalContext&);
-Value fn_acot(Args, EvalContext&);
-Value fn_acoth(Args, EvalContext&);
-Value fn_degrees(Args, EvalContext&);
-Value fn_radians(Args, EvalContext&);
+FunctionBody fn_sqrt, fn_sqrtpi, fn_power, fn_exp, fn_ln, fn_log, fn_log10, fn_pi, fn_sin, fn_cos,
+    fn_tan, fn_asin, fn_acos, fn_atan, fn_atan2, fn_sinh, fn_cosh, fn_tanh, fn_asinh, fn_acosh,
+    fn_atanh, fn_cot, fn_coth, fn_csc, fn_csch, fn_sec, fn_sech, fn_acot, fn_acoth, fn_degrees,
+    fn_radians;
 
 // ---- Combinatorics and number theory (math_combinatorics.cpp) ----
-Value fn_fact(Args, EvalContext&);
-Value fn_factdouble(Args, EvalContext&);
-Value fn_combin(Args, EvalContext&);
-Value fn_combina(Args, EvalContext&);
-Value fn_permut(Args, EvalContext&);
-Value fn_permutationa(Args, EvalContext&);
-Value fn_multinomial(Args, EvalContext&);
-Value fn_gcd(Args, EvalContext&);
-Value fn_lcm(Args, EvalContext&);
+FunctionBody fn_fact, fn_factdouble, fn_combin, fn_combina, fn_permut, fn_permutationa,
+    fn_multinomial, fn_gcd, fn_lcm;
 
 // ---- Random numbers (math_random.cpp) ----
-Value fn_rand(Args, EvalContext&);
-Value fn_randbetween(Args, EvalContext&);
+FunctionBody fn_rand, fn_randbetween;
 
 // ---- Numeral systems (math_numerals.cpp) ----
-Value fn_roman(Args, EvalContext&);
-Value fn_arabic(Args, EvalContext&);
-Value fn_base(Args, EvalContext&);
-Value fn_decimal(Args, EvalContext&);
+FunctionBody fn_roman, fn_arabic, fn_base, fn_decimal;
 
 // ---- Matrix functions (math_matrix.cpp) ----
-Value fn_mmult(Args, EvalContext&);
-Value fn_mdeterm(Args, EvalContext&);
-Value fn_minverse(Args, EvalContext&);
-Value fn_munit(Args, EvalContext&);
+FunctionBody fn_mmult, fn_mdeterm, fn_minverse, fn_munit;
 // MUNIT over an array of sizes: each element keeps only the top-left 1.
-Value lifted_munit(Args, EvalContext&);
+FunctionBody lifted_munit;
 
 }  // namespace tavix::math

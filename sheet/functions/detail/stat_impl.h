@@ -24,6 +24,7 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::stat {
@@ -115,135 +116,76 @@ double hypergeometric_pmf(double k, double n, double big_k, double big_n) noexce
 double log_binomial_coefficient(double a, double b) noexcept;
 
 // ---- Descriptive statistics (stat_descriptive.cpp) ----
-Value fn_average(Args, EvalContext&);
-Value fn_averagea(Args, EvalContext&);
-Value fn_stdev(Args, EvalContext&);  // also STDEV.S
-Value fn_stdev_p(Args, EvalContext&);  // also STDEVP
-Value fn_stdeva(Args, EvalContext&);
-Value fn_stdevpa(Args, EvalContext&);
-Value fn_var(Args, EvalContext&);  // also VAR.S
-Value fn_var_p(Args, EvalContext&);  // also VARP
-Value fn_vara(Args, EvalContext&);
-Value fn_varpa(Args, EvalContext&);
-Value fn_min(Args, EvalContext&);
-Value fn_mina(Args, EvalContext&);
-Value fn_max(Args, EvalContext&);
-Value fn_maxa(Args, EvalContext&);
-Value fn_count(Args, EvalContext&);
-Value fn_counta(Args, EvalContext&);
-Value fn_countblank(Args, EvalContext&);
-Value fn_devsq(Args, EvalContext&);
-Value fn_avedev(Args, EvalContext&);
-Value fn_geomean(Args, EvalContext&);
-Value fn_harmean(Args, EvalContext&);
-Value fn_kurt(Args, EvalContext&);
-Value fn_skew(Args, EvalContext&);
-Value fn_skew_p(Args, EvalContext&);
-Value fn_standardize(Args, EvalContext&);
-Value fn_fisher(Args, EvalContext&);
-Value fn_fisherinv(Args, EvalContext&);
+FunctionBody fn_average, fn_averagea;
+FunctionBody fn_stdev;  // also STDEV.S
+FunctionBody fn_stdev_p;  // also STDEVP
+FunctionBody fn_stdeva, fn_stdevpa;
+FunctionBody fn_var;  // also VAR.S
+FunctionBody fn_var_p;  // also VARP
+FunctionBody fn_vara, fn_varpa, fn_min, fn_mina, fn_max, fn_maxa, fn_count, fn_counta,
+    fn_countblank, fn_devsq, fn_avedev, fn_geomean, fn_harmean, fn_kurt, fn_skew, fn_skew_p,
+    fn_standardize, fn_fisher, fn_fisherinv;
 
 // ---- Order statistics and ranking (stat_order.cpp) ----
-Value fn_median(Args, EvalContext&);
-Value fn_mode(Args, EvalContext&);  // also MODE.SNGL
-Value fn_mode_mult(Args, EvalContext&);
-Value fn_large(Args, EvalContext&);
-Value fn_small(Args, EvalContext&);
-Value fn_rank(Args, EvalContext&);  // also RANK.EQ
-Value fn_rank_avg(Args, EvalContext&);
-Value fn_percentile(Args, EvalContext&);  // also PERCENTILE.INC
-Value fn_percentile_exc(Args, EvalContext&);
-Value fn_quartile(Args, EvalContext&);  // also QUARTILE.INC
-Value fn_quartile_exc(Args, EvalContext&);
+FunctionBody fn_median;
+FunctionBody fn_mode;  // also MODE.SNGL
+FunctionBody fn_mode_mult, fn_large, fn_small;
+FunctionBody fn_rank;  // also RANK.EQ
+FunctionBody fn_rank_avg;
+FunctionBody fn_percentile;  // also PERCENTILE.INC
+FunctionBody fn_percentile_exc;
+FunctionBody fn_quartile;  // also QUARTILE.INC
+FunctionBody fn_quartile_exc;
 // The same over an array of k (quart, number, order): the data set is read
 // and sorted once for all the elements (FunctionSpec::lifted).
-Value lifted_large(Args, EvalContext&);
-Value lifted_small(Args, EvalContext&);
-Value lifted_rank(Args, EvalContext&);
-Value lifted_rank_avg(Args, EvalContext&);
-Value lifted_percentile(Args, EvalContext&);
-Value lifted_percentile_exc(Args, EvalContext&);
-Value lifted_quartile(Args, EvalContext&);
-Value lifted_quartile_exc(Args, EvalContext&);
-Value lifted_percentrank(Args, EvalContext&);
-Value lifted_percentrank_exc(Args, EvalContext&);
-Value lifted_trimmean(Args, EvalContext&);
+FunctionBody lifted_large, lifted_small, lifted_rank, lifted_rank_avg, lifted_percentile,
+    lifted_percentile_exc, lifted_quartile, lifted_quartile_exc, lifted_percentrank,
+    lifted_percentrank_exc, lifted_trimmean;
 // Their marks: LARGE(array, k), RANK(number, ref, [order]) and
 // PERCENTRANK(array, x, [significance]).
 inline constexpr uint8_t kMarksDataScalar[] = {0, 1};
 inline constexpr uint8_t kMarksRank[] = {1, 0, 1};
 inline constexpr uint8_t kMarksDataTwoScalars[] = {0, 1, 1};
-Value fn_percentrank(Args, EvalContext&);  // also PERCENTRANK.INC
-Value fn_percentrank_exc(Args, EvalContext&);
-Value fn_trimmean(Args, EvalContext&);
-Value fn_frequency(Args, EvalContext&);
+FunctionBody fn_percentrank;  // also PERCENTRANK.INC
+FunctionBody fn_percentrank_exc, fn_trimmean, fn_frequency;
 
 // ---- Paired data (stat_paired.cpp) ----
-Value fn_correl(Args, EvalContext&);  // also PEARSON
-Value fn_rsq(Args, EvalContext&);
-Value fn_slope(Args, EvalContext&);
-Value fn_intercept(Args, EvalContext&);
-Value fn_steyx(Args, EvalContext&);
-Value fn_forecast(Args, EvalContext&);  // also FORECAST.LINEAR
-Value fn_covariance_p(Args, EvalContext&);  // also COVAR
-Value fn_covariance_s(Args, EvalContext&);
-Value fn_prob(Args, EvalContext&);
+FunctionBody fn_correl;  // also PEARSON
+FunctionBody fn_rsq, fn_slope, fn_intercept, fn_steyx;
+FunctionBody fn_forecast;  // also FORECAST.LINEAR
+FunctionBody fn_covariance_p;  // also COVAR
+FunctionBody fn_covariance_s, fn_prob;
 
 // ---- Regression (stat_regression.cpp) ----
-Value fn_trend(Args, EvalContext&);
-Value fn_growth(Args, EvalContext&);
-Value fn_linest(Args, EvalContext&);
-Value fn_logest(Args, EvalContext&);
+FunctionBody fn_trend, fn_growth, fn_linest, fn_logest;
 
 // ---- Normal family (stat_normal.cpp) ----
-Value fn_norm_dist(Args, EvalContext&);
-Value fn_norm_inv(Args, EvalContext&);
-Value fn_norm_s_dist(Args, EvalContext&);
-Value fn_norm_s_inv(Args, EvalContext&);
-Value fn_lognorm_dist(Args, EvalContext&);
-Value fn_lognorm_inv(Args, EvalContext&);
-Value fn_expon_dist(Args, EvalContext&);
-Value fn_weibull_dist(Args, EvalContext&);
-Value fn_confidence_norm(Args, EvalContext&);  // also CONFIDENCE
-Value fn_phi(Args, EvalContext&);
-Value fn_gauss(Args, EvalContext&);
+FunctionBody fn_norm_dist, fn_norm_inv, fn_norm_s_dist, fn_norm_s_inv, fn_lognorm_dist,
+    fn_lognorm_inv, fn_expon_dist, fn_weibull_dist;
+FunctionBody fn_confidence_norm;  // also CONFIDENCE
+FunctionBody fn_phi, fn_gauss;
 
 // ---- Student t, chi-squared, F (stat_continuous.cpp) ----
-Value fn_t_dist(Args, EvalContext&);
-Value fn_t_dist_2t(Args, EvalContext&);
-Value fn_t_dist_rt(Args, EvalContext&);
-Value fn_tdist(Args, EvalContext&);
-Value fn_t_inv(Args, EvalContext&);
-Value fn_t_inv_2t(Args, EvalContext&);  // also TINV
-Value fn_confidence_t(Args, EvalContext&);
-Value fn_chisq_dist(Args, EvalContext&);
-Value fn_chisq_dist_rt(Args, EvalContext&);  // also CHIDIST
-Value fn_chisq_inv(Args, EvalContext&);
-Value fn_chisq_inv_rt(Args, EvalContext&);  // also CHIINV
-Value fn_f_dist(Args, EvalContext&);
-Value fn_f_dist_rt(Args, EvalContext&);  // also FDIST
-Value fn_f_inv(Args, EvalContext&);
-Value fn_f_inv_rt(Args, EvalContext&);  // also FINV
+FunctionBody fn_t_dist, fn_t_dist_2t, fn_t_dist_rt, fn_tdist, fn_t_inv;
+FunctionBody fn_t_inv_2t;  // also TINV
+FunctionBody fn_confidence_t, fn_chisq_dist;
+FunctionBody fn_chisq_dist_rt;  // also CHIDIST
+FunctionBody fn_chisq_inv;
+FunctionBody fn_chisq_inv_rt;  // also CHIINV
+FunctionBody fn_f_dist;
+FunctionBody fn_f_dist_rt;  // also FDIST
+FunctionBody fn_f_inv;
+FunctionBody fn_f_inv_rt;  // also FINV
 
 // ---- Gamma and beta (stat_gamma_beta.cpp) ----
-Value fn_gamma(Args, EvalContext&);
-Value fn_gammaln(Args, EvalContext&);  // also GAMMALN.PRECISE
-Value fn_gamma_dist(Args, EvalContext&);
-Value fn_gamma_inv(Args, EvalContext&);
-Value fn_beta_dist(Args, EvalContext&);
-Value fn_betadist(Args, EvalContext&);
-Value fn_beta_inv(Args, EvalContext&);
+FunctionBody fn_gamma;
+FunctionBody fn_gammaln;  // also GAMMALN.PRECISE
+FunctionBody fn_gamma_dist, fn_gamma_inv, fn_beta_dist, fn_betadist, fn_beta_inv;
 
 // ---- Discrete distributions and tests (stat_discrete.cpp) ----
-Value fn_binom_dist(Args, EvalContext&);
-Value fn_binom_dist_range(Args, EvalContext&);
-Value fn_binom_inv(Args, EvalContext&);  // also CRITBINOM
-Value fn_poisson_dist(Args, EvalContext&);
-Value fn_hypgeom_dist(Args, EvalContext&);
-Value fn_negbinom_dist(Args, EvalContext&);
-Value fn_t_test(Args, EvalContext&);
-Value fn_f_test(Args, EvalContext&);
-Value fn_chisq_test(Args, EvalContext&);
-Value fn_z_test(Args, EvalContext&);
+FunctionBody fn_binom_dist, fn_binom_dist_range;
+FunctionBody fn_binom_inv;  // also CRITBINOM
+FunctionBody fn_poisson_dist, fn_hypgeom_dist, fn_negbinom_dist, fn_t_test, fn_f_test,
+    fn_chisq_test, fn_z_test;
 
 }  // namespace tavix::stat

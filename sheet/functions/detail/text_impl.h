@@ -23,6 +23,7 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/function_body.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::text {
@@ -68,50 +69,30 @@ void append_chars(std::string& out, std::u32string_view chars);
 FnResult<size_t> capped_count(double x, double min, size_t cap) noexcept;
 
 // ---- Text basics (text_basics.cpp) ----
-Value fn_left(Args, EvalContext&);   // also LEFTB
-Value fn_right(Args, EvalContext&);  // also RIGHTB
-Value fn_mid(Args, EvalContext&);    // also MIDB
-Value fn_len(Args, EvalContext&);    // also LENB
-Value fn_lower(Args, EvalContext&);
-Value fn_upper(Args, EvalContext&);
-Value fn_proper(Args, EvalContext&);
-Value fn_trim(Args, EvalContext&);
-Value fn_clean(Args, EvalContext&);
-Value fn_exact(Args, EvalContext&);
-Value fn_char(Args, EvalContext&);
-Value fn_code(Args, EvalContext&);
-Value fn_unichar(Args, EvalContext&);
-Value fn_unicode(Args, EvalContext&);
-Value fn_t(Args, EvalContext&);
-Value fn_same_text(Args, EvalContext&);  // ASC, DBCS, JIS, PHONETIC
+FunctionBody fn_left;   // also LEFTB
+FunctionBody fn_right;  // also RIGHTB
+FunctionBody fn_mid;    // also MIDB
+FunctionBody fn_len;    // also LENB
+FunctionBody fn_lower, fn_upper, fn_proper, fn_trim, fn_clean, fn_exact, fn_char, fn_code,
+    fn_unichar, fn_unicode, fn_t;
+FunctionBody fn_same_text;  // ASC, DBCS, JIS, PHONETIC
 
 // ---- Number and text conversion (text_conversion.cpp) ----
-Value fn_value(Args, EvalContext&);
-Value fn_numbervalue(Args, EvalContext&);
-Value fn_fixed(Args, EvalContext&);
-Value fn_dollar(Args, EvalContext&);  // also USDOLLAR
-Value fn_bahttext(Args, EvalContext&);
-Value fn_valuetotext(Args, EvalContext&);
-Value fn_arraytotext(Args, EvalContext&);
+FunctionBody fn_value, fn_numbervalue, fn_fixed;
+FunctionBody fn_dollar;  // also USDOLLAR
+FunctionBody fn_bahttext, fn_valuetotext, fn_arraytotext;
 
 // ---- Joining and splitting (text_join.cpp) ----
-Value fn_concatenate(Args, EvalContext&);
-Value fn_concat(Args, EvalContext&);
-Value fn_textjoin(Args, EvalContext&);
-Value fn_textbefore(Args, EvalContext&);
-Value fn_textafter(Args, EvalContext&);
-Value fn_textsplit(Args, EvalContext&);
+FunctionBody fn_concatenate, fn_concat, fn_textjoin, fn_textbefore, fn_textafter, fn_textsplit;
 
 // ---- Searching and replacing (text_search.cpp) ----
-Value fn_substitute(Args, EvalContext&);
-Value fn_replace(Args, EvalContext&);  // also REPLACEB
-Value fn_rept(Args, EvalContext&);
-Value fn_find(Args, EvalContext&);    // also FINDB
-Value fn_search(Args, EvalContext&);  // also SEARCHB
+FunctionBody fn_substitute;
+FunctionBody fn_replace;  // also REPLACEB
+FunctionBody fn_rept;
+FunctionBody fn_find;    // also FINDB
+FunctionBody fn_search;  // also SEARCHB
 
 // ---- Regular expressions (regex_functions.cpp) ----
-Value fn_regextest(Args, EvalContext&);
-Value fn_regexextract(Args, EvalContext&);
-Value fn_regexreplace(Args, EvalContext&);
+FunctionBody fn_regextest, fn_regexextract, fn_regexreplace;
 
 }  // namespace tavix::text

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,26 @@ inline void expect_consistent_xref(std::string_view pdf) {
   EXPECT_EQ(pdf.substr(pos, 8), "trailer\n");
   EXPECT_NE(pdf.find("/Size " + std::to_string(size) + " ", pos), std::string_view::npos);
   EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+}
+
+// The bytes of base64 text, by the tests' own small reader: characters
+// outside the alphabet ("=" among them) are skipped.
+inline std::string from_base64(std::string_view text) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string_view::npos) continue;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return bytes;
 }
 
 inline bool have_tool(const char* name) {
