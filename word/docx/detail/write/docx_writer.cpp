@@ -86,6 +86,13 @@ std::string rel_type(std::string_view last) { return std::string(kRelBase) + std
 
 XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
 
+std::string dec(std::int64_t v) { return std::to_string(v); }
+
+std::int64_t round_away(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
 namespace {
 
 std::string part_start(std::string_view root) {
@@ -94,12 +101,6 @@ std::string part_start(std::string_view root) {
   return out;
 }
 
-std::string dec(std::int64_t v) { return std::to_string(v); }
-
-std::int64_t round_away(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
 std::string twips(float v, float lo, float hi) {
   float c = std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
   return dec(round_away(double(c) * 20));
