@@ -44,9 +44,7 @@ bool read_rgb_json(JsonReader& r, Rgb& out) {
       out = *c;
       return true;
     }
-    std::string found = "string ";
-    append_described_string(found, s);
-    return r.fail_value("invalid value: " + found + ", expected " + std::string(kRgbExpected));
+    return fail_string_value(r, s, kRgbExpected);
   }
   if (tok != JsonToken::Array) return r.fail_invalid_type(kRgbExpected);
   if (!r.begin_array()) return false;
@@ -87,9 +85,7 @@ bool read_color_json(JsonReader& r, Color& out) {
       out = Color::of(*c);
       return true;
     }
-    std::string found = "string ";
-    append_described_string(found, s);
-    return r.fail_value("invalid value: " + found + ", expected " + std::string(kColorExpected));
+    return fail_string_value(r, s, kColorExpected);
   }
   if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);
   static constexpr std::string_view kNames[] = {"Auto", "Rgb"};
@@ -238,9 +234,7 @@ bool JsonCodec<word::PageVAlign>::read(JsonReader& r, word::PageVAlign& v) {
                                                  word::PageVAlign::Justify, word::PageVAlign::Justify,
                                                  word::PageVAlign::Justify, word::PageVAlign::Bottom};
   std::size_t index = 0;
-  bool object = false;
-  if (!read_variant_name(r, kNames, index, object)) return false;
-  if (object && !read_unit_variant_data(r)) return false;
+  if (!read_unit_variant(r, kNames, index)) return false;
   v = kValues[index];
   return true;
 }
