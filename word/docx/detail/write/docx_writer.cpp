@@ -553,12 +553,12 @@ std::string write_core_part(const word::CoreProps& c) {
   auto text = [&](const char* name, const std::string& v) {
     if (!v.empty()) write_text_element(out, name, {}, v);
   };
-  text("dc:title", c.title);
-  text("dc:subject", c.subject);
-  text("dc:creator", c.creator);
-  text("cp:keywords", c.keywords);
-  text("dc:description", c.description);
-  text("cp:lastModifiedBy", c.last_modified_by);
+  using C = word::CoreProps;
+  static constexpr std::pair<const char*, std::string C::*> kTexts[] = {
+      {"dc:title", &C::title},       {"dc:subject", &C::subject},         {"dc:creator", &C::creator},
+      {"cp:keywords", &C::keywords}, {"dc:description", &C::description}, {"cp:lastModifiedBy", &C::last_modified_by},
+  };
+  for (const auto& [name, field] : kTexts) text(name, c.*field);
   if (c.revision != 0) write_text_element(out, "cp:revision", {}, dec(c.revision));
   if (!c.created.empty()) write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
   if (!c.modified.empty()) write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
