@@ -2,6 +2,7 @@
 
 #include "word/doc/detail/props_hash.h"
 #include "word/doc/detail/text_util.h"
+#include "word/doc/text_filters.h"
 #if __has_include("word/doc/text_effects.h")
 #include "word/doc/text_effects.h"
 #define TAVIX_HAVE_TEXT_EFFECTS 1
@@ -14,13 +15,6 @@
 namespace tavix::word {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 template <class T>
 void overlay(std::optional<T>& base, const std::optional<T>& over) {
@@ -51,7 +45,7 @@ std::optional<Rgb> Rgb::parse_hex(std::string_view text) {
   if (s.size() != 6) return std::nullopt;
   std::uint8_t c[3];
   for (int i = 0; i < 3; ++i) {
-    const int hi = hex_value(s[2 * i]), lo = hex_value(s[2 * i + 1]);
+    const int hi = hex_digit_value(s[2 * i]), lo = hex_digit_value(s[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     c[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }

@@ -505,11 +505,7 @@ private:
   MList function_name(MRun r, bool limit_name) {
     MNode name = std::move(r);
     if (limit_name && next_is(K::Subscript)) {
-      ++pos_;
-      MNode::Lim l;
-      l.lim = parse_argument();
-      l.e = one(std::move(name));
-      name = std::move(l);
+      name = limit_below(std::move(name));
     } else if (next_is(K::Superscript) || next_is(K::Subscript)) {
       bool sup = t_[pos_].kind == K::Superscript;
       ++pos_;
@@ -527,14 +523,17 @@ private:
     MRun r = MRun::make(read_group_text());
     r.sty = MathSty::plain;
     MNode name = std::move(r);
-    if (star && next_is(K::Subscript)) {
-      ++pos_;
-      MNode::Lim l;
-      l.lim = parse_argument();
-      l.e = one(std::move(name));
-      name = std::move(l);
-    }
+    if (star && next_is(K::Subscript)) name = limit_below(std::move(name));
     return apply_function(one(std::move(name)));
+  }
+
+  // The name with the subscript that follows (at pos_) set below it.
+  MNode limit_below(MNode name) {
+    ++pos_;
+    MNode::Lim l;
+    l.lim = parse_argument();
+    l.e = one(std::move(name));
+    return l;
   }
 
   MList apply_function(MList name) {

@@ -7,6 +7,7 @@
 
 #include "common/text/utf8.h"
 
+#include "word/doc/detail/cell_paths.h"
 #include "word/doc/detail/controls.h"
 #include "word/doc/detail/fragment_media.h"
 #include "word/doc/detail/objects.h"
@@ -16,8 +17,6 @@ namespace tavix::word {
 namespace {
 
 constexpr std::uint32_t kMaxDepth = 16;
-
-std::uint32_t index32(std::size_t i) { return i > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(i); }
 
 // Calls fn(path, paragraph) for every paragraph of a story in reading order.
 template <class Fn> void for_each_story_paragraph(const Document& doc, StoryRef s, Fn&& fn) {
@@ -45,16 +44,9 @@ void collect_fields(StoryRef story, const BlockList& blocks, IndexPath& path, st
   if (depth > kMaxDepth) return;
   std::vector<OpenField> open;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    path.push_back(index32(i));
+    path.push_back(detail::path_index(i));
     if (const Table* t = blocks[i]->table()) {
-      for (std::size_t r = 0; r < t->rows.size(); ++r) {
-        for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-          path.push_back(index32(r));
-          path.push_back(index32(c));
-          collect_fields(story, t->rows[r].cells[c].blocks, path, depth + 1, out);
-          path.resize(path.size() - 2);
-        }
-      }
+      detail::visit_cells(*t, path, [&](const BlockList& cell) { collect_fields(story, cell, path, depth + 1, out); });
     } else {
       const Paragraph& p = *blocks[i]->para();
       const std::vector<std::uint64_t> offsets = detail::marker_offsets(p.text);
@@ -69,7 +61,7 @@ void collect_fields(StoryRef story, const BlockList& blocks, IndexPath& path, st
             OpenField f = std::move(open.back());
             open.pop_back();
             out.complete.push_back({std::move(f.instr), f.locked, {story, std::move(f.path), f.off},
-                                    {story, path, offsets[n]}, index32(open.size())});
+                                    {story, path, offsets[n]}, detail::path_index(open.size())});
           }
         }
       }

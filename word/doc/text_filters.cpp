@@ -89,6 +89,13 @@ bool is_currency_sign(char32_t c) {
   }
 }
 
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string_view trim_whitespace(std::string_view text) { return trim_if(text, is_white_space, true, true); }
 std::string_view trim_start_whitespace(std::string_view text) { return trim_if(text, is_white_space, true, false); }
 std::string_view trim_end_whitespace(std::string_view text) { return trim_if(text, is_white_space, false, true); }

@@ -17,6 +17,10 @@ namespace tavix::word {
 
 bool is_white_space(char32_t c);
 
+// The value of an ASCII hexadecimal digit (either case); -1 for any other
+// byte.
+int hex_digit_value(char c);
+
 // Alphabetic, or a numeric general category (Nd, Nl, No).
 bool is_alphanumeric(char32_t c);
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "common/text/utf8.h"
+#include "word/doc/detail/cell_paths.h"
 #include "word/doc/detail/objects.h"
 #include "word/doc/document.h"
 
@@ -15,10 +16,6 @@ namespace tavix::word {
 
 namespace {
 constexpr std::uint32_t kMaxDepth = 16;
-
-std::uint32_t index32(std::size_t i) {
-  return i > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(i);
-}
 }  // namespace
 
 namespace detail {
@@ -95,16 +92,9 @@ void collect_paragraph_paths(const BlockList& blocks, IndexPath& prefix, std::ve
                              std::uint32_t depth) {
   if (depth > kMaxDepth) return;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    prefix.push_back(index32(i));
+    prefix.push_back(detail::path_index(i));
     if (const Table* t = blocks[i]->table()) {
-      for (std::size_t r = 0; r < t->rows.size(); ++r) {
-        for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-          prefix.push_back(index32(r));
-          prefix.push_back(index32(c));
-          collect_paragraph_paths(t->rows[r].cells[c].blocks, prefix, out, depth + 1);
-          prefix.resize(prefix.size() - 2);
-        }
-      }
+      detail::visit_cells(*t, prefix, [&](const BlockList& cell) { collect_paragraph_paths(cell, prefix, out, depth + 1); });
     } else {
       out.push_back(prefix);
     }
@@ -133,7 +123,7 @@ void collect_paragraph_paths_between(const BlockList& blocks, IndexPath& prefix,
   std::size_t first = 0;
   if (prefix.size() < start.size() && prefix_compare(prefix, start) == 0) first = start[prefix.size()];
   for (std::size_t i = first; i < blocks.size(); ++i) {
-    prefix.push_back(index32(i));
+    prefix.push_back(detail::path_index(i));
     if (prefix_compare(prefix, end) > 0) {
       prefix.pop_back();
       return;
@@ -143,16 +133,11 @@ void collect_paragraph_paths_between(const BlockList& blocks, IndexPath& prefix,
       continue;
     }
     if (const Table* t = blocks[i]->table()) {
-      for (std::size_t r = 0; r < t->rows.size(); ++r) {
-        for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-          prefix.push_back(index32(r));
-          prefix.push_back(index32(c));
-          if (prefix_compare(prefix, start) >= 0 && prefix_compare(prefix, end) <= 0) {
-            collect_paragraph_paths_between(t->rows[r].cells[c].blocks, prefix, out, depth + 1, start, end);
-          }
-          prefix.resize(prefix.size() - 2);
+      detail::visit_cells(*t, prefix, [&](const BlockList& cell) {
+        if (prefix_compare(prefix, start) >= 0 && prefix_compare(prefix, end) <= 0) {
+          collect_paragraph_paths_between(cell, prefix, out, depth + 1, start, end);
         }
-      }
+      });
     } else {
       const bool short_of_start = prefix_compare(prefix, start) == 0 && prefix.size() < start.size();
       const bool past_end = prefix_compare(prefix, end) == 0 && prefix.size() > end.size();

@@ -77,16 +77,6 @@ bool same_bytes(Bytes a, Bytes b) {
 
 DocbinError truncated() { return DocbinError::malformed("the encryption header is truncated"); }
 
-std::string hex(unsigned v) {
-  static const char d[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), d[v & 15]);
-    v >>= 4;
-  } while (v);
-  return out;
-}
-
 std::expected<DocCipher, DocbinError> open_xor(std::int32_t lkey, std::u16string_view pw) {
   std::vector<SecretBytes> candidates;
   SecretBytes a;

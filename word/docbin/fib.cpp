@@ -8,13 +8,18 @@
 
 namespace tavix::docbin {
 
-std::string hex4(unsigned value) {
+std::string hex(unsigned value) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   do {
     out.insert(out.begin(), digits[value & 15]);
     value >>= 4;
   } while (value != 0);
+  return out;
+}
+
+std::string hex4(unsigned value) {
+  std::string out = hex(value);
   while (out.size() < 4) out.insert(out.begin(), '0');
   return out;
 }

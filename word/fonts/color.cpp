@@ -45,6 +45,15 @@ struct Walker {
     return s;
   }
 
+  // Fills with the gradient `b`, its geometry set, over the stops and the
+  // extend mode of its colour line.
+  template <class Gradient>
+  void fill_gradient(Gradient b, FT_ColorLine& line) {
+    b.stops = sorted(stops(line));
+    b.extend = std::uint8_t(line.extend);
+    rec.fill(std::move(b));
+  }
+
   void transformed(const std::array<float, 6>& m, FT_OpaquePaint child, int depth) {
     rec.push_transform(m);
     walk(child, depth + 1);
@@ -76,34 +85,28 @@ struct Walker {
       case FT_COLR_PAINTFORMAT_LINEAR_GRADIENT: {
         auto& g = p.u.linear_gradient;
         LinearGradient b;
-        b.stops = sorted(stops(g.colorline));
         b.p0 = {fx(g.p0.x), fx(g.p0.y)};
         b.p1 = {fx(g.p1.x), fx(g.p1.y)};
-        b.extend = std::uint8_t(g.colorline.extend);
-        rec.fill(std::move(b));
+        fill_gradient(std::move(b), g.colorline);
         break;
       }
       case FT_COLR_PAINTFORMAT_RADIAL_GRADIENT: {
         auto& g = p.u.radial_gradient;
         RadialGradient b;
-        b.stops = sorted(stops(g.colorline));
         b.c0 = {float(fx(g.c0.x)), float(fx(g.c0.y))};
         b.r0 = fx(g.r0);
         b.c1 = {fx(g.c1.x), fx(g.c1.y)};
         b.r1 = fx(g.r1);
-        b.extend = std::uint8_t(g.colorline.extend);
-        rec.fill(std::move(b));
+        fill_gradient(std::move(b), g.colorline);
         break;
       }
       case FT_COLR_PAINTFORMAT_SWEEP_GRADIENT: {
         auto& g = p.u.sweep_gradient;
         SweepGradient b;
-        b.stops = sorted(stops(g.colorline));
         b.centre = {float(fx(g.center.x)), float(fx(g.center.y))};
         b.start_angle = fx(g.start_angle);
         b.end_angle = fx(g.end_angle);
-        b.extend = std::uint8_t(g.colorline.extend);
-        rec.fill(std::move(b));
+        fill_gradient(std::move(b), g.colorline);
         break;
       }
       case FT_COLR_PAINTFORMAT_GLYPH:

@@ -18,13 +18,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Decimal floating point as a whole piece: optional sign, digits with at
 // most one point, optional exponent; inf, infinity and nan in any case.
 std::optional<float> parse_css_number(std::string_view s) {
@@ -108,7 +101,7 @@ std::optional<Rgb> parse_css_color(std::string_view text) {
         static_cast<unsigned char>(s[3]) < 0x80) {
       std::uint8_t v[3];
       for (int i = 0; i < 3; ++i) {
-        const int d = hex_digit(s[1 + i]);
+        const int d = word::hex_digit_value(s[1 + i]);
         if (d < 0) return std::nullopt;
         v[i] = static_cast<std::uint8_t>(d * 17);
       }
@@ -117,7 +110,7 @@ std::optional<Rgb> parse_css_color(std::string_view text) {
     const std::string_view hex = std::string_view(s).substr(1);
     if (hex.size() != 6) return std::nullopt;
     for (char c : hex) {
-      if (hex_digit(c) < 0) return std::nullopt;
+      if (word::hex_digit_value(c) < 0) return std::nullopt;
     }
     return Rgb::parse_hex(hex);
   }

@@ -13,13 +13,6 @@ namespace {
 // The Unicode White_Space characters.
 bool is_white_space(char32_t c) { return utf8::is_unicode_space(c); }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string_view trim_white_space(std::string_view s) {
@@ -40,19 +33,7 @@ std::string_view trim_white_space(std::string_view s) {
   return s;
 }
 
-std::optional<Rgb> rgb_from_text(std::string_view text) {
-  std::string_view s = trim_white_space(text);
-  while (!s.empty() && s.front() == '#') s.remove_prefix(1);
-  if (s.size() != 6) return std::nullopt;
-  std::uint8_t c[3];
-  for (int i = 0; i < 3; ++i) {
-    const int hi = hex_value(s[2 * i]);
-    const int lo = hex_value(s[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    c[i] = static_cast<std::uint8_t>(hi * 16 + lo);
-  }
-  return Rgb{c[0], c[1], c[2]};
-}
+std::optional<Rgb> rgb_from_text(std::string_view text) { return Rgb::parse_hex(text); }
 
 bool read_rgb_json(JsonReader& r, Rgb& out) {
   const JsonToken tok = r.peek();
@@ -63,9 +44,7 @@ bool read_rgb_json(JsonReader& r, Rgb& out) {
       out = *c;
       return true;
     }
-    std::string found = "string ";
-    append_described_string(found, s);
-    return r.fail_value("invalid value: " + found + ", expected " + std::string(kRgbExpected));
+    return fail_string_value(r, s, kRgbExpected);
   }
   if (tok != JsonToken::Array) return r.fail_invalid_type(kRgbExpected);
   if (!r.begin_array()) return false;
@@ -106,9 +85,7 @@ bool read_color_json(JsonReader& r, Color& out) {
       out = Color::of(*c);
       return true;
     }
-    std::string found = "string ";
-    append_described_string(found, s);
-    return r.fail_value("invalid value: " + found + ", expected " + std::string(kColorExpected));
+    return fail_string_value(r, s, kColorExpected);
   }
   if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);
   static constexpr std::string_view kNames[] = {"Auto", "Rgb"};
@@ -257,9 +234,7 @@ bool JsonCodec<word::PageVAlign>::read(JsonReader& r, word::PageVAlign& v) {
                                                  word::PageVAlign::Justify, word::PageVAlign::Justify,
                                                  word::PageVAlign::Justify, word::PageVAlign::Bottom};
   std::size_t index = 0;
-  bool object = false;
-  if (!read_variant_name(r, kNames, index, object)) return false;
-  if (object && !read_unit_variant_data(r)) return false;
+  if (!read_unit_variant(r, kNames, index)) return false;
   v = kValues[index];
   return true;
 }

@@ -395,32 +395,42 @@ struct JsonCodec<T> {
   }
 };
 
+// Fails on the string `s`: "invalid value: string \"..\", expected <what>".
+inline bool fail_string_value(JsonReader& r, std::string_view s, std::string_view expected) {
+  std::string found = "string ";
+  append_described_string(found, s);
+  return r.fail_value("invalid value: " + found + ", expected " + std::string(expected));
+}
+
+// A name among `names` (a string, or an object whose one key is the name
+// and whose value is `null`): its index.
+inline bool read_unit_variant(JsonReader& r, std::span<const std::string_view> names, std::size_t& index) {
+  bool object = false;
+  if (!read_variant_name(r, names, index, object)) return false;
+  return !object || read_unit_variant_data(r);
+}
+
+// The enumerator whose index is that of its name among `names`.
+template <class E>
+bool read_plain_enum(JsonReader& r, std::span<const std::string_view> names, E& v) {
+  std::size_t index = 0;
+  if (!read_unit_variant(r, names, index)) return false;
+  v = static_cast<E>(index);
+  return true;
+}
+
 // Enumerations of the word model with plain names (a string, or an object
 // whose one key is the name and whose value is `null`).
 template <class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::EnumNames<E>::names; }>> {
-  static bool read(JsonReader& r, E& v) {
-    std::size_t index = 0;
-    bool object = false;
-    if (!read_variant_name(r, word::EnumNames<E>::names, index, object)) return false;
-    if (object && !read_unit_variant_data(r)) return false;
-    v = static_cast<E>(index);
-    return true;
-  }
+  static bool read(JsonReader& r, E& v) { return read_plain_enum(r, word::EnumNames<E>::names, v); }
   static void write(JsonWriter& w, E v) { w.string(word::enum_name(v)); }
 };
 
 // Enumerations named through DocEnumNames (plain names, as above).
 template <class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::DocEnumNames<E>::names; }>> {
-  static bool read(JsonReader& r, E& v) {
-    std::size_t index = 0;
-    bool object = false;
-    if (!read_variant_name(r, word::DocEnumNames<E>::names, index, object)) return false;
-    if (object && !read_unit_variant_data(r)) return false;
-    v = static_cast<E>(index);
-    return true;
-  }
+  static bool read(JsonReader& r, E& v) { return read_plain_enum(r, word::DocEnumNames<E>::names, v); }
   static void write(JsonWriter& w, E v) { w.string(word::DocEnumNames<E>::names[static_cast<std::size_t>(v)]); }
 };
 

@@ -147,9 +147,7 @@ bool JsonCodec<char32_t>::read(JsonReader& r, char32_t& v) {
     v = *c;
     return true;
   }
-  std::string found = "string ";
-  append_described_string(found, s);
-  return r.fail_value("invalid value: " + found + ", expected a character");
+  return fail_string_value(r, s, "a character");
 }
 
 void JsonCodec<char32_t>::write(JsonWriter& w, char32_t v) {

@@ -59,113 +59,64 @@ public:
   }
   template <class K, class V> void value(const std::map<K, V>& v) { list(v); }
   void value(const PartFormat& v) {
-    open("PartFormat");
-    field("chr", v.chr);
-    field("fill", v.fill);
-    field("borders", v.borders);
-    field("align", v.align);
-    field("v_align", v.v_align);
-    close();
+    record("PartFormat", "chr fill borders align v_align", v.chr, v.fill, v.borders, v.align, v.v_align);
   }
   void value(const TableStyleParts& v) {
-    open("TableStyleParts");
-    field("borders", v.borders);
-    field("fill", v.fill);
-    field("cell_margins", v.cell_margins);
-    field("header_fill", v.header_fill);
-    field("header_chr", v.header_chr);
-    field("header_borders", v.header_borders);
-    field("band_fill", v.band_fill);
-    field("band_chr", v.band_chr);
-    field("band_borders", v.band_borders);
-    field("band_size", v.band_size);
-    field("first_col_chr", v.first_col_chr);
-    field("total_chr", v.total_chr);
-    field("total_border_top", v.total_border_top);
-    field("first_col_fill", v.first_col_fill);
-    field("first_col_borders", v.first_col_borders);
-    field("last_col_fill", v.last_col_fill);
-    field("last_col_chr", v.last_col_chr);
-    field("last_col_borders", v.last_col_borders);
-    field("total_fill", v.total_fill);
-    field("total_borders", v.total_borders);
-    field("col_band_fill", v.col_band_fill);
-    field("col_band_chr", v.col_band_chr);
-    field("col_band_borders", v.col_band_borders);
-    field("regions", v.regions);
-    close();
+    record("TableStyleParts",
+           "borders fill cell_margins header_fill header_chr header_borders band_fill band_chr band_borders "
+           "band_size first_col_chr total_chr total_border_top first_col_fill first_col_borders last_col_fill "
+           "last_col_chr last_col_borders total_fill total_borders col_band_fill col_band_chr col_band_borders "
+           "regions",
+           v.borders, v.fill, v.cell_margins, v.header_fill, v.header_chr, v.header_borders, v.band_fill, v.band_chr,
+           v.band_borders, v.band_size, v.first_col_chr, v.total_chr, v.total_border_top, v.first_col_fill,
+           v.first_col_borders, v.last_col_fill, v.last_col_chr, v.last_col_borders, v.total_fill, v.total_borders,
+           v.col_band_fill, v.col_band_chr, v.col_band_borders, v.regions);
   }
   void value(const Style& v) {
-    open("Style");
-    field("id", v.id);
-    field("name", v.name);
-    field("kind", v.kind);
-    field("based_on", v.based_on);
-    field("next", v.next);
-    field("linked", v.linked);
-    field("para", v.para);
-    field("chr", v.chr);
-    field("priority", v.priority);
-    field("quick", v.quick);
-    field("hidden", v.hidden);
-    field("builtin", v.builtin);
-    field("locked", v.locked);
-    field("default", v.default_);
-    field("table", v.table);
-    close();
+    record("Style",
+           "id name kind based_on next linked para chr priority quick hidden builtin locked default table",
+           v.id, v.name, v.kind, v.based_on, v.next, v.linked, v.para, v.chr, v.priority, v.quick, v.hidden, v.builtin,
+           v.locked, v.default_, v.table);
   }
   void value(const StyleSheet& v) {
-    open("StyleSheet");
-    field("default_chr", v.default_chr);
-    field("default_para", v.default_para);
-    field("default_para_present", v.default_para_present);
-    field("styles", v.styles);
-    field("latent_styles", v.latent_styles);
-    close();
+    record("StyleSheet",
+           "default_chr default_para default_para_present styles latent_styles",
+           v.default_chr, v.default_para, v.default_para_present, v.styles, v.latent_styles);
   }
   void value(const Level& v) {
-    open("Level");
-    field("start", v.start);
-    field("format", v.format);
-    field("text", v.text);
-    field("align", v.align);
-    field("indent", v.indent);
-    field("hanging", v.hanging);
-    field("suffix", v.suffix);
-    field("chr", v.chr);
-    field("restart", v.restart);
-    field("restart_after", v.restart_after);
-    field("tab", v.tab);
-    field("legal", v.legal);
-    field("style", v.style);
-    close();
+    record("Level",
+           "start format text align indent hanging suffix chr restart restart_after tab legal style",
+           v.start, v.format, v.text, v.align, v.indent, v.hanging, v.suffix, v.chr, v.restart, v.restart_after, v.tab,
+           v.legal, v.style);
   }
   void value(const AbstractNum& v) {
-    open("AbstractNum");
-    field("id", v.id);
-    field("name", v.name);
-    field("levels", v.levels);
-    field("nsid", v.nsid);
-    field("tmpl", v.tmpl);
-    field("multi_level_type", v.multi_level_type);
-    close();
+    record("AbstractNum",
+           "id name levels nsid tmpl multi_level_type",
+           v.id, v.name, v.levels, v.nsid, v.tmpl, v.multi_level_type);
   }
   void value(const Num& v) {
-    open("Num");
-    field("id", v.id);
-    field("abstract_id", v.abstract_id);
-    field("start_overrides", v.start_overrides);
-    field("level_overrides", v.level_overrides);
-    close();
+    record("Num",
+           "id abstract_id start_overrides level_overrides",
+           v.id, v.abstract_id, v.start_overrides, v.level_overrides);
   }
   void value(const Numbering& v) {
-    open("Numbering");
-    field("abstracts", v.abstracts);
-    field("nums", v.nums);
-    close();
+    record("Numbering", "abstracts nums", v.abstracts, v.nums);
   }
 
 private:
+  // `Name { a: .., b: .. }` with the field names given space-separated in
+  // the order of the values.
+  template <class... T> void record(std::string_view name, std::string_view names, const T&... values) {
+    open(name);
+    const auto next_name = [&names] {
+      const std::size_t end = names.find(' ');
+      const std::string_view head = names.substr(0, end);
+      names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+      return head;
+    };
+    (field(next_name(), values), ...);
+    close();
+  }
   template <class L> void list(const L& items) {
     out_ += '[';
     bool first = true;

@@ -30,26 +30,28 @@ void default_extents(MathBox& box, const MathPath& path, float s) {
   }
 }
 
+// An item of the kind at (x, y) in the context's colour.
+MathItem item_at(const MathLayoutContext& ctx, MathItem::Kind kind, float x, float y) {
+  MathItem item;
+  item.kind = kind;
+  item.x = x;
+  item.y = y;
+  item.colour = ctx.colour;
+  return item;
+}
+
 MathItem rule(const MathLayoutContext& ctx, float x, float y, float w, float h) {
-  MathItem r;
-  r.kind = MathItem::Kind::Rect;
-  r.x = x;
-  r.y = y;
+  MathItem r = item_at(ctx, MathItem::Kind::Rect, x, y);
   r.w = w;
   r.h = h;
-  r.colour = ctx.colour;
   return r;
 }
 
 MathItem stroke(const MathLayoutContext& ctx, float x1, float y1, float x2, float y2, float width) {
-  MathItem l;
-  l.kind = MathItem::Kind::Line;
-  l.x = x1;
-  l.y = y1;
+  MathItem l = item_at(ctx, MathItem::Kind::Line, x1, y1);
   l.x2 = x2;
   l.y2 = y2;
   l.stroke = width;
-  l.colour = ctx.colour;
   return l;
 }
 

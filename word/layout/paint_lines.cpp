@@ -549,20 +549,23 @@ std::optional<ParagraphPainter::RunMarking> ParagraphPainter::run_marking(const 
   // 3. Colour.
   Rgb& color = m.color;
   color = plain_color(rc);
+  // A revision's colour: the option's, else its author's (the first
+  // author colour for a revision the document does not list); a move not
+  // marked is plain text.
+  const auto revision_color = [&](std::uint32_t rev, const std::optional<Rgb>& own, bool move_unmarked,
+                                  const std::optional<Rgb>& moved, bool& marked, std::optional<std::uint8_t>& mark) {
+    const bool move = is_move(doc, rev);
+    if (rev >= doc.revisions.size()) color = own.value_or(AUTHOR_COLORS[0]);
+    else if (move && move_unmarked) marked = false, mark.reset();
+    else if (move) color = moved.value_or(author_color(doc, rev));
+    else color = own.value_or(author_color(doc, rev));
+  };
   if (as_insertion) {
-    const std::uint32_t rev = *rc->ins;
-    const bool move = is_move(doc, rev);
-    if (rev >= doc.revisions.size()) color = options.insert_color.value_or(AUTHOR_COLORS[0]);
-    else if (move && options.move_to_mark == InsertMark::None) as_insertion = false, ins_mark.reset();
-    else if (move) color = options.move_to_color.value_or(author_color(doc, rev));
-    else color = options.insert_color.value_or(author_color(doc, rev));
+    revision_color(*rc->ins, options.insert_color, options.move_to_mark == InsertMark::None, options.move_to_color,
+                   as_insertion, ins_mark);
   } else if (as_deletion) {
-    const std::uint32_t rev = *rc->del;
-    const bool move = is_move(doc, rev);
-    if (rev >= doc.revisions.size()) color = options.delete_color.value_or(AUTHOR_COLORS[0]);
-    else if (move && options.move_from_mark == DeleteMark::None) as_deletion = false, del_mark.reset();
-    else if (move) color = options.move_from_color.value_or(author_color(doc, rev));
-    else color = options.delete_color.value_or(author_color(doc, rev));
+    revision_color(*rc->del, options.delete_color, options.move_from_mark == DeleteMark::None, options.move_from_color,
+                   as_deletion, del_mark);
   }
   return m;
 }

@@ -19,16 +19,7 @@ constexpr std::string_view kFunctionWords =
     "after until while because per via vs etc ok yes yeah oh ah hi hey bye one two three four five six seven eight "
     "nine ten first last next new old get got go goes went gone see saw seen say said make made take took come came";
 
-bool is_function_word(std::string_view w) {
-  std::size_t at = 0;
-  while (at < kFunctionWords.size()) {
-    std::size_t sp = kFunctionWords.find(' ', at);
-    if (sp == std::string_view::npos) sp = kFunctionWords.size();
-    if (kFunctionWords.substr(at, sp - at) == w) return true;
-    at = sp + 1;
-  }
-  return false;
-}
+bool is_function_word(std::string_view w) { return text::in_word_list(kFunctionWords, w); }
 
 bool in_list(std::string_view w) { return lookup_hyphen_mask(english_word_list(), w).has_value(); }
 bool in_supplement(std::string_view w) { return english_supplement().contains(std::string(w)); }
@@ -79,19 +70,11 @@ bool is_english_word_correct(std::string_view word, const ProofOptions& o) {
     else if ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') ascii_letter = true;
   }
   if (!ascii && !ascii_letter) return true;
-  std::string w = text::lower(core);
-  for (std::size_t at; (at = w.find("\xE2\x80\x99")) != std::string::npos;) w.replace(at, 3, "'");
+  const std::string w = text::straight_apostrophes(text::lower(core));
   if (is_known_english_word(w)) return true;
   if (w.find('-') != std::string::npos) {
-    std::size_t at = 0;
-    while (at <= w.size()) {
-      std::size_t dash = w.find('-', at);
-      if (dash == std::string::npos) dash = w.size();
-      const std::string_view piece = std::string_view(w).substr(at, dash - at);
-      if (!piece.empty() && !is_known_english_word(piece)) return false;
-      at = dash + 1;
-    }
-    return true;
+    return text::every_hyphen_piece(
+        w, [](std::string_view piece) { return piece.empty() || is_known_english_word(piece); });
   }
   return false;
 }

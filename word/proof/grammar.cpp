@@ -171,16 +171,7 @@ void double_spaces(const GrammarTexts& g, std::string_view t, std::vector<ProofI
   }
 }
 
-bool in_list(std::string_view list, std::string_view word) {
-  std::size_t at = 0;
-  while (at < list.size()) {
-    std::size_t sp = list.find(' ', at);
-    if (sp == std::string_view::npos) sp = list.size();
-    if (list.substr(at, sp - at) == word) return true;
-    at = sp + 1;
-  }
-  return false;
-}
+bool in_list(std::string_view list, std::string_view word) { return text::in_word_list(list, word); }
 
 bool closing_mark(char32_t c) {
   return c == 0x22 || c == 0x201D || c == 0x2019 || c == 0x27 || c == 0x29 || c == 0xBB || c == 0x5D || c == 0x01;

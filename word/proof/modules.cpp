@@ -87,21 +87,9 @@ bool known_or_user_word(const HunspellDictionary& d, std::string_view x) {
   return d.check(x) || is_user_word(text::lower(x));
 }
 
-// Whether every part of `w` between hyphens (an empty one too) passes `ok`.
-template <typename Ok>
-bool all_hyphen_parts(std::string_view w, Ok ok) {
-  std::size_t at = 0;
-  while (at <= w.size()) {
-    std::size_t dash = w.find('-', at);
-    if (dash == std::string_view::npos) dash = w.size();
-    if (!ok(w.substr(at, dash - at))) return false;
-    at = dash + 1;
-  }
-  return true;
-}
-
 bool check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
-  return all_hyphen_parts(w, [&](std::string_view part) { return text::count(part) < 2 || known_or_user_word(d, part); });
+  return text::every_hyphen_piece(
+      w, [&](std::string_view part) { return text::count(part) < 2 || known_or_user_word(d, part); });
 }
 
 bool is_id_clitic(std::string_view p) {
@@ -117,7 +105,7 @@ bool has_small(std::string_view p) {
 }
 
 bool id_check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
-  return all_hyphen_parts(w, [&](std::string_view part) {
+  return text::every_hyphen_piece(w, [&](std::string_view part) {
     const std::size_t n = text::count(part);
     return n <= 1 || is_id_clitic(part) || (!has_small(part) && n < 7) || known_or_user_word(d, part);
   });
@@ -209,18 +197,10 @@ bool module_check_word(ProofLanguage language, const HunspellDictionary& d, std:
       return known_or_user_word(d, w);
     }
     case ProofLanguage::Polish: {
-      std::string p(w);
-      for (std::size_t at; (at = p.find("\xE2\x80\x99")) != std::string::npos;) p.replace(at, 3, "'");
+      const std::string p = text::straight_apostrophes(std::string(w));
       if (p.find('-') != std::string::npos) {
-        std::size_t at = 0;
-        while (at <= p.size()) {
-          std::size_t dash = p.find('-', at);
-          if (dash == std::string::npos) dash = p.size();
-          const std::string_view part = std::string_view(p).substr(at, dash - at);
-          if (text::count(part) > 1 && !pl_lookup(d, part)) return false;
-          at = dash + 1;
-        }
-        return true;
+        return text::every_hyphen_piece(
+            p, [&](std::string_view part) { return text::count(part) <= 1 || pl_lookup(d, part); });
       }
       return pl_lookup(d, p);
     }

@@ -39,6 +39,8 @@ inline std::int16_t s16(Bytes b, std::size_t at) { return static_cast<std::int16
 inline std::int32_t s32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
 // fc + lcb lies within a buffer of `size` bytes (no overflow).
 inline bool fits(std::uint64_t fc, std::uint64_t lcb, std::size_t size) { return fc + lcb <= size; }
+// Upper-case hexadecimal digits, no leading zeros ("0" for 0).
+std::string hex(unsigned value);
 std::string hex4(unsigned value);
 
 // ---- file information block and fixed tables ----

@@ -536,6 +536,29 @@ TEST(DocxRead, StylesNumberingAndSections) {
   EXPECT_EQ(doc.styles->get("Heading1")->name, "Heading 1");
 }
 
+// The summary's text form: every list in its place, texts escaped, empty
+// lists as [].
+TEST(DocxRead, TextSummaryJsonForm) {
+  DocumentTextSummary s;
+  s.paragraphs = {{"a\"b\n", "Normal", 2, "1."}, {"c", "", 0, ""}};
+  s.tables = {{{"x", "y"}, {}}, {}};
+  s.footnotes = {"f"};
+  s.comments = {"c1", "c2"};
+  s.footers = {"\t"};
+  s.pictures = {{12.5f, 3}, {0, 1}};
+  s.sections = {{595.5f, 842, true, 2}};
+  EXPECT_EQ(document_text_json(s),
+            "{\"paragraphs\": [{\"text\": \"a\\\"b\\n\", \"style\": \"Normal\", \"outline\": 2, \"list\": \"1.\"}, "
+            "{\"text\": \"c\", \"style\": \"\", \"outline\": 0, \"list\": \"\"}], "
+            "\"tables\": [[[\"x\", \"y\"], []], []], \"footnotes\": [\"f\"], \"endnotes\": [], "
+            "\"comments\": [\"c1\", \"c2\"], \"headers\": [], \"footers\": [\"\\t\"], "
+            "\"pictures\": [[12.5, 3], [0, 1]], "
+            "\"sections\": [{\"page\": [595.5, 842], \"orientation\": \"landscape\", \"columns\": 2}]}");
+  EXPECT_EQ(document_text_json({}),
+            "{\"paragraphs\": [], \"tables\": [], \"footnotes\": [], \"endnotes\": [], \"comments\": [], "
+            "\"headers\": [], \"footers\": [], \"pictures\": [], \"sections\": []}");
+}
+
 TEST(DocxRead, ListStartValuesKeepTheirWholeRange) {
   struct Case {
     std::string value;

@@ -7,6 +7,7 @@
 #include "common/package/xml_text.h"
 #include "common/text/utf8.h"
 #include "word/formats/data_uri.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/link_targets.h"
 #include "word/formats/mathml/mathml_writer.h"
@@ -97,12 +98,7 @@ void append_text_run(std::string& out, const FlowText& run) {
     parts.push_back("font-family:'" + escape_markup(family) + "'");
   }
   if (!parts.empty()) {
-    out += "<span style=\"";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) out += ';';
-      out += parts[i];
-    }
-    out += "\">";
+    out += "<span style=\"" + join_with(parts, ";") + "\">";
     closers.push_back("</span>");
   }
   const std::string_view text = run.text;

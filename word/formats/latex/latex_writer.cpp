@@ -449,12 +449,7 @@ std::string write_latex_flow(const FlowDocument& flow) {
   const std::vector<std::string> entries =
       latex_pdf_info_entries(info, [](std::string_view t) { return escape_latex_text(t); });
   if (!entries.empty()) {
-    out += "\\hypersetup{";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i) out += ", ";
-      out += entries[i];
-    }
-    out += "}\n";
+    out += "\\hypersetup{" + join_with(entries, ", ") + "}\n";
   }
   if (w.title_paragraph) out += "\\title{" + title_text + "}\n\\author{}\n\\date{}\n";
   out += "\n\\begin{document}\n\n";

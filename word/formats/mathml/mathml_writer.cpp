@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "common/package/xml_text.h"
 #include "common/text/utf8.h"
@@ -74,6 +76,17 @@ void wrapped(const MList& list, std::string& out, int depth) {
   out += "<mrow>";
   write_mathml_nodes(list, out, depth + 1, false);
   out += "</mrow>";
+}
+
+// `<name>` around the lists, each in its own mrow.
+void element(std::string_view name, std::initializer_list<const MList*> lists, std::string& out, int depth) {
+  out += '<';
+  out += name;
+  out += '>';
+  for (const MList* list : lists) wrapped(*list, out, depth);
+  out += "</";
+  out += name;
+  out += '>';
 }
 
 void function_name(const MList& list, std::string& out, int depth) {
@@ -234,25 +247,9 @@ void node(const MNode& n, std::string& out, int depth, bool skip_ampersand) {
   }
   if (const auto* s = n.as<MNode::Script>()) {
     switch (s->kind) {
-      case ScriptKind::sup:
-        out += "<msup>";
-        wrapped(s->base, out, depth);
-        wrapped(s->sup, out, depth);
-        out += "</msup>";
-        return;
-      case ScriptKind::sub:
-        out += "<msub>";
-        wrapped(s->base, out, depth);
-        wrapped(s->sub, out, depth);
-        out += "</msub>";
-        return;
-      case ScriptKind::subSup:
-        out += "<msubsup>";
-        wrapped(s->base, out, depth);
-        wrapped(s->sub, out, depth);
-        wrapped(s->sup, out, depth);
-        out += "</msubsup>";
-        return;
+      case ScriptKind::sup: return element("msup", {&s->base, &s->sup}, out, depth);
+      case ScriptKind::sub: return element("msub", {&s->base, &s->sub}, out, depth);
+      case ScriptKind::subSup: return element("msubsup", {&s->base, &s->sub, &s->sup}, out, depth);
       case ScriptKind::pre:
         out += "<mmultiscripts>";
         wrapped(s->base, out, depth);
@@ -271,10 +268,7 @@ void node(const MNode& n, std::string& out, int depth, bool skip_ampersand) {
       write_mathml_nodes(r->e, out, depth + 1, false);
       out += "</msqrt>";
     } else {
-      out += "<mroot>";
-      wrapped(r->e, out, depth);
-      wrapped(r->deg, out, depth);
-      out += "</mroot>";
+      element("mroot", {&r->e, &r->deg}, out, depth);
     }
     return;
   }

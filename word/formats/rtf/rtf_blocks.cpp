@@ -358,22 +358,28 @@ void close_table(Reader& r) {
   b.blocks.emplace_back(std::move(table));
 }
 
+// A story read inside the body (a header, footer or note): the body it
+// interrupts goes aside into `story`, which ends with the current group.
+template <class Story>
+void enter_story(Reader& r, Story story, std::optional<Story>& slot) {
+  story.depth = r.depth();
+  std::swap(story.saved, r.body);
+  slot = std::move(story);
+  r.group.in_table = false;
+}
+
 void start_header_footer(Reader& r, std::uint8_t kind, std::uint8_t variant) {
   OuterBody outer;
   outer.kind = kind;
   outer.variant = variant;
-  outer.depth = r.depth();
-  std::swap(outer.saved, r.body);
-  r.outer = std::move(outer);
-  r.group.in_table = false;
+  enter_story(r, std::move(outer), r.outer);
 }
 
 void end_header_footer(Reader& r) {
   if (!r.outer) return;
   OuterBody outer = std::move(*r.outer);
   r.outer.reset();
-  if (r.body.has_content || !r.body.paragraph.inlines.empty()) flush_paragraph(r, false);
-  close_table(r);
+  finish_note_text(r);
   std::swap(outer.saved, r.body);
   BodyContent& header = outer.saved;
   std::erase_if(r.header_footers, [&](const RtfHeaderFooter& h) {
@@ -386,14 +392,12 @@ void end_header_footer(Reader& r) {
 void start_note(Reader& r, std::uint8_t kind) {
   OpenNote note;
   note.kind = kind;
-  note.depth = r.depth();
-  std::swap(note.saved, r.body);
-  r.note = std::move(note);
-  r.group.in_table = false;
+  enter_story(r, std::move(note), r.note);
 }
 
 // Called while the note's own group is still open, so that its last
-// paragraph takes the note's properties, not those of the text around it.
+// paragraph takes the note's properties, not those of the text around it;
+// a header's or footer's text ends the same way.
 void finish_note_text(Reader& r) {
   if (r.body.has_content || !r.body.paragraph.inlines.empty()) flush_paragraph(r, false);
   close_table(r);

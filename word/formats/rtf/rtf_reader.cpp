@@ -31,12 +31,7 @@ std::string entry_name(std::string_view s) {
 
 void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
-int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int hex_digit(unsigned char c) { return word::hex_digit_value(static_cast<char>(c)); }
 
 // Each character of `text` in turn.
 template <typename F>

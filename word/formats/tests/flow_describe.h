@@ -4,7 +4,11 @@
 // text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
+#include <vector>
 
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_model.h"
@@ -32,6 +36,26 @@ inline std::string describe(const FlowBlock& b) {
   }
   if (p.page_break_before) prefix = "^" + prefix;
   return prefix + FlowParagraph::plain_text(p.inlines);
+}
+
+inline std::vector<std::string> describe_blocks(const FlowDocument& doc) {
+  std::vector<std::string> out;
+  for (const FlowBlock& b : doc.blocks) out.push_back(describe(b));
+  return out;
+}
+
+// A reader's input and the lines of the blocks it reads.
+struct BlocksCase {
+  std::string input;
+  std::vector<std::string> expected;
+};
+
+template <class Read>
+void expect_blocks(std::span<const BlocksCase> cases, Read read) {
+  for (const BlocksCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(describe_blocks(read(c.input)), c.expected);
+  }
 }
 
 }  // namespace tavix::formats::test

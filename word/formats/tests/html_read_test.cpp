@@ -15,11 +15,7 @@ namespace {
 
 using test::describe;
 
-std::vector<std::string> blocks_of(std::string_view html) {
-  std::vector<std::string> out;
-  for (const FlowBlock& b : read_html_flow(html).blocks) out.push_back(describe(b));
-  return out;
-}
+std::vector<std::string> blocks_of(std::string_view html) { return test::describe_blocks(read_html_flow(html)); }
 
 const FlowText* first_run(const FlowDocument& doc) {
   if (doc.blocks.empty() || !doc.blocks[0].paragraph()) return nullptr;
@@ -29,11 +25,7 @@ const FlowText* first_run(const FlowDocument& doc) {
 }
 
 TEST(HtmlReader, DocumentStructure) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string html;
-    V expected;
-  } cases[] = {
+  const test::BlocksCase cases[] = {
       {"", {}},
       {"<p>a  \n b</p>", {"a b"}},
       {"<p>   lead</p>", {"lead"}},
@@ -63,10 +55,7 @@ TEST(HtmlReader, DocumentStructure) {
       {"<p><em/>x</p>", {"x"}},
       {"<div/>x<p>y", {"x", "y"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    EXPECT_EQ(blocks_of(c.html), c.expected);
-  }
+  test::expect_blocks(cases, [](const std::string& html) { return read_html_flow(html); });
 }
 
 TEST(HtmlReader, HeadTitleAndMeta) {
@@ -90,11 +79,7 @@ TEST(HtmlReader, HeadTitleAndMeta) {
 }
 
 TEST(HtmlReader, Lists) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string html;
-    V expected;
-  } cases[] = {
+  const test::BlocksCase cases[] = {
       {"<ul><li>a<li>b</ul>", {"ul0:a", "ul0:b"}},
       {"<ol><li>a<ol><li>b</ol><li>c</ol>", {"ol0:a", "ol1:b", "ol0:c"}},
       {"<ul><li><p>one</p><p>two</p></li></ul>", {"ul0:one\ntwo"}},
@@ -104,10 +89,7 @@ TEST(HtmlReader, Lists) {
       {"<li>alone</li>", {"alone"}},
       {"<ul><li>a<ul><li>b<li>c</ul><li>d</ul>", {"ul0:a", "ul1:b", "ul1:c", "ul0:d"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    EXPECT_EQ(blocks_of(c.html), c.expected);
-  }
+  test::expect_blocks(cases, [](const std::string& html) { return read_html_flow(html); });
   // An ordered list's start attribute is its first number (it was read as 1).
   for (const auto& [html, start] : {std::pair{"<ol start=\"4\"><li>d<li>e</ol>", 4u}, std::pair{"<ol start=\" 7 \"><li>g</ol>", 7u},
                                     std::pair{"<ol start=\"-2\"><li>x</ol>", 1u}, std::pair{"<ol start=\"x\"><li>x</ol>", 1u}}) {

@@ -7,11 +7,7 @@
 namespace tavix::formats {
 namespace {
 
-std::vector<std::string> blocks_of(std::string_view tex) {
-  std::vector<std::string> out;
-  for (const FlowBlock& b : read_latex_flow(tex).blocks) out.push_back(test::describe(b));
-  return out;
-}
+std::vector<std::string> blocks_of(std::string_view tex) { return test::describe_blocks(read_latex_flow(tex)); }
 
 using Lines = std::vector<std::string>;
 
@@ -22,11 +18,7 @@ const FlowText& run(const FlowDocument& flow, std::size_t block, std::size_t ind
 }
 
 TEST(LatexReader, DocumentBlocksAndEnvironments) {
-  struct Case {
-    const char* tex;
-    Lines blocks;
-  };
-  const Case cases[] = {
+  const test::BlocksCase cases[] = {
       {"a % comment\nb", {"a b"}},
       {"\\title{T}\\author{A}\\begin{document}x\\end{document} after", {"x"}},
       {"one\n\ntwo", {"one", "two"}},
@@ -53,10 +45,7 @@ TEST(LatexReader, DocumentBlocksAndEnvironments) {
        {"verylongnameverylongnameverylongnameverylongnameverylongnameverylongnamex"}},
       {"\\begin\n{center}x", {"centerx"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tex);
-    EXPECT_EQ(blocks_of(c.tex), c.blocks);
-  }
+  test::expect_blocks(cases, [](const std::string& tex) { return read_latex_flow(tex); });
 }
 
 TEST(LatexReader, PreambleGivesTitleAndAuthor) {

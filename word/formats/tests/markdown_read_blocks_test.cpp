@@ -14,18 +14,10 @@ namespace {
 
 using test::describe;
 
-std::vector<std::string> blocks_of(std::string_view md) {
-  std::vector<std::string> out;
-  for (const FlowBlock& b : read_markdown_flow(md).blocks) out.push_back(describe(b));
-  return out;
-}
+std::vector<std::string> blocks_of(std::string_view md) { return test::describe_blocks(read_markdown_flow(md)); }
 
 TEST(MarkdownBlocks, WorkedExamples) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string md;
-    V expected;
-  } cases[] = {
+  const test::BlocksCase cases[] = {
       {"", {""}},
       {"\xEF\xBB\xBFhi", {"hi"}},
       {"Title\n===", {"h1:Title"}},
@@ -76,10 +68,7 @@ TEST(MarkdownBlocks, WorkedExamples) {
       {">", {""}},
       {"> - item", {"q:ul0:item"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.md);
-    EXPECT_EQ(blocks_of(c.md), c.expected);
-  }
+  test::expect_blocks(cases, [](const std::string& md) { return read_markdown_flow(md); });
 }
 
 TEST(MarkdownBlocks, Tables) {

@@ -141,6 +141,22 @@ std::string trim_space(std::string_view s) {
 
 bool ascii_iequal(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
+bool in_word_list(std::string_view list, std::string_view word) {
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t sp = list.find(' ', at);
+    if (sp == std::string_view::npos) sp = list.size();
+    if (list.substr(at, sp - at) == word) return true;
+    at = sp + 1;
+  }
+  return false;
+}
+
+std::string straight_apostrophes(std::string text) {
+  for (std::size_t at; (at = text.find("\xE2\x80\x99")) != std::string::npos;) text.replace(at, 3, "'");
+  return text;
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& ch : out)

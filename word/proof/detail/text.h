@@ -94,6 +94,23 @@ std::string trim_space(std::string_view s);  // Unicode White_Space at both ends
 // The pieces of a line between runs of Unicode White_Space.
 std::vector<std::string_view> space_fields(std::string_view line);
 bool ascii_iequal(std::string_view a, std::string_view b);
+// Whether `word` is one of the space-separated words of `list`.
+bool in_word_list(std::string_view list, std::string_view word);
+// The text with each right single quotation mark (U+2019) turned into "'".
+std::string straight_apostrophes(std::string text);
+// Whether `ok` holds for each piece of `w` between hyphens, empty ones
+// included, in order; false at the first piece it fails.
+template <class Ok>
+bool every_hyphen_piece(std::string_view w, Ok ok) {
+  std::size_t at = 0;
+  while (at <= w.size()) {
+    std::size_t dash = w.find('-', at);
+    if (dash == std::string_view::npos) dash = w.size();
+    if (!ok(w.substr(at, dash - at))) return false;
+    at = dash + 1;
+  }
+  return true;
+}
 
 // Fills each "{}" of a message pattern with the next argument (texts or
 // unsigned numbers).

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "word/docx/detail/drawingml/chart_part.h"
 #include "word/docx/detail/drawingml/draw_text.h"
@@ -23,6 +25,11 @@ constexpr std::string_view kValAxId = "500000002";
 
 void val(std::string& out, std::string_view name, std::string_view value) {
   write_empty_element(out, name, {{"val", std::string(value)}});
+}
+
+// Each (name, value) written as by `val`, in order.
+void vals(std::string& out, std::initializer_list<std::pair<std::string_view, std::string_view>> items) {
+  for (const auto& [name, value] : items) val(out, name, value);
 }
 
 bool is_bar(ChartKind k) {
@@ -75,12 +82,8 @@ void write_axis_ticks(std::string& out) {
 void write_category_axis(std::string& out, std::string_view pos) {
   write_axis_start(out, "c:catAx", kCatAxId, pos);
   write_axis_ticks(out);
-  val(out, "c:crossAx", kValAxId);
-  val(out, "c:crosses", "autoZero");
-  val(out, "c:auto", "1");
-  val(out, "c:lblAlgn", "ctr");
-  val(out, "c:lblOffset", "100");
-  val(out, "c:noMultiLvlLbl", "0");
+  vals(out, {{"c:crossAx", kValAxId}, {"c:crosses", "autoZero"}, {"c:auto", "1"}, {"c:lblAlgn", "ctr"},
+             {"c:lblOffset", "100"}, {"c:noMultiLvlLbl", "0"}});
   write_end_tag(out, "c:catAx");
 }
 
@@ -233,12 +236,8 @@ std::string write_chart_xml(const ChartSpec& spec) {
   }
   if (spec.data_labels) {
     write_start_tag(out, "c:dLbls");
-    val(out, "c:showLegendKey", "0");
-    val(out, "c:showVal", "1");
-    val(out, "c:showCatName", "0");
-    val(out, "c:showSerName", "0");
-    val(out, "c:showPercent", "0");
-    val(out, "c:showBubbleSize", "0");
+    vals(out, {{"c:showLegendKey", "0"}, {"c:showVal", "1"}, {"c:showCatName", "0"}, {"c:showSerName", "0"},
+               {"c:showPercent", "0"}, {"c:showBubbleSize", "0"}});
     write_end_tag(out, "c:dLbls");
   }
   if (is_bar(kind)) {

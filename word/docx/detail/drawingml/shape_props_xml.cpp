@@ -107,13 +107,25 @@ DrawingColor read_drawing_color(std::span<const XmlNode> children) {
   return out;
 }
 
+namespace {
+
+// An effect with the colour and transparency its element names, `fallback`
+// when it names no colour.
+template <class Effect>
+Effect coloured_effect(const XmlElement& e, word::Rgb fallback) {
+  const DrawingColor col = read_drawing_color(e.children);
+  Effect effect;
+  effect.color = col.color.value_or(fallback);
+  effect.transparency = col.transparency;
+  return effect;
+}
+
+}  // namespace
+
 word::ShapeEffects read_effect_list(const XmlElement& effect_list) {
   word::ShapeEffects fx;
   if (const XmlElement* s = effect_list.child("a:outerShdw")) {
-    const DrawingColor col = read_drawing_color(s->children);
-    word::Shadow sh;
-    sh.color = col.color.value_or(word::Rgb{0, 0, 0});
-    sh.transparency = col.transparency;
+    word::Shadow sh = coloured_effect<word::Shadow>(*s, word::Rgb{0, 0, 0});
     sh.angle = angle_of(s->attr("dir"));
     const auto rws = s->attr("rotWithShape");
     sh.rot_with_shape = !rws || !docx_detail::is_false_token(*rws);
@@ -122,10 +134,7 @@ word::ShapeEffects read_effect_list(const XmlElement& effect_list) {
     fx.shadow = sh;
   }
   if (const XmlElement* g = effect_list.child("a:glow")) {
-    const DrawingColor col = read_drawing_color(g->children);
-    word::Glow glow;
-    glow.color = col.color.value_or(word::Rgb{0x15, 0x60, 0x82});
-    glow.transparency = col.transparency;
+    word::Glow glow = coloured_effect<word::Glow>(*g, word::Rgb{0x15, 0x60, 0x82});
     glow.size = emu_points(g->attr("rad"));
     fx.glow = glow;
   }

@@ -163,6 +163,16 @@ void scheme_colour(std::string& out, std::string_view val) {
   write_empty_element(out, "a:schemeClr", {{"val", std::string(val)}});
 }
 
+// `element` holding the one scheme colour `val`.
+void scheme_colour_in(std::string& out, std::string_view element, const XmlAttrs& attrs, std::string_view val) {
+  write_start_tag(out, element, attrs);
+  scheme_colour(out, val);
+  write_end_tag(out, element);
+}
+
+// The text colour of a style label.
+std::string_view label_text_colour(std::string_view label) { return label == "venn" ? "tx1" : "lt1"; }
+
 void write_scene(std::string& out) {
   write_start_tag(out, "dgm:scene3d");
   write_empty_element(out, "a:camera", {{"prst", "orthographicFront"}});
@@ -229,14 +239,10 @@ std::string write_smartart_colors_def(SmartArtColors colors) {
     else
       scheme_colour(out, "accent" + std::to_string(int(colors) + 1));
     write_end_tag(out, "dgm:fillClrLst");
-    write_start_tag(out, "dgm:linClrLst", {{"meth", "repeat"}});
-    scheme_colour(out, "lt1");
-    write_end_tag(out, "dgm:linClrLst");
+    scheme_colour_in(out, "dgm:linClrLst", {{"meth", "repeat"}}, "lt1");
     write_empty_element(out, "dgm:effectClrLst");
     write_empty_element(out, "dgm:txLinClrLst");
-    write_start_tag(out, "dgm:txFillClrLst", {{"meth", "repeat"}});
-    scheme_colour(out, label == "venn" ? "tx1" : "lt1");
-    write_end_tag(out, "dgm:txFillClrLst");
+    scheme_colour_in(out, "dgm:txFillClrLst", {{"meth", "repeat"}}, label_text_colour(label));
     write_empty_element(out, "dgm:txEffectClrLst");
     write_end_tag(out, "dgm:styleLbl");
   }
@@ -261,9 +267,7 @@ std::string write_smartart_style_def() {
       write_empty_element(out, "a:scrgbClr", {{"r", "0"}, {"g", "0"}, {"b", "0"}});
       write_end_tag(out, name);
     }
-    write_start_tag(out, "a:fontRef", {{"idx", "minor"}});
-    scheme_colour(out, label == "venn" ? "tx1" : "lt1");
-    write_end_tag(out, "a:fontRef");
+    scheme_colour_in(out, "a:fontRef", {{"idx", "minor"}}, label_text_colour(label));
     write_end_tag(out, "dgm:style");
     write_end_tag(out, "dgm:styleLbl");
   }

@@ -114,13 +114,18 @@ void append_number(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
-void append_strings(std::string& out, const std::vector<std::string>& list) {
+// `[a, b]`, each item written by `each`.
+template <class List, class Each> void append_list(std::string& out, const List& list, Each each) {
   out.push_back('[');
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i) out += ", ";
-    append_string(out, list[i]);
+    each(list[i]);
   }
   out.push_back(']');
+}
+
+void append_strings(std::string& out, const std::vector<std::string>& list) {
+  append_list(out, list, [&](const std::string& s) { append_string(out, s); });
 }
 
 }  // namespace
@@ -158,10 +163,8 @@ DocumentTextSummary summarize_document_text(const word::Document& doc) {
 }
 
 std::string document_text_json(const DocumentTextSummary& s) {
-  std::string out = "{\"paragraphs\": [";
-  for (std::size_t i = 0; i < s.paragraphs.size(); ++i) {
-    const auto& p = s.paragraphs[i];
-    if (i) out += ", ";
+  std::string out = "{\"paragraphs\": ";
+  append_list(out, s.paragraphs, [&](const TextSummaryParagraph& p) {
     out += "{\"text\": ";
     append_string(out, p.text);
     out += ", \"style\": ";
@@ -171,40 +174,25 @@ std::string document_text_json(const DocumentTextSummary& s) {
     out += ", \"list\": ";
     append_string(out, p.list);
     out += "}";
+  });
+  out += ", \"tables\": ";
+  append_list(out, s.tables, [&](const std::vector<std::vector<std::string>>& table) {
+    append_list(out, table, [&](const std::vector<std::string>& row) { append_strings(out, row); });
+  });
+  const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+      {", \"footnotes\": ", &s.footnotes}, {", \"endnotes\": ", &s.endnotes}, {", \"comments\": ", &s.comments},
+      {", \"headers\": ", &s.headers},     {", \"footers\": ", &s.footers},
+  };
+  for (const auto& [key, list] : lists) {
+    out += key;
+    append_strings(out, *list);
   }
-  out += "], \"tables\": [";
-  for (std::size_t t = 0; t < s.tables.size(); ++t) {
-    if (t) out += ", ";
-    out.push_back('[');
-    for (std::size_t r = 0; r < s.tables[t].size(); ++r) {
-      if (r) out += ", ";
-      append_strings(out, s.tables[t][r]);
-    }
-    out.push_back(']');
-  }
-  out += "], \"footnotes\": ";
-  append_strings(out, s.footnotes);
-  out += ", \"endnotes\": ";
-  append_strings(out, s.endnotes);
-  out += ", \"comments\": ";
-  append_strings(out, s.comments);
-  out += ", \"headers\": ";
-  append_strings(out, s.headers);
-  out += ", \"footers\": ";
-  append_strings(out, s.footers);
-  out += ", \"pictures\": [";
-  for (std::size_t i = 0; i < s.pictures.size(); ++i) {
-    if (i) out += ", ";
-    out.push_back('[');
-    append_number(out, s.pictures[i][0]);
-    out += ", ";
-    append_number(out, s.pictures[i][1]);
-    out.push_back(']');
-  }
-  out += "], \"sections\": [";
-  for (std::size_t i = 0; i < s.sections.size(); ++i) {
-    const auto& sec = s.sections[i];
-    if (i) out += ", ";
+  out += ", \"pictures\": ";
+  append_list(out, s.pictures, [&](const std::array<float, 2>& size) {
+    append_list(out, size, [&](float v) { append_number(out, v); });
+  });
+  out += ", \"sections\": ";
+  append_list(out, s.sections, [&](const TextSummarySection& sec) {
     out += "{\"page\": [";
     append_number(out, sec.page_w);
     out += ", ";
@@ -214,8 +202,8 @@ std::string document_text_json(const DocumentTextSummary& s) {
     out += ", \"columns\": ";
     append_number(out, sec.columns);
     out += "}";
-  }
-  out += "]}";
+  });
+  out += "}";
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "word/doc/text_filters.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/xml_tree.h"
@@ -21,20 +22,13 @@ std::string_view text_of(const word::MediaBytes& bytes) {
   return {reinterpret_cast<const char*>(bytes->data()), bytes->size()};
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The key of a w:fontKey: its hexadecimal pairs as bytes, last first.
 std::optional<std::array<std::uint8_t, 16>> font_key(std::string_view guid) {
   const std::string digits = guid_hex_digits(guid);
   if (digits.size() != 32) return std::nullopt;
   std::array<std::uint8_t, 16> key{};
   for (std::size_t j = 0; j < 16; ++j) {
-    const int hi = hex_value(digits[2 * j]), lo = hex_value(digits[2 * j + 1]);
+    const int hi = word::hex_digit_value(digits[2 * j]), lo = word::hex_digit_value(digits[2 * j + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     key[15 - j] = static_cast<std::uint8_t>(hi * 16 + lo);
   }

@@ -41,19 +41,14 @@ word::Source source_of(const XmlElement& e) {
     s.editor = names_of(first_child(*outer, "Editor"));
   }
   if (s.editor.empty()) s.editor = names_of(first_child(e, "Editor"));
-  s.title = child_text(e, "Title");
-  s.year = child_text(e, "Year");
-  s.publisher = child_text(e, "Publisher");
-  s.city = child_text(e, "City");
-  s.journal = child_text(e, "JournalName");
-  s.volume = child_text(e, "Volume");
-  s.pages = child_text(e, "Pages");
-  s.url = child_text(e, "URL");
-  s.edition = child_text(e, "Edition");
-  s.issue = child_text(e, "Issue");
-  s.month = child_text(e, "Month");
-  s.day = child_text(e, "Day");
-  s.accessed = child_text(e, "Accessed");
+  // The fields that are the text of one child each.
+  using S = word::Source;
+  static constexpr std::pair<std::string S::*, std::string_view> texts[] = {
+      {&S::title, "Title"},     {&S::year, "Year"},   {&S::publisher, "Publisher"}, {&S::city, "City"},
+      {&S::journal, "JournalName"}, {&S::volume, "Volume"}, {&S::pages, "Pages"}, {&S::url, "URL"},
+      {&S::edition, "Edition"}, {&S::issue, "Issue"}, {&S::month, "Month"}, {&S::day, "Day"}, {&S::accessed, "Accessed"},
+  };
+  for (const auto& [field, name] : texts) s.*field = child_text(e, name);
   if (s.accessed.empty()) {
     const std::string year = child_text(e, "YearAccessed"), month = child_text(e, "MonthAccessed"),
                       day = child_text(e, "DayAccessed");

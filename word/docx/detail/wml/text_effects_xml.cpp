@@ -148,13 +148,25 @@ std::optional<Rgb> fill_outline_color(const word::TextFill& fill) {
   return std::nullopt;
 }
 
+namespace {
+
+// An effect in the colour its element names, `fallback` at 60% transparency
+// when it names none.
+template <class Effect>
+Effect w14_coloured(const XmlElement& e, std::span<const Rgb> theme_colors, Rgb fallback) {
+  const auto col = read_w14_color(e.children, theme_colors);
+  Effect effect;
+  effect.color = col ? col->first : fallback;
+  effect.transparency = col ? col->second : 60.0f;
+  return effect;
+}
+
+}  // namespace
+
 bool read_text_effect(const XmlElement& element, std::span<const Rgb> theme_colors, word::TextEffects& effects) {
   const std::string_view n = element.name;
   if (n == "w14:glow") {
-    const auto col = read_w14_color(element.children, theme_colors);
-    word::Glow g;
-    g.color = col ? col->first : Rgb{0x15, 0x60, 0x82};
-    g.transparency = col ? col->second : 60.0f;
+    word::Glow g = w14_coloured<word::Glow>(element, theme_colors, Rgb{0x15, 0x60, 0x82});
     g.size = emu_length(element, "w14:rad");
     g = g.normalized();
     if (g.size > 0) effects.glow = g;
@@ -162,10 +174,7 @@ bool read_text_effect(const XmlElement& element, std::span<const Rgb> theme_colo
     return true;
   }
   if (n == "w14:shadow") {
-    const auto col = read_w14_color(element.children, theme_colors);
-    word::Shadow s;
-    s.color = col ? col->first : Rgb{0, 0, 0};
-    s.transparency = col ? col->second : 60.0f;
+    word::Shadow s = w14_coloured<word::Shadow>(element, theme_colors, Rgb{0, 0, 0});
     s.blur = emu_length(element, "w14:blurRad");
     s.distance = emu_length(element, "w14:dist");
     s.angle = angle_attr(element, "w14:dir").value_or(0.0f);

@@ -49,13 +49,6 @@ constexpr std::uint32_t kMaxWriteDepth = 256;
 const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const char* const kRelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
-std::string dec(std::int64_t v) { return std::to_string(v); }
-
-std::int64_t round_away(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 std::string emu(float points, float lo, float hi) {
   float v = std::isfinite(points) ? std::clamp(points, lo, hi) : 0.0f;
   return dec(round_away(double(v) * 12700.0));
@@ -850,18 +843,17 @@ void write_ruby(Writer& w, std::string& out, const InlineObject::Ruby& r, const 
   guide.fmt_change.reset();
   CharProps own = props;
   own.fmt_change.reset();
-  write_start_tag(out, "w:rt");
-  write_start_tag(out, "w:r");
-  write_run_props(out, guide, write_text_effects);
-  write_text_element(out, t, {{"xml:space", "preserve"}}, r.ruby);
-  write_end_tag(out, "w:r");
-  write_end_tag(out, "w:rt");
-  write_start_tag(out, "w:rubyBase");
-  write_start_tag(out, "w:r");
-  write_run_props(out, own, write_text_effects);
-  write_text_element(out, t, {{"xml:space", "preserve"}}, r.base);
-  write_end_tag(out, "w:r");
-  write_end_tag(out, "w:rubyBase");
+  // The guide text and the base, each one run in its own element.
+  const auto text_run = [&](std::string_view element, const CharProps& run_props, std::string_view text) {
+    write_start_tag(out, element);
+    write_start_tag(out, "w:r");
+    write_run_props(out, run_props, write_text_effects);
+    write_text_element(out, t, {{"xml:space", "preserve"}}, text);
+    write_end_tag(out, "w:r");
+    write_end_tag(out, element);
+  };
+  text_run("w:rt", guide, r.ruby);
+  text_run("w:rubyBase", own, r.base);
   write_end_tag(out, "w:ruby");
   write_end_tag(out, "w:r");
   close_wrappers(out, wr);

@@ -86,6 +86,13 @@ std::string rel_type(std::string_view last) { return std::string(kRelBase) + std
 
 XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
 
+std::string dec(std::int64_t v) { return std::to_string(v); }
+
+std::int64_t round_away(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
 namespace {
 
 std::string part_start(std::string_view root) {
@@ -94,12 +101,6 @@ std::string part_start(std::string_view root) {
   return out;
 }
 
-std::string dec(std::int64_t v) { return std::to_string(v); }
-
-std::int64_t round_away(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<std::int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
 std::string twips(float v, float lo, float hi) {
   float c = std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
   return dec(round_away(double(c) * 20));
@@ -552,12 +553,12 @@ std::string write_core_part(const word::CoreProps& c) {
   auto text = [&](const char* name, const std::string& v) {
     if (!v.empty()) write_text_element(out, name, {}, v);
   };
-  text("dc:title", c.title);
-  text("dc:subject", c.subject);
-  text("dc:creator", c.creator);
-  text("cp:keywords", c.keywords);
-  text("dc:description", c.description);
-  text("cp:lastModifiedBy", c.last_modified_by);
+  using C = word::CoreProps;
+  static constexpr std::pair<const char*, std::string C::*> kTexts[] = {
+      {"dc:title", &C::title},       {"dc:subject", &C::subject},         {"dc:creator", &C::creator},
+      {"cp:keywords", &C::keywords}, {"dc:description", &C::description}, {"cp:lastModifiedBy", &C::last_modified_by},
+  };
+  for (const auto& [name, field] : kTexts) text(name, c.*field);
   if (c.revision != 0) write_text_element(out, "cp:revision", {}, dec(c.revision));
   if (!c.created.empty()) write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
   if (!c.modified.empty()) write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);

@@ -188,6 +188,11 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup);
 // "mc:Ignorable" after them.
 XmlAttrs namespace_declarations();
 
+// A whole number in decimal, and a value rounded to the nearest whole
+// number, halves away from zero (0 for a value that is not finite).
+std::string dec(std::int64_t v);
+std::int64_t round_away(double v);
+
 // Part id -> its place in the linked text-box chains: the chain's number
 // from 1 in list order (an empty chain uses up its number) and the part's
 // position from 0; a part listed twice keeps its last listing.
