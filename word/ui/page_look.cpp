@@ -50,7 +50,7 @@ bool header_footer_look(const Session& session, const DocumentLayout& layout, st
 std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
                                const std::optional<DraggedObject>& dragged) {
   const ViewState& v = session.view;
-  const MarkupOptions& m = session.markup;
+  const MarkupOptions& m = session.markup();
   Hasher h;
   h.add(v.marks);
   h.add(m.comments);
@@ -107,7 +107,7 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
 layout::RenderOptions page_render_options(const Session& session, bool header_footer_look,
                                           const std::optional<DraggedObject>& dragged, std::uint64_t page) {
   const ViewState& v = session.view;
-  const MarkupOptions& m = session.markup;
+  const MarkupOptions& m = session.markup();
   layout::RenderOptions o;
   if (dragged && dragged->page == page) o.excluded_object = dragged->pos;
   o.comments = m.comments;
