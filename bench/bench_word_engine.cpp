@@ -84,7 +84,7 @@ void put_caret_on_page(Session& s, std::uint64_t page) {
     if (!s.document.paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
-      s.selection = Selection::collapsed_at(pos);
+      s.set_selection(Selection::collapsed_at(pos));
       s.pointer_page = box->page;
       return;
     }
@@ -96,14 +96,15 @@ void BM_DispatchCaretRight(benchmark::State& state) {
   for (auto _ : state) {
     auto r = s.execute("caret.right", JsonValue::object());
     benchmark::DoNotOptimize(r);
-    if (s.selection.focus.off > 10) s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+    if (s.selection.focus.off > 10) s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   }
 }
 BENCHMARK(BM_DispatchCaretRight);
 
 void BM_DispatchTypeOnLongDocument(benchmark::State& state) {
   Session s(fixture());
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(s.document.body.size() / 2), 0));
+  s.set_selection(
+      Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(s.document.body.size() / 2), 0)));
   for (auto _ : state) {
     auto r = s.execute("text.insert", JsonValue{{"text", "a"}});
     benchmark::DoNotOptimize(r);
@@ -145,7 +146,7 @@ void undo_memory(benchmark::State& state, const Document& doc) {
     state.ResumeTiming();
     for (int i = 0; i < steps; ++i) {
       const auto block = static_cast<std::uint32_t>((static_cast<std::uint64_t>(i) * 7919) % s->document.body.size());
-      s->selection = Selection::collapsed_at(s->document.clamp_position(Pos::body_start_of_block(block, 0)));
+      s->set_selection(Selection::collapsed_at(s->document.clamp_position(Pos::body_start_of_block(block, 0))));
       auto r = s->execute(i % 2 ? "text.newParagraph" : "text.delete", JsonValue::object());
       benchmark::DoNotOptimize(r);
     }
@@ -164,7 +165,7 @@ BENCHMARK(BM_UndoMemoryHeavy)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_UndoRedoStep(benchmark::State& state) {
   Session s(heavy_fixture());
   for (int i = 0; i < 20; ++i) {
-    s.selection = Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(i * 50), 0));
+    s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(i * 50), 0)));
     (void)s.execute("text.newParagraph", JsonValue::object());
   }
   bool undo = true;

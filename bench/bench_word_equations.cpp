@@ -58,7 +58,7 @@ void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
       std::abort();
     }
     s.undo_step();
-    s.redo.clear();
+    s.clear_history();
     s.equation_caret = caret;
     state.ResumeTiming();
   }

@@ -38,7 +38,7 @@ JsonValue graphics_bench_chart_data(int series, int points) {
 
 void graphics_bench_undo(Session& s) {
   s.undo_step();
-  s.redo.clear();
+  s.clear_history();
 }
 
 void BM_ChartTypeOnTheLargestChart(benchmark::State& state) {

@@ -57,7 +57,7 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
   double insert_ms = 0, renumber_ms = 0, layout_ms = 0;
   std::size_t labels = 0;
   for (auto _ : state) {
-    s.selection = top;
+    s.set_selection(top);
     const auto t0 = BenchClock::now();
     if (!s.execute("text.newParagraph", JsonValue::object())) std::abort();
     insert_ms += ms_since(t0);
@@ -70,7 +70,7 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
     benchmark::DoNotOptimize(layout);
     state.PauseTiming();
     s.undo_step();
-    s.redo.clear();
+    s.clear_history();
     state.ResumeTiming();
   }
   state.counters["insert_ms"] = benchmark::Counter(insert_ms, benchmark::Counter::kAvgIterations);
@@ -93,7 +93,7 @@ void BM_NumberThousandParagraphs(benchmark::State& state) {
     if (!s.execute("para.numbering", JsonValue::object())) std::abort();
     state.PauseTiming();
     s.undo_step();
-    s.redo.clear();
+    s.clear_history();
     state.ResumeTiming();
   }
 }

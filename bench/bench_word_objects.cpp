@@ -67,7 +67,7 @@ void objects_bench_fill(Session& s, std::size_t pairs) {
     (void)s.document.insert_object(Pos::body_start_of_block(block, 0),
                                    objects_bench_shape(ShapeKind::Rectangle, 0, 0, id), plain);
   }
-  s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)};
+  s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
 }
 
 void BM_NudgeWithGluedConnectors(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_GroupAndUngroup(benchmark::State& state) {
                                    CharProps{});
   }
   double group_ms = 0, ungroup_ms = 0;
-  s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)};
+  s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
   for (std::size_t i = 1; i < shapes; ++i) s.state().added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
   for (auto _ : state) {
     // Ungrouping leaves the former members selected together.

@@ -66,7 +66,7 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
   Session s(tavix_bench::long_document());
   s.layout();
   const Selection at = middle_of(s);
-  s.selection = at;
+  s.set_selection(at);
   double paste_ms = 0, layout_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -81,8 +81,8 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
     benchmark::DoNotOptimize(layout);
     state.PauseTiming();
     s.undo_step();
-    s.redo.clear();
-    s.selection = at;
+    s.clear_history();
+    s.set_selection(at);
     state.ResumeTiming();
   }
   state.counters["paste_ms"] = benchmark::Counter(paste_ms, benchmark::Counter::kAvgIterations);

@@ -111,13 +111,13 @@ void bench_command(benchmark::State& state, const char* id, const char* args) {
   img.h = 300;
   if (!doc.insert_object(Pos::body_start_of_block(0, 7), InlineObject(std::move(img)), CharProps{})) std::abort();
   Session s(std::move(doc));
-  s.selection = Selection{Pos::body_start_of_block(0, 7), Pos::body_start_of_block(0, 10)};
+  s.set_selection(Selection{Pos::body_start_of_block(0, 7), Pos::body_start_of_block(0, 10)});
   const JsonValue a = JsonValue::parse(args);
   for (auto _ : state) {
     if (!s.execute(id, a)) std::abort();
     state.PauseTiming();
     s.undo_step();
-    s.redo.clear();
+    s.clear_history();
     s.state().picture_originals.clear();
     s.state().picture_looks.clear();
     state.ResumeTiming();

@@ -71,7 +71,7 @@ void BM_AcceptAllAndUndo(benchmark::State& state) {
     undo_ms += ms_since(t);
     state.PauseTiming();
     if (s.document.revisions.size() != changes) std::abort();
-    s.redo.clear();
+    s.clear_history();
     state.ResumeTiming();
   }
   state.counters["accept_ms"] = benchmark::Counter(accept_ms, benchmark::Counter::kAvgIterations);
@@ -139,7 +139,7 @@ void BM_BalloonsOfTheVisiblePage(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(i) + " holds a remark and a bold word.\n";
   auto session = std::make_unique<Session>(Document::from_plain_text(text));
-  session->user_name = "Anna";
+  session->set_user_name("Anna");
   for (std::uint32_t i = 0; i < 40; ++i) {
     const Pos a = Pos::body_start_of_block(i, 0), b = Pos::body_start_of_block(i, 9);
     if (!session->execute("select.range", JsonValue{{"anchor", pos_to_json(a)}, {"focus", pos_to_json(b)}})) std::abort();
@@ -153,7 +153,7 @@ void BM_BalloonsOfTheVisiblePage(benchmark::State& state) {
     if (!session->execute("select.range", JsonValue{{"anchor", pos_to_json(a)}, {"focus", pos_to_json(b)}})) std::abort();
     if (!session->execute("format.bold", JsonValue::object())) std::abort();
   }
-  session->view.comments_pane = false;
+  session->set_view_switch(&ViewState::comments_pane, false);
   ui::Editor editor(std::move(session));
   auto layout = editor.session->layout();
   const float scale = 1.3333334f;

@@ -62,7 +62,7 @@ void BM_ApplyStyleToEveryParagraphAndUndo(benchmark::State& state) {
     benchmark::DoNotOptimize(s.layout());
     undo_layout_ms += ms_since(t);
     state.PauseTiming();
-    s.redo.clear();
+    s.clear_history();
     state.ResumeTiming();
   }
   state.counters["apply_ms"] = benchmark::Counter(apply_ms, benchmark::Counter::kAvgIterations);

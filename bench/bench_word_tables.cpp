@@ -53,7 +53,7 @@ void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
   s.layout();
   double insert_ms = 0, layout_ms = 0, undo_ms = 0;
   for (auto _ : state) {
-    s.selection = tables_bench_caret(tables_bench_rows() / 2, 1);
+    s.set_selection(tables_bench_caret(tables_bench_rows() / 2, 1));
     const auto t0 = BenchClock::now();
     if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort();
     insert_ms += ms_since(t0);
@@ -64,7 +64,7 @@ void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
     s.undo_step();
     undo_ms += ms_since(t2);
     state.PauseTiming();
-    s.redo.clear();
+    s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
@@ -80,7 +80,7 @@ void BM_SortFiveHundredRowTable(benchmark::State& state) {
   double sort_ms = 0, layout_ms = 0;
   const JsonValue args = JsonValue::parse(R"({"column": 1})");
   for (auto _ : state) {
-    s.selection = tables_bench_caret(0, 0);
+    s.set_selection(tables_bench_caret(0, 0));
     const auto t0 = BenchClock::now();
     if (!s.execute("table.sort", args)) std::abort();
     sort_ms += ms_since(t0);
@@ -89,7 +89,7 @@ void BM_SortFiveHundredRowTable(benchmark::State& state) {
     layout_ms += ms_since(t1);
     state.PauseTiming();
     s.undo_step();
-    s.redo.clear();
+    s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
@@ -107,7 +107,7 @@ void BM_FiveHundredRowEditUndoSteps(benchmark::State& state) {
   for (auto _ : state) {
     Session s(tables_bench_document(rows));
     for (int i = 0; i < static_cast<int>(Session::kMaxUndo) && i < rows; ++i) {
-      s.selection = tables_bench_caret(i, 2);
+      s.set_selection(tables_bench_caret(i, 2));
       s.typing_run = false;  // each edit its own undo step
       if (!s.execute("text.insert", JsonValue{{"text", "x"}})) std::abort();
     }

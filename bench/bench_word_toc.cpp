@@ -75,7 +75,7 @@ void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
     std::uint32_t heading = range->second + 1 + static_cast<std::uint32_t>(s.document.body.size() - range->second) / 2;
     while (!heading_level(*s.document.body[heading]->para())) ++heading;
     const std::string before = toc_bench_entry(s, heading);
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {heading}, 0});
+    s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {heading}, 0}));
     if (!s.execute("para.pageBreakBefore", JsonValue::object())) std::abort();
     s.layout();
     state.ResumeTiming();

@@ -123,7 +123,7 @@ int doc_dialog_command(const std::vector<std::string>& argv) {
   host.textures = &textures;
   ui::Editor editor(std::move(session), host);
   (void)editor.session->layout();
-  editor.session->selection = word::Selection::collapsed_at(word::Pos::body_start_of_block(0, 0));
+  editor.session->set_selection(word::Selection::collapsed_at(word::Pos::body_start_of_block(0, 0)));
   if (!select.empty()) {
     auto found = editor.session->execute("edit.find", JsonValue{{"text", select}});
     if (!found) {

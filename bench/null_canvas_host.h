@@ -44,7 +44,7 @@ inline void caret_to_page(tavix::word::Session& session, std::uint64_t page) {
     if (!session.document.paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
-      session.selection = tavix::word::Selection::collapsed_at(pos);
+      session.set_selection(tavix::word::Selection::collapsed_at(pos));
       return;
     }
   }

@@ -134,10 +134,7 @@ int doc_edit_command(const std::vector<std::string>& all_args) {
       line["error"] = r.error().display();
       ++failed;
     }
-    if (!s.ui_requests.empty()) {
-      line["ui"] = JsonValue(s.ui_requests);
-      s.ui_requests.clear();
-    }
+    if (std::vector<JsonValue> requests = s.take_ui_requests(); !requests.empty()) line["ui"] = JsonValue(requests);
     print_line(line);
   }
   const double ms = ms_since(start);
@@ -206,7 +203,7 @@ int doc_type_command(const std::vector<std::string>& args) {
     if (!s.document.paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
-      s.selection = word::Selection::collapsed_at(pos);
+      s.set_selection(word::Selection::collapsed_at(pos));
       s.pointer_page = box->page;
       break;
     }
@@ -283,7 +280,7 @@ int doc_undo_command(const std::vector<std::string>& args) {
   const std::uint64_t blocks = s.document.body.size();
   for (std::uint64_t i = 0; i < *n; ++i) {
     const auto block = static_cast<std::uint32_t>((i * 7919) % std::max<std::uint64_t>(blocks, 1));
-    s.selection = word::Selection::collapsed_at(s.document.clamp_position(word::Pos::body_start_of_block(block, 0)));
+    s.set_selection(word::Selection::collapsed_at(s.document.clamp_position(word::Pos::body_start_of_block(block, 0))));
     std::expected<JsonValue, word::SessionError> r;
     switch (i % 4) {
       case 0: r = s.execute("text.insert", JsonValue{{"text", "x"}}); break;

@@ -55,8 +55,7 @@ std::unique_ptr<ui::Editor> open_editor(const std::string& path, tavix_bench::He
       return nullptr;
     }
   }
-  session->view.zoom = 1;
-  session->view.fit.clear();
+  session->set_zoom(1, std::string());
   host.textures = &canvas.textures;
   auto editor = std::make_unique<ui::Editor>(std::move(session), host);
   (void)editor->session->layout();  // the editor's first layout

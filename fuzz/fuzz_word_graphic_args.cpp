@@ -105,16 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // One command on a session holding a chart and a diagram.
   Session s(Document::from_plain_text("ab\ncd"));
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 1)));
   check(s.execute("insert.chart", JsonValue{{"type", "bar"}}).has_value(), "the seed chart");
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(1, 1));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(1, 1)));
   check(s.execute("insert.smartArt", JsonValue::object()).has_value(), "the seed diagram");
   const std::string_view id = kGraphicCommands[data[0] % std::size(kGraphicCommands)];
   if (data[0] & 0x80) {
     Pos chart = Pos::body_start_of_block(0, 1);
     Pos end = chart;
     end.off += 3;
-    s.selection = Selection{chart, end};
+    s.set_selection(Selection{chart, end});
   }
   const std::string before = graphic_args_doc_text(s.document);
   auto r = s.execute(id, args);

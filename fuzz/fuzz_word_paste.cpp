@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.clear_history();
   const Pos start{StoryRef::body(), IndexPath{0}, 6};
   switch ((mode >> 3) & 3) {
-    case 0: s.selection = Selection::collapsed_at(start); break;
-    case 1: s.selection = Selection{start, Pos{StoryRef::body(), IndexPath{1}, 3}}; break;
-    case 2: s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{2}, 5}); break;
-    default: s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0}); break;
+    case 0: s.set_selection(Selection::collapsed_at(start)); break;
+    case 1: s.set_selection(Selection{start, Pos{StoryRef::body(), IndexPath{1}, 3}}); break;
+    case 2: s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{2}, 5})); break;
+    default: s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0})); break;
   }
   s.document.settings.track_changes = (mode & 0x20) != 0;
   if (mode & 0x40) {

@@ -336,12 +336,12 @@ void add_seed_connected_shapes(Session& s) {
 // Content controls in the seed document: a check box tagged "agree" in the
 // first paragraph and a drop-down list around the last one.
 void add_seed_controls(Session& s) {
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   (void)s.execute("developer.checkBox", JsonValue{{"tag", "agree"}});
   const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(last, 0));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(last, 0)));
   (void)s.execute("developer.dropDown", JsonValue{{"title", "Name"}, {"items", JsonValue::array({"A", "B"})}});
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   s.clear_history();
 }
 
@@ -377,7 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       s.document.settings.protection = "none";
       break;
     case 6:
-      s.selection = Selection{Pos{StoryRef::body(), {0}, 4}, Pos{StoryRef::body(), {0}, 11}};
+      s.set_selection(Selection{Pos{StoryRef::body(), {0}, 4}, Pos{StoryRef::body(), {0}, 11}});
       (void)s.execute("review.restrict", JsonValue{{"exception", "add"}});
       (void)s.execute("review.restrict", JsonValue{{"mode", "readOnly"}});
       s.clear_history();

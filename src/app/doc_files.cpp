@@ -201,7 +201,7 @@ bool save_word_file_as(Application& app, const std::string& path) {
   // The blocks' editors name their document after it too.
   for (auto& [id, slot] : app.word_editors)
     if (slot && slot->editor && slot->editor->session)
-      slot->editor->session->document_name = doc::make_well_formed(std::filesystem::path(path).stem().string());
+      slot->editor->session->set_document_name(doc::make_well_formed(std::filesystem::path(path).stem().string()));
   return true;
 }
 

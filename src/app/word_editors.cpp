@@ -68,7 +68,7 @@ std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document
   auto session = std::make_unique<word::Session>(document);
   if (!page) session->set_view_mode(word::ViewMode::Web, false);
   // The session starts on the block's document: nothing to save yet.
-  session->modified = false;
+  session->mark_saved();
   auto editor = std::make_unique<word::ui::Editor>(std::move(session), std::move(host));
   // A block's canvas takes the focus only when the user clicks into it.
   editor->canvas.focus_request = false;
@@ -111,7 +111,7 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
-  if (std::optional<std::string> name = word_block_file_name(app)) editor->session->document_name = std::move(name);
+  if (std::optional<std::string> name = word_block_file_name(app)) editor->session->set_document_name(std::move(name));
   // Copies of unsaved documents: kept while this one is edited; the first
   // editor of a run offers those that an earlier run left behind.
   if (app.word_recovery_folder) {
@@ -206,7 +206,7 @@ void word_blocks_saved(Application& app) {
   for (auto& [id, slot] : app.word_editors) {
     // Only a session whose document is the one the block was saved with.
     if (!slot || !slot->editor || slot->changed() || find_word_block(app.document, id) == nullptr) continue;
-    slot->editor->session->modified = false;
+    slot->editor->session->mark_saved();
     slot->editor->tick_recovery();
   }
 }
@@ -304,8 +304,7 @@ std::string locale_tag(const word::LocaleInfo& locale) {
 }
 
 void apply_interface_locale(word::Session& session, const word::LocaleInfo& locale) {
-  session.locale_defaults = locale;
-  session.default_language = locale_tag(locale);
+  session.set_locale_defaults(locale, locale_tag(locale));
 }
 
 }  // namespace tavix

@@ -54,15 +54,14 @@ void fit_view(const word::ui::Editor& editor, float avail, float base, bool page
   if (!(std::fabs(fitted - scale) <= 0.005f)) {
     fitted = scale;
     if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
-      session.view.zoom = scale * 0.75f;
-      session.view.fit.clear();
+      session.set_zoom(scale * 0.75f, std::string());
     }
   }
   if (!page) {
     // The flow fills the block's width at the zoom shown.
     const float shown = session.view.zoom > 0 ? session.view.zoom / 0.75f : scale;
     const float width = std::max((avail - 24) / shown, 72.0f);
-    if (std::fabs(session.view.web_layout_width - width) > 0.5f) session.view.web_layout_width = width;
+    if (std::fabs(session.view.web_layout_width - width) > 0.5f) session.set_web_layout_width(width);
   }
 }
 

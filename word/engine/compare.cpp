@@ -252,12 +252,12 @@ CommandResult review_compare(Session& s, const JsonValue& args) {
     if (args.is_object() && args.contains(key)) not_honoured.push_back(std::string(key));
   }
   const std::string author = std::string(trim_unicode_space(optional_text(args, "author").value_or("")));
-  request.author = author.empty() ? s.user_name : author;
+  request.author = author.empty() ? s.user_name() : author;
   request.date = now_utc_iso8601();
   const std::uint64_t changes = compare_into_session(s, request);
   if (show_in != "original" || original_path) {
     s.file_path.reset();
-    s.document_name.reset();
+    s.state().document_name.reset();
   }
   s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
   return JsonValue{{"author", request.author}, {"changes", changes}, {"notHonoured", std::move(not_honoured)}};

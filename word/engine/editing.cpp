@@ -41,12 +41,12 @@ std::uint32_t Session::revision_id(RevisionKind kind) {
   const std::string now = now_utc_iso8601();
   for (std::size_t i = document.revisions.size(); i-- > 0;) {
     const Revision& r = document.revisions[i];
-    if (r.kind == kind && r.author == user_name && r.date == now && !r.move_name &&
+    if (r.kind == kind && r.author == user_name() && r.date == now && !r.move_name &&
         !(pending_move && *pending_move == i)) {
       return static_cast<std::uint32_t>(i);
     }
   }
-  document.revisions.push_back(Revision{kind, user_name, now, std::nullopt});
+  document.revisions.push_back(Revision{kind, user_name(), now, std::nullopt});
   return static_cast<std::uint32_t>(document.revisions.size() - 1);
 }
 
@@ -105,7 +105,7 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
       if (a < b) {
         const CharProps& props = *run.props;
         const bool own = props.ins && *props.ins < document.revisions.size() &&
-                         document.revisions[*props.ins].author == user_name;
+                         document.revisions[*props.ins].author == user_name();
         pieces.push_back({a, b, own, props.del.has_value()});
       }
       pos += run.len;
@@ -121,7 +121,7 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
     if (k + 1 < paths.size() && has_next_paragraph(start.story, path)) {
       if (p.mark->del) continue;
       const auto ins = p.mark->ins;
-      if (ins && *ins < document.revisions.size() && document.revisions[*ins].author == user_name) {
+      if (ins && *ins < document.revisions.size() && document.revisions[*ins].author == user_name()) {
         if (auto j = join_next_paragraph(start.story, path); !j) return std::unexpected(j.error());
       } else {
         p.mark.mut().del = revision;

@@ -107,7 +107,7 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   CommandResult result = run_command_step(id, *spec, args);
   // 14
   if (result && restricted && rollback && hooks.editable_regions_postcheck &&
-      !hooks.editable_regions_postcheck(rollback->document, document, user_name)) {
+      !hooks.editable_regions_postcheck(rollback->document, document, user_name())) {
     result = std::unexpected(
         SessionError::not_available(std::string(id) + ": only the editable regions of this protected document can change"));
   }

@@ -386,7 +386,7 @@ bool blocks_contain_merge_field(const BlockList& blocks, std::uint32_t depth) {
 }
 
 void refresh_merge_fields(Session& s) {
-  const MergeState& m = s.merge;
+  const MergeState& m = s.state().merge;
   const bool live = m.preview && !m.records.empty();
   MergeRefresh body{m, live, m.current};
   body.blocks(s.document.body, 0);

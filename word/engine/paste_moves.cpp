@@ -57,14 +57,14 @@ std::expected<bool, SessionError> cut_as_tracked_move(Session& s) {
   const auto [start, end] = s.selection.ordered();
   if (!settings.track_changes || !settings.track_moves || start.story != end.story || start == end) return false;
   if (!is_whole_sentence(s.state().clipboard.text)) return false;
-  s.document.revisions.push_back(Revision{RevisionKind::remove, s.user_name, now_utc_iso8601(), std::nullopt});
+  s.document.revisions.push_back(Revision{RevisionKind::remove, s.user_name(), now_utc_iso8601(), std::nullopt});
   const auto index = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
   auto at = s.mark_range_deleted(start, end, index);
   if (!at) return std::unexpected(at.error());
   s.selection = Selection::collapsed_at(*at);
   if (revision_in_use(s.document, index)) {
     s.pending_move = index;
-    s.state().pending_move_note = PendingMoveNote{s.state().clipboard.text, s.user_name, index};
+    s.state().pending_move_note = PendingMoveNote{s.state().clipboard.text, s.user_name(), index};
   }
   return true;
 }
@@ -75,7 +75,7 @@ std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragm
   s.state().pending_move_note.reset();
   s.pending_move.reset();
   if (!note || !pending || *pending != note->revision) return std::nullopt;
-  if (!s.document.settings.track_moves || note->author != s.user_name) return std::nullopt;
+  if (!s.document.settings.track_moves || note->author != s.user_name()) return std::nullopt;
   if (fragment_text(fragment) != note->text) return std::nullopt;
   const std::uint32_t r = note->revision;
   if (!revision_in_use(s.document, r) || r >= s.document.revisions.size()) return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragm
   }
   s.document.revisions[r].move_name = name;
   const std::string date = s.document.revisions[r].date;
-  s.document.revisions.push_back(Revision{RevisionKind::insert, s.user_name, date, name});
+  s.document.revisions.push_back(Revision{RevisionKind::insert, s.user_name(), date, name});
   return static_cast<std::uint32_t>(s.document.revisions.size() - 1);
 }
 

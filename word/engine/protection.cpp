@@ -121,12 +121,12 @@ std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s
   }
   // 6
   if (mode == "readOnly") {
-    if (user_has_editable_region(s.document, s.user_name)) return ProtectionVerdict{true};
+    if (user_has_editable_region(s.document, s.user_name())) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "the document is protected (read only)"));
   }
   if (mode == "comments") {
     if (is_comment_command(id)) return ProtectionVerdict{};
-    if (user_has_editable_region(s.document, s.user_name)) return ProtectionVerdict{true};
+    if (user_has_editable_region(s.document, s.user_name())) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "only comments are allowed in this document"));
   }
   if (mode == "forms") {

@@ -272,7 +272,7 @@ std::expected<RecipientRead, SessionError> read_recipients(const JsonValue& args
 }
 
 void install_recipient_list(Session& s, RecipientList list) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   m.fields = std::move(list.fields);
   m.all_records = list.records;
   m.records = std::move(list.records);

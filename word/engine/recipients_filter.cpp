@@ -210,7 +210,7 @@ bool record_matches_rules(const MergeRecord& record, const std::vector<FilterRul
 }
 
 void apply_recipient_filter(Session& s) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   std::erase_if(m.rules, [&](const FilterRule& r) { return !filter_field_position(m.fields, r.field); });
   std::erase_if(m.sort, [&](const MergeSortKey& k) { return !filter_field_position(m.fields, k.field); });
   std::vector<std::size_t> rule_at, key_at;

@@ -266,7 +266,7 @@ namespace {
 
 std::string session_label(const Session& s) {
   if (s.file_path) return fs::path(*s.file_path).stem().string();
-  if (s.document_name) return *s.document_name;
+  if (s.document_name()) return *s.document_name();
   if (!s.document.core.title.empty()) return s.document.core.title;
   return "Document1";
 }
@@ -300,7 +300,7 @@ RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
       s.load_document(std::move(*restored->document));
       s.file_path.reset();
       s.save_password.reset();
-      s.document_name = restored->label;
+      s.state().document_name = restored->label;
       s.modified = true;
       link.tracked_generation = s.generation;
       link.own_copy_id = restored->id;

@@ -283,13 +283,13 @@ bool blocks_differ(const BlockList& a, const BlockList& b) {
 }  // namespace
 
 void record_format_revisions(Session& s, std::string_view id, const Document& before) {
-  if (!s.document.settings.track_changes || !s.markup.track_formatting) return;
+  if (!s.document.settings.track_changes || !s.state().markup.track_formatting) return;
   if (starts_with_text(id, "review.accept") || starts_with_text(id, "review.reject") || id == "edit.undo" ||
       id == "edit.redo" || id == "review.compare" || id == "review.combine" || starts_with_text(id, "file.")) {
     return;
   }
   const std::vector<Revision> old_revisions(before.revisions.begin(), before.revisions.end());
-  FormatChangeContext ctx{s.user_name, now_utc_iso8601(), std::nullopt, old_revisions, s.document.revisions};
+  FormatChangeContext ctx{s.user_name(), now_utc_iso8601(), std::nullopt, old_revisions, s.document.revisions};
   if (blocks_differ(before.body, s.document.body)) record_story_format_changes(ctx, before.body, s.document.body, 0);
   for (const auto& [id_, part] : before.parts) {
     const auto now = std::as_const(s.document.parts).find(id_);

@@ -47,6 +47,14 @@ bool Session::format_painter_held() const { return state_->format_painter.char_p
 const std::optional<Fragment>& Session::internal_clipboard() const { return state_->internal_clipboard; }
 const SpeechControl& Session::speech() const { return state_->speech; }
 const std::vector<DocumentVersion>& Session::versions() const { return state_->versions; }
+const MergeState& Session::merge() const { return state_->merge; }
+const MarkupOptions& Session::markup() const { return state_->markup; }
+const std::string& Session::user_name() const { return state_->user_name; }
+bool Session::autosave() const { return state_->autosave; }
+const std::optional<std::string>& Session::document_name() const { return state_->document_name; }
+void Session::set_user_name(std::string name) { state_->user_name = std::move(name); }
+void Session::set_autosave(bool on) { state_->autosave = on; }
+void Session::set_document_name(std::optional<std::string> name) { state_->document_name = std::move(name); }
 
 void Session::search_from_navigation_pane(std::string text) {
   FindState& find = state_->find;
@@ -59,6 +67,31 @@ void Session::search_from_navigation_pane(std::string text) {
   }
   auto found = find_matches(StoryRef::body(), false);
   find.matches = found ? std::move(*found) : std::vector<FindMatch>();
+}
+
+PreviewMark Session::begin_preview(std::uint64_t counter_offset) {
+  PreviewMark mark{document, selection, typing_format, modified, change_counter, undo.size(), redo};
+  change_counter += counter_offset;
+  return mark;
+}
+
+void Session::end_preview(PreviewMark mark) {
+  document = std::move(mark.document);
+  selection = mark.selection;
+  typing_format = std::move(mark.typing_format);
+  modified = mark.modified;
+  if (undo.size() > mark.undo_steps) undo.resize(mark.undo_steps);
+  redo = std::move(mark.redo);
+  // The document is the one it was, so its change count is too: what was
+  // laid out and drawn for it holds again, and the window does not take it
+  // for an edit.
+  change_counter = mark.change_counter;
+}
+
+void Session::swap_page_background(PageBackground& background) {
+  std::swap(document.settings.page_color, background.colour);
+  std::swap(document.settings.page_picture, background.picture);
+  invalidate_layout();
 }
 
 void Session::close_clipboard_pane() { state_->clipboard.pane_visible = false; }
@@ -95,7 +128,7 @@ void Session::load_document(Document doc) {
   document = std::move(doc);
   document.ensure_trailing_paragraph();
   settle_default_language();
-  document_name.reset();
+  state_->document_name.reset();
   selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
   typing_format.reset();
   typing_word.reset();
@@ -156,7 +189,7 @@ void Session::stamp_for_save() {
   const std::string now = now_utc_iso8601();
   document.core.modified = now;
   if (document.core.created.empty()) document.core.created = now;
-  document.core.last_modified_by = user_name;
+  document.core.last_modified_by = user_name();
   if (document.core.revision != UINT32_MAX) ++document.core.revision;
 }
 
@@ -167,11 +200,12 @@ std::string Session::user_initials() const {
   if (!s.empty()) return std::string(s);
   std::string out;
   bool at_word_start = true;
-  for (std::size_t i = 0; i < user_name.size();) {
-    auto [c, len] = utf8_at(user_name, i);
+  const std::string& name = user_name();
+  for (std::size_t i = 0; i < name.size();) {
+    auto [c, len] = utf8_at(name, i);
     if (is_unicode_space(c)) at_word_start = true;
     else if (at_word_start) {
-      out.append(user_name, i, len);
+      out.append(name, i, len);
       at_word_start = false;
     }
     i += len;

@@ -28,6 +28,14 @@
 // Arguments. Each handler reads its JSON arguments once, at the border,
 // into a typed record (word/engine/params.h) and works on that record only;
 // the results are JSON values built by the same few helpers.
+//
+// Owners. What commands change is the engine's: handlers change it inside
+// `execute`, and what no caller needs lives in the private state
+// (`state()`, word/engine/detail/session_state.h). The editor and the
+// program read the public fields and the readers below, and change what
+// they own (the selection they place themselves, view switches, zoom, the
+// AutoSave switch, the user's name, the saved mark, ...) only through the
+// named operations under `execute`, each of which says who calls it.
 #pragma once
 
 #include <cstdint>
@@ -170,6 +178,24 @@ struct LayoutKey {
   std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> typing_word;
 };
 
+// What a look that is no edit gives back when it ends: the document and
+// everything a command moves besides it (the styles gallery's preview).
+struct PreviewMark {
+  Document document;
+  Selection selection;
+  std::optional<CharProps> typing_format;
+  bool modified = false;
+  std::uint64_t change_counter = 0;
+  std::size_t undo_steps = 0;
+  std::vector<UndoHandle> redo;
+};
+
+// A page colour and background picture held apart from the document.
+struct PageBackground {
+  std::optional<Rgb> colour;
+  std::optional<PagePicture> picture;
+};
+
 class Session {
 public:
   // Core editing state
@@ -206,7 +232,6 @@ public:
   std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
 
   // People and document defaults
-  std::string user_name = "Pennavelo User";
   std::string user_initials_option;
   std::string citation_style = "APA";
   // The language language-dependent commands fall back to when the text
@@ -216,9 +241,7 @@ public:
   std::optional<std::string> file_path;
   // Whether prints and PDF copies show the markup by default (file.printMarkup).
   bool print_markup = false;
-  std::optional<std::string> document_name;
   std::optional<std::string> save_password;  // later saves of Word files encrypt with it
-  bool autosave = true;
   // The link to the program's recovery worker, when it has one.
   std::optional<RecoveryLink> recovery;
 
@@ -282,12 +305,10 @@ public:
   // Citations, the bibliography, tables of figures and authorities, indexes
 
   // Mailings and the Zotero link
-  MergeState merge;  // the mail merge: recipient list, filter, preview
 
   // Review: tracked changes, comments, protection, restrict editing, reading aloud
   bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
   bool detect_language = false;       // review.language's `detect` preference
-  MarkupOptions markup;  // how tracked changes and comments are shown; `view.show_markup` shows them at all
 
   // Proofing, compare and combine, the document inspector
 
@@ -320,6 +341,20 @@ public:
   const SpeechControl& speech() const;
   // The version history of File › Info, oldest first.
   const std::vector<DocumentVersion>& versions() const;
+  // The mail merge: the recipient list, its filter and the preview (the
+  // mailings dialogs and ribbon); the mailings commands change it.
+  const MergeState& merge() const;
+  // How tracked changes and comments are shown (the page painting, the
+  // balloons); `view.show_markup` shows them at all. review.trackingOptions
+  // changes it.
+  const MarkupOptions& markup() const;
+  // The author of revisions, comments and saves (the comment balloons, the
+  // options page, the tracking dialogs).
+  const std::string& user_name() const;
+  // The AutoSave switch (the ribbon's and the options page's switch).
+  bool autosave() const;
+  // The name of a document that has no file yet (the window's title).
+  const std::optional<std::string>& document_name() const;
 
   // The door (see the top of this file).
   std::expected<JsonValue, SessionError> execute(std::string_view id, const JsonValue& args);
@@ -358,10 +393,74 @@ public:
   // The newest "Typing" undo step becomes the one further typing joins.
   // Called by the editor's keyboard after it typed a dead key's text.
   void continue_typing_run() { typing_run = true; }
+  // Starts a look that is no edit: answers what `end_preview` puts back,
+  // and moves the change count `counter_offset` ahead into a range of its
+  // own, so that nothing laid out for the look is taken for the document's.
+  // Called by the editor's styles gallery before it applies a hovered style.
+  PreviewMark begin_preview(std::uint64_t counter_offset);
+  // Puts back the document, selection, typing format, modified flag and
+  // change count of `mark`, cuts the undo list back to its length and gives
+  // back its redo list. Called by the editor's styles gallery when the
+  // hover ends or the style did not apply.
+  void end_preview(PreviewMark mark);
   // Forgets the caret's remembered horizontal position. Called by the
   // editor when it moves the selection itself (the navigation pane, the
   // split view).
   void forget_goal_x() { goal_x.reset(); }
+  // The selection the editor makes itself, where no command places it.
+  // Called by the editor's navigation pane (a result, a heading's drag), the
+  // spelling and synonym menus, the dead keys, the pointer on an equation or
+  // a header, the comment balloons, the context menu's click, an inserted
+  // picture and the split view's swap.
+  void set_selection(const Selection& sel) { selection = sel; }
+  // One switch of the view, as `&ViewState::nav_pane`. Called by the
+  // editor's pane close buttons, the navigation search's focus request, the
+  // accessibility check and a new comment's pane, and by the document zoom
+  // (multiple pages, one column).
+  void set_view_switch(bool ViewState::*field, bool on) { view.*field = on; }
+  // The zoom factor and the fit mode asked for by name (empty for none).
+  // Called by the editor's document zoom and by the program's Word blocks,
+  // which fit the view to the block's width.
+  void set_zoom(float zoom, std::string fit) {
+    view.zoom = zoom;
+    view.fit = std::move(fit);
+  }
+  // How wide the web layout lays the text out, in points. Called by the
+  // program's Word blocks, whose flow fills the block's width.
+  void set_web_layout_width(float width) { view.web_layout_width = width; }
+  // The reading layout's page, in points. Called by the editor's canvas when
+  // its size or the reading text size changes.
+  void set_reading_page_size(float width, float height) {
+    view.reading_page_width = width;
+    view.reading_page_height = height;
+  }
+  // Swaps the document's page colour and background picture with
+  // `background` and drops the laid-out pages; the change count stays.
+  // Called by the editor's printing, which prints without the background
+  // unless asked to and then swaps it back.
+  void swap_page_background(PageBackground& background);
+  // The overtype option. Called by the editor's keyboard, which inserts a
+  // dead key's text whatever the option says.
+  void set_overtype(bool on) { options.overtype = on; }
+  // The author of revisions, comments and saves. Called by the editor when
+  // it takes the user's name from the system account.
+  void set_user_name(std::string name);
+  // The AutoSave switch. Called by the editor, which answers file.autosave
+  // itself.
+  void set_autosave(bool on);
+  // The name of a document that has no file of its own. Called by the
+  // program, which names a Word block after the file that holds it.
+  void set_document_name(std::optional<std::string> name);
+  // The document has no unsaved changes. Called by the program when a Word
+  // block starts on its block's document and when the block is saved.
+  void mark_saved() { modified = false; }
+  // The locale that applies while the region option is automatic, and the
+  // language that new documents and language-dependent commands fall back
+  // to. Called by the program with the interface's locale.
+  void set_locale_defaults(LocaleInfo locale, std::optional<std::string> language) {
+    locale_defaults = std::move(locale);
+    default_language = std::move(language);
+  }
 
   // Lifecycle
   void load_document(Document doc);

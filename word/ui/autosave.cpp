@@ -40,7 +40,7 @@ std::optional<CommandAnswer> autosave_command(Editor& editor, std::string_view i
     if (auto blocker = autosave_blocker_text(editor)) return CommandAnswer(std::unexpected(std::move(*blocker)));
   }
   editor.autosave = wanted;
-  editor.session->autosave = wanted;
+  editor.session->set_autosave(wanted);
   return JsonValue{{"value", wanted}};
 }
 

@@ -80,7 +80,7 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
 
 void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameResult& result) {
   Canvas& canvas = editor.canvas;
-  auto& view = editor.session->view;
+  const auto& view = editor.session->view;
   if (!view.read_mode) {
     canvas.read_size_watch.reset();
     return;
@@ -97,8 +97,7 @@ void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameRes
     result.repaint = true;
     return;
   }
-  view.reading_page_width = pw;
-  view.reading_page_height = ph;
+  editor.session->set_reading_page_size(pw, ph);
   if (first) canvas.reveal_caret = true;
 }
 

@@ -60,7 +60,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
       auto [a, b] = session.selection.ordered();
       bool inside = !session.selection.collapsed() && tavix::word::compare_pos(a, hit->pos) <= 0 &&
                     tavix::word::compare_pos(hit->pos, b) <= 0;
-      if (!inside) session.selection = tavix::word::Selection::collapsed_at(hit->pos);
+      if (!inside) session.set_selection(tavix::word::Selection::collapsed_at(hit->pos));
       refresh_synonyms(editor);
     }
   }

@@ -141,7 +141,7 @@ void replace_word_with_synonym(Editor& editor, std::string_view synonym) {
   }
   Pos focus = end;
   focus.off = start.off + k;
-  session.selection = Selection{start, focus};
+  session.set_selection(Selection{start, focus});
   (void)editor.run_command("text.insert", JsonValue{{"text", std::string(synonym)}, {"raw", true}});
 }
 

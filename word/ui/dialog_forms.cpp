@@ -850,7 +850,7 @@ std::vector<DialogCall> customize_ribbon_calls(const JsonValue& st) {
 // ---- mail-merge rules ---------------------------------------------------
 
 std::optional<EditorDialog> open_rule(Editor& editor, bool skip) {
-  const std::vector<std::string>& fields = editor.session->merge.fields;
+  const std::vector<std::string>& fields = editor.session->merge().fields;
   JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
                {"fields", fields},
                {"field", fields.empty() ? std::string() : fields.front()},
@@ -870,7 +870,7 @@ constexpr std::string_view kFilterOps[] = {"equal", "notEqual", "less", "greater
                                            "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
 
 std::optional<EditorDialog> open_recipients(Editor& editor) {
-  const MergeState& m = editor.session->merge;
+  const MergeState& m = editor.session->merge();
   std::vector<std::string> fields = m.fields;
   std::vector<MergeRecord> records = m.all_records;
   const bool source = !fields.empty() && !records.empty();
@@ -1330,7 +1330,7 @@ std::vector<DialogCall> field_code_calls(const JsonValue& st) {
 }
 
 std::optional<EditorDialog> open_merge_field(Editor& editor) {
-  const std::vector<std::string>& fields = editor.session->merge.fields;
+  const std::vector<std::string>& fields = editor.session->merge().fields;
   JsonValue st{{"fields", fields}, {"field", fields.empty() ? std::string() : fields.front()}};
   return EditorDialog("insertMergeField", 0, std::move(st));
 }
@@ -1816,7 +1816,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "bookmark") return open_bookmark(editor);
   if (name == "symbol") return open_symbol(editor, 0);
   if (name == "field") {
-    const FieldDialogState f = field_dialog_state(editor.session->document, editor.session->merge.fields);
+    const FieldDialogState f = field_dialog_state(editor.session->document, editor.session->merge().fields);
     return EditorDialog("field", 0, to_json(f));
   }
   if (name == "tableProperties") return open_table_properties(editor);

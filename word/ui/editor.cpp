@@ -86,7 +86,7 @@ std::string Editor::document_base_name() const {
     std::string stem = std::filesystem::path(*session->file_path).stem().string();
     return stem.empty() ? std::string(tr("Document1")) : stem;
   }
-  if (session->document_name) return *session->document_name;
+  if (session->document_name()) return *session->document_name();
   if (!session->document.core.title.empty()) return session->document.core.title;
   return std::string(tr("Document1"));
 }
@@ -357,7 +357,7 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   // 13.
   result = explain_paste_failure(*this, id, std::move(result));
   // 14.
-  if (id == "file.accessibility" && result) session->view.accessibility_pane = true;
+  if (id == "file.accessibility" && result) session->set_view_switch(&tavix::word::ViewState::accessibility_pane, true);
   // 15. What Match Fields and Check for Errors found is shown in their dialog.
   if (result)
     if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);
@@ -553,7 +553,7 @@ void Editor::handle_ui_request(const JsonValue& request) {
     theme_mode = theme_mode == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
   // Find: the navigation pane's search box takes the typing.
   if (member(request, "focus").is_string() && member(request, "focus").get<std::string>() == "navSearch") {
-    session->view.nav_pane = true;
+    session->set_view_switch(&tavix::word::ViewState::nav_pane, true);
     panes.search_focus = true;
     chrome.focused_field.clear();
   }
@@ -659,11 +659,11 @@ void Editor::request_file_dialog(std::string_view open) {
 }
 
 void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit) {
-  auto& view = session.view;
-  view.zoom = float(std::clamp<std::uint32_t>(percent, 10, 500)) / 100;
-  view.fit = fit ? std::string(tavix::word::enum_name(*fit)) : std::string();
-  view.multi_page = false;
-  view.single_column = view.fit == "onePage" || view.fit == "pageWidth";
+  session.set_zoom(float(std::clamp<std::uint32_t>(percent, 10, 500)) / 100,
+                   fit ? std::string(tavix::word::enum_name(*fit)) : std::string());
+  session.set_view_switch(&tavix::word::ViewState::multi_page, false);
+  session.set_view_switch(&tavix::word::ViewState::single_column,
+                          session.view.fit == "onePage" || session.view.fit == "pageWidth");
 }
 
 // ---------------------------------------------------------------- follow-ups
@@ -684,7 +684,7 @@ bool first_present_argument(std::initializer_list<std::string_view> keys, const 
 
 void select_inserted_object(Editor& editor, const CommandAnswer& result) {
   if (!result || !result->is_object() || !result->contains("media") || result->contains("canvasMember")) return;
-  auto& selection = editor.session->selection;
+  const auto& selection = editor.session->selection;
   if (!selection.collapsed() || selection.focus.off < 3) return;
   const auto* paragraph = editor.session->document.paragraph_at(selection.focus);
   if (!paragraph) return;
@@ -692,7 +692,7 @@ void select_inserted_object(Editor& editor, const CommandAnswer& result) {
   if (!object || static_cast<int>(object->kind()) > 3) return;  // picture, graphic, shape, group
   Pos start = selection.focus;
   start.off -= 3;
-  selection.anchor = start;
+  editor.session->set_selection(Selection{start, selection.focus});
 }
 
 std::optional<std::string> selected_picture_media(const Editor& editor) {

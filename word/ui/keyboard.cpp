@@ -115,9 +115,9 @@ void type_text(Editor& editor, std::string_view text) {
     session.join_next_undo_step();
     session.set_typing_format(*kept);
     bool overtype = session.options.overtype;
-    session.options.overtype = false;
+    session.set_overtype(false);
     auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
-    session.options.overtype = overtype;
+    session.set_overtype(overtype);
     if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
   }
   if (!session.typing_run && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
@@ -142,12 +142,13 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
   bool run = session.typing_run;
   auto props = session.caret_char_props();
   auto saved = session.selection;
-  session.selection.anchor = session.selection.focus;
-  session.selection.anchor.off = start;
-  session.selection.focus.off = end;
+  tavix::word::Selection typed{saved.focus, saved.focus};
+  typed.anchor.off = start;
+  typed.focus.off = end;
+  session.set_selection(typed);
   if (run) session.join_next_undo_step();
   if (editor.run_command("text.backspace", JsonValue::object())) editor.keys.typing_format = props;
-  else session.selection = saved;
+  else session.set_selection(saved);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ JsonValue envelope_dialog_json(const EnvelopeDialog& dialog) {
 LabelsDialog labels_dialog_state(const Session& session) {
   LabelsDialog d;
   d.text = envelopes_dialog_state(session).delivery;
-  d.from_recipients = !session.merge.all_records.empty();
+  d.from_recipients = !session.merge().all_records.empty();
   return d;
 }
 

@@ -125,7 +125,7 @@ void run_context_entry(Editor& editor, const ContextEntry& entry) {
     // changed since the menu was built.
     auto miss = misspelt_word_at_caret(*editor.session);
     if (!miss) return;
-    editor.session->selection = {miss->start, miss->end};
+    editor.session->set_selection({miss->start, miss->end});
     (void)editor.run_command("text.insert", entry.args);
     editor.canvas.focus_request = true;
     return;

@@ -169,7 +169,7 @@ void draw_options_page(Ui& ui, Editor& editor, const Rect& pane) {
     }
   }
   if (current == "save") {
-    const bool on = editor.session->autosave;
+    const bool on = editor.session->autosave();
     ui.painter.text(ui.cursor, on ? tr("AutoSave is on") : tr("AutoSave is off"), ui.palette.text);
     ui.cursor.y += 26;
     if (dialog_button(ui, "options:autosave", on ? tr("Turn AutoSave Off") : tr("Turn AutoSave On"), false))

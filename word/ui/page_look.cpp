@@ -50,7 +50,7 @@ bool header_footer_look(const Session& session, const DocumentLayout& layout, st
 std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
                                const std::optional<DraggedObject>& dragged) {
   const ViewState& v = session.view;
-  const MarkupOptions& m = session.markup;
+  const MarkupOptions& m = session.markup();
   Hasher h;
   h.add_all(v.marks, m.comments, m.ink, m.insertions_deletions, m.formatting, std::uint64_t(m.comment_display),
             m.insert_color, m.delete_color, m.changed_lines_color, m.track_formatting, m.move_from_color,
@@ -84,7 +84,7 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
 layout::RenderOptions page_render_options(const Session& session, bool header_footer_look,
                                           const std::optional<DraggedObject>& dragged, std::uint64_t page) {
   const ViewState& v = session.view;
-  const MarkupOptions& m = session.markup;
+  const MarkupOptions& m = session.markup();
   layout::RenderOptions o;
   if (dragged && dragged->page == page) o.excluded_object = dragged->pos;
   o.comments = m.comments;

@@ -104,7 +104,7 @@ std::string shortened(std::string_view text, std::size_t max_chars) {
 }
 
 void go_to(Editor& editor, const Pos& at, std::optional<Pos> end = std::nullopt) {
-  editor.session->selection = Selection{at, end.value_or(at)};
+  editor.session->set_selection(Selection{at, end.value_or(at)});
   editor.session->forget_goal_x();
   editor.canvas.scroll_to_caret = true;
 }
@@ -508,17 +508,19 @@ std::vector<std::string> open_panes(const Editor& editor) {
 }
 
 void close_pane(Editor& editor, std::string_view name) {
-  auto& v = editor.session->view;
+  Session& s = *editor.session;
   if (name == "navigation") {
-    v.nav_pane = false;
+    s.set_view_switch(&ViewState::nav_pane, false);
     editor.panes.search_focus = false;
-  } else if (name == "reviewing") v.comments_pane = v.track_changes_pane = false;
-  else if (name == "styles") v.styles_pane = false;
-  else if (name == "styleInspector") v.style_inspector = false;
+  } else if (name == "reviewing") {
+    s.set_view_switch(&ViewState::track_changes_pane, false);
+    s.set_view_switch(&ViewState::comments_pane, false);
+  } else if (name == "styles") s.set_view_switch(&ViewState::styles_pane, false);
+  else if (name == "styleInspector") s.set_view_switch(&ViewState::style_inspector, false);
   else if (name == "clipboard") editor.session->close_clipboard_pane();
-  else if (name == "smartArtText") v.smart_art_pane = false;
-  else if (name == "accessibility") v.accessibility_pane = false;
-  else if (name == "altText") v.alt_text_pane = false;
+  else if (name == "smartArtText") s.set_view_switch(&ViewState::smart_art_pane, false);
+  else if (name == "accessibility") s.set_view_switch(&ViewState::accessibility_pane, false);
+  else if (name == "altText") s.set_view_switch(&ViewState::alt_text_pane, false);
   else if (name == "restrictEditing") editor.restrict_editing_pane = false;
   editor.canvas.focus_request = true;
 }
@@ -587,7 +589,7 @@ void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end,
     focus = Pos::body_start_of_block(std::uint32_t(end - 1), last ? last->text.size() : 0);
   }
   const Selection before = s.selection;
-  s.selection = Selection{anchor, focus};
+  s.set_selection(Selection{anchor, focus});
   const bool up = to < from;
   const std::uint64_t steps = up ? from - to : to - end;
   const char* command = up ? "para.moveUp" : "para.moveDown";
@@ -596,7 +598,7 @@ void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end,
     auto moved = s.execute(command, JsonValue::object());
     if (!moved) {
       if (i > 0) (void)s.execute("edit.undo", JsonValue::object());
-      s.selection = before;
+      s.set_selection(before);
       editor.set_status_owned(status_text(moved.error().display()));
       return;
     }

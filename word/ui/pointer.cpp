@@ -74,7 +74,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
     if (auto eq = equation_under(session, layout, point)) {
       JsonValue path = JsonValue::array();
       for (const auto& [node, child] : eq->path) path.push_back(JsonValue::array({node, child}));
-      session.selection = tavix::word::Selection::collapsed_at(eq->pos);
+      session.set_selection(tavix::word::Selection::collapsed_at(eq->pos));
       (void)editor.run_command("equation.edit", JsonValue{{"pos", {{"path", std::move(path)}, {"off", eq->index}}}});
       canvas.page_hint = point.page;
       return;
@@ -321,13 +321,13 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
                                        JsonValue{{"page", point.page}});
       if (edited)
         if (auto at = hit(*session.layout(), point.page, point.x, point.y))
-          session.selection = tavix::word::Selection::collapsed_at(*at);
+          session.set_selection(tavix::word::Selection::collapsed_at(*at));
       return;
     }
     if (zone == Zone::none && !focus.is_body()) {
       (void)editor.run_command("insert.closeHeader", JsonValue::object());
       if (auto at = hit(*session.layout(), point.page, point.x, point.y))
-        session.selection = tavix::word::Selection::collapsed_at(*at);
+        session.set_selection(tavix::word::Selection::collapsed_at(*at));
       return;
     }
     (void)editor.run_command("select.word", JsonValue::object());

@@ -149,21 +149,12 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
     if (auto r = s.execute("references.updateFields", JsonValue{{"all", true}}); !r)
       log_line("warning", "updating fields before printing: " + r.error().display());
   // 7-9. Without the background option the page colour and fill stay off the paper.
-  auto& settings = s.document.settings;
-  const bool hide_background = !editor.print_options.background;
-  auto colour = settings.page_color;
-  auto picture = settings.page_picture;
-  if (hide_background && (colour || picture)) {
-    settings.page_color.reset();
-    settings.page_picture.reset();
-    s.invalidate_layout();
-  }
+  const auto& settings = s.document.settings;
+  const bool hide_background = !editor.print_options.background && (settings.page_color || settings.page_picture);
+  PageBackground background;
+  if (hide_background) s.swap_page_background(background);
   auto job = build_print_job(s, work);
-  if (hide_background && (colour || picture)) {
-    settings.page_color = std::move(colour);
-    settings.page_picture = std::move(picture);
-    s.invalidate_layout();
-  }
+  if (hide_background) s.swap_page_background(background);
   // 10.
   if (!job) return print_failed(editor, job.error().display());
   if (native) {

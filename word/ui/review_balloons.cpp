@@ -68,7 +68,7 @@ std::vector<DeletionRevision> deletion_revisions(const Session& s) {
 
 bool floating_comment_mode(const Session& s, float column_width, bool side_to_side) {
   const auto& v = s.view;
-  const auto& m = s.markup;
+  const auto& m = s.markup();
   return v.show_markup && !v.comments_pane && !v.read_mode && !side_to_side && v.mode == ViewMode::Print &&
          m.balloons != BalloonMode::inline_ && m.comments && m.comment_display == CommentDisplay::selected &&
          !s.document.comments.empty() && !(column_width > 0);
@@ -77,7 +77,7 @@ bool floating_comment_mode(const Session& s, float column_width, bool side_to_si
 bool deletion_balloons_shown(const Session& s, bool side_to_side) {
   const auto& v = s.view;
   return v.show_markup && !v.comments_pane && !v.read_mode && !side_to_side && v.mode == ViewMode::Print &&
-         s.markup.balloons == BalloonMode::revisions && s.markup.insertions_deletions;
+         s.markup().balloons == BalloonMode::revisions && s.markup().insertions_deletions;
 }
 
 std::optional<std::uint32_t> current_balloon_comment(const Session& s, std::optional<std::uint32_t> editing) {
@@ -89,7 +89,7 @@ std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::
                                           bool deletions) {
   std::vector<BalloonEntry> out;
   const Document& doc = s.document;
-  if (s.markup.comments) {
+  if (s.markup().comments) {
     for (const auto& anchor : s.comment_anchors()) {
       if (!anchor.at) continue;
       const auto c = doc.comments.find(anchor.id);
@@ -102,7 +102,7 @@ std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::
       out.push_back(std::move(e));
     }
   }
-  if (s.markup.formatting) {
+  if (s.markup().formatting) {
     const auto records = formatting_revisions(s);
     for (std::size_t i = 0; i < records.size() && i < kMaxBalloonRecords; ++i) {
       std::string joined;
@@ -115,7 +115,7 @@ std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::
       out.push_back({BalloonKind::formatted, 0, records[i].author, std::move(joined), records[i].at});
     }
   }
-  if (s.markup.insertions_deletions) {
+  if (s.markup().insertions_deletions) {
     const auto records = move_revisions(s);
     for (std::size_t i = 0; i < records.size() && i < kMaxBalloonRecords; ++i) {
       out.push_back({records[i].source ? BalloonKind::moved_from : BalloonKind::moved_to, 0, records[i].author, "",
@@ -149,7 +149,7 @@ std::string display_author(std::string_view author, const std::function<std::str
 
 float markup_column_width(const Session& s) {
   const auto& v = s.view;
-  const auto& m = s.markup;
+  const auto& m = s.markup();
   if (!v.show_markup || v.comments_pane || v.read_mode || v.multi_page || v.mode != ViewMode::Print ||
       m.balloons == BalloonMode::inline_)
     return 0;

@@ -17,7 +17,7 @@ void show_restrict_editing_pane(Editor& editor) { editor.restrict_editing_pane =
 
 CompareDialogState compare_dialog_state(const Session& session, bool combine) {
   CompareDialogState state;
-  state.label_changes_with = session.user_name;
+  state.label_changes_with = session.user_name();
   state.combine = combine;
   return state;
 }

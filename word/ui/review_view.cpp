@@ -849,7 +849,7 @@ bool comments_in_pane(const Editor& editor) {
 }
 
 void adopt_system_user_name(Session& s) {
-  if (s.user_name != "Pennavelo User") return;  // the session's own default
+  if (s.user_name() != "Pennavelo User") return;  // the session's own default
   std::string name;
   if (const passwd* pw = getpwuid(getuid())) {
     if (pw->pw_gecos) name = std::string(pw->pw_gecos).substr(0, std::string(pw->pw_gecos).find(','));
@@ -857,15 +857,16 @@ void adopt_system_user_name(Session& s) {
   }
   if (name.find_first_not_of(' ') == std::string::npos) return;
   if (name.size() > 255) name.resize(255);
-  s.user_name = std::move(name);
+  s.set_user_name(std::move(name));
 }
 
 void open_new_comment(Editor& editor, const CommandAnswer& result, bool pane_before) {
   if (!result || !detail::member(*result, "id").is_number()) return;
   Session& s = *editor.session;
   // The balloons show the comment when they are on; else the reviewing pane does.
-  s.view.comments_pane = pane_before;
-  if (markup_column_width(s) <= 0 && !floating_comment_mode(s, 0, s.view.multi_page)) s.view.comments_pane = true;
+  s.set_view_switch(&ViewState::comments_pane, pane_before);
+  if (markup_column_width(s) <= 0 && !floating_comment_mode(s, 0, s.view.multi_page))
+    s.set_view_switch(&ViewState::comments_pane, true);
   CommentBalloons& st = editor.balloons;
   const std::uint32_t id = detail::member(*result, "id").get<std::uint32_t>();
   blur_box(editor, false);
@@ -927,7 +928,7 @@ bool review_balloon_pointer(Editor& editor, const PointerFrame& pointer, Pointer
           st.comment_focus_request = true;
           st.comment_editor_height = 0;
         }
-        editor.session->selection = Selection::collapsed_at(t.at);
+        editor.session->set_selection(Selection::collapsed_at(t.at));
         break;
       case Target::Kind::reply:
         st.comment_focus_request = true;

@@ -592,7 +592,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   ui.row_height = 0;
   // The AutoSave switch, the toolbar, then the tabs.
   {
-    const bool on = editor.session->autosave;
+    const bool on = editor.session->autosave();
     const std::string_view label = tr("AutoSave");
     const float lw = ui.painter.text_size(label).x;
     Response r = ui.item("autosave", {lw + 40, 22});

@@ -44,8 +44,8 @@ void swap_views(Editor& editor) {
   SecondView& other = *editor.second_view;
   std::swap(editor.canvas, other.canvas);
   Session& s = *editor.session;
-  std::swap(s.selection, other.selection);
-  s.selection = Selection{s.document.clamp_position(s.selection.anchor), s.document.clamp_position(s.selection.focus)};
+  const Selection shown = std::exchange(other.selection, s.selection);
+  s.set_selection(Selection{s.document.clamp_position(shown.anchor), s.document.clamp_position(shown.focus)});
   s.forget_goal_x();
 }
 

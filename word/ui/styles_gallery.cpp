@@ -55,32 +55,20 @@ void end_style_preview(Editor& editor) {
   if (!editor.style_preview) return;
   StylePreview saved = std::move(*editor.style_preview);
   editor.style_preview.reset();
-  Session& s = *editor.session;
-  s.document = std::move(saved.document);
-  s.selection = saved.selection;
-  s.typing_format = std::move(saved.typing_format);
-  s.modified = saved.modified;
-  if (s.undo.size() > saved.undo_steps) s.undo.resize(saved.undo_steps);
-  s.redo = std::move(saved.redo);
-  // The document is the one it was, so its change count is too: what was
-  // laid out and drawn for it holds again, and the window does not take it
-  // for an edit.
-  s.change_counter = saved.change_counter;
+  editor.session->end_preview(std::move(saved.saved));
 }
 
 void begin_style_preview(Editor& editor, const std::string& style) {
   if (editor.style_preview && editor.style_preview->style == style) return;
   end_style_preview(editor);
   Session& s = *editor.session;
-  StylePreview saved{style, s.document, s.selection, s.typing_format, s.modified, s.change_counter, s.undo.size(), s.redo};
   // The preview's change counts lie far beyond any the edits will reach, a
   // range of their own for each preview, so nothing laid out for a preview
   // is ever taken for an edited document's.
-  s.change_counter += ++editor.style_previews << 40;
+  StylePreview saved{style, s.begin_preview(++editor.style_previews << 40)};
   // Straight to the session: a look, not a step of the user's.
   if (!s.execute("para.style", JsonValue{{"style", style}})) {
-    s.document = std::move(saved.document);
-    s.change_counter = saved.change_counter;
+    s.end_preview(std::move(saved.saved));
     return;
   }
   editor.style_preview = std::move(saved);
@@ -124,7 +112,7 @@ float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string
   if (first >= styles.size()) first = 0;
   // The caret's paragraph style is the tile drawn as chosen (as it was
   // before a preview).
-  const Document& shown = editor.style_preview ? editor.style_preview->document : editor.session->document;
+  const Document& shown = editor.style_preview ? editor.style_preview->saved.document : editor.session->document;
   std::string current = "Normal";
   if (const Paragraph* p = shown.paragraph_at(editor.session->selection.focus); p && p->props->style)
     current = *p->props->style;

@@ -189,7 +189,7 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   // The block's editor is named after the file: its recovery copies are
   // listed as "lettera", not as a new document.
   ASSERT_NE(ensure_word_editor(app, std::get<doc::WordBlock>(app.document.blocks[0].data)), nullptr);
-  EXPECT_EQ(word_editor(app, id)->session->document_name, std::optional<std::string>("lettera"));
+  EXPECT_EQ(word_editor(app, id)->session->document_name(), std::optional<std::string>("lettera"));
   EXPECT_EQ(word_editor(app, id)->document_base_name(), "lettera");
 
   // Saved without an edit: the file's own bytes.

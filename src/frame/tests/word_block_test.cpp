@@ -286,7 +286,7 @@ TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication
   EXPECT_GT(std::fabs(refitted - zoomed), 0.01f) << "the editor's own zoom gave way";
   // What a block fitted afresh at the new zoom shows.
   ui.page_view.word_canvas.fitted.erase(id);
-  editor()->session->view.zoom = editor_zoom;
+  editor()->session->set_zoom(editor_zoom, editor()->session->view.fit);
   run();
   EXPECT_NEAR(editor()->session->view.zoom, refitted, 1e-4);
   set_document_zoom(1.0f);

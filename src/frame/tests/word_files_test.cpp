@@ -515,7 +515,7 @@ TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre)
   key(261);  // Delete: the character after the caret, the file's own text
   const auto& revisions = e.session->document.revisions;
   ASSERT_GT(revisions.size(), before);
-  const std::string name = e.session->user_name;
+  const std::string name = e.session->user_name();
   EXPECT_NE(name, "Pennavelo User") << "the account's name";
   bool deleted = false;
   for (std::size_t i = before; i < revisions.size(); ++i) {

@@ -235,7 +235,7 @@ Result file_rename(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::bad_params("Enter a valid document name (up to 200 characters, without path separators)."));
   }
   if (!s.file_path) {
-    s.document_name = std::string(n);
+    s.state().document_name = std::string(n);
   } else {
     const std::filesystem::path current(*s.file_path);
     std::filesystem::path next = current.parent_path() / std::string(n);

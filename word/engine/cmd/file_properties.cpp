@@ -97,7 +97,7 @@ Result file_set_author(Session& s, const JsonValue& args) {
   if (!name.is_string()) return std::unexpected(SessionError::bad_params("`name` (string) is required"));
   std::string cleaned = clean_user_name(name.get_ref<const std::string&>());
   if (cleaned.empty()) return std::unexpected(SessionError::bad_params("`name` must not be blank"));
-  s.user_name = cleaned;
+  s.state().user_name = cleaned;
   JsonValue out = s.selection_value();
   out["name"] = std::move(cleaned);
   return out;
@@ -125,7 +125,7 @@ Result file_export_png(Session& s, const JsonValue& args) {
   const float scale = page_export_scale(arg(args, "scale"));
   const bool markup = arg_bool(args, "markup").value_or(s.print_markup);
   std::shared_ptr<const DocumentLayout> laid_out;
-  if (markup && s.markup.comments) {
+  if (markup && s.state().markup.comments) {
     LayoutOptions options = s.layout_options();
     options.export_balloons = true;
     LayoutCache cache;

@@ -190,7 +190,7 @@ Result change_case(Session& s, const JsonValue& args) {
       if (!e.run) return false;
       const CharProps& props = *p.runs[*e.run].props;
       if (!props.ins || *props.ins >= s.document.revisions.size()) return false;
-      return s.document.revisions[*props.ins].author == s.user_name;
+      return s.document.revisions[*props.ins].author == s.user_name();
     };
     std::vector<bool> tracked(edits.size(), false);
     bool any_tracked = false;

@@ -58,7 +58,7 @@ std::string insert_text_or(const JsonValue& args, std::string_view key, std::str
 Result insert_cover_page(Session& s, const JsonValue& args) {
   const std::string title = insert_text_or(args, "title", "Document Title");
   const std::string subtitle = insert_text_or(args, "subtitle", "Document subtitle");
-  const std::string author = insert_text_or(args, "author", s.user_name);
+  const std::string author = insert_text_or(args, "author", s.user_name());
   Fragment cover;
   auto empty = [&](int n) {
     for (int i = 0; i < n; ++i) cover.blocks.emplace_back(Paragraph::make());

@@ -21,12 +21,12 @@ namespace {
 constexpr std::string_view kSelectRecipientsFirst = "select recipients first";
 
 std::optional<std::string_view> recipient_list_available(const Session& s) {
-  if (s.merge.fields.empty() && s.merge.records.empty()) return kSelectRecipientsFirst;
+  if (s.state().merge.fields.empty() && s.state().merge.records.empty()) return kSelectRecipientsFirst;
   return std::nullopt;
 }
 
 std::optional<std::string_view> merge_records_available(const Session& s) {
-  if (s.merge.records.empty()) return kSelectRecipientsFirst;
+  if (s.state().merge.records.empty()) return kSelectRecipientsFirst;
   return std::nullopt;
 }
 
@@ -45,17 +45,17 @@ CommandResult mailings_start(Session& s, const JsonValue& args) {
   if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
     return std::unexpected(SessionError::bad_params(
         "`kind` must be one of letters, emails, envelopes, labels, directory, normal"));
-  s.merge.kind = kind;
+  s.state().merge.kind = kind;
   return JsonValue{{"kind", kind}};
 }
 
 CommandResult mailings_match_fields(Session& s, const JsonValue&) {
   JsonValue address = JsonValue::object();
   for (const AddressPart& part : address_parts()) {
-    const auto field = find_alias_field(s.merge.fields, part.aliases);
+    const auto field = find_alias_field(s.state().merge.fields, part.aliases);
     address[std::string(part.key)] = field ? JsonValue(*field) : JsonValue();
   }
-  return JsonValue{{"fields", mailings_strings(s.merge.fields)}, {"address", std::move(address)}};
+  return JsonValue{{"fields", mailings_strings(s.state().merge.fields)}, {"address", std::move(address)}};
 }
 
 // ---- the recipient list
@@ -71,7 +71,7 @@ CommandResult mailings_recipients(Session& s, const JsonValue& args) {
 }
 
 CommandResult mailings_edit_recipients(Session& s, const JsonValue& args) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   if (!arg(args, "rows").is_array()) {
     JsonValue rows = JsonValue::array();
     for (const MergeRecord& r : m.all_records) rows.push_back(mailings_strings(r));
@@ -93,7 +93,7 @@ CommandResult mailings_edit_recipients(Session& s, const JsonValue& args) {
 }
 
 CommandResult mailings_filter_recipients(Session& s, const JsonValue& args) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   const bool has_rules = args.is_object() && args.contains("rules");
   const bool has_sort = args.is_object() && args.contains("sort");
   auto rules = parse_filter_rules(arg(args, "rules"), m.fields);
@@ -113,7 +113,7 @@ CommandResult mailings_filter_recipients(Session& s, const JsonValue& args) {
 }
 
 CommandResult mailings_sort_recipients(Session& s, const JsonValue& args) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   JsonValue sort_arg;
   if (args.is_object() && args.contains("sort")) sort_arg = args.at("sort");
   else if (args.is_object() && args.contains("field")) sort_arg = args;
@@ -172,20 +172,20 @@ CommandResult mailings_rules(Session& s, const JsonValue& args) {
 }
 
 CommandResult mailings_highlight_fields(Session& s, const JsonValue& args) {
-  s.merge.highlight = arg_bool(args, "value").value_or(!s.merge.highlight);
-  return JsonValue{{"value", s.merge.highlight}};
+  s.state().merge.highlight = arg_bool(args, "value").value_or(!s.state().merge.highlight);
+  return JsonValue{{"value", s.state().merge.highlight}};
 }
 
 // ---- preview
 
 CommandResult mailings_preview(Session& s, const JsonValue& args) {
-  s.merge.preview = arg_bool(args, "value").value_or(!s.merge.preview);
+  s.state().merge.preview = arg_bool(args, "value").value_or(!s.state().merge.preview);
   refresh_merge_fields(s);
-  return JsonValue{{"preview", s.merge.preview}, {"record", s.merge.current + 1}};
+  return JsonValue{{"preview", s.state().merge.preview}, {"record", s.state().merge.current + 1}};
 }
 
 CommandResult step_preview_record(Session& s, int step) {
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   const std::size_t n = m.records.size();
   if (step > 0 && m.current + 1 < n) ++m.current;
   else if (step < 0 && m.current > 0) --m.current;
@@ -202,7 +202,7 @@ CommandResult mailings_find_recipient(Session& s, const JsonValue& args) {
   auto text = required_text(args, "text");
   if (!text) return std::unexpected(text.error());
   const std::string needle = unicode_lower(*text);
-  MergeState& m = s.merge;
+  MergeState& m = s.state().merge;
   for (std::size_t i = 0; i < m.records.size(); ++i) {
     const MergeRecord& r = m.records[i];
     const std::size_t values = std::min(r.size(), m.fields.size());
@@ -239,11 +239,11 @@ CommandResult mailings_check_errors(Session& s, const JsonValue&) {
     if (part.kind == PartKind::header || part.kind == PartKind::footer) mailings_collect_names(part.blocks, names);
   std::vector<std::string> unknown;
   for (const std::string& n : names) {
-    const bool known = std::any_of(s.merge.fields.begin(), s.merge.fields.end(),
+    const bool known = std::any_of(s.state().merge.fields.begin(), s.state().merge.fields.end(),
                                    [&n](const std::string& f) { return ascii::iequal(f, n); });
     if (!known) unknown.push_back(n);
   }
-  return JsonValue{{"ok", unknown.empty()}, {"unknownFields", mailings_strings(unknown)}, {"records", s.merge.records.size()}};
+  return JsonValue{{"ok", unknown.empty()}, {"unknownFields", mailings_strings(unknown)}, {"records", s.state().merge.records.size()}};
 }
 
 }  // namespace

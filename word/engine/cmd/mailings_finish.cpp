@@ -40,7 +40,7 @@ void finish_remap(SectionProps& props, const PartIdMap& ids) {
 }  // namespace
 
 CommandResult mailings_finish(Session& s, const JsonValue& args) {
-  const MergeState& m = s.merge;
+  const MergeState& m = s.state().merge;
   const std::size_t n = m.records.size();
   const std::uint64_t from = count_value(arg(args, "from")).value_or(1);
   const std::uint64_t to = count_value(arg(args, "to")).value_or(n);
@@ -128,7 +128,7 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
     return JsonValue{{"records", outputs}, {"path", target}};
   }
   mailings_replace_document(s, std::move(merged));
-  s.merge.preview = false;
+  s.state().merge.preview = false;
   return JsonValue{{"records", outputs}};
 }
 

@@ -74,7 +74,7 @@ std::span<const std::string_view> envelope_size_names() {
 }
 
 CommandResult mailings_envelopes(Session& s, const JsonValue& args) {
-  const MergeState& m = s.merge;
+  const MergeState& m = s.state().merge;
   std::string delivery;
   if (const JsonValue& d = arg(args, "delivery"); d.is_string()) delivery = d.get<std::string>();
   else if (!m.records.empty()) delivery = address_block_text(m, m.current);
@@ -139,7 +139,7 @@ CommandResult mailings_envelopes(Session& s, const JsonValue& args) {
 }
 
 CommandResult mailings_labels(Session& s, const JsonValue& args) {
-  const MergeState& m = s.merge;
+  const MergeState& m = s.state().merge;
   const LabelPreset* preset = label_preset("letter-3x10");
   if (const JsonValue& product = arg(args, "product"); product.is_string()) {
     preset = label_preset(product.get_ref<const std::string&>());

@@ -248,7 +248,7 @@ JsonValue region_value(const LocaleInfo& loc) {
 JsonValue options_settings_value(const Session& s) {
   const EditorOptions& o = s.options;
   JsonValue out = JsonValue::object();
-  out["author"] = s.user_name;
+  out["author"] = s.user_name();
   out["initials"] = s.user_initials();
   out["units"] = std::string(measure_units_name(s.units()));
   out["unitsFromRegion"] = !o.units.has_value();
@@ -293,7 +293,7 @@ Result file_options(Session& s, const JsonValue& args) {
   if (r.author) {
     auto name = cleaned_author(*r.author);
     if (!name) return std::unexpected(name.error());
-    s.user_name = std::move(*name);
+    s.state().user_name = std::move(*name);
   }
   EditorOptions& o = s.options;
   // B-D

@@ -27,7 +27,7 @@ JsonValue protection_state(const Session& s) {
   JsonValue regions = JsonValue::array();
   std::uint64_t exceptions = 0;
   for (const PermissionRange& r : s.document.permission_ranges()) {
-    if (!region_belongs_to(r, s.user_name)) continue;
+    if (!region_belongs_to(r, s.user_name())) continue;
     ++exceptions;
     regions.push_back(JsonValue{{"start", pos_to_json(r.start)}, {"end", pos_to_json(r.end)}});
   }

@@ -41,7 +41,7 @@ BlockList comment_body(std::string_view text, std::size_t max_pieces) {
 
 Comment new_comment_record(const Session& s, std::uint32_t part) {
   Comment c;
-  c.author = s.user_name;
+  c.author = s.user_name();
   c.initials = s.user_initials();
   c.date = now_utc_iso8601();
   c.part = part;

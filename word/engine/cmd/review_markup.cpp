@@ -5,6 +5,7 @@
 
 #include "word/engine/detail/review_commands.h"
 #include "word/engine/detail/revisions.h"
+#include "word/engine/detail/session_state.h"
 #include "word/engine/params.h"
 
 namespace tavix::word {
@@ -61,7 +62,7 @@ std::expected<void, SessionError> read_markup_color(const JsonValue& args, std::
 }
 
 CommandResult review_tracking_options(Session& s, const JsonValue& args) {
-  MarkupOptions o = s.markup;
+  MarkupOptions o = s.state().markup;
   const auto flag = [&](std::string_view key, bool& field) {
     if (auto v = arg_bool(args, key)) field = *v;
   };
@@ -95,11 +96,11 @@ CommandResult review_tracking_options(Session& s, const JsonValue& args) {
     ++s.change_counter;
     s.modified = true;
   }
-  if (!(o == s.markup)) {
-    s.markup = o;
+  if (!(o == s.state().markup)) {
+    s.state().markup = o;
     s.invalidate_layout();
   }
-  JsonValue out = markup_options_to_json(s.markup);
+  JsonValue out = markup_options_to_json(s.state().markup);
   out["trackMoves"] = s.document.settings.track_moves;
   return out;
 }

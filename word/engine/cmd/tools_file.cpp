@@ -138,8 +138,8 @@ CommandResult file_save_template(Session& s, const JsonValue& args) {
 }
 
 CommandResult file_autosave(Session& s, const JsonValue& args) {
-  s.autosave = arg_bool(args, "value").value_or(!s.autosave);
-  return JsonValue{{"value", s.autosave}};
+  s.state().autosave = arg_bool(args, "value").value_or(!s.autosave());
+  return JsonValue{{"value", s.autosave()}};
 }
 
 CommandResult file_compatibility(Session& s, const JsonValue&) {

@@ -49,6 +49,18 @@ struct SessionState {
 
   // Reading aloud
   SpeechControl speech = SpeechControl::make();
+
+  // People and the file: the author of revisions, comments and saves
+  // (file.properties, the options), the AutoSave switch (file.autosave) and
+  // the name of a document without a file (file.rename, the recovery).
+  std::string user_name = "Pennavelo User";
+  bool autosave = true;
+  std::optional<std::string> document_name;
+
+  // The mail merge: recipient list, filter, preview (word/engine/recipients*.cpp, cmd/mailings*.cpp)
+  MergeState merge;
+  // How tracked changes and comments are shown (review.trackingOptions)
+  MarkupOptions markup;
 };
 
 }  // namespace tavix::word

@@ -161,7 +161,7 @@ TEST(BuildingBlocks, TrackedInsertOverASelection) {
   EXPECT_FALSE(p.char_props_at(6).del);
   EXPECT_TRUE(p.char_props_at(8).del);
   EXPECT_FALSE(p.char_props_at(3).ins);
-  EXPECT_EQ(s.document.revisions[*p.char_props_at(6).ins].author, s.user_name);
+  EXPECT_EQ(s.document.revisions[*p.char_props_at(6).ins].author, s.user_name());
   EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 7)));
 }
 

@@ -101,15 +101,15 @@ TEST(FileSetAuthor, CleansTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     ObjectDoc d("ab");
-    const std::string before = d.s.user_name;
+    const std::string before = d.s.user_name();
     const std::uint64_t undo = d.s.undo_depth();
     if (c.stored.empty()) {
       EXPECT_EQ(d.fails("file.setAuthor", c.args), c.message);
-      EXPECT_EQ(d.s.user_name, before);
+      EXPECT_EQ(d.s.user_name(), before);
       continue;
     }
     const JsonValue r = d.ok("file.setAuthor", c.args);
-    EXPECT_EQ(d.s.user_name, c.stored);
+    EXPECT_EQ(d.s.user_name(), c.stored);
     EXPECT_EQ(r["name"], c.stored);
     EXPECT_TRUE(r.contains("focus"));
     EXPECT_FALSE(d.s.modified);

@@ -69,7 +69,7 @@ TEST(InsertPages, CoverPageStandsInFrontOfTheBody) {
 
   InsertFixture g("x");
   g.ok("insert.coverPage");
-  EXPECT_EQ(g.text(24), g.s.user_name);
+  EXPECT_EQ(g.text(24), g.s.user_name());
   EXPECT_EQ(g.para(24).char_props_at(1).bold, true);
 }
 

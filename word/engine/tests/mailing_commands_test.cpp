@@ -20,7 +20,7 @@ TEST(MailingCommands, StartKinds) {
   EXPECT_EQ(ok(s, "mailings.start", J(R"({"kind":"LaBeLs"})")), J(R"({"kind":"labels"})"));
   EXPECT_EQ(fails(s, "mailings.start", J(R"({"kind":"envelope"})")).display(),
             "bad parameters: `kind` must be one of letters, emails, envelopes, labels, directory, normal");
-  EXPECT_EQ(s.merge.kind, "labels");
+  EXPECT_EQ(s.merge().kind, "labels");
 }
 
 TEST(MailingCommands, BeforeAnyListRefusesAndMatchesNothing) {
@@ -44,7 +44,7 @@ TEST(MailingCommands, BeforeAnyListRefusesAndMatchesNothing) {
 
 std::vector<std::string> merging_names(const Session& s) {
   std::vector<std::string> out;
-  for (const MergeRecord& r : s.merge.records) out.push_back(r.front());
+  for (const MergeRecord& r : s.merge().records) out.push_back(r.front());
   return out;
 }
 
@@ -129,7 +129,7 @@ TEST(MailingCommands, FilterAndSortErrorsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
     EXPECT_EQ(fails(s, c.id, c.args).display(), "bad parameters: " + c.message);
-    EXPECT_EQ(s.merge.rules.size(), 1u);
+    EXPECT_EQ(s.merge().rules.size(), 1u);
     EXPECT_EQ(merging_names(s), std::vector<std::string>{"B"});
   }
   for (int i = 0; i < 64; ++i) rules64.push_back(J(R"({"field":"Name","op":"notBlank"})"));
@@ -142,10 +142,10 @@ TEST(MailingCommands, FilterToNothingTurnsPreviewOff) {
   Session s;
   load_csv(s, "Name\nA\nB");
   ok(s, "mailings.preview");
-  EXPECT_TRUE(s.merge.preview);
+  EXPECT_TRUE(s.merge().preview);
   auto r = ok(s, "mailings.filterRecipients", J(R"({"rules":[{"field":"Name","value":"Z"}]})"));
   EXPECT_EQ(r["records"], 0);
-  EXPECT_FALSE(s.merge.preview);
+  EXPECT_FALSE(s.merge().preview);
   EXPECT_EQ(fails(s, "mailings.preview").display(), "not available: mailings.preview: select recipients first");
 }
 
@@ -197,7 +197,7 @@ TEST(MailingCommands, PreviewStepsAndFind) {
   EXPECT_EQ(ok(s, "mailings.findRecipient", J(R"({"text":"ROME"})")), J(R"({"record":1})"));
   EXPECT_EQ(ok(s, "mailings.findRecipient", J(R"({"text":"ROME"})")), J(R"({"record":1})"));
   EXPECT_EQ(fails(s, "mailings.findRecipient", J(R"({"text":"Paris"})")).display(), "no matching recipient");
-  EXPECT_EQ(s.merge.current, 0u);
+  EXPECT_EQ(s.merge().current, 0u);
 
   EXPECT_EQ(ok(s, "mailings.preview"), J(R"({"preview":false,"record":1})"));
   EXPECT_EQ(field_results(s), std::vector<std::string>{"«Name»"});
@@ -210,7 +210,7 @@ TEST(MailingCommands, PreviewStepsAndFind) {
   // Undo brings back the shown texts; the merge state stays.
   ASSERT_TRUE(s.undo_step());
   EXPECT_EQ(field_results(s), std::vector<std::string>{"ada"});
-  EXPECT_TRUE(s.merge.preview);
+  EXPECT_TRUE(s.merge().preview);
 
   EXPECT_EQ(ok(s, "mailings.highlightFields"), J(R"({"value":true})"));
   EXPECT_EQ(ok(s, "mailings.highlightFields", J(R"({"value":true})")), J(R"({"value":true})"));

@@ -26,7 +26,7 @@ TEST(MergeFinish, SimpleModeSeparatesOutputsByPageBreaks) {
   auto r = ok(s, "mailings.finish");
   EXPECT_EQ(r, J(R"({"records":3})"));
   EXPECT_EQ(body_texts(s.document), (std::vector<std::string>{"Dear Ada\f", "Dear Bo\f", "Dear Cy"}));
-  EXPECT_FALSE(s.merge.preview);
+  EXPECT_FALSE(s.merge().preview);
   EXPECT_FALSE(s.file_path.has_value());
   // The merge can be undone.
   ASSERT_TRUE(s.undo_step());
@@ -142,7 +142,7 @@ TEST(MergeFinish, SavingLeavesTheSessionAlone) {
   std::filesystem::remove(path);
   auto r = ok(s, "mailings.finish", JsonValue{{"path", path.string()}});
   EXPECT_EQ(r, (JsonValue{{"records", 2}, {"path", path.string()}}));
-  EXPECT_TRUE(s.merge.preview);
+  EXPECT_TRUE(s.merge().preview);
   EXPECT_EQ(s.document.body[0]->para()->objects.size(), 1u);
   auto read = tavix::open_document_file(path.string(), std::nullopt);
   ASSERT_TRUE(read) << read.error();

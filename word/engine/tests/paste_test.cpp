@@ -563,7 +563,7 @@ TEST(TrackedMoves, NoMoveForPartsOrOtherText) {
     fill(s, "Hello world. Next.");
     s.document.settings.track_changes = true;
     cut_range(s, at(0, c.a), at(0, c.b));
-    if (c.author_changes) s.user_name = "Someone Else";
+    if (c.author_changes) s.set_user_name("Someone Else");
     s.selection = Selection::collapsed_at(at(0, 18));
     run(s, "edit.paste", c.paste.empty() ? JsonValue::object() : JsonValue{{"text", c.paste}});
     EXPECT_FALSE(has_move_revisions(s.document));

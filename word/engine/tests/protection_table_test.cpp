@@ -89,7 +89,7 @@ TEST(ProtectionTable, ReadOnlyWithARegionKeepsEveryCommandInsideIt) {
         if (!r) {
           EXPECT_EQ(document_to_json(s.document), document_to_json(before));
         } else {
-          EXPECT_TRUE(check_editable_regions(before, s.document, s.user_name));
+          EXPECT_TRUE(check_editable_regions(before, s.document, s.user_name()));
         }
       });
 }

@@ -49,24 +49,24 @@ TEST(RecipientList, DelimitedTextStopsAfterTheMostRecords) {
   EXPECT_EQ(read_delimited_text(text).size(), kMaxMergeRecords + 1);
   Session s;
   mailing_test::load_csv(s, text);
-  EXPECT_EQ(s.merge.all_records.size(), kMaxMergeRecords);
+  EXPECT_EQ(s.merge().all_records.size(), kMaxMergeRecords);
 }
 
 TEST(RecipientList, HeadersNamesAndPadding) {
   Session s;
   auto r = ok(s, "mailings.recipients", JsonValue{{"csv", "Name,,name\nAda,1,2,3\nBo"}});
   EXPECT_EQ(r, J(R"({"fields":["Name","Column 2","name 2"],"records":2})"));
-  EXPECT_EQ(s.merge.all_records, (std::vector<MergeRecord>{{"Ada", "1", "2"}, {"Bo", "", ""}}));
+  EXPECT_EQ(s.merge().all_records, (std::vector<MergeRecord>{{"Ada", "1", "2"}, {"Bo", "", ""}}));
 
   r = ok(s, "mailings.recipients", JsonValue{{"csv", "a,b\n1,2,3,4,5\n1,2,3"}, {"headers", false}});
   EXPECT_EQ(r["fields"], J(R"(["Column 1","Column 2","Column 3","Column 4","Column 5"])"));
-  EXPECT_EQ(s.merge.all_records[0], (MergeRecord{"a", "b", "", "", ""}));
+  EXPECT_EQ(s.merge().all_records[0], (MergeRecord{"a", "b", "", "", ""}));
 }
 
 TEST(RecipientList, HeaderRowAloneLoadsFieldsWithoutRecords) {
   Session s;
   mailing_test::load_csv(s, "First,Last\n");
-  EXPECT_EQ(s.merge.fields.size(), 2u);
+  EXPECT_EQ(s.merge().fields.size(), 2u);
   ok(s, "mailings.editRecipients");
   ok(s, "mailings.filterRecipients");
   ok(s, "mailings.sortRecipients");
@@ -81,11 +81,11 @@ TEST(RecipientList, RowsForm) {
   // Keys of each row object in byte order, new ones appended.
   auto r = ok(s, "mailings.recipients", J(R"({"rows":[{"b":1,"a":"x"},{"c":true}]})"));
   EXPECT_EQ(r["fields"], J(R"(["a","b","c"])"));
-  EXPECT_EQ(s.merge.all_records, (std::vector<MergeRecord>{{"x", "1", ""}, {"", "", "true"}}));
+  EXPECT_EQ(s.merge().all_records, (std::vector<MergeRecord>{{"x", "1", ""}, {"", "", "true"}}));
 
   r = ok(s, "mailings.recipients", J(R"({"rows":[["Ada","x",7],["Bo"],"skip",null],"fields":[" Name ",5]})"));
   EXPECT_EQ(r["fields"], J(R"(["Name","5"])"));
-  EXPECT_EQ(s.merge.all_records, (std::vector<MergeRecord>{{"Ada", "x"}, {"Bo", ""}}));
+  EXPECT_EQ(s.merge().all_records, (std::vector<MergeRecord>{{"Ada", "x"}, {"Bo", ""}}));
 
   EXPECT_EQ(fails(s, "mailings.recipients", J(R"({"rows":[["a"]]})")).display(),
             "bad parameters: `fields` is required when `rows` are arrays");
@@ -117,8 +117,8 @@ TEST(RecipientList, BadSourcesChangeNothing) {
     auto r = s.execute("mailings.recipients", c.args);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().display(), c.message);
-    EXPECT_EQ(s.merge.fields, std::vector<std::string>{"Name"});
-    EXPECT_EQ(s.merge.all_records.size(), 1u);
+    EXPECT_EQ(s.merge().fields, std::vector<std::string>{"Name"});
+    EXPECT_EQ(s.merge().all_records.size(), 1u);
   }
 }
 
@@ -158,7 +158,7 @@ TEST(RecipientList, TextFileDecodingAndPath) {
   Session s;
   auto r = ok(s, "mailings.recipients", JsonValue{{"path", path.string()}});
   EXPECT_EQ(r["fields"], J(R"(["Nome","Città"])"));
-  EXPECT_EQ(s.merge.all_records[0][1], "Forlì");
+  EXPECT_EQ(s.merge().all_records[0][1], "Forlì");
   std::filesystem::remove(path);
 
   // A label names the encoding of bytes without a mark.
@@ -166,14 +166,14 @@ TEST(RecipientList, TextFileDecodingAndPath) {
   r = ok(s, "mailings.recipients",
          JsonValue{{"data", formats::encode_base64(reinterpret_cast<const std::uint8_t*>(latin1.data()), latin1.size())},
                    {"encoding", "latin1"}});
-  EXPECT_EQ(s.merge.all_records[0][0], "Forlì");
+  EXPECT_EQ(s.merge().all_records[0][0], "Forlì");
 }
 
 TEST(RecipientList, EditRecipientsKeepsTheFilterWhereItsFieldsStay) {
   Session s;
   mailing_test::load_csv(s, "Name,City\nAda,Rome\nBo,Oslo\nCy,Rome");
   ok(s, "mailings.filterRecipients", J(R"({"rules":[{"field":"City","value":"Rome"}],"sort":[{"field":"Name","descending":true}]})"));
-  EXPECT_EQ(s.merge.records.size(), 2u);
+  EXPECT_EQ(s.merge().records.size(), 2u);
 
   auto listed = ok(s, "mailings.editRecipients");
   EXPECT_EQ(listed, J(R"({"headers":["Name","City"],"rows":[["Ada","Rome"],["Bo","Oslo"],["Cy","Rome"]],"records":2,
@@ -181,13 +181,13 @@ TEST(RecipientList, EditRecipientsKeepsTheFilterWhereItsFieldsStay) {
 
   auto r = ok(s, "mailings.editRecipients", J(R"({"rows":[{"Name":"Di","City":"Rome"},{"Name":"Ed","City":"Pisa"}]})"));
   EXPECT_EQ(r, J(R"({"fields":["City","Name"],"records":1,"of":2})"));
-  EXPECT_EQ(s.merge.rules.size(), 1u);
+  EXPECT_EQ(s.merge().rules.size(), 1u);
 
   // The City field goes: its rule goes with it, the Name sort key stays.
   r = ok(s, "mailings.editRecipients", J(R"({"rows":[["Zed"],["Al"]],"fields":["Name"]})"));
   EXPECT_EQ(r, J(R"({"fields":["Name"],"records":2,"of":2})"));
-  EXPECT_TRUE(s.merge.rules.empty());
-  EXPECT_EQ(s.merge.records.front(), MergeRecord{"Zed"});
+  EXPECT_TRUE(s.merge().rules.empty());
+  EXPECT_EQ(s.merge().records.front(), MergeRecord{"Zed"});
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ TEST(RecipientList, WorkbookSheets) {
   mailing_test::load_csv(s, "Name\nAda");
   auto r = ok(s, "mailings.recipients", workbook_args("list.xlsx", book));
   EXPECT_EQ(r, J(R"({"sheets":["People","Places","Empty"],"chooseSheet":true})"));
-  EXPECT_EQ(s.merge.fields, std::vector<std::string>{"Name"});  // nothing loaded
+  EXPECT_EQ(s.merge().fields, std::vector<std::string>{"Name"});  // nothing loaded
 
   struct Case {
     JsonValue sheet;

@@ -375,7 +375,7 @@ TEST(AutoRecover, RestoreOpensTheCopyAndADamagedOneIsKept) {
   EXPECT_EQ(body_text(s.document), "kept text");
   EXPECT_GT(s.generation, generation);
   EXPECT_FALSE(s.file_path);
-  EXPECT_EQ(s.document_name, "Minutes");
+  EXPECT_EQ(s.document_name(), "Minutes");
   EXPECT_TRUE(s.modified);
   EXPECT_EQ(s.recovery->own_copy_id, good);
 

@@ -241,7 +241,7 @@ TEST(MarkupOptions, ReadSetAndRefuse) {
     auto r = s.execute("review.trackingOptions", J(b.args));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), b.message);
-    EXPECT_EQ(s.markup, MarkupOptions{});
+    EXPECT_EQ(s.markup(), MarkupOptions{});
   }
   auto set = s.execute("review.trackingOptions", J(R"({"insertColor":"#1a2b3c","deleteMark":"hash"})"));
   ASSERT_TRUE(set);

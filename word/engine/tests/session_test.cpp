@@ -271,7 +271,7 @@ TEST(Session, UserInitials) {
   s.user_initials_option = "  JD ";
   EXPECT_EQ(s.user_initials(), "JD");
   s.user_initials_option.clear();
-  s.user_name = "Ann  lee";
+  s.set_user_name("Ann  lee");
   EXPECT_EQ(s.user_initials(), "Al");
 }
 
@@ -282,6 +282,69 @@ TEST(Session, GoBackSkipsTheCaret) {
   s.go_back_list = {a, b};
   s.selection = Selection::collapsed_at(b);
   EXPECT_EQ(s.go_back(), a);
+}
+
+// A preview runs real commands; ending it gives back the document and all
+// that the commands moved, the redo list an earlier undo left included.
+TEST(Session, EndingAPreviewPutsBackWhatItsCommandsMoved) {
+  Session s(Document::from_plain_text("uno\ndue"));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"b"})")));
+  const std::string redone = body_texts(s);
+  ASSERT_TRUE(s.undo_step());
+  s.mark_saved();
+  const std::string text = body_texts(s);
+  const Selection selection = s.selection;
+  const std::uint64_t counter = s.change_counter;
+  const std::uint64_t undo_steps = s.undo.size();
+  ASSERT_EQ(s.redo.size(), 1u);
+  const UndoHandle redo = s.redo.front();
+
+  PreviewMark mark = s.begin_preview(std::uint64_t(1) << 40);
+  EXPECT_EQ(s.change_counter, counter + (std::uint64_t(1) << 40));
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"c"})")));
+  ASSERT_TRUE(s.modified);
+  ASSERT_TRUE(s.redo.empty());
+  s.end_preview(std::move(mark));
+
+  EXPECT_EQ(body_texts(s), text);
+  EXPECT_EQ(s.selection, selection);
+  EXPECT_FALSE(s.modified);
+  EXPECT_EQ(s.change_counter, counter);
+  EXPECT_EQ(s.undo.size(), undo_steps);
+  ASSERT_EQ(s.redo.size(), 1u);
+  EXPECT_EQ(s.redo.front(), redo);
+  EXPECT_TRUE(s.redo_step());
+  EXPECT_EQ(body_texts(s), redone);
+}
+
+// Printing without the background takes it off and puts it back whole,
+// laying out again each time without counting a change.
+TEST(Session, SwappingThePageBackgroundTwiceGivesItBack) {
+  Session s;
+  s.document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF};
+  s.document.settings.page_picture = PagePicture{"m.png", "tile", ""};
+  const std::uint64_t counter = s.change_counter;
+  auto before = s.layout();
+  PageBackground background;
+  s.swap_page_background(background);
+  EXPECT_FALSE(s.document.settings.page_color);
+  EXPECT_FALSE(s.document.settings.page_picture);
+  EXPECT_EQ(background.colour, (Rgb{0xEE, 0xEE, 0xFF}));
+  ASSERT_TRUE(background.picture);
+  EXPECT_EQ(background.picture->media, "m.png");
+  auto bare = s.layout();
+  EXPECT_NE(bare, before) << "laid out again without the background";
+  s.swap_page_background(background);
+  EXPECT_EQ(s.document.settings.page_color, (Rgb{0xEE, 0xEE, 0xFF}));
+  ASSERT_TRUE(s.document.settings.page_picture);
+  EXPECT_EQ(s.document.settings.page_picture->media, "m.png");
+  EXPECT_FALSE(background.colour);
+  EXPECT_FALSE(background.picture);
+  EXPECT_NE(s.layout(), bare);
+  EXPECT_EQ(s.change_counter, counter);
 }
 
 TEST(Session, LayoutIsCachedUntilAChange) {

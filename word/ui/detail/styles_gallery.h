@@ -32,13 +32,7 @@ std::vector<GalleryStyle> gallery_styles(const Session& session);
 // What the document was before a tile's preview changed it.
 struct StylePreview {
   std::string style;  // the id previewed
-  Document document;
-  Selection selection;
-  std::optional<CharProps> typing_format;
-  bool modified = false;
-  std::uint64_t change_counter = 0;
-  std::size_t undo_steps = 0;
-  std::vector<UndoHandle> redo;
+  PreviewMark saved;  // what the session puts back when the preview ends
 };
 
 // Shows the selection in `style` (ending another preview first); nothing

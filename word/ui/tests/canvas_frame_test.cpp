@@ -89,7 +89,7 @@ TEST_F(CanvasFrameFixture, TypingRendersOnlyTheCaretsPage) {
 // Return typed into one of its fields leave the page behind as it was.
 TEST_F(CanvasFrameFixture, TheKeysOfAnOpenDialogLeaveThePageAlone) {
   settle();
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 3});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {0}, 3}));
   const std::string before = body();
   ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", "paragraph"}}));
   ASSERT_TRUE(editor->dialog);

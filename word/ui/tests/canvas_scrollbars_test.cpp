@@ -290,7 +290,7 @@ TEST_F(ScrollBarFixture, ReadModeHasNoScrollBar) {
 
 TEST_F(ScrollBarFixture, TheDarkViewPaintsTheDarkBar) {
   build(3);
-  session().view.dark_mode = true;
+  session().set_view_switch(&ViewState::dark_mode, true);
   hover(500, 300);
   std::size_t dark = 0;
   for (const auto& c : painter.calls) dark += c.kind == "fill" && c.colour == ScrollBarColours::dark().track;

@@ -143,12 +143,12 @@ TEST_F(ZoomFixture, TheViewsLookRendersEveryPageAgainAndNothingElseDoes) {
       {"the caret moves", [](Session& s) { ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object())); }, false},
       {"the caret moves back", [](Session& s) { ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object())); },
        false},
-      {"formatting marks", [](Session& s) { s.view.marks = true; }, true},
-      {"a markup option", [](Session& s) { s.markup.insert_mark = InsertMark::bold; }, true},
-      {"the markup's colour", [](Session& s) { s.markup.delete_color = Rgb{1, 2, 3}; }, true},
-      {"markup shown", [](Session& s) { s.view.show_markup = !s.view.show_markup; }, true},
-      {"dark mode", [](Session& s) { s.view.dark_mode = true; }, true},
-      {"ink hidden", [](Session& s) { s.view.hide_ink = true; }, true},
+      {"formatting marks", [](Session& s) { s.set_view_switch(&ViewState::marks, true); }, true},
+      {"a markup option", [](Session& s) { ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"insertMark", "bold"}})); }, true},
+      {"the markup's colour", [](Session& s) { ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"deleteColor", "010203"}})); }, true},
+      {"markup shown", [](Session& s) { s.set_view_switch(&ViewState::show_markup, !s.view.show_markup); }, true},
+      {"dark mode", [](Session& s) { s.set_view_switch(&ViewState::dark_mode, true); }, true},
+      {"ink hidden", [](Session& s) { s.set_view_switch(&ViewState::hide_ink, true); }, true},
       {"the ink replay", [](Session& s) { s.ink.replaying = true; }, true},
       {"the page colour", [](Session& s) { s.document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF}; }, true},
       {"a watermark", [](Session& s) { s.document.settings.watermark = Watermark::default_draft(); }, true},
@@ -176,7 +176,7 @@ TEST(ViewFingerprint, CoversTheLookInputsAndTheDraggedObject) {
   const DraggedObject elsewhere{2, Pos{StoryRef::body(), {3}, 9}};
   EXPECT_NE(view_fingerprint(s, false, on_2), plain);
   EXPECT_NE(view_fingerprint(s, false, on_2), view_fingerprint(s, false, elsewhere));
-  s.markup.comment_display = CommentDisplay::selected;
+  ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"commentDisplay", "selected"}}));
   EXPECT_NE(view_fingerprint(s, false, std::nullopt), plain);
   // Only the dragged object's own page renders without it.
   EXPECT_EQ(page_render_options(s, false, on_2, 2).excluded_object, on_2.pos);
@@ -186,7 +186,7 @@ TEST(ViewFingerprint, CoversTheLookInputsAndTheDraggedObject) {
   EXPECT_TRUE(page_render_options(s, true, std::nullopt, 0).dim_front_list);
   s.ink.replaying = true;
   EXPECT_TRUE(page_render_options(s, false, std::nullopt, 0).hide_ink) << "the replay draws the ink itself";
-  s.markup.move_from_mark = DeleteMark::hash;
+  ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"moveFromMark", "hash"}}));
   EXPECT_EQ(page_render_options(s, false, std::nullopt, 0).move_from_mark, layout::DeleteMark::Hash);
 }
 
@@ -257,7 +257,7 @@ TEST(HeaderFooterLook, FollowsThePartTheCaretIsIn) {
   const auto layout = s.layout();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.selection = Selection::collapsed_at(Pos{c.story, IndexPath{0}, 0});
+    s.set_selection(Selection::collapsed_at(Pos{c.story, IndexPath{0}, 0}));
     EXPECT_EQ(header_footer_look(s, *layout, 0), c.look);
   }
 }

@@ -15,7 +15,7 @@ struct CaptionSourceDialogTest : test::EditorFixture {
     // The caret goes into the first cell.
     for (const IndexPath& path : session().document.paragraph_paths(StoryRef::body()))
       if (path.size() > 1) {
-        session().selection = Selection::collapsed_at(Pos{StoryRef::body(), path, 0});
+        session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), path, 0}));
         return;
       }
     FAIL() << "no table cell";

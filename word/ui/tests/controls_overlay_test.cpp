@@ -22,7 +22,7 @@ struct OverlayFixture {
     EXPECT_TRUE(s->execute("text.insert", JsonValue{{"text", std::string(text)}}));
   }
   void add(std::string_view id, std::uint64_t at, const JsonValue& args = JsonValue::object()) {
-    s->selection = Selection::collapsed_at(body(at));
+    s->set_selection(Selection::collapsed_at(body(at)));
     const auto r = s->execute(id, args);
     EXPECT_TRUE(r) << r.error().display();
   }
@@ -96,7 +96,7 @@ TEST(ControlsOverlay, OnlyTheCurrentControlIsMarkedOutsideDesignMode) {
 
 TEST(ControlsOverlay, DesignModeMarksEveryControlOuterFirstAndShowsTags) {
   OverlayFixture f("abc");
-  f.s->selection = {body(0), body(3)};
+  f.s->set_selection({body(0), body(3)});
   ASSERT_TRUE(f.s->execute("developer.richText", JsonValue{{"tag", "outer"}}));  // block control
   f.add("developer.plainText", 4, JsonValue{{"tag", "inner"}});
   std::optional<OpenDropdown> open;

@@ -110,7 +110,7 @@ TEST_F(DefineListFixture, StartsFromTheListAtTheCaret) {
     SCOPED_TRACE(c.what);
     props(0).style = c.style;
     props(0).numbering = c.own;
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 1});
+    s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {0}, 1}));
     const DefineListState st = define_list_state(s);
     ASSERT_EQ(st.levels.size(), 9u);
     EXPECT_EQ(st.levels[0].text, c.want_text);

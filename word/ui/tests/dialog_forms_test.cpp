@@ -40,9 +40,9 @@ int header_borders(const Session& s) {
 // The mail merge's list as it merges: the records in order and the one shown.
 JsonValue merge_snapshot(const Session& s) {
   JsonValue records = JsonValue::array();
-  for (const MergeRecord& r : s.merge.records) records.push_back(r);
-  return JsonValue{{"fields", s.merge.fields}, {"records", std::move(records)}, {"current", s.merge.current},
-                   {"preview", s.merge.preview}};
+  for (const MergeRecord& r : s.merge().records) records.push_back(r);
+  return JsonValue{{"fields", s.merge().fields}, {"records", std::move(records)}, {"current", s.merge().current},
+                   {"preview", s.merge().preview}};
 }
 
 JsonValue ribbon_snapshot(const Session& s) {
@@ -162,7 +162,9 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
                                     {"rows", JsonValue::array({JsonValue::array({"Anna", "Roma"}), JsonValue::array({"Bruno", "Milano"}),
                                                          JsonValue::array({"Carla", "Roma"})})}}));
   };
-  auto select_first = [](Session& s) { s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)}; };
+  auto select_first = [](Session& s) {
+    s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)});
+  };
   auto chars = [](const Session& s) {
     return const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue());
   };
@@ -269,7 +271,7 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
       {"insertMergeField", with_recipients, "field", "Citt\u00E0",
        [](const Session& s) { EXPECT_EQ(field_codes(s), JsonValue::array({"MERGEFIELD Citt\u00E0"})); }},
       {"findRecipient", with_recipients, "text", "bruno",
-       [](const Session& s) { EXPECT_EQ(s.merge.current, 1u); }},
+       [](const Session& s) { EXPECT_EQ(s.merge().current, 1u); }},
       {"enclose", select_first, "shape", "diamond",
        [](const Session& s) {
          const JsonValue codes = field_codes(s);
@@ -284,12 +286,12 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
          EXPECT_EQ((*list)[0]["hidden"], true);
        }},
       {"recipientList", with_recipients, "sort", JsonValue::array({{{"field", "Nome"}, {"descending", true}}}),
-       [](const Session& s) { EXPECT_EQ(s.merge.records[0][0], "Carla"); }},
+       [](const Session& s) { EXPECT_EQ(s.merge().records[0][0], "Carla"); }},
       {"recipientList", with_recipients, "rules",
        JsonValue::array({{{"field", "Citt\u00E0"}, {"op", "equal"}, {"value", "Roma"}, {"join", "and"}}}),
        [](const Session& s) {
-         ASSERT_EQ(s.merge.records.size(), 2u);
-         EXPECT_EQ(s.merge.all_records.size(), 3u);
+         ASSERT_EQ(s.merge().records.size(), 2u);
+         EXPECT_EQ(s.merge().all_records.size(), 3u);
        }},
       {"modifyTableStyle", in_table, "form/1/edgeBottom", true,
        [](const Session& s) {
@@ -452,7 +454,8 @@ TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
 // Match Fields and Check for Errors show what the mail merge found, opened
 // by name or after their commands ran; OK only closes them.
 TEST_F(FormFixture, TheMailMergeResultDialogsShowWhatWasFound) {
-  session().merge.fields = {"First Name", "Citt\u00E0", "City"};
+  ASSERT_TRUE(session().execute(
+      "mailings.recipients", JsonValue{{"rows", JsonValue::array()}, {"fields", {"First Name", "Citt\u00E0", "City"}}}));
   ASSERT_TRUE(session().execute("mailings.insertField", JsonValue{{"field", "Cognome"}}));
   struct Case {
     std::string_view how, command, dialog, key;
@@ -618,9 +621,9 @@ TEST_F(FormFixture, ADialogACommandOpenedDoesNotReopenOnOk) {
 // The states open as the editor's state says.
 TEST_F(FormFixture, StatesOpenFromTheDocument) {
   // The bookmark that holds the caret is preselected; names with "_" never.
-  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 10)};
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 10)});
   ASSERT_TRUE(session().execute("insert.bookmark", JsonValue{{"name", "Tutto"}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 3)));
   EXPECT_EQ(caret_bookmark_name(session()), "Tutto");
   ASSERT_TRUE(open("bookmark"));
   EXPECT_EQ(editor->dialog->state["name"], "Tutto");
@@ -649,9 +652,9 @@ TEST_F(FormFixture, StatesOpenFromTheDocument) {
     ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
     ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", more}}));
   }
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(1, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
   ASSERT_TRUE(session().execute("para.spacing", JsonValue{{"after", 30}}));
-  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 3)};
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 3)});
   ASSERT_TRUE(open("paragraph"));
   const JsonValue& mixed = editor->dialog->state["initialMixed"];
   EXPECT_EQ(mixed, JsonValue::array({"spaceAfter"}));
@@ -936,7 +939,8 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
 // The rule dialogs pick a merge field of the source and send it with the
 // rule's keyword; SKIPIF has no texts to insert.
 TEST_F(FormFixture, TheRuleDialogsSendTheirFieldAndKeyword) {
-  session().merge.fields = {"Nome", "Citt\u00E0"};
+  ASSERT_TRUE(
+      session().execute("mailings.recipients", JsonValue{{"rows", JsonValue::array()}, {"fields", {"Nome", "Citt\u00E0"}}}));
   struct Case {
     std::string_view name, keyword;
     bool texts;
@@ -979,16 +983,16 @@ TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
   auto answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_FALSE(editor->dialog);
-  ASSERT_EQ(session().merge.fields.size(), 5u);
-  ASSERT_EQ(session().merge.all_records.size(), 2u);
-  EXPECT_EQ(session().merge.all_records[0][3], "Roma");
+  ASSERT_EQ(session().merge().fields.size(), 5u);
+  ASSERT_EQ(session().merge().all_records.size(), 2u);
+  EXPECT_EQ(session().merge().all_records[0][3], "Roma");
   // Opened again, it shows the source and sends the edited rows.
   ASSERT_TRUE(open("recipientList"));
   EXPECT_EQ(editor->dialog->state["rows"][1]["0"], "Bruno");
   ASSERT_TRUE(set("rows/1/0", "Carla"));
   answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(session().merge.all_records[1][0], "Carla");
+  EXPECT_EQ(session().merge().all_records[1][0], "Carla");
 }
 
 // Edit Field Code opens on the selection's first field and OK sets its
@@ -996,8 +1000,8 @@ TEST_F(FormFixture, TheRecipientListIsAnEditableTable) {
 TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
   EXPECT_FALSE(open("editFieldCode"));
   ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
-  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 64)};
-  session().selection.focus = session().document.clamp_position(session().selection.focus);
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0),
+                                    session().document.clamp_position(Pos::body_start_of_block(0, 64))});
   ASSERT_TRUE(open("editFieldCode"));
   EXPECT_EQ(editor->dialog->state["code"], "PAGE");
   editor->dialog->state["code"] = "NUMPAGES";
@@ -1061,9 +1065,9 @@ TEST_F(FormFixture, ChartDataRefusesAValueThatIsNoNumber) {
 // Enclose opens on the enclosed characters at the caret; the style None
 // takes the enclosure away.
 TEST_F(FormFixture, EncloseOpensOnTheEnclosedCharacters) {
-  session().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)};
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)});
   ASSERT_TRUE(session().execute("format.enclose", JsonValue{{"shape", "triangle"}, {"style", "enlarge"}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   ASSERT_TRUE(open("enclose"));
   EXPECT_EQ(editor->dialog->state["text"], "C");
   EXPECT_EQ(editor->dialog->state["shape"], "triangle");
@@ -1148,8 +1152,8 @@ TEST_F(FormFixture, TheRecipientListSortsAndFilters) {
   ASSERT_EQ((*calls)->size(), 1u);
   EXPECT_EQ((**calls)[0].command, "mailings.filterRecipients");
   ASSERT_TRUE(confirm_dialog(*editor));
-  ASSERT_EQ(session().merge.records.size(), 2u);
-  EXPECT_EQ(session().merge.records[0][0], "Carla");  // still sorted, descending
+  ASSERT_EQ(session().merge().records.size(), 2u);
+  EXPECT_EQ(session().merge().records[0][0], "Carla");  // still sorted, descending
 }
 
 // The dialogs drawn by the plain drawer are flat: each field it shows is a

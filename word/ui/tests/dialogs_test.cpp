@@ -56,8 +56,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     // Edit Field Code opens on a field of the selection.
     if (row.dialog == "editFieldCode") {
       ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
-      session().selection = Selection{session().document.story_start(StoryRef::body()),
-                                      session().document.clamp_position(Pos::body_start_of_block(0, 64))};
+      session().set_selection(Selection{session().document.story_start(StoryRef::body()),
+                                        session().document.clamp_position(Pos::body_start_of_block(0, 64))});
     }
     EXPECT_TRUE(is_dialog_name(row.dialog));
     editor->dialog = open_dialog(row.dialog, *editor);

@@ -210,7 +210,7 @@ TEST_F(EditorFixture, ScrollToCaretFollowsTheCommand) {
   EXPECT_TRUE(editor->canvas.scroll_to_caret);
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
   EXPECT_FALSE(editor->canvas.scroll_to_caret);
-  session().selection = tavix::word::Selection::collapsed_at(session().selection.focus);
+  session().set_selection(tavix::word::Selection::collapsed_at(session().selection.focus));
   editor->canvas.scroll_to_caret = true;
   (void)editor->run_command("view.zoom", JsonValue{{"value", 1.5}});
   EXPECT_TRUE(editor->canvas.scroll_to_caret);  // "view." keeps what was pending

@@ -181,7 +181,7 @@ TEST(InkReplay, ReplayWithNoInkClosesAtOnce) {
   InkUi u;
   ASSERT_TRUE(u.s.execute("draw.stroke", JsonValue::parse(R"({"page": 0, "points": [[50, 100], [90, 100]]})")));
   ASSERT_TRUE(u.s.execute("draw.replay", JsonValue::object()));
-  u.s.view.hide_ink = true;
+  u.s.set_view_switch(&ViewState::hide_ink, true);
   EXPECT_FALSE(tick_ink_replay(u.layer, u.s, 0.016f, u.run));
   EXPECT_FALSE(u.s.ink.replaying);
   EXPECT_EQ(u.sent.back().second.dump(), R"({"value":false})");

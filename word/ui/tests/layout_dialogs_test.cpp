@@ -46,7 +46,7 @@ struct TableDialogs : test::EditorFixture {
   Pos cell(std::uint32_t row, std::uint32_t col) const {
     return Pos{StoryRef::body(), path_with_pushed(path_with_pushed(path_with_pushed(table, row), col), 0), 0};
   }
-  void at(std::uint32_t row, std::uint32_t col) { session().selection = Selection::collapsed_at(cell(row, col)); }
+  void at(std::uint32_t row, std::uint32_t col) { session().set_selection(Selection::collapsed_at(cell(row, col))); }
   void put(std::uint32_t row, std::uint32_t col, std::string_view text) {
     at(row, col);
     ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", std::string(text)}}));
@@ -63,7 +63,7 @@ struct TableDialogs : test::EditorFixture {
 };
 
 TEST_F(TableDialogs, OutsideATableOrWithoutAnObjectNothingOpens) {
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   for (const std::string_view name : {"tableFormula", "tableSort", "splitCells", "pictureSize"}) {
     EXPECT_FALSE(layout_dialog_state(name, session())) << name;
     editor->status.reset();

@@ -22,7 +22,7 @@ TEST(MailingDialogs, EnvelopeDeliveryFromTheSelection) {
     SCOPED_TRACE(std::string(c.text));
     Session s;
     s.document.body[0] = Block::shared(Paragraph::from_text(c.text, CharProps{}));
-    s.selection = Selection{Pos{StoryRef::body(), {0}, c.from}, Pos{StoryRef::body(), {0}, c.to}};
+    s.set_selection(Selection{Pos{StoryRef::body(), {0}, c.from}, Pos{StoryRef::body(), {0}, c.to}});
     const EnvelopeDialog d = envelopes_dialog_state(s);
     EXPECT_EQ(d.delivery, c.delivery);
     EXPECT_EQ(d.return_address, "");
@@ -33,7 +33,7 @@ TEST(MailingDialogs, EnvelopeDeliveryFromTheSelection) {
 
 TEST(MailingDialogs, ASelectionAcrossParagraphsKeepsItsLines) {
   Session s(Document::from_plain_text("Ada Byron\nVia Roma 1\n"));
-  s.selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {2}, 0}};
+  s.set_selection(Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {2}, 0}});
   EXPECT_EQ(envelopes_dialog_state(s).delivery, "Ada Byron\nVia Roma 1");
 }
 

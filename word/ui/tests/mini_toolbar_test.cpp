@@ -158,9 +158,9 @@ TEST_F(MiniToolbarFrames, HiddenByItsConditionsAndByAPressOutsideTheCanvas) {
   editor->canvas.menu_open = true;
   EXPECT_FALSE(mini_toolbar_allowed(*editor));
   editor->canvas.menu_open = false;
-  session().view.read_mode = true;
+  session().set_view_switch(&ViewState::read_mode, true);
   EXPECT_FALSE(mini_toolbar_allowed(*editor));
-  session().view.read_mode = false;
+  session().set_view_switch(&ViewState::read_mode, false);
   ASSERT_TRUE(session().execute("caret.left", JsonValue::object()));
   EXPECT_FALSE(mini_toolbar_allowed(*editor));  // collapsed
   // A selected shape is no text selection: its format tab serves it.

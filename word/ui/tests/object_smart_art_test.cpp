@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<Editor> editor_with_diagram(JsonValue items) {
   auto editor = std::make_unique<Editor>(std::make_unique<Session>(Document::from_plain_text("ab")));
   Session& s = *editor->session;
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   JsonValue args = JsonValue::object();
   if (!items.is_null()) args["items"] = std::move(items);
   EXPECT_TRUE(s.execute("insert.smartArt", args));
@@ -74,9 +74,9 @@ TEST(SmartArtTextPane, ButtonOnlyBesideASelectedDiagram) {
   smart_art_text_pane_clicked(*editor);
   EXPECT_TRUE(editor->session->view.smart_art_pane);
 
-  editor->session->selection = Selection::collapsed_at(Pos::body_start_of_block(0, 5));
+  editor->session->set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 5)));
   EXPECT_FALSE(smart_art_frame_button(*editor, pages, 1, visible)) << "nothing selected";
-  editor->session->selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
+  editor->session->set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 3)));
   ASSERT_TRUE(editor->session->execute("insert.chart", JsonValue{{"type", "bar"}}));
   EXPECT_FALSE(smart_art_frame_button(*editor, pages, 1, visible)) << "a chart is selected";
 }
@@ -125,7 +125,7 @@ TEST(SmartArtTextPane, TypingWithoutADiagramOrItems) {
     ASSERT_TRUE(s.document.insert_object(p, InlineObject(obj), CharProps{}));
     Pos end = p;
     end.off += 3;
-    s.selection = Selection{p, end};
+    s.set_selection(Selection{p, end});
     const auto depth = s.undo_depth();
     EXPECT_TRUE(smart_art_type_text(*editor, "t")) << "taken, though there is no item to type into";
     EXPECT_FALSE(s.view.smart_art_pane) << "nothing is sent";

@@ -148,8 +148,7 @@ TEST_F(ObjectCanvasFixture, AnInlineObjectIsSelectedByAClickToo) {
 TEST_F(ObjectCanvasFixture, TheSmallFrameOffersOnlyItsCorners) {
   // 100 x 60 points at 40 %: 32 screen points high, so no left and right handles.
   const Pos shape = add_shape("square");
-  session().view.zoom = 0.4f;
-  session().view.fit.clear();
+  session().set_zoom(0.4f, std::string());
   settle();
   click(centre(shape));
   frame();

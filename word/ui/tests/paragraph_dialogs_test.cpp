@@ -122,7 +122,7 @@ TEST_F(ParagraphDialogsTest, AHyphenationAnswerSelectsItsWordAndProposesABreak) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     make("0123456789information e altro");
-    session().selection = tavix::word::Selection::collapsed_at(body_at(0, 3));
+    session().set_selection(tavix::word::Selection::collapsed_at(body_at(0, 3)));
     const ManualHyphenationDialog st = manual_hyphenation_answer(*editor, JsonValue::parse(c.answer));
     EXPECT_EQ(st.word, c.word);
     EXPECT_EQ(st.points, c.points);
@@ -159,7 +159,7 @@ TEST_F(ParagraphDialogsTest, TheHyphenationWalkStartsAtTheDocumentStartUnlessTex
   // step from after the proposed word moves on.
   Pos past = *start;
   past.off += word.size();
-  session().selection = tavix::word::Selection{past, body_at(0, past.off + 2)};
+  session().set_selection(tavix::word::Selection{past, body_at(0, past.off + 2)});
   const ManualHyphenationDialog next = manual_hyphenation_start(*editor);
   ASSERT_FALSE(next.done);
   EXPECT_GT(tavix::word::parse_pos_param(next.pos)->off, start->off);
@@ -174,18 +174,18 @@ TEST_F(ParagraphDialogsTest, TheLanguageDialogShowsWhatTypingAtTheSelectionWould
   EXPECT_EQ(plain.lang, "en-US");
   EXPECT_FALSE(plain.no_proof);
   EXPECT_FALSE(plain.detect);
-  session().selection = tavix::word::Selection{body_at(0, 9), body_at(0, 16)};
+  session().set_selection(tavix::word::Selection{body_at(0, 9), body_at(0, 16)});
   ASSERT_TRUE(session().execute("review.language", JsonValue{{"lang", "pl-PL"}, {"noProof", true}, {"detect", true}}));
   // A caret inside the marked word, and a selection that starts in it.
   for (const auto& sel : {tavix::word::Selection::collapsed_at(body_at(0, 12)),
                           tavix::word::Selection{body_at(0, 16), body_at(0, 10)}}) {
-    session().selection = sel;
+    session().set_selection(sel);
     auto d = open_dialog("language", *editor);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->state, (JsonValue{{"lang", "pl-PL"}, {"noProof", true}, {"detect", true}}));
   }
   // Starting before it, the paragraph's own language.
-  session().selection = tavix::word::Selection{body_at(0, 2), body_at(0, 12)};
+  session().set_selection(tavix::word::Selection{body_at(0, 2), body_at(0, 12)});
   EXPECT_EQ(language_dialog_state(session()).lang, "en-US");
 }
 

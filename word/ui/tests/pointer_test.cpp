@@ -145,8 +145,9 @@ TEST(Links, Followable) {
 
 TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {
   ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
-  session().selection.anchor.off = 0;
-  session().selection.focus = Pos{StoryRef::body(), {0}, 5};
+  Pos start = session().selection.anchor;
+  start.off = 0;
+  session().set_selection(Selection{start, Pos{StoryRef::body(), {0}, 5}});
   ASSERT_TRUE(session().execute("format.set", JsonValue{{"props", {{"link", "https://example.org"}}}}) ||
               true);
   relayout();
@@ -180,18 +181,18 @@ struct LinkFixture : PointerFixture {
   void SetUp() override {
     PointerFixture::SetUp();
     editor->host.open_url = [this](const std::string& url) { opened.push_back(url); };
-    session().selection = Selection{Pos{StoryRef::body(), {1}, 0}, Pos{StoryRef::body(), {1}, 5}};
+    session().set_selection(Selection{Pos{StoryRef::body(), {1}, 0}, Pos{StoryRef::body(), {1}, 5}});
     ASSERT_TRUE(session().execute("insert.bookmark", JsonValue{{"name", "altro"}}));
-    session().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}};
+    session().set_selection(Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}});
     relayout();
   }
   void link(std::string_view target) {
-    session().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}};
+    session().set_selection(Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 5}});
     const JsonValue args = target.starts_with("#") ? JsonValue{{"bookmark", std::string(target.substr(1))}}
                                                    : JsonValue{{"url", std::string(target)}};
     auto done = session().execute("insert.link", args);
     ASSERT_TRUE(done) << done.error().display();
-    session().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1}, 3});
+    session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {1}, 3}));
     relayout();
   }
 };

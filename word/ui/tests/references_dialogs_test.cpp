@@ -107,7 +107,7 @@ TEST(IndexDialogState, FromTheIndexInForce) {
 TEST(MarkEntryDialogState, SelectionAndVisibleBookmarks) {
   Session s;
   s.load_document(Document::from_plain_text(" Paris \nx"));
-  s.selection = Selection{at(0, 0), at(1, 0)};
+  s.set_selection(Selection{at(0, 0), at(1, 0)});
   MarkEntryDialog d = mark_entry_dialog_state(s);
   EXPECT_EQ(d.main_entry, "Paris");
   EXPECT_TRUE(d.bookmarks.empty());
@@ -254,7 +254,7 @@ TEST_F(DialogConfirmTest, NoteOptionsOkSetsBothKindsInOneStepOrNothing) {
 TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   make("Heading");
   ASSERT_TRUE(session().execute("para.style", JsonValue{{"style", "Heading1"}}));
-  session().selection = Selection::collapsed_at(session().document.story_end(StoryRef::body()));
+  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
   ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
   open("toc", JsonValue{{"levels", 2}, {"hyperlinks", false}, {"tabLeader", "hyphen"}});
   ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
@@ -263,7 +263,7 @@ TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   EXPECT_FALSE(toc.hyperlinks);
   EXPECT_EQ(toc.tab_leader, "hyphen");
 
-  session().selection = Selection::collapsed_at(session().document.story_end(StoryRef::body()));
+  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
   open("index", JsonValue{{"entryLayout", "runIn"}, {"columns", 3}, {"headings", false}});
   ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
   const IndexDialog index = index_dialog_state(session());
@@ -298,14 +298,14 @@ TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->state["tag"], "");
   EXPECT_EQ(empty->state["title"], "");
-  session().selection = Selection::collapsed_at(session().document.story_end(StoryRef::body()));
+  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
   ASSERT_TRUE(session().execute(
       "references.citation",
       JsonValue{{"source", {{"kind", "article"}, {"author", "Rossi, Anna"}, {"title", "Old"}, {"year", "2001"},
                             {"journal", "Acta"}}}}));
   ASSERT_EQ(session().document.sources.get().size(), 1u);
   const std::string tag = session().document.sources.get().front().tag;
-  session().selection = Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, session().document.story_end(StoryRef::body())};
+  session().set_selection(Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, session().document.story_end(StoryRef::body())});
   open("editSource", JsonValue{{"title", "New"}});
   const JsonValue& st = editor->dialog->state;
   EXPECT_EQ(st["tag"], tag);

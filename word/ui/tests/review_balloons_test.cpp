@@ -29,7 +29,7 @@ std::unique_ptr<Session> balloon_session() {
   doc.revisions.push_back(Revision{RevisionKind::insert, "Mo", "2026-01-01T00:00:00Z", std::string("move1")});
   EXPECT_TRUE(Block::make_private(doc.body[1]).para()->format_range(0, 5, [](CharProps& p) { p.ins = 0; }));
   auto s = std::make_unique<Session>(std::move(doc));
-  s->user_name = "Ann";
+  s->set_user_name("Ann");
   balloon_select(*s, balloon_at(0, 0), balloon_at(0, 5));
   auto id = s->execute("review.newComment", JsonValue::parse(R"({"text": "look"})"));
   EXPECT_TRUE(id);
@@ -74,29 +74,28 @@ TEST(ReviewBalloons, GatheredInTheirOrder) {
   EXPECT_EQ(balloon_label(all[3], balloon_english), "Deleted: gamma");
   // Deletions only when asked; comments, formatting and moves follow the markup options.
   EXPECT_EQ(gather_balloons(*s, false, std::nullopt, false).size(), 3u);
-  s->markup.comments = false;
-  s->markup.formatting = false;
-  s->markup.insertions_deletions = false;
+  ASSERT_TRUE(s->execute("review.trackingOptions",
+                         JsonValue{{"comments", false}, {"formatting", false}, {"insertionsDeletions", false}}));
   EXPECT_TRUE(gather_balloons(*s, false, std::nullopt, true).size() == 1u);  // deletions as the caller decided
 }
 
 TEST(ReviewBalloons, FloatingModeShowsTheCurrentCommentOnly) {
   auto s = balloon_session();
-  s->view.show_markup = true;
-  s->view.comments_pane = false;  // a new comment opens the pane
-  s->markup.comment_display = CommentDisplay::selected;
+  s->set_view_switch(&ViewState::show_markup, true);
+  s->set_view_switch(&ViewState::comments_pane, false);  // a new comment opens the pane
+  ASSERT_TRUE(s->execute("review.trackingOptions", JsonValue{{"commentDisplay", "selected"}}));
   EXPECT_TRUE(floating_comment_mode(*s, 0, false));
   EXPECT_FALSE(floating_comment_mode(*s, 216, false));
   EXPECT_FALSE(floating_comment_mode(*s, 0, true));
-  s->view.comments_pane = true;
+  s->set_view_switch(&ViewState::comments_pane, true);
   EXPECT_FALSE(floating_comment_mode(*s, 0, false));
-  s->view.comments_pane = false;
+  s->set_view_switch(&ViewState::comments_pane, false);
   // The caret outside every comment: no balloon; inside: that comment's.
-  s->selection = Selection::collapsed_at(balloon_at(1, 2));
+  s->set_selection(Selection::collapsed_at(balloon_at(1, 2)));
   auto none = current_balloon_comment(*s, std::nullopt);
   EXPECT_FALSE(none);
   EXPECT_TRUE(gather_balloons(*s, true, none, false).size() == 2u);  // formatting and the move, no comment
-  s->selection = Selection::collapsed_at(balloon_at(0, 3));
+  s->set_selection(Selection::collapsed_at(balloon_at(0, 3)));
   const auto current = current_balloon_comment(*s, std::nullopt);
   ASSERT_TRUE(current);
   const auto shown = gather_balloons(*s, true, current, false);
@@ -108,15 +107,15 @@ TEST(ReviewBalloons, FloatingModeShowsTheCurrentCommentOnly) {
 
 TEST(ReviewBalloons, DeletionsNeedTheRevisionBalloons) {
   auto s = balloon_session();
-  s->view.show_markup = true;
-  s->view.comments_pane = false;
-  s->markup.balloons = BalloonMode::revisions;
+  s->set_view_switch(&ViewState::show_markup, true);
+  s->set_view_switch(&ViewState::comments_pane, false);
+  ASSERT_TRUE(s->execute("review.trackingOptions", JsonValue{{"balloons", "revisions"}}));
   EXPECT_TRUE(deletion_balloons_shown(*s, false));
   EXPECT_FALSE(deletion_balloons_shown(*s, true));
-  s->markup.balloons = BalloonMode::commentsAndFormatting;
+  ASSERT_TRUE(s->execute("review.trackingOptions", JsonValue{{"balloons", "commentsAndFormatting"}}));
   EXPECT_FALSE(deletion_balloons_shown(*s, false));
-  s->markup.balloons = BalloonMode::revisions;
-  s->view.mode = ViewMode::Draft;
+  ASSERT_TRUE(s->execute("review.trackingOptions", JsonValue{{"balloons", "revisions"}}));
+  s->set_view_mode(ViewMode::Draft, false);
   EXPECT_FALSE(deletion_balloons_shown(*s, false));
 }
 

@@ -12,7 +12,7 @@ TEST(CompareDialog, StartsWithTheUserAndEverySettingOn) {
   for (const bool combine : {false, true}) {
     SCOPED_TRACE(combine);
     Session s(Document::from_plain_text("Ciao mondo\n"));
-    s.user_name = "Ada Byron";
+    s.set_user_name("Ada Byron");
     const CompareDialogState state = compare_dialog_state(s, combine);
     EXPECT_EQ(state.label_changes_with, "Ada Byron");
     EXPECT_EQ(state.show_changes_in, "new");
@@ -31,7 +31,7 @@ TEST(CompareDialog, ConfirmedStateRunsTheComparison) {
   for (const std::string_view command : {"review.compare", "review.combine"}) {
     SCOPED_TRACE(std::string(command));
     Session s(Document::from_plain_text("Ciao mondo\n"));
-    s.user_name = "Ada Byron";
+    s.set_user_name("Ada Byron");
     s.file_path = "/tmp/original.docx";
     JsonValue args = compare_dialog_json(compare_dialog_state(s, command == "review.combine"));
     args["text"] = "Ciao bel mondo";

@@ -36,11 +36,11 @@ struct BalloonFrameFixture : test::EditorFixture, test::CanvasFrames {
   }
   void SetUp() override {
     make("alpha beta gamma delta");
-    session().user_name = "Ann";
+    session().set_user_name("Ann");
     first = comment_on("alpha", "first note");
     second = comment_on("gamma", "second note");
-    session().view.comments_pane = false;  // a new comment opens the pane
-    session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+    session().set_view_switch(&ViewState::comments_pane, false);  // a new comment opens the pane
+    session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
     cache = std::make_unique<PageTextureCache>(&textures);
   }
   CanvasFrameResult frame(test::RecordingPainter& painter, CanvasFrame f = {}) {
@@ -270,7 +270,7 @@ TEST_F(BalloonFrameFixture, AFormattingChangeIsDescribedInItsBalloon) {
 
 TEST_F(BalloonFrameFixture, ARightToLeftCommentIsRightAligned) {
   const std::uint32_t hebrew = comment_on("beta", "\u05E9\u05DC\u05D5\u05DD");
-  session().view.comments_pane = false;
+  session().set_view_switch(&ViewState::comments_pane, false);
   frames();
   const auto* t = target(Kind::closed, hebrew);
   ASSERT_NE(t, nullptr);

@@ -264,13 +264,13 @@ TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
   // AutoSave only switches on for a file saved here.
   const auto path = std::filesystem::temp_directory_path() / "tavix_ribbon_autosave.docx";
   ASSERT_TRUE(editor->run_command("file.saveAs", JsonValue{{"path", path.string()}}));
-  const bool before = editor->session->autosave;
+  const bool before = editor->session->autosave();
   ASSERT_TRUE(d.text_at("AutoSave"));
   d.click(*d.text_at("AutoSave"));
-  EXPECT_EQ(editor->session->autosave, !before);
+  EXPECT_EQ(editor->session->autosave(), !before);
   d.frame();
   d.click(*d.text_at("AutoSave"));
-  EXPECT_EQ(editor->session->autosave, before);
+  EXPECT_EQ(editor->session->autosave(), before);
   std::filesystem::remove(path);
 }
 

@@ -88,7 +88,7 @@ struct TableFrameFixture : RulerFrameFixture {
         t.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text("cella", CharProps{}))};
     ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(std::move(t))));
     session().load_document(std::move(doc));
-    session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0});
+    session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
     cache = std::make_unique<PageTextureCache>(&textures);
     settle();
     auto all = tables_on_page(*session().layout(), session().document, 0);

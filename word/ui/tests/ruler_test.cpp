@@ -147,7 +147,7 @@ TEST_F(RulerFrameFixture, TheCanvasGivesTheRulersTheirBands) {
   EXPECT_FLOAT_EQ(editor->canvas.canvas_rect->x0, kRulerSize);
   EXPECT_FLOAT_EQ(editor->canvas.canvas_rect->y0, kRulerSize);
   // Switched off, the canvas takes the whole area again.
-  session().view.ruler = false;
+  session().set_view_switch(&ViewState::ruler, false);
   frame();
   EXPECT_FLOAT_EQ(editor->canvas.canvas_rect->x0, 0);
   EXPECT_FLOAT_EQ(editor->canvas.canvas_rect->y0, 0);
@@ -363,7 +363,7 @@ TEST_F(TableFrameFixture, TheRulerMarksTheColumnsAndAMarkerDragResizesOnlyTheLef
   EXPECT_NEAR(table().grid[0], before[0] + 15, 0.05f);
   EXPECT_NEAR(table().grid[1], before[1], 0.05f);  // from the ruler only the left column changes
   // Outside a table there are no column markers: the press adds a tab instead.
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0}));
   frame();
   click({page_x(geometry.edges[1]), 11});
   EXPECT_EQ(para().tabs.size(), 1u);
@@ -383,7 +383,7 @@ TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSetsTheRowsH
   EXPECT_NEAR(*table().rows[0].props.height, geometry.rows[0].bottom - geometry.rows[0].top + 15, 0.5f);
   EXPECT_EQ(session().undo_depth(), depth + 1);
   // Outside a table the vertical ruler has no row markers.
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0}));
   frame({.pos = std::pair{11.f, y}});
   tip = false;
   for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");

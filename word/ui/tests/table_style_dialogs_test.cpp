@@ -136,7 +136,7 @@ TEST_F(TableStyleSeedFixture, ModifyingNeedsATableStyleAtTheCaret) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style.value_or("(none)"));
     s.document = Document::from_plain_text("Ciao\n");
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0});
+    s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0}));
     add_style("Fancy", "Fancy Grid", StyleKind::Table);
     add_style("Body", "Body", StyleKind::Paragraph);
     table_of_style(c.style);

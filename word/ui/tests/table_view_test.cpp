@@ -179,7 +179,7 @@ TEST_F(TableFrameFixture, APlusTheTableCannotTakeShowsTheReasonAndKeepsNoGesture
   Document doc = Document::from_plain_text("before\nafter");
   ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(Table::new_grid(1, 63, 450))));
   session().load_document(std::move(doc));
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
   settle();
   const auto wide = tables_on_page(*session().layout(), session().document, 0).front();
   ASSERT_EQ(wide.edges.size(), 64u);
@@ -260,7 +260,7 @@ TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSizesTheRowA
   const auto after = tables_on_page(*session().layout(), session().document, 0).front();
   EXPECT_NEAR(after.rows[0].bottom - after.rows[0].top, height + 15, 0.05f);
   // Outside a table the vertical ruler has no row markers.
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0}));
   EXPECT_TRUE(table_row_markers(*editor, *session().layout(), 0).empty());
 }
 

@@ -54,7 +54,7 @@ struct WindowFixture : test::WindowFrames {
     const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
     const std::uint64_t at = p->text.find(word);
     ASSERT_NE(at, std::string::npos);
-    session().selection = Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())};
+    session().set_selection(Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())});
   }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
   // `open` with the interface in Italian from then on.
@@ -74,8 +74,8 @@ TEST_F(WindowFixture, ACommentTypedGoesIntoItsBoxAndTheBodyStaysAsItWas) {
   for (const Case& c : {Case{true, ""}, Case{false, "reviewing"}}) {
     SCOPED_TRACE(c.markup);
     open("alpha beta gamma");
-    session().view.show_markup = c.markup;
-    session().user_name = "Ann";
+    session().set_view_switch(&ViewState::show_markup, c.markup);
+    session().set_user_name("Ann");
     select("beta");
     const std::string before = body();
     ASSERT_TRUE(editor->run_command("review.newComment"));
@@ -115,7 +115,7 @@ TEST_F(WindowFixture, ANewCommentLeftEmptyIsNotKept) {
 
 TEST_F(WindowFixture, ANewCommentIsSignedWithTheAccountsNameInsteadOfTheProgramsOwn) {
   open("alpha");
-  ASSERT_EQ(session().user_name, "Pennavelo User");
+  ASSERT_EQ(session().user_name(), "Pennavelo User");
   select("alpha");
   ASSERT_TRUE(editor->run_command("review.newComment", JsonValue{{"text", "x"}}));
   EXPECT_NE(session().document.comments.begin()->second.author, "Pennavelo User");
@@ -192,7 +192,7 @@ TEST_F(WindowFixture, GoToMovesToTheParagraphTyped) {
   open("uno");
   ASSERT_TRUE(editor->run_command("text.newParagraph"));
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "due"}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   keys("Ctrl+G");
   click_text("Paragraph");
   type("2");
@@ -237,7 +237,7 @@ TEST_F(WindowFixture, TheClipboardPanePastesAndDeletesItsItems) {
   select("secondo");
   ASSERT_TRUE(editor->run_command("edit.copy"));
   ASSERT_TRUE(editor->run_command("edit.clipboardPane", JsonValue{{"value", true}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   click_text("primo");
   EXPECT_EQ(body(), "primoprimo secondo");
   click_text("Delete");
@@ -250,7 +250,7 @@ TEST_F(WindowFixture, AHeadingOfTheNavigationPaneTakesTheCaretThere) {
   ASSERT_TRUE(editor->run_command("text.newParagraph"));
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "Capitolo"}}));
   ASSERT_TRUE(editor->run_command("styles.apply", JsonValue{{"style", "Heading1"}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   ASSERT_TRUE(editor->run_command("view.navigationPane"));
   click_text("Capitolo");
   EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
@@ -660,7 +660,7 @@ TEST_F(WindowFixture, TheStatusBarShowsTheCaretsPageAndTheRealZoom) {
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "due"}}));
   frame();
   EXPECT_TRUE(text_at("Pagina 2 di 2"));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   frame();
   EXPECT_TRUE(text_at("Pagina 1 di 2"));
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 150}}));
@@ -811,11 +811,11 @@ TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
   // A refused setting keeps every other one as it was.
   editor->options_fields["edited"]["dictionariesFolder"] = "relativa";
   click_text("Salva");
-  EXPECT_NE(session().user_name, "Maria Rossi");
+  EXPECT_NE(session().user_name(), "Maria Rossi");
   EXPECT_NE(status(), "Le opzioni sono salvate.");
   editor->options_fields["edited"]["dictionariesFolder"] = "";
   click_text("Salva");
-  EXPECT_EQ(session().user_name, "Maria Rossi");
+  EXPECT_EQ(session().user_name(), "Maria Rossi");
 }
 
 // ---------------------------------------------------------------- the Developer and Zotero tabs
@@ -894,7 +894,7 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   open("testo");
   select("testo");
   ASSERT_TRUE(editor->run_command("edit.copy"));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 5));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 5)));
   click_text("Paste");
   click_text("Paste Special\u2026");
   ASSERT_TRUE(editor->dialog);

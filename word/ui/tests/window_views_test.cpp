@@ -142,14 +142,14 @@ TEST_F(ViewFixture, ThePassageReadAloudIsMarkedAndUnderlined) {
 TEST_F(ViewFixture, TheWordsReadAloudGetTheHighlightOverTheirOwnRectangle) {
   open("Prima frase qui. Seconda frase.");
   const Pos from = Pos::body_start_of_block(0, 17), to = Pos::body_start_of_block(0, 31);
-  session().selection = Selection{from, to};
+  session().set_selection(Selection{from, to});
   frame();
   const ImU32 selected = CanvasPalette{}.selection;
   std::vector<Rect> words;
   for (const auto& c : painter.calls)
     if (c.kind == "fill" && c.colour == selected) words.push_back(c.rect);
   ASSERT_EQ(words.size(), 1u);
-  session().selection = Selection::collapsed_at(from);
+  session().set_selection(Selection::collapsed_at(from));
   reading("Seconda frase.", from, to);
   frame();
   std::vector<Rect> marked;
@@ -412,7 +412,7 @@ struct HeadingsFixture : ViewFixture {
       ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", t}}));
     }
     for (std::uint32_t block : {0u, 3u, 5u}) {
-      session().selection = Selection::collapsed_at(Pos::body_start_of_block(block, 0));
+      session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(block, 0)));
       ASSERT_TRUE(session().execute("para.style", JsonValue{{"style", "Heading1"}}));
     }
     ASSERT_TRUE(editor->run_command("view.navigationPane"));
@@ -537,9 +537,9 @@ TEST_F(ViewFixture, ViewMacrosOpensTheDialogThatListsRunsAndDeletesThem) {
 
 TEST_F(ViewFixture, ThePointerOverALinkShowsItsTip) {
   open("Vedi il sito oggi.");
-  session().selection = Selection{Pos::body_start_of_block(0, 5), Pos::body_start_of_block(0, 12)};
+  session().set_selection(Selection{Pos::body_start_of_block(0, 5), Pos::body_start_of_block(0, 12)});
   ASSERT_TRUE(editor->run_command("insert.link", JsonValue{{"url", "https://example.org"}}));
-  session().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   frame();
   const auto layout = session().layout();
   const auto box = layout->caret_box(Pos::body_start_of_block(0, 7), 0);

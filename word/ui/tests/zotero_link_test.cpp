@@ -140,7 +140,7 @@ struct ZoteroEditorTest : test::EditorFixture {};
 
 TEST_F(ZoteroEditorTest, ACitationFromZoteroLandsAtTheCaretAndUndoesInOneStep) {
   make("See .");
-  session().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 4});
+  session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 4}));
   std::vector<std::string> replies;
   word::test::ZoteroPeer peer([&](int fd, const ZoteroFrame& first) {
     EXPECT_EQ(first.payload, R"({"command":"addEditCitation","templateVersion":1})");
