@@ -614,21 +614,23 @@ std::atomic<uint64_t> g_row_order_cells{0};
 
 enum class ReadWay : uint8_t { None, Down, Up, Other };
 
-// The pass column one reference read last: the cells of a column sharing a
-// shape read the same columns row after row, which are then looked up once
-// instead of at every read.
+// The pass column one reference read last, and its sheet: the cells of a
+// column sharing a shape read the same columns row after row, which are
+// then looked up once instead of at every read.
 struct ColumnRead {
   uint64_t sheet = UINT64_MAX;
   uint32_t col = 0;
   uint32_t column = PassCells::kNoColumn;
+  const Sheet* stored = nullptr;  // the sheet itself (none beyond the sheet list)
 
-  const PassCell* find(const PassCells& cells, uint64_t s, CellRef at) noexcept {
+  const PassCell* find(const RecalcRun& run, uint64_t s, CellRef at) noexcept {
     if (s != sheet || at.col != col) {
       sheet = s;
       col = at.col;
-      column = cells.column_index(s, at.col);
+      column = run.cells.column_index(s, at.col);
+      stored = run.book.sheet(size_t(s));
     }
-    return cells.find_in(column, at.row);
+    return run.cells.find_in(column, at.row);
   }
 };
 using ColumnReads = std::array<ColumnRead, RecalcRun::PlainPlan::kMaxSteps>;
@@ -672,7 +674,7 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
   for (size_t k = 0; k < reads.size; ++k) {
     const uint64_t sheet = reads.sheets[k];
     const CellRef at = placed_cell(*reads.refs[k], anchor);
-    if (!reads.columns[k].find(run.cells, sheet, at)) continue;
+    if (!reads.columns[k].find(run, sheet, at)) continue;
     if (sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
     const ReadWay here = at.row > own.row ? ReadWay::Down : ReadWay::Up;
     if (way != ReadWay::None && way != here) return ReadWay::Other;
@@ -772,9 +774,9 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
       sheet = *named;
     }
     const CellRef at = placed_cell(r, anchor);
-    if (const PassCell* c = last.columns[nth++].find(run.cells, sheet, at))
-      return c->state == PassState::Done && run.cells.number(*c, d);
-    return run.stored_number(CellKey{sheet, at.row, at.col}, d);
+    ColumnRead& read = last.columns[nth++];
+    if (const PassCell* c = read.find(run, sheet, at)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return read.stored && run.stored_number(*read.stored, at.row, at.col, d);
   }, v);
   if (!numbers) return false;
   pc.state = PassState::Done;

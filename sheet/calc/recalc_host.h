@@ -899,6 +899,10 @@ public:
   // The same when the cell stores a number (stored_value is that number);
   // false for anything else, which stored_value then answers.
   bool stored_number(const CellKey& key, double& out) const;
+  // The same on a sheet of the book already looked up.
+  bool stored_number(const Sheet& sheet, uint32_t row, uint32_t col, double& out) const {
+    return stored_.number(sheet, row, col, out);
+  }
 
   // The lookups' indexes over stored rows and columns (stored_match_index),
   // shared with the workers of the levels.
