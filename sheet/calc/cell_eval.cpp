@@ -614,6 +614,27 @@ std::atomic<uint64_t> g_row_order_cells{0};
 
 enum class ReadWay : uint8_t { None, Down, Up, Other };
 
+// The pass column one reference read last, and its sheet: the cells of a
+// column sharing a shape read the same columns row after row, which are
+// then looked up once instead of at every read.
+struct ColumnRead {
+  uint64_t sheet = UINT64_MAX;
+  uint32_t col = 0;
+  uint32_t column = PassCells::kNoColumn;
+  const Sheet* stored = nullptr;  // the sheet itself (none beyond the sheet list)
+
+  const PassCell* find(const RecalcRun& run, uint64_t s, CellRef at) noexcept {
+    if (s != sheet || at.col != col) {
+      sheet = s;
+      col = at.col;
+      column = run.cells.column_index(s, at.col);
+      stored = run.book.sheet(size_t(s));
+    }
+    return run.cells.find_in(column, at.row);
+  }
+};
+using ColumnReads = std::array<ColumnRead, RecalcRun::PlainPlan::kMaxSteps>;
+
 // The cells of a pass looked at before it is known whether enough of them
 // read the pass.
 constexpr size_t kRowOrderProbe = 256;
@@ -626,6 +647,7 @@ struct PlainReads {
   uint8_t size = 0;
   std::array<const Reference*, RecalcRun::PlainPlan::kMaxSteps> refs{};
   std::array<uint64_t, RecalcRun::PlainPlan::kMaxSteps> sheets{};
+  ColumnReads columns{};
 };
 
 void take_reads(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& plan, PlainReads& reads) {
@@ -645,14 +667,14 @@ void take_reads(RecalcRun& run, const PassCell& pc, const RecalcRun::PlainPlan& 
 
 // How the plain formula of `pc` reads the pass's formula cells: None when
 // it reads none of them.
-ReadWay read_way(RecalcRun& run, const PassCell& pc, const PlainReads& reads) {
+ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
   const CellKey own = run.cells.key(pc);
   const CellRef anchor = run.cells.anchor(pc);
   ReadWay way = ReadWay::None;
   for (size_t k = 0; k < reads.size; ++k) {
     const uint64_t sheet = reads.sheets[k];
     const CellRef at = placed_cell(*reads.refs[k], anchor);
-    if (!run.cells.contains(CellKey{sheet, at.row, at.col})) continue;
+    if (!reads.columns[k].find(run, sheet, at)) continue;
     if (sheet != own.sheet || at.col != own.col || at.row == own.row) return ReadWay::Other;
     const ReadWay here = at.row > own.row ? ReadWay::Down : ReadWay::Up;
     if (way != ReadWay::None && way != here) return ReadWay::Other;
@@ -714,6 +736,8 @@ struct LastPlan {
   const FormulaExpr* root = nullptr;
   const RecalcRun::PlainPlan* plan = nullptr;
   bool own_sheet = false;
+  // By the place of a read among the plan's reads.
+  ColumnReads columns{};
 };
 
 // Finishes a waiting cell of a row-order pass whose formula meets numbers
@@ -741,6 +765,7 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
   const CellRef anchor = run.cells.anchor(pc);
   const uint64_t own = run.cells.sheet(pc);
   double v = 0;
+  size_t nth = 0;
   const bool numbers = detail::run_number_steps(plan.steps.data(), plan.size, d1904, [&](const Reference& r, double& d) {
     uint64_t sheet = own;
     if (!last.own_sheet) {
@@ -749,9 +774,9 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
       sheet = *named;
     }
     const CellRef at = placed_cell(r, anchor);
-    const CellKey key{sheet, at.row, at.col};
-    if (const PassCell* c = run.cells.find(key)) return c->state == PassState::Done && run.cells.number(*c, d);
-    return run.stored_number(key, d);
+    ColumnRead& read = last.columns[nth++];
+    if (const PassCell* c = read.find(run, sheet, at)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return read.stored && run.stored_number(*read.stored, at.row, at.col, d);
   }, v);
   if (!numbers) return false;
   pc.state = PassState::Done;

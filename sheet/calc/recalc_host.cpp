@@ -211,29 +211,25 @@ void PassCells::seal() {
   }
 }
 
-const PassCell* PassCells::find(const CellKey& key) const noexcept {
-  const uint32_t* c = nullptr;
+uint32_t PassCells::column_index(uint64_t sheet, uint32_t col) const noexcept {
   if (column_of_.size() <= kFewColumns) {
     for (uint32_t i = 0; i < few_columns_; ++i) {
-      if (few_[i].key.col == key.col && few_[i].key.sheet == key.sheet) {
-        c = &few_[i].column;
-        break;
-      }
+      if (few_[i].key.col == col && few_[i].key.sheet == sheet) return few_[i].column;
     }
-  } else {
-    c = column_of_.find(ColumnKey{key.sheet, key.col});
+    return kNoColumn;
   }
-  if (!c) return nullptr;
-  const Column& col = columns_[*c];
-  if (key.row < col.first_row || key.row > col.last_row) return nullptr;
-  if (col.step) return &cells_[col.first + col.step * (key.row - col.first_row)];
+  const uint32_t* c = column_of_.find(ColumnKey{sheet, col});
+  return c ? *c : kNoColumn;
+}
+
+const PassCell* PassCells::find_off_step(const Column& col, uint32_t row) const noexcept {
   if (!col.dense.empty()) {
-    const uint32_t i = col.dense[key.row - col.first_row];
+    const uint32_t i = col.dense[row - col.first_row];
     return i ? &cells_[i - 1] : nullptr;
   }
-  auto it = std::lower_bound(col.sparse.begin(), col.sparse.end(), key.row,
-                             [](const std::pair<uint32_t, uint32_t>& e, uint32_t row) { return e.first < row; });
-  return it != col.sparse.end() && it->first == key.row ? &cells_[it->second] : nullptr;
+  auto it = std::lower_bound(col.sparse.begin(), col.sparse.end(), row,
+                             [](const std::pair<uint32_t, uint32_t>& e, uint32_t r) { return e.first < r; });
+  return it != col.sparse.end() && it->first == row ? &cells_[it->second] : nullptr;
 }
 
 bool PassCells::may_hold(uint64_t sheet, const RangeRef& range) const noexcept {

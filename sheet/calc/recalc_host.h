@@ -578,8 +578,20 @@ public:
   PassCell* find(const CellKey& key) noexcept {
     return const_cast<PassCell*>(std::as_const(*this).find(key));
   }
-  const PassCell* find(const CellKey& key) const noexcept;
+  const PassCell* find(const CellKey& key) const noexcept { return find_in(column_index(key.sheet, key.col), key.row); }
   bool contains(const CellKey& key) const noexcept { return find(key) != nullptr; }
+  // The set's column at a sheet and column, kNoColumn for none: a reader of
+  // many rows of one column looks it up once and then asks find_in for each
+  // row, which gives what find gives.
+  static constexpr uint32_t kNoColumn = UINT32_MAX;
+  uint32_t column_index(uint64_t sheet, uint32_t col) const noexcept;
+  const PassCell* find_in(uint32_t column, uint32_t row) const noexcept {
+    if (column == kNoColumn) return nullptr;
+    const Column& c = columns_[column];
+    if (row < c.first_row || row > c.last_row) return nullptr;
+    if (c.step) return &cells_[c.first + c.step * (row - c.first_row)];
+    return find_off_step(c, row);
+  }
   // False only when no cell of the set lies inside the range (corners in
   // order) of the sheet; true may be a false alarm (each column is taken as
   // the span from its first to its last row).
@@ -615,6 +627,8 @@ private:
     // Sparse: (row, entry), ascending.
     std::vector<std::pair<uint32_t, uint32_t>> sparse;
   };
+  // find_in for a column without a step (row within its span).
+  const PassCell* find_off_step(const Column& c, uint32_t row) const noexcept;
   enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
   std::vector<PassCell> cells_;
   // Values kept apart, and the free places among them.
@@ -885,6 +899,10 @@ public:
   // The same when the cell stores a number (stored_value is that number);
   // false for anything else, which stored_value then answers.
   bool stored_number(const CellKey& key, double& out) const;
+  // The same on a sheet of the book already looked up.
+  bool stored_number(const Sheet& sheet, uint32_t row, uint32_t col, double& out) const {
+    return stored_.number(sheet, row, col, out);
+  }
 
   // The lookups' indexes over stored rows and columns (stored_match_index),
   // shared with the workers of the levels.

@@ -277,6 +277,12 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
         {0, 40, 1, "=B42+1E+308*10"},
         {0, 30, 1, "=B32/0"},
         {0, 20, 0, "x"}}},
+      // The same column of another sheet, read by a few cells of the chain
+      // and holding no formula: a read outside the pass.
+      {"a read of the chain's column on another sheet",
+       true,
+       false,
+       {{1, 100, 1, "5"}, {0, 100, 1, "=Two!B101+B102"}, {1, 60, 1, "x"}, {0, 60, 1, "=Two!B61*B62"}}},
       {"a cycle through the chain's end", false, false, {{0, kRows - 1, 1, "=B1+A" + last}}},
       {"a cell reading sideways", false, false, {{0, 150, 1, "=C152+A151"}, {0, 151, 2, "=B153"}}},
       {"a volatile cell in the chain", false, false, {{0, 150, 1, "=B152+RAND()*0"}}},
