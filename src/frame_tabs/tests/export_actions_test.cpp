@@ -107,11 +107,9 @@ struct ExportWorld {
 // The export group alone in a window at the top-left corner.
 auto export_group_drawer(Application& app) {
   return [&app] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(900, 200));
-    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_export_group(app);
-    ImGui::End();
+    test::in_window("group", ImVec2(0, 0), ImVec2(900, 200), [&] {
+      draw_export_group(app);
+    });
   };
 }
 
