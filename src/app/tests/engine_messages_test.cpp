@@ -18,8 +18,8 @@ template <std::size_t N>
 void expect_texts(const Case (&cases)[N], std::string (*text)(std::string_view, bool)) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
-    EXPECT_EQ(text(c.engine, false), c.italian);
-    EXPECT_EQ(text(c.engine, true), c.english);
+    const char* const wanted[] = {c.italian, c.english};
+    for (const bool english : {false, true}) EXPECT_EQ(text(c.engine, english), wanted[english]) << english;
   }
 }
 
