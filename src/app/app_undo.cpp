@@ -44,25 +44,33 @@ void Application::restore_last_snapshot() {
   check_sheet_selection();
 }
 
+namespace {
+
+// The newest snapshot of `from`, taken off it; the document as it is now,
+// recorded beside it, goes onto `to`.
+template <class From, class To>
+doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& document) {
+  doc::DocSnapshot snap = std::move(from.back());
+  from.pop_back();
+  to.push_back(document.snapshot(&snap));
+  return snap;
+}
+
+}  // namespace
+
 void Application::undo() {
   cell_text_changed = false;  // an unconfirmed cell text is abandoned, not committed
   if (undo_stack.empty()) return;
-  doc::DocSnapshot snap = std::move(undo_stack.back());
-  undo_stack.pop_back();
-  redo_stack.push_back(document.snapshot(&snap));
-  document.restore(std::move(snap));
+  document.restore(take_newest(undo_stack, redo_stack, document));
   check_sheet_selection();
   status_text = std::string(translate_ui_text("Annullato."));
 }
 
 void Application::redo() {
   if (redo_stack.empty()) return;
-  doc::DocSnapshot snap = std::move(redo_stack.back());
-  redo_stack.pop_back();
   // Straight onto the undo stack: only push_undo adds new history, and it
   // empties the redo stack, so the undo stack still never exceeds its limit.
-  undo_stack.push_back(document.snapshot(&snap));
-  document.restore(std::move(snap));
+  document.restore(take_newest(redo_stack, undo_stack, document));
   check_sheet_selection();
   status_text = std::string(translate_ui_text("Ripristinato."));
 }

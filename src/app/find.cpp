@@ -255,13 +255,23 @@ bool run_find_request(Application& app) {
 
 // --- drawing
 
-void draw_find_fields(FindPanel& panel) {
+namespace {
+
+// A new row of the fields' table: `label` in its first column, the next
+// item 220 wide in the second.
+void field_row(const char* label) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(translated("Trova:"));
+  ImGui::TextUnformatted(label);
   ImGui::TableNextColumn();
   ImGui::SetNextItemWidth(220);
+}
+
+}  // namespace
+
+void draw_find_fields(FindPanel& panel) {
+  field_row(translated("Trova:"));
   if (std::exchange(panel.focus_find_field, false)) ImGui::SetKeyboardFocusHere();
   ImGui::InputText("##find_text", &panel.find_text);
   // Enter asks for the next match; leaving the field any other way does not.
@@ -270,12 +280,7 @@ void draw_find_fields(FindPanel& panel) {
        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
     panel.request = FindRequest::Next;
   if (!panel.replace_mode) return;
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(translated("Sostituisci con:"));
-  ImGui::TableNextColumn();
-  ImGui::SetNextItemWidth(220);
+  field_row(translated("Sostituisci con:"));
   ImGui::InputText("##replace_text", &panel.replace_text);
 }
 

@@ -78,29 +78,29 @@ std::expected<std::string, std::string> read_string(const Json& v) {
   return v.get<std::string>();
 }
 
+// The member `key` of the object `v`, read by `read` into `out` when it is
+// there; the reader's error when it does not read.
+template <class T, class Read>
+std::expected<void, std::string> read_member(const Json& v, const char* key, T& out, Read&& read) {
+  if (auto it = v.find(key); it != v.end()) {
+    auto value = read(*it);
+    if (!value) return std::unexpected(value.error());
+    out = std::move(*value);
+  }
+  return {};
+}
+
 std::expected<PecConfig, std::string> read_pec(const Json& v) {
   if (!v.is_object()) return std::unexpected(invalid_type(v, "struct PecConfig"));
   PecConfig pec;
-  if (auto it = v.find("host"); it != v.end()) {
-    auto host = read_string(*it);
-    if (!host) return std::unexpected(host.error());
-    pec.host = std::move(*host);
-  }
-  if (auto it = v.find("port"); it != v.end()) {
-    auto port = read_unsigned<std::uint16_t>(*it, "u16");
-    if (!port) return std::unexpected(port.error());
-    pec.port = *port;
-  }
-  if (auto it = v.find("user"); it != v.end()) {
-    auto user = read_string(*it);
-    if (!user) return std::unexpected(user.error());
-    pec.user = std::move(*user);
-  }
-  if (auto it = v.find("days"); it != v.end()) {
-    auto days = read_unsigned<std::uint32_t>(*it, "u32");
-    if (!days) return std::unexpected(days.error());
-    pec.days = *days;
-  }
+  if (auto read = read_member(v, "host", pec.host, read_string); !read) return std::unexpected(read.error());
+  if (auto read = read_member(v, "port", pec.port, [](const Json& j) { return read_unsigned<std::uint16_t>(j, "u16"); });
+      !read)
+    return std::unexpected(read.error());
+  if (auto read = read_member(v, "user", pec.user, read_string); !read) return std::unexpected(read.error());
+  if (auto read = read_member(v, "days", pec.days, [](const Json& j) { return read_unsigned<std::uint32_t>(j, "u32"); });
+      !read)
+    return std::unexpected(read.error());
   return pec;
 }
 
@@ -146,16 +146,8 @@ std::expected<AppSettings, std::string> read_settings(const Json& root) {
     else
       return std::unexpected("unknown variant `" + *lang + "`, expected `It` or `En`");
   }
-  if (auto it = root.find("pec"); it != root.end()) {
-    auto pec = read_pec(*it);
-    if (!pec) return std::unexpected(pec.error());
-    settings.pec = std::move(*pec);
-  }
-  if (auto it = root.find("window"); it != root.end()) {
-    auto window = read_window(*it);
-    if (!window) return std::unexpected(window.error());
-    settings.window = *window;
-  }
+  if (auto read = read_member(root, "pec", settings.pec, read_pec); !read) return std::unexpected(read.error());
+  if (auto read = read_member(root, "window", settings.window, read_window); !read) return std::unexpected(read.error());
   if (auto it = root.find("interface_zoom"); it != root.end()) {
     auto zoom = read_float(*it);
     if (!zoom) return std::unexpected(zoom.error());

@@ -56,10 +56,7 @@ void fill_summary(CompositeDocument& d) {
     set(d, "RiepilogoIVA", "C" + n, "=ROUND(B" + n + "*A" + n + "/100,2)");
     set(d, "RiepilogoIVA", "D" + n, "=B" + n + "+C" + n);
   }
-  set(d, "RiepilogoIVA", "A7", "Totale");
-  set(d, "RiepilogoIVA", "B7", "=SUM(B2:B5)");
-  set(d, "RiepilogoIVA", "C7", "=SUM(C2:C5)");
-  set(d, "RiepilogoIVA", "D7", "=SUM(D2:D5)");
+  write_totals(d, "RiepilogoIVA", 7, "A", {"B", "C", "D"}, 2, 5);
   run_formats(d, "RiepilogoIVA",
               {number_format("B2:D7", "#,##0.00 €"), center("A2:A5"), bold("A7:D7"), fill("A7:D7", "#E2EFDA"),
                borders("A1:D7", "#BFC9D4")});

@@ -162,10 +162,7 @@ void fill_summary(CompositeDocument& d) {
     set(d, "PerFornitore", "D" + n,
         "=SUMIFS(Ordini!$E$2:$E$14,Ordini!$C$2:$C$14," + code + ",Ordini!$F$2:$F$14,\"<>Consegnato\")");
   }
-  set(d, "PerFornitore", "A7", "Totale");
-  set(d, "PerFornitore", "B7", "=SUM(B2:B6)");
-  set(d, "PerFornitore", "C7", "=SUM(C2:C6)");
-  set(d, "PerFornitore", "D7", "=SUM(D2:D6)");
+  write_totals(d, "PerFornitore", 7, "A", {"B", "C", "D"}, 2, 6);
   run_formats(d, "PerFornitore",
               {number_format("C2:D7", "#,##0.00 €"), center("B2:B7"), bold("A7:D7"), fill("A7:D7", "#E2EFDA"),
                borders("A1:D7", "#BFC9D4")});

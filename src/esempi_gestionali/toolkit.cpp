@@ -74,6 +74,15 @@ void set(CompositeDocument& d, std::string_view sheet, std::string_view address,
   (void)d.set_cell(sheet, cell->row, cell->col, text);
 }
 
+void write_totals(CompositeDocument& d, std::string_view sheet, uint32_t row, std::string_view label,
+                  const std::vector<std::string>& columns, uint32_t first, uint32_t last) {
+  const std::string n = std::to_string(row);
+  set(d, sheet, std::string(label) + n, "Totale");
+  for (const std::string& column : columns)
+    set(d, sheet, column + n,
+        "=SUM(" + column + std::to_string(first) + ":" + column + std::to_string(last) + ")");
+}
+
 void write_header_row(CompositeDocument& d, std::string_view sheet, const std::vector<Header>& headers) {
   if (headers.empty()) return;
   for (std::size_t i = 0; i < headers.size(); ++i) {

@@ -109,8 +109,7 @@ void fill_stock(CompositeDocument& d) {
         "=IF(MIN(C" + n + ",D" + n + ")<0,\"⚠ Negativa\",IF(E" + n + "<F" + n + ",\"⚠ Da riordinare\",\"OK\"))");
     set(d, "Giacenze", "H" + n, "=ROUND(E" + n + "*Articoli!H" + n + ",2)");
   }
-  set(d, "Giacenze", "G17", "Totale");
-  set(d, "Giacenze", "H17", "=SUM(H2:H15)");
+  write_totals(d, "Giacenze", 17, "G", {"H"}, 2, 15);
   run_formats(d, "Giacenze",
               {bold("A2:A15"), bold("E2:E15"), fill("E2:E15", "#EAF1FB"), number_format("H2:H17", "#,##0.00 €"),
                bold("G17:H17"), fill("G17:H17", "#E2EFDA"), borders("A1:H15", "#BFC9D4"), center("C2:F15")});

@@ -66,10 +66,7 @@ void fill_programme(CompositeDocument& d) {
     set(d, "ProgRiep", "D" + n, guard + sum('K') + "/60)");
     set(d, "ProgRiep", "E" + n, guard + sum('L') + ")");
   }
-  set(d, "ProgRiep", "A10", "Totale");
-  set(d, "ProgRiep", "C10", "=SUM(C2:C9)");
-  set(d, "ProgRiep", "D10", "=SUM(D2:D9)");
-  set(d, "ProgRiep", "E10", "=SUM(E2:E9)");
+  write_totals(d, "ProgRiep", 10, "A", {"C", "D", "E"}, 2, 9);
   run_formats(d, "ProgRiep",
               {center("C2:D10"), number_format("D2:D10", "0.0"), number_format("E2:E10", "#,##0.00 €"),
                bold("A10:E10"), fill("A10:E10", "#E2EFDA"), borders("A1:E10", "#BFC9D4")});

@@ -108,9 +108,7 @@ void fill_plan(CompositeDocument& d) {
     set(d, "PerFornitore", "C" + n, "=COUNTIFS(MRP!$O$2:$O$25,A" + n + ",MRP!$J$2:$J$25,\">0\")");
     set(d, "PerFornitore", "D" + n, "=SUMIF(MRP!$O$2:$O$25,A" + n + ",MRP!$P$2:$P$25)");
   }
-  set(d, "PerFornitore", "B6", "Totale");
-  set(d, "PerFornitore", "C6", "=SUM(C2:C5)");
-  set(d, "PerFornitore", "D6", "=SUM(D2:D5)");
+  write_totals(d, "PerFornitore", 6, "B", {"C", "D"}, 2, 5);
   run_formats(d, "PerFornitore",
               {number_format("D2:D6", "#,##0.00 €"), center("C2:C6"), bold("A6:D6"), fill("A6:D6", "#E2EFDA"),
                borders("A1:D6", "#BFC9D4")});
@@ -244,8 +242,7 @@ void fill_warehouse(CompositeDocument& d) {
     set(d, "Inventario", "F" + n, "=IF(A" + n + "=\"\",\"\",C" + n + "+D" + n + "-E" + n + ")");
     set(d, "Inventario", "G" + n, "=IF(A" + n + "=\"\",\"\",ROUND(F" + n + "*Articoli!I" + n + ",2))");
   }
-  set(d, "Inventario", "F26", "Totale");
-  set(d, "Inventario", "G26", "=SUM(G2:G25)");
+  write_totals(d, "Inventario", 26, "F", {"G"}, 2, 25);
   run_formats(d, "Inventario",
               {bold("A2:A25"), fill("C2:C25", "#FFF8DC"), center("C2:F25"), bold("F2:F25"), fill("F2:F25", "#EAF1FB"),
                number_format("G2:G26", "#,##0.00 €"), bold("F26:G26"), borders("A1:G25", "#BFC9D4")});

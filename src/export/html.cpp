@@ -41,6 +41,14 @@ void append_css_colour(std::string& out, uint32_t rgb) {
   append_rgb_hex(out, rgb);
 }
 
+// The CSS property `name` (colour, background) set to `rgb`.
+void append_css_colour_property(std::string& out, std::string_view name, uint32_t rgb) {
+  out.append(name);
+  out.push_back(':');
+  append_css_colour(out, rgb);
+  out.push_back(';');
+}
+
 std::string_view tag_of(doc::ParaStyle kind) noexcept {
   switch (kind) {
     case doc::ParaStyle::Title: return "h1";
@@ -195,11 +203,7 @@ class HtmlWriter {
       append_int(style, int64_t{text.indent} * 47);
       style.append("px;");
     }
-    if (text.shade) {
-      style.append("background:");
-      append_css_colour(style, *text.shade);
-      style.append(";");
-    }
+    if (text.shade) append_css_colour_property(style, "background", *text.shade);
     if (std::abs(double{text.line} - 1.0) > 0.01) {
       style.append("line-height:");
       append_int(style, round_saturated(double{text.line} * 115));
@@ -249,16 +253,8 @@ class HtmlWriter {
       if (f.strike) css.append(" line-through");
       css.append(";");
     }
-    if (f.color) {
-      css.append("color:");
-      append_css_colour(css, *f.color);
-      css.append(";");
-    }
-    if (f.highlight) {
-      css.append("background:");
-      append_css_colour(css, *f.highlight);
-      css.append(";");
-    }
+    if (f.color) append_css_colour_property(css, "color", *f.color);
+    if (f.highlight) append_css_colour_property(css, "background", *f.highlight);
     if (f.size) {
       css.append("font-size:");
       append_int(css, *f.size);
@@ -363,19 +359,11 @@ class HtmlWriter {
     }
     std::optional<uint32_t> colour = grid::resolve_colour(style.font.color, workbook);
     if (!colour && value.is_error()) colour = 0xC62828;
-    if (colour) {
-      css.append("color:");
-      append_css_colour(css, *colour);
-      css.append(";");
-    }
+    if (colour) append_css_colour_property(css, "color", *colour);
     std::optional<uint32_t> fill;
     if (drawn.cf.present && drawn.cf.background) fill = drawn.cf.background;
     if (!fill) fill = grid::style_fill_colour(style, workbook);
-    if (fill) {
-      css.append("background:");
-      append_css_colour(css, *fill);
-      css.append(";");
-    }
+    if (fill) append_css_colour_property(css, "background", *fill);
     append_border_css(css, "top", style.borders.top, workbook);
     append_border_css(css, "left", style.borders.left, workbook);
     append_border_css(css, "bottom", style.borders.bottom, workbook);

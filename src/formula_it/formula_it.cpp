@@ -396,24 +396,27 @@ std::string translate_formula(std::string_view s, Direction dir) {
   return out;
 }
 
+// An entry in the other language: a formula translated, a plain number
+// with its decimal mark `from` written as `to`, any other text as it is.
+std::string translated_entry(std::string_view text, Direction direction, char from, char to) {
+  if (text.starts_with('=')) return translate_formula(text, direction);
+  std::string out(text);
+  if (std::optional<size_t> at = plain_number_mark(text, from); at && *at != std::string_view::npos) out[*at] = to;
+  return out;
+}
+
 }  // namespace
 
 std::span<const FunctionNamePair> function_name_pairs() noexcept { return kNames; }
 
 std::string to_interface_formula(std::string_view text, bool italian) {
   if (!italian) return std::string(text);
-  if (text.starts_with('=')) return translate_formula(text, Direction::ToItalian);
-  std::string out(text);
-  if (std::optional<size_t> at = plain_number_mark(text, '.'); at && *at != std::string_view::npos) out[*at] = ',';
-  return out;
+  return translated_entry(text, Direction::ToItalian, '.', ',');
 }
 
 std::string from_interface_formula(std::string_view text, bool italian) {
   if (!italian) return std::string(text);
-  if (text.starts_with('=')) return translate_formula(text, Direction::ToEnglish);
-  std::string out(text);
-  if (std::optional<size_t> at = plain_number_mark(text, ','); at && *at != std::string_view::npos) out[*at] = '.';
-  return out;
+  return translated_entry(text, Direction::ToEnglish, ',', '.');
 }
 
 }  // namespace tavix

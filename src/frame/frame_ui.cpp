@@ -401,13 +401,8 @@ void shortcuts_window(Application& app) {
 std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, FrameUi& ui) {
   ui.save_prompt.reset();
   if (!app.pending_action) return std::nullopt;
-  if (!ImGui::IsPopupOpen("save_prompt")) ImGui::OpenPopup("save_prompt");
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   std::optional<SaveAnswer> answer;
-  if (ImGui::BeginPopupModal("save_prompt", nullptr,
-                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+  if (begin_centred_prompt("save_prompt")) {
     // The keys are read before anything is drawn.
     if (keys.enter) answer = SaveAnswer::Save;
     if (keys.escape) answer = SaveAnswer::Cancel;

@@ -139,6 +139,21 @@ void draw_examples_menu(Application& app) {
   }
 }
 
+namespace {
+
+// A ribbon button of the group that opens the popup `id`, whose content
+// `draw` draws while it is open.
+void group_menu_button(std::string_view italian, std::string_view hint, const char* id, Application& app,
+                       void (*draw)(Application&)) {
+  if (group_button(italian, hint)) ImGui::OpenPopup(id);
+  if (ImGui::BeginPopup(id)) {
+    draw(app);
+    ImGui::EndPopup();
+  }
+}
+
+}  // namespace
+
 void draw_file_tab(Application& app) {
   ImGui::BeginGroup();
   if (group_button("Nuovo", "Nuovo documento (Ctrl+N)")) app.request_file_action(PendingAction{PendingKind::New});
@@ -149,11 +164,7 @@ void draw_file_tab(Application& app) {
   if (group_button("Apri come documento", "Una cartella di Excel o di Calc aperta come documento: i fogli come tabelle"))
     app.request_file_action(PendingAction{PendingKind::OpenAsDocument});
   ImGui::SameLine();
-  if (group_button("Recenti ⏷", "File recenti")) ImGui::OpenPopup("file_area");
-  if (ImGui::BeginPopup("file_area")) {
-    file_area(app);
-    ImGui::EndPopup();
-  }
+  group_menu_button("Recenti ⏷", "File recenti", "file_area", app, file_area);
   ImGui::SameLine();
   if (group_button("Salva", "Salva (Ctrl+S)")) {
     app.commit_cell_edit();
@@ -165,11 +176,7 @@ void draw_file_tab(Application& app) {
     app.save_as();
   }
   ImGui::SameLine();
-  if (group_button("Esempi ⏷", "Documenti di esempio pronti da provare")) ImGui::OpenPopup("examples");
-  if (ImGui::BeginPopup("examples")) {
-    draw_examples_menu(app);
-    ImGui::EndPopup();
-  }
+  group_menu_button("Esempi ⏷", "Documenti di esempio pronti da provare", "examples", app, draw_examples_menu);
   ImGui::EndGroup();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -474,29 +475,36 @@ std::string selection_columns(const Application& app) {
   return column_letters(r.start.col) + ":" + column_letters(r.end.col);
 }
 
+// The entries of a submenu, one a line: the index of the one chosen this
+// frame, the popup then closed; -1 while none is.
+int chosen_entry(std::initializer_list<std::string_view> italian) {
+  int chosen = -1;
+  int i = 0;
+  for (std::string_view label : italian) {
+    if (ImGui::Selectable(tr(label).c_str())) chosen = i;
+    ++i;
+  }
+  if (chosen >= 0) ImGui::CloseCurrentPopup();
+  return chosen;
+}
+
 }  // namespace
 
 std::span<const QuickFormat> quick_formats() { return kQuickFormats; }
 
 void draw_sort_submenu(Application& app) {
-  int chosen = -1;
-  if (ImGui::Selectable(tr("A→Z  Dal più piccolo al più grande").c_str())) chosen = 0;
-  if (ImGui::Selectable(tr("Z→A  Dal più grande al più piccolo").c_str())) chosen = 1;
-  if (ImGui::Selectable(tr("Ordinamento personalizzato…").c_str())) chosen = 2;
+  const int chosen = chosen_entry(
+      {"A→Z  Dal più piccolo al più grande", "Z→A  Dal più grande al più piccolo", "Ordinamento personalizzato…"});
   if (chosen < 0) return;
-  ImGui::CloseCurrentPopup();
   if (chosen == 2) return app.open_custom_sort();
   app.run_on_sheet(chosen == 0 ? "data.sortAscending" : "data.sortDescending",
                    JsonValue{{"column", active_column_letters(app)}});
 }
 
 void draw_filter_submenu(Application& app) {
-  int chosen = -1;
-  if (ImGui::Selectable(tr("Filtra per il valore della cella").c_str())) chosen = 0;
-  if (ImGui::Selectable(tr("Attiva / togli filtro").c_str())) chosen = 1;
-  if (ImGui::Selectable(tr("Cancella tutti i filtri").c_str())) chosen = 2;
+  const int chosen =
+      chosen_entry({"Filtra per il valore della cella", "Attiva / togli filtro", "Cancella tutti i filtri"});
   if (chosen < 0) return;
-  ImGui::CloseCurrentPopup();
   if (chosen == 0) return app.filter_by_cell_value();
   if (chosen == 1) return app.toggle_filter();
   app.run_on_sheet("data.clearFilter", JsonValue::object());

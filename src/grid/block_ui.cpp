@@ -260,20 +260,26 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   // The bands sit where the drawing kept them in sight.
   const float band_top = o.y + g.header_shift.y;
   const float band_left = o.x + g.header_shift.x;
+  // A header edge: its cursor while hovered; a press records the undo step
+  // and starts the drag, the pointer's moves resize, the release ends it.
+  auto edge_drag = [&](const Region& e, ImGuiMouseCursor cursor, auto drag, auto&& resize) {
+    if (e.hovered) ImGui::SetMouseCursor(cursor);
+    if (e.activated) {
+      host.record_undo();
+      host.drag() = drag;
+    }
+    if (e.active && ptr) resize();
+    if (e.deactivated) {
+      host.drag() = DragNone{};
+      host.mark_modified();
+    }
+  };
   if (l.header_height > 0 && rows > 0 && cols > 0) {
     for (uint32_t c = 0; c < cols; ++c) {
       const float x = o.x + l.xs[c + 1];
       const Region e = region("colw", static_cast<int>(c), {x - 4, band_top, x + 4, band_top + l.header_height});
-      if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-      if (e.activated) {
-        host.record_undo();
-        host.drag() = DragColumnWidth{};
-      }
-      if (e.active && ptr) host.set_column_width(sheet, c, dragged_column_width(ptr->x, o.x + l.xs[c], zoom));
-      if (e.deactivated) {
-        host.drag() = DragNone{};
-        host.mark_modified();
-      }
+      edge_drag(e, ImGuiMouseCursor_ResizeEW, DragColumnWidth{},
+                [&] { host.set_column_width(sheet, c, dragged_column_width(ptr->x, o.x + l.xs[c], zoom)); });
     }
     // Only the rows the window shows get edge regions: a block of many
     // thousand rows would otherwise declare them all every frame.
@@ -283,16 +289,8 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     for (uint32_t r = visible.first; r < visible.end; ++r) {
       const float y = o.y + l.ys[r + 1];
       const Region e = region("rowh", static_cast<int>(r), {band_left, y - 3, band_left + l.header_width, y + 3});
-      if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-      if (e.activated) {
-        host.record_undo();
-        host.drag() = DragRowHeight{};
-      }
-      if (e.active && ptr) host.set_row_height(sheet, r, dragged_row_height(ptr->y, o.y + l.ys[r], zoom));
-      if (e.deactivated) {
-        host.drag() = DragNone{};
-        host.mark_modified();
-      }
+      edge_drag(e, ImGuiMouseCursor_ResizeNS, DragRowHeight{},
+                [&] { host.set_row_height(sheet, r, dragged_row_height(ptr->y, o.y + l.ys[r], zoom)); });
     }
     const Region corner = region("corner", 0, {band_left, band_top, band_left + l.header_width, band_top + l.header_height});
     const Region colhead = region("colhead", 0, {o.x + l.header_width, band_top, o.x + l.last_x(),

@@ -295,11 +295,20 @@ void figure_block_ui(Application& app, FigureViewState& state, std::size_t index
   ImGui::PopID();
 }
 
-void draw_shape_picker(Application& app) {
+namespace {
+
+// A picker's heading, in the interface's bold face.
+void picker_heading(const char* italian) {
   const UiFonts& fonts = ui_fonts();
   if (fonts.bold != nullptr) ImGui::PushFont(fonts.bold);
-  ImGui::TextUnformatted(translate_ui_text("Forme"));
+  ImGui::TextUnformatted(translate_ui_text(italian));
   if (fonts.bold != nullptr) ImGui::PopFont();
+}
+
+}  // namespace
+
+void draw_shape_picker(Application& app) {
+  picker_heading("Forme");
   // The tiles: a 38 x 34 area each, the kind's outline in blue.
   for (std::size_t k = 0; k < oggetti::shape_kinds().size(); ++k) {
     const oggetti::ShapeKind& kind = oggetti::shape_kinds()[k];
@@ -328,9 +337,7 @@ void draw_shape_picker(Application& app) {
 
 void draw_icon_picker(Application& app) {
   const UiFonts& fonts = ui_fonts();
-  if (fonts.bold != nullptr) ImGui::PushFont(fonts.bold);
-  ImGui::TextUnformatted(translate_ui_text("Icone"));
-  if (fonts.bold != nullptr) ImGui::PopFont();
+  picker_heading("Icone");
   if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
   const auto icons = oggetti::icon_catalogue();
   for (std::size_t i = 0; i < icons.size(); ++i) {

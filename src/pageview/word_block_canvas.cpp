@@ -12,6 +12,7 @@
 #include "src/pageview/insert_blocks.h"
 #include "word/engine/recovery_worker.h"
 #include "src/paint/draw_list_painter.h"
+#include "src/shell/look.h"
 #include "src/shell/zoom.h"
 #include "word/ui/ink_view.h"
 #include "word/ui/ruler_view.h"
@@ -331,13 +332,7 @@ void offer_word_recovery_at_start(Application& app) {
 
 void word_recovery_offer_window(Application& app) {
   if (!app.recovery_start_prompt) return;
-  if (!ImGui::IsPopupOpen("word_recovery_offer")) ImGui::OpenPopup("word_recovery_offer");
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (!ImGui::BeginPopupModal("word_recovery_offer", nullptr,
-                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
-                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
-    return;
+  if (!begin_centred_prompt("word_recovery_offer")) return;
   ImGui::TextUnformatted(translate_ui_text("Recupera documenti non salvati"));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
   ImGui::TextUnformatted(

@@ -11,6 +11,7 @@
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "src/paint/draw_list_painter.h"
+#include "src/shell/look.h"
 
 namespace tavix {
 
@@ -113,13 +114,7 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
 
 void word_password_window(Application& app) {
   if (!app.word_password) return;
-  if (!ImGui::IsPopupOpen("word_password")) ImGui::OpenPopup("word_password");
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (!ImGui::BeginPopupModal("word_password", nullptr,
-                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
-                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
-    return;
+  if (!begin_centred_prompt("word_password")) return;
   ImGui::TextUnformatted(translate_ui_text("Password del documento"));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
   ImGui::TextUnformatted(

@@ -407,4 +407,13 @@ bool tooltip_due() {
   return g.HoveredId == 0 || g.HoveredIdTimer >= kTooltipDelay;
 }
 
+bool begin_centred_prompt(const char* id) {
+  if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  return ImGui::BeginPopupModal(id, nullptr,
+                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+}
+
 }  // namespace tavix

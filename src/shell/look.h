@@ -39,6 +39,11 @@ inline constexpr float kTooltipDelay = 0.5f;
 // show. The window loop wakes for the moment it is due (shell.h).
 bool tooltip_due();
 
+// The modal prompt `id`, opened if it is not open yet, centred on the main
+// viewport, without a title bar, sized to its content and fixed in place.
+// True while it shows: the caller draws it and then calls ImGui::EndPopup().
+bool begin_centred_prompt(const char* id);
+
 // The light theme: colours, borders, corner radii and spacing.
 void apply_light_style();
 

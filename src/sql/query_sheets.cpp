@@ -7,6 +7,7 @@
 
 #include "sheet/core/text.h"
 #include "src/fonti/connectors.h"
+#include "src/sql/detail/sheet_views.h"
 #include "src/sql/sql.h"
 
 namespace tavix::sql {
@@ -203,13 +204,9 @@ std::expected<QueryOutcome, std::string> query_sheets(doc::CompositeDocument& do
 
 std::vector<std::pair<std::string, std::string>> list_sheet_queries(const doc::CompositeDocument& doc) {
   std::vector<std::pair<std::string, std::string>> out;
-  const auto blocks_of = [&](const std::vector<doc::DocBlock>& blocks) {
-    for (const doc::DocBlock& block : blocks)
-      if (const doc::WorkbookBlock* wb = block.sheet())
-        for (const doc::SheetView& view : wb->sheets)
-          if (view.query) out.emplace_back(view.name, *view.query);
-  };
-  for (std::size_t p = 0; p < doc.pages.size(); ++p) blocks_of(p == doc.active_page ? doc.blocks : doc.pages[p].blocks);
+  for_each_sheet_view(doc, [&](const doc::SheetView& view) {
+    if (view.query) out.emplace_back(view.name, *view.query);
+  });
   return out;
 }
 

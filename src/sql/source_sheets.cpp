@@ -3,19 +3,16 @@
 #include <string>
 #include <utility>
 
+#include "src/sql/detail/sheet_views.h"
 #include "src/sql/sql.h"
 
 namespace tavix::sql {
 
 std::vector<std::pair<std::string, fonti::Source>> source_sheets(const doc::CompositeDocument& doc) {
   std::vector<std::pair<std::string, fonti::Source>> out;
-  const auto blocks_of = [&](const std::vector<doc::DocBlock>& blocks) {
-    for (const doc::DocBlock& block : blocks)
-      if (const doc::WorkbookBlock* wb = block.sheet())
-        for (const doc::SheetView& view : wb->sheets)
-          if (view.source) out.emplace_back(view.name, *view.source);
-  };
-  for (std::size_t p = 0; p < doc.pages.size(); ++p) blocks_of(p == doc.active_page ? doc.blocks : doc.pages[p].blocks);
+  for_each_sheet_view(doc, [&](const doc::SheetView& view) {
+    if (view.source) out.emplace_back(view.name, *view.source);
+  });
   return out;
 }
 

@@ -7,14 +7,25 @@
 namespace tavix {
 namespace {
 
+// An engine message and what the user reads of it in each interface language.
+struct Case {
+  const char* engine;
+  const char* italian;
+  const char* english;
+};
+
+template <std::size_t N>
+void expect_texts(const Case (&cases)[N], std::string (*text)(std::string_view, bool)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    const char* const wanted[] = {c.italian, c.english};
+    for (const bool english : {false, true}) EXPECT_EQ(text(c.engine, english), wanted[english]) << english;
+  }
+}
+
 // The parser's messages name tokens in a debug form; the user reads what
 // was typed, in the interface language.
 TEST(EngineMessages, ARefusedFormulaNamesWhatWasTypedInTheInterfaceLanguage) {
-  struct Case {
-    const char* engine;
-    const char* italian;
-    const char* english;
-  };
   const Case cases[] = {
       {"There's a problem with this formula: unexpected Op(\"*\")",
        "C'è un problema con questa formula: «*» non va qui.",
@@ -42,21 +53,12 @@ TEST(EngineMessages, ARefusedFormulaNamesWhatWasTypedInTheInterfaceLanguage) {
       // Not a formula problem: unchanged.
       {"The sheet is protected.", "The sheet is protected.", "The sheet is protected."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.engine);
-    EXPECT_EQ(cell_entry_error_text(c.engine, false), c.italian);
-    EXPECT_EQ(cell_entry_error_text(c.engine, true), c.english);
-  }
+  expect_texts(cases, cell_entry_error_text);
 }
 
 // Issue 44: "Impossibile aprire …: We can't open '…': … Not a zip archive"
 // named the file twice and mixed the languages.
 TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
-  struct Case {
-    const char* engine;
-    const char* italian;
-    const char* english;
-  };
   const Case cases[] = {
       {"We can't open 'x.xlsx': the file is not a valid zip package: Not a zip archive",
        "il file non è un pacchetto zip valido (non è un archivio zip)",
@@ -78,11 +80,7 @@ TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
        "è un file binario di Office ma non una cartella di Excel: Tavix non lo apre.",
        "'b.xls' is a legacy binary file but not an Excel workbook (no workbook stream). Tavix can't open it."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.engine);
-    EXPECT_EQ(open_failure_text(c.engine, false), c.italian);
-    EXPECT_EQ(open_failure_text(c.engine, true), c.english);
-  }
+  expect_texts(cases, open_failure_text);
 }
 
 // The engine's own refusal of a damaged package, as the reader gives it.

@@ -18,6 +18,13 @@ Source with(SourceKind kind, std::string table, std::string query = {}) {
   return s;
 }
 
+// A source reading `table` of the SQLite file `db`.
+Source sqlite_table(const SqliteFile& db, std::string table = {}) {
+  Source s = with(SourceKind::Sqlite, std::move(table));
+  s.file = db.path();
+  return s;
+}
+
 TEST(SourceReadSql, QuotesByKindAndAddsTheRowClause) {
   struct Case {
     const char* name;
@@ -55,10 +62,7 @@ TEST(SourceDispatch, CutsRowsAndSetsTruncated) {
   SqliteFile db(
       "CREATE TABLE t(n); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 21) "
       "INSERT INTO t SELECT n FROM c; CREATE TABLE u(n); INSERT INTO u SELECT n FROM t WHERE n <= 20;");
-  Source s;
-  s.kind = SourceKind::Sqlite;
-  s.file = db.path();
-  s.table = "t";
+  Source s = sqlite_table(db, "t");
   auto cut = fetch_source_table(s, "", kPreviewRowLimit, false);
   ASSERT_TRUE(cut) << cut.error();
   EXPECT_EQ(cut->rows.size(), 20u);
@@ -79,9 +83,7 @@ TEST(SourceDispatch, CutsRowsAndSetsTruncated) {
 
 TEST(SourceDispatch, SortsTheTableListAndDropsExactDuplicates) {
   SqliteFile db("CREATE TABLE b(x); CREATE TABLE \"A\"(x); CREATE TABLE \"B \"(x); CREATE TABLE \"\u00c9t\u00e9\"(x);");
-  Source s;
-  s.kind = SourceKind::Sqlite;
-  s.file = db.path();
+  Source s = sqlite_table(db);
   auto names = list_source_tables(s, "", false);
   ASSERT_TRUE(names) << names.error();
   EXPECT_EQ(*names, (std::vector<std::string>{"A", "b", "B ", "\u00c9t\u00e9"}));
@@ -100,10 +102,7 @@ TEST(SourceDispatch, RefusesOdbcAndAccessAfterTheChecks) {
 
 TEST(SourceJob, SendsExactlyOneResultThenAsksForARedraw) {
   SqliteFile db("CREATE TABLE t(a); INSERT INTO t VALUES ('x');");
-  Source s;
-  s.kind = SourceKind::Sqlite;
-  s.file = db.path();
-  s.table = "t";
+  Source s = sqlite_table(db, "t");
   struct Case {
     SourceJob job;
     std::size_t limit;

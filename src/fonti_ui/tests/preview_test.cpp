@@ -15,21 +15,19 @@ TEST(ExtPreview, ScrollAreaAndStripedGrid) {
   bool drew = false;
   ImGuiTable* table = nullptr;
   ui.frame([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(800, 600));
-    ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ext_preview_area([&] {
-      area_height = ImGui::GetWindowHeight();
-      ext_preview_grid(3, [&] {
-        for (int i = 0; i < 30; ++i) {
-          ImGui::TableNextColumn();
-          ImGui::TextUnformatted("x");
-        }
-        table = ImGui::GetCurrentTable();
-        drew = true;
+    test::in_window("dialog", ImVec2(0, 0), ImVec2(800, 600), [&] {
+      ext_preview_area([&] {
+        area_height = ImGui::GetWindowHeight();
+        ext_preview_grid(3, [&] {
+          for (int i = 0; i < 30; ++i) {
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted("x");
+          }
+          table = ImGui::GetCurrentTable();
+          drew = true;
+        });
       });
-    });
-    ImGui::End();
+    }, ImGuiWindowFlags_NoSavedSettings);
   });
   EXPECT_TRUE(drew);
   EXPECT_NE(test::child_window("dialog", "ext_preview"), nullptr);

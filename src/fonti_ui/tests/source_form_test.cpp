@@ -71,14 +71,12 @@ TEST(SourceForm, EveryKindDrawsAndAsksTheKeyStoreOnlyWhenItHasAPassword) {
     state.source.windows_auth = c.windows_auth;
     asked = 0;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(900, 600));
-      ImGui::Begin("form", nullptr, ImGuiWindowFlags_NoDecoration);
-      if (ImGui::BeginTable("ext_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-        draw_source_form(state, false, services);
-        ImGui::EndTable();
-      }
-      ImGui::End();
+      test::in_window("form", ImVec2(0, 0), ImVec2(900, 600), [&] {
+        if (ImGui::BeginTable("ext_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+          draw_source_form(state, false, services);
+          ImGui::EndTable();
+        }
+      });
     });
     EXPECT_EQ(asked, c.password_row ? 1 : 0) << static_cast<int>(c.kind) << " " << c.windows_auth;
     EXPECT_EQ(state.source.kind, c.kind);

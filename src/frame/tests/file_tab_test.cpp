@@ -166,11 +166,9 @@ class FileTabUi : public ::testing::Test {
  protected:
   void frame() {
     ui_host.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(700, 120));
-      ImGui::Begin("ribbon", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_file_tab(app);
-      ImGui::End();
+      test::in_window("ribbon", ImVec2(0, 0), ImVec2(700, 120), [&] {
+        draw_file_tab(app);
+      });
     });
   }
   static ImGuiContext& context() { return *ImGui::GetCurrentContext(); }

@@ -31,6 +31,21 @@
 #include "src/shell/start.h"
 #include "src/frame/tavix_app.h"
 
+namespace {
+
+// Every sheet view of every workbook block shows 6 rows by 8 columns, room
+// for the objects placed next to the data.
+void show_six_rows_by_eight_columns(tavix::doc::CompositeDocument& document) {
+  for (tavix::doc::DocBlock& block : document.blocks)
+    if (tavix::doc::WorkbookBlock* wb = block.sheet())
+      for (tavix::doc::SheetView& view : wb->sheets) {
+        view.rows = 6;
+        view.cols = 8;
+      }
+}
+
+}  // namespace
+
 int main() {
   tavix::AppServices services = tavix::AppServices::standard();
   services.read_own_document = [](const std::string&) -> std::expected<tavix::OpenedDocument, std::string> {
@@ -48,12 +63,7 @@ int main() {
       chart["width"] = 300;
       chart["height"] = 110;
       document.run_on_range("Foglio1", "A1:B5", "insert.chart", std::move(chart));
-      for (tavix::doc::DocBlock& block : document.blocks)
-        if (tavix::doc::WorkbookBlock* wb = block.sheet())
-          for (tavix::doc::SheetView& view : wb->sheets) {
-            view.rows = 6;
-            view.cols = 8;
-          }
+      show_six_rows_by_eight_columns(document);
     }
     if (std::getenv("TAVIX_GRID_FILTER") != nullptr) {
       // Names and regions under a header row, with the column filter on.
@@ -77,12 +87,7 @@ int main() {
           "GBTfZJ1sT5Iz1AAAAAElFTkSuQmCC";
       picture["at"] = "B4";
       document.run_on_range("Foglio1", "B4", "insert.picture", std::move(picture));
-      for (tavix::doc::DocBlock& block : document.blocks)
-        if (tavix::doc::WorkbookBlock* wb = block.sheet())
-          for (tavix::doc::SheetView& view : wb->sheets) {
-            view.rows = 6;
-            view.cols = 8;
-          }
+      show_six_rows_by_eight_columns(document);
     }
     if (std::getenv("TAVIX_GRID_VALIDATION") != nullptr) {
       document.run_on_range("Foglio1", "A1", "data.validation",

@@ -495,15 +495,13 @@ TEST(InputQueue, AClickWaitsForTheKeysTypedBeforeIt) {
       if (!field_active)
         for (const ImWchar c : io.InputQueueCharacters) page += static_cast<char>(c);
       if (!open) return;
-      ImGui::SetNextWindowPos(ImVec2(50, 50));
-      ImGui::SetNextWindowSize(ImVec2(300, 120));
-      ImGui::Begin("PEC", nullptr, ImGuiWindowFlags_NoDecoration);
-      ImGui::SetNextItemWidth(200);
-      ImGui::InputText("##address", &field);
-      if (ImGui::Button("Chiudi")) open = false;
-      close_at = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
-                        (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
-      ImGui::End();
+      test::in_window("PEC", ImVec2(50, 50), ImVec2(300, 120), [&] {
+        ImGui::SetNextItemWidth(200);
+        ImGui::InputText("##address", &field);
+        if (ImGui::Button("Chiudi")) open = false;
+        close_at = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                          (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+      });
     });
   };
   frame();

@@ -107,11 +107,9 @@ struct ExportWorld {
 // The export group alone in a window at the top-left corner.
 auto export_group_drawer(Application& app) {
   return [&app] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(900, 200));
-    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_export_group(app);
-    ImGui::End();
+    test::in_window("group", ImVec2(0, 0), ImVec2(900, 200), [&] {
+      draw_export_group(app);
+    });
   };
 }
 
@@ -340,6 +338,14 @@ Application app_with_word_reader(ExportWorld& world) {
   return Application::create(services, std::nullopt);
 }
 
+// The Word file of three paragraphs, written in `folder` as relazione.docx
+// and opened as a user opens it.
+Application app_with_opened_report(ExportWorld& world, const std::filesystem::path& folder) {
+  Application app = app_with_word_reader(world);
+  app.open_path(write_word_file(folder / "relazione.docx", body_with_file_name()));
+  return app;
+}
+
 std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -356,8 +362,7 @@ TEST(ExportAction, AnOpenedWordFileExportsAsItsOwnPdf) {
     if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
   TempFolder folder;
   ExportWorld world;
-  Application app = app_with_word_reader(world);
-  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  Application app = app_with_opened_report(world, folder.path);
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
   EXPECT_EQ(document_file_name(app), "relazione.docx");
 
@@ -404,8 +409,7 @@ TEST(ExportAction, AnOpenedWordFileExportsAsItsOwnPdf) {
 TEST(ExportAction, AWordPdfThatCannotBeWrittenLeavesNothing) {
   TempFolder folder;
   ExportWorld world;
-  Application app = app_with_word_reader(world);
-  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  Application app = app_with_opened_report(world, folder.path);
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
   std::ofstream(folder.path / "file") << "x";
   std::filesystem::create_directory(folder.path / "cartella.pdf");
@@ -455,8 +459,7 @@ TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
   ::chmod(folder.path.c_str(), 0700);
   RuntimeDir runtime(folder.path.string());
   ExportWorld world;
-  Application app = app_with_word_reader(world);
-  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  Application app = app_with_opened_report(world, folder.path);
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
   const doc::WordBlock* word = nullptr;
   for (const doc::DocBlock& block : app.document.blocks)
@@ -539,8 +542,7 @@ TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
 TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
   TempFolder folder;
   ExportWorld world;
-  Application app = app_with_word_reader(world);
-  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  Application app = app_with_opened_report(world, folder.path);
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
   const word::Document& document = *std::get<doc::WordBlock>(app.document.blocks[0].data).document;
   struct Case {

@@ -261,11 +261,9 @@ class InsertFrames : public InsertRun {
   template <typename Draw>
   void frame(Draw&& draw) {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1200, 120));
-      ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw();
-      ImGui::End();
+      test::in_window("ribbon_row", ImVec2(0, 0), ImVec2(1200, 120), [&] {
+        draw();
+      });
     });
   }
   template <typename Draw>

@@ -222,15 +222,13 @@ TEST_F(PivotPanelTest, RibbonButtonsOpenThePanel) {
   auto ribbon = [&](ImVec2 at, bool down, bool data_tab) {
     test::set_pointer(at, down, 1.0f / 30);
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-      ImGui::SetNextWindowSize(ImVec2(900, 140), ImGuiCond_Always);
-      ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
-      if (data_tab) {
-        pivot_fields_group(app);
-      } else {
-        pivot_buttons(app);
-      }
-      ImGui::End();
+      test::in_window("ribbon_row", ImVec2(0, 0), ImVec2(900, 140), [&] {
+        if (data_tab) {
+          pivot_fields_group(app);
+        } else {
+          pivot_buttons(app);
+        }
+      });
     });
   };
   auto press = [&](ImVec2 at, bool data_tab) {

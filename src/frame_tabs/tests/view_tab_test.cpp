@@ -33,11 +33,9 @@ class ViewTabTest : public ::testing::Test {
     io.MousePos = at;
     io.MouseDown[0] = down;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-      ImGui::SetNextWindowSize(ImVec2(1400, 200), ImGuiCond_Always);
-      ImGui::Begin("view_tab", nullptr, ImGuiWindowFlags_NoDecoration);
-      ribbon_tab_content(app);
-      ImGui::End();
+      test::in_window("view_tab", ImVec2(0, 0), ImVec2(1400, 200), [&] {
+        ribbon_tab_content(app);
+      });
     });
   }
   // The horizontal extent of the large button `label` along the row at `y`.
@@ -135,11 +133,9 @@ TEST_F(ViewTabTest, TheHomeTabsParagraphButtonsOpenTheirMenus) {
     SCOPED_TRACE(c.id);
     ImGuiID id = 0;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
-      ImGui::SetNextWindowSize(ImVec2(1400, 200), ImGuiCond_Always);
-      ImGui::Begin("view_tab", nullptr, ImGuiWindowFlags_NoDecoration);
-      id = ImGui::GetID(c.id);
-      ImGui::End();
+      test::in_window("view_tab", ImVec2(0, 0), ImVec2(1400, 200), [&] {
+        id = ImGui::GetID(c.id);
+      });
     });
     // The rows of small buttons: 26 high with 4 between them.
     const float y = ImGui::GetStyle().WindowPadding.y + 13 + c.row * 30;

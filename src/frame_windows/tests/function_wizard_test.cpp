@@ -172,11 +172,9 @@ TEST_F(FunctionWizardUi, WindowComputesTheResultWhenTheFormulaChangesAndInserts)
 
 TEST_F(FunctionWizardUi, LibraryGroupOpensTheWizardWithoutAFunction) {
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000, 140));
-    ImGui::Begin("ribbon_test", nullptr, ImGuiWindowFlags_NoDecoration);
-    function_library_group(app);
-    ImGui::End();
+    test::in_window("ribbon_test", ImVec2(0, 0), ImVec2(1000, 140), [&] {
+      function_library_group(app);
+    });
   };
   frame(draw);
   ImGuiWindow* w = ImGui::FindWindowByName("ribbon_test");

@@ -106,11 +106,9 @@ class PageSetupUi : public ::testing::Test {
 
   void frame() {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(600, 400));
-      ImGui::Begin("setup", nullptr, ImGuiWindowFlags_NoDecoration);
-      answer = draw_page_setup_body(page, false);
-      ImGui::End();
+      test::in_window("setup", ImVec2(0, 0), ImVec2(600, 400), [&] {
+        answer = draw_page_setup_body(page, false);
+      });
     });
   }
   std::optional<ImVec2> locate(ImGuiID id) {

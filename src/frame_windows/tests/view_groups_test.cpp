@@ -31,11 +31,9 @@ class ViewGroupsTest : public ::testing::Test {
     io.MousePos = at;
     io.MouseDown[0] = down;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
-      ImGui::SetNextWindowSize(ImVec2(900, 200), ImGuiCond_Always);
-      ImGui::Begin("view_tab", nullptr, ImGuiWindowFlags_NoDecoration);
-      view_sheet_groups(app);
-      ImGui::End();
+      test::in_window("view_tab", ImVec2(10, 10), ImVec2(900, 200), [&] {
+        view_sheet_groups(app);
+      });
     });
   }
   // The horizontal extent of the large button `label` along the row at `y`.

@@ -61,6 +61,12 @@ class BlockUiTest : public ::testing::Test {
   void leave_editor() {
     ui.frame([] { ImGui::ClearActiveID(); });
   }
+  // Exactly one entry was committed, with `text`, and the selection moved to `row`.
+  void expect_one_commit(const std::string& text, uint32_t row) {
+    ASSERT_EQ(host->commits.size(), 1u);
+    EXPECT_EQ(host->commits[0], text);
+    EXPECT_EQ(host->sel->row, row);
+  }
   void click(Vec2 p) {
     frame(p, false);
     frame(p, true);
@@ -158,9 +164,7 @@ TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
   leave_editor();
   host->text = "=SUM(A1)";
   press_down();
-  ASSERT_EQ(host->commits.size(), 1u);
-  EXPECT_EQ(host->commits[0], "=SUM(A1)");
-  EXPECT_EQ(host->sel->row, 2u);
+  expect_one_commit("=SUM(A1)", 2);
 }
 
 TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
@@ -174,9 +178,7 @@ TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
   io.KeysDown[105] = true;  // Enter
   frame({900, 800}, false);
   io.KeysDown[105] = false;
-  ASSERT_EQ(host->commits.size(), 1u);
-  EXPECT_EQ(host->commits[0], "42");
-  EXPECT_EQ(host->sel->row, 2u);
+  expect_one_commit("42", 2);
 }
 
 TEST_F(BlockUiTest, KeysTypedAfterTheEditorOpensFollowTheFirstCharacter) {

@@ -249,11 +249,9 @@ TEST_F(CellMenuRun, TheButtonOpensTheMenuAndALineRunsAndClosesIt) {
   select(0, 0, 0, 1);
   test::HeadlessUi ui;
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(400, 100));
-    ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
-    cell_menu_button(app, "\u229E Unisci", "Unisci celle", CellMenu::Merge);
-    ImGui::End();
+    test::in_window("ribbon_row", ImVec2(0, 0), ImVec2(400, 100), [&] {
+      cell_menu_button(app, "\u229E Unisci", "Unisci celle", CellMenu::Merge);
+    });
   };
   auto click = [&](ImVec2 at) {
     test::click(at, [&] { ui.frame(draw); });
@@ -283,13 +281,11 @@ class MenuWidgetFrame : public CellMenuRun {
   template <typename Body>
   void frame(Body&& body) {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(600, 200));
-      ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoDecoration);
-      first = ImGui::GetCursorScreenPos();
-      body();
-      last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      ImGui::End();
+      test::in_window("menu", ImVec2(0, 0), ImVec2(600, 200), [&] {
+        first = ImGui::GetCursorScreenPos();
+        body();
+        last = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      });
     });
   }
   test::HeadlessUi ui;
@@ -354,11 +350,9 @@ TEST(CellSizeMenu, SelectionTextsWithTheCornersInOrder) {
 class CellSizeMenuFrame : public CellMenuRun {
  protected:
   void draw() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(500, 400));
-    ImGui::Begin("size_menu", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_cell_size_menu(app);
-    ImGui::End();
+    test::in_window("size_menu", ImVec2(0, 0), ImVec2(500, 400), [&] {
+      draw_cell_size_menu(app);
+    });
   }
   void click(ImVec2 at) {
     test::click(at, [&] { ui.frame([&] { draw(); }); });

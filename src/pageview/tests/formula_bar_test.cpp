@@ -73,13 +73,11 @@ class FormulaBarUi : public ::testing::Test {
   }
   void frame(bool focus = false) {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1000, 100));
-      ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_formula_bar_panel(app, focus);
-      field = ImGui::GetID("##fx");
-      name_box = ImGui::GetID("##name_box");
-      ImGui::End();
+      test::in_window("bar", ImVec2(0, 0), ImVec2(1000, 100), [&] {
+        draw_formula_bar_panel(app, focus);
+        field = ImGui::GetID("##fx");
+        name_box = ImGui::GetID("##name_box");
+      });
     });
   }
   void press(int key) {

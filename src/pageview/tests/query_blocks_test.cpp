@@ -158,11 +158,9 @@ TEST(SqlTablesMenu, ClicksAppendNamesAndTheMenuShowsEveryTable) {
   const std::vector<SqlTableInfo> tables = {{"Clienti", {"Codice", "Ragione sociale"}, 8}, {"Vuota", {}, 0}};
   ImVec2 table_button, column_button;
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(500, 400));
-    ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_sql_tables_menu(tables, sql, false);
-    ImGui::End();
+    test::in_window("menu", ImVec2(0, 0), ImVec2(500, 400), [&] {
+      draw_sql_tables_menu(tables, sql, false);
+    });
   };
   // Where the buttons are: found by hovering down the left edge and along
   // the row below the first table's button.
@@ -206,11 +204,9 @@ TEST_F(QueryBlocksTest, TheQueryRowRunsOnItsButtonAndOnCtrlEnterInTheEditor) {
   app.sql_texts["Query1"] = "SELECT 7 AS Sette";
   test::HeadlessUi ui;
   auto draw = [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(900, 300));
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    draw_query_row(app, 700, "Query1");
-    ImGui::End();
+    test::in_window("page", ImVec2(0, 0), ImVec2(900, 300), [&] {
+      draw_query_row(app, 700, "Query1");
+    });
   };
   ui.frame(draw);
   EXPECT_FALSE(app.query_status.contains("Query1"));

@@ -315,11 +315,9 @@ TEST(WordPagesView, TheHeaderOffersNoWayOutOfTheView) {
   const ImVec2 after_text(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
                           style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
   run.ui.click(after_text, [&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000, 700));
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-    if (run.app.word_view_visible) draw_word_pages(run.app, run.state, 1, unused);
-    ImGui::End();
+    test::in_window("central", ImVec2(0, 0), ImVec2(1000, 700), [&] {
+      if (run.app.word_view_visible) draw_word_pages(run.app, run.state, 1, unused);
+    });
   });
   EXPECT_TRUE(run.app.word_view_visible);
 }
@@ -616,12 +614,10 @@ TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
   bool drawn = false, fell_back = false;
   auto frame = [&] {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1000, 700));
-      ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
-      fell_back = !word_block_pages(pages, broken, 700, 1);
-      drawn = word_block_pages(pages, block, 700, 1);
-      ImGui::End();
+      test::in_window("central", ImVec2(0, 0), ImVec2(1000, 700), [&] {
+        fell_back = !word_block_pages(pages, broken, 700, 1);
+        drawn = word_block_pages(pages, block, 700, 1);
+      });
     });
   };
   frame();
@@ -781,11 +777,9 @@ TEST(WordPagesStrips, TallPagesShowInStripsOfTheSharedCache) {
   doc::WordBlock block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
   const auto block_frame = [&] {
     run.ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1000, 700));
-      ImGui::Begin("blocks", nullptr, ImGuiWindowFlags_NoDecoration);
-      EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
-      ImGui::End();
+      test::in_window("blocks", ImVec2(0, 0), ImVec2(1000, 700), [&] {
+        EXPECT_TRUE(word_block_pages(pages, block, 900, zoom));
+      });
     });
   };
   block_frame();

@@ -15,11 +15,9 @@ class Headless {
   template <typename Draw>
   void frame(Draw&& draw) {
     ui_.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1280, 400));
-      ImGui::Begin("ribbon_test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      draw();
-      ImGui::End();
+      ::tavix::test::in_window("ribbon_test", ImVec2(0, 0), ImVec2(1280, 400), [&] {
+        draw();
+      }, ImGuiWindowFlags_NoSavedSettings);
     });
   }
 

@@ -105,6 +105,18 @@ void in_bare_window(const char* name, ImVec2 size, Draw&& draw, bool spacing = f
   ImGui::PopStyleVar(spacing ? 1 : 2);
 }
 
+// Runs `draw` inside the window `name`, its top-left corner at `pos`, `size`
+// large, without decoration (and with `flags` besides): the window the
+// window-less tests draw what they drive in.
+template <typename Draw>
+void in_window(const char* name, ImVec2 pos, ImVec2 size, Draw&& draw, ImGuiWindowFlags flags = 0) {
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(size);
+  ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | flags);
+  draw();
+  ImGui::End();
+}
+
 // The child area `name` that window `parent` opened with BeginChild in the
 // last frame (null when there is none).
 inline ImGuiWindow* child_window(const char* parent, const char* name) {

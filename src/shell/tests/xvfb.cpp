@@ -282,12 +282,21 @@ std::optional<std::vector<long>> frame_extents(Display* display, Window window) 
 
 namespace {
 
+// The fields a pointer button or key event shares: its type, the window it
+// is sent to on the server's screen, sent now.
+template <class InputEvent>
+void address_input(InputEvent& event, int type, Display* display, Window window) {
+  event.type = type;
+  event.display = display;
+  event.window = window;
+  event.root = DefaultRootWindow(display);
+  event.time = CurrentTime;
+  event.same_screen = True;
+}
+
 void send_button(Display* display, Window window, int x, int y, bool press, unsigned button) {
   XEvent event{};
-  event.xbutton.type = press ? ButtonPress : ButtonRelease;
-  event.xbutton.display = display;
-  event.xbutton.window = window;
-  event.xbutton.root = DefaultRootWindow(display);
+  address_input(event.xbutton, press ? ButtonPress : ButtonRelease, display, window);
   event.xbutton.x = x;
   event.xbutton.y = y;
   if (auto at = inner_position(display, window)) {
@@ -296,8 +305,6 @@ void send_button(Display* display, Window window, int x, int y, bool press, unsi
   }
   event.xbutton.button = button;
   event.xbutton.state = press ? 0 : (Button1Mask << (button - 1));
-  event.xbutton.same_screen = True;
-  event.xbutton.time = CurrentTime;
   XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
   XFlush(display);
 }
@@ -323,12 +330,7 @@ void send_keys(Display* display, Window window, const std::vector<std::pair<unsi
   unsigned state = 0;
   for (const auto& [symbol, press] : keys) {
     XEvent event{};
-    event.xkey.type = press ? KeyPress : KeyRelease;
-    event.xkey.display = display;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
+    address_input(event.xkey, press ? KeyPress : KeyRelease, display, window);
     event.xkey.keycode = XKeysymToKeycode(display, symbol);
     event.xkey.state = state;  // the modifiers held before this event, as the server reports them
     XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);

@@ -248,14 +248,12 @@ class EditorFrame : public ::testing::Test {
   // The page's window with every text paragraph (or only the first block)
   // drawn into the recorder, inside the current frame.
   void page_window(bool first_only = false) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(600, 800));
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-    std::vector<uint64_t> counters;
-    for (std::size_t i = 0; i < (first_only ? 1 : app.document.blocks.size()); ++i)
-      if (first_only || app.document.blocks[i].text() != nullptr)
-        paragraph_block_editor(app, i, counters, 500, &painter);
-    ImGui::End();
+    test::in_window("page", ImVec2(0, 0), ImVec2(600, 800), [&] {
+      std::vector<uint64_t> counters;
+      for (std::size_t i = 0; i < (first_only ? 1 : app.document.blocks.size()); ++i)
+        if (first_only || app.document.blocks[i].text() != nullptr)
+          paragraph_block_editor(app, i, counters, 500, &painter);
+    });
   }
   // One frame drawing every text paragraph of the page into the recorder.
   void frame() {
@@ -334,13 +332,11 @@ TEST_F(EditorFrame, TypingIntoAnotherWindowsFieldLeavesTheParagraphAlone) {
     ui.frame([&] {
       page_window(true);
       if (!with_field) return;
-      ImGui::SetNextWindowPos(ImVec2(100, 400));
-      ImGui::SetNextWindowSize(ImVec2(300, 100));
-      ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration);
-      ImGui::SetCursorPos(ImVec2(10, 10));
-      ImGui::SetNextItemWidth(200);
-      ImGui::InputText("##other", &field);
-      ImGui::End();
+      test::in_window("dialog", ImVec2(100, 400), ImVec2(300, 100), [&] {
+        ImGui::SetCursorPos(ImVec2(10, 10));
+        ImGui::SetNextItemWidth(200);
+        ImGui::InputText("##other", &field);
+      });
     });
   };
   both();

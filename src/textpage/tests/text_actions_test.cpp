@@ -317,11 +317,9 @@ class MenuFrame : public ::testing::Test {
  protected:
   void frame(const std::function<void(Application&)>& menu) {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(300, 700));
-      ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoDecoration);
-      menu(app);
-      ImGui::End();
+      test::in_window("menu", ImVec2(0, 0), ImVec2(300, 700), [&] {
+        menu(app);
+      });
     });
   }
   // The vertical centre of every button, top to bottom.

@@ -37,13 +37,11 @@ class WordBlockView : public ::testing::Test {
   Drawn draw(Application& app, float width) {
     painter = paint::RecordingPainter();
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 800));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      ImGui::SetCursorScreenPos(ImVec2(20, 30));
-      word_block_view(app, 0, width, &painter);
-      height = ImGui::GetCursorScreenPos().y - 30;
-      ImGui::End();
+      test::in_window("page", ImVec2(0, 0), ImVec2(800, 800), [&] {
+        ImGui::SetCursorScreenPos(ImVec2(20, 30));
+        word_block_view(app, 0, width, &painter);
+        height = ImGui::GetCursorScreenPos().y - 30;
+      });
     });
     return {painter.texts(), painter.find(paint::OpKind::StrokeRect, paint::opaque(0xC8CDD4))};
   }
@@ -107,12 +105,10 @@ TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
     PageViewState state;
     float top = 0;
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 800));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw_page_blocks(app, state, 0, app.document.blocks.size() - 1);
-      top = ImGui::GetCursorScreenPos().y;
-      ImGui::End();
+      test::in_window("page", ImVec2(0, 0), ImVec2(800, 800), [&] {
+        draw_page_blocks(app, state, 0, app.document.blocks.size() - 1);
+        top = ImGui::GetCursorScreenPos().y;
+      });
     });
     return top;
   };

@@ -23,11 +23,9 @@ class WizardUi : public ::testing::Test {
   // Runs `draw` inside a window for a frame.
   void frame(const std::function<void()>& draw) {
     ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(900, 800));
-      ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
-      draw();
-      ImGui::End();
+      test::in_window("w", ImVec2(0, 0), ImVec2(900, 800), [&] {
+        draw();
+      });
     });
   }
   // A click at `at`, spread over two frames as a pointer gives it.
