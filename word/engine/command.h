@@ -90,6 +90,9 @@ private:
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 
+// The most commands a search lists.
+inline constexpr std::size_t kMostCommandMatches = 50;
+
 // The commands of `table`, in table order and at most `most`, whose searched
 // text holds every word of `query` (split at Unicode white space; words and
 // text compared in lower case, a word may match inside a longer one). The

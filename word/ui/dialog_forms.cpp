@@ -1395,10 +1395,9 @@ std::string shown_command_words(const CommandSpec& spec) {
 // `enabledOnly` only those that can run now. The chosen one stays chosen
 // while it is listed.
 void fill_command_matches(JsonValue& st, const Editor& editor) {
-  constexpr std::size_t kMostMatches = 50;
   JsonValue ids = JsonValue::array(), labels = JsonValue::array();
   for (const CommandSpec* spec :
-       search_commands(*editor.session->commands, text(st, "filter"), kMostMatches, shown_command_words)) {
+       search_commands(*editor.session->commands, text(st, "filter"), kMostCommandMatches, shown_command_words)) {
     const std::string id(spec->name);
     if (flag(st, "enabledOnly") && !editor.command_enabled(id)) continue;
     ids.push_back(id);

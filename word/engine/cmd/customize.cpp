@@ -62,8 +62,6 @@ std::expected<KeyAction, SessionError> read_key_action(const JsonValue& action) 
   return KeyAction{std::move(*command), std::move(*key)};
 }
 
-constexpr std::size_t kMaxSearchMatches = 50;
-
 }  // namespace
 
 CommandResult tools_customize_keyboard(Session& s, const JsonValue& args) {
@@ -224,7 +222,7 @@ CommandResult tools_search(Session& s, const JsonValue& args) {
     s.ui_requests.push_back(JsonValue{{"open", "commands"}});
     return JsonValue{{"matches", std::move(matches)}};
   }
-  for (const CommandSpec* spec : search_commands(*s.commands, query.get_ref<const std::string&>(), kMaxSearchMatches))
+  for (const CommandSpec* spec : search_commands(*s.commands, query.get_ref<const std::string&>(), kMostCommandMatches))
     matches.push_back(JsonValue{{"id", std::string(spec->name)},
                                 {"label", std::string(spec->label)},
                                 {"location", std::string(spec->location)},
