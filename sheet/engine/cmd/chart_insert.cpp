@@ -24,6 +24,7 @@
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/insert_objects.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/chart_title.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -154,27 +155,6 @@ const ChartRecommendation kLine{"line", "", "Line"};
 const ChartRecommendation kArea{"area", "", "Area"};
 const ChartRecommendation kStackedColumn{"column", "stacked", "Stacked Column"};
 const ChartRecommendation kStackedBar{"bar", "stacked", "Stacked Bar"};
-
-// `mode`, else `anchorMode`: the placement a chart keeps when its cells
-// move or change size; none when absent or not one of the known words.
-std::optional<AnchorMode> chart_anchor_mode(const JsonValue& params) {
-  auto text = param_str(params, "mode");
-  if (!text) text = param_str(params, "anchorMode");
-  if (!text) return std::nullopt;
-  std::string word;
-  for (const char ch : *text) {
-    if (ch == ' ' || ch == '\'' || ch == '-' || ch == '_') continue;
-    word += (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch;
-  }
-  if (word == "moveandsize" || word == "twocell" || word == "moveandsizeandcells") return AnchorMode::MoveAndSize;
-  if (word == "onecell" || word == "moveonly" || word == "movebutdontsize" || word == "movebutdontsizewithcells") {
-    return AnchorMode::MoveOnly;
-  }
-  if (word == "absolute" || word == "none" || word == "dontmoveorsize" || word == "dontmoveorsizewithcells") {
-    return AnchorMode::Absolute;
-  }
-  return std::nullopt;
-}
 
 JsonValue with_key(const JsonValue& params, std::string_view key, JsonValue value) {
   JsonValue copy = params.is_object() ? params : JsonValue::object();
@@ -320,7 +300,7 @@ std::expected<std::pair<std::size_t, Chart>, std::string> build_new_chart(const 
   // as infinity, which no file can hold.
   chart.anchor.width = chart_offset(param_number(params, "width").value_or(480.0));
   chart.anchor.height = chart_offset(param_number(params, "height").value_or(288.0));
-  chart.anchor.mode = chart_anchor_mode(params).value_or(AnchorMode::MoveAndSize);
+  chart.anchor.mode = param_anchor_mode(params).value_or(AnchorMode::MoveAndSize);
   const bool round = chart.kind == ChartType::Pie || chart.kind == ChartType::Doughnut;
   chart.legend = round ? LegendPosition::Right : LegendPosition::Bottom;
   chart.gridlines = !(round || chart.kind == ChartType::Funnel || chart.kind == ChartType::Treemap ||

@@ -522,7 +522,7 @@ CommandResult subtotal_in_one_edit(EngineState& state, std::size_t si, const Sub
   for (auto g = groups.rbegin(); g != groups.rend(); ++g) edits.push_back(LineEdit{Axis::Rows, g->last + 1, 1, true});
   edits.push_back(LineEdit{Axis::Rows, uint32_t(grand), 1, true});
 
-  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+  auto result = run_cell_moving_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;
     Sheet* sheet = wb.sheet_mut(si);
     if (sheet == nullptr) return command_message("no such sheet");
@@ -602,12 +602,9 @@ CommandResult subtotal_in_one_edit(EngineState& state, std::size_t si, const Sub
         return std::unexpected(r.error());
       }
     }
-    session.full_recalc = true;
-    session.cells_moved = true;
     return JsonValue();
   });
   if (!result) return result;
-  discard_clipboard_of_active_window(state);
   return JsonValue{{"groups", groups.size()}};
 }
 

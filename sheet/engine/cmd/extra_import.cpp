@@ -24,16 +24,7 @@ namespace {
 // Rows of the imported block, the first being the header row.
 using Rows = std::vector<std::vector<JsonValue>>;
 
-std::string decode_for_inspection(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const utf8::Decoded d = utf8::decode(bytes, i);
-    utf8::append(out, d.valid ? d.code : utf8::kReplacement);
-    i += d.length;
-  }
-  return out;
-}
+std::string decode_for_inspection(std::string_view bytes) { return utf8::replace_invalid(bytes); }
 
 JsonValue cell_json(const Value& v) {
   switch (v.kind()) {

@@ -78,7 +78,7 @@ CommandResult run_block_edit(EngineState& state, const JsonValue& params, const 
     if (auto refused = check_table_shift_conflict(sheet->tables, change)) return command_message(std::string(*refused));
   }
   const std::size_t s = *index;
-  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+  return run_cell_moving_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* sheet = session.workbook.sheet_mut(s);
     if (sheet == nullptr) return command_message("no such sheet");
     if (const auto* e = std::get_if<StructuralChange::InsertCells>(&change.edit)) {
@@ -94,12 +94,8 @@ CommandResult run_block_edit(EngineState& state, const JsonValue& params, const 
     }
     shift_block_contents(*sheet, change);
     retarget_workbook_formulas(session.workbook, sheet->name, change);
-    session.full_recalc = true;
-    session.cells_moved = true;
     return JsonValue();
   });
-  if (result) discard_clipboard_of_active_window(state);
-  return result;
 }
 
 }  // namespace

@@ -488,6 +488,19 @@ void discard_clipboard_of_active_window(EngineState& state) {
   }
 }
 
+CommandResult run_cell_moving_edit(EngineState& state, FunctionRef<CommandResult(EditSession&)> body) {
+  CommandResult result = run_edit(state, [&](EditSession& session) -> CommandResult {
+    CommandResult out = body(session);
+    if (out) {
+      session.full_recalc = true;
+      session.cells_moved = true;
+    }
+    return out;
+  });
+  if (result) discard_clipboard_of_active_window(state);
+  return result;
+}
+
 std::expected<LineSpan, std::string> parse_line_span(const EngineState& state, const JsonValue& params, Axis axis) {
   RangeRef range;
   if (auto text = lines_text(params, axis)) {
@@ -610,7 +623,7 @@ CommandResult insert_lines_command(EngineState& state, const JsonValue& params, 
 
   const std::size_t s = *index;
   const LineEdit edit{axis, span->first, span->count, true};
-  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+  return run_cell_moving_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;
     Sheet* sheet = wb.sheet_mut(s);
     if (sheet == nullptr) return command_message("no such sheet");
@@ -628,12 +641,8 @@ CommandResult insert_lines_command(EngineState& state, const JsonValue& params, 
       }
     }
     retarget_workbook_formulas(wb, sheet->name, edit.change());
-    session.full_recalc = true;
-    session.cells_moved = true;
     return JsonValue();
   });
-  if (result) discard_clipboard_of_active_window(state);
-  return result;
 }
 
 CommandResult delete_lines_command(EngineState& state, const JsonValue& params, Axis axis) {
@@ -684,7 +693,7 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
   if (!index) return std::unexpected(std::move(index.error()));
   const std::size_t s = *index;
 
-  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+  return run_cell_moving_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;
     for (const LineSpan& span : spans) {
       Sheet* sheet = wb.sheet_mut(s);
@@ -694,12 +703,8 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
       shift_lines_contents(*sheet, edit);
       retarget_workbook_formulas(wb, sheet->name, edit.change());
     }
-    session.full_recalc = true;
-    session.cells_moved = true;
     return JsonValue();
   });
-  if (result) discard_clipboard_of_active_window(state);
-  return result;
 }
 
 CommandResult insert_rows_command(EngineState& state, const JsonValue& params) {

@@ -145,19 +145,15 @@ CommandResult move_columns_command(EngineState& state, const JsonValue& params) 
   const uint32_t q = f < b ? b - n : b;
 
   const std::size_t sheet_index = *index;
-  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+  return run_cell_moving_edit(state, [&](EditSession& session) -> CommandResult {
     if (session.workbook.sheet(sheet_index) == nullptr) return command_message("no such sheet");
     move_columns_edit(session, sheet_index, s, n, b);
     const RangeRef moved = RangeRef::whole_columns(q, q + n - 1);
     session.selection = {moved};
     session.active_cell = CellRef{row, q};
     session.anchor = session.active_cell;
-    session.full_recalc = true;
-    session.cells_moved = true;
     return JsonValue{{"cols", moved.to_a1()}};
   });
-  if (result) discard_clipboard_of_active_window(state);
-  return result;
 }
 
 }  // namespace tavix

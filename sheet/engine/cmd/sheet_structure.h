@@ -136,6 +136,10 @@ inline constexpr std::string_view kLossOfData =
 // Empties the engine clipboard when it was copied from the active window:
 // its cells have moved.
 void discard_clipboard_of_active_window(EngineState& state);
+// `run_edit` of a body that moves cells: once the body succeeds the session
+// recalculates everything and counts its cells as moved; once the edit is
+// committed, the clipboard copied from the active window is emptied.
+CommandResult run_cell_moving_edit(EngineState& state, FunctionRef<CommandResult(EditSession&)> body);
 
 // The cell store moved by the edit: inserted lines push the cells at and
 // after `first` on (those pushed off the sheet are dropped); deleted lines

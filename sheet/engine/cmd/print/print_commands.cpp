@@ -96,15 +96,33 @@ std::vector<SheetPrintPlan> collect_print_jobs(const Workbook& workbook, const P
   return jobs;
 }
 
-std::expected<PrintedPdf, std::string> print_to_pdf(const EngineState& state, const JsonValue& params,
-                                                    std::string_view command_id) {
+namespace {
+
+// The active window and the print jobs the command's options ask of its
+// workbook.
+struct WindowPrintJobs {
+  const WorkbookWindow* window = nullptr;
+  std::vector<SheetPrintPlan> jobs;
+};
+
+std::expected<WindowPrintJobs, std::string> window_print_jobs(const EngineState& state, const JsonValue& params,
+                                                              std::string_view command_id) {
   auto options = parse_print_options(params, command_id);
   if (!options) return std::unexpected(std::move(options.error()));
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  const Workbook& workbook = *window->workbook;
-  const std::vector<SheetPrintPlan> jobs = collect_print_jobs(workbook, *options);
-  SheetPdf pdf = layout_sheets_pdf(workbook, jobs, window_file_name(*window), window->path.value_or(std::string()));
+  return WindowPrintJobs{window, collect_print_jobs(*window->workbook, *options)};
+}
+
+}  // namespace
+
+std::expected<PrintedPdf, std::string> print_to_pdf(const EngineState& state, const JsonValue& params,
+                                                    std::string_view command_id) {
+  auto printed = window_print_jobs(state, params, command_id);
+  if (!printed) return std::unexpected(std::move(printed.error()));
+  const WorkbookWindow& window = *printed->window;
+  SheetPdf pdf =
+      layout_sheets_pdf(*window.workbook, printed->jobs, window_file_name(window), window.path.value_or(std::string()));
   return PrintedPdf{std::move(pdf.bytes), pdf.pages};
 }
 
@@ -156,12 +174,10 @@ CommandResult print_command(EngineState& state, const JsonValue& params) {
 }
 
 CommandResult print_preview_command(EngineState& state, const JsonValue& params) {
-  auto options = parse_print_options(params, kPreviewId);
-  if (!options) return std::unexpected(std::move(options.error()));
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const Workbook& workbook = *window->workbook;
-  const std::vector<SheetPrintPlan> jobs = collect_print_jobs(workbook, *options);
+  auto printed = window_print_jobs(state, params, kPreviewId);
+  if (!printed) return std::unexpected(std::move(printed.error()));
+  const Workbook& workbook = *printed->window->workbook;
+  const std::vector<SheetPrintPlan>& jobs = printed->jobs;
   JsonValue list = JsonValue::array();
   uint64_t number = 0;
   for (const SheetPrintPlan& plan : jobs) {
