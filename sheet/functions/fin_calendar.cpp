@@ -146,14 +146,9 @@ FnResult<int64_t> Calendar::add_months_eom(int year, int month, int day, int64_t
 FnResult<CouponSchedule> coupon_schedule(const Calendar& cal, int64_t settlement,
                                          int64_t maturity, int frequency) noexcept {
   if (settlement >= maturity) return std::unexpected(CellError::Num);
-  TAVIX_TRY(m, cal.parts(maturity));
-  const bool eom = m.day == month_length(m.year, m.month);
-  const int64_t months = 12 / frequency;
+  TAVIX_TRY(dates, period_dates(cal, maturity, frequency));
   // c(j): the coupon date j periods before maturity.
-  auto c = [&](int64_t j) -> FnResult<int64_t> {
-    if (j == 0) return maturity;
-    return cal.add_months_eom(m.year, m.month, m.day, -j * months, eom);
-  };
+  auto c = [&](int64_t j) { return dates.at(-j); };
   const auto n0 = static_cast<int64_t>(std::floor(double(maturity - settlement) / 365.25 *
                                                   double(frequency)));
   int64_t n = 1;

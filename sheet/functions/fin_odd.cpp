@@ -31,13 +31,8 @@ FnResult<OddFirst> odd_first_context(const Calendar& cal, int basis, int64_t set
   if (!(settlement > issue && maturity > first_coupon && first_coupon > settlement)) {
     return std::unexpected(CellError::Num);
   }
-  TAVIX_TRY(fc, cal.parts(first_coupon));
-  const bool eom = fc.day == month_length(fc.year, fc.month);
-  const int64_t months = 12 / frequency;
-  auto q = [&](int64_t j) -> FnResult<int64_t> {
-    if (j == 0) return first_coupon;
-    return cal.add_months_eom(fc.year, fc.month, fc.day, -j * months, eom);
-  };
+  TAVIX_TRY(dates, period_dates(cal, first_coupon, frequency));
+  auto q = [&](int64_t j) { return dates.at(-j); };
   OddFirst out;
   out.frequency = frequency;
   bool settlement_met = false;
@@ -119,13 +114,8 @@ FnResult<OddLast> odd_last_sums(const Calendar& cal, int basis, int64_t settleme
   if (!(maturity > settlement && settlement > last_interest)) {
     return std::unexpected(CellError::Num);
   }
-  TAVIX_TRY(li, cal.parts(last_interest));
-  const bool eom = li.day == month_length(li.year, li.month);
-  const int64_t months = 12 / frequency;
-  auto q = [&](int64_t j) -> FnResult<int64_t> {
-    if (j == 0) return last_interest;
-    return cal.add_months_eom(li.year, li.month, li.day, j * months, eom);
-  };
+  TAVIX_TRY(dates, period_dates(cal, last_interest, frequency));
+  auto q = [&](int64_t j) { return dates.at(j); };
   OddLast out;
   for (int64_t j = 1;; ++j) {
     if (j > kMaxQuasiPeriods) return std::unexpected(CellError::Num);

@@ -88,6 +88,27 @@ inline Calendar calendar_of(const EvalContext& ctx) noexcept {
   return Calendar{ctx.uses_1904_dates()};
 }
 
+// The dates laid whole periods of 12 / frequency months from `anchor`:
+// at(k) is k periods after it (before it for a negative k), at(0) the
+// anchor itself; an anchor on its month's last day keeps every date on its
+// month's last day.
+struct PeriodDates {
+  Calendar cal;
+  int64_t anchor = 0;
+  Ymd parts;
+  int64_t months = 12;
+  bool end_of_month = false;
+
+  FnResult<int64_t> at(int64_t k) const noexcept {
+    if (k == 0) return anchor;
+    return cal.add_months_eom(parts.year, parts.month, parts.day, k * months, end_of_month);
+  }
+};
+inline FnResult<PeriodDates> period_dates(const Calendar& cal, int64_t anchor, int frequency) noexcept {
+  TAVIX_TRY(parts, cal.parts(anchor));
+  return PeriodDates{cal, anchor, parts, 12 / frequency, parts.day == month_length(parts.year, parts.month)};
+}
+
 // Where settlement lies among the coupon dates laid back from maturity.
 struct CouponSchedule {
   int64_t previous = 0;   // on or before settlement

@@ -34,6 +34,18 @@ std::string show(const FnResult<T>& r) {
 
 // ---- Single arguments ----------------------------------------------------------
 
+// Each case's value, the only argument, read by `read` as the case's
+// `want`; a read past the arguments (at `absent`) is #VALUE!.
+template <class Case, std::size_t N, class Read>
+void expect_reads(const Case (&cases)[N], Read read, size_t absent = 0) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v.display_text());
+    std::vector<FunctionArg> args{lit(c.v)};
+    EXPECT_EQ(show(read(args, 0)), show(c.want));
+  }
+  EXPECT_EQ(show(read(std::span<const FunctionArg>{}, absent)), "#VALUE!");
+}
+
 TEST(ArgNumber, ConvertsEachKind) {
   struct Case {
     Value v;
@@ -111,12 +123,7 @@ TEST(ArgInteger, TruncatesWithin2Pow53) {
       {err(CellError::Div0), std::unexpected(CellError::Div0)},
       {boolean(true), 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.v.display_text());
-    std::vector<FunctionArg> args{lit(c.v)};
-    EXPECT_EQ(show(arg_integer(args, 0)), show(c.want));
-  }
-  EXPECT_EQ(show(arg_integer({}, 0)), "#VALUE!");
+  expect_reads(cases, [](std::span<const FunctionArg> args, size_t i) { return arg_integer(args, i); });
 }
 
 TEST(ArgText, ConvertsEachKind) {
@@ -135,12 +142,7 @@ TEST(ArgText, ConvertsEachKind) {
       {arr(1, 2, {txt("first"), num(2)}), std::string("first")},
       {Value::from_array(Array{}), std::string("")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.v.display_text());
-    std::vector<FunctionArg> args{lit(c.v)};
-    EXPECT_EQ(show(arg_text(args, 0)), show(c.want));
-  }
-  EXPECT_EQ(show(arg_text({}, 0)), "#VALUE!");
+  expect_reads(cases, [](std::span<const FunctionArg> args, size_t i) { return arg_text(args, i); });
 }
 
 TEST(ArgBool, ConvertsEachKind) {
@@ -161,12 +163,7 @@ TEST(ArgBool, ConvertsEachKind) {
       {arr(1, 2, {num(0), num(1)}), false},
       {Value::from_array(Array{}), false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.v.display_text());
-    std::vector<FunctionArg> args{lit(c.v)};
-    EXPECT_EQ(show(arg_bool(args, 0)), show(c.want));
-  }
-  EXPECT_EQ(show(arg_bool({}, 3)), "#VALUE!");
+  expect_reads(cases, [](std::span<const FunctionArg> args, size_t i) { return arg_bool(args, i); }, 3);
 }
 
 // ---- Collections ------------------------------------------------------------------

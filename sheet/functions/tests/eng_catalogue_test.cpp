@@ -82,20 +82,12 @@ const std::vector<Row> kTable = {
 
 TEST(EngineeringCatalogue, EntriesInOrderWithCountsMarksAndTexts) {
   const std::vector<FunctionSpec> cat = engineering_catalogue();
-  ASSERT_EQ(cat.size(), 54u);
-  ASSERT_EQ(kTable.size(), 54u);
-  for (size_t i = 0; i < cat.size(); ++i) {
-    const FunctionSpec& f = cat[i];
-    const Row& r = kTable[i];
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(f.name, r.name);
+  ASSERT_NO_FATAL_FAILURE(expect_catalogue_rows(cat, kTable, 54, [](const FunctionSpec& f, const Row& r, size_t) {
     EXPECT_EQ(f.min_args, r.min);
     EXPECT_EQ(f.max_args, r.max == 0 ? kUnboundedArgs : r.max);
     EXPECT_EQ(f.description, r.description);
     EXPECT_EQ(f.category, FunctionCategory::Engineering);
     EXPECT_FALSE(f.is_volatile);
-    EXPECT_NE(f.implementation, nullptr);
-    EXPECT_EQ(f.signature.substr(0, f.name.size() + 1), std::string(f.name) + "(");
     const bool whole = f.name == "IMSUM" || f.name == "IMPRODUCT";
     ASSERT_EQ(f.scalar_args.size(), 1u);
     EXPECT_EQ(f.scalar_args[0], whole ? 0 : 1);
@@ -103,7 +95,7 @@ TEST(EngineeringCatalogue, EntriesInOrderWithCountsMarksAndTexts) {
     const FunctionSpec* found = lookup_function(r.name);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->implementation, f.implementation);
-  }
+  }));
   EXPECT_EQ(cat[22].implementation, cat[23].implementation);  // ERFC, ERFC.PRECISE
 }
 
@@ -140,28 +132,9 @@ TEST(EngineeringCatalogue, RangesLiftedOrTakenWhole) {
 // of every awkward kind: always a value, never a crash, an exception or a
 // sanitizer report; a number result is finite and never -0.
 TEST(EngineeringCatalogue, AwkwardArgumentsNeverCrash) {
-  const std::vector<Lit> awkward = {
-      0,
-      -1,
-      0.5,
-      1e300,
-      -1e300,
-      4e9,
-      "abc",
-      "",
-      "1+2i",
-      "-j",
-      "FFFFFFFFFF",
-      "km",
-      B(true),
-      E(CellError::NA),
-      blank(),
-      cell(blank()),
-      range({{1, "x"}, {B(false), E(CellError::Ref)}}),
-      arr({{2, "3i", 4}}),
-      range({{blank()}}),
-      Value::from_array(Array{}),
-  };
+  const std::vector<Lit> awkward =
+      awkward_arguments({"1+2i", "-j", "FFFFFFFFFF", "km"},
+                        {arr({{2, "3i", 4}}), range({{blank()}}), Value::from_array(Array{})});
   expect_clean_results(engineering_catalogue(), awkward, 7);
 }
 

@@ -79,25 +79,17 @@ std::vector<uint8_t> marks_of(const FunctionSpec& f) {
 
 TEST(MathCatalogue, EntriesInOrderWithCountsAndCategories) {
   const std::vector<FunctionSpec> cat = math_catalogue();
-  ASSERT_EQ(cat.size(), 86u);
-  ASSERT_EQ(kTable.size(), 86u);
-  for (size_t i = 0; i < cat.size(); ++i) {
-    const FunctionSpec& f = cat[i];
-    const Row& r = kTable[i];
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(f.name, r.name);
+  // Besides the name, the signature's opening and the implementation: the
+  // counts, the category, the volatility, a description of one sentence.
+  expect_catalogue_rows(cat, kTable, 86, [](const FunctionSpec& f, const Row& r, size_t i) {
     EXPECT_EQ(f.min_args, r.min);
     EXPECT_EQ(f.max_args, r.unbounded ? kUnboundedArgs : r.max);
     EXPECT_EQ(int(f.category), int(r.category));
     EXPECT_EQ(f.is_volatile, f.name == "RAND" || f.name == "RANDBETWEEN");
-    EXPECT_NE(f.implementation, nullptr);
-    // The signature starts with the name and an opening parenthesis; the
-    // description is one sentence.
-    EXPECT_EQ(f.signature.substr(0, f.name.size() + 1), std::string(f.name) + "(");
     EXPECT_EQ(f.description.back(), '.');
     // The registry finds the entry by name (the math catalogue comes first).
     EXPECT_EQ(lookup_function(r.name), &FunctionRegistry::global().entries()[i]);
-  }
+  });
 }
 
 TEST(MathCatalogue, ArgumentMarks) {
@@ -164,24 +156,8 @@ TEST(MathCatalogue, QuotedDescriptions) {
 // never a crash, an exception or a sanitizer report; a number result is
 // finite and never -0.
 TEST(MathCatalogue, AwkwardArgumentsNeverCrash) {
-  const std::vector<Lit> awkward = {
-      0,
-      -1,
-      0.5,
-      1e300,
-      -1e300,
-      4e9,
-      "abc",
-      "",
-      B(true),
-      E(CellError::NA),
-      blank(),
-      cell(blank()),
-      range({{1, "x"}, {B(false), E(CellError::Ref)}}),
-      arr({{2, 3, 4}}),
-      range({{blank()}}),
-      range({{1, 2}, {3, 4}}),
-  };
+  const std::vector<Lit> awkward =
+      awkward_arguments({}, {arr({{2, 3, 4}}), range({{blank()}}), range({{1, 2}, {3, 4}})});
   expect_clean_results(math_catalogue(), awkward, 5);
 }
 

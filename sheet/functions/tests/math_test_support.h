@@ -167,6 +167,36 @@ inline void run_cases(const std::vector<Case>& cases) {
   }
 }
 
+// Entry i of a catalogue against row i of its table, both `count` long:
+// the row's name, an implementation, a signature opening with "NAME(", then
+// `check(entry, row)` for what the caller knows more of each row.
+template <class Row, class Check>
+void expect_catalogue_rows(const std::vector<FunctionSpec>& catalogue, const std::vector<Row>& table, size_t count,
+                           Check check) {
+  ASSERT_EQ(catalogue.size(), count);
+  ASSERT_EQ(table.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    const FunctionSpec& f = catalogue[i];
+    SCOPED_TRACE(table[i].name);
+    EXPECT_EQ(f.name, table[i].name);
+    EXPECT_NE(f.implementation, nullptr);
+    EXPECT_EQ(f.signature.substr(0, f.name.size() + 1), std::string(f.name) + "(");
+    check(f, table[i], i);
+  }
+}
+
+// The awkward arguments a catalogue's crash test rotates through, in this
+// order: numbers at the edges, two texts, then `texts`; a boolean, an error,
+// a blank, a blank cell, a mixed range, then `arrays`.
+inline std::vector<Lit> awkward_arguments(std::initializer_list<Lit> texts, std::initializer_list<Lit> arrays) {
+  std::vector<Lit> out = {0, -1, 0.5, 1e300, -1e300, 4e9, "abc", ""};
+  out.insert(out.end(), texts);
+  out.insert(out.end(), std::initializer_list<Lit>{B(true), E(CellError::NA), blank(), cell(blank()),
+                                                   range({{1, "x"}, {B(false), E(CellError::Ref)}})});
+  out.insert(out.end(), arrays);
+  return out;
+}
+
 // Calls every entry of a catalogue with 0..4 awkward arguments (each position
 // a different value of `awkward`, rotating by `stride`) and expects no
 // non-finite number and no negative zero in any result.

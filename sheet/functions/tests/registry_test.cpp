@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/functions/detail/args.h"
+#include "sheet/functions/tests/math_test_support.h"
 #include "sheet/functions/tests/test_values.h"
 
 namespace tavix {
@@ -122,22 +123,8 @@ Value call(std::string_view name, std::vector<FunctionArg> args) {
   return dispatch_function_call(*spec, args, ctx);
 }
 
-// Compares kinds and payloads exactly (numbers bit for bit apart from -0).
-void expect_same(const Value& got, const Value& want) {
-  ASSERT_EQ(got.kind(), want.kind()) << got.display_text() << " vs " << want.display_text();
-  if (got.is_array()) {
-    const Array& g = got.as_array();
-    const Array& w = want.as_array();
-    ASSERT_EQ(g.rows, w.rows);
-    ASSERT_EQ(g.cols, w.cols);
-    for (size_t i = 0; i < w.data.size(); ++i) {
-      SCOPED_TRACE("element " + std::to_string(i));
-      expect_same(g.data[i], w.data[i]);
-    }
-  } else {
-    EXPECT_TRUE(value_equal(got, want)) << got.display_text() << " vs " << want.display_text();
-  }
-}
+// Kinds and payloads exactly, arrays element by element.
+using mathtest::expect_same;
 
 // ---- Lookup ---------------------------------------------------------------------
 
