@@ -65,7 +65,7 @@ void fill_summary(CompositeDocument& d) {
 void fill_fields(CompositeDocument& d) {
   const std::string firm_vat = "'" + std::string(kFirmVat);
   const std::string customer_vat = "'" + std::string(kCustomerVat);
-  const std::pair<std::string_view, std::string> fields[] = {
+  const std::vector<Labelled> fields = {
       {"Cedente – Denominazione", std::string(kFirmName)},
       {"Cedente – Partita IVA", firm_vat},
       {"Cedente – Codice fiscale", firm_vat},
@@ -92,11 +92,7 @@ void fill_fields(CompositeDocument& d) {
       {"Scadenza", "=EOMONTH(B20,1)"},
       {"Totale documento", "=RiepilogoIVA!D7"},
   };
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "DatiFattura", "A" + n, fields[i].first);
-    if (!fields[i].second.empty()) set(d, "DatiFattura", "B" + n, fields[i].second);
-  }
+  write_labelled(d, "DatiFattura", fields);
   run_formats(d, "DatiFattura",
               {width("A", 190), width("B", 230), bold("A1:A25"), fill("A1:A8", "#EAF1FB"), fill("A9:A15", "#EAF6EC"),
                fill("A16:A25", "#F4F0FA"), fill("B1:B24", "#FFF8DC"), number_format("B20", "dd/mm/yyyy"),

@@ -65,7 +65,7 @@ void fill_header(CompositeDocument& d) {
   auto supplier = [](int column) {
     return "=IFERROR(VLOOKUP($B$1,Fornitori!$A$2:$F$6," + std::to_string(column) + ",FALSE),\"\")";
   };
-  const std::pair<std::string_view, std::string> rows[] = {
+  const std::vector<Labelled> rows = {
       {"Fornitore", "F001"},
       {"Ragione sociale", supplier(2)},
       {"Partita IVA", supplier(3)},
@@ -74,11 +74,7 @@ void fill_header(CompositeDocument& d) {
       {"Data ordine", "=DATE(2026,10,16)"},
       {"Consegna prevista", "=IFERROR(WORKDAY(B6,VLOOKUP($B$1,Fornitori!$A$2:$F$6,6,FALSE)),\"\")"},
   };
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "Testata", "A" + n, rows[i].first);
-    set(d, "Testata", "B" + n, rows[i].second);
-  }
+  write_labelled(d, "Testata", rows);
   run_formats(d, "Testata",
               {width("A", 116), width("B", 220), bold("A1:A7"), fill("A1:A7", "#EAF1FB"), fill("B1", "#FFF8DC"),
                number_format("B6:B7", "dd/mm/yyyy"), bold("A7:B7"), borders("A1:B7", "#BFC9D4")});

@@ -170,16 +170,12 @@ CompositeDocument build_quote_invoice_example() {
   invoice.back().quantity = 44;
   invoice.push_back({"RUB-141", 1});
   write_line_table(d, "Fattura", invoice);
-  const std::pair<std::string_view, std::string_view> payment[] = {
+  const std::vector<Labelled> payment = {
       {"Totale fattura", "=Fattura!G19"},      {"Acconto versato", "=ROUND(Preventivo!G19*0.3,2)"},
       {"Netto a pagare", "=B1-B2"},            {"Data fattura", "=DATE(2026,10,17)"},
       {"Scadenza", "=EOMONTH(B4,1)"},
   };
-  for (std::size_t i = 0; i < std::size(payment); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "Pagamento", "A" + n, payment[i].first);
-    set(d, "Pagamento", "B" + n, payment[i].second);
-  }
+  write_labelled(d, "Pagamento", payment);
   run_formats(d, "Pagamento",
               {width("A", 112), width("B", 96), number_format("B1:B3", "#,##0.00 €"), number_format("B4:B5", "dd/mm/yyyy"),
                bold("A3:B3"), fill("A3:B3", "#E2EFDA"), {"A1:B5", "home.borders", JsonValue{{"preset", "outside"}}}});

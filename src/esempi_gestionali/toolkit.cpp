@@ -74,6 +74,13 @@ void set(CompositeDocument& d, std::string_view sheet, std::string_view address,
   (void)d.set_cell(sheet, cell->row, cell->col, text);
 }
 
+void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card) {
+  for (std::size_t k = 0; k < card.size(); ++k) {
+    (void)d.set_cell(sheet, uint32_t(k), 0, card[k].label);
+    if (!card[k].value.empty()) (void)d.set_cell(sheet, uint32_t(k), 1, card[k].value);
+  }
+}
+
 void write_totals(CompositeDocument& d, std::string_view sheet, uint32_t row, std::string_view label,
                   const std::vector<std::string>& columns, uint32_t first, uint32_t last) {
   const std::string n = std::to_string(row);

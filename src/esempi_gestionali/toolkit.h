@@ -74,6 +74,14 @@ void write_data_rows(CompositeDocument& d, std::string_view sheet, const std::ve
 // One cell by its A1 address; an address that does not parse is skipped.
 void set(CompositeDocument& d, std::string_view sheet, std::string_view address, std::string_view text);
 
+// A card of labelled values: label k into column A of sheet row k + 1, its
+// value beside it in column B. An empty value leaves its cell empty.
+struct Labelled {
+  std::string_view label;
+  std::string value;
+};
+void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card);
+
 // A totals row: "Totale" in column `label` of sheet row `row` (1-based),
 // then in each of `columns`, in order, the SUM of its rows `first`..`last`.
 void write_totals(CompositeDocument& d, std::string_view sheet, uint32_t row, std::string_view label,

@@ -116,7 +116,7 @@ void fill_stock(CompositeDocument& d) {
 }
 
 void fill_summary(CompositeDocument& d) {
-  const std::pair<std::string_view, std::string> rows[] = {
+  const std::vector<Labelled> rows = {
       {"Valore magazzino", "=Giacenze!H17"},
       {"Valore sede", "=SUMPRODUCT(Giacenze!C2:C15,Articoli!$H$2:$H$15)"},
       {"Valore deposito", "=SUMPRODUCT(Giacenze!D2:D15,Articoli!$H$2:$H$15)"},
@@ -124,11 +124,7 @@ void fill_summary(CompositeDocument& d) {
       {"Movimenti", "=COUNTA(" + movements('C') + ")"},
       {"Pezzi scaricati", "=SUMIFS(" + movements('F') + "," + movements('E') + ",\"Scarico\")"},
   };
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "Riepilogo", "A" + n, rows[i].first);
-    set(d, "Riepilogo", "B" + n, rows[i].second);
-  }
+  write_labelled(d, "Riepilogo", rows);
   run_formats(d, "Riepilogo",
               {width("A", 118), width("B", 96), number_format("B1:B3", "#,##0.00 €"), bold("A1:A6"),
                fill("A4:B4", "#FDE9E9"), borders("A1:B6", "#BFC9D4")});
@@ -210,7 +206,7 @@ void fill_inventory(CompositeDocument& d) {
   add_list(d, "InvRighe", "A2:A29", "Magazzini!A2:A3");
   add_list(d, "InvRighe", "B2:B29", "Articoli!A2:A15");
 
-  const std::pair<std::string_view, std::string_view> params[] = {
+  const std::vector<Labelled> params = {
       {"Data inventario", "=DATE(2026,10,16)"},
       {"Righe contate", "=COUNT(InvRighe!$F$2:$F$29)"},
       {"Da contare", "=COUNTIF(InvRighe!$J$2:$J$29,\"Da contare\")"},
@@ -219,11 +215,7 @@ void fill_inventory(CompositeDocument& d) {
       {"Valore contato", "=SUM(InvRighe!$I$2:$I$29)"},
       {"Differenza", "=B6-B5"},
   };
-  for (std::size_t i = 0; i < std::size(params); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "InvParam", "A" + n, params[i].first);
-    set(d, "InvParam", "B" + n, params[i].second);
-  }
+  write_labelled(d, "InvParam", params);
   run_formats(d, "InvParam",
               {width("A", 116), width("B", 122), bold("A1:A7"), fill("B1", "#FFF8DC"), number_format("B1", "dd/mm/yyyy"),
                number_format("B5:B7", "#,##0.00 €"), align_right("B1:B7"), fill("A7:B7", "#FDE9E9"),

@@ -29,7 +29,7 @@ RangeRef range(std::string_view text) { return *parse_range_ref(text); }
 
 void fill_programme(CompositeDocument& d) {
   const std::string last = column_letters(kLastDayColumn);
-  const std::pair<std::string_view, std::string> params[] = {
+  const std::vector<Labelled> params = {
       {"Dal", "=DATE(2026,11,1)"},
       {"Al", "=DATE(2026,11,30)"},
       {"Condominio", ""},
@@ -40,11 +40,7 @@ void fill_programme(CompositeDocument& d) {
                         std::to_string(kCalendarRows) + ",\"⚠ Solo i primi " + std::to_string(kCalendarRows) +
                         " interventi\",\"✓\")))"},
   };
-  for (std::size_t i = 0; i < std::size(params); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "ProgParam", "A" + n, params[i].first);
-    set(d, "ProgParam", "B" + n, params[i].second);
-  }
+  write_labelled(d, "ProgParam", params);
   run_formats(d, "ProgParam",
               {width("A", 110), width("B", 210), bold("A1:A6"), fill("A1:A6", "#E3F2F1"), fill("B1:B3", "#FFF8DC"),
                number_format("B1:B2", "dd/mm/yyyy"), number_format("B5", "0.0"), align_left("B1:B5"),

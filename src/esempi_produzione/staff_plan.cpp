@@ -259,7 +259,7 @@ void fill_employees(CompositeDocument& d) {
 }
 
 void fill_programme(CompositeDocument& d) {
-  const std::pair<std::string_view, std::string_view> card[] = {
+  const std::vector<Labelled> card = {
       {"Dipendente", "D03"},
       {"Ruolo", "=IFERROR(VLOOKUP($B$1,Dipendenti!$A$2:$E$7,3,FALSE),\"\")"},
       {"Settimana", "=TEXT(Calendario!A2,\"dd/mm/yyyy\")&\" – \"&TEXT(Calendario!A8,\"dd/mm/yyyy\")"},
@@ -267,11 +267,7 @@ void fill_programme(CompositeDocument& d) {
       {"Ore pianificate", "=SUMIF(Piano!$B$2:$B$27,$B$1,Piano!$E$2:$E$27)"},
       {"Ore da contratto", "=IFERROR(VLOOKUP($B$1,Dipendenti!$A$2:$E$7,4,FALSE),\"\")"},
   };
-  for (std::size_t i = 0; i < std::size(card); ++i) {
-    const std::string n = std::to_string(i + 1);
-    set(d, "ProgTestata", "A" + n, card[i].first);
-    set(d, "ProgTestata", "B" + n, card[i].second);
-  }
+  write_labelled(d, "ProgTestata", card);
   run_formats(d, "ProgTestata",
               {width("A", 116), width("B", 190), bold("A1:A6"), fill("A1:A6", "#EAF1FB"), fill("B1", "#FFF8DC"),
                bold("B1"), borders("A1:B6", "#BFC9D4")});

@@ -74,6 +74,18 @@ TEST(DataRows, AnEmptyRowKeepsItsSheetRowAndLongRowsGoOn) {
   EXPECT_TRUE(d.find_sheet("Dati")->value_at(4, 0).is_text());
 }
 
+
+TEST(LabelledCard, LabelsDownColumnAValuesBesideThemFromRowOne) {
+  CompositeDocument d = with_sheet("Scheda");
+  write_labelled(d, "Scheda", {{"Dal", "=DATE(2026,11,1)"}, {"Vuoto", ""}, {"Ore", "=B1-B1+7.5"}});
+  EXPECT_EQ(shown(d, "Scheda", "A1"), "Dal");
+  EXPECT_TRUE(d.find_sheet("Scheda")->value_at(0, 1).is_number());
+  EXPECT_EQ(shown(d, "Scheda", "A2"), "Vuoto");
+  EXPECT_EQ(d.find_sheet("Scheda")->cell_at(1, 1), nullptr);
+  EXPECT_EQ(shown(d, "Scheda", "A3"), "Ore");
+  EXPECT_EQ(d.find_sheet("Scheda")->value_at(2, 1).as_number(), 7.5);
+  EXPECT_EQ(shown(d, "Scheda", "A4"), "");
+}
 TEST(ExamplePivot, NoRegionOrNoValueFieldMakesNoPivot) {
   CompositeDocument d = with_sheet("Dati");
   add_block(d, "Pivot", {"P"}, 4, 3);
