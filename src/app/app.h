@@ -29,6 +29,7 @@
 
 #include "src/pivot/layout.h"
 #include "src/doc/document.h"
+#include "src/export/page_setup.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/control_popup.h"
@@ -106,16 +107,9 @@ struct TextRange {
 };
 
 // Page geometry in pixels (96 per inch): printing, exports, new Word blocks
-// and the width of the central area. A4 portrait with one-inch margins.
-struct PageGeometry {
-  float margin_left = 72;
-  float margin_right = 72;
-  float margin_top = 72;
-  float margin_bottom = 72;
-  float width = 793.7008f;
-  float height = 1122.5198f;
-  bool landscape = false;
-};
+// and the width of the central area. A4 portrait with one-inch margins; the
+// exports lay the document on this same page.
+using PageGeometry = exports::PageSetup;
 
 // The window's outer top-left corner and that corner plus the inner size.
 struct WindowCorners {

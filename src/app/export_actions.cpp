@@ -100,18 +100,6 @@ std::string export_write_failure(const std::string& path, std::string_view detai
   return format_ui_text("il file non si può scrivere ({e}).", {detail});
 }
 
-exports::PageSetup export_page_setup(const PageGeometry& g) {
-  exports::PageSetup s;
-  s.margin_top = g.margin_top;
-  s.margin_right = g.margin_right;
-  s.margin_bottom = g.margin_bottom;
-  s.margin_left = g.margin_left;
-  s.width = g.width;
-  s.height = g.height;
-  s.landscape = g.landscape;
-  return s;
-}
-
 std::string with_print_script(std::string_view html) {
   static constexpr std::string_view kBodyEnd = "</body>";
   static constexpr std::string_view kScript = "<script>window.onload=()=>window.print()</script>";
@@ -161,7 +149,7 @@ void Application::export_document(std::string_view kind) {
       services_.choose_export_path(filter, export_proposed_name(proposed_file_name(""), kind, page_name));
   if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
-  const exports::PageSetup setup = export_page_setup(page_setup);
+  const exports::PageSetup setup = page_setup;
   std::expected<void, std::string> done;
   auto write = [&](std::string_view bytes) -> std::expected<void, std::string> {
     auto written = write_file_replacing(*chosen, bytes);
@@ -229,7 +217,7 @@ void Application::print_document() {
   commit_cell_edit();
   write_back_word_blocks(*this);
   const std::string html =
-      with_print_script(exports::export_html(document, export_page_setup(page_setup), document_file_name(*this)));
+      with_print_script(exports::export_html(document, page_setup, document_file_name(*this)));
   auto path = write_print_page(html, english());
   if (!path) {
     status_text = format_ui_text("Stampa non riuscita: {e}", {path.error()});

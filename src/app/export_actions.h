@@ -33,7 +33,6 @@
 namespace tavix {
 
 class Application;
-struct PageGeometry;
 
 // The file name of the print page.
 inline constexpr std::string_view kPrintFileName = "tavix-stampa.html";
@@ -76,8 +75,6 @@ std::string export_proposed_name(const std::optional<std::string>& file_path, st
                                  std::string_view page_name);
 // The same from a base name (the file's own name without its ending).
 std::string export_proposed_name(std::string base, std::string_view kind, std::string_view page_name);
-
-exports::PageSetup export_page_setup(const PageGeometry& geometry);
 
 // Every "</body>" preceded by the script that prints the page once loaded.
 std::string with_print_script(std::string_view html);
