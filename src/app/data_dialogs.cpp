@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
+#include "src/grid/control_popup.h"
 #include "src/grid/formula_text.h"
 
 namespace tavix {
@@ -36,13 +34,7 @@ std::string localize_number_text(std::string_view text, bool english_separators)
   return grid::swap_decimal_separators(text);
 }
 
-std::string lower_for_search(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
+std::string lower_for_search(std::string_view text) { return grid::lower_for_search(text); }
 
 bool filter_value_matches(std::string_view lowered_search, const std::vector<FilterValue>& values,
                           std::size_t index) {

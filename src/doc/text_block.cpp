@@ -48,20 +48,7 @@ std::string_view para_style_name(ParaStyle s) noexcept { return enum_name(s); }
 std::string_view para_align_name(ParaAlign a) noexcept { return enum_name(a); }
 std::string_view para_border_name(ParaBorder b) noexcept { return enum_name(b); }
 
-std::string make_well_formed(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t pos = 0; pos < s.size();) {
-    const utf8::Decoded d = utf8::decode(s, pos);
-    if (d.valid) {
-      out.append(s.substr(pos, d.length));
-    } else {
-      utf8::append(out, utf8::kReplacement);
-    }
-    pos += d.length;
-  }
-  return out;
-}
+std::string make_well_formed(std::string_view s) { return utf8::replace_invalid(s); }
 
 float next_font_size(bool grow, float size) noexcept {
   static constexpr std::array<float, 16> sizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48, 60, 72};

@@ -73,18 +73,7 @@ void append_date(std::string& out, int64_t year, int64_t month, int64_t day) {
 
 std::string utf8_lossy(std::string_view bytes) {
   if (utf8::is_well_formed(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 8);
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const utf8::Decoded d = utf8::decode(bytes, pos);
-    if (d.valid) {
-      out.append(bytes.substr(pos, d.length));
-    } else {
-      utf8::append(out, utf8::kReplacement);
-    }
-    pos += d.length;
-  }
-  return out;
+  return utf8::replace_invalid(bytes);
 }
 
 std::vector<std::string> unique_column_names(const std::vector<std::string>& raw) {

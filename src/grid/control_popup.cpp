@@ -52,14 +52,6 @@ constexpr double kSerialLimit = 1e9;
 
 constexpr ImU32 rgb(unsigned hex) { return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF); }
 
-std::string lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 std::string tr(const PopupEnv& env, std::string_view text) {
   return std::string(env.translate != nullptr ? env.translate(text) : text);
 }
@@ -209,6 +201,14 @@ void date_picker(ControlPopup& p, const doc::ControlDate& date, const doc::Compo
 
 }  // namespace
 
+std::string lower_for_search(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
 uint32_t days_in_month(int64_t year, uint32_t month) noexcept {
   static constexpr std::array<uint32_t, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
@@ -258,11 +258,11 @@ void step_month(int64_t& year, uint32_t& month, int delta) noexcept {
 }
 
 std::vector<std::size_t> matching_entries(const std::vector<doc::ListEntry>& entries, std::string_view search) {
-  const std::string needle = lower(search);
+  const std::string needle = lower_for_search(search);
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (needle.empty() || lower(entries[i].label).find(needle) != std::string::npos ||
-        lower(entries[i].id).find(needle) != std::string::npos)
+    if (needle.empty() || lower_for_search(entries[i].label).find(needle) != std::string::npos ||
+        lower_for_search(entries[i].id).find(needle) != std::string::npos)
       out.push_back(i);
   }
   return out;

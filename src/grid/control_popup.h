@@ -64,6 +64,10 @@ CalendarCell calendar_cell(int64_t year, uint32_t month, uint32_t day) noexcept;
 // The month before or after (December of the year before January).
 void step_month(int64_t& year, uint32_t& month, int delta) noexcept;
 
+// The full Unicode lower case of a text (final sigma by its context), as
+// the popups' searches compare.
+std::string lower_for_search(std::string_view text);
+
 // The entries shown for a search: each whose label or value, lowercased,
 // contains the lowercased search text; indices into `entries`, in order.
 std::vector<std::size_t> matching_entries(const std::vector<doc::ListEntry>& entries, std::string_view search);

@@ -43,21 +43,6 @@ std::string pad_left(std::string s, std::size_t width, char fill) {
   return s;
 }
 
-
-std::vector<std::string_view> split_any(std::string_view s, std::string_view seps) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    auto at = s.find_first_of(seps, start);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 std::string alnum(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -171,7 +156,7 @@ std::string fattura_label_date(const doc::CompositeDocument& d, std::string_view
            "-" + pad_left(std::to_string(dd), 2, '0');
   }
   std::string text = cell_text(d, *s, *r, 1);
-  auto parts = split_any(text, "/-.");
+  auto parts = detail::split_any(text, "/-.");
   if (parts.size() != 3) return {};
   if (parts[2].size() == 4)
     return std::string(parts[2]) + "-" + pad_left(std::string(parts[1]), 2, '0') + "-" +

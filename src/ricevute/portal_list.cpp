@@ -36,17 +36,7 @@ struct Lines {
 };
 
 std::vector<std::string_view> split(std::string_view line, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    auto at = line.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return out;
-    }
-    out.push_back(line.substr(start, at - start));
-    start = at + 1;
-  }
+  return detail::split_any(line, std::string_view(&sep, 1));
 }
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }

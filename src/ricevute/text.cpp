@@ -7,6 +7,8 @@
 
 #include <unicode/unistr.h>
 
+#include "common/text/utf8.h"
+#include "sheet/core/text.h"
 #include "src/ricevute/received.h"
 
 namespace tavix::ricevute {
@@ -38,100 +40,31 @@ std::string latin1_to_text(std::string_view bytes) {
 
 namespace tavix::ricevute::detail {
 
-namespace {
+bool valid_utf8(std::string_view s) { return utf8::is_well_formed(s); }
 
-// Length of the valid UTF-8 sequence at s[i], 0 when invalid.
-std::size_t utf8_len(std::string_view s, std::size_t i, char32_t* cp) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  }
-  std::size_t n;
-  char32_t v;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, v = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, v = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, v = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b(i + k) & 0x3F);
-  }
-  if ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-      (v >= 0xD800 && v <= 0xDFFF))
-    return 0;
-  *cp = v;
-  return n;
-}
+std::string utf8_lossy(std::string_view s) { return utf8::replace_invalid(s); }
 
-bool is_unicode_space(char32_t c) {
-  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-}  // namespace
-
-bool valid_utf8(std::string_view s) {
-  char32_t cp;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_len(s, i, &cp);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  char32_t cp;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_len(s, i, &cp);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-  // From the front, one character at a time.
-  char32_t cp;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t n = utf8_len(s, i, &cp);
-    if (n == 0 || !is_unicode_space(cp)) break;
-    i += n;
-  }
-  s.remove_prefix(i);
-  // From the back: step to the start of the last character.
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-    std::size_t n = utf8_len(s, start, &cp);
-    if (n == 0 || start + n != s.size() || !is_unicode_space(cp)) break;
-    s.remove_suffix(n);
-  }
-  return s;
-}
+std::string_view trim_unicode(std::string_view s) { return tavix::trim_unicode(s); }
 
 std::string_view trim_ascii(std::string_view s) {
   auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
   while (!s.empty() && sp(s.front())) s.remove_prefix(1);
   while (!s.empty() && sp(s.back())) s.remove_suffix(1);
   return s;
+}
+
+std::vector<std::string_view> split_any(std::string_view s, std::string_view separators) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    auto at = s.find_first_of(separators, start);
+    if (at == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, at - start));
+    start = at + 1;
+  }
 }
 
 std::string lower_unicode(std::string_view s) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix::ricevute::detail {
 
@@ -16,6 +17,9 @@ std::string utf8_lossy(std::string_view s);
 std::string_view trim_unicode(std::string_view s);
 // ASCII white space (blank, tab, CR, LF, VT, FF) removed at both ends.
 std::string_view trim_ascii(std::string_view s);
+// The pieces between the bytes that are any of `separators`, empty pieces
+// included: n separators give n + 1 pieces.
+std::vector<std::string_view> split_any(std::string_view s, std::string_view separators);
 std::string lower_unicode(std::string_view s);
 std::string lower_ascii(std::string_view s);
 std::string upper_ascii(std::string_view s);
