@@ -369,25 +369,32 @@ void shape_text_window_body(std::string& text, std::optional<uint8_t>& answer) {
   if (ImGui::Button(translate_ui_text("Annulla"))) answer = 0;
 }
 
-void figure_text_window(Application& app) {
-  if (!app.figure_text_edit) return;
-  auto edit = std::move(*app.figure_text_edit);
-  app.figure_text_edit.reset();
-  const std::string title = std::string(translate_ui_text("Testo della forma")) + "###shape_text";
+std::optional<bool> shape_text_window(const std::string& title, std::string& text) {
   bool open = true;
   std::optional<uint8_t> answer;
   ImGui::SetNextWindowSize(ImVec2(0, 0), ImGuiCond_Always);
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
-    shape_text_window_body(edit.second, answer);
+    shape_text_window_body(text, answer);
   ImGui::End();
-  if (answer == 1) {
+  if (answer == 1) return true;
+  if (answer || !open) return false;
+  return std::nullopt;
+}
+
+void figure_text_window(Application& app) {
+  if (!app.figure_text_edit) return;
+  auto edit = std::move(*app.figure_text_edit);
+  app.figure_text_edit.reset();
+  const std::optional<bool> done =
+      shape_text_window(std::string(translate_ui_text("Testo della forma")) + "###shape_text", edit.second);
+  if (done == true) {
     if (std::optional<std::size_t> i = figure_index(app, edit.first)) {
       app.snapshot_for_edit();
       if (auto* s = std::get_if<doc::FigShape>(&figure_at(app, *i)->kind)) s->text = edit.second;
     }
     return;
   }
-  if (answer || !open) return;
+  if (done) return;
   app.figure_text_edit = std::move(edit);
 }
 

@@ -110,6 +110,10 @@ void draw_icon_picker(Application& app);
 // the working text, 360 points wide and 5 rows high, then "OK" (answer 1)
 // and "Annulla" (answer 0).
 void shape_text_window_body(std::string& text, std::optional<uint8_t>& answer);
+// That body in its window, sized to it, titled `title` (with its "###"
+// id): true once OK is pressed, false once Annulla is or the window is
+// closed, none while it stays open.
+std::optional<bool> shape_text_window(const std::string& title, std::string& text);
 
 // The window of a shape figure's text while one is being edited; OK gives
 // the figure the text as one undo step.

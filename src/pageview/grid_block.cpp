@@ -211,18 +211,13 @@ void sheet_shape_text_window(Application& app) {
   if (!app.shape_text_edit) return;
   auto edit = std::move(*app.shape_text_edit);
   app.shape_text_edit.reset();
-  const std::string title = std::string(translate_ui_text("Testo della casella")) + "###sheet_shape_text";
-  bool open = true;
-  std::optional<uint8_t> answer;
-  ImGui::SetNextWindowSize(ImVec2(0, 0), ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
-    shape_text_window_body(std::get<2>(edit), answer);
-  ImGui::End();
-  if (answer == 1) {
+  const std::optional<bool> done = shape_text_window(
+      std::string(translate_ui_text("Testo della casella")) + "###sheet_shape_text", std::get<2>(edit));
+  if (done == true) {
     set_sheet_shape_text(app, std::get<0>(edit), std::get<1>(edit), std::move(std::get<2>(edit)));
     return;
   }
-  if (answer || !open) return;
+  if (done) return;
   app.shape_text_edit = std::move(edit);
 }
 
