@@ -24,6 +24,7 @@
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
 #include "src/app/export_actions.h"
+#include "src/doc/tests/test_folder.h"
 
 namespace tavix {
 namespace {
@@ -36,11 +37,7 @@ std::string read_file(const std::string& p) {
 class DocFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tavix-doc-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = doc::testing::fresh_test_folder("doc-files");
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

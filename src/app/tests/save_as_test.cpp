@@ -40,11 +40,17 @@ struct SaveWorld {
   }
 };
 
-TEST(SaveAs, ChosenPathBecomesTheDocumentsAndIsSaved) {
+// A modified document that was never saved, in the world above.
+class SaveAsFlow : public ::testing::Test {
+ protected:
+  void SetUp() override { app.modified = true; }
+
   SaveWorld world;
-  world.answer = "/home/u/Bilancio";  // no ending is added
   Application app = Application::create(world.services(), std::nullopt);
-  app.modified = true;
+};
+
+TEST_F(SaveAsFlow, ChosenPathBecomesTheDocumentsAndIsSaved) {
+  world.answer = "/home/u/Bilancio";  // no ending is added
   EXPECT_TRUE(app.save_as());
   EXPECT_EQ(world.proposed, (std::vector<std::string>{"documento.tvdoc.json"}));
   EXPECT_EQ(app.file_path, "/home/u/Bilancio");
@@ -53,22 +59,16 @@ TEST(SaveAs, ChosenPathBecomesTheDocumentsAndIsSaved) {
   EXPECT_FALSE(app.modified);
 }
 
-TEST(SaveAs, CancelledDialogChangesNothing) {
-  SaveWorld world;
-  Application app = Application::create(world.services(), std::nullopt);
+TEST_F(SaveAsFlow, CancelledDialogChangesNothing) {
   app.file_path = "/home/u/old.tvdoc.json";
-  app.modified = true;
   EXPECT_FALSE(app.save_as());
   EXPECT_EQ(app.file_path, "/home/u/old.tvdoc.json");
   EXPECT_TRUE(app.modified);
   EXPECT_TRUE(world.saved_paths.empty());
 }
 
-TEST(SaveAs, ADialogThatCouldNotBeShownIsToldNotSwallowed) {
+TEST_F(SaveAsFlow, ADialogThatCouldNotBeShownIsToldNotSwallowed) {
   // No portal and no zenity: Ctrl+S must not look like it did nothing.
-  SaveWorld world;
-  Application app = Application::create(world.services(), std::nullopt);
-  app.modified = true;
   app.status_text.clear();
   EXPECT_FALSE(app.save_as());
   EXPECT_TRUE(app.status_text.empty()) << "a cancel needs no word";
@@ -82,10 +82,7 @@ TEST(SaveAs, ADialogThatCouldNotBeShownIsToldNotSwallowed) {
   EXPECT_TRUE(world.saved_paths.empty());
 }
 
-TEST(SaveAs, SavingANeverSavedDocumentAsksForAName) {
-  SaveWorld world;
-  Application app = Application::create(world.services(), std::nullopt);
-  app.modified = true;
+TEST_F(SaveAsFlow, SavingANeverSavedDocumentAsksForAName) {
   EXPECT_FALSE(app.save()) << "cancelled";
   EXPECT_EQ(world.proposed.size(), 1u);
   EXPECT_FALSE(app.file_path);

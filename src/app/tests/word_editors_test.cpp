@@ -19,6 +19,7 @@
 #include "src/app/doc_files.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "src/doc/tests/test_folder.h"
 #include "word/formats/formats.h"
 #include "word/engine/session.h"
 
@@ -40,11 +41,7 @@ std::string body_text(const word::Document& document) { return document.story_te
 class WordEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tavix-word-editors-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = doc::testing::fresh_test_folder("word-editors");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }

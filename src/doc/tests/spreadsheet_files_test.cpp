@@ -11,6 +11,7 @@
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"
 #include "src/doc/tests/doc_fixture.h"
+#include "src/doc/tests/test_folder.h"
 
 namespace tavix::doc {
 namespace {
@@ -21,11 +22,7 @@ class SpreadsheetFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_default_formula_language();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tavix-spreadsheet-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::fresh_test_folder("spreadsheet-files");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -333,25 +334,34 @@ class StandInPortal {
   std::thread thread_;
 };
 
-TEST(Portal, NoBusOrNoPortalMeansTheFallback) {
+// A private bus with the stand-in portal on it, serving `script` as the
+// test sets it before start(); `env` reaches that bus.
+class Portal : public ::testing::Test {
+ protected:
+  void start() {
+    ASSERT_TRUE(bus.running());
+    portal.emplace(bus.address(), script);
+    ASSERT_TRUE(portal->ready());
+    env.bus_address = bus.address();
+  }
+
+  PrivateBus bus;
+  PortalScript script;
+  std::optional<StandInPortal> portal;
   DialogEnvironment env;
+};
+
+TEST_F(Portal, NoBusOrNoPortalMeansTheFallback) {
   env.bus_address = "unix:path=/nonexistent/tavix-no-bus";
   EXPECT_EQ(portal_dialog({DialogKind::Open, "Apri", kFilters, {}}, env), std::nullopt);
-  PrivateBus bus;
   ASSERT_TRUE(bus.running());
   env.bus_address = bus.address();
   EXPECT_EQ(portal_dialog({DialogKind::Open, "Apri", kFilters, {}}, env), std::nullopt);
 }
 
-TEST(Portal, OpenSendsTitleAndFiltersAndReadsTheChosenFile) {
-  PrivateBus bus;
-  ASSERT_TRUE(bus.running());
-  PortalScript script;
+TEST_F(Portal, OpenSendsTitleAndFiltersAndReadsTheChosenFile) {
   script.uris = {"file:///tmp/Conti%20di%20casa.tvdoc.json"};
-  StandInPortal portal(bus.address(), script);
-  ASSERT_TRUE(portal.ready());
-  DialogEnvironment env;
-  env.bus_address = bus.address();
+  ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/Conti di casa.tvdoc.json");
   EXPECT_EQ(script.method, "OpenFile");
   EXPECT_EQ(script.title, "Apri");
@@ -360,15 +370,9 @@ TEST(Portal, OpenSendsTitleAndFiltersAndReadsTheChosenFile) {
   EXPECT_FALSE(script.multiple);
 }
 
-TEST(Portal, SaveProposesTheNameAndCancelGivesNone) {
-  PrivateBus bus;
-  ASSERT_TRUE(bus.running());
-  PortalScript script;
+TEST_F(Portal, SaveProposesTheNameAndCancelGivesNone) {
   script.code = 1;
-  StandInPortal portal(bus.address(), script);
-  ASSERT_TRUE(portal.ready());
-  DialogEnvironment env;
-  env.bus_address = bus.address();
+  ASSERT_NO_FATAL_FAILURE(start());
   // A cancelled portal dialog is an answer: zenity is not asked.
   env.zenity = "/nonexistent/zenity-must-not-run";
   EXPECT_EQ(save_file("Salva con nome", kFilters, "Bilancio.tvdoc.json", env), std::nullopt);
@@ -376,17 +380,11 @@ TEST(Portal, SaveProposesTheNameAndCancelGivesNone) {
   EXPECT_EQ(script.current_name, "Bilancio.tvdoc.json");
 }
 
-TEST(Portal, AResponseFromAnotherProgramIsIgnored) {
-  PrivateBus bus;
-  ASSERT_TRUE(bus.running());
-  PortalScript script;
+TEST_F(Portal, AResponseFromAnotherProgramIsIgnored) {
   script.forge = true;
   script.forger_address = bus.address();
   script.uris = {"file:///tmp/chosen.json"};
-  StandInPortal portal(bus.address(), script);
-  ASSERT_TRUE(portal.ready());
-  DialogEnvironment env;
-  env.bus_address = bus.address();
+  ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/chosen.json");
 }
 

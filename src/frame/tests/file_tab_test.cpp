@@ -175,13 +175,7 @@ class FileTabUi : public ::testing::Test {
   // A point over the item that hovers as `label` (its last id part) inside
   // `area`, found by moving the pointer over it.
   std::optional<ImVec2> locate(ImRect area, ImGuiID id) {
-    for (float y = area.Min.y + 1; y < area.Max.y; y += 5)
-      for (float x = area.Min.x + 1; x < area.Max.x; x += 8) {
-        ImGui::GetIO().MousePos = ImVec2(x, y);
-        frame();
-        if (context().HoveredId == id) return ImVec2(x, y);
-      }
-    return std::nullopt;
+    return test::hover_point([&] { return area; }, id, ImVec2(8, 5), [&] { frame(); });
   }
   // The rectangle over which the item `id` hovers, walked out from `at` in
   // steps of one point.

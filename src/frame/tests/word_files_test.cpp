@@ -23,6 +23,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 #include "src/textpage/word_block_view.h"
+#include "src/doc/tests/test_folder.h"
 #include "word/engine/recovery_worker.h"
 #include "word/formats/formats.h"
 #include "word/ui/canvas_view.h"
@@ -51,10 +52,7 @@ class WordFilesFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_document_zoom(1.0f);
-    folder = fs::temp_directory_path() / ("tavix-word-files-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = doc::testing::fresh_test_folder("word-files");
     for (const char* name : {"writer-features.docx", "pandoc-features.docx"})
       fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / name, folder / name);
     first = folder / "writer-features.docx";

@@ -310,14 +310,7 @@ class FindWindow : public ::testing::Test {
   // A point over the item `id`, found by moving the pointer over the window.
   std::optional<ImVec2> locate(ImGuiID id) {
     ImGuiWindow* w = window();
-    for (float y = w->Pos.y + 1; y < w->Pos.y + w->Size.y; y += 6) {
-      for (float x = w->Pos.x + 1; x < w->Pos.x + w->Size.x; x += 8) {
-        ImGui::GetIO().MousePos = ImVec2(x, y);
-        frame();
-        if (context().HoveredId == id) return ImVec2(x, y);
-      }
-    }
-    return std::nullopt;
+    return test::hover_point([w] { return w->Rect(); }, id, ImVec2(8, 6), [&] { frame(); });
   }
   ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
   ImGuiID find_field() { return ImHashStr("##find_text", 0, window()->GetID("find_grid")); }

@@ -112,13 +112,7 @@ class PageSetupUi : public ::testing::Test {
     });
   }
   std::optional<ImVec2> locate(ImGuiID id) {
-    for (float y = 1; y < 400; y += 4)
-      for (float x = 1; x < 600; x += 8) {
-        ImGui::GetIO().MousePos = ImVec2(x, y);
-        frame();
-        if (ImGui::GetCurrentContext()->HoveredId == id) return ImVec2(x, y);
-      }
-    return std::nullopt;
+    return test::hover_point([] { return ImRect(0, 0, 600, 400); }, id, ImVec2(8, 4), [&] { frame(); });
   }
   void click(ImVec2 at) {
     test::click(at, [&] { frame(); });
@@ -169,12 +163,7 @@ TEST_F(PageSetupUi, ShrinkingThePageCutsTheMarginsInTheSameFrame) {
 TEST_F(PageSetupUi, ThePaperDropDownShowsTheNameAndItsListSetsTheSize) {
   page.margin_top = 250;
   frame();
-  ImGuiID box = 0;
-  ui.frame([&] {
-    ImGui::Begin("setup");
-    box = ImGui::GetID("##imposta_carta");
-    ImGui::End();
-  });
+  const ImGuiID box = ui.item_id("setup", "##imposta_carta");
   const std::optional<ImVec2> at = locate(box);
   ASSERT_TRUE(at);
   click(*at);

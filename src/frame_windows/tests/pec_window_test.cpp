@@ -89,14 +89,7 @@ class PecWindow : public ::testing::Test {
   std::optional<ImVec2> locate(ImGuiID id) {
     ImGuiWindow* w = window();
     if (w == nullptr) return std::nullopt;
-    for (float y = w->Pos.y + 1; y < w->Pos.y + w->Size.y; y += 5) {
-      for (float x = w->Pos.x + 1; x < w->Pos.x + w->Size.x; x += 7) {
-        ImGui::GetIO().MousePos = ImVec2(x, y);
-        frame();
-        if (context().HoveredId == id) return ImVec2(x, y);
-      }
-    }
-    return std::nullopt;
+    return test::hover_point([w] { return w->Rect(); }, id, ImVec2(7, 5), [&] { frame(); });
   }
   ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
   ImGuiID forget_button() {

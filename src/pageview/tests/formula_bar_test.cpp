@@ -203,12 +203,7 @@ TEST_F(FormulaBarUi, FocusRequestPutsTheCaretAfterTheLastCharacter) {
 
 TEST_F(FormulaBarUi, ClearButtonEmptiesTheCell) {
   frame();
-  ImGuiID clear = 0;
-  ui.frame([&] {
-    ImGui::Begin("bar");
-    clear = ImGui::GetID("\u2717###fx_clear");
-    ImGui::End();
-  });
+  const ImGuiID clear = ui.item_id("bar", "\u2717###fx_clear");
   const std::optional<ImVec2> at = locate(clear);
   ASSERT_TRUE(at);
   click(*at);

@@ -73,6 +73,17 @@ class HeadlessUi {
     ImGui::Render();
     return ImGui::GetDrawData();
   }
+  // The id of the item `label` of window `window`, read in a frame of its
+  // own that draws nothing else.
+  ImGuiID item_id(const char* window, const char* label) {
+    ImGuiID id = 0;
+    frame([&] {
+      ImGui::Begin(window);
+      id = ImGui::GetID(label);
+      ImGui::End();
+    });
+    return id;
+  }
 
   // A click at `at` (test::click) over frames that each run `draw`.
   template <typename Draw>
@@ -125,6 +136,23 @@ inline ImGuiWindow* child_window(const char* parent, const char* name) {
   char title[256];
   ImFormatString(title, sizeof title, "%s/%s_%08X", parent, name, p->GetID(name));
   return ImGui::FindWindowByName(title);
+}
+
+// A point of `area()` over the item `id`: the pointer tries the points from
+// one point inside the top-left corner, `step.x` apart along a row and the
+// rows `step.y` apart, `run_frame` running a frame at each; the first point
+// at which the item hovers, or none. The area is read again at every step,
+// so a window that grows meanwhile is tried to its new edge.
+template <typename Area, typename RunFrame>
+std::optional<ImVec2> hover_point(Area&& area, ImGuiID id, ImVec2 step, RunFrame&& run_frame) {
+  for (float y = area().Min.y + 1; y < area().Max.y; y += step.y) {
+    for (float x = area().Min.x + 1; x < area().Max.x; x += step.x) {
+      ImGui::GetIO().MousePos = ImVec2(x, y);
+      run_frame();
+      if (ImGui::GetCurrentContext()->HoveredId == id) return ImVec2(x, y);
+    }
+  }
+  return std::nullopt;
 }
 
 // The horizontal extent of the large ribbon button `label` (its
