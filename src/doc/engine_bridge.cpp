@@ -10,18 +10,12 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/typed_door.h"
+#include "src/doc/detail/ascii_blanks.h"
 
 namespace tavix::doc {
 namespace {
 
-bool is_blank_char(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim_end(std::string_view s) noexcept {
-  while (!s.empty() && is_blank_char(s.back())) s.remove_suffix(1);
-  return s;
-}
+using detail::trim_ascii_blanks_end;
 
 // Activation and selection go through the engine's typed door, checked and
 // logged like the commands the user gave: changes of view with no undo step.
@@ -61,7 +55,7 @@ std::expected<void, std::string> CompositeDocument::set_cell(std::string_view sh
     return std::unexpected(std::move(r.error()));
   // Leading white space may be meaningful to the engine's parsing; trailing
   // white space is an artefact of typing.
-  auto r = set_cell_input(engine, *index, cell, trim_end(text));
+  auto r = set_cell_input(engine, *index, cell, trim_ascii_blanks_end(text));
   if (!r) return std::unexpected(std::move(r.error()));
   return {};
 }
@@ -71,7 +65,7 @@ std::expected<std::optional<CellEntryAlert>, std::string> CompositeDocument::ent
                                                                                         std::string_view text) {
   const std::optional<std::size_t> index = workbook().sheet_index(sheet);
   if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
-  return enter_cell_input(engine, *index, CellRef{row, col}, trim_end(text));
+  return enter_cell_input(engine, *index, CellRef{row, col}, trim_ascii_blanks_end(text));
 }
 
 void CompositeDocument::clear_engine_history() {
@@ -127,9 +121,7 @@ bool cell_shows_text(const CompositeDocument& doc, std::string_view sheet, uint3
   const Sheet* s = doc.find_sheet(sheet);
   if (s == nullptr || s->value_at(row, col).is_empty()) return false;
   const std::string shown = grid_cell_text(doc.workbook(), *s, row, col);
-  std::string_view text = trim_end(shown);
-  while (!text.empty() && is_blank_char(text.front())) text.remove_prefix(1);
-  return !text.empty();
+  return !detail::trim_ascii_blanks(shown).empty();
 }
 
 }  // namespace tavix::doc

@@ -16,19 +16,12 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
 #include "sheet/model/sheet_name.h"
+#include "src/doc/detail/ascii_blanks.h"
 
 namespace tavix::doc {
 namespace {
 
-bool is_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) noexcept {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
+constexpr std::string_view trim(std::string_view s) noexcept { return detail::trim_ascii_blanks(s); }
 
 // The first view of exactly that name on the given blocks, with its block.
 struct ViewAt {
