@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/engine_state.h"
@@ -40,6 +41,24 @@ protected:
     auto got = run(id, std::move(params));
     EXPECT_TRUE(got) << id << ": " << (got ? std::string() : got.error());
     return got ? *got : JsonValue();
+  }
+
+  // A call that is refused, with its error.
+  struct Refused {
+    std::string_view id;
+    JsonValue params;
+    std::string_view error;
+  };
+  // Each call is refused with its error, and none replaces the workbook.
+  void expect_refused(const std::vector<Refused>& cases) {
+    const WorkbookRef before = window().workbook;
+    for (const Refused& k : cases) {
+      SCOPED_TRACE(k.params.dump());
+      auto got = run(k.id, k.params);
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), k.error);
+    }
+    EXPECT_EQ(window().workbook, before);
   }
 
   const Style& style_at(std::string_view a1, std::size_t sheet_index = 0) {

@@ -162,23 +162,11 @@ TEST_F(FormatTest, FontNameAndColours) {
   ok("home.fillColor", {{"color", "none"}});
   EXPECT_EQ(style_at("B1").fill, Fill{});
 
-  struct Bad {
-    std::string_view id;
-    JsonValue params;
-    std::string_view error;
-  };
-  const Bad bad[] = {
+  expect_refused({
       {"home.fontName", {{"name", 3}}, "invalid parameters for `home.fontName`: missing `name`"},
       {"home.fontColor", {{"color", "red"}}, "invalid parameters for `home.fontColor`: missing or invalid `color`"},
       {"home.fillColor", JsonValue::object(), "invalid parameters for `home.fillColor`: missing or invalid `color`"},
-  };
-  const WorkbookRef before = window().workbook;
-  for (const Bad& k : bad) {
-    auto got = run(k.id, k.params);
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), k.error);
-  }
-  EXPECT_EQ(window().workbook, before);
+  });
 }
 
 TEST_F(FormatTest, TogglesStartFromTheActiveSheetEvenWhenAnotherIsNamed) {

@@ -26,13 +26,7 @@ TEST_F(FormatTest, RowHeightZeroHidesAndUnhideGoesBackToTheDefault) {
 
 TEST_F(FormatTest, SizeParameterErrorsChangeNothing) {
   open();
-  const WorkbookRef before = window().workbook;
-  struct Case {
-    std::string_view id;
-    JsonValue params;
-    std::string_view error;
-  };
-  const Case cases[] = {
+  expect_refused({
       {"home.rowHeight", {{"height", 546.5}}, "Row height must be between 0 and 409 points."},
       {"home.rowHeight", {{"height", -1}}, "Row height must be between 0 and 409 points."},
       {"home.rowHeight", {{"height", "20"}, {"rows", "x"}}, "invalid parameters for `home.rowHeight`: missing `height`"},
@@ -41,14 +35,7 @@ TEST_F(FormatTest, SizeParameterErrorsChangeNothing) {
       {"home.columnWidth", JsonValue::object(), "invalid parameters for `home.columnWidth`: missing `width`"},
       {"home.defaultWidth", {{"width", "5"}}, "invalid parameters for `home.defaultWidth`: missing `width`"},
       {"home.hideColumns", {{"cols", "B:C,x"}}, "invalid parameters for `cols`: not a range: x"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.params.dump());
-    auto got = run(k.id, k.params);
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), k.error);
-  }
-  EXPECT_EQ(window().workbook, before);
+  });
 }
 
 TEST_F(FormatTest, ColumnWidthsInPointsOrCharacters) {

@@ -6,6 +6,7 @@
 #include "sheet/engine/cmd/print/print_commands.h"
 #include "sheet/engine/cmd/print/sheet_pdf.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/printed_pdf.h"
 #include "sheet/pdf/tests/pdf_check.h"
 
 namespace tavix {
@@ -29,11 +30,7 @@ TEST_F(PrintCommands, ExportWithoutPathReturnsTheDocument) {
     EXPECT_FALSE(r.contains("path"));
     const std::string pdf = pdf_of(r);
     EXPECT_EQ(r["bytes"], pdf.size());
-    pdf_check::expect_consistent_xref(pdf);
-    if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-      EXPECT_TRUE(*ok);
-    }
-    if (auto text = pdf_check::pdftotext(pdf)) {
+    if (auto text = sound_pdf_text(pdf)) {
       EXPECT_NE(text->find("Ricavi"), std::string::npos) << *text;
       EXPECT_NE(text->find("1234"), std::string::npos) << *text;
       EXPECT_NE(text->find("Costi (netti)"), std::string::npos) << *text;

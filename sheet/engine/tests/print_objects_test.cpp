@@ -8,6 +8,7 @@
 #include "sheet/engine/edit_support.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/model/ink.h"
+#include "sheet/engine/tests/printed_pdf.h"
 #include "sheet/pdf/tests/pdf_check.h"
 #include "common/image/tests/test_png.h"
 
@@ -217,12 +218,8 @@ TEST_F(PrintObjects, ExportDrawsPicturesShapesAndInk) {
   const JsonValue r = run("file.exportPdf");
   ASSERT_EQ(r["pages"], 1);
   const std::string pdf = pdf_check::from_base64(r["base64"].get<std::string>());
-  pdf_check::expect_consistent_xref(pdf);
   EXPECT_EQ(count(pdf, "/Subtype /Image"), 2u);  // the sheet's picture and one cell picture
-  if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-    EXPECT_TRUE(*ok);
-  }
-  if (auto text = pdf_check::pdftotext(pdf)) {
+  if (auto text = sound_pdf_text(pdf)) {
     EXPECT_NE(text->find("Budget"), std::string::npos) << *text;
     EXPECT_NE(text->find("Totale trimestre"), std::string::npos) << *text;
     EXPECT_EQ(text->find("42"), std::string::npos) << *text;
