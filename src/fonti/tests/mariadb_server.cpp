@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "src/fonti/tests/loopback_socket.h"
+
 namespace tavix::fonti::testing {
 
 namespace fs = std::filesystem;
@@ -45,15 +47,9 @@ int run_program(const std::vector<std::string>& argv, const std::string& log) {
 }
 
 uint16_t free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
+  const LoopbackSocket s = bind_loopback();
+  close(s.fd);
+  return s.port;
 }
 
 bool make_authority(const std::string& dir, const std::string& name, const std::string& log) {

@@ -16,6 +16,7 @@
 
 #include "sheet/core/text.h"
 #include "src/fonti/connectors.h"
+#include "src/fonti/tests/loopback_socket.h"
 
 namespace tavix::fonti {
 namespace {
@@ -26,14 +27,9 @@ class PlainServer {
   // first query by asking the client to send that local file (LOAD DATA
   // LOCAL INFILE), then keeps what the client sends.
   explicit PlainServer(std::string ask_for_file = {}) : ask_for_file_(std::move(ask_for_file)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    const testing::LoopbackSocket s = testing::bind_loopback();
+    fd_ = s.fd;
+    port_ = s.port;
     listen(fd_, 4);
     thread_ = std::thread([this] { serve(); });
   }
@@ -172,16 +168,12 @@ TEST(MySqlWithoutTls, AServerCannotAskForALocalFile) {
 // gives up after the 15-second connection time-out, not the 300-second
 // read time-out.
 TEST(MySqlWithoutTls, AServerThatNeverAnswersTimesOutAfterFifteenSeconds) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const testing::LoopbackSocket s = testing::bind_loopback();
+  const int fd = s.fd;
+  ASSERT_TRUE(s.bound);
   ASSERT_EQ(listen(fd, 4), 0);  // connections wait in the queue, unanswered
   const auto start = std::chrono::steady_clock::now();
-  auto result = mysql_fetch(source(ntohs(addr.sin_port)), "pw", "SELECT 1", 20);
+  auto result = mysql_fetch(source(s.port), "pw", "SELECT 1", 20);
   const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   close(fd);
   ASSERT_FALSE(result);
