@@ -321,6 +321,20 @@ std::vector<std::optional<word::Paragraph>> read_plain_paragraphs(DocxReadContex
   return out;
 }
 
+// The elements a long body keeps after its reading (those of the
+// paragraphs read side by side), released side by side.
+void release_side_by_side(std::vector<XmlNode>& nodes, std::size_t threads) {
+  const std::size_t n = nodes.size();
+  const std::size_t tasks = std::min(4 * (threads == 0 ? usable_cores() : threads), n / 64 + 1);
+  for_each_on_cores(
+      tasks,
+      [&](std::size_t k) {
+        for (std::size_t i = n * k / tasks; i < n * (k + 1) / tasks; ++i) nodes[i] = XmlNode(std::string());
+      },
+      threads);
+  nodes.clear();
+}
+
 }  // namespace
 
 std::expected<word::Document, DocxError> read_docx_package(const Package& package, DocxReadLog* log,
@@ -382,7 +396,6 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
         word::Paragraph p = std::move(*plain[i]);
         p.renew_rev();
         add_paragraph_block(st, blocks, std::move(p), std::exchange(st.drop_cap_joined, false));
-        node = XmlNode(std::string());
         continue;
       }
       one.children.push_back(std::move(node));
@@ -397,6 +410,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
     if (const XmlElement* sect = body->child("w:sectPr")) {
       ctx.document.last_section = read_section_props(ctx, *sect, ctx.main_rels);
     }
+    if (!plain.empty()) release_side_by_side(body->children, options.threads);
   }
   read_bibliography(ctx, package_rels);
   read_core_props(ctx, package_rels);
