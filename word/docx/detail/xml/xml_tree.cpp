@@ -337,27 +337,41 @@ std::expected<XmlElement, DocxError> build_rest(Builder& b, XmlTokenizer& tokens
   }
 }
 
-// Where the content of an element opened at `from` may be cut into slices:
-// the starts of its child elements found nearest after each multiple of
-// `step` bytes, and the start of its last child. A quick look at the
-// markup, not a reading: each cut is proved by the slice before it.
-std::vector<std::size_t> slice_cuts(std::string_view in, std::size_t from, std::size_t step) {
-  std::vector<std::size_t> cuts;
-  std::size_t depth = 0;
-  std::size_t next = from + step;
-  std::size_t last = std::string_view::npos;
-  std::size_t pos = from;
+// One stretch of an element's content looked at on its own, from its
+// first '<' to the last '<' before its end: how far it moves the depth,
+// and where it first and last starts an element, and first ends one, at
+// each depth reached (counted from its own start).
+struct Stretch {
+  static constexpr int kReach = 64;
+  int delta = 0;
+  std::array<std::size_t, 2 * kReach + 1> first_start, last_start, first_end;
+
+  Stretch() {
+    first_start.fill(std::string_view::npos);
+    last_start.fill(std::string_view::npos);
+    first_end.fill(std::string_view::npos);
+  }
+  static std::optional<std::size_t> slot(int depth) {
+    if (depth < -kReach || depth > kReach) return std::nullopt;
+    return std::size_t(depth + kReach);
+  }
+};
+
+Stretch look_at_stretch(std::string_view in, std::size_t begin, std::size_t end) {
+  Stretch out;
+  int depth = 0;
   const auto skip_past = [&](std::size_t at, std::string_view close) {
-    const std::size_t end = in.find(close, at);
-    return end == std::string_view::npos ? in.size() : end + close.size();
+    const std::size_t found = in.find(close, at);
+    return found == std::string_view::npos ? in.size() : found + close.size();
   };
-  while (pos < in.size()) {
+  std::size_t pos = begin;
+  while (pos < end) {
     const std::size_t lt = in.find('<', pos);
-    if (lt == std::string_view::npos || lt + 1 >= in.size()) break;
+    if (lt >= end || lt + 1 >= in.size()) break;
     const char c = in[lt + 1];
     if (c == '/') {
-      if (depth == 0) break;  // the element itself ends
       --depth;
+      if (auto k = Stretch::slot(depth); k && out.first_end[*k] == std::string_view::npos) out.first_end[*k] = lt;
       pos = skip_past(lt, ">");
     } else if (c == '!') {
       pos = in.compare(lt, 4, "<!--") == 0         ? skip_past(lt + 4, "-->")
@@ -366,12 +380,9 @@ std::vector<std::size_t> slice_cuts(std::string_view in, std::size_t from, std::
     } else if (c == '?') {
       pos = skip_past(lt + 2, "?>");
     } else {
-      if (depth == 0) {
-        last = lt;
-        if (lt >= next) {
-          cuts.push_back(lt);
-          next = lt + step;
-        }
+      if (auto k = Stretch::slot(depth)) {
+        if (out.first_start[*k] == std::string_view::npos) out.first_start[*k] = lt;
+        out.last_start[*k] = lt;
       }
       std::size_t i = lt + 1;
       char quote = 0;
@@ -389,6 +400,42 @@ std::vector<std::size_t> slice_cuts(std::string_view in, std::size_t from, std::
       if (!(in[i - 1] == '/' && i - 1 > lt)) ++depth;
       pos = i + 1;
     }
+  }
+  out.delta = depth;
+  return out;
+}
+
+// Where the content of an element opened at `from` may be cut into slices
+// of about `step` bytes: the start of a child element in each stretch,
+// and the start of its last child. A quick look at the markup, stretches
+// side by side, not a reading: each cut is proved by the slice before it.
+std::vector<std::size_t> slice_cuts(std::string_view in, std::size_t from, std::size_t step, std::size_t threads) {
+  const std::size_t count = (in.size() - from) / step + 1;
+  std::vector<Stretch> stretches(count);
+  for_each_on_cores(
+      count,
+      [&](std::size_t k) {
+        stretches[k] = look_at_stretch(in, from + k * step, std::min(in.size(), from + (k + 1) * step));
+      },
+      threads);
+  std::vector<std::size_t> cuts;
+  std::size_t last = std::string_view::npos;
+  int depth = 0;  // the element's content is at 0
+  for (const Stretch& s : stretches) {
+    const auto top = Stretch::slot(-depth);
+    if (!top) break;
+    if (s.first_start[*top] != std::string_view::npos && s.first_start[*top] > from) {
+      if (cuts.empty() || cuts.back() < s.first_start[*top]) cuts.push_back(s.first_start[*top]);
+      last = s.last_start[*top];
+    }
+    // The element ends in this stretch: nothing after it is content.
+    if (const auto below = Stretch::slot(-depth - 1); below && s.first_end[*below] != std::string_view::npos) {
+      const std::size_t end = s.first_end[*below];
+      while (!cuts.empty() && cuts.back() > end) cuts.pop_back();
+      if (last != std::string_view::npos && last > end) last = std::string_view::npos;
+      break;
+    }
+    depth += s.delta;
   }
   if (last != std::string_view::npos && (cuts.empty() || cuts.back() < last)) cuts.push_back(last);
   return cuts;
@@ -465,7 +512,7 @@ std::expected<XmlElement, DocxError> parse_xml_tree_in_slices(std::string_view b
   }
   const std::size_t from = tokens.position();
   const std::size_t step = std::max(kSliceBytes, (input.size() - from) / (4 * threads) + 1);
-  const std::vector<std::size_t> cuts = slice_cuts(input, from, step);
+  const std::vector<std::size_t> cuts = slice_cuts(input, from, step, threads);
   std::vector<Slice> slices(cuts.size());
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     slices[i].begin = i == 0 ? from : cuts[i - 1];
