@@ -21,7 +21,7 @@ const std::string& long_docx_bytes() {
   return bytes;
 }
 
-// Argument: the threads (0: the usable cores).
+// Argument: the threads (0: the cores the machine leaves idle).
 void BM_DocxReadLongDocument(benchmark::State& state) {
   const std::string& bytes = long_docx_bytes();
   const tavix::DocxReadOptions options{std::size_t(state.range(0))};
@@ -34,7 +34,7 @@ void BM_DocxReadLongDocument(benchmark::State& state) {
   }
   state.counters["paragraphs"] = double(paragraphs);
 }
-BENCHMARK(BM_DocxReadLongDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocxReadLongDocument)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -38,7 +38,8 @@ struct DocxReadLog {
 // How a read may use the machine; the document read is the same whatever
 // it says.
 struct DocxReadOptions {
-  // Threads for the main part's body: 0 the usable cores, 1 one pass.
+  // Threads for the main part's body: 0 the usable cores the machine's
+  // load leaves idle, 1 one pass.
   std::size_t threads = 0;
 };
 

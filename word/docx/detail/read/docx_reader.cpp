@@ -5,6 +5,8 @@
 #include "word/docx/docx_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <unordered_set>
 
@@ -85,6 +87,18 @@ const char* const kRelComments = "http://schemas.openxmlformats.org/officeDocume
 
 // Below this many children a body is read in one pass.
 constexpr std::size_t kMinParallelParagraphs = 128;
+
+// The threads of a read: those asked for, else the usable cores the rest
+// of the machine leaves idle (by its load over the last minute), at least
+// one. Reading side by side on cores that are busy only waits for them.
+std::size_t reading_threads(std::size_t asked) {
+  if (asked != 0) return asked;
+  const std::size_t cores = usable_cores();
+  double load = 0;
+  if (getloadavg(&load, 1) != 1) return cores;
+  const double busy = std::ceil(load);
+  return busy + 1 >= double(cores) ? 1 : cores - std::size_t(busy);
+}
 
 // An optional part read through its reader; an unreadable one is skipped
 // with one warning.
@@ -304,7 +318,6 @@ void link_text_boxes(DocxReadContext& ctx) {
 std::vector<std::optional<word::Paragraph>> read_plain_paragraphs(DocxReadContext& ctx, const XmlElement& body,
                                                                   std::size_t threads) {
   std::vector<std::optional<word::Paragraph>> out;
-  if (threads == 0) threads = usable_cores();
   const std::size_t n = body.children.size();
   if (threads < 2 || n < kMinParallelParagraphs) return out;
   out.resize(n);
@@ -325,7 +338,7 @@ std::vector<std::optional<word::Paragraph>> read_plain_paragraphs(DocxReadContex
 // paragraphs read side by side), released side by side.
 void release_side_by_side(std::vector<XmlNode>& nodes, std::size_t threads) {
   const std::size_t n = nodes.size();
-  const std::size_t tasks = std::min(4 * (threads == 0 ? usable_cores() : threads), n / 64 + 1);
+  const std::size_t tasks = std::min(4 * threads, n / 64 + 1);
   for_each_on_cores(
       tasks,
       [&](std::size_t k) {
@@ -345,7 +358,8 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   if (const Relationship* rel = first_rel_of_type(package_rels, kRelOfficeDocument)) main_part = rel->target;
   const PartBytes main_bytes = package.find_part(main_part);
   if (!main_bytes) return std::unexpected(DocxError::missing_part(main_part));
-  auto tree = parse_xml_tree_in_slices(*main_bytes, options.threads);
+  const std::size_t threads = reading_threads(options.threads);
+  auto tree = parse_xml_tree_in_slices(*main_bytes, threads);
   if (!tree) return std::unexpected(tree.error());
   XmlElement& root = *tree;
   if (root.name != "w:document") return std::unexpected(DocxError::not_word_document("root element is " + root.name));
@@ -381,7 +395,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   if (body) {
     StoryState st;
     word::BlockList blocks;
-    std::vector<std::optional<word::Paragraph>> plain = read_plain_paragraphs(ctx, *body, options.threads);
+    std::vector<std::optional<word::Paragraph>> plain = read_plain_paragraphs(ctx, *body, threads);
     // Each block's elements are released once read, so the parsed part and
     // the model it becomes are never held whole at the same time.
     XmlElement one;
@@ -410,7 +424,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
     if (const XmlElement* sect = body->child("w:sectPr")) {
       ctx.document.last_section = read_section_props(ctx, *sect, ctx.main_rels);
     }
-    if (!plain.empty()) release_side_by_side(body->children, options.threads);
+    if (!plain.empty()) release_side_by_side(body->children, threads);
   }
   read_bibliography(ctx, package_rels);
   read_core_props(ctx, package_rels);

@@ -326,15 +326,23 @@ std::expected<bool, DocxError> apply_event(Builder& b, const XmlEvent& ev) {
   return b.root && b.open.empty();
 }
 
-// The tree of the input from the tokenizer's position on.
-std::expected<XmlElement, DocxError> build_rest(Builder& b, XmlTokenizer& tokens) {
+// Events from the tokenizer's position into the tree until it is whole (or
+// a fault) or, before that, `stop` holds after an event (none then).
+template <class Stop>
+std::optional<std::expected<XmlElement, DocxError>> build_until(Builder& b, XmlTokenizer& tokens, Stop stop) {
   for (;;) {
     auto ev = tokens.next();
     if (!ev) return std::unexpected(DocxError::malformed_xml(ev.error()));
     auto done = apply_event(b, *ev);
     if (!done) return std::unexpected(done.error());
     if (*done) return std::move(*b.root);
+    if (stop(*ev)) return std::nullopt;
   }
+}
+
+// The tree of the input from the tokenizer's position on.
+std::expected<XmlElement, DocxError> build_rest(Builder& b, XmlTokenizer& tokens) {
+  return *build_until(b, tokens, [](const XmlEvent&) { return false; });
 }
 
 // One stretch of an element's content looked at on its own, from its
@@ -502,14 +510,10 @@ std::expected<XmlElement, DocxError> parse_xml_tree_in_slices(std::string_view b
   if (threads == 0) threads = usable_cores();
   if (threads < 2 || input.size() < 2 * kSliceBytes) return build_rest(b, tokens);
   // One pass up to the opening of the root's w:body.
-  for (;;) {
-    auto ev = tokens.next();
-    if (!ev) return std::unexpected(DocxError::malformed_xml(ev.error()));
-    auto done = apply_event(b, *ev);
-    if (!done) return std::unexpected(done.error());
-    if (*done) return std::move(*b.root);
-    if (ev->kind == XmlEventKind::Start && b.open.size() == 2 && b.open.back().name == "w:body") break;
-  }
+  if (auto whole = build_until(b, tokens, [&](const XmlEvent& ev) {
+        return ev.kind == XmlEventKind::Start && b.open.size() == 2 && b.open.back().name == "w:body";
+      }))
+    return std::move(*whole);
   const std::size_t from = tokens.position();
   const std::size_t step = std::max(kSliceBytes, (input.size() - from) / (4 * threads) + 1);
   const std::vector<std::size_t> cuts = slice_cuts(input, from, step, threads);
