@@ -410,7 +410,7 @@ void emit_note(StoryState& st, Paragraph& p, NoteSlot& slot, const CharProps& pr
 void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const XmlElement& e, const CharProps& props,
                     const Rels& rels, NoteSlot& slot, uint32_t depth) {
   if (depth > kMaxContentDepth) return;
-  const std::string& n = e.name;
+  const std::string_view n = e.name;
   if (slot.held && slot.custom && n == "w:t") {
     *slot.custom += clean_paragraph_text(e.text());
     return;
@@ -557,7 +557,7 @@ CharProps read_run_props(DocxReadContext& ctx, const XmlElement& rpr, const RunC
 
 void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, const XmlElement& e,
                             const Rels& rels, const RunContext& rc, uint32_t depth) {
-  const std::string& n = e.name;
+  const std::string_view n = e.name;
   if (n.size() < 3 || n.size() > 20) return;
   if (n == "w:r") {
     const XmlElement* rpr = e.child("w:rPr");
@@ -1052,7 +1052,7 @@ void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& contain
   for (const auto& node : container.children) {
     const XmlElement* e = node.element();
     if (!e) continue;
-    const std::string& n = e->name;
+    const std::string_view n = e->name;
     const bool after_join = std::exchange(st.drop_cap_joined, false);
     if (n == "w:p") {
       add_paragraph_block(st, out, read_paragraph(ctx, st, *e, rels, depth), after_join);

@@ -179,7 +179,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   // local part start) with a character only later ones may be.
   const std::string_view raw_name = inner.substr(0, name_end);
   const std::size_t colon = raw_name.find(':');
-  const auto bad_start = [](char c) { return std::string_view("!?-.0123456789").find(c) != std::string_view::npos; };
+  const auto bad_start = [](char c) { return c == '!' || c == '?' || c == '-' || c == '.' || (c >= '0' && c <= '9'); };
   bool bad = name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
              raw_name.find("::") != std::string_view::npos || bad_start(raw_name[0]);
   // Every piece after a colon may become a local part of its own.
