@@ -410,19 +410,6 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
     if (const auto data = entry_data(impl_->bytes, impl_->local_headers[index], st.comp_size)) {
       const uint64_t bound = st.comp_method == ZIP_CM_STORE ? data->size() : data->size() * kMaxDeflateRatio + 64;
       const uint64_t room = std::min(limit + 1, bound);
-      // One that deflate could expand past the reservation is tried at the
-      // size it declares, and taken when it is whole and sound there;
-      // anything else is read as a stream below, faults and all.
-      if (room > reserve + 1 && declared <= std::min(reserve, limit)) {
-        if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
-        std::string out;
-        if (impl_->inflater &&
-            inflate_entry(impl_->inflater.get(), *data, st.comp_method, declared + 1, out) == Inflated::Ok &&
-            out.size() == declared && part_crc(out) == st.crc) {
-          impl_->expanded += out.size();
-          return out;
-        }
-      }
       if (room <= reserve + 1) {
         if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
         if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});

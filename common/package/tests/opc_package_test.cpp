@@ -84,9 +84,9 @@ TEST(OpcPackage, RelationshipRecords) {
 }
 
 // A part that deflate could expand past what is set aside before its data
-// arrives loads at the size it declares; declared short or long, it loads
-// as it always has. Every case is loaded with a reservation between its
-// size and what deflate could make of it, so each takes that road.
+// arrives loads whole, whether it declares its size, less or more. Every
+// case is loaded with a reservation between its size and what deflate
+// could make of it.
 TEST(OpcPackage, FarCompressedPartLoadsAsDeclared) {
   std::string text;
   for (int i = 0; i < 20'000; ++i) text += "<n>" + std::to_string(i * 7919 % 100'003) + "</n>";
