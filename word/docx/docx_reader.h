@@ -9,6 +9,7 @@
 // so hostile files cost bounded time and memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -34,15 +35,26 @@ struct DocxReadLog {
   std::vector<std::string> warnings;
 };
 
+// How a read may use the machine; the document read is the same whatever
+// it says.
+struct DocxReadOptions {
+  // Threads for the main part's body: 0 the usable cores the machine's
+  // load leaves idle, 1 one pass.
+  std::size_t threads = 0;
+};
+
 inline constexpr uint64_t kMaxWordXmlBytes = uint64_t(1) << 30;
 
-std::expected<word::Document, DocxError> open_docx(std::string_view bytes, DocxReadLog* log = nullptr);
+std::expected<word::Document, DocxError> open_docx(std::string_view bytes, DocxReadLog* log = nullptr,
+                                                   const DocxReadOptions& options = {});
 std::expected<word::Document, DocxError> open_docx_with_password(std::string_view bytes,
                                                                  std::optional<std::string_view> password,
-                                                                 DocxReadLog* log = nullptr);
+                                                                 DocxReadLog* log = nullptr,
+                                                                 const DocxReadOptions& options = {});
 // A Flat OPC file (the whole package as one XML document).
 std::expected<word::Document, DocxError> open_word_xml(std::string_view bytes, DocxReadLog* log = nullptr);
 // The main reading flow over a part map; the package is only read.
-std::expected<word::Document, DocxError> read_docx_package(const Package& package, DocxReadLog* log = nullptr);
+std::expected<word::Document, DocxError> read_docx_package(const Package& package, DocxReadLog* log = nullptr,
+                                                           const DocxReadOptions& options = {});
 
 }  // namespace tavix

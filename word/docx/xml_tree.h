@@ -97,6 +97,11 @@ std::expected<XmlElement, DocxError> parse_xml_tree_limited(std::string_view byt
                                                             std::span<const NamespaceMapping> extra,
                                                             std::size_t max_elements);
 
+// The tree (or the error) of parse_xml_tree with the built-in namespaces,
+// the content of a w:body directly under the root read in slices side by
+// side on up to `threads` threads (0: the usable cores; 1: one pass).
+std::expected<XmlElement, DocxError> parse_xml_tree_in_slices(std::string_view bytes, std::size_t threads = 0);
+
 bool xml_nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b);
 // Word, package, Strict and the Word extension tables; "?" for none.
 std::string_view prefix_for_namespace(std::string_view uri);

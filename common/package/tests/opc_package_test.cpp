@@ -83,5 +83,35 @@ TEST(OpcPackage, RelationshipRecords) {
   EXPECT_EQ(find_relationship_by_id(list, "c"), nullptr);
 }
 
+// A part that deflate could expand past what is set aside before its data
+// arrives loads whole, whether it declares its size, less or more. Every
+// case is loaded with a reservation between its size and what deflate
+// could make of it.
+TEST(OpcPackage, FarCompressedPartLoadsAsDeclared) {
+  std::string text;
+  for (int i = 0; i < 20'000; ++i) text += "<n>" + std::to_string(i * 7919 % 100'003) + "</n>";
+  struct Case {
+    int delta;  // declared size minus the real one
+    std::string outcome;
+  };
+  const Case cases[] = {{0, "ok"}, {-1, "ok"}, {1, "ok"}, {-100, "ok"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delta);
+    std::string zip = test::make_zip({{"a.xml", "<a/>"}, {"big.xml", text}}, 6);
+    test::patch_declared_size(zip, 1, uint32_t(int64_t(text.size()) + c.delta));
+    PackageLimits tight;
+    tight.max_reserve = 1 << 20;
+    PackageWarnings warnings;
+    auto p = OpcPackage::load(zip, &warnings, tight);
+    std::string outcome = p ? "ok" : p.error().detail;
+    for (const std::string& w : warnings) outcome += "; " + w;
+    EXPECT_EQ(outcome, c.outcome);
+    if (p && warnings.empty()) {
+      EXPECT_EQ(*p->find_part("big.xml"), text);
+      EXPECT_EQ(*p->find_part("a.xml"), "<a/>");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix

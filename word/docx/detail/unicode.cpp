@@ -1,6 +1,8 @@
 #include "word/docx/detail/unicode.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/text/ascii.h"
@@ -16,16 +18,39 @@ Utf8Char decode_utf8(std::string_view s, std::size_t i) noexcept {
 
 void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
+namespace {
+
+// The end of the ASCII stretch from `i`, eight bytes at a time.
+std::size_t ascii_run_end(std::string_view s, std::size_t i) noexcept {
+  while (i + 8 <= s.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::size_t invalid_utf8_at(std::string_view s) noexcept {
-  for (std::size_t i = 0; i < s.size();) {
+  for (std::size_t i = ascii_run_end(s, 0); i < s.size();) {
     const utf8::Decoded d = utf8::decode(s, i);
     if (!d.valid) return i;
     i += d.length;
+    if (d.length == 1) i = ascii_run_end(s, i);
   }
   return std::string_view::npos;
 }
 
-std::string lossy_utf8(std::string_view s) { return utf8::replace_invalid(s); }
+std::string lossy_utf8(std::string_view s) {
+  const std::size_t bad = invalid_utf8_at(s);
+  if (bad == std::string_view::npos) return std::string(s);
+  std::string out(s.substr(0, bad));
+  out.append(utf8::replace_invalid(s.substr(bad)));
+  return out;
+}
 
 std::string_view trim_unicode(std::string_view s) noexcept {
   std::size_t start = 0;

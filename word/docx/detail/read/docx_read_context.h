@@ -178,6 +178,22 @@ void read_block_control(DocxReadContext& ctx, StoryState& st, const XmlElement& 
                         word::BlockList& out, uint32_t depth);
 word::Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement& p, const Rels& rels,
                                uint32_t depth);
+// The same without first forgetting the move ranges closed last.
+word::Paragraph read_paragraph_here(DocxReadContext& ctx, StoryState& st, const XmlElement& p, const Rels& rels,
+                                    uint32_t depth);
+// A paragraph of text and formatting only: no fields, range marks,
+// revisions, notes, comments, objects or section properties. It reads
+// alike wherever it stands in a story whose state is neutral (no open
+// field, no pending marks, outside tables and text boxes), and reading it
+// only looks at the style sheet, the theme and the relationships, so such
+// paragraphs may be read side by side.
+bool is_plain_paragraph(const XmlElement& p);
+bool story_state_neutral(const StoryState& st);
+// A plain paragraph read at the top of a story, as read_paragraph reads it there.
+word::Paragraph read_plain_paragraph(DocxReadContext& ctx, const XmlElement& p, const Rels& rels);
+// A paragraph read into a block list: joined to a drop-cap letter before
+// it unless `after_join` (the block before was itself such a join).
+void add_paragraph_block(StoryState& st, word::BlockList& out, word::Paragraph p, bool after_join);
 word::SectionProps read_section_props(DocxReadContext& ctx, const XmlElement& sect, const Rels& rels);
 uint32_t read_text_box_part(DocxReadContext& ctx, uint64_t level, const XmlElement& content, const Rels& rels);
 uint32_t register_revision(DocxReadContext& ctx, uint8_t kind, const XmlElement& e,

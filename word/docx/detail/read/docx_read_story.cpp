@@ -5,6 +5,7 @@
 // may begin in one paragraph and end in a later one.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "word/docx/detail/xml/child_lists.h"
@@ -409,7 +410,7 @@ void emit_note(StoryState& st, Paragraph& p, NoteSlot& slot, const CharProps& pr
 void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const XmlElement& e, const CharProps& props,
                     const Rels& rels, NoteSlot& slot, uint32_t depth) {
   if (depth > kMaxContentDepth) return;
-  const std::string& n = e.name;
+  const std::string_view n = e.name;
   if (slot.held && slot.custom && n == "w:t") {
     *slot.custom += clean_paragraph_text(e.text());
     return;
@@ -556,7 +557,7 @@ CharProps read_run_props(DocxReadContext& ctx, const XmlElement& rpr, const RunC
 
 void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, const XmlElement& e,
                             const Rels& rels, const RunContext& rc, uint32_t depth) {
-  const std::string& n = e.name;
+  const std::string_view n = e.name;
   if (n.size() < 3 || n.size() > 20) return;
   if (n == "w:r") {
     const XmlElement* rpr = e.child("w:rPr");
@@ -844,11 +845,87 @@ void flush_pending_marks(StoryState& st, word::BlockList& blocks) {
   st.pending.clear();
 }
 
+namespace {
+
+bool has_child(const XmlElement& e, std::initializer_list<std::string_view> names) {
+  for (const auto& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    for (std::string_view name : names) {
+      if (c->name == name) return true;
+    }
+  }
+  return false;
+}
+
+bool is_plain_run(const XmlElement& r) {
+  for (const auto& n : r.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    const std::string& name = c->name;
+    if (name == "w:rPr") {
+      if (has_child(*c, {"w:rPrChange"})) return false;
+    } else if (name != "w:t" && name != "w:tab" && name != "w:br" && name != "w:cr" && name != "w:softHyphen" &&
+               name != "w:noBreakHyphen" && name != "w:lastRenderedPageBreak" && name != "w:ptab" &&
+               name != "w:sym") {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Paragraph content of runs and what the reader passes over (proofing
+// marks, text), inside at most one hyperlink.
+bool is_plain_content(const XmlElement& e, bool in_link) {
+  for (const auto& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    const std::string& name = c->name;
+    if (name == "w:r") {
+      if (!is_plain_run(*c)) return false;
+    } else if (name == "w:hyperlink" && !in_link) {
+      if (!is_plain_content(*c, true)) return false;
+    } else if (name != "w:proofErr" && !(name == "w:pPr" && !in_link)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_plain_paragraph(const XmlElement& pe) {
+  if (pe.name != "w:p") return false;
+  if (const XmlElement* ppr = pe.child("w:pPr")) {
+    if (has_child(*ppr, {"w:pPrChange", "w:sectPr"})) return false;
+    if (const XmlElement* rpr = ppr->child("w:rPr");
+        rpr && has_child(*rpr, {"w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rPrChange"}))
+      return false;
+    if (const XmlElement* num = ppr->child("w:numPr"); num && has_child(*num, {"w:numberingChange"})) return false;
+  }
+  return is_plain_content(pe, false);
+}
+
+bool story_state_neutral(const StoryState& st) {
+  return st.fields.frames.empty() && st.fields.skipped == 0 && st.pending.empty() && st.text_box_level == 0 &&
+         st.header_footer == 0 && st.table_nesting == 0;
+}
+
+Paragraph read_plain_paragraph(DocxReadContext& ctx, const XmlElement& pe, const Rels& rels) {
+  StoryState st;
+  return read_paragraph_here(ctx, st, pe, rels, 0);
+}
+
 Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement& pe, const Rels& rels,
                          uint32_t depth) {
-  Paragraph p;
   ctx.move_from.last_closed.reset();
   ctx.move_to.last_closed.reset();
+  return read_paragraph_here(ctx, st, pe, rels, depth);
+}
+
+Paragraph read_paragraph_here(DocxReadContext& ctx, StoryState& st, const XmlElement& pe, const Rels& rels,
+                              uint32_t depth) {
+  Paragraph p;
   for (auto& obj : st.pending) push_inline_object(p, std::move(obj), CharProps{});
   st.pending.clear();
   const XmlElement* mark_move_from = nullptr;
@@ -943,39 +1020,42 @@ Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement&
   return p;
 }
 
+void add_paragraph_block(StoryState& st, word::BlockList& out, Paragraph p, bool after_join) {
+  if (!out.empty() && !p.props->drop_cap && !after_join) {
+    const Paragraph* last = out.back()->para();
+    if (last && last->props->drop_cap && !last->section.has_value() && last->text.size() <= 16) {
+      Paragraph cap = *last;
+      out.pop_back();
+      word::ParaProps merged = *p.props;
+      merged.drop_cap = cap.props->drop_cap;
+      merged.drop_cap_margin = cap.props->drop_cap_margin;
+      merged.drop_cap_distance = cap.props->drop_cap_distance;
+      std::optional<std::string> a = cap.runs.empty() ? std::nullopt : cap.runs.front().props->font;
+      std::optional<std::string> b = p.runs.empty() ? std::nullopt : p.runs.front().props->font;
+      if (a && a != b) {
+        merged.drop_cap_font = a;
+        for (auto& r : cap.runs) r.props.mut().font = b;
+      }
+      cap.append(std::move(p));
+      cap.props = std::move(merged);
+      out.push_back(word::Block::shared(std::move(cap)));
+      st.drop_cap_joined = true;
+      return;
+    }
+  }
+  out.push_back(word::Block::shared(std::move(p)));
+}
+
 void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& container, const Rels& rels,
                  word::BlockList& out, uint32_t depth) {
   if (depth > kMaxContentDepth) return;
   for (const auto& node : container.children) {
     const XmlElement* e = node.element();
     if (!e) continue;
-    const std::string& n = e->name;
+    const std::string_view n = e->name;
     const bool after_join = std::exchange(st.drop_cap_joined, false);
     if (n == "w:p") {
-      Paragraph p = read_paragraph(ctx, st, *e, rels, depth);
-      if (!out.empty() && !p.props->drop_cap && !after_join) {
-        const Paragraph* last = out.back()->para();
-        if (last && last->props->drop_cap && !last->section.has_value() && last->text.size() <= 16) {
-          Paragraph cap = *last;
-          out.pop_back();
-          word::ParaProps merged = *p.props;
-          merged.drop_cap = cap.props->drop_cap;
-          merged.drop_cap_margin = cap.props->drop_cap_margin;
-          merged.drop_cap_distance = cap.props->drop_cap_distance;
-          std::optional<std::string> a = cap.runs.empty() ? std::nullopt : cap.runs.front().props->font;
-          std::optional<std::string> b = p.runs.empty() ? std::nullopt : p.runs.front().props->font;
-          if (a && a != b) {
-            merged.drop_cap_font = a;
-            for (auto& r : cap.runs) r.props.mut().font = b;
-          }
-          cap.append(std::move(p));
-          cap.props = std::move(merged);
-          out.push_back(word::Block::shared(std::move(cap)));
-          st.drop_cap_joined = true;
-          continue;
-        }
-      }
-      out.push_back(word::Block::shared(std::move(p)));
+      add_paragraph_block(st, out, read_paragraph(ctx, st, *e, rels, depth), after_join);
     } else if (n == "w:tbl") {
       // Beyond the model's nesting of tables, or the reader's depth, a
       // table keeps only its text.

@@ -5,8 +5,12 @@
 #include "word/docx/docx_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <unordered_set>
 
+#include "common/memory/cores.h"
 #include "word/doc/drawing.h"
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/read/embedded_fonts.h"
@@ -29,19 +33,20 @@ std::optional<DocxKind> docx_kind_from_extension(std::string_view extension) {
   return std::nullopt;
 }
 
-std::expected<word::Document, DocxError> open_docx(std::string_view bytes, DocxReadLog* log) {
-  if (is_encrypted_package(bytes)) return open_docx_with_password(bytes, std::nullopt, log);
+std::expected<word::Document, DocxError> open_docx(std::string_view bytes, DocxReadLog* log,
+                                                   const DocxReadOptions& options) {
+  if (is_encrypted_package(bytes)) return open_docx_with_password(bytes, std::nullopt, log, options);
   PackageWarnings warnings;
   auto package = Package::open(bytes, &warnings);
   if (!package) return std::unexpected(package.error());
   if (log) log->warnings.insert(log->warnings.end(), warnings.begin(), warnings.end());
-  return read_docx_package(*package, log);
+  return read_docx_package(*package, log, options);
 }
 
 std::expected<word::Document, DocxError> open_docx_with_password(std::string_view bytes,
                                                                  std::optional<std::string_view> password,
-                                                                 DocxReadLog* log) {
-  if (!is_encrypted_package(bytes)) return open_docx(bytes, log);
+                                                                 DocxReadLog* log, const DocxReadOptions& options) {
+  if (!is_encrypted_package(bytes)) return open_docx(bytes, log, options);
   auto plain = decrypt_package(bytes, password);
   if (!plain) return std::unexpected(plain.error());
   std::string_view view(reinterpret_cast<const char*>(plain->data()), plain->size());
@@ -49,7 +54,7 @@ std::expected<word::Document, DocxError> open_docx_with_password(std::string_vie
   auto package = Package::open(view, &warnings);
   if (!package) return std::unexpected(package.error());
   if (log) log->warnings.insert(log->warnings.end(), warnings.begin(), warnings.end());
-  return read_docx_package(*package, log);
+  return read_docx_package(*package, log, options);
 }
 
 std::expected<word::Document, DocxError> open_word_xml(std::string_view bytes, DocxReadLog* log) {
@@ -79,6 +84,21 @@ const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocume
 const char* const kRelFootnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
 const char* const kRelEndnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
 const char* const kRelComments = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+
+// Below this many children a body is read in one pass.
+constexpr std::size_t kMinParallelParagraphs = 128;
+
+// The threads of a read: those asked for, else the usable cores the rest
+// of the machine leaves idle (by its load over the last minute), at least
+// one. Reading side by side on cores that are busy only waits for them.
+std::size_t reading_threads(std::size_t asked) {
+  if (asked != 0) return asked;
+  const std::size_t cores = usable_cores();
+  double load = 0;
+  if (getloadavg(&load, 1) != 1) return cores;
+  const double busy = std::ceil(load);
+  return busy + 1 >= double(cores) ? 1 : cores - std::size_t(busy);
+}
 
 // An optional part read through its reader; an unreadable one is skipped
 // with one warning.
@@ -291,18 +311,57 @@ void link_text_boxes(DocxReadContext& ctx) {
   }
 }
 
+// The body's plain paragraphs read side by side, by their place among the
+// body's children (none for every other child). Whether one is taken as
+// read is for the reading in order to say: only where the story's state
+// is neutral does it read alike.
+std::vector<std::optional<word::Paragraph>> read_plain_paragraphs(DocxReadContext& ctx, const XmlElement& body,
+                                                                  std::size_t threads) {
+  std::vector<std::optional<word::Paragraph>> out;
+  const std::size_t n = body.children.size();
+  if (threads < 2 || n < kMinParallelParagraphs) return out;
+  out.resize(n);
+  const std::size_t tasks = std::min(4 * threads, n / (kMinParallelParagraphs / 2));
+  for_each_on_cores(
+      tasks,
+      [&](std::size_t k) {
+        for (std::size_t i = n * k / tasks; i < n * (k + 1) / tasks; ++i) {
+          const XmlElement* e = body.children[i].element();
+          if (e && is_plain_paragraph(*e)) out[i] = read_plain_paragraph(ctx, *e, ctx.main_rels);
+        }
+      },
+      threads);
+  return out;
+}
+
+// The elements a long body keeps after its reading (those of the
+// paragraphs read side by side), released side by side.
+void release_side_by_side(std::vector<XmlNode>& nodes, std::size_t threads) {
+  const std::size_t n = nodes.size();
+  const std::size_t tasks = std::min(4 * threads, n / 64 + 1);
+  for_each_on_cores(
+      tasks,
+      [&](std::size_t k) {
+        for (std::size_t i = n * k / tasks; i < n * (k + 1) / tasks; ++i) nodes[i] = XmlNode(std::string());
+      },
+      threads);
+  nodes.clear();
+}
+
 }  // namespace
 
-std::expected<word::Document, DocxError> read_docx_package(const Package& package, DocxReadLog* log) {
+std::expected<word::Document, DocxError> read_docx_package(const Package& package, DocxReadLog* log,
+                                                           const DocxReadOptions& options) {
   PackageWarnings warnings;
   Rels package_rels = package.relationships("", &warnings);
   std::string main_part = "word/document.xml";
   if (const Relationship* rel = first_rel_of_type(package_rels, kRelOfficeDocument)) main_part = rel->target;
-  if (!package.find_part(main_part)) return std::unexpected(DocxError::missing_part(main_part));
-  auto tree = package.read_xml_part(main_part);
-  if (!tree) return std::unexpected(DocxError::missing_part(main_part));
-  if (!*tree) return std::unexpected((*tree).error());
-  XmlElement& root = **tree;
+  const PartBytes main_bytes = package.find_part(main_part);
+  if (!main_bytes) return std::unexpected(DocxError::missing_part(main_part));
+  const std::size_t threads = reading_threads(options.threads);
+  auto tree = parse_xml_tree_in_slices(*main_bytes, threads);
+  if (!tree) return std::unexpected(tree.error());
+  XmlElement& root = *tree;
   if (root.name != "w:document") return std::unexpected(DocxError::not_word_document("root element is " + root.name));
 
   DocxReadContext ctx(package, log);
@@ -336,13 +395,23 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   if (body) {
     StoryState st;
     word::BlockList blocks;
+    std::vector<std::optional<word::Paragraph>> plain = read_plain_paragraphs(ctx, *body, threads);
     // Each block's elements are released once read, so the parsed part and
     // the model it becomes are never held whole at the same time.
     XmlElement one;
     one.name = body->name;
-    for (auto& node : body->children) {
+    for (std::size_t i = 0; i < body->children.size(); ++i) {
+      XmlNode& node = body->children[i];
       const XmlElement* e = node.element();
       if (!e || e->name == "w:sectPr") continue;
+      if (i < plain.size() && plain[i] && story_state_neutral(st)) {
+        ctx.move_from.last_closed.reset();
+        ctx.move_to.last_closed.reset();
+        word::Paragraph p = std::move(*plain[i]);
+        p.renew_rev();
+        add_paragraph_block(st, blocks, std::move(p), std::exchange(st.drop_cap_joined, false));
+        continue;
+      }
       one.children.push_back(std::move(node));
       node = XmlNode(std::string());
       read_blocks(ctx, st, one, ctx.main_rels, blocks, 0);
@@ -355,6 +424,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
     if (const XmlElement* sect = body->child("w:sectPr")) {
       ctx.document.last_section = read_section_props(ctx, *sect, ctx.main_rels);
     }
+    if (!plain.empty()) release_side_by_side(body->children, threads);
   }
   read_bibliography(ctx, package_rels);
   read_core_props(ctx, package_rels);

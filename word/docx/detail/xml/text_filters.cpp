@@ -54,12 +54,21 @@ constexpr std::size_t kNoLimit = std::size_t(-1);
 std::string clean_paragraph_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  each_char(text, [&](char32_t c, std::string_view bytes) {
-    if (c == '\t') out.push_back('\t');
-    else if (c == '\n' || c == '\r') out.push_back(' ');
-    else if (c != 0xFFFC && c >= 0x20) out.append(bytes);
-    return true;
-  });
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Printable ASCII, the bulk of most texts, is copied a stretch at a time.
+    std::size_t j = i;
+    while (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x20 && static_cast<unsigned char>(text[j]) < 0x80)
+      ++j;
+    out.append(text.data() + i, j - i);
+    i = j;
+    if (i == text.size()) break;
+    const Utf8Char c = decode_utf8(text, i);
+    if (c.ch == '\t') out.push_back('\t');
+    else if (c.ch == '\n' || c.ch == '\r') out.push_back(' ');
+    else if (c.ch != 0xFFFC && c.ch >= 0x20) out.append(c.valid ? text.substr(i, c.len) : docx_detail::kReplacementChar);
+    i += c.len;
+  }
   return out;
 }
 

@@ -57,8 +57,12 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
     return ev;
   }
   if (c != '<') {
-    const std::size_t stop = in_.find_first_of("<&", pos_);
-    const std::size_t to = stop == std::string_view::npos ? in_.size() : stop;
+    // The next '<', and an '&' before it: two scans of one byte each.
+    const std::size_t lt = in_.find('<', pos_);
+    std::size_t to = lt == std::string_view::npos ? in_.size() : lt;
+    if (const void* amp = std::memchr(in_.data() + pos_, '&', to - pos_)) {
+      to = std::size_t(static_cast<const char*>(amp) - in_.data());
+    }
     ev.kind = XmlEventKind::Text;
     ev.text = in_.substr(pos_, to - pos_);
     pos_ = to;
@@ -175,7 +179,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   // local part start) with a character only later ones may be.
   const std::string_view raw_name = inner.substr(0, name_end);
   const std::size_t colon = raw_name.find(':');
-  const auto bad_start = [](char c) { return std::string_view("!?-.0123456789").find(c) != std::string_view::npos; };
+  const auto bad_start = [](char c) { return c == '!' || c == '?' || c == '-' || c == '.' || (c >= '0' && c <= '9'); };
   bool bad = name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
              raw_name.find("::") != std::string_view::npos || bad_start(raw_name[0]);
   // Every piece after a colon may become a local part of its own.
@@ -195,6 +199,12 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
 
 std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::string_view area) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
+  read_attributes_into(area, out);
+  return out;
+}
+
+void read_attributes_into(std::string_view area, std::vector<std::pair<std::string_view, std::string_view>>& out) {
+  out.clear();
   std::size_t i = 0;
   const auto skip_space = [&] {
     while (i < area.size() && is_space(area[i])) ++i;
@@ -225,7 +235,6 @@ std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::
     if (i == name_start) ++i;
     while (i < area.size() && !is_space(area[i])) ++i;
   }
-  return out;
 }
 
 bool strictly_balanced(std::string_view text, bool one_root) {
@@ -312,6 +321,7 @@ std::optional<std::string> normalize_attribute_value(std::string_view raw) {
 std::expected<void, std::string> NamespaceScope::open(
     const std::vector<std::pair<std::string_view, std::string>>& declarations) {
   marks_.push_back(bindings_.size());
+  if (!declarations.empty()) ++generation_;
   for (const auto& [prefix, uri] : declarations) {
     if (prefix == "xml" && uri != kXmlNamespace) {
       return std::unexpected("the namespace prefix 'xml' cannot be bound to '" + uri + "'");
@@ -332,6 +342,7 @@ std::expected<void, std::string> NamespaceScope::open(
 
 void NamespaceScope::close() {
   if (marks_.empty()) return;
+  if (bindings_.size() != marks_.back()) ++generation_;
   bindings_.resize(marks_.back());
   marks_.pop_back();
 }

@@ -29,6 +29,9 @@ struct XmlEvent {
 class XmlTokenizer {
  public:
   explicit XmlTokenizer(std::string_view input) : in_(input) {}
+  // Reading from `position`, which must be where an event of the whole
+  // input begins.
+  XmlTokenizer(std::string_view input, std::size_t position) : in_(input), pos_(position) {}
   // The next event, or the reader's description of a fault.
   std::expected<XmlEvent, std::string> next();
   std::size_t position() const { return pos_; }
@@ -45,6 +48,8 @@ class XmlTokenizer {
 // The attributes of a tag's attribute area, (raw name, raw value) in order;
 // an attribute whose syntax cannot be read is skipped.
 std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::string_view area);
+// The same into `out`, which is cleared first.
+void read_attributes_into(std::string_view area, std::vector<std::pair<std::string_view, std::string_view>>& out);
 
 // An attribute value normalised as XML 1.0 says for CDATA attributes: line
 // ends and tabs become spaces, references are replaced. None when a
@@ -72,10 +77,14 @@ class NamespaceScope {
   // The URI bound to `prefix` ("" for the default namespace); "xml" is
   // always bound. None when unbound.
   std::optional<std::string_view> resolve(std::string_view prefix) const;
+  // Changes whenever the bindings do: what was resolved under one
+  // generation resolves alike until the next.
+  std::size_t generation() const { return generation_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> bindings_;
   std::vector<std::size_t> marks_;
+  std::size_t generation_ = 0;
 };
 
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";

@@ -1,7 +1,11 @@
 #include "word/docx/xml_tree.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <unordered_map>
 
+#include "common/memory/cores.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_reader.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -119,6 +123,8 @@ std::string stored_name(std::string_view raw, bool attribute, const NamespaceSco
 bool is_declaration(std::string_view raw_name) { return raw_name == "xmlns" || raw_name.starts_with("xmlns:"); }
 
 std::string attribute_value(std::string_view raw) {
+  // Without line ends, tabs or references normalising changes nothing.
+  if (raw.find_first_of("\r\n\t&") == std::string_view::npos) return lossy_utf8(raw);
   if (auto v = normalize_attribute_value(raw)) return lossy_utf8(*v);
   return lossy_utf8(raw);
 }
@@ -145,6 +151,29 @@ std::string rewrite_requires(std::string_view value, const NamespaceScope& scope
   return out;
 }
 
+// The stored names of the raw names met so far, good while the namespace
+// bindings stay as they were (most documents declare everything once, at
+// the root).
+class NameCache {
+ public:
+  const std::string& stored(std::string_view raw, bool attribute, const NamespaceScope& scope,
+                            std::span<const NamespaceMapping> extra) {
+    if (scope.generation() != generation_) {
+      elements_.clear();
+      attributes_.clear();
+      generation_ = scope.generation();
+    }
+    auto& names = attribute ? attributes_ : elements_;
+    auto it = names.find(raw);
+    if (it == names.end()) it = names.emplace(raw, stored_name(raw, attribute, scope, extra)).first;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::string> elements_, attributes_;
+  std::size_t generation_ = 0;
+};
+
 struct Builder {
   std::span<const NamespaceMapping> extra;
   std::size_t max_elements = kMaxXmlElements;
@@ -152,11 +181,15 @@ struct Builder {
   std::vector<XmlElement> open;
   std::optional<XmlElement> root;
   std::size_t count = 0;
+  // Elements open around the first of `open` (a slice's).
+  std::size_t base_depth = 0;
+  NameCache names;
+  std::vector<std::pair<std::string_view, std::string_view>> raw;
 
   // Opens the tag's namespace scope and builds its element.
   std::expected<XmlElement, DocxError> element_of(const XmlEvent& ev) {
     if (++count > max_elements) return std::unexpected(DocxError::limit_exceeded("too many XML elements"));
-    const auto raw = read_attributes(ev.text);
+    read_attributes_into(ev.text, raw);
     std::vector<std::pair<std::string_view, std::string>> declarations;
     for (const auto& [name, value] : raw) {
       if (name == "xmlns") declarations.emplace_back("", attribute_value(value));
@@ -166,19 +199,19 @@ struct Builder {
       return std::unexpected(DocxError::malformed_xml(opened.error()));
     }
     XmlElement e;
-    e.name = stored_name(ev.name, false, scope, extra);
+    e.name = names.stored(ev.name, false, scope, extra);
     e.attributes.reserve(raw.size() - declarations.size());
     const bool choice = e.name == "mc:Choice";
     for (const auto& [name, value] : raw) {
       if (is_declaration(name)) continue;
-      std::string stored = stored_name(name, true, scope, extra);
+      const std::string& stored = names.stored(name, true, scope, extra);
       // An undeclared prefix is dropped from the name; what is left must not
       // read as a namespace declaration ("q:xmlns:xmlns" would be written
       // as a declaration of the reserved prefix, which no parser accepts).
       if (is_declaration(stored)) continue;
       std::string v = attribute_value(value);
       if (choice && stored == "Requires") v = rewrite_requires(v, scope);
-      e.attributes.emplace_back(std::move(stored), std::move(v));
+      e.attributes.emplace_back(stored, std::move(v));
     }
     return e;
   }
@@ -224,6 +257,231 @@ const XmlElement* find_in(const XmlElement& e, std::string_view name, std::size_
 
 }  // namespace
 
+namespace {
+
+// One event applied to the tree being built: true once the root is whole.
+std::expected<bool, DocxError> apply_event(Builder& b, const XmlEvent& ev) {
+  switch (ev.kind) {
+    case XmlEventKind::Start: {
+      auto e = b.element_of(ev);
+      if (!e) return std::unexpected(e.error());
+      if (b.open.size() + b.base_depth >= kMaxXmlDepth) {
+        return std::unexpected(DocxError::limit_exceeded("XML nesting too deep"));
+      }
+      b.open.push_back(std::move(*e));
+      break;
+    }
+    case XmlEventKind::Empty: {
+      auto e = b.element_of(ev);
+      if (!e) return std::unexpected(e.error());
+      b.scope.close();
+      b.attach(std::move(*e));
+      break;
+    }
+    case XmlEventKind::End: {
+      if (b.open.empty()) {
+        return std::unexpected(DocxError::malformed_xml("ill-formed document: close tag `</" + lossy_utf8(ev.name) +
+                                                        ">` does not match any open tag"));
+      }
+      b.scope.close();
+      XmlElement e = std::move(b.open.back());
+      b.open.pop_back();
+      b.attach(std::move(e));
+      break;
+    }
+    case XmlEventKind::Text:
+      if (auto ok = check_utf8(ev.text); !ok) return std::unexpected(ok.error());
+      b.text(ev.text);
+      break;
+    case XmlEventKind::CData:
+      b.text(lossy_utf8(ev.text));
+      break;
+    case XmlEventKind::Ref: {
+      if (b.open.empty()) break;
+      if (invalid_utf8_at(ev.name) != std::string_view::npos) {
+        return std::unexpected(DocxError::malformed_xml("cannot decode input using UTF-8: invalid UTF-8 in a reference"));
+      }
+      if (ev.name[0] == '#') {
+        if (const auto c = character_reference(ev.name)) {
+          std::string t;
+          append_utf8(t, *c);
+          b.text(t);
+        }
+      } else if (const auto c = predefined_xml_entity(ev.name)) {
+        b.text(std::string(1, char(*c)));
+      }
+      break;
+    }
+    case XmlEventKind::Eof:
+      while (!b.open.empty()) {
+        XmlElement e = std::move(b.open.back());
+        b.open.pop_back();
+        b.attach(std::move(e));
+      }
+      if (!b.root) return std::unexpected(DocxError::malformed_xml("no root element"));
+      return true;
+    default:
+      break;
+  }
+  return b.root && b.open.empty();
+}
+
+// Events from the tokenizer's position into the tree until it is whole (or
+// a fault) or, before that, `stop` holds after an event (none then).
+template <class Stop>
+std::optional<std::expected<XmlElement, DocxError>> build_until(Builder& b, XmlTokenizer& tokens, Stop stop) {
+  for (;;) {
+    auto ev = tokens.next();
+    if (!ev) return std::unexpected(DocxError::malformed_xml(ev.error()));
+    auto done = apply_event(b, *ev);
+    if (!done) return std::unexpected(done.error());
+    if (*done) return std::move(*b.root);
+    if (stop(*ev)) return std::nullopt;
+  }
+}
+
+// The tree of the input from the tokenizer's position on.
+std::expected<XmlElement, DocxError> build_rest(Builder& b, XmlTokenizer& tokens) {
+  return *build_until(b, tokens, [](const XmlEvent&) { return false; });
+}
+
+// One stretch of an element's content looked at on its own, from its
+// first '<' to the last '<' before its end: how far it moves the depth,
+// and where it first and last starts an element, and first ends one, at
+// each depth reached (counted from its own start).
+struct Stretch {
+  static constexpr int kReach = 64;
+  int delta = 0;
+  std::array<std::size_t, 2 * kReach + 1> first_start, last_start, first_end;
+
+  Stretch() {
+    first_start.fill(std::string_view::npos);
+    last_start.fill(std::string_view::npos);
+    first_end.fill(std::string_view::npos);
+  }
+  static std::optional<std::size_t> slot(int depth) {
+    if (depth < -kReach || depth > kReach) return std::nullopt;
+    return std::size_t(depth + kReach);
+  }
+};
+
+Stretch look_at_stretch(std::string_view in, std::size_t begin, std::size_t end) {
+  Stretch out;
+  int depth = 0;
+  const auto skip_past = [&](std::size_t at, std::string_view close) {
+    const std::size_t found = in.find(close, at);
+    return found == std::string_view::npos ? in.size() : found + close.size();
+  };
+  std::size_t pos = begin;
+  while (pos < end) {
+    const std::size_t lt = in.find('<', pos);
+    if (lt >= end || lt + 1 >= in.size()) break;
+    const char c = in[lt + 1];
+    if (c == '/') {
+      --depth;
+      if (auto k = Stretch::slot(depth); k && out.first_end[*k] == std::string_view::npos) out.first_end[*k] = lt;
+      pos = skip_past(lt, ">");
+    } else if (c == '!') {
+      pos = in.compare(lt, 4, "<!--") == 0         ? skip_past(lt + 4, "-->")
+            : in.compare(lt, 9, "<![CDATA[") == 0 ? skip_past(lt + 9, "]]>")
+                                                  : skip_past(lt, ">");
+    } else if (c == '?') {
+      pos = skip_past(lt + 2, "?>");
+    } else {
+      if (auto k = Stretch::slot(depth)) {
+        if (out.first_start[*k] == std::string_view::npos) out.first_start[*k] = lt;
+        out.last_start[*k] = lt;
+      }
+      std::size_t i = lt + 1;
+      char quote = 0;
+      for (; i < in.size(); ++i) {
+        const char e = in[i];
+        if (quote) {
+          if (e == quote) quote = 0;
+        } else if (e == '"' || e == '\'') {
+          quote = e;
+        } else if (e == '>') {
+          break;
+        }
+      }
+      if (i >= in.size()) break;
+      if (!(in[i - 1] == '/' && i - 1 > lt)) ++depth;
+      pos = i + 1;
+    }
+  }
+  out.delta = depth;
+  return out;
+}
+
+// Where the content of an element opened at `from` may be cut into slices
+// of about `step` bytes: the start of a child element in each stretch,
+// and the start of its last child. A quick look at the markup, stretches
+// side by side, not a reading: each cut is proved by the slice before it.
+std::vector<std::size_t> slice_cuts(std::string_view in, std::size_t from, std::size_t step, std::size_t threads) {
+  const std::size_t count = (in.size() - from) / step + 1;
+  std::vector<Stretch> stretches(count);
+  for_each_on_cores(
+      count,
+      [&](std::size_t k) {
+        stretches[k] = look_at_stretch(in, from + k * step, std::min(in.size(), from + (k + 1) * step));
+      },
+      threads);
+  std::vector<std::size_t> cuts;
+  std::size_t last = std::string_view::npos;
+  int depth = 0;  // the element's content is at 0
+  for (const Stretch& s : stretches) {
+    const auto top = Stretch::slot(-depth);
+    if (!top) break;
+    if (s.first_start[*top] != std::string_view::npos && s.first_start[*top] > from) {
+      if (cuts.empty() || cuts.back() < s.first_start[*top]) cuts.push_back(s.first_start[*top]);
+      last = s.last_start[*top];
+    }
+    // The element ends in this stretch: nothing after it is content.
+    if (const auto below = Stretch::slot(-depth - 1); below && s.first_end[*below] != std::string_view::npos) {
+      const std::size_t end = s.first_end[*below];
+      while (!cuts.empty() && cuts.back() > end) cuts.pop_back();
+      if (last != std::string_view::npos && last > end) last = std::string_view::npos;
+      break;
+    }
+    depth += s.delta;
+  }
+  if (last != std::string_view::npos && (cuts.empty() || cuts.back() < last)) cuts.push_back(last);
+  return cuts;
+}
+
+// The children of one slice of an element's content, read as one pass
+// over the whole input would read them there.
+struct Slice {
+  std::size_t begin = 0, end = 0;
+  std::vector<XmlNode> children;
+  std::size_t elements = 0;
+  bool read = false;  // the slice ends exactly at `end` with its elements closed
+};
+
+void read_slice(std::string_view input, const Builder& outer, Slice& slice) {
+  Builder b;
+  b.extra = outer.extra;
+  b.max_elements = outer.max_elements;
+  b.scope = outer.scope;
+  b.base_depth = outer.open.size() - 1;
+  b.open.emplace_back();
+  XmlTokenizer tokens(input, slice.begin);
+  while (tokens.position() < slice.end) {
+    auto ev = tokens.next();
+    if (!ev || ev->kind == XmlEventKind::Eof) return;
+    if (ev->kind == XmlEventKind::End && b.open.size() == 1) return;
+    if (auto done = apply_event(b, *ev); !done || *done) return;
+  }
+  if (tokens.position() != slice.end || b.open.size() != 1) return;
+  slice.children = std::move(b.open.back().children);
+  slice.elements = b.count;
+  slice.read = true;
+}
+
+constexpr std::size_t kSliceBytes = 32 * 1024;
+
+}  // namespace
+
 const std::span<const NamespaceRow> WORD_NAMESPACES{kWord};
 const std::span<const NamespaceRow> PACKAGE_NAMESPACES{kPackage};
 const std::span<const NamespaceRow> STRICT_NAMESPACES{kStrict};
@@ -241,71 +499,44 @@ std::expected<XmlElement, DocxError> parse_xml_tree_limited(std::string_view byt
   Builder b;
   b.extra = extra;
   b.max_elements = max_elements;
-  for (;;) {
-    auto ev = tokens.next();
-    if (!ev) return std::unexpected(DocxError::malformed_xml(ev.error()));
-    switch (ev->kind) {
-      case XmlEventKind::Start: {
-        auto e = b.element_of(*ev);
-        if (!e) return std::unexpected(e.error());
-        if (b.open.size() >= kMaxXmlDepth) return std::unexpected(DocxError::limit_exceeded("XML nesting too deep"));
-        b.open.push_back(std::move(*e));
-        break;
-      }
-      case XmlEventKind::Empty: {
-        auto e = b.element_of(*ev);
-        if (!e) return std::unexpected(e.error());
-        b.scope.close();
-        b.attach(std::move(*e));
-        break;
-      }
-      case XmlEventKind::End: {
-        if (b.open.empty()) {
-          return std::unexpected(DocxError::malformed_xml("ill-formed document: close tag `</" + lossy_utf8(ev->name) +
-                                                          ">` does not match any open tag"));
-        }
-        b.scope.close();
-        XmlElement e = std::move(b.open.back());
-        b.open.pop_back();
-        b.attach(std::move(e));
-        break;
-      }
-      case XmlEventKind::Text:
-        if (auto ok = check_utf8(ev->text); !ok) return std::unexpected(ok.error());
-        b.text(ev->text);
-        break;
-      case XmlEventKind::CData:
-        b.text(lossy_utf8(ev->text));
-        break;
-      case XmlEventKind::Ref: {
-        if (b.open.empty()) break;
-        if (invalid_utf8_at(ev->name) != std::string_view::npos) {
-          return std::unexpected(DocxError::malformed_xml("cannot decode input using UTF-8: invalid UTF-8 in a reference"));
-        }
-        if (ev->name[0] == '#') {
-          if (const auto c = character_reference(ev->name)) {
-            std::string t;
-            append_utf8(t, *c);
-            b.text(t);
-          }
-        } else if (const auto c = predefined_xml_entity(ev->name)) {
-          b.text(std::string(1, char(*c)));
-        }
-        break;
-      }
-      case XmlEventKind::Eof:
-        while (!b.open.empty()) {
-          XmlElement e = std::move(b.open.back());
-          b.open.pop_back();
-          b.attach(std::move(e));
-        }
-        if (!b.root) return std::unexpected(DocxError::malformed_xml("no root element"));
-        return std::move(*b.root);
-      default:
-        break;
-    }
-    if (b.root && b.open.empty()) return std::move(*b.root);
+  return build_rest(b, tokens);
+}
+
+std::expected<XmlElement, DocxError> parse_xml_tree_in_slices(std::string_view bytes, std::size_t threads) {
+  std::string converted;
+  const std::string_view input = decode_xml_input(bytes, converted);
+  XmlTokenizer tokens(input);
+  Builder b;
+  if (threads == 0) threads = usable_cores();
+  if (threads < 2 || input.size() < 2 * kSliceBytes) return build_rest(b, tokens);
+  // One pass up to the opening of the root's w:body.
+  if (auto whole = build_until(b, tokens, [&](const XmlEvent& ev) {
+        return ev.kind == XmlEventKind::Start && b.open.size() == 2 && b.open.back().name == "w:body";
+      }))
+    return std::move(*whole);
+  const std::size_t from = tokens.position();
+  const std::size_t step = std::max(kSliceBytes, (input.size() - from) / (4 * threads) + 1);
+  const std::vector<std::size_t> cuts = slice_cuts(input, from, step, threads);
+  std::vector<Slice> slices(cuts.size());
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    slices[i].begin = i == 0 ? from : cuts[i - 1];
+    slices[i].end = cuts[i];
   }
+  for_each_on_cores(slices.size(), [&](std::size_t i) { read_slice(input, b, slices[i]); }, threads);
+  // The slices in order while each reads as the pass would; from the first
+  // that does not (a cut inside markup, a fault, the element limit), the
+  // pass itself reads on, so a tree or an error is the pass's own.
+  std::vector<XmlNode>& body = b.open.back().children;
+  std::size_t resume = from;
+  for (Slice& s : slices) {
+    if (!s.read || b.count + s.elements > b.max_elements) break;
+    b.count += s.elements;
+    body.insert(body.end(), std::make_move_iterator(s.children.begin()), std::make_move_iterator(s.children.end()));
+    std::vector<XmlNode>().swap(s.children);
+    resume = s.end;
+  }
+  XmlTokenizer rest(input, resume);
+  return build_rest(b, rest);
 }
 
 std::optional<std::string_view> XmlElement::attr(std::string_view n) const {
