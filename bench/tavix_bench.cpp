@@ -322,7 +322,9 @@ public:
   MappedFile() noexcept = default;
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
-  MappedFile(MappedFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  MappedFile(MappedFile&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
+        released_(std::exchange(o.released_, 0)) {}
   ~MappedFile() {
     if (data_) ::munmap(data_, size_);
   }
@@ -353,9 +355,22 @@ public:
 
   std::string_view bytes() const noexcept { return {static_cast<const char*>(data_), size_}; }
 
+  // The whole pages before `end` leave the process (the page cache keeps
+  // them; a later read of them faults them in again, unchanged): a reader
+  // that is done with them keeps no more of the file resident than the
+  // part it is reading.
+  void release_before(std::size_t end) noexcept {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t upto = std::min(end, size_) / page * page;
+    if (upto <= released_) return;
+    (void)::madvise(static_cast<char*>(data_) + released_, upto - released_, MADV_DONTNEED);
+    released_ = upto;
+  }
+
 private:
   void* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t released_ = 0;  // whole pages from the start already let go
 };
 
 // A file written beside its final name and renamed over it only when every
@@ -423,12 +438,13 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
   return out.close();
 }
 
-// Reads FILE into a workbook; the file's bytes are released before the
-// workbook is returned, so they are not counted in what the model keeps.
+// Reads FILE into a workbook; the file's pages are let go behind the reader
+// and the rest before the workbook is returned, so they are not counted in
+// what the model keeps.
 std::expected<Workbook, std::string> load_workbook(const std::string& path) {
   auto file = MappedFile::open(path);
   if (!file) return std::unexpected(std::move(file.error()));
-  auto workbook = read_rows_json(file->bytes());
+  auto workbook = read_rows_json(file->bytes(), true, [&](std::size_t end) { file->release_before(end); });
   if (!workbook) return std::unexpected(path + ": " + workbook.error());
   return workbook;
 }

@@ -21,8 +21,8 @@ namespace {
 // or stops with a message.
 class RowsReader {
 public:
-  RowsReader(std::string_view bytes, Sheet& sheet, FormulaShapes* shapes)
-      : in_(bytes), sheet_(sheet), shapes_(shapes) {}
+  RowsReader(std::string_view bytes, Sheet& sheet, FormulaShapes* shapes, const RowsReadBehind& read_behind)
+      : in_(bytes), sheet_(sheet), shapes_(shapes), read_behind_(read_behind) {}
 
   // Reads the whole input; false with `error()` set on the first fault.
   bool read() {
@@ -68,6 +68,10 @@ private:
       }
       if (in_.failed()) return syntax(false);
       ++row_;
+      if (in_.offset() >= behind_next_ && read_behind_) [[unlikely]] {
+        read_behind_(in_.offset());
+        behind_next_ = in_.offset() + kRowsReadBehindStep;
+      }
     }
     if (in_.failed()) return syntax(false);
     return true;
@@ -174,6 +178,8 @@ private:
   Sheet& sheet_;
   CellAppender appender_;
   FormulaShapes* shapes_;
+  const RowsReadBehind& read_behind_;
+  std::size_t behind_next_ = kRowsReadBehindStep;  // the offset past which the caller is told next
   uint32_t row_ = 0;
   uint32_t col_ = 0;
   std::string error_;
@@ -181,14 +187,19 @@ private:
 
 }  // namespace
 
-std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes) {
+std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes,
+                                                    const RowsReadBehind& read_behind) {
   Workbook workbook;
   Sheet* sheet = workbook.sheet_mut(0);
   if (!sheet) return std::unexpected("the new workbook has no sheet");
   // A byte order mark some editors write says nothing here.
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::size_t skipped = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  bytes.remove_prefix(skipped);
+  // The caller's offsets are its own bytes', the mark included.
+  const RowsReadBehind behind =
+      read_behind ? RowsReadBehind([&](std::size_t end) { read_behind(skipped + end); }) : RowsReadBehind();
   FormulaShapes shapes;
-  RowsReader reader(bytes, *sheet, share_shapes ? &shapes : nullptr);
+  RowsReader reader(bytes, *sheet, share_shapes ? &shapes : nullptr, behind);
   if (!reader.read()) return std::unexpected(reader.error());
   return workbook;
 }

@@ -323,6 +323,33 @@ void CellBlock::operator delete(void* p, std::size_t size) noexcept {
   CellBlockPool::release(p);
 }
 
+std::atomic<uint16_t> large_style_ids[kLargeStyleCodes];
+
+namespace {
+// The code of each large id, 0 while it has none (a code is never 0 here);
+// written once, after the id's table entry.
+std::atomic<uint16_t> large_style_codes[0x10000];
+std::mutex large_style_mutex;
+uint32_t large_style_count = 0;  // codes handed out, under the mutex
+}  // namespace
+
+bool large_style_code(uint32_t style, uint32_t& code) noexcept {
+  if (style > 0xFFFF) return false;
+  uint32_t found = large_style_codes[style].load(std::memory_order_acquire);
+  if (found == 0) {
+    const std::lock_guard<std::mutex> lock(large_style_mutex);
+    found = large_style_codes[style].load(std::memory_order_relaxed);
+    if (found == 0) {
+      if (large_style_count == kLargeStyleCodes) return false;
+      large_style_ids[large_style_count].store(uint16_t(style), std::memory_order_relaxed);
+      found = kInlineStyles + large_style_count++;
+      large_style_codes[style].store(uint16_t(found), std::memory_order_release);
+    }
+  }
+  code = found;
+  return true;
+}
+
 void CellSlot::drop_block(CellBlock* b) noexcept {
   if (b->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
 }
@@ -331,7 +358,6 @@ void CellSlot::fill_block(Cell&& c) {
   auto* b = new CellBlock(std::move(c));
   tag_ |= kSlotBlock << kKindShift;
   payload_ = reinterpret_cast<uint64_t>(b);
-  style_ = 0;
 }
 
 Cell CellSlot::to_cell() const {
@@ -351,7 +377,7 @@ Cell CellSlot::take() noexcept {
     drop_block(b);
   } else {
     ValueAccess::put(out.value, payload_, ValueKind(kind()));  // the text's reference passes on
-    out.style = style_;
+    out.style = plain_style();
   }
   forget();
   return out;

@@ -14,12 +14,13 @@
 // every band that both stores still share, so finding what a command
 // changed costs only the chunks and bands it wrote.
 //
-// Layout: a band keeps its cells in one vector of 14-byte slots sorted by
+// Layout: a band keeps its cells in one vector of 12-byte slots sorted by
 // the key (row within band << 14 | column). A plain cell (a number, text,
-// logical, error or nothing, no formula, style up to 65535) lives in its
-// slot: a number costs 14 bytes plus the band's share of the vector's spare
-// room, a text the slot and its shared string. Formula cells, array values
-// and larger style ids keep their whole Cell in a counted block the slot
+// logical, error or nothing, no formula, a style with a slot code: see
+// style_code) lives in its slot: a number costs 12 bytes plus the band's
+// share of the vector's spare room, a text the slot and its shared string.
+// Formula cells, array values and styles without a code (above 65535, or
+// rare large ones) keep their whole Cell in a counted block the slot
 // points to, which copies of the band share. Reads therefore hand out a
 // CellPtr (a look at the cell, used like `const Cell*`) and writes in place
 // a CellHandle (used like `Cell*`, stored back as it goes). Sequential
@@ -47,7 +48,7 @@
 //  7. Every slot is in its form: a plain kind (Empty, Number, Text, Bool,
 //     Error) or a block; a text slot points at a string, a block slot at a
 //     block with a count, and a block holds exactly a cell that no slot
-//     could (a formula, an array value or a style above 65535).
+//     could (a formula, an array value or a style without a code).
 // `put` never stores a cell that is all empty (Empty value, no formula,
 // style 0); cells changed through `get_mut` or a CellWriter are stored as
 // they are (in the form that fits them).
@@ -180,7 +181,7 @@ inline void keep_for_leak_check([[maybe_unused]] uint64_t block) noexcept {
 // room a Cell leaves after its style (a derived class may use its base's
 // tail padding), so a block is 32 bytes; blocks come from a pool
 // (cell_store.cpp), which owns them, so a slot's formula cell costs its
-// 14 bytes and one 32-byte record.
+// 12 bytes and one 32-byte record.
 struct CellBlock : Cell {
   explicit CellBlock(Cell&& c) noexcept : Cell(std::move(c)) {}
   explicit CellBlock(const Cell& c) : Cell(c) {}
@@ -194,31 +195,59 @@ static_assert(sizeof(CellBlock) == 32, "a cell block must stay one 32-byte recor
 
 inline constexpr uint32_t kKeyBits = 20;  // 6 bits of row within the band, 14 of column
 inline constexpr uint32_t kKeyMask = (1u << kKeyBits) - 1;
+inline constexpr uint32_t kStyleShift = kKeyBits;
+inline constexpr uint32_t kStyleBits = 9;
+inline constexpr uint32_t kStyleCodeMask = (1u << kStyleBits) - 1;
 inline constexpr uint32_t kKindShift = 29;
+static_assert(kStyleShift + kStyleBits == kKindShift);
 // Slot kinds 0..4 are the ValueKind of a plain cell; this one a block.
 inline constexpr uint32_t kSlotBlock = 7;
 
-// One stored cell in 14 bytes: the key (row within band << 14 | column) with
-// the slot's kind in its high bits, an 8-byte payload and a 16-bit style.
-// A plain cell (no formula, a value that is not an array, a style up to
-// 65535) lives in the slot: the payload is the value's own (a number's bits,
-// a text's block pointer with one reference held). Any other cell lives in
-// a CellBlock whose pointer is the payload (the style field unused).
+// The style of a plain slot in 9 bits. Ids below kInlineStyles are their
+// own code (nearly every sheet's styles); a larger id up to 65535 takes one
+// of the other codes from a table the process shares, handed out in the
+// order the ids are first stored and kept for good. A cell whose id has no
+// code (above 65535, or a new large id once the table is full) is kept in a
+// block instead: reading it back is the same, it only costs a record.
+inline constexpr uint32_t kInlineStyles = 256;
+inline constexpr uint32_t kLargeStyleCodes = (1u << kStyleBits) - kInlineStyles;
+// The large ids by code - kInlineStyles; an entry is written once, before
+// its code is handed out.
+extern std::atomic<uint16_t> large_style_ids[kLargeStyleCodes];
+// Finds or hands out the code of a large id; false when it has none.
+bool large_style_code(uint32_t style, uint32_t& code) noexcept;
+inline bool style_code(uint32_t style, uint32_t& code) noexcept {
+  if (style < kInlineStyles) [[likely]] {
+    code = style;
+    return true;
+  }
+  return large_style_code(style, code);
+}
+inline uint32_t style_of_code(uint32_t code) noexcept {
+  if (code < kInlineStyles) [[likely]] return code;
+  return large_style_ids[code - kInlineStyles].load(std::memory_order_relaxed);
+}
+
+// One stored cell in 12 bytes: an 8-byte payload, then the key (row within
+// band << 14 | column) with the style code above it and the slot's kind in
+// the high bits. A plain cell (no formula, a value that is not an array, a
+// style with a code) lives in the slot: the payload is the value's own (a
+// number's bits, a text's block pointer with one reference held). Any other
+// cell lives in a CellBlock whose pointer is the payload (the style code 0).
 //
 // The slot owns what its payload points at: copies take a reference to the
 // text or the block, moves leave the source blank.
-class __attribute__((packed, aligned(2))) CellSlot {
+class __attribute__((packed, aligned(4))) CellSlot {
 public:
   CellSlot() noexcept = default;
   CellSlot(Cell&& c, uint32_t key) : tag_(key) { fill(std::move(c)); }
-  CellSlot(const CellSlot& o) noexcept : payload_(o.payload_), tag_(o.tag_), style_(o.style_) { o.add_ref(); }
-  CellSlot(CellSlot&& o) noexcept : payload_(o.payload_), tag_(o.tag_), style_(o.style_) { o.forget(); }
+  CellSlot(const CellSlot& o) noexcept : payload_(o.payload_), tag_(o.tag_) { o.add_ref(); }
+  CellSlot(CellSlot&& o) noexcept : payload_(o.payload_), tag_(o.tag_) { o.forget(); }
   CellSlot& operator=(const CellSlot& o) noexcept {
     o.add_ref();
     drop();
     payload_ = o.payload_;
     tag_ = o.tag_;
-    style_ = o.style_;
     return *this;
   }
   CellSlot& operator=(CellSlot&& o) noexcept {
@@ -226,7 +255,6 @@ public:
       drop();
       payload_ = o.payload_;
       tag_ = o.tag_;
-      style_ = o.style_;
       o.forget();
     }
     return *this;
@@ -248,13 +276,14 @@ public:
   }
   // The raw payload and style of a plain cell.
   uint64_t payload() const noexcept { return payload_; }
-  uint32_t plain_style() const noexcept { return style_; }
+  uint32_t plain_style() const noexcept { return style_of_code((tag_ >> kStyleShift) & kStyleCodeMask); }
   // The full cell of a block slot.
   const Cell& block_cell() const noexcept { return *block(); }
   const CellBlock* block() const noexcept { return reinterpret_cast<const CellBlock*>(payload_); }
 
   bool is_blank() const noexcept {
-    return is_block() ? block()->is_blank() : kind() == uint32_t(ValueKind::Empty) && style_ == 0;
+    // Empty with style code 0 (style 0): the kind and the code both zero.
+    return is_block() ? block()->is_blank() : (tag_ & ~kKeyMask) == 0;
   }
   bool has_formula() const noexcept { return is_block() && block()->formula; }
   // The text or cell block the payload points at, or null: for prefetching.
@@ -281,8 +310,11 @@ public:
   // A private block whose cell now fits a slot gives way to the plain form.
   void settle() noexcept;
 
-  // The cell fits a slot without a block.
-  static bool fits(const Cell& c) noexcept { return !c.formula && !c.value.is_array() && c.style <= 0xFFFF; }
+  // The cell fits a slot without a block (its style has a code).
+  static bool fits(const Cell& c) noexcept {
+    uint32_t code;
+    return !c.formula && !c.value.is_array() && style_code(c.style, code);
+  }
 
 private:
   CellBlock* mutable_block() const noexcept { return reinterpret_cast<CellBlock*>(payload_); }
@@ -305,14 +337,13 @@ private:
   void forget() noexcept {
     payload_ = 0;
     tag_ &= kKeyMask;
-    style_ = 0;
   }
   // Stores the cell into a slot that holds a key only.
   void fill(Cell&& c) {
-    if (fits(c)) [[likely]] {
-      tag_ |= uint32_t(c.value.kind()) << kKindShift;
+    uint32_t code;
+    if (!c.formula && !c.value.is_array() && style_code(c.style, code)) [[likely]] {
+      tag_ |= uint32_t(c.value.kind()) << kKindShift | code << kStyleShift;
       payload_ = ValueAccess::take(c.value);
-      style_ = static_cast<uint16_t>(c.style);
       if (kind() == uint32_t(ValueKind::Text)) keep_for_leak_check(payload_);
       return;
     }
@@ -322,9 +353,8 @@ private:
 
   uint64_t payload_ = 0;
   uint32_t tag_ = 0;
-  uint16_t style_ = 0;
 };
-static_assert(sizeof(CellSlot) == 14, "a stored cell must stay 14 bytes");
+static_assert(sizeof(CellSlot) == 12, "a stored cell must stay 12 bytes");
 
 // Slabs for the cells of bands that file readers fill. Reading a large file
 // writes hundreds of megabytes of fresh memory, and each 4 KiB page's first
@@ -446,7 +476,7 @@ inline CellPtr detail::CellSlot::view() const noexcept {
   if (is_block()) {
     p.p_ = block();
   } else {
-    p.borrow(payload_, ValueKind(kind()), style_);
+    p.borrow(payload_, ValueKind(kind()), plain_style());
   }
   return p;
 }

@@ -19,7 +19,9 @@
 // the place; nothing is returned half-read.
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +29,17 @@
 
 namespace tavix {
 
+// Told, as the reader goes, that it will not look at the bytes before an
+// offset again (called between rows, about once per kRowsReadBehindStep
+// bytes, offsets ascending): a caller that mapped the file may let those
+// pages go, so no more of a large file stays resident than is being read.
+using RowsReadBehind = std::function<void(std::size_t end)>;
+inline constexpr std::size_t kRowsReadBehindStep = std::size_t(1) << 17;
+
 // The rows as the first sheet of a new default workbook. `share_shapes`
 // false gives every formula a tree of its own (for tests that compare the
 // two).
-std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes = true);
+std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes = true,
+                                                    const RowsReadBehind& read_behind = {});
 
 }  // namespace tavix

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "sheet/formula/language.h"
 #include "sheet/model/formula_shapes.h"
@@ -89,6 +91,47 @@ TEST(RowsJson, FormulasOfOneRelativeFormHoldOneShape) {
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(shared_shape_of(*own->sheet(0)->cell_at(1, 1)->formula), nullptr);
   EXPECT_TRUE(*own->sheet(0)->cell_at(1, 1) == *sheet.cell_at(1, 1));
+}
+
+// The bytes the reader says it is done with are overwritten as it goes: the
+// workbook still comes out as from untouched bytes (no text, formula or
+// number is read from them afterwards), the offsets ascend within the
+// input, and a fault past them is still named with its place.
+TEST(RowsJson, BytesBehindTheReaderAreNeverReadAgain) {
+  install_default_formula_language();
+  std::string json = "\xEF\xBB\xBF" R"({"rows": [)";
+  const int rows = 3 * int(kRowsReadBehindStep / 40);
+  for (int i = 1; i <= rows; ++i) {
+    const std::string r = std::to_string(i);
+    json += (i == 1 ? "[" : ",[") + r + ".5, \"text " + r + "\", \"=A" + r + "*2+1\", true, null, \"t\\u00e8\"]";
+  }
+  const std::string good = json + "]}";
+  const std::string bad = json + R"(,[1, [2]]]})";
+
+  auto plain = read_rows_json(good);
+  ASSERT_TRUE(plain.has_value()) << plain.error();
+  const auto read_overwriting = [](std::string bytes, std::vector<std::size_t>& ends) {
+    return read_rows_json(bytes, true, [&](std::size_t end) {
+      ASSERT_LE(end, bytes.size());
+      ASSERT_TRUE(ends.empty() || end > ends.back());
+      std::fill(bytes.begin(), bytes.begin() + std::ptrdiff_t(end), '#');
+      ends.push_back(end);
+    });
+  };
+  std::vector<std::size_t> ends;
+  auto overwritten = read_overwriting(good, ends);
+  ASSERT_TRUE(overwritten.has_value()) << overwritten.error();
+  EXPECT_GE(ends.size(), 2u);
+  EXPECT_TRUE(overwritten->sheet(0)->cells.changed_cells(plain->sheet(0)->cells).empty());
+  EXPECT_EQ(overwritten->sheet(0)->cells.len(), plain->sheet(0)->cells.len());
+  EXPECT_EQ(overwritten->sheet(0)->cell_at(uint32_t(rows - 1), 2)->formula->text, "A" + std::to_string(rows) + "*2+1");
+  EXPECT_EQ(overwritten->sheet(0)->value_at(uint32_t(rows - 1), 5).as_text(), "t\u00e8");
+
+  ends.clear();
+  auto failed = read_overwriting(bad, ends);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().find("row " + std::to_string(rows + 1) + ", cell 2: a cell must be"), std::string::npos)
+      << failed.error();
 }
 
 TEST(RowsJson, BadInputIsAMessageNamingThePlace) {

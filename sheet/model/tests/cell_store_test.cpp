@@ -1538,6 +1538,49 @@ TEST(CellSlot, CellsChangingKindInPlaceFreeWhatTheyHeld) {
   EXPECT_EQ(array.payload_use_count(), 1u);
 }
 
+// Style ids from 256 up share a table of codes with the whole process; ids
+// past its room keep their cells in blocks. Every cell reads back with its
+// own style whichever form it took, through every read, a copy and a move.
+TEST(CellSlot, ManyLargeStylesKeepTheirIdsPastTheCodeTable) {
+  std::vector<uint32_t> styles = {65534, 65535};
+  for (uint32_t id = detail::kInlineStyles; id < detail::kInlineStyles + detail::kLargeStyleCodes + 40; ++id)
+    styles.push_back(id * 7);
+  CellStore s;
+  for (uint32_t i = 0; i < styles.size(); ++i) {
+    s.put(i, i % 5, i % 2 ? num(i, styles[i]) : Cell::from_value(Value::text(std::to_string(i)), styles[i]));
+  }
+  expect_sound(s);
+  EXPECT_FALSE(slot_at(s, 0, 0).is_block());
+  EXPECT_FALSE(slot_at(s, 1, 1).is_block());
+  std::size_t blocks = 0;
+  for (uint32_t i = 0; i < styles.size(); ++i) {
+    SCOPED_TRACE(i);
+    blocks += slot_at(s, i, i % 5).is_block();
+    ASSERT_EQ(s.get(i, i % 5)->style, styles[i]);
+    if (i % 2) {
+      EXPECT_EQ(s.get(i, i % 5)->value.as_number(), i);
+    } else {
+      EXPECT_EQ(s.get(i, i % 5)->value.as_text(), std::to_string(i));
+    }
+  }
+  EXPECT_GE(blocks, 40u) << "the ids the table had no room for";
+  std::size_t seen = 0;
+  for (const CellEntry e : s.iter_range(RangeRef::whole_sheet())) {
+    EXPECT_EQ(e.cell.style, styles[e.row]) << e.row;
+    ++seen;
+  }
+  EXPECT_EQ(seen, styles.size());
+
+  CellStore moved = s;
+  EXPECT_TRUE(moved.changed_cells(s).empty());
+  moved.insert_rows(0, 100);  // every band rebuilt below
+  expect_sound(moved);
+  std::vector<PlacedCell> taken = moved.take_range(RangeRef::whole_sheet());
+  ASSERT_EQ(taken.size(), styles.size());
+  for (const PlacedCell& p : taken) EXPECT_EQ(p.cell.style, styles[p.row - 100]) << p.row;
+  for (uint32_t i = 0; i < styles.size(); ++i) EXPECT_EQ(s.get(i, i % 5)->style, styles[i]) << "the source keeps " << i;
+}
+
 TEST(CellSlot, EntriesCopiedOutOfAWalkKeepTheirCells) {
   CellStore s;
   for (uint32_t r = 0; r < 100; ++r) s.put(r, r % 3, r % 2 ? num(r) : Cell::from_value(Value::text(std::to_string(r))));

@@ -1,0 +1,69 @@
+// The memory and the time of plain numbers stored as a file reader stores
+// them (a CellAppender, row by row, default style):
+//   column: 1,000,000 numbers in column A (the constants of the formula
+//           workbooks, `tavix-bench generate constants`);
+//   block:  100,000 rows x 10 columns.
+// Each runs once in its own store: "resident_bytes_per_cell" is the growth
+// of the process's resident memory while the store is filled, over its
+// cells (slots, bands, chunks and the allocators' share, as a whole-process
+// measurement sees them); "slot_bytes" is the size of one stored cell.
+// The first run meets fresh allocators; run one benchmark at a time
+// (--benchmark_filter) for the figure of a process that reads one file.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the stores to 10,000 cells.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "sheet/model/cell_store.h"
+
+#include "bench/smoke.h"
+
+namespace {
+
+using namespace tavix;
+using tavix_bench::smoke;
+
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+void fill(benchmark::State& state, uint32_t rows, uint32_t cols) {
+  if (smoke()) rows = 10000 / cols;
+  const double cells = double(rows) * cols;
+  for (auto _ : state) {
+    std::optional<CellStore> store;
+    store.emplace();
+    const long before = resident_bytes();
+    CellAppender appender(cols);
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < cols; ++c) appender.append(*store, r, c, Cell::from_value(Value::number(r + c * 0.5)));
+    }
+    const long after = resident_bytes();
+    benchmark::DoNotOptimize(store->len());
+    state.counters["resident_bytes_per_cell"] = double(after - before) / cells;
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["slot_bytes"] = double(sizeof(detail::CellSlot));
+  state.SetItemsProcessed(int64_t(state.iterations() * cells));
+}
+
+void BM_NumbersColumn(benchmark::State& state) { fill(state, 1000000, 1); }
+void BM_NumbersBlock(benchmark::State& state) { fill(state, 100000, 10); }
+
+BENCHMARK(BM_NumbersColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumbersBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
