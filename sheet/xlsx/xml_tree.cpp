@@ -651,6 +651,20 @@ std::optional<int64_t> xml_number(std::optional<std::string_view> raw) {
 
 std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
+  // The usual value, a few digits and nothing else, read at once (nine
+  // digits always fit).
+  if (raw->size() - 1 < 9) {
+    uint32_t value = 0;
+    bool digits = true;
+    for (const char c : *raw) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + uint32_t(c - '0');
+    }
+    if (digits) return value;
+  }
   std::string_view s = trimmed(raw);
   if (s.starts_with('+')) s.remove_prefix(1);
   if (!all_digits(s)) return std::nullopt;

@@ -199,6 +199,7 @@ TEST(XmlTree, StreamedElementsGoToTheHandler) {
 
 TEST(XmlTree, Accessors) {
   const auto e = parse_ok(R"(<a f1=" 1 " f2="TRUE" f3="off" u1="+7" u2="-0" u3="4294967296" u4="4294967295"
+      u5="007" u6="999999999" u7="1000000000" u8="" u9=" 12" u10="1x"
       n1="-12" n2="+" n3="9223372036854775808" n4="1.5" d1="1e400" d2=" 2.5 " d3="inf" d4="-.5e1" d5="1e-400" d6="."
       d7="nan" d8="+3"><b><c/></b><b id="2"/></a>)");
   EXPECT_EQ(e.attr_flag("f1"), true);
@@ -209,6 +210,12 @@ TEST(XmlTree, Accessors) {
   EXPECT_EQ(e.attr_u32("u2"), std::nullopt);
   EXPECT_EQ(e.attr_u32("u3"), std::nullopt);
   EXPECT_EQ(e.attr_u32("u4"), 4294967295u);
+  EXPECT_EQ(e.attr_u32("u5"), 7u);
+  EXPECT_EQ(e.attr_u32("u6"), 999999999u);
+  EXPECT_EQ(e.attr_u32("u7"), 1000000000u);
+  EXPECT_EQ(e.attr_u32("u8"), std::nullopt);
+  EXPECT_EQ(e.attr_u32("u9"), 12u);
+  EXPECT_EQ(e.attr_u32("u10"), std::nullopt);
   EXPECT_EQ(e.attr_number("n1"), -12);
   EXPECT_EQ(e.attr_number("n2"), std::nullopt);
   EXPECT_EQ(e.attr_number("n3"), std::nullopt);
