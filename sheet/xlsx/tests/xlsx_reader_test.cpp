@@ -779,6 +779,23 @@ TEST_F(XlsxRead_, SheetsReadSideBySideGiveTheOneThreadRead) {
   }
 }
 
+// Reads `file` on each number of threads with pieces of each size (0: the
+// reader's own) and hands every read to `check`.
+template <class Check>
+void read_on_threads_in_pieces(const std::string& file, std::initializer_list<unsigned> workers,
+                               std::initializer_list<std::size_t> pieces, const Check& check) {
+  for (const unsigned w : workers) {
+    for (const std::size_t piece : pieces) {
+      SCOPED_TRACE(std::to_string(w) + " threads, pieces of " + std::to_string(piece));
+      XlsxReadOptions options{w};
+      options.row_piece_bytes = piece;
+      auto read = read_xlsx_workbook(file, options);
+      ASSERT_TRUE(read);
+      check(*read);
+    }
+  }
+}
+
 // One large worksheet is read ahead in pieces cut at row tags: whatever the
 // threads and the size of the pieces, the workbook and its notices are
 // those of the read on one thread. The rows hold what a piece cannot read
@@ -842,19 +859,12 @@ TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
   EXPECT_FALSE(one->workbook.sheets[1]->cells.get(598, 0) == nullptr);
   EXPECT_EQ(one->workbook.sheets[1]->cells.get(700, 0), nullptr);
 
-  for (const unsigned workers : {2u, 4u, 8u}) {
-    for (const std::size_t piece : {std::size_t(40), std::size_t(700), std::size_t(5000)}) {
-      SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
-      XlsxReadOptions options{workers};
-      options.row_piece_bytes = piece;
-      auto many = read_xlsx_workbook(file, options);
-      ASSERT_TRUE(many);
-      EXPECT_EQ(many->notices, one->notices);
-      const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
-      ASSERT_TRUE(written);
-      EXPECT_EQ(package_parts(*written), parts_one);
-    }
-  }
+  read_on_threads_in_pieces(file, {2u, 4u, 8u}, {40, 700, 5000}, [&](const XlsxRead& many) {
+    EXPECT_EQ(many.notices, one->notices);
+    const auto written = write_xlsx(many.workbook, XlsxFlavour::PlainWorkbook);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(package_parts(*written), parts_one);
+  });
 }
 
 // A large sheet read in pieces on many threads holds what its rows say,
@@ -908,29 +918,22 @@ TEST_F(XlsxRead_, LargeSheetReadOnManyThreadsHoldsEveryCellItsRowsGive) {
              "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
   f.sheets = {{"Big", sheet_xml(rows)}};
   const std::string file = f.build();
-  for (const unsigned workers : {1u, 3u, 8u}) {
-    for (const std::size_t piece : {std::size_t(300), std::size_t(4000), std::size_t(0)}) {
-      SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
-      XlsxReadOptions options{workers};
-      options.row_piece_bytes = piece;
-      auto read = read_xlsx_workbook(file, options);
-      ASSERT_TRUE(read);
-      EXPECT_TRUE(read->notices.empty()) << read->notices.front();
-      std::map<CellRef, std::string> got;
-      for (const CellEntry e : first_sheet(*read).cells.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
-        got[{e.row, e.col}] = show(e.cell.value) + (e.cell.style != 0 ? "+s" : "");
-      }
-      EXPECT_EQ(got.size(), expected.size());
-      EXPECT_TRUE(got == expected);
-      for (const auto& [at, text] : expected) {
-        const auto it = got.find(at);
-        if (it == got.end() || it->second != text) {
-          ADD_FAILURE() << at.to_a1() << ": " << (it == got.end() ? "missing" : it->second) << ", expected " << text;
-          break;
-        }
+  read_on_threads_in_pieces(file, {1u, 3u, 8u}, {300, 4000, 0}, [&](const XlsxRead& read) {
+    EXPECT_TRUE(read.notices.empty()) << read.notices.front();
+    std::map<CellRef, std::string> got;
+    for (const CellEntry e : first_sheet(read).cells.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+      got[{e.row, e.col}] = show(e.cell.value) + (e.cell.style != 0 ? "+s" : "");
+    }
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    for (const auto& [at, text] : expected) {
+      const auto it = got.find(at);
+      if (it == got.end() || it->second != text) {
+        ADD_FAILURE() << at.to_a1() << ": " << (it == got.end() ? "missing" : it->second) << ", expected " << text;
+        break;
       }
     }
-  }
+  });
 }
 
 }  // namespace
