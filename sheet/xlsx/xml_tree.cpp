@@ -183,6 +183,8 @@ bool well_formed_utf8_run(std::string_view s) {
   return true;
 }
 
+}  // namespace
+
 // A large text is checked in slices side by side. A slice begins at the
 // first byte from its even share on that is no continuation byte (10xxxxxx),
 // so that a character never straddles two slices: well-formed text has at
@@ -207,6 +209,8 @@ bool well_formed_utf8(std::string_view s) {
   });
   return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
 }
+
+namespace {
 
 class TreeBuilder {
  public:
