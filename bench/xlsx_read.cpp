@@ -138,10 +138,10 @@ void read_on_threads(benchmark::State& state, std::size_t sheets) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
-// One worksheet: on one thread its rows are read as they come, on more it
-// is also read ahead in pieces.
+// One worksheet: on one thread its rows are read as they come, on more
+// (0: every usable core) they are read in pieces side by side first.
 void BM_ReadXlsxOnThreads(benchmark::State& state) { read_on_threads(state, 1); }
-BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Four worksheets, parsed side by side.
 void BM_ReadXlsxFourSheets(benchmark::State& state) { read_on_threads(state, 4); }

@@ -18,4 +18,13 @@ void advise_huge_block([[maybe_unused]] void* data, [[maybe_unused]] std::size_t
 #endif
 }
 
+void populate_block([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 }  // namespace tavix

@@ -12,4 +12,10 @@ namespace tavix {
 // Blocks smaller than that are left as they are.
 void advise_huge_block(void* data, std::size_t size) noexcept;
 
+// Faults in the whole pages inside a block for writing, as its first writes
+// would, without changing a byte of it: a thread can take that cost off
+// the one about to fill the block. Advice only: a kernel that cannot do it
+// leaves the pages to the writes.
+void populate_block(void* data, std::size_t size) noexcept;
+
 }  // namespace tavix

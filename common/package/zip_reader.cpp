@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +135,11 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 
 enum class Inflated { Ok, Damaged, Overflow };
 
+// Parts from this size on are inflated into pages faulted in ahead of the
+// inflate, a slice at a time.
+constexpr std::size_t kPopulatedFrom = std::size_t(8) << 20;
+constexpr std::size_t kPopulateSlice = std::size_t(2) << 20;
+
 // The CRC of an inflated part; a large one in slices side by side (a
 // slice takes some times what starting a thread costs).
 uint32_t part_crc(std::string_view bytes) {
@@ -164,7 +170,29 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
   out.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t n) {
     advise_huge_block(buffer, n);
     std::size_t produced = 0;
-    result = libdeflate_deflate_decompress(inflater, data.data(), data.size(), buffer, n, &produced);
+    const auto inflate = [&] { result = libdeflate_deflate_decompress(inflater, data.data(), data.size(), buffer, n, &produced); };
+    if (n < kPopulatedFrom) {
+      inflate();
+    } else {
+      // Faulting in fresh pages costs about what inflating into them does:
+      // two threads fault them in, slice by slice from the start, ahead of
+      // the inflate, and stop when it ends (a header that declares far more
+      // than the data holds commits little more than the data).
+      std::atomic<bool> done{false};
+      const std::size_t slices = (n + kPopulateSlice - 1) / kPopulateSlice;
+      for_each_on_cores(
+          slices + 1,
+          [&](std::size_t k) {
+            if (k == 0) {
+              inflate();
+              done.store(true, std::memory_order_relaxed);
+            } else if (!done.load(std::memory_order_relaxed)) {
+              const std::size_t at = (k - 1) * kPopulateSlice;
+              populate_block(buffer + at, std::min(kPopulateSlice, n - at));
+            }
+          },
+          3);
+    }
     return result == LIBDEFLATE_SUCCESS ? produced : 0;
   });
   if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return Inflated::Overflow;

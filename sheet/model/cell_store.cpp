@@ -625,6 +625,53 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
   number_ = number;
 }
 
+bool CellStore::append_store(CellStore&& later) {
+  if (later.chunks_.empty()) return true;
+  if (chunks_.empty()) {
+    chunks_ = std::move(later.chunks_);
+    len_ = later.len_;
+    later.chunks_.clear();
+    later.len_ = 0;
+    return true;
+  }
+  const BandRef& last = chunks_.back().chunk->bands_.back();
+  const BandRef& first = later.chunks_.front().chunk->bands_.front();
+  const Band& tail = *last.band;
+  const Band& head = *first.band;
+  const uint32_t last_key = slot_key(tail.row_in_band(tail.size() - 1), tail.col(tail.size() - 1));
+  if (first.number < last.number ||
+      (first.number == last.number && slot_key(head.row_in_band(0), head.col(0)) <= last_key)) {
+    return false;
+  }
+  const uint32_t seam = last.number;
+  std::size_t moved = later.len_;
+  std::vector<ChunkRef> chunks = std::move(later.chunks_);
+  later.chunks_.clear();
+  later.len_ = 0;
+  for (ChunkRef& c : chunks) {
+    if (c.number > chunks_.back().number) {
+      chunks_.push_back(std::move(c));
+      continue;
+    }
+    for (const BandRef& b : c.chunk->bands_) {
+      if (b.number == seam) {
+        // The band both stores hold rows of: its cells of `later` follow.
+        const Band& band = *b.band;
+        const uint32_t base = b.number << kBandShift;
+        for (std::size_t i = 0; i < band.size(); ++i) put(base + band.row_in_band(i), band.col(i), Cell(*band.cell(i)));
+        moved -= band.size();  // counted by `put`
+        continue;
+      }
+      if (chunks_.back().number != chunk_of(b.number)) {
+        chunks_.push_back(ChunkRef{chunk_of(b.number), Shared<BandChunk>::make()});
+      }
+      writable(chunks_.back().chunk).bands_.push_back(b);
+    }
+  }
+  len_ += moved;
+  return true;
+}
+
 std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
   if (row > kMaxRow || col > kMaxCol) return std::nullopt;
   const uint32_t number = row >> kBandShift;

@@ -853,6 +853,13 @@ public:
   // both stores share are skipped without a look inside.
   std::vector<CellRef> changed_cells(const CellStore& other) const;
 
+  // Moves every cell of `later` into this store, as putting them one by one
+  // in row-major order would, when each of them comes after every cell of
+  // this store in row-major order; false, with both stores unchanged,
+  // otherwise. Bands past this store's last band change hands whole (for
+  // readers that fill the stores of a file's parts side by side).
+  bool append_store(CellStore&& later);
+
   // Number of stored cells.
   std::size_t len() const noexcept { return len_; }
   bool empty() const noexcept { return len_ == 0; }

@@ -15,29 +15,34 @@ std::size_t evaluate_formulas_as_written(Workbook& workbook, std::span<const std
   std::size_t rewritten = 0;
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& sheet = *workbook.sheets[s];
-    const std::optional<RangeRef> used = sheet.cells.extent();
-    if (!used) continue;
     const std::vector<CellRef> none;
     const std::vector<CellRef>& marked = s < dynamic.size() ? dynamic[s] : none;
     // The cells of one shape share the answer: a column of a million copies
     // of a formula that needs no "@" is looked at once.
     std::unordered_map<const FormulaTree*, bool> shape_differs;
     std::vector<std::pair<CellRef, Shared<Formula>>> rewrites;
-    for (const CellEntry e : sheet.cells.iter_range(*used)) {
-      if (!e.cell.formula || e.cell.formula->array) continue;
-      const CellRef at{e.row, e.col};
-      if (std::binary_search(marked.begin(), marked.end(), at) || leave(s, at)) continue;
-      CellRef anchor;
-      if (const FormulaTree* shape = formula_shape(*e.cell.formula, anchor)) {
-        auto it = shape_differs.find(shape);
-        if (it == shape_differs.end()) {
-          const FormulaExpr* root = formula_expr(shape);
-          it = shape_differs.emplace(shape, root && legacy_formula_differs(workbook, s, e.row, e.col, *root)).first;
+    // The formula cells in row-major order: a formula cell lives in a block
+    // of its own, so the plain cells around it are passed over unread.
+    for (const BandRef& ref : sheet.cells.bands()) {
+      const Band& band = *ref.band;
+      for (std::size_t i = 0; i < band.size(); ++i) {
+        if (!band.slot(i).has_formula()) continue;
+        const Cell& cell = band.slot(i).block_cell();
+        if (cell.formula->array) continue;
+        const CellRef at{(ref.number << detail::kBandShift) | band.row_in_band(i), band.col(i)};
+        if (std::binary_search(marked.begin(), marked.end(), at) || leave(s, at)) continue;
+        CellRef anchor;
+        if (const FormulaTree* shape = formula_shape(*cell.formula, anchor)) {
+          auto it = shape_differs.find(shape);
+          if (it == shape_differs.end()) {
+            const FormulaExpr* root = formula_expr(shape);
+            it = shape_differs.emplace(shape, root && legacy_formula_differs(workbook, s, at.row, at.col, *root)).first;
+          }
+          if (!it->second) continue;
         }
-        if (!it->second) continue;
-      }
-      if (auto legacy = legacy_formula(workbook, s, e.row, e.col, *e.cell.formula)) {
-        rewrites.emplace_back(at, Shared<Formula>::make(std::move(*legacy)));
+        if (auto legacy = legacy_formula(workbook, s, at.row, at.col, *cell.formula)) {
+          rewrites.emplace_back(at, Shared<Formula>::make(std::move(*legacy)));
+        }
       }
     }
     if (rewrites.empty()) continue;

@@ -42,10 +42,7 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-// With `shared`, a shared string is left for the caller to copy: its index
-// goes there and the value returned is empty.
-Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type,
-                 uint32_t* shared = nullptr) {
+Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type) {
   const std::optional<std::string_view>& v = c.v;
   if (same_name(type, "str")) return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (same_name(type, "inlineStr")) {
@@ -60,10 +57,6 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     if (!index) return Value{};
     if (*index >= context.shared_string_values.size()) {
       push_notice(notices, kMissingString);
-      return Value{};
-    }
-    if (shared) {
-      *shared = uint32_t(*index);
       return Value{};
     }
     return context.shared_string_values[*index];
@@ -284,30 +277,43 @@ bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
 
 namespace {
 
+// The later of a remembered position and `at`.
+void note_last(std::optional<CellRef>& last, CellRef at) {
+  if (!last || *last < at) last = at;
+}
+
 // Where read rows go: straight into the sheet, or kept for it by a read
 // ahead (rows that hold no formula and no picture only).
 struct IntoSheet {
-  static constexpr bool kLeavesSharedStrings = false;
   Sheet& sheet;
   CellAppender& appender;
+  std::optional<CellRef>& last;
   void record(uint32_t index, const RowRecord& record) { store_row_record(sheet, record, index); }
-  void cell(uint32_t row, uint32_t col, Cell&& cell, uint32_t) { appender.append(sheet.cells, row, col, std::move(cell)); }
+  void cell(uint32_t row, uint32_t col, Cell&& cell) {
+    note_last(last, CellRef{row, col});
+    appender.append(sheet.cells, row, col, std::move(cell));
+  }
   void picture(uint32_t row, uint32_t col, std::shared_ptr<const CellPicture> picture, StyleId style) {
+    note_last(last, CellRef{row, col});
     sheet.place_picture(row, col, std::move(picture));
     sheet.set_style_at(row, col, style);
   }
 };
 
-// Shared strings are copied when the piece is stored, on one thread: the
-// copies of one string from many threads would fight over its count.
+// The cells of a run go into a store of its own, which the parse hands to
+// the sheet whole.
 struct IntoRowsAhead {
-  static constexpr bool kLeavesSharedStrings = true;
   RowsAhead& ahead;
+  RowsAhead::Run* run = nullptr;
+  CellAppender appender;
   void record(uint32_t index, const RowRecord& record) {
     if (!record.empty()) ahead.records.push_back({index, record});
   }
-  void cell(uint32_t row, uint32_t col, Cell&& cell, uint32_t shared) {
-    ahead.cells.push_back({row, col, cell.style, shared, std::move(cell.value)});
+  void cell(uint32_t row, uint32_t col, Cell&& cell) {
+    const CellRef at{row, col};
+    if (!run->first_cell || at < *run->first_cell) run->first_cell = at;
+    note_last(run->last_cell, at);
+    appender.append(run->cells, row, col, std::move(cell));
   }
   void picture(uint32_t, uint32_t, std::shared_ptr<const CellPicture>, StyleId) {}
 };
@@ -350,8 +356,7 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
     if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    uint32_t shared = RowsAhead::kNoSharedString;
-    Value value = read_value(context, state.notices, c, c.t.value_or("n"), Into::kLeavesSharedStrings ? &shared : nullptr);
+    Value value = read_value(context, state.notices, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
     if (c.vm) picture = read_picture(context, state.notices, *c.vm);
     column = c32 + 1;
@@ -368,7 +373,7 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     }
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
-    into.cell(r32, c32, std::move(cell), shared);
+    into.cell(r32, c32, std::move(cell));
   }
 }
 
@@ -493,7 +498,7 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
       cell.f_si = f->attr_text("si");
     }
   }
-  IntoSheet into{sheet, state.appender};
+  IntoSheet into{sheet, state.appender, state.last_cell};
   store_row(context, state, text, into);
 }
 
@@ -658,7 +663,7 @@ std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, S
                                                std::string_view doc, std::size_t start) {
   const auto past = read_row_text(state, doc, start);
   if (!past) return std::nullopt;
-  IntoSheet into{sheet, state.appender};
+  IntoSheet into{sheet, state.appender, state.last_cell};
   store_row(context, state, state.row, into);
   return past;
 }
@@ -678,9 +683,6 @@ std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces) {
 RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
                           std::size_t limit) {
   RowsAhead ahead;
-  // Room for the cells of a piece of short cells, so that the list is not
-  // moved as it grows (its pages stay untouched where it holds less).
-  ahead.cells.reserve((limit - start) / 16 + 16);
   IntoRowsAhead into{ahead};
   SheetReadState state;
   const auto skip_space = [&](std::size_t pos) {
@@ -691,7 +693,8 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, 
     RowsAhead::Run run;
     run.start = run.end = pos;
     run.first_record = ahead.records.size();
-    run.first_cell = ahead.cells.size();
+    into.run = &run;
+    into.appender = CellAppender();
     state.notices.clear();
     state.dropped = state.rows_read = 0;
     state.next_row = kRowUnknown;
@@ -714,7 +717,6 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, 
     }
     if (run.end > run.start) {
       run.end_record = ahead.records.size();
-      run.end_cell = ahead.cells.size();
       run.notices = std::move(state.notices);
       run.dropped = state.dropped;
       run.rows_read = state.rows_read;
@@ -727,21 +729,17 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, 
   return ahead;
 }
 
-bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
+bool take_rows_ahead(const XlsxReadContext&, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
                      std::size_t index) {
   // A cell inside an array formula's area read before is emptied: the read
   // ahead could not know of it.
   if (!state.array_areas.empty()) return false;
   RowsAhead::Run& run = ahead.runs[index];
+  if (run.first_cell && state.last_cell && *run.first_cell <= *state.last_cell) return false;
+  if (!sheet.cells.append_store(std::move(run.cells))) return false;
+  if (run.last_cell) note_last(state.last_cell, *run.last_cell);
   for (std::size_t i = run.first_record; i < run.end_record; ++i) {
     store_row_record(sheet, ahead.records[i].record, ahead.records[i].index);
-  }
-  for (std::size_t i = run.first_cell; i < run.end_cell; ++i) {
-    RowsAhead::PlacedCell& c = ahead.cells[i];
-    Cell cell;
-    cell.style = c.style;
-    cell.value = c.shared == RowsAhead::kNoSharedString ? std::move(c.value) : context.shared_string_values[c.shared];
-    state.appender.append(sheet.cells, c.row, c.col, std::move(cell));
   }
   for (std::string& notice : run.notices) push_notice(state.notices, std::move(notice));
   state.dropped += run.dropped;

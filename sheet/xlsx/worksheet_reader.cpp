@@ -6,12 +6,11 @@
 #include "sheet/xlsx/detail/worksheet_elements.h"
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
+#include "common/memory/cores.h"
+
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <thread>
 #include <string>
-#include <system_error>
 
 namespace tavix {
 namespace {
@@ -55,82 +54,40 @@ std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadC
 
 namespace {
 
-// The rows of a worksheet's text read ahead in pieces by `workers - 1`
-// threads while the calling one parses the text. The parse settles each
-// piece when it reaches it: a piece no thread has begun is left to the
-// parse (it reads those rows itself, so that a busy machine costs no more
-// than the read on one thread), a piece being read is waited for. The
-// threads are stopped and joined when the pool goes, before the text.
-class RowsAheadPool {
- public:
-  RowsAheadPool(const XlsxReadContext& context, std::string_view doc, const RowsAheadOptions& options)
-      : context_(context), doc_(doc) {
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-    const std::size_t piece = std::max<std::size_t>(options.piece_bytes == 0 ? kPieceBytes : options.piece_bytes, 1);
-    if (options.workers <= 1 || doc.size() / piece < 2) return;
-    // A few pieces per thread, so that a thread held up elsewhere delays
-    // only its last.
-    cuts_ = row_cuts(doc, std::min<std::size_t>(doc.size() / piece, std::size_t(options.workers) * 4));
-    if (cuts_.size() < 2) {
-      cuts_.clear();
-      return;
-    }
-    pieces_ = std::vector<RowsAhead>(cuts_.size());
-    states_ = std::vector<std::atomic<int>>(cuts_.size());
-    const unsigned threads = unsigned(std::min<std::size_t>(options.workers - 1, cuts_.size()));
-    threads_.reserve(threads);
-    try {
-      for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // No more threads to be had: the parse reads what those would have.
-    }
-  }
-  RowsAheadPool(const RowsAheadPool&) = delete;
-  RowsAheadPool& operator=(const RowsAheadPool&) = delete;
-  ~RowsAheadPool() {
-    stop_.store(true, std::memory_order_relaxed);
-    for (std::thread& t : threads_) t.join();
-  }
-
-  std::size_t size() const noexcept { return cuts_.size(); }
-  std::size_t cut(std::size_t k) const noexcept { return cuts_[k]; }
-
-  // Piece `k` once it is final: read ahead, or left empty for the parse.
-  RowsAhead& settle(std::size_t k) {
-    int state = kFree;
-    if (states_[k].compare_exchange_strong(state, kParsed, std::memory_order_acquire)) return pieces_[k];
-    while ((state = states_[k].load(std::memory_order_acquire)) != kDone) states_[k].wait(state);
-    return pieces_[k];
-  }
-
- private:
-  static constexpr int kFree = 0, kReading = 1, kDone = 2, kParsed = 3;
-
-  void work() {
-    for (std::size_t k = next_.fetch_add(1); k < cuts_.size() && !stop_.load(std::memory_order_relaxed);
-         k = next_.fetch_add(1)) {
-      int state = kFree;
-      if (!states_[k].compare_exchange_strong(state, kReading, std::memory_order_relaxed)) continue;
-      try {
-        pieces_[k] = read_rows_ahead(context_, doc_, cuts_[k], k + 1 < cuts_.size() ? cuts_[k + 1] : doc_.size());
-      } catch (...) {
-        // The parse reads these rows itself, and meets the trouble there.
-        pieces_[k] = RowsAhead{};
-      }
-      states_[k].store(kDone, std::memory_order_release);
-      states_[k].notify_all();
-    }
-  }
-
-  const XlsxReadContext& context_;
-  std::string_view doc_;
-  std::vector<std::size_t> cuts_;
-  std::vector<RowsAhead> pieces_;
-  std::vector<std::atomic<int>> states_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+// The rows of a worksheet's text read in pieces on the cores before the
+// parse, which takes each piece's runs as it meets them (the pieces of a
+// text too small to share out: none).
+struct RowsReadAhead {
+  std::vector<std::size_t> cuts;
+  std::vector<RowsAhead> pieces;
 };
+
+RowsReadAhead read_pieces_ahead(const XlsxReadContext& context, std::string_view doc, const RowsAheadOptions& options) {
+  RowsReadAhead out;
+  constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+  const std::size_t piece = std::max<std::size_t>(options.piece_bytes == 0 ? kPieceBytes : options.piece_bytes, 1);
+  if (options.workers <= 1 || doc.size() / piece < 2) return out;
+  // A few pieces per thread, so that a thread held up elsewhere delays
+  // only its last.
+  out.cuts = row_cuts(doc, std::min<std::size_t>(doc.size() / piece, std::size_t(options.workers) * 4));
+  if (out.cuts.size() < 2) {
+    out.cuts.clear();
+    return out;
+  }
+  out.pieces.resize(out.cuts.size());
+  for_each_on_cores(
+      out.cuts.size(),
+      [&](std::size_t k) {
+        try {
+          out.pieces[k] = read_rows_ahead(context, doc, out.cuts[k], k + 1 < out.cuts.size() ? out.cuts[k + 1] : doc.size());
+        } catch (...) {
+          // The parse reads these rows itself, and meets the trouble there.
+          out.pieces[k] = RowsAhead{};
+        }
+      },
+      options.workers);
+  return out;
+}
 
 }  // namespace
 
@@ -149,27 +106,26 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   // the rare ones that hold more. The pieces are read from these bytes
   // too, and the parse takes them only when it parses the same bytes (a
   // document that has to be decoded first is parsed from a copy).
-  RowsAheadPool pool(context, bytes, ahead);
-  // The piece reached last, settled, and its next run that may be met:
-  // runs ascend through the pieces.
+  RowsReadAhead pool = read_pieces_ahead(context, bytes, ahead);
+  // The piece reached last and its next run that may be met: runs ascend
+  // through the pieces.
   std::size_t piece = 0, run = 0;
-  RowsAhead* settled = nullptr;
   const SheetXmlRawReader fast_rows = [&](std::string_view doc, std::size_t start) -> std::optional<std::size_t> {
     if (doc.data() != bytes.data() || doc.size() != bytes.size()) return read_sheet_row_text(context, s, state, doc, start);
-    while (piece < pool.size()) {
-      if (!settled) {
-        if (pool.cut(piece) > start) break;
-        settled = &pool.settle(piece);
-      }
-      while (run < settled->runs.size() && settled->runs[run].start < start) ++run;
-      if (run < settled->runs.size() || piece + 1 == pool.size()) break;
+    while (piece < pool.pieces.size()) {
+      if (pool.cuts[piece] > start) break;
+      const RowsAhead& settled = pool.pieces[piece];
+      while (run < settled.runs.size() && settled.runs[run].start < start) ++run;
+      if (run < settled.runs.size() || piece + 1 == pool.pieces.size()) break;
       ++piece;
       run = 0;
-      settled = nullptr;
     }
-    if (settled && run < settled->runs.size() && settled->runs[run].start == start) {
-      const std::size_t end = settled->runs[run].end;
-      if (take_rows_ahead(context, s, state, *settled, run++)) return end;
+    if (piece < pool.pieces.size() && pool.cuts[piece] <= start) {
+      RowsAhead& settled = pool.pieces[piece];
+      if (run < settled.runs.size() && settled.runs[run].start == start) {
+        const std::size_t end = settled.runs[run].end;
+        if (take_rows_ahead(context, s, state, settled, run++)) return end;
+      }
     }
     return read_sheet_row_text(context, s, state, doc, start);
   };

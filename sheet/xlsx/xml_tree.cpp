@@ -1,6 +1,7 @@
 #include "sheet/xlsx/detail/xml_tree.h"
 #include "sheet/xlsx/detail/xml_encoding.h"
 
+#include "common/memory/cores.h"
 #include "common/package/xml_text.h"
 
 #include "sheet/core/text.h"
@@ -162,7 +163,7 @@ SpreadsheetFileError reader_error(std::string_view what, std::size_t offset) {
 
 // utf8::is_well_formed with runs of ASCII taken eight bytes at a time: a
 // worksheet of millions of cells is almost all ASCII.
-bool well_formed_utf8(std::string_view s) {
+bool well_formed_utf8_run(std::string_view s) {
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -181,6 +182,35 @@ bool well_formed_utf8(std::string_view s) {
   }
   return true;
 }
+
+}  // namespace
+
+// A large text is checked in slices side by side. A slice begins at the
+// first byte from its even share on that is no continuation byte (10xxxxxx),
+// so that a character never straddles two slices: well-formed text has at
+// most three continuation bytes in a row, and four mean it is not.
+bool well_formed_utf8(std::string_view s) {
+  constexpr std::size_t kSlice = std::size_t(4) << 20;
+  if (s.size() < 2 * kSlice) return well_formed_utf8_run(s);
+  const std::size_t count = (s.size() + kSlice - 1) / kSlice;
+  std::vector<std::size_t> starts(count + 1, s.size());
+  starts[0] = 0;
+  const auto continuation = [&](std::size_t k) { return (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  for (std::size_t k = 1; k < count; ++k) {
+    std::size_t at = k * kSlice;
+    for (int steps = 0; at < s.size() && continuation(at); ++at) {
+      if (++steps == 4) return false;
+    }
+    starts[k] = at;
+  }
+  std::vector<char> good(count, 0);
+  for_each_on_cores(count, [&](std::size_t k) {
+    good[k] = well_formed_utf8_run(s.substr(starts[k], starts[k + 1] - starts[k])) ? 1 : 0;
+  });
+  return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
+}
+
+namespace {
 
 class TreeBuilder {
  public:
@@ -625,6 +655,20 @@ std::optional<int64_t> xml_number(std::optional<std::string_view> raw) {
 
 std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
+  // The usual value, a few digits and nothing else, read at once (nine
+  // digits always fit).
+  if (raw->size() - 1 < 9) {
+    uint32_t value = 0;
+    bool digits = true;
+    for (const char c : *raw) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + uint32_t(c - '0');
+    }
+    if (digits) return value;
+  }
   std::string_view s = trimmed(raw);
   if (s.starts_with('+')) s.remove_prefix(1);
   if (!all_digits(s)) return std::nullopt;

@@ -130,6 +130,22 @@ TEST(ZipArchive, LargePartsDeflatedInSlicesReadBackWhole) {
   EXPECT_EQ(*again, *z);
 }
 
+// Parts from 8 MiB on are inflated into pages other threads fault in
+// ahead: each reads back whole, whether it ends on a slice of those pages
+// or inside one.
+TEST(ZipArchive, PartsOfManyMebibytesReadBackWhole) {
+  std::string text = points(20'000, "x");
+  while (text.size() < (std::size_t(9) << 20) + 3) text += text.substr(0, 40'000);
+  text.resize((std::size_t(9) << 20) + 3);
+  std::string even = text;
+  even.resize(std::size_t(16) << 20, '.');
+  const Parts parts{{"odd.xml", text}, {"even.xml", even}, {"noise.bin", random_bytes(std::size_t(10) << 20, 5)}};
+  const auto z = zip_package_parts("<Types/>", parts);
+  ASSERT_TRUE(z.has_value()) << z.error().detail;
+  ZipReader p = open_package(*z);
+  for (const auto& [name, bytes] : parts) EXPECT_EQ(read_whole(p, name), bytes) << name;
+}
+
 // Parts whose text holds shared runs read back as the whole text, however
 // the runs lie: at the start, at the end, side by side, empty, one run in
 // several parts and twice in one, and a run of many deflate blocks.

@@ -1196,6 +1196,79 @@ TEST(CellAppender, OtherWritesAndCopiesBetweenAppendsStaySound) {
   EXPECT_EQ(other.len(), 1u);
 }
 
+// A store appended to another must leave what putting its cells one by one
+// leaves, when they all come later in row-major order: across a shared
+// band, a chunk edge, far below, into an empty store, and with either store
+// shared with a copy (the copies keep their cells). A store whose first cell
+// is not past the other's last is refused and both stay as they were.
+TEST(CellStore, AppendStoreGivesWhatPuttingEachCellGives) {
+  constexpr uint32_t K = kChunkRows;
+  using Cells = std::vector<std::pair<CellRef, double>>;
+  const auto rows = [](uint32_t first, uint32_t last, uint32_t cols) {
+    Cells out;
+    for (uint32_t r = first; r <= last; ++r) {
+      for (uint32_t c = 0; c < cols; ++c) out.push_back({{r, c}, r * 100.0 + c});
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Cells before, later;
+    bool joins;
+  };
+  const Case cases[] = {
+      {"into an empty store", {}, rows(3, 70, 4), true},
+      {"an empty store", rows(3, 70, 4), {}, true},
+      {"the next cell of the same row", rows(0, 10, 3), {{{10, 3}, 1}, {{10, 9}, 2}, {{11, 0}, 3}}, true},
+      {"rows sharing the last band and going on", rows(0, 40, 5), rows(41, 300, 5), true},
+      {"from a band edge on", rows(0, 63, 2), rows(64, 200, 2), true},
+      {"from a chunk edge on", rows(K - 100, K - 1, 3), rows(K, K + 130, 3), true},
+      {"from the last band of a chunk into the next", rows(K - 100, K - 40, 3), rows(K - 39, K + 130, 3), true},
+      {"rows of the last chunk then far below", rows(K - 100, K - 10, 3),
+       Cells{{{K - 5, 1}, 1}, {{K + 5, 0}, 2}, {{5 * K + 3, 7}, 3}, {{kMaxRow, kMaxCol}, 4}}, true},
+      {"a cell at the last position", rows(0, 10, 3), {{{10, 2}, 1}, {{12, 0}, 2}}, false},
+      {"a cell before the last one", rows(0, 10, 3), {{{10, 1}, 1}, {{12, 0}, 2}}, false},
+      {"a band above", rows(100, 140, 3), rows(0, 5, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool shared : {false, true}) {
+      CellStore store, later, expected;
+      for (const auto& [at, v] : c.before) {
+        store.put(at.row, at.col, num(v));
+        expected.put(at.row, at.col, num(v));
+      }
+      CellAppender appender;
+      for (const auto& [at, v] : c.later) {
+        appender.append(later, at.row, at.col, num(v + 0.5));
+        if (c.joins) expected.put(at.row, at.col, num(v + 0.5));
+      }
+      const CellStore store_copy = shared ? store : CellStore();
+      const CellStore later_copy = shared ? later : CellStore();
+      const CellStore later_before = later;
+      EXPECT_EQ(store.append_store(std::move(later)), c.joins);
+      expect_sound(store);
+      expect_sound(later);
+      EXPECT_EQ(store.len(), expected.len());
+      EXPECT_TRUE(store.changed_cells(expected).empty());
+      if (c.joins) {
+        EXPECT_TRUE(later.empty());
+      } else {
+        EXPECT_TRUE(later.changed_cells(later_before).empty()) << "a refused store keeps its cells";
+        EXPECT_EQ(later.len(), later_before.len());
+      }
+      if (shared) {
+        expect_sound(store_copy);
+        EXPECT_EQ(store_copy.len(), c.before.size()) << "the copy of the store keeps its cells";
+        EXPECT_EQ(later_copy.len(), later_before.len());
+        store.put(kMaxRow, 0, num(-1));  // a write after the join reaches no copy
+        EXPECT_FALSE(later_copy.get(kMaxRow, 0));
+        EXPECT_FALSE(store_copy.get(kMaxRow, 0));
+      }
+    }
+  }
+}
+
 // Slab blocks: carved only inside a scope and only at the sizes worth it,
 // never overlapping, and given back: a slab whose blocks are all freed is
 // used again, so endless reading and dropping never runs out of slabs (the

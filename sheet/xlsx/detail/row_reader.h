@@ -97,6 +97,9 @@ struct SheetReadState {
   std::vector<CellRef> dynamic_formulas;
   // Cells arrive row by row: stored without a search each.
   CellAppender appender;
+  // The last position, in row-major order, the rows read so far placed a
+  // cell at; none before the first.
+  std::optional<CellRef> last_cell;
   // Bytes of formula text still allowed for copies of shared formulas: a
   // hostile file cannot make one long master into millions of long copies.
   uint64_t shared_copy_budget = uint64_t(256) << 20;
@@ -151,21 +154,18 @@ struct RowsAhead {
     uint32_t index = 0;
     RowRecord record;
   };
-  static constexpr uint32_t kNoSharedString = ~uint32_t(0);
-  // A cell of a run holds no formula; a shared string is kept as its
-  // index until the run is stored.
-  struct PlacedCell {
-    uint32_t row = 0;
-    uint32_t col = 0;
-    uint32_t style = 0;
-    uint32_t shared = kNoSharedString;
-    Value value;
-  };
   struct Run {
     std::size_t start = 0;
     std::size_t end = 0;  // just past its last row
-    // Its part of the piece's lists.
-    std::size_t first_record = 0, end_record = 0, first_cell = 0, end_cell = 0;
+    // Its part of the piece's records.
+    std::size_t first_record = 0, end_record = 0;
+    // Its cells, stored as reading its rows into an empty sheet stores them
+    // (no formulas; shared strings copied from the context).
+    CellStore cells;
+    // The first and the last position, in row-major order, at which any of
+    // its cells (blank ones too) was placed: the run is taken whole only
+    // after the sheet's cells, so that none of them is replaced or cleared.
+    std::optional<CellRef> first_cell, last_cell;
     Notices notices;
     uint64_t dropped = 0;
     uint64_t rows_read = 0;
@@ -173,7 +173,6 @@ struct RowsAhead {
   };
   std::vector<Run> runs;        // ascending, none empty
   std::vector<Record> records;  // rows whose record sets something
-  std::vector<PlacedCell> cells;
 };
 
 // Up to `pieces` offsets, ascending, of tags named "row" found from evenly
@@ -185,7 +184,8 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, 
 
 // Stores run `run` of `ahead` as reading its rows one by one would; false,
 // storing nothing, when the rows read so far leave an array formula's area
-// that may cover them.
+// that may cover them, or when a cell of the run does not come after every
+// cell the sheet holds (the parse then reads the run's rows itself).
 bool take_rows_ahead(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state, RowsAhead& ahead,
                      std::size_t run);
 

@@ -47,6 +47,10 @@ std::optional<int64_t> xml_number(std::optional<std::string_view> raw);
 std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw);
 std::optional<bool> xml_flag(std::optional<std::string_view> raw);
 
+// Whether `s` is well-formed UTF-8, as utf8::is_well_formed answers; a
+// large text is checked in slices side by side.
+bool well_formed_utf8(std::string_view s);
+
 // A decimal index: digits with one optional leading "+" and nothing around
 // them; none for anything else or a value past 64 bits.
 std::optional<uint64_t> xml_index(std::string_view s);

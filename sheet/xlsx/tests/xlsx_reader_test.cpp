@@ -779,6 +779,23 @@ TEST_F(XlsxRead_, SheetsReadSideBySideGiveTheOneThreadRead) {
   }
 }
 
+// Reads `file` on each number of threads with pieces of each size (0: the
+// reader's own) and hands every read to `check`.
+template <class Check>
+void read_on_threads_in_pieces(const std::string& file, std::initializer_list<unsigned> workers,
+                               std::initializer_list<std::size_t> pieces, const Check& check) {
+  for (const unsigned w : workers) {
+    for (const std::size_t piece : pieces) {
+      SCOPED_TRACE(std::to_string(w) + " threads, pieces of " + std::to_string(piece));
+      XlsxReadOptions options{w};
+      options.row_piece_bytes = piece;
+      auto read = read_xlsx_workbook(file, options);
+      ASSERT_TRUE(read);
+      check(*read);
+    }
+  }
+}
+
 // One large worksheet is read ahead in pieces cut at row tags: whatever the
 // threads and the size of the pieces, the workbook and its notices are
 // those of the read on one thread. The rows hold what a piece cannot read
@@ -842,19 +859,81 @@ TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
   EXPECT_FALSE(one->workbook.sheets[1]->cells.get(598, 0) == nullptr);
   EXPECT_EQ(one->workbook.sheets[1]->cells.get(700, 0), nullptr);
 
-  for (const unsigned workers : {2u, 4u, 8u}) {
-    for (const std::size_t piece : {std::size_t(40), std::size_t(700), std::size_t(5000)}) {
-      SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
-      XlsxReadOptions options{workers};
-      options.row_piece_bytes = piece;
-      auto many = read_xlsx_workbook(file, options);
-      ASSERT_TRUE(many);
-      EXPECT_EQ(many->notices, one->notices);
-      const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
-      ASSERT_TRUE(written);
-      EXPECT_EQ(package_parts(*written), parts_one);
+  read_on_threads_in_pieces(file, {2u, 4u, 8u}, {40, 700, 5000}, [&](const XlsxRead& many) {
+    EXPECT_EQ(many.notices, one->notices);
+    const auto written = write_xlsx(many.workbook, XlsxFlavour::PlainWorkbook);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(package_parts(*written), parts_one);
+  });
+}
+
+// A large sheet read in pieces on many threads holds what its rows say,
+// checked against the cells the test itself expects: numbers, shared and
+// inline strings, styles, booleans and errors, and rows stated again
+// further down (a blank cell clears what a row far above left, another
+// replaces it, a row holds nothing but such a blank cell), which a piece
+// read apart from the rows above cannot know.
+TEST_F(XlsxRead_, LargeSheetReadOnManyThreadsHoldsEveryCellItsRowsGive) {
+  std::map<CellRef, std::string> expected;  // show() of the value, "+s" for a style
+  std::string rows;
+  constexpr int kRows = 3000;
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    const uint32_t at = uint32_t(r - 1);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    expected[{at, 0}] = "n:" + n;
+    rows += "<c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c>";
+    expected[{at, 1}] = std::string("s:") + (r % 3 == 0 ? "zero" : r % 3 == 1 ? "one" : "two");
+    rows += "<c r=\"C" + n + "\" s=\"1\"><v>" + std::to_string(40000 + r) + "</v></c>";
+    expected[{at, 2}] = "n:" + std::to_string(40000 + r) + "+s";
+    if (r % 10 == 0) {
+      rows += "<c r=\"D" + n + "\" t=\"b\"><v>1</v></c>";
+      expected[{at, 3}] = "b:1";
+    } else if (r % 15 == 0) {
+      rows += "<c r=\"D" + n + "\" t=\"e\"><v>#N/A</v></c>";
+      expected[{at, 3}] = "e:#N/A";
+    }
+    if (r % 25 == 0) {
+      rows += "<c r=\"E" + n + "\" t=\"inlineStr\"><is><t>in" + n + "</t></is></c>";
+      expected[{at, 4}] = "s:in" + n;
+    }
+    rows += "<c><v>0.5</v></c></row>";  // no position: after the last cell
+    expected[{at, r % 25 == 0 ? 5u : r % 10 == 0 || r % 15 == 0 ? 4u : 3u}] = "n:0.5";
+    if (r % 500 == 0) {
+      const std::string back = std::to_string(r - 400);
+      rows += "<row r=\"" + back + "\"><c r=\"A" + back + "\"/><c r=\"B" + back + "\"><v>-1</v></c></row>";
+      expected.erase({uint32_t(r - 401), 0});
+      expected[{uint32_t(r - 401), 1}] = "n:-1";
+    }
+    if (r % 700 == 0) {
+      // A row of nothing but a blank cell: no cell of its own to store.
+      const std::string back = std::to_string(r - 300);
+      rows += "<row r=\"" + back + "\"><c r=\"A" + back + "\"/></row>";
+      expected.erase({uint32_t(r - 301), 0});
     }
   }
+  XlsxFixture f;
+  f.shared_strings = {"zero", "one", "two"};
+  f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs +
+             "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  f.sheets = {{"Big", sheet_xml(rows)}};
+  const std::string file = f.build();
+  read_on_threads_in_pieces(file, {1u, 3u, 8u}, {300, 4000, 0}, [&](const XlsxRead& read) {
+    EXPECT_TRUE(read.notices.empty()) << read.notices.front();
+    std::map<CellRef, std::string> got;
+    for (const CellEntry e : first_sheet(read).cells.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+      got[{e.row, e.col}] = show(e.cell.value) + (e.cell.style != 0 ? "+s" : "");
+    }
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    for (const auto& [at, text] : expected) {
+      const auto it = got.find(at);
+      if (it == got.end() || it->second != text) {
+        ADD_FAILURE() << at.to_a1() << ": " << (it == got.end() ? "missing" : it->second) << ", expected " << text;
+        break;
+      }
+    }
+  });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sheet/xlsx/detail/xml_tree.h"
 
+#include "common/text/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,6 +175,43 @@ TEST(XmlTree, Encodings) {
   EXPECT_EQ(parse_ok(std::string("\xFF\xFE<\0a\0>\0\0\xD8<\0/\0a\0>\0", 18)).text, "\xEF\xBF\xBD");
 }
 
+// A large text is checked for UTF-8 in slices of 4 MiB: characters, good
+// and broken, that straddle the end of the first slice give the answer the
+// check of the whole text at once gives.
+TEST(XmlTree, LargeTextsAreWellFormedUtf8AsAWholeAcrossTheirSlices) {
+  constexpr std::size_t kSlice = std::size_t(4) << 20;
+  struct Case {
+    std::string_view text;
+    bool good;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},  // two, three and four bytes
+      {"\x80", false}, {"\x80\x80\x80\x80", false}, {"\x80\x80\x80\x80\x80", false},  // stray
+      {"\xC3x", false}, {"\xE2\x82x", false}, {"\xF0\x9F\x98x", false},                 // cut short
+      {"\xC0\xAF", false}, {"\xED\xA0\x80", false},                                       // overlong, surrogate
+  };
+  std::string doc(2 * kSlice + 100, 'x');
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8::is_well_formed("x" + std::string(c.text) + "x"), c.good) << testing::PrintToString(std::string(c.text));
+    for (int shift = -4; shift <= 1; ++shift) {
+      SCOPED_TRACE(testing::PrintToString(std::string(c.text)) + " from " + std::to_string(shift));
+      // The text begins `shift` bytes from the end of the first slice.
+      const std::size_t at = kSlice + std::size_t(shift);
+      doc.replace(at, c.text.size(), c.text);
+      EXPECT_EQ(well_formed_utf8(doc), c.good);
+      std::fill(doc.begin() + std::ptrdiff_t(at), doc.begin() + std::ptrdiff_t(at + c.text.size()), 'x');
+    }
+  }
+  EXPECT_TRUE(well_formed_utf8(doc));
+  // The same breaks in a large part: it is read as a small one is, its
+  // broken characters as U+FFFD.
+  doc.replace(kSlice - 1, 2, "\xE2\x82");
+  const std::string part = "<r>" + doc + "</r>";
+  auto root = parse_kept_sheet_xml_tree(part);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(root->text.substr(kSlice - 4, 6), "xxx\xEF\xBF\xBD");
+}
+
 TEST(XmlTree, StreamedElementsGoToTheHandler) {
   std::vector<std::string> rows;
   const std::string_view names[] = {"row"};
@@ -199,6 +238,7 @@ TEST(XmlTree, StreamedElementsGoToTheHandler) {
 
 TEST(XmlTree, Accessors) {
   const auto e = parse_ok(R"(<a f1=" 1 " f2="TRUE" f3="off" u1="+7" u2="-0" u3="4294967296" u4="4294967295"
+      u5="007" u6="999999999" u7="1000000000" u8="" u9=" 12" u10="1x"
       n1="-12" n2="+" n3="9223372036854775808" n4="1.5" d1="1e400" d2=" 2.5 " d3="inf" d4="-.5e1" d5="1e-400" d6="."
       d7="nan" d8="+3"><b><c/></b><b id="2"/></a>)");
   EXPECT_EQ(e.attr_flag("f1"), true);
@@ -209,6 +249,12 @@ TEST(XmlTree, Accessors) {
   EXPECT_EQ(e.attr_u32("u2"), std::nullopt);
   EXPECT_EQ(e.attr_u32("u3"), std::nullopt);
   EXPECT_EQ(e.attr_u32("u4"), 4294967295u);
+  EXPECT_EQ(e.attr_u32("u5"), 7u);
+  EXPECT_EQ(e.attr_u32("u6"), 999999999u);
+  EXPECT_EQ(e.attr_u32("u7"), 1000000000u);
+  EXPECT_EQ(e.attr_u32("u8"), std::nullopt);
+  EXPECT_EQ(e.attr_u32("u9"), 12u);
+  EXPECT_EQ(e.attr_u32("u10"), std::nullopt);
   EXPECT_EQ(e.attr_number("n1"), -12);
   EXPECT_EQ(e.attr_number("n2"), std::nullopt);
   EXPECT_EQ(e.attr_number("n3"), std::nullopt);
