@@ -66,8 +66,8 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       {"SUM(A2:A11)*1000000", "SUM(A5:A14)*1000000", {4, 1}, true},
       {"SUM(A2:A11)*1000000", "SUM(A5:A15)*1000000", {4, 1}, false},
       {"SUM(A2:A11)*1000000", "SUM(A5:A1)*1000000", {4, 1}, false},
-      {"A2+A3", "A9999+A10000", {9997, 1}, true},
-      {"A2+A3", "A9999+A1000", {9997, 1}, false},
+      {"A2+A3", "A9999+A10000", {9998, 1}, true},
+      {"A2+A3", "A9999+A1000", {9998, 1}, false},
       // Fixed pieces of every length, a difference at their first, middle
       // or last byte.
       {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.22", {8, 1}, true},
