@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -456,6 +458,21 @@ bool JsonReader::parse_string_body(std::string_view& out) {
   ++pos_;
   const std::size_t start = pos_;
   const std::size_t n = in_.size();
+  // Eight bytes at a time while none is a quote, a backslash, a control
+  // character or outside ASCII: each of those is read by the loop below,
+  // one byte at a time. (A byte is zero in v when (v - 1) & ~v has its top
+  // bit, below 0x20 in w when (w - 0x20) & ~w has it.)
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  while (n - pos_ >= 8) {
+    uint64_t w;
+    std::memcpy(&w, in_.data() + pos_, sizeof w);
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t backslash = w ^ (kOnes * '\\');
+    const uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                             ((w - kOnes * 0x20) & ~w) | w;
+    if (special & (kOnes * 0x80)) break;
+    pos_ += 8;
+  }
   // Plain run: no escape; the result is a view into the input.
   while (pos_ < n) {
     const unsigned char c = static_cast<unsigned char>(in_[pos_]);
