@@ -458,19 +458,24 @@ bool JsonReader::parse_string_body(std::string_view& out) {
   ++pos_;
   const std::size_t start = pos_;
   const std::size_t n = in_.size();
-  // Eight bytes at a time while none is a quote, a backslash, a control
-  // character or outside ASCII: each of those is read by the loop below,
-  // one byte at a time. (A byte is zero in v when (v - 1) & ~v has its top
-  // bit, below 0x20 in w when (w - 0x20) & ~w has it.)
+  // Eight bytes at a time up to the first quote, backslash, control
+  // character or byte outside ASCII, which the loop below then reads. (A
+  // byte is zero in v when (v - 1) & ~v has its top bit, below 0x20 in w
+  // when (w - 0x20) & ~w has it; a borrow only reaches the bytes above such
+  // a byte, so the lowest byte marked is the first one.)
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   while (n - pos_ >= 8) {
     uint64_t w;
     std::memcpy(&w, in_.data() + pos_, sizeof w);
     const uint64_t quote = w ^ (kOnes * '"');
     const uint64_t backslash = w ^ (kOnes * '\\');
-    const uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                             ((w - kOnes * 0x20) & ~w) | w;
-    if (special & (kOnes * 0x80)) break;
+    const uint64_t special = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                              ((w - kOnes * 0x20) & ~w) | w) &
+                             (kOnes * 0x80);
+    if (special != 0) {
+      pos_ += std::size_t(__builtin_ctzll(special)) / 8;
+      break;
+    }
     pos_ += 8;
   }
   // Plain run: no escape; the result is a view into the input.

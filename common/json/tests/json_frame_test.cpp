@@ -179,6 +179,12 @@ TEST(JsonFrame, ReadsStringsAndEscapes) {
       {"\"abcdefghi\x1Fjklmnop\"", "", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
       {"\"abcdefghijklm\xFFnop\"", "", "invalid unicode code point at line 1 column 15"},
       {"\"abcdefghijklmnopqrstuvw", "", "EOF while parsing a string at line 1 column 24"},
+      // Short strings with eight bytes or more after them.
+      {"\"ab\"          ", "ab", nullptr},
+      {"\"\"          ", "", nullptr},
+      {"\"a\\\"b\"          ", "a\"b", nullptr},
+      {"\"\xC3\xA9\"          ", "\xC3\xA9", nullptr},
+      {"\"a\tb\"          ", "", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
