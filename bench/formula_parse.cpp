@@ -3,7 +3,8 @@
 // prefixes, texts, conditions, arrays, table references, whole columns);
 // and a file's column of 1,000,000 `=A{i}*2+1` read into formula records
 // that share one shape (the reader's path without the file format), and
-// such columns stored into a sheet's cells as the reader stores them.
+// such columns stored into a sheet's cells as the reader stores them; and
+// the parser alone over such a column's texts.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the input so CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -97,6 +98,33 @@ BENCHMARK(BM_ParseAndPrintFormulas)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// The parser alone over the texts of a filled-down column, each parsed as a
+// new text: 1,000,000 `A{i}*2+1` and 1,000,000 `SUM(A{i}:A{i+99})`.
+void parse_column(benchmark::State& state, bool window) {
+  const size_t n = smoke() ? 1000 : 1000000;
+  std::vector<std::string> texts;
+  texts.reserve(n);
+  for (size_t i = 1; i <= n; ++i) {
+    texts.push_back(window ? "SUM(A" + std::to_string(i) + ":A" + std::to_string(i + 99) + ")"
+                           : "A" + std::to_string(i) + "*2+1");
+  }
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      auto tree = tavix::parse_formula(t);
+      if (!tree) {
+        state.SkipWithError("a formula did not parse");
+        break;
+      }
+      benchmark::DoNotOptimize(tree);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+void BM_ParseColumnTexts(benchmark::State& state) { parse_column(state, false); }
+BENCHMARK(BM_ParseColumnTexts)->Unit(benchmark::kMillisecond);
+void BM_ParseWindowTexts(benchmark::State& state) { parse_column(state, true); }
+BENCHMARK(BM_ParseWindowTexts)->Unit(benchmark::kMillisecond);
 
 void BM_FileColumnIntoRecords(benchmark::State& state) {
   tavix::install_default_formula_language();

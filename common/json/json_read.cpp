@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -456,6 +458,26 @@ bool JsonReader::parse_string_body(std::string_view& out) {
   ++pos_;
   const std::size_t start = pos_;
   const std::size_t n = in_.size();
+  // Eight bytes at a time up to the first quote, backslash, control
+  // character or byte outside ASCII, which the loop below then reads. (A
+  // byte is zero in v when (v - 1) & ~v has its top bit, below 0x20 in w
+  // when (w - 0x20) & ~w has it; a borrow only reaches the bytes above such
+  // a byte, so the lowest byte marked is the first one.)
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  while (n - pos_ >= 8) {
+    uint64_t w;
+    std::memcpy(&w, in_.data() + pos_, sizeof w);
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t backslash = w ^ (kOnes * '\\');
+    const uint64_t special = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                              ((w - kOnes * 0x20) & ~w) | w) &
+                             (kOnes * 0x80);
+    if (special != 0) {
+      pos_ += std::size_t(__builtin_ctzll(special)) / 8;
+      break;
+    }
+    pos_ += 8;
+  }
   // Plain run: no escape; the result is a view into the input.
   while (pos_ < n) {
     const unsigned char c = static_cast<unsigned char>(in_[pos_]);

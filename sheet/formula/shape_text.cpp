@@ -52,6 +52,18 @@ bool safe_after(char c) noexcept {
   }
 }
 
+// The value of the first `count` (1 to 7) digits of `digits`, the eight
+// bytes after the first digit's place loaded as one word (the first byte
+// lowest), each already turned into its value 0 to 9: the digits move to
+// the top of the word, the bytes below them read as leading zeros, and
+// three steps join pairs, fours and eights.
+inline uint32_t eight_digit_value(uint64_t digits, unsigned count) noexcept {
+  uint64_t v = digits << (64 - 8 * count);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return uint32_t(v * 10000 + (v >> 32));
+}
+
 // Reads `$?LETTERS$?DIGITS` at `text[p]` as the parser would read a plain
 // cell: 1 to 3 upper-case letters within XFD, a row 1..1048576 without a
 // leading zero. Advances `p`; false when the text is not such a cell.
@@ -70,13 +82,27 @@ inline bool read_corner(const char* text, size_t n, size_t& p, Corner& out) noex
   if (out.row_abs) ++p;
   if (p >= n || uint8_t(text[p] - '1') > 8) return false;
   uint32_t row = 0;
-  size_t digits = 0;
-  while (p < n && uint8_t(text[p] - '0') < 10 && digits < 8) {
-    row = row * 10 + uint32_t(text[p] - '0');
-    ++p;
-    ++digits;
+  if (n - p >= 8) {
+    // Eight bytes at once: a byte is a digit when, xor '0', it is at most
+    // 9; the count of digits is where the first other byte stands.
+    uint64_t w;
+    std::memcpy(&w, text + p, sizeof w);
+    const uint64_t x = w ^ 0x3030303030303030ull;
+    const uint64_t other = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    if (other == 0) return false;  // eight digits or more
+    const unsigned digits = unsigned(__builtin_ctzll(other)) / 8;
+    row = eight_digit_value(x, digits);
+    p += digits;
+  } else {
+    size_t digits = 0;
+    while (p < n && uint8_t(text[p] - '0') < 10 && digits < 8) {
+      row = row * 10 + uint32_t(text[p] - '0');
+      ++p;
+      ++digits;
+    }
+    if (digits > 7) return false;
   }
-  if (digits > 7 || row > kRowCount) return false;
+  if (row > kRowCount) return false;
   out.col = col - 1;
   out.row = row - 1;
   return true;

@@ -88,14 +88,21 @@ Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape, bo
 }
 
 Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
+  const FormulaTree* known = find(text, at);
+  // Trees are counted in place: one more handle on the shape.
+  return known ? Shared<FormulaTree>(const_cast<FormulaTree*>(known)) : Shared<FormulaTree>();
+}
+
+const FormulaTree* FormulaShapes::find(std::string_view text, CellRef at) {
   for (std::size_t i = 0; i < kRecent; ++i) {
     const Recent& known = recent_[i];
     if (!known.shape) break;
     if (!known.text || !known.text->matches(text, at)) continue;
     // Down a filled column the shape of the row above is first already.
-    return i == 0 ? known.shape : remember(known.shape);
+    if (i != 0) remember(known.shape);
+    return recent_[0].shape.get();
   }
-  return {};
+  return nullptr;
 }
 
 void FormulaShapes::learn_text(const Shared<FormulaTree>& shape) {
@@ -190,12 +197,11 @@ Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, s
 
 Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, FormulaShapes* shapes) {
   // Down a filled column the text has the shape of the row above: the
-  // record is built in place, with no tree and no copy of the text but its
-  // own.
+  // record is built in its block, with no tree, no copy of the text but its
+  // own and no handle on the shape but the record's.
   if (shapes && (at.row != 0 || at.col != 0) && g_shift.load(std::memory_order_acquire)) {
-    if (Shared<FormulaTree> known = shapes->match(text, at)) {
-      // Built in its block straight from the factory's result: not moved.
-      return Shared<Formula>(new Formula(Formula::anchored(std::move(known), at, std::string(text), std::nullopt)));
+    if (const FormulaTree* known = shapes->find(text, at)) {
+      return Shared<Formula>(new Formula(text, at, known));
     }
   }
   return Shared<Formula>(new Formula(formula_from_file(std::string(text), at, shapes)));

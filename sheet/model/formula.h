@@ -28,6 +28,8 @@
 
 namespace tavix {
 
+class FormulaShapes;
+
 class Formula : public Counted {
   // The anchor's row sits in the room after the reference count and its
   // column in the room after `array` (see is_anchored): a record is then
@@ -91,7 +93,15 @@ public:
   // stands for), the same array range.
   friend bool operator==(const Formula& a, const Formula& b);
 
+  // Builds a filled-down record in its block (file_formula.h).
+  friend Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, FormulaShapes* shapes);
+
 private:
+  // An anchored record whose text is copied straight into place.
+  Formula(std::string_view text, CellRef anchor, const FormulaTree* shape)
+      : anchor_row_(anchor.row), text(text), anchor_col_(anchor.col),
+        tree_(const_cast<FormulaTree*>(shape)) {}
+
   // A record is anchored exactly when its anchor is not A1: a shape
   // anchored at A1 is the absolute tree, kept as such. The anchor lives in
   // the record, which saves every cell of a shared group a block of its own.

@@ -90,6 +90,9 @@ public:
   Shared<FormulaTree> intern(std::unique_ptr<FormulaTree> shape, bool& met_before);
   // The recent shape whose text test accepts `text` at `at`, or null.
   Shared<FormulaTree> match(std::string_view text, CellRef at);
+  // The same without a handle: the shape, kept alive by these shapes, for
+  // a caller that takes its own handle (a record built in place).
+  const FormulaTree* find(std::string_view text, CellRef at);
   // Builds the text test of `shape`, a shape met again and now the most
   // recent one, unless it was built (or found impossible) before.
   void learn_text(const Shared<FormulaTree>& shape);

@@ -168,6 +168,23 @@ TEST(JsonFrame, ReadsStringsAndEscapes) {
       {"\"\xED\xA0\x80\"", "", "invalid unicode code point at line 1 column 2"},
       {"\"abc", "", "EOF while parsing a string at line 1 column 4"},
       {"\"\xC3\xA9\xC3\xA9\" x", "", "trailing characters at line 1 column 8"},
+      // Long plain runs, read eight bytes at a time, up to each kind of
+      // byte that ends them.
+      {"\"=SUM(A1:A100)*2+1\"", "=SUM(A1:A100)*2+1", nullptr},
+      {"\"abcdefgh\"", "abcdefgh", nullptr},
+      {"\"abcdefghijklmnop\\n\"", "abcdefghijklmnop\n", nullptr},
+      {"\"abcdefgh\\\"ijklmnopq\"", "abcdefgh\"ijklmnopq", nullptr},
+      {"\"abcdefghij\xC3\xA9klmnopqrst\"", "abcdefghij\xC3\xA9klmnopqrst", nullptr},
+      {"\"~~~~~~~~~ !#[]{}\x7F\"", "~~~~~~~~~ !#[]{}\x7F", nullptr},
+      {"\"abcdefghi\x1Fjklmnop\"", "", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+      {"\"abcdefghijklm\xFFnop\"", "", "invalid unicode code point at line 1 column 15"},
+      {"\"abcdefghijklmnopqrstuvw", "", "EOF while parsing a string at line 1 column 24"},
+      // Short strings with eight bytes or more after them.
+      {"\"ab\"          ", "ab", nullptr},
+      {"\"\"          ", "", nullptr},
+      {"\"a\\\"b\"          ", "a\"b", nullptr},
+      {"\"\xC3\xA9\"          ", "\xC3\xA9", nullptr},
+      {"\"a\tb\"          ", "", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

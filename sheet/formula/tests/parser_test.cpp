@@ -299,6 +299,15 @@ struct ErrorCase {
   size_t position;
 };
 
+// The parse of `c.text` fails with `c.message` at `c.position`.
+void expect_parse_error(const ErrorCase& c) {
+  SCOPED_TRACE(c.text);
+  auto r = parse_formula(c.text);
+  ASSERT_FALSE(r) << dump(*r);
+  EXPECT_EQ(r.error().message, c.message);
+  EXPECT_EQ(r.error().position, c.position);
+}
+
 TEST(Parser, ErrorsAndPositions) {
   const ErrorCase cases[] = {
       {"=(1", "expected `)`, found end of formula", 2},
@@ -351,13 +360,38 @@ TEST(Parser, ErrorsAndPositions) {
       {"=[[A]", "unbalanced [", 0},
       {"=1 ~ 2", "unexpected character `~`", 2},
   };
+  for (const ErrorCase& c : cases) expect_parse_error(c);
+}
+
+// A text with a lexical fault fails with that fault wherever it stands,
+// even past a fault of the grammar: the text is cut into tokens before the
+// grammar is read.
+TEST(Parser, LexicalFaultsComeFirstWhereverTheyStand) {
+  const ErrorCase cases[] = {
+      {"=1)+\"abc", "unterminated text", 3},
+      {"=(1 2) 'x'A1", "expected ! after sheet name", 9},
+      {"=SUM(1 2)+#CIRC!", "unknown error literal", 9},
+      {"={A1}+[[B]", "unbalanced [", 5},
+      {"=1+ ~", "unexpected character `~`", 3},
+      {"=A1 #", "unknown error literal", 3},
+      {"=1 2 \"", "unterminated text", 4},
+      {"=A1:B2#,~", "unexpected character `~`", 7},
+  };
   for (const ErrorCase& c : cases) {
+    expect_parse_error(c);
+    // The tokenizer alone finds the same fault.
     SCOPED_TRACE(c.text);
-    auto r = parse_formula(c.text);
-    ASSERT_FALSE(r) << dump(*r);
-    EXPECT_EQ(r.error().message, c.message);
-    EXPECT_EQ(r.error().position, c.position);
+    auto tokens = tokenize_formula(std::string_view(c.text).substr(1));
+    ASSERT_FALSE(tokens);
+    EXPECT_EQ(tokens.error(), (ParseError{c.message, c.position}));
   }
+  // Nested too deeply before the fault: the fault still.
+  std::string deep(300, '(');
+  deep = "=" + deep + "1 \"";
+  auto r = parse_formula(deep);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "unterminated text");
+  EXPECT_EQ(r.error().position, 302u);
 }
 
 std::string repeat(std::string_view s, size_t n) {

@@ -56,6 +56,18 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       {"IF(A2>20,C1,D4)", "IF(A30>20,C29,D32)", {29, 1}, true},
       {"XFD2+1", "XFE9+1", {8, 16384 - 1}, false},  // past the last column
       {"A2+1", "A1048577+1", {1048575, 1}, false},  // past the last row
+      // Row numbers followed by eight bytes or more, which are read eight
+      // bytes at a time, and by fewer.
+      {"A2&\"tail text\"", "A1048576&\"tail text\"", {1048575, 1}, true},
+      {"A2&\"tail text\"", "A1048577&\"tail text\"", {1048575, 1}, false},
+      {"A2&\"tail text\"", "A10000001&\"tail text\"", {1048575, 1}, false},  // eight digits
+      {"A2&\"tail text\"", "A01&\"tail text\"", {0, 1}, false},
+      {"A2&\"tail text\"", "A1000001&\"tail text\"", {1000000, 1}, true},
+      {"SUM(A2:A11)*1000000", "SUM(A5:A14)*1000000", {4, 1}, true},
+      {"SUM(A2:A11)*1000000", "SUM(A5:A15)*1000000", {4, 1}, false},
+      {"SUM(A2:A11)*1000000", "SUM(A5:A1)*1000000", {4, 1}, false},
+      {"A2+A3", "A9999+A10000", {9998, 1}, true},
+      {"A2+A3", "A9999+A1000", {9998, 1}, false},
       // Fixed pieces of every length, a difference at their first, middle
       // or last byte.
       {"VLOOKUP(A2,$D$1:$F$50,2,FALSE)*1.22", "VLOOKUP(A9,$D$1:$F$50,2,FALSE)*1.22", {8, 1}, true},
