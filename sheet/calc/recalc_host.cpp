@@ -111,6 +111,27 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   return c;
 }
 
+void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula) {
+  if (count == 0) return;
+  add(key, root, CellRef{key.row, key.col}, array_formula);
+  if (count == 1) return;
+  // The rows below the first are past row 0: each is a shape at its cell.
+  Form form;
+  form.root = root;
+  form.sheet = uint32_t(key.sheet);
+  form.col = uint16_t(key.col);
+  form.at_cell = true;
+  form.array_formula = array_formula;
+  const uint32_t f = form_of(form);
+  const size_t first = cells_.size();
+  cells_.resize(first + count - 1);
+  for (uint32_t i = 1; i < count; ++i) {
+    PassCell& c = cells_[first + i - 1];
+    c.row = key.row + i;
+    c.form = f;
+  }
+}
+
 void PassCells::seal() {
   sealed_ = true;
   columns_.clear();
