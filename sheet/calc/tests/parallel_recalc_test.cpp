@@ -299,6 +299,39 @@ TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
   for (uint32_t i = 0; i < kFormulas; ++i) changed.push_back(CellKey{1, row_of(i), 0});
   recalculate_changed_cells(many.calc, many.wb, changed);
   EXPECT_EQ(before_edit.sheets[1].get(), many.wb.sheets[1].get()) << "an unchanged sheet was taken for writing";
+
+  // New constants all down the first sheet, then copies of its sheets
+  // taken as they stand: the workbook holds its sheets alone, their cell
+  // blocks shared with the copies. The results go through private blocks,
+  // and the copies keep the values they had.
+  std::vector<CellKey> constants;
+  for (uint32_t i = 0; i < kFormulas; ++i) {
+    put(0, row_of(i), 0, std::to_string(i % 7) + ".25");
+    constants.push_back(CellKey{0, row_of(i), 0});
+  }
+  std::vector<Sheet> copies;
+  for (size_t s = 0; s < 2; ++s) copies.push_back(*many.wb.sheets[s]);
+  struct Shown {
+    size_t sheet;
+    uint32_t row, col;
+    Value value;
+  };
+  std::vector<Shown> shown;
+  for (size_t s = 0; s < 2; ++s)
+    for (const CellEntry e : copies[s].cells.iter_range(RangeRef{{0, 0}, {kMaxRow, 2}}))
+      shown.push_back({s, e.row, e.col, e.cell.value});
+  ASSERT_TRUE(many.wb.sheets[0].unique());
+  const uint64_t written = parallel_results_written();
+  set_recalc_workers(1);
+  recalculate_changed_cells(one.calc, one.wb, constants);
+  set_recalc_workers(8);
+  recalculate_changed_cells(many.calc, many.wb, constants);
+  compare("new constants under blocks that copies share");
+  EXPECT_GT(parallel_results_written(), written) << "the results were not written on the workers";
+  for (const Shown& c : shown) {
+    EXPECT_TRUE(value_equal(copies[c.sheet].value_at(c.row, c.col), c.value))
+        << "the copy of sheet " << c.sheet << " changed at " << a1_name(c.row, c.col);
+  }
 }
 
 // The levels themselves, on a pass of chains and windows: every cell lies
