@@ -198,6 +198,17 @@ void PassCells::seal() {
         col.step = step;
         col.last_row = c.row;
         ++m.count;
+        if (step == 1) {
+          // The entries right after it of its form on the next rows (a
+          // column of one shape) go on with the run at once.
+          uint32_t next = i + 1;
+          while (next < cells_.size() && cells_[next].form == c.form && cells_[next].row == cells_[next - 1].row + 1)
+            ++next;
+          const uint32_t more = next - (i + 1);
+          col.last_row += more;
+          m.count += more;
+          i += more;
+        }
         continue;
       }
       // No even run: the entries met so far, then this one.

@@ -1315,6 +1315,53 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
   }
 }
 
+// Cells added down a column at once are the cells added one by one, each
+// with the tree anchored at itself (the first at A1 too); the seal finds
+// them all, runs of one form in a column and cells between them alike.
+TEST(RecalcRunHost, PassCellsAddedDownAColumnAreTheCellsAddedOneByOne) {
+  install_default_formula_language();
+  const auto a = Formula::parse_input("=A1+1");
+  const auto b = Formula::parse_input("=B1*2");
+  const FormulaExpr* ra = formula_expr(a.cached_tree());
+  const FormulaExpr* rb = formula_expr(b.cached_tree());
+  struct Down {
+    CellKey first;
+    uint32_t count;
+    const FormulaExpr* root;
+    bool array;
+  };
+  const std::vector<Down> downs = {
+      {{0, 0, 0}, 40, ra, false}, {{0, 40, 0}, 0, rb, false}, {{0, 40, 1}, 30, rb, true},
+      {{0, 70, 1}, 1, ra, false}, {{0, 71, 1}, 20, rb, false}, {{0, 71, 2}, 5, ra, false},
+      {{1, 5, 3}, 1, ra, false},  {{1, 6, 3}, 3000, ra, false},
+  };
+  PassCells down, one;
+  for (const Down& d : downs) {
+    down.add_down(d.first, d.count, d.root, d.array);
+    for (uint32_t i = 0; i < d.count; ++i) {
+      const CellKey k{d.first.sheet, d.first.row + i, d.first.col};
+      one.add(k, d.root, CellRef{k.row, k.col}, d.array);
+    }
+  }
+  down.seal();
+  one.seal();
+  ASSERT_EQ(down.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    const PassCell& x = down.all()[i];
+    const PassCell& y = one.all()[i];
+    const CellKey k = one.key(y);
+    SCOPED_TRACE(std::to_string(k.sheet) + " " + a1_name(k.row, k.col));
+    ASSERT_EQ(down.key(x), k);
+    EXPECT_EQ(down.root(x), one.root(y));
+    EXPECT_EQ(down.anchor(x), one.anchor(y));
+    EXPECT_EQ(down.array_formula(x), one.array_formula(y));
+    EXPECT_EQ(down.find(k), &x);
+  }
+  for (uint64_t sheet = 0; sheet < 2; ++sheet)
+    for (uint32_t r = 0; r < 3100; ++r)
+      for (uint32_t c = 0; c < 4; ++c) ASSERT_EQ(down.contains({sheet, r, c}), one.contains({sheet, r, c}));
+}
+
 // A pass cell keeps its result in place (numbers, truth values, errors) or
 // apart (texts, arrays, empty): each comes back as set, bit for bit, when
 // a cell's value changes kind again and again (iterative calculation), and
