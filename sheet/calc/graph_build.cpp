@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <tuple>
 #include <utility>
 
 #include "sheet/calc/detail/formula_tree_of.h"
@@ -791,6 +792,8 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
     bool opener = false;  // its reads could open a run
   };
   FlatMap<ColumnKey, Last> last;
+  Last* last_column = nullptr;  // the entry of `last_key`; a new entry may move the others
+  ColumnKey last_key;
   const FormulaExpr* moved_root = nullptr;
   bool moved = false;
   std::vector<SheetRange> ranges;
@@ -823,7 +826,17 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
       m.array = m.cell->formula->array.has_value();
       const bool at_cell = anchor.row == m.row && anchor.col == m.col;
       const CellKey key{m.sheet, m.row, m.col};
-      auto [before, fresh] = last.try_emplace(ColumnKey{m.sheet, m.col});
+      // The column of the formula met before, nearly always this one's in
+      // a column of one shape, is kept at hand: the table is only asked
+      // for another (which is then kept).
+      const ColumnKey column{m.sheet, m.col};
+      Last* before = last_column;
+      bool fresh = false;
+      if (!before || !(last_key == column)) {
+        std::tie(before, fresh) = last.try_emplace(column);
+        last_column = before;
+        last_key = column;
+      }
       if (!fresh && at_cell && before->opener && before->root == root && before->row + 1 == m.row) {
         if (root != moved_root) {
           moved_root = root;
