@@ -683,6 +683,107 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
   return way;
 }
 
+// --- Stretches of one form
+//
+// A column of one shape gives a pass entries of one form on consecutive
+// rows, one after the other (the same tree, anchored at each cell). Their
+// plan and where each of their reads lands are worked out once for the
+// stretch: every read is then a row of one column, the same row for every
+// cell (an absolute row, or a tree anchored elsewhere) or the cell's own
+// row moved by a fixed distance.
+
+// The end of the stretch that starts at entry `i`, and the start of the one
+// that ends just before entry `end`.
+size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
+  size_t j = i + 1;
+  while (j < all.size() && all[j].form == all[i].form && all[j].row == all[j - 1].row + 1) ++j;
+  return j;
+}
+size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
+  size_t j = end - 1;
+  while (j > 0 && all[j - 1].form == all[end - 1].form && all[j].row == all[j - 1].row + 1) --j;
+  return j;
+}
+
+struct ColumnStretch {
+  struct Read {
+    uint64_t sheet = 0;
+    uint32_t col = 0;
+    uint32_t column = PassCells::kNoColumn;  // the pass's column there
+    const Sheet* stored = nullptr;           // the sheet itself (none beyond the sheet list)
+    bool fixed = false;
+    int64_t offset = 0;  // the row read, or its distance from the cell's row
+    uint32_t row_for(uint32_t row) const noexcept { return uint32_t(fixed ? offset : int64_t(row) + offset); }
+  };
+  // The plan's steps, kept here: another cell's plain way may take the
+  // plan's slot meanwhile.
+  std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps{};
+  uint8_t size = 0;
+  uint8_t reads_size = 0;
+  std::array<Read, RecalcRun::PlainPlan::kMaxSteps> reads{};
+};
+
+// The stretch of entries `first` to `last` (one form, consecutive rows), its
+// reads in the order of the plan's references; false when its formula is no
+// plain one, is an array formula, names a sheet that is gone, or a read
+// wraps past the sheet's last row between the two: its cells are then
+// taken one by one.
+bool take_stretch(RecalcRun& run, const PassCell& first, const PassCell& last, ColumnStretch& out) {
+  if (run.cells.array_formula(first)) return false;
+  const FormulaExpr* root = run.cells.root(first);
+  if (!root) return false;
+  const RecalcRun::PlainPlan& plan = plain_plan(run, *root);
+  if (!plan.plain) return false;
+  std::copy_n(plan.steps.begin(), plan.size, out.steps.begin());
+  out.size = plan.size;
+  out.reads_size = 0;
+  const CellRef from = run.cells.anchor(first);
+  const CellRef to = run.cells.anchor(last);
+  const int64_t rows = int64_t(last.row) - int64_t(first.row);
+  for (size_t k = 0; k < out.size; ++k) {
+    const FormulaExpr& e = *out.steps[k];
+    if (!e.is(ExprKind::Ref)) continue;
+    const auto sheet = read_sheet(run, first, e.as_ref());
+    if (!sheet) return false;
+    const CellRef a = placed_cell(e.as_ref(), from);
+    const CellRef b = placed_cell(e.as_ref(), to);
+    if (a.col != b.col) return false;
+    ColumnStretch::Read& r = out.reads[out.reads_size++];
+    r.sheet = *sheet;
+    r.col = a.col;
+    r.column = run.cells.column_index(*sheet, a.col);
+    r.stored = run.book.sheet(size_t(*sheet));
+    if (a.row == b.row) {
+      r.fixed = true;
+      r.offset = a.row;
+    } else if (int64_t(b.row) - int64_t(a.row) == rows) {
+      r.fixed = false;
+      r.offset = int64_t(a.row) - int64_t(first.row);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// finish_numbers for a cell of a stretch taken with take_stretch.
+bool finish_in_stretch(RecalcRun& run, PassCell& pc, const ColumnStretch& stretch, bool d1904) {
+  if (pc.state != PassState::Waiting || !run.met_before.empty() || !run.spills.empty()) return false;
+  const uint32_t row = pc.row;
+  size_t nth = 0;
+  double v = 0;
+  const bool numbers = detail::run_number_steps(stretch.steps.data(), stretch.size, d1904, [&](const Reference&, double& d) {
+    const ColumnStretch::Read& r = stretch.reads[nth++];
+    const uint32_t at = r.row_for(row);
+    if (const PassCell* c = run.cells.find_in(r.column, at)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return r.stored && run.stored_number(*r.stored, at, r.col, d);
+  }, v);
+  if (!numbers) return false;
+  pc.state = PassState::Done;
+  run.cells.set_number(pc, v);
+  return true;
+}
+
 // The one way every formula of the pass that reads the pass's formula
 // cells reads them; Other when the pass does not qualify, None when fewer
 // than half of its formulas read the pass (the rest reading only cells
@@ -697,10 +798,45 @@ ReadWay pass_read_way(RecalcRun& run) {
   PlainReads reads;
   size_t reading = 0;
   size_t seen = 0;
-  for (const PassCell& pc : run.cells.all()) {
+  const std::vector<PassCell>& all = run.cells.all();
+  ColumnStretch stretch;
+  size_t one_by_one = 0;  // the entries before it are taken one by one
+  for (size_t i = 0; i < all.size(); ++i) {
+    const PassCell& pc = all[i];
     // A pass that starts with mostly formulas reading nothing of it (a
     // column over constants) is not looked at further.
     if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
+    const size_t end = i < one_by_one ? i + 1 : stretch_end(all, i);
+    const bool whole = end - i > 1 && pc.state == PassState::Waiting && take_stretch(run, pc, all[end - 1], stretch);
+    if (!whole) one_by_one = std::max(one_by_one, end);
+    if (whole) {
+      // The stretch's cells, each read landing in its column at the rows
+      // worked out for the stretch.
+      const uint64_t own_sheet = run.cells.sheet(pc);
+      const uint32_t own_col = run.cells.col(pc);
+      for (;; ++i) {
+        const PassCell& c = all[i];
+        if (c.state != PassState::Waiting) return ReadWay::Other;
+        ReadWay here = ReadWay::None;
+        for (size_t k = 0; k < stretch.reads_size; ++k) {
+          const ColumnStretch::Read& r = stretch.reads[k];
+          const uint32_t at = r.row_for(c.row);
+          if (!run.cells.find_in(r.column, at)) continue;
+          if (r.sheet != own_sheet || r.col != own_col || at == c.row) return ReadWay::Other;
+          const ReadWay one = at > c.row ? ReadWay::Down : ReadWay::Up;
+          if (here != ReadWay::None && here != one) return ReadWay::Other;
+          here = one;
+        }
+        if (here != ReadWay::None) {
+          if (way != ReadWay::None && way != here) return ReadWay::Other;
+          way = here;
+          ++reading;
+        }
+        if (i + 1 == end) break;
+        if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
+      }
+      continue;
+    }
     if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
     const FormulaExpr* root = run.cells.root(pc);
     if (!root) return ReadWay::Other;
@@ -809,12 +945,23 @@ bool evaluate_in_row_order(RecalcRun& run) {
   if (way != ReadWay::Down && way != ReadWay::Up) return false;
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
-  // The pass's cells lie in ascending order: a row below comes after.
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  // The pass's cells lie in ascending order: a row below comes after. They
+  // go stretch by stretch (ColumnStretch) from the far end; a cell the
+  // stretch's numbers do not finish takes the ways one cell takes.
   LastPlan last;
-  for (size_t k = 0; k < n; ++k) {
-    PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
-    if (finish_numbers(run, pc, last)) continue;
-    if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+  ColumnStretch stretch;
+  for (size_t k = 0; k < n;) {
+    const size_t lo = way == ReadWay::Down ? stretch_begin(all, n - k) : k;
+    const size_t hi = way == ReadWay::Down ? n - k : stretch_end(all, k);
+    const bool whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
+    for (size_t j = 0; j < hi - lo; ++j) {
+      PassCell& pc = all[way == ReadWay::Down ? hi - 1 - j : lo + j];
+      if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
+      if (finish_numbers(run, pc, last)) continue;
+      if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+    }
+    k += hi - lo;
   }
   g_row_order_cells.fetch_add(n, std::memory_order_relaxed);
   return true;

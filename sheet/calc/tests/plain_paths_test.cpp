@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <random>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -324,6 +326,80 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
       EXPECT_EQ(taken, c.row_order ? fast.calc.last_eval_count : 0u) << a1_name(in.row, in.col);
       EXPECT_GT(fast.calc.last_eval_count, 2u);
     }
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
+  // Chains read from a file hold one shape down their column: the row
+  // order takes them stretch by stretch, and whatever a stretch meets that
+  // is no plain number, or reads that wrap past the sheet's last row,
+  // leaves those cells to the ways one cell takes. Each chain runs over
+  // rows first..first + 299 of column B, over numbers in column A.
+  struct Case {
+    const char* name;
+    uint32_t first;
+    const char* shape;      // {k}: the A1 row k rows from the cell's own
+    const char* top;        // the chain's first (upwards) or last (downwards) cell
+    bool down;
+    std::vector<Input> extra;
+  };
+  const uint32_t near_end = kMaxRow - 299;
+  const Case cases[] = {
+      {"running totals", 0, "=B{-1}+A{0}", "=A{0}", false, {}},
+      {"a chain read downwards", 0, "=B{1}*2-A{0}", "=A{0}", true, {}},
+      {"values of every kind met on the way",
+       0,
+       "=B{-1}+A{0}",
+       "=A{0}",
+       false,
+       {{0, 40, 0, ""}, {0, 80, 0, "x"}, {0, 120, 0, "1E+308"}, {0, 121, 0, "1E+308"}, {0, 160, 1, "7"},
+        {0, 200, 1, "=B200/0"}}},
+      {"a fixed cell and another sheet's column", 0, "=B{-1}+$A$1-Two!A{0}", "=A{0}", false,
+       {{1, 10, 0, "3"}, {1, 11, 0, "y"}}},
+      {"reads wrapping past the last row", near_end, "=B{-1}+A{1}", "=A{0}", false, {}},
+      {"downwards to the last row", near_end, "=B{1}+A{0}", "=A{0}", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fast = Side();
+    general = Side();
+    SetUp();
+    FormulaShapes shapes;
+    const auto text_at = [](std::string_view pattern, uint32_t row) {
+      std::string out;
+      for (size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern[at] != '{') {
+          out += pattern[at];
+          continue;
+        }
+        const size_t end = pattern.find('}', at);
+        const int64_t k = std::stoll(std::string(pattern.substr(at + 1, end - at - 1)));
+        // A row past the last one wraps to the top.
+        const uint64_t rows = uint64_t(kMaxRow) + 1;
+        out += std::to_string((uint64_t(int64_t(row) + k + int64_t(rows))) % rows + 1);
+        at = end;
+      }
+      return out;
+    };
+    const uint32_t last = c.first + 299;
+    for (uint32_t r = c.first;; ++r) {
+      put({0, r, 0, std::to_string(r % 9)});
+      const bool end = c.down ? r == last : r == c.first;
+      const std::string text = text_at(end ? c.top : c.shape, r);
+      for (Side* side : {&fast, &general})
+        side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
+      if (r == last) break;
+    }
+    for (uint32_t r = c.first;; ++r) {
+      put({1, r, 0, std::to_string(r % 5)});
+      if (r == last) break;
+    }
+    for (const Input& in : c.extra) put({in.sheet, c.first + in.row, in.col, in.text});
+    const uint64_t before = row_order_cells_finished();
+    recalculate_all("full recalculation");
+    EXPECT_GT(row_order_cells_finished() - before, 0u) << "the chain was not taken in row order";
+    edit({0, c.down ? last : c.first, 0, "11"}, "edit of the chain's far end");
     if (HasFatalFailure()) return;
   }
 }
