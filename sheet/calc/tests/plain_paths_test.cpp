@@ -343,6 +343,7 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
     const char* top;        // the chain's first (upwards) or last (downwards) cell
     bool down;
     std::vector<Input> extra;
+    uint32_t wide = 0;  // columns of numbers right of B on every row
   };
   const uint32_t near_end = kMaxRow - 299;
   const Case cases[] = {
@@ -359,6 +360,9 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
        {{1, 10, 0, "3"}, {1, 11, 0, "y"}}},
       {"reads wrapping past the last row", near_end, "=B{-1}+A{1}", "=A{0}", false, {}},
       {"downwards to the last row", near_end, "=B{1}+A{0}", "=A{0}", true, {}},
+      // Many cells between one row's read and the next.
+      {"running totals on a wide sheet", 0, "=B{-1}+A{0}", "=A{0}", false, {{0, 90, 0, "z"}}, 30},
+      {"a chain read downwards on a wide sheet", 0, "=B{1}-A{0}", "=A{0}", true, {{0, 90, 0, ""}}, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,6 +397,7 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
     }
     for (uint32_t r = c.first;; ++r) {
       put({1, r, 0, std::to_string(r % 5)});
+      for (uint32_t k = 0; k < c.wide; ++k) put({0, r, 2 + k, std::to_string(k)});
       if (r == last) break;
     }
     for (const Input& in : c.extra) put({in.sheet, c.first + in.row, in.col, in.text});
