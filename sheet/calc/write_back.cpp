@@ -111,7 +111,16 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
   CellKey last = cells.key(all[0]);
   // The sheets of the pass's cells, each once (the keys ascend).
   std::vector<uint64_t> pass_sheets{last.sheet};
+  constexpr uint32_t kChunkRows = detail::kBandShift + detail::kChunkShift;
   for (size_t i = 1; i < n; ++i) {
+    if (all[i].form == all[i - 1].form && all[i].row == all[i - 1].row + 1) {
+      // The next row of a column of one form: after the last key, on its
+      // sheet and in its column.
+      const uint32_t row = all[i].row;
+      if (i - starts.back() >= task_cells && (row >> kChunkRows) != (last.row >> kChunkRows)) starts.push_back(i);
+      last.row = row;
+      continue;
+    }
     const CellKey key = cells.key(all[i]);
     if (!(last < key)) return false;
     if (i - starts.back() >= task_cells && chunk_of(key) != chunk_of(last)) starts.push_back(i);
