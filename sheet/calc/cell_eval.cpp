@@ -705,76 +705,6 @@ size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
   return j;
 }
 
-// The numbers a stretch reads from one stored column, row after row up or
-// down: what BandCursor::number gives, found from the slot of the row read
-// before by a short scan of its band (each next row lies a few slots on).
-class StoredColumn {
-public:
-  void start(const Sheet* sheet, uint32_t col) noexcept {
-    sheet_ = sheet;
-    col_ = col;
-    number_ = UINT32_MAX;
-    band_ = nullptr;
-    next_ = 0;
-  }
-  bool number(uint32_t row, double& out) noexcept {
-    if (!sheet_ || row > kMaxRow) return false;
-    const uint32_t n = row >> detail::kBandShift;
-    const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col_);
-    size_t i = SIZE_MAX;
-    if (n != number_) {
-      number_ = n;
-      band_ = sheet_->cells.band(n);
-    } else if (band_) {
-      // Forwards past the slots ordered before the key, else backwards past
-      // those ordered after it, a few slots at most.
-      const size_t size = band_->size();
-      size_t at = std::min(next_, size);
-      size_t left = kScan;
-      if (at < size && band_->slot(at).key() < key) {
-        while (left > 0 && at < size && band_->slot(at).key() < key) ++at, --left;
-      } else {
-        while (left > 0 && at > 0 && band_->slot(at - 1).key() >= key) --at, --left;
-      }
-      if (left > 0) i = at;
-    }
-    if (!band_) return false;
-    const size_t size = band_->size();
-    if (i == SIZE_MAX) {
-      // A band entered, or a row further off: bisect.
-      size_t lo = 0, hi = size;
-      while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (band_->slot(mid).key() < key) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      i = lo;
-    }
-    next_ = i;
-    if (i == size) return false;
-    const detail::CellSlot& slot = band_->slot(i);
-    if (slot.key() != key) return false;
-    if (slot.is_number()) {
-      out = slot.number();
-      return true;
-    }
-    if (!slot.is_block() || !slot.block_cell().value.is_number()) return false;
-    out = slot.block_cell().value.as_number();
-    return true;
-  }
-
-private:
-  static constexpr size_t kScan = 8;
-  const Sheet* sheet_ = nullptr;
-  uint32_t col_ = 0;
-  uint32_t number_ = UINT32_MAX;
-  const Band* band_ = nullptr;
-  size_t next_ = 0;  // the slot of the last row read, or where it would lie
-};
-
 struct ColumnStretch {
   struct Read {
     uint64_t sheet = 0;
@@ -791,8 +721,9 @@ struct ColumnStretch {
   uint8_t size = 0;
   uint8_t reads_size = 0;
   std::array<Read, RecalcRun::PlainPlan::kMaxSteps> reads{};
-  // By read: its stored column, followed row by row (finish_in_stretch).
-  std::array<StoredColumn, RecalcRun::PlainPlan::kMaxSteps> stored{};
+  // By read: a cursor of its own down the stored column it reads, whose
+  // next row lies a few slots from the last (finish_in_stretch).
+  std::array<BandCursor, RecalcRun::PlainPlan::kMaxSteps> stored{};
 };
 
 // The stretch of entries `first` to `last` (one form, consecutive rows), its
@@ -825,7 +756,6 @@ bool take_stretch(RecalcRun& run, const PassCell& first, const PassCell& last, C
     r.col = a.col;
     r.column = run.cells.column_index(*sheet, a.col);
     r.stored = run.book.sheet(size_t(*sheet));
-    out.stored[out.reads_size - 1].start(r.stored, r.col);
     if (a.row == b.row) {
       r.fixed = true;
       r.offset = a.row;
@@ -849,7 +779,7 @@ bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, boo
     const ColumnStretch::Read& r = stretch.reads[nth++];
     const uint32_t at = r.row_for(row);
     if (const PassCell* c = run.cells.find_in(r.column, at)) return c->state == PassState::Done && run.cells.number(*c, d);
-    return stretch.stored[nth - 1].number(at, d);
+    return r.stored && stretch.stored[nth - 1].number(*r.stored, at, r.col, d);
   }, v);
   if (!numbers) return false;
   pc.state = PassState::Done;

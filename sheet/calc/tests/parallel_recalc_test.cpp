@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <random>
 #include <span>
@@ -438,7 +437,7 @@ TEST_F(ParallelRecalc, EveryCellLiesAboveTheCellsItReads) {
 TEST_F(ParallelRecalc, ColumnsOfOneShapeLieAboveWhatTheyRead) {
   struct Put {
     uint32_t first_row, last_row, col;
-    const char* text;  // {k}: the A1 row of the row k rows below (wrapping)
+    const char* text;  // {k}: the row k rows below (rows_of)
   };
   struct Case {
     const char* name;
@@ -468,21 +467,8 @@ TEST_F(ParallelRecalc, ColumnsOfOneShapeLieAboveWhatTheyRead) {
         if (text[0] != '=') {
           store_input(wb, 0, row, p.col, text);
         } else {
-          // A row past the last one wraps to the top.
-          std::string wrapped;
-          for (size_t at = 0; at < text.size(); ++at) {
-            if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
-              wrapped += text[at];
-              continue;
-            }
-            size_t end = at;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-            const uint64_t n = std::stoull(text.substr(at, end - at));
-            wrapped += std::to_string((n - 1) % (uint64_t(kMaxRow) + 1) + 1);
-            at = end - 1;
-          }
           wb.sheet_mut(0)->cells.put(row, p.col,
-                                     Cell::from_formula(formula_from_file(wrapped.substr(1), CellRef{row, p.col}, &shapes)));
+                                     Cell::from_formula(formula_from_file(text.substr(1), CellRef{row, p.col}, &shapes)));
         }
         if (row == p.last_row) break;
       }

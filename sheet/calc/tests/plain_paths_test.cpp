@@ -9,13 +9,13 @@
 #include <pthread.h>
 
 #include <random>
-#include <string_view>
 #include <string>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
@@ -339,7 +339,7 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
   struct Case {
     const char* name;
     uint32_t first;
-    const char* shape;      // {k}: the A1 row k rows from the cell's own
+    const char* shape;      // {k}: the row k rows from the cell's own (rows_of)
     const char* top;        // the chain's first (upwards) or last (downwards) cell
     bool down;
     std::vector<Input> extra;
@@ -370,27 +370,11 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
     general = Side();
     SetUp();
     FormulaShapes shapes;
-    const auto text_at = [](std::string_view pattern, uint32_t row) {
-      std::string out;
-      for (size_t at = 0; at < pattern.size(); ++at) {
-        if (pattern[at] != '{') {
-          out += pattern[at];
-          continue;
-        }
-        const size_t end = pattern.find('}', at);
-        const int64_t k = std::stoll(std::string(pattern.substr(at + 1, end - at - 1)));
-        // A row past the last one wraps to the top.
-        const uint64_t rows = uint64_t(kMaxRow) + 1;
-        out += std::to_string((uint64_t(int64_t(row) + k + int64_t(rows))) % rows + 1);
-        at = end;
-      }
-      return out;
-    };
     const uint32_t last = c.first + 299;
     for (uint32_t r = c.first;; ++r) {
       put({0, r, 0, std::to_string(r % 9)});
       const bool end = c.down ? r == last : r == c.first;
-      const std::string text = text_at(end ? c.top : c.shape, r);
+      const std::string text = rows_of(end ? c.top : c.shape, r + 1);
       for (Side* side : {&fast, &general})
         side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
       if (r == last) break;

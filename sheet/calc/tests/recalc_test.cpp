@@ -1282,14 +1282,21 @@ TEST(RecalcRunHost, PassCellsFindEveryCellTheyHold) {
   }
 }
 
+// Two trees for the pass cells of the tests below.
+struct TwoTrees {
+  const bool language = (install_default_formula_language(), true);
+  const Formula first = Formula::parse_input("=A1+1");
+  const Formula second = Formula::parse_input("=B1*2");
+  const FormulaExpr* a = formula_expr(first.cached_tree());
+  const FormulaExpr* b = formula_expr(second.cached_tree());
+};
+
 // Cells sharing a tree share one form; the anchor of a shape read where it
 // was anchored is the cell itself, any other anchor is kept as given.
 TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
-  install_default_formula_language();
-  const auto a = Formula::parse_input("=A1+1");
-  const auto b = Formula::parse_input("=B1*2");
-  const FormulaExpr* ra = formula_expr(a.cached_tree());
-  const FormulaExpr* rb = formula_expr(b.cached_tree());
+  const TwoTrees trees;
+  const FormulaExpr* ra = trees.a;
+  const FormulaExpr* rb = trees.b;
   struct Case {
     CellKey key;
     const FormulaExpr* root;
@@ -1319,11 +1326,7 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
 // with the tree anchored at itself (the first at A1 too); the seal finds
 // them all, runs of one form in a column and cells between them alike.
 TEST(RecalcRunHost, PassCellsAddedDownAColumnAreTheCellsAddedOneByOne) {
-  install_default_formula_language();
-  const auto a = Formula::parse_input("=A1+1");
-  const auto b = Formula::parse_input("=B1*2");
-  const FormulaExpr* ra = formula_expr(a.cached_tree());
-  const FormulaExpr* rb = formula_expr(b.cached_tree());
+  const TwoTrees t;
   struct Down {
     CellKey first;
     uint32_t count;
@@ -1331,9 +1334,9 @@ TEST(RecalcRunHost, PassCellsAddedDownAColumnAreTheCellsAddedOneByOne) {
     bool array;
   };
   const std::vector<Down> downs = {
-      {{0, 0, 0}, 40, ra, false}, {{0, 40, 0}, 0, rb, false}, {{0, 40, 1}, 30, rb, true},
-      {{0, 70, 1}, 1, ra, false}, {{0, 71, 1}, 20, rb, false}, {{0, 71, 2}, 5, ra, false},
-      {{1, 5, 3}, 1, ra, false},  {{1, 6, 3}, 3000, ra, false},
+      {{0, 0, 0}, 40, t.a, false}, {{0, 40, 0}, 0, t.b, false}, {{0, 40, 1}, 30, t.b, true},
+      {{0, 70, 1}, 1, t.a, false}, {{0, 71, 1}, 20, t.b, false}, {{0, 71, 2}, 5, t.a, false},
+      {{1, 5, 3}, 1, t.a, false},  {{1, 6, 3}, 3000, t.a, false},
   };
   PassCells down, one;
   for (const Down& d : downs) {
