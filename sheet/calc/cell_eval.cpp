@@ -174,7 +174,7 @@ bool add_plain_steps(const FormulaExpr& e, RecalcRun::PlainPlan& plan, size_t de
 }
 
 // The plan of a tree (kept while no other tree takes its place).
-const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) {
+inline const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) {
   const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(&root)) * 0x9E3779B97F4A7C15ull;
   RecalcRun::PlainPlan& plan = run.plain_plans[size_t(h >> 61) % run.plain_plans.size()];
   if (plan.root == &root) return plan;
@@ -219,7 +219,7 @@ RecalcRun::KeptPlan kept_plan(RecalcRun& run, const PassCell& pc) {
 
 // The sheet a plain formula's reference reads; none for a sheet that is
 // gone (#REF!).
-std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
+inline std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
   if (ref.sheet.kind() != SheetSpec::Kind::Single) return run.cells.sheet(reader);
   if (auto s = run.book.sheet_index(ref.sheet.first())) return uint64_t(*s);
   return std::nullopt;
@@ -694,12 +694,12 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
 
 // The end of the stretch that starts at entry `i`, and the start of the one
 // that ends just before entry `end`.
-size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
+inline size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
   size_t j = i + 1;
   while (j < all.size() && all[j].form == all[i].form && all[j].row == all[j - 1].row + 1) ++j;
   return j;
 }
-size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
+inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
   size_t j = end - 1;
   while (j > 0 && all[j - 1].form == all[end - 1].form && all[j].row == all[j - 1].row + 1) --j;
   return j;
@@ -791,7 +791,9 @@ bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, boo
 // cells reads them; Other when the pass does not qualify, None when fewer
 // than half of its formulas read the pass (the rest reading only cells
 // outside it, a pass the workers take level by level, parallel.h).
-ReadWay pass_read_way(RecalcRun& run) {
+// `stretches`: set when the pass holds a stretch of two cells or more that
+// take_stretch took.
+ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
   if (!plain_paths || run.iterative || !run.met_before.empty() || !run.chain.empty() || !run.spills.empty())
     return ReadWay::Other;
   ReadWay way = ReadWay::None;
@@ -809,10 +811,13 @@ ReadWay pass_read_way(RecalcRun& run) {
     // A pass that starts with mostly formulas reading nothing of it (a
     // column over constants) is not looked at further.
     if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
-    const size_t end = i < one_by_one ? i + 1 : stretch_end(all, i);
+    // (A cell whose next entry holds another form is a stretch of one.)
+    const bool alone = i + 1 == all.size() || all[i + 1].form != pc.form;
+    const size_t end = alone || i < one_by_one ? i + 1 : stretch_end(all, i);
     const bool whole = end - i > 1 && pc.state == PassState::Waiting && take_stretch(run, pc, all[end - 1], stretch);
     if (!whole) one_by_one = std::max(one_by_one, end);
     if (whole) {
+      stretches = true;
       // The stretch's cells, each read landing in its column at the rows
       // worked out for the stretch.
       const uint64_t own_sheet = run.cells.sheet(pc);
@@ -929,6 +934,36 @@ Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
   return evaluate_one(run, key, &cell);
 }
 
+// The cells of a row-order pass from the far end (`down`: the last first),
+// stretch by stretch (ColumnStretch); a cell the stretch's numbers do not
+// finish takes the plain way, which gives what finish_numbers would.
+void evaluate_stretches(RecalcRun& run, bool down) {
+  std::vector<PassCell>& all = run.cells.all();
+  const size_t n = all.size();
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  ColumnStretch stretch;
+  bool whole = false;
+  for (size_t k = 0, lo = 0, hi = 0; k < n; ++k) {
+    PassCell& pc = all[down ? n - 1 - k : k];
+    const size_t at = size_t(&pc - all.data());
+    if (at < lo || at >= hi) {
+      // The stretch the cell starts.
+      lo = at;
+      hi = at + 1;
+      if ((down ? at > 0 : at + 1 < n) && all[down ? at - 1 : at + 1].form == pc.form) {
+        if (down) {
+          lo = stretch_begin(all, hi);
+        } else {
+          hi = stretch_end(all, lo);
+        }
+      }
+      whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
+    }
+    if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
+    if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+  }
+}
+
 }  // namespace
 
 void use_plain_formula_paths(bool on) noexcept { plain_paths = on; }
@@ -944,27 +979,22 @@ bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*
 }
 
 bool evaluate_in_row_order(RecalcRun& run) {
-  const ReadWay way = pass_read_way(run);
+  bool stretches = false;
+  const ReadWay way = pass_read_way(run, stretches);
   if (way != ReadWay::Down && way != ReadWay::Up) return false;
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
-  const bool d1904 = run.book.date_system == DateSystem::D1904;
-  // The pass's cells lie in ascending order: a row below comes after. They
-  // go stretch by stretch (ColumnStretch) from the far end; a cell the
-  // stretch's numbers do not finish takes the ways one cell takes.
-  LastPlan last;
-  ColumnStretch stretch;
-  for (size_t k = 0; k < n;) {
-    const size_t lo = way == ReadWay::Down ? stretch_begin(all, n - k) : k;
-    const size_t hi = way == ReadWay::Down ? n - k : stretch_end(all, k);
-    const bool whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
-    for (size_t j = 0; j < hi - lo; ++j) {
-      PassCell& pc = all[way == ReadWay::Down ? hi - 1 - j : lo + j];
-      if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
+  // The pass's cells lie in ascending order: a row below comes after.
+  if (stretches) {
+    evaluate_stretches(run, way == ReadWay::Down);
+  } else {
+    // No stretch to take (a column typed cell by cell holds a tree each).
+    LastPlan last;
+    for (size_t k = 0; k < n; ++k) {
+      PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
       if (finish_numbers(run, pc, last)) continue;
       if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
     }
-    k += hi - lo;
   }
   g_row_order_cells.fetch_add(n, std::memory_order_relaxed);
   return true;

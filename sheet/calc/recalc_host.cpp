@@ -198,7 +198,7 @@ void PassCells::seal() {
         col.step = step;
         col.last_row = c.row;
         ++m.count;
-        if (step == 1) {
+        if (step == 1 && i + 1 < cells_.size() && cells_[i + 1].form == c.form) {
           // The entries right after it of its form on the next rows (a
           // column of one shape) go on with the run at once.
           uint32_t next = i + 1;
