@@ -299,7 +299,7 @@ bool each_ref(const FormulaExpr& e, OnRef&& on_ref, size_t depth = 0) {
 
 // Whether the formula of `pc` reads a formula cell of the pass: a false
 // alarm is possible for an area (PassCells::may_hold), never a miss.
-bool reads_pass_cells(const RecalcRun& run, const PassCell& pc) {
+inline bool reads_pass_cells(const RecalcRun& run, const PassCell& pc) {
   bool reads_pass = false;
   const CellKey own = run.cells.key(pc);
   const CellRef anchor = run.cells.anchor(pc);
@@ -680,9 +680,18 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
       // The cells of the same form on the rows straight below (a column of
       // one shape): one look at what they read together, when none of it
       // holds a cell of the pass, puts them all on level 0.
+      if (i + 1 == end || all[i + 1].form != pc.form || all[i + 1].row != pc.row + 1) {
+        // A cell of a form of its own (a column typed cell by cell).
+        if (!reads_pass_cells(run, pc)) {
+          levels.level_[i] = 0;
+          ++zero;
+        }
+        ++i;
+        continue;
+      }
       size_t group = i + 1;
       while (group < end && all[group].form == pc.form && all[group].row == all[group - 1].row + 1) ++group;
-      if (group - i > 1 && reads_outside_pass(run, pc, all[group - 1])) {
+      if (reads_outside_pass(run, pc, all[group - 1])) {
         for (size_t k = i; k < group; ++k) levels.level_[k] = 0;
         zero += uint32_t(group - i);
         i = group;

@@ -24,7 +24,7 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 
 // --- PassCells
 
-uint32_t PassCells::form_of(const Form& form) {
+inline uint32_t PassCells::form_of(const Form& form) {
   uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(form.root)) ^ (uint64_t(form.sheet) << 40) ^
                (uint64_t(form.col) << 20) ^ (uint64_t(form.at_cell) << 1) ^ uint64_t(form.array_formula);
   h ^= (uint64_t(form.anchor.row) << 24) ^ (uint64_t(form.anchor.col) << 4);
