@@ -769,6 +769,13 @@ bool take_stretch(RecalcRun& run, const PassCell& first, const PassCell& last, C
   return true;
 }
 
+// Gives a waiting cell the number its steps gave: it is done.
+bool finished_as(RecalcRun& run, PassCell& pc, double v) noexcept {
+  pc.state = PassState::Done;
+  run.cells.set_number(pc, v);
+  return true;
+}
+
 // finish_numbers for a cell of a stretch taken with take_stretch.
 bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, bool d1904) {
   if (pc.state != PassState::Waiting || !run.met_before.empty() || !run.spills.empty()) return false;
@@ -781,10 +788,7 @@ bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, boo
     if (const PassCell* c = run.cells.find_in(r.column, at)) return c->state == PassState::Done && run.cells.number(*c, d);
     return r.stored && stretch.stored[nth - 1].number(*r.stored, at, r.col, d);
   }, v);
-  if (!numbers) return false;
-  pc.state = PassState::Done;
-  run.cells.set_number(pc, v);
-  return true;
+  return numbers && finished_as(run, pc, v);
 }
 
 // The one way every formula of the pass that reads the pass's formula
@@ -922,10 +926,7 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
     if (const PassCell* c = read.find(run, sheet, at)) return c->state == PassState::Done && run.cells.number(*c, d);
     return read.stored && run.stored_number(*read.stored, at.row, at.col, d);
   }, v);
-  if (!numbers) return false;
-  pc.state = PassState::Done;
-  run.cells.set_number(pc, v);
-  return true;
+  return numbers && finished_as(run, pc, v);
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
