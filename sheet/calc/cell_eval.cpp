@@ -174,7 +174,7 @@ bool add_plain_steps(const FormulaExpr& e, RecalcRun::PlainPlan& plan, size_t de
 }
 
 // The plan of a tree (kept while no other tree takes its place).
-const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) {
+inline const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) {
   const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(&root)) * 0x9E3779B97F4A7C15ull;
   RecalcRun::PlainPlan& plan = run.plain_plans[size_t(h >> 61) % run.plain_plans.size()];
   if (plan.root == &root) return plan;
@@ -219,7 +219,7 @@ RecalcRun::KeptPlan kept_plan(RecalcRun& run, const PassCell& pc) {
 
 // The sheet a plain formula's reference reads; none for a sheet that is
 // gone (#REF!).
-std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
+inline std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
   if (ref.sheet.kind() != SheetSpec::Kind::Single) return run.cells.sheet(reader);
   if (auto s = run.book.sheet_index(ref.sheet.first())) return uint64_t(*s);
   return std::nullopt;
@@ -683,11 +683,121 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
   return way;
 }
 
+// --- Stretches of one form
+//
+// A column of one shape gives a pass entries of one form on consecutive
+// rows, one after the other (the same tree, anchored at each cell). Their
+// plan and where each of their reads lands are worked out once for the
+// stretch: every read is then a row of one column, the same row for every
+// cell (an absolute row, or a tree anchored elsewhere) or the cell's own
+// row moved by a fixed distance.
+
+// The end of the stretch that starts at entry `i`, and the start of the one
+// that ends just before entry `end`.
+inline size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
+  size_t j = i + 1;
+  while (j < all.size() && all[j].form == all[i].form && all[j].row == all[j - 1].row + 1) ++j;
+  return j;
+}
+inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
+  size_t j = end - 1;
+  while (j > 0 && all[j - 1].form == all[end - 1].form && all[j].row == all[j - 1].row + 1) --j;
+  return j;
+}
+
+struct ColumnStretch {
+  struct Read {
+    uint64_t sheet = 0;
+    uint32_t col = 0;
+    uint32_t column = PassCells::kNoColumn;  // the pass's column there
+    const Sheet* stored = nullptr;           // the sheet itself (none beyond the sheet list)
+    bool fixed = false;
+    int64_t offset = 0;  // the row read, or its distance from the cell's row
+    uint32_t row_for(uint32_t row) const noexcept { return uint32_t(fixed ? offset : int64_t(row) + offset); }
+  };
+  // The plan's steps, kept here: another cell's plain way may take the
+  // plan's slot meanwhile.
+  std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps{};
+  uint8_t size = 0;
+  uint8_t reads_size = 0;
+  std::array<Read, RecalcRun::PlainPlan::kMaxSteps> reads{};
+  // By read: a cursor of its own down the stored column it reads, whose
+  // next row lies a few slots from the last (finish_in_stretch).
+  std::array<BandCursor, RecalcRun::PlainPlan::kMaxSteps> stored{};
+};
+
+// The stretch of entries `first` to `last` (one form, consecutive rows), its
+// reads in the order of the plan's references; false when its formula is no
+// plain one, is an array formula, names a sheet that is gone, or a read
+// wraps past the sheet's last row between the two: its cells are then
+// taken one by one.
+bool take_stretch(RecalcRun& run, const PassCell& first, const PassCell& last, ColumnStretch& out) {
+  if (run.cells.array_formula(first)) return false;
+  const FormulaExpr* root = run.cells.root(first);
+  if (!root) return false;
+  const RecalcRun::PlainPlan& plan = plain_plan(run, *root);
+  if (!plan.plain) return false;
+  std::copy_n(plan.steps.begin(), plan.size, out.steps.begin());
+  out.size = plan.size;
+  out.reads_size = 0;
+  const CellRef from = run.cells.anchor(first);
+  const CellRef to = run.cells.anchor(last);
+  const int64_t rows = int64_t(last.row) - int64_t(first.row);
+  for (size_t k = 0; k < out.size; ++k) {
+    const FormulaExpr& e = *out.steps[k];
+    if (!e.is(ExprKind::Ref)) continue;
+    const auto sheet = read_sheet(run, first, e.as_ref());
+    if (!sheet) return false;
+    const CellRef a = placed_cell(e.as_ref(), from);
+    const CellRef b = placed_cell(e.as_ref(), to);
+    if (a.col != b.col) return false;
+    ColumnStretch::Read& r = out.reads[out.reads_size++];
+    r.sheet = *sheet;
+    r.col = a.col;
+    r.column = run.cells.column_index(*sheet, a.col);
+    r.stored = run.book.sheet(size_t(*sheet));
+    if (a.row == b.row) {
+      r.fixed = true;
+      r.offset = a.row;
+    } else if (int64_t(b.row) - int64_t(a.row) == rows) {
+      r.fixed = false;
+      r.offset = int64_t(a.row) - int64_t(first.row);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Gives a waiting cell the number its steps gave: it is done.
+bool finished_as(RecalcRun& run, PassCell& pc, double v) noexcept {
+  pc.state = PassState::Done;
+  run.cells.set_number(pc, v);
+  return true;
+}
+
+// finish_numbers for a cell of a stretch taken with take_stretch.
+bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, bool d1904) {
+  if (pc.state != PassState::Waiting || !run.met_before.empty() || !run.spills.empty()) return false;
+  const uint32_t row = pc.row;
+  size_t nth = 0;
+  double v = 0;
+  const bool numbers = detail::run_number_steps(stretch.steps.data(), stretch.size, d1904, [&](const Reference&, double& d) {
+    const ColumnStretch::Read& r = stretch.reads[nth++];
+    const uint32_t at = r.row_for(row);
+    if (const PassCell* c = run.cells.find_in(r.column, at)) return c->state == PassState::Done && run.cells.number(*c, d);
+    return r.stored && stretch.stored[nth - 1].number(*r.stored, at, r.col, d);
+  }, v);
+  return numbers && finished_as(run, pc, v);
+}
+
 // The one way every formula of the pass that reads the pass's formula
 // cells reads them; Other when the pass does not qualify, None when fewer
 // than half of its formulas read the pass (the rest reading only cells
 // outside it, a pass the workers take level by level, parallel.h).
-ReadWay pass_read_way(RecalcRun& run) {
+// `stretches`: set when the pass holds a stretch of two cells or more that
+// take_stretch took.
+ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
   if (!plain_paths || run.iterative || !run.met_before.empty() || !run.chain.empty() || !run.spills.empty())
     return ReadWay::Other;
   ReadWay way = ReadWay::None;
@@ -697,10 +807,48 @@ ReadWay pass_read_way(RecalcRun& run) {
   PlainReads reads;
   size_t reading = 0;
   size_t seen = 0;
-  for (const PassCell& pc : run.cells.all()) {
+  const std::vector<PassCell>& all = run.cells.all();
+  ColumnStretch stretch;
+  size_t one_by_one = 0;  // the entries before it are taken one by one
+  for (size_t i = 0; i < all.size(); ++i) {
+    const PassCell& pc = all[i];
     // A pass that starts with mostly formulas reading nothing of it (a
     // column over constants) is not looked at further.
     if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
+    // (A cell whose next entry holds another form is a stretch of one.)
+    const bool alone = i + 1 == all.size() || all[i + 1].form != pc.form;
+    const size_t end = alone || i < one_by_one ? i + 1 : stretch_end(all, i);
+    const bool whole = end - i > 1 && pc.state == PassState::Waiting && take_stretch(run, pc, all[end - 1], stretch);
+    if (!whole) one_by_one = std::max(one_by_one, end);
+    if (whole) {
+      stretches = true;
+      // The stretch's cells, each read landing in its column at the rows
+      // worked out for the stretch.
+      const uint64_t own_sheet = run.cells.sheet(pc);
+      const uint32_t own_col = run.cells.col(pc);
+      for (;; ++i) {
+        const PassCell& c = all[i];
+        if (c.state != PassState::Waiting) return ReadWay::Other;
+        ReadWay here = ReadWay::None;
+        for (size_t k = 0; k < stretch.reads_size; ++k) {
+          const ColumnStretch::Read& r = stretch.reads[k];
+          const uint32_t at = r.row_for(c.row);
+          if (!run.cells.find_in(r.column, at)) continue;
+          if (r.sheet != own_sheet || r.col != own_col || at == c.row) return ReadWay::Other;
+          const ReadWay one = at > c.row ? ReadWay::Down : ReadWay::Up;
+          if (here != ReadWay::None && here != one) return ReadWay::Other;
+          here = one;
+        }
+        if (here != ReadWay::None) {
+          if (way != ReadWay::None && way != here) return ReadWay::Other;
+          way = here;
+          ++reading;
+        }
+        if (i + 1 == end) break;
+        if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
+      }
+      continue;
+    }
     if (pc.state != PassState::Waiting || run.cells.array_formula(pc)) return ReadWay::Other;
     const FormulaExpr* root = run.cells.root(pc);
     if (!root) return ReadWay::Other;
@@ -778,16 +926,43 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
     if (const PassCell* c = read.find(run, sheet, at)) return c->state == PassState::Done && run.cells.number(*c, d);
     return read.stored && run.stored_number(*read.stored, at.row, at.col, d);
   }, v);
-  if (!numbers) return false;
-  pc.state = PassState::Done;
-  run.cells.set_number(pc, v);
-  return true;
+  return numbers && finished_as(run, pc, v);
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
   const CellKey key = run.cells.key(cell);
   if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
   return evaluate_one(run, key, &cell);
+}
+
+// The cells of a row-order pass from the far end (`down`: the last first),
+// stretch by stretch (ColumnStretch); a cell the stretch's numbers do not
+// finish takes the plain way, which gives what finish_numbers would.
+void evaluate_stretches(RecalcRun& run, bool down) {
+  std::vector<PassCell>& all = run.cells.all();
+  const size_t n = all.size();
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  ColumnStretch stretch;
+  bool whole = false;
+  for (size_t k = 0, lo = 0, hi = 0; k < n; ++k) {
+    PassCell& pc = all[down ? n - 1 - k : k];
+    const size_t at = size_t(&pc - all.data());
+    if (at < lo || at >= hi) {
+      // The stretch the cell starts.
+      lo = at;
+      hi = at + 1;
+      if ((down ? at > 0 : at + 1 < n) && all[down ? at - 1 : at + 1].form == pc.form) {
+        if (down) {
+          lo = stretch_begin(all, hi);
+        } else {
+          hi = stretch_end(all, lo);
+        }
+      }
+      whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
+    }
+    if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
+    if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+  }
 }
 
 }  // namespace
@@ -805,16 +980,22 @@ bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*
 }
 
 bool evaluate_in_row_order(RecalcRun& run) {
-  const ReadWay way = pass_read_way(run);
+  bool stretches = false;
+  const ReadWay way = pass_read_way(run, stretches);
   if (way != ReadWay::Down && way != ReadWay::Up) return false;
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
   // The pass's cells lie in ascending order: a row below comes after.
-  LastPlan last;
-  for (size_t k = 0; k < n; ++k) {
-    PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
-    if (finish_numbers(run, pc, last)) continue;
-    if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+  if (stretches) {
+    evaluate_stretches(run, way == ReadWay::Down);
+  } else {
+    // No stretch to take (a column typed cell by cell holds a tree each).
+    LastPlan last;
+    for (size_t k = 0; k < n; ++k) {
+      PassCell& pc = all[way == ReadWay::Down ? n - 1 - k : k];
+      if (finish_numbers(run, pc, last)) continue;
+      if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+    }
   }
   g_row_order_cells.fetch_add(n, std::memory_order_relaxed);
   return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <tuple>
 #include <utility>
 
 #include "sheet/calc/detail/formula_tree_of.h"
@@ -509,14 +510,23 @@ public:
   // reads single cells and areas whose rows all move with the anchor, so
   // the cell reads the run's first reads moved down, as `take` would find
   // them, as long as none of them passes the last row (where rows wrap).
-  bool extend(const CellKey& key, const FormulaExpr* shape) {
+  bool extend(const CellKey& key, const FormulaExpr* shape) { return extend_down(key, shape, 1) == 1; }
+
+  // extend for the `count` cells from `key` down, each holding the shape
+  // at its own anchor: how many of them, from the first, joined the run.
+  // A cell joins when the one above it did and its reads stay on the
+  // sheet, so the cells that join are the first ones up to the row where
+  // the run's lowest read would pass the last row.
+  uint32_t extend_down(const CellKey& key, const FormulaExpr* shape, uint32_t count) {
     Open* open = open_.find(ColumnKey{key.sheet, key.col});
-    if (!open || !open->shiftable || open->shape != shape || open->run.last_row + 1 != key.row) return false;
-    const uint32_t down = key.row - open->run.first_row;
-    for (const SheetRange& r : open->run.refs.ranges)
-      if (uint64_t(r.range.end.row) + down > kMaxRow) return false;
-    ++open->run.last_row;
-    return true;
+    if (!open || !open->shiftable || open->shape != shape || open->run.last_row + 1 != key.row) return 0;
+    uint64_t lowest = 0;
+    for (const SheetRange& r : open->run.refs.ranges) lowest = std::max<uint64_t>(lowest, r.range.end.row);
+    const uint64_t down = key.row - open->run.first_row;
+    if (lowest + down > kMaxRow) return 0;
+    const uint32_t joined = uint32_t(std::min<uint64_t>(count, kMaxRow - lowest - down + 1));
+    open->run.last_row += joined;
+    return joined;
   }
 
   // True when the cell joined or opened a run: nothing else is recorded for
@@ -722,6 +732,11 @@ struct MetCell {
   // Its reads collected and split (SplitCell), or kNotSplit: left to the
   // walk (the next cell of a run, which the walk takes without collecting).
   uint32_t split = kNotSplit;
+  // For a cell left to the walk: the cells like it straight below it that
+  // the slice met right after it (the same tree at their own anchors, the
+  // same array flag, rows row + 1 .. row + below), each left to the walk
+  // too. A column of one shape is so one entry per slice, not one per cell.
+  uint32_t below = 0;
 };
 
 // The reads of one cell, collected and split on a worker as
@@ -777,6 +792,8 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
     bool opener = false;  // its reads could open a run
   };
   FlatMap<ColumnKey, Last> last;
+  Last* last_column = nullptr;  // the entry of `last_key`; a new entry may move the others
+  ColumnKey last_key;
   const FormulaExpr* moved_root = nullptr;
   bool moved = false;
   std::vector<SheetRange> ranges;
@@ -809,7 +826,17 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
       m.array = m.cell->formula->array.has_value();
       const bool at_cell = anchor.row == m.row && anchor.col == m.col;
       const CellKey key{m.sheet, m.row, m.col};
-      auto [before, fresh] = last.try_emplace(ColumnKey{m.sheet, m.col});
+      // The column of the formula met before, nearly always this one's in
+      // a column of one shape, is kept at hand: the table is only asked
+      // for another (which is then kept).
+      const ColumnKey column{m.sheet, m.col};
+      Last* before = last_column;
+      bool fresh = false;
+      if (!before || !(last_key == column)) {
+        std::tie(before, fresh) = last.try_emplace(column);
+        last_column = before;
+        last_key = column;
+      }
       if (!fresh && at_cell && before->opener && before->root == root && before->row + 1 == m.row) {
         if (root != moved_root) {
           moved_root = root;
@@ -817,6 +844,14 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
         }
         if (moved) {
           before->row = m.row;
+          if (!out.met.empty()) {
+            MetCell& up = out.met.back();
+            if (up.split == kNotSplit && up.tree == root && up.sheet == m.sheet && up.col == m.col &&
+                up.array == m.array && up.row + up.below + 1 == m.row) {
+              ++up.below;
+              continue;
+            }
+          }
           out.met.push_back(m);
           continue;
         }
@@ -967,11 +1002,16 @@ public:
     if (batch_.size() == kBatch) record_batch();
   }
 
-  // A cell a worker went through (its tree known).
+  // A cell a worker went through (its tree known), with the cells like it
+  // below it (MetCell::below).
   void met(BuildSlice& slice, MetCell& m) {
     const CellKey key{m.sheet, m.row, m.col};
     if (m.split == kNotSplit) {
-      with_tree(key, m.array, m.tree, m.anchor, {});
+      if (m.below == 0) {
+        with_tree(key, m.array, m.tree, m.anchor, {});
+      } else {
+        down(key, m.array, m.tree, m.below + 1);
+      }
       return;
     }
     SplitCell& s = slice.split[m.split];
@@ -1004,6 +1044,33 @@ public:
     for (uint32_t i = 0; i < s.cells; ++i) calc_.cell_dependents.prefetch(slice.cells[s.first_cell + i]);
     calc_.formula_refs.prefetch(c.key);
     if (batch_.size() == kBatch) record_batch();
+  }
+
+  // The `count` cells from `key` down, each holding `tree` at its own
+  // anchor: as with_tree one by one, the cells that go on the open run of
+  // their column taken together.
+  void down(const CellKey& key, bool array, const FormulaExpr* tree, uint32_t count) {
+    for (uint32_t done = 0; done < count;) {
+      const CellKey first{key.sheet, key.row + done, key.col};
+      const uint32_t joined = runs_.extend_down(first, tree, count - done);
+      if (joined == 0) {
+        with_tree(first, array, tree, CellRef{first.row, first.col}, {});
+        ++done;
+        continue;
+      }
+      seen_ += joined;
+      if (pass_) {
+        if (unchanged_.empty()) {
+          pass_->cells.add_down(first, joined, tree, array);
+        } else {
+          for (uint32_t i = 0; i < joined; ++i) {
+            const CellKey k{first.sheet, first.row + i, first.col};
+            if (evaluated(k)) pass_->cells.add(k, tree, CellRef{k.row, k.col}, array);
+          }
+        }
+      }
+      done += joined;
+    }
   }
 
   // Records the last batch and closes the runs (their spans go to `bulk`).
@@ -1263,8 +1330,17 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
           break;
         }
         const CellKey key{m.sheet, m.row, m.col};
-        while (skip < unchanged.size() && unchanged[skip] < key) ++skip;
-        if (skip == unchanged.size() || !(unchanged[skip] == key)) pass->cells.add(key, m.tree, m.anchor, m.array);
+        if (unchanged.empty()) {
+          pass->cells.add(key, m.tree, m.anchor, m.array);
+          if (m.below > 0) pass->cells.add_down(CellKey{m.sheet, m.row + 1, m.col}, m.below, m.tree, m.array);
+          continue;
+        }
+        for (uint32_t i = 0; i <= m.below; ++i) {
+          const CellKey k{m.sheet, m.row + i, m.col};
+          while (skip < unchanged.size() && unchanged[skip] < k) ++skip;
+          if (skip == unchanged.size() || !(unchanged[skip] == k))
+            pass->cells.add(k, m.tree, i == 0 ? m.anchor : CellRef{k.row, k.col}, m.array);
+        }
       }
       if (stopped) break;
     }

@@ -297,6 +297,61 @@ bool each_ref(const FormulaExpr& e, OnRef&& on_ref, size_t depth = 0) {
   }
 }
 
+// Whether the formula of `pc` reads a formula cell of the pass: a false
+// alarm is possible for an area (PassCells::may_hold), never a miss.
+inline bool reads_pass_cells(const RecalcRun& run, const PassCell& pc) {
+  bool reads_pass = false;
+  const CellKey own = run.cells.key(pc);
+  const CellRef anchor = run.cells.anchor(pc);
+  each_ref(*run.cells.root(pc), [&](const Reference& r) {
+    const auto sheet = ref_sheet(run.book, own.sheet, r);
+    if (!sheet) return true;
+    const RangeRef placed = placed_range(r, anchor);
+    const RangeRef norm = RangeRef::from_corners(placed.start.row, placed.start.col, placed.end.row, placed.end.col);
+    reads_pass = norm.start == norm.end ? run.cells.contains(CellKey{*sheet, norm.start.row, norm.start.col})
+                                        : run.cells.may_hold(*sheet, norm);
+    return !reads_pass;
+  });
+  return reads_pass;
+}
+
+// Whether every row of `ref` placed at the anchors of rows `first` to
+// `last` (one column) moves down one row per anchor row all the way,
+// without wrapping past the last row of the sheet in between: the
+// rectangles placed between them then lie in the box of the two placed at
+// the ends.
+bool rows_move_evenly(const Reference& ref, uint32_t first, uint32_t last) noexcept {
+  if (ref.kind == RefKind::Cols) return true;
+  const uint64_t rows = uint64_t(kMaxRow) + 1;
+  const auto even = [&](const CellAddr& a) {
+    return a.row_abs || (uint64_t(a.row) + first) / rows == (uint64_t(a.row) + last) / rows;
+  };
+  return even(ref.start) && (ref.kind == RefKind::Cell || even(ref.end));
+}
+
+// For cells `first` .. `last` of one form on consecutive rows of a column:
+// true when none of them reads a formula cell of the pass (false may be a
+// false alarm: the caller then looks at them one by one).
+bool reads_outside_pass(const RecalcRun& run, const PassCell& first, const PassCell& last) {
+  const uint64_t own = run.cells.sheet(first);
+  const CellRef from = run.cells.anchor(first);
+  const CellRef to = run.cells.anchor(last);
+  const bool moving = !(from == to);
+  bool outside = true;
+  const bool walked = each_ref(*run.cells.root(first), [&](const Reference& r) {
+    const auto sheet = ref_sheet(run.book, own, r);
+    if (!sheet) return true;
+    if (moving && !rows_move_evenly(r, from.row, to.row)) return outside = false;
+    const RangeRef a = placed_range(r, from);
+    const RangeRef b = placed_range(r, to);
+    const RangeRef box = span_union(RangeRef::from_corners(a.start.row, a.start.col, a.end.row, a.end.col),
+                                    RangeRef::from_corners(b.start.row, b.start.col, b.end.row, b.end.col));
+    outside = !run.cells.may_hold(*sheet, box);
+    return outside;
+  });
+  return walked && outside;
+}
+
 class Levels {
 public:
   Levels(RecalcRun& run) : run_(run), all_(run.cells.all()), level_(all_.size(), kNoLevel) {}
@@ -616,30 +671,40 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     TreeCache trees;
     uint32_t zero = 0;
     const size_t end = std::min(n, (c + 1) * kChunk);
-    for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed); ++i) {
+    for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed);) {
       const PassCell& pc = all[i];
       if (run.cells.array_formula(pc) || !trees.scalar(run.cells.root(pc))) {
         other.store(true, std::memory_order_relaxed);
         return;
       }
-      // Reading only cells outside the pass: level 0. The others wait for
-      // the sweep below (their levels depend on cells before them).
-      bool reads_pass = false;
-      const CellKey own = run.cells.key(pc);
-      const CellRef anchor = run.cells.anchor(pc);
-      each_ref(*run.cells.root(pc), [&](const Reference& r) {
-        const auto sheet = ref_sheet(run.book, own.sheet, r);
-        if (!sheet) return true;
-        const RangeRef placed = placed_range(r, anchor);
-        const RangeRef norm =
-            RangeRef::from_corners(placed.start.row, placed.start.col, placed.end.row, placed.end.col);
-        reads_pass = norm.start == norm.end ? run.cells.contains(CellKey{*sheet, norm.start.row, norm.start.col})
-                                            : run.cells.may_hold(*sheet, norm);
-        return !reads_pass;
-      });
-      if (!reads_pass) {
-        levels.level_[i] = 0;
-        ++zero;
+      // The cells of the same form on the rows straight below (a column of
+      // one shape): one look at what they read together, when none of it
+      // holds a cell of the pass, puts them all on level 0.
+      if (i + 1 == end || all[i + 1].form != pc.form || all[i + 1].row != pc.row + 1) {
+        // A cell of a form of its own (a column typed cell by cell).
+        if (!reads_pass_cells(run, pc)) {
+          levels.level_[i] = 0;
+          ++zero;
+        }
+        ++i;
+        continue;
+      }
+      size_t group = i + 1;
+      while (group < end && all[group].form == pc.form && all[group].row == all[group - 1].row + 1) ++group;
+      if (reads_outside_pass(run, pc, all[group - 1])) {
+        for (size_t k = i; k < group; ++k) levels.level_[k] = 0;
+        zero += uint32_t(group - i);
+        i = group;
+        continue;
+      }
+      // Cell by cell: reading only cells outside the pass, level 0. The
+      // others wait for the sweep below (their levels depend on cells
+      // before them).
+      for (; i < group; ++i) {
+        if (!reads_pass_cells(run, all[i])) {
+          levels.level_[i] = 0;
+          ++zero;
+        }
       }
     }
     level_zero[c] = zero;

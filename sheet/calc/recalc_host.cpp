@@ -24,7 +24,7 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 
 // --- PassCells
 
-uint32_t PassCells::form_of(const Form& form) {
+inline uint32_t PassCells::form_of(const Form& form) {
   uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(form.root)) ^ (uint64_t(form.sheet) << 40) ^
                (uint64_t(form.col) << 20) ^ (uint64_t(form.at_cell) << 1) ^ uint64_t(form.array_formula);
   h ^= (uint64_t(form.anchor.row) << 24) ^ (uint64_t(form.anchor.col) << 4);
@@ -111,6 +111,27 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   return c;
 }
 
+void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula) {
+  if (count == 0) return;
+  add(key, root, CellRef{key.row, key.col}, array_formula);
+  if (count == 1) return;
+  // The rows below the first are past row 0: each is a shape at its cell.
+  Form form;
+  form.root = root;
+  form.sheet = uint32_t(key.sheet);
+  form.col = uint16_t(key.col);
+  form.at_cell = true;
+  form.array_formula = array_formula;
+  const uint32_t f = form_of(form);
+  const size_t first = cells_.size();
+  cells_.resize(first + count - 1);
+  for (uint32_t i = 1; i < count; ++i) {
+    PassCell& c = cells_[first + i - 1];
+    c.row = key.row + i;
+    c.form = f;
+  }
+}
+
 void PassCells::seal() {
   sealed_ = true;
   columns_.clear();
@@ -177,6 +198,17 @@ void PassCells::seal() {
         col.step = step;
         col.last_row = c.row;
         ++m.count;
+        if (step == 1 && i + 1 < cells_.size() && cells_[i + 1].form == c.form) {
+          // The entries right after it of its form on the next rows (a
+          // column of one shape) go on with the run at once.
+          uint32_t next = i + 1;
+          while (next < cells_.size() && cells_[next].form == c.form && cells_[next].row == cells_[next - 1].row + 1)
+            ++next;
+          const uint32_t more = next - (i + 1);
+          col.last_row += more;
+          m.count += more;
+          i += more;
+        }
         continue;
       }
       // No even run: the entries met so far, then this one.

@@ -534,6 +534,9 @@ public:
   // lies within the sheet's bounds (a stored cell does).
   PassCell& add(const CellKey& key, const FormulaExpr* root = nullptr, CellRef anchor = CellRef{},
                 bool array_formula = false);
+  // add for the `count` cells from `key` down its column, each with `root`
+  // anchored at the cell itself.
+  void add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula);
   void seal();
   bool sealed() const noexcept { return sealed_; }
 

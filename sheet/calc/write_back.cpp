@@ -109,15 +109,64 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
   };
   std::vector<size_t> starts{0};
   CellKey last = cells.key(all[0]);
+  // The sheets of the pass's cells, each once (the keys ascend).
+  std::vector<uint64_t> pass_sheets{last.sheet};
+  constexpr uint32_t kChunkRows = detail::kBandShift + detail::kChunkShift;
   for (size_t i = 1; i < n; ++i) {
+    if (all[i].form == all[i - 1].form && all[i].row == all[i - 1].row + 1) {
+      // The next row of a column of one form: after the last key, on its
+      // sheet and in its column.
+      const uint32_t row = all[i].row;
+      if (i - starts.back() >= task_cells && (row >> kChunkRows) != (last.row >> kChunkRows)) starts.push_back(i);
+      last.row = row;
+      continue;
+    }
     const CellKey key = cells.key(all[i]);
     if (!(last < key)) return false;
     if (i - starts.back() >= task_cells && chunk_of(key) != chunk_of(last)) starts.push_back(i);
+    if (key.sheet != last.sheet) pass_sheets.push_back(key.sheet);
     last = key;
   }
   starts.push_back(n);
   const size_t tasks = starts.size() - 1;
   if (tasks < 2) return false;
+
+  // Sheets this workbook alone holds (a window's own, no snapshot taken
+  // since) are taken for writing at no cost: each task then compares and
+  // writes its cells in one go, every cell block visited once.
+  const bool all_own = std::all_of(pass_sheets.begin(), pass_sheets.end(), [&](uint64_t s) {
+    return s >= workbook.sheets.size() || !workbook.sheets[size_t(s)] || workbook.sheets[size_t(s)].unique();
+  });
+  if (all_own) {
+    std::vector<Sheet*> own(workbook.sheets.size(), nullptr);
+    for (uint64_t s : pass_sheets)
+      if (s < own.size() && workbook.sheets[size_t(s)]) own[size_t(s)] = writable(s);
+    const auto compare_and_write = [&](size_t t) {
+      BandCursor cursor;
+      CellWriter writer;
+      uint64_t written = 0;
+      for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
+        const PassCell& pc = all[i];
+        if (pc.state != PassState::Done) continue;
+        const CellKey key = cells.key(pc);
+        Sheet* sheet = own[size_t(key.sheet)];
+        if (!sheet) continue;
+        // The cursor reads the band the writer writes: a write moves no
+        // slot, and a band made private leaves the old one to the cursor
+        // with the values it had, the ones compared with.
+        const CellPtr cell = cursor.get(*sheet, key.row, key.col);
+        if (!cell) continue;
+        Value fresh = cells.value(pc);
+        if (result_unchanged(cell->value, fresh)) continue;
+        if (CellHandle m = writer.get_mut(sheet->cells, key.row, key.col)) {
+          m->value = std::move(fresh);
+          ++written;
+        }
+      }
+      count_parallel_results_written(written);
+    };
+    return run_on_recalc_workers(tasks, compare_and_write);
+  }
 
   std::vector<uint8_t> changed(n, 0);
   std::vector<std::vector<uint64_t>> sheets_changed(tasks);

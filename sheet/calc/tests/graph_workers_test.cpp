@@ -288,5 +288,51 @@ TEST_F(GraphOnWorkers, RunsBrokenAndJoinedAcrossSlices) {
   }
 }
 
+TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
+  // A column of one shape reaches the walk as stretches of cells; what
+  // breaks a stretch must break it as a cell-by-cell walk would: the last
+  // rows of the sheet (a read passing the last row wraps), a legacy array
+  // amid the column, another formula amid it, cells left out of the pass.
+  struct Case {
+    const char* name;
+    uint32_t first_row;
+    uint32_t last_row;
+    const char* shape;        // {r}: the row's own A1 row; {n}: the one below
+    uint32_t array_every;     // a legacy array on every such row (0: none)
+    uint32_t other_every;     // another formula on every such row (0: none)
+    uint32_t unchanged_every; // left out of the pass (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{r}+A{n}", 0, 0, 0},
+      {"down to the last row, reading its own row", kMaxRow - 2500, kMaxRow, "=A{r}*2+1", 0, 0, 0},
+      {"legacy arrays amid the column", 0, 3000, "=A{r}*2+1", 397, 0, 0},
+      {"other formulas amid the column", 0, 3000, "=A{r}*2+1", 0, 211, 0},
+      {"cells left out of the pass", 0, 3000, "=A{r}*2+1", 0, 0, 97},
+      {"all of it", kMaxRow - 3000, kMaxRow, "=A{r}+A{n}", 301, 173, 59},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheets s(1);
+    std::vector<CellKey> unchanged;
+    for (uint32_t row = c.first_row;; ++row) {
+      const uint32_t k = row - c.first_row + 1;
+      s.number(0, row, 0, double(row % 13));
+      std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
+      const auto fill = [&](const std::string& mark, uint64_t value) {
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+          text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+      };
+      fill("{r}", row);
+      fill("{n}", uint64_t(row) + 1);
+      std::optional<RangeRef> array;
+      if (c.array_every && k % c.array_every == 0) array = RangeRef{{row, 1}, {row, 1}};
+      s.formula(0, row, 1, text, Stored::Shaped, array);
+      if (c.unchanged_every && k % c.unchanged_every == 0) unchanged.push_back(CellKey{0, row, 1});
+      if (row == c.last_row) break;
+    }
+    expect_same_builds(s.wb, c.name, unchanged);
+  }
+}
+
 }  // namespace
 }  // namespace tavix

@@ -28,16 +28,19 @@ protected:
 };
 
 // A pattern's text for the formula of A1 row i: each "{k}" becomes row
-// i + k.
+// i + k, a row past the sheet's last (or before its first) wrapping round
+// as a relative reference does.
 inline std::string rows_of(std::string_view pattern, uint32_t i) {
   std::string out;
+  const int64_t rows = int64_t(kMaxRow) + 1;
   for (size_t at = 0; at < pattern.size(); ++at) {
     if (pattern[at] != '{') {
       out += pattern[at];
       continue;
     }
     const size_t end = pattern.find('}', at);
-    out += std::to_string(int64_t(i) + std::stoll(std::string(pattern.substr(at + 1, end - at - 1))));
+    const int64_t row = int64_t(i) + std::stoll(std::string(pattern.substr(at + 1, end - at - 1)));
+    out += std::to_string(((row - 1) % rows + rows) % rows + 1);
     at = end;
   }
   return out;

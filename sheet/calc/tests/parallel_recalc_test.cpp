@@ -21,6 +21,8 @@
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
+#include "sheet/calc/graph_build.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -299,6 +301,39 @@ TEST_F(ParallelRecalc, ResultsWrittenOnWorkersAreTheSequentialWrites) {
   for (uint32_t i = 0; i < kFormulas; ++i) changed.push_back(CellKey{1, row_of(i), 0});
   recalculate_changed_cells(many.calc, many.wb, changed);
   EXPECT_EQ(before_edit.sheets[1].get(), many.wb.sheets[1].get()) << "an unchanged sheet was taken for writing";
+
+  // New constants all down the first sheet, then copies of its sheets
+  // taken as they stand: the workbook holds its sheets alone, their cell
+  // blocks shared with the copies. The results go through private blocks,
+  // and the copies keep the values they had.
+  std::vector<CellKey> constants;
+  for (uint32_t i = 0; i < kFormulas; ++i) {
+    put(0, row_of(i), 0, std::to_string(i % 7) + ".25");
+    constants.push_back(CellKey{0, row_of(i), 0});
+  }
+  std::vector<Sheet> copies;
+  for (size_t s = 0; s < 2; ++s) copies.push_back(*many.wb.sheets[s]);
+  struct Shown {
+    size_t sheet;
+    uint32_t row, col;
+    Value value;
+  };
+  std::vector<Shown> shown;
+  for (size_t s = 0; s < 2; ++s)
+    for (const CellEntry e : copies[s].cells.iter_range(RangeRef{{0, 0}, {kMaxRow, 2}}))
+      shown.push_back({s, e.row, e.col, e.cell.value});
+  ASSERT_TRUE(many.wb.sheets[0].unique());
+  const uint64_t written = parallel_results_written();
+  set_recalc_workers(1);
+  recalculate_changed_cells(one.calc, one.wb, constants);
+  set_recalc_workers(8);
+  recalculate_changed_cells(many.calc, many.wb, constants);
+  compare("new constants under blocks that copies share");
+  EXPECT_GT(parallel_results_written(), written) << "the results were not written on the workers";
+  for (const Shown& c : shown) {
+    EXPECT_TRUE(value_equal(copies[c.sheet].value_at(c.row, c.col), c.value))
+        << "the copy of sheet " << c.sheet << " changed at " << a1_name(c.row, c.col);
+  }
 }
 
 // The levels themselves, on a pass of chains and windows: every cell lies
@@ -393,6 +428,72 @@ TEST_F(ParallelRecalc, EveryCellLiesAboveTheCellsItReads) {
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(finished, given);
   EXPECT_EQ(given, expected.size() - (kLong - kLastLevel - 1) - 1) << "the long chain's cells past the last level";
+}
+
+// Columns of one shape (formulas read from a file) are put on level 0
+// together when what they read together holds no formula cell of the
+// pass; a cell of such a column that reads one, directly or through reads
+// wrapping past the sheet's last row, must still lie above it.
+TEST_F(ParallelRecalc, ColumnsOfOneShapeLieAboveWhatTheyRead) {
+  struct Put {
+    uint32_t first_row, last_row, col;
+    const char* text;  // {k}: the row k rows below (rows_of)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Put> puts;
+    std::vector<std::pair<uint32_t, uint32_t>> above;  // the cells on level 1; all others on 0
+    uint32_t above_col = UINT32_MAX;                   // a column all on level 1
+  };
+  const uint32_t last = kMaxRow;
+  const std::vector<Case> cases = {
+      {"reads wrapping onto formulas at the top",
+       {{last - 10, last, 1, "=C{5}*2"}, {0, 2, 2, "=1+1"}, {3, 4, 2, "7"}, {last - 5, last, 2, "3"}},
+       {{last - 4, 1}, {last - 3, 1}, {last - 2, 1}}},
+      {"one formula amid the constants read", {{0, 2999, 1, "=A{0}+1"}, {0, 2999, 0, "5"}, {1500, 1500, 0, "=1+2"}},
+       {{1500, 1}}},
+      {"a column read beside it", {{0, 2999, 1, "=C{0}-1"}, {0, 2999, 2, "=A{0}*3"}, {0, 2999, 0, "2"}}, {}, 1},
+      {"a window over the constants and past a formula", {{0, 2999, 1, "=SUM(A{0}:A{3})"}, {0, 2999, 0, "1"},
+                                                         {2000, 2000, 0, "=4*4"}},
+       {{1997, 1}, {1998, 1}, {1999, 1}, {2000, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook wb;
+    FormulaShapes shapes;
+    for (const Put& p : c.puts) {
+      for (uint32_t row = p.first_row;; ++row) {
+        const std::string text = p.text[0] == '=' ? rows_of(p.text, row + 1) : p.text;
+        if (text[0] != '=') {
+          store_input(wb, 0, row, p.col, text);
+        } else {
+          wb.sheet_mut(0)->cells.put(row, p.col,
+                                     Cell::from_formula(formula_from_file(text.substr(1), CellRef{row, p.col}, &shapes)));
+        }
+        if (row == p.last_row) break;
+      }
+    }
+    // The pass of a full recalculation, as its graph build gathers it.
+    CalcState calc;
+    GatheredPass pass;
+    set_recalc_workers(1);
+    build_dependencies(calc, wb, pass);
+    uint64_t random_state = 1;
+    RecalcRun run(wb, std::move(pass.cells), random_state, 0);
+    set_recalc_workers(8);
+    std::vector<uint16_t> levels;
+    evaluate_independent_levels(run, &levels);
+    ASSERT_EQ(levels.size(), run.cells.all().size());
+    size_t wrong = 0;
+    for (const PassCell& pc : run.cells.all()) {
+      const CellKey k = run.cells.key(pc);
+      const bool up =
+          k.col == c.above_col || std::find(c.above.begin(), c.above.end(), std::pair{k.row, k.col}) != c.above.end();
+      const uint16_t want = up ? 1 : 0;
+      const uint16_t got = levels[size_t(&pc - run.cells.all().data())];
+      if (got != want && ++wrong <= 5) ADD_FAILURE() << a1_name(k.row, k.col) << " on level " << got << ", not " << want;
+    }
+  }
 }
 
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {

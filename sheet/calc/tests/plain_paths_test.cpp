@@ -15,9 +15,11 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -324,6 +326,69 @@ TEST_F(PlainPaths, RowOrderOnlyForChainsReadAlongTheirColumn) {
       EXPECT_EQ(taken, c.row_order ? fast.calc.last_eval_count : 0u) << a1_name(in.row, in.col);
       EXPECT_GT(fast.calc.last_eval_count, 2u);
     }
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
+  // Chains read from a file hold one shape down their column: the row
+  // order takes them stretch by stretch, and whatever a stretch meets that
+  // is no plain number, or reads that wrap past the sheet's last row,
+  // leaves those cells to the ways one cell takes. Each chain runs over
+  // rows first..first + 299 of column B, over numbers in column A.
+  struct Case {
+    const char* name;
+    uint32_t first;
+    const char* shape;      // {k}: the row k rows from the cell's own (rows_of)
+    const char* top;        // the chain's first (upwards) or last (downwards) cell
+    bool down;
+    std::vector<Input> extra;
+    uint32_t wide = 0;  // columns of numbers right of B on every row
+  };
+  const uint32_t near_end = kMaxRow - 299;
+  const Case cases[] = {
+      {"running totals", 0, "=B{-1}+A{0}", "=A{0}", false, {}},
+      {"a chain read downwards", 0, "=B{1}*2-A{0}", "=A{0}", true, {}},
+      {"values of every kind met on the way",
+       0,
+       "=B{-1}+A{0}",
+       "=A{0}",
+       false,
+       {{0, 40, 0, ""}, {0, 80, 0, "x"}, {0, 120, 0, "1E+308"}, {0, 121, 0, "1E+308"}, {0, 160, 1, "7"},
+        {0, 200, 1, "=B200/0"}}},
+      {"a fixed cell and another sheet's column", 0, "=B{-1}+$A$1-Two!A{0}", "=A{0}", false,
+       {{1, 10, 0, "3"}, {1, 11, 0, "y"}}},
+      {"reads wrapping past the last row", near_end, "=B{-1}+A{1}", "=A{0}", false, {}},
+      {"downwards to the last row", near_end, "=B{1}+A{0}", "=A{0}", true, {}},
+      // Many cells between one row's read and the next.
+      {"running totals on a wide sheet", 0, "=B{-1}+A{0}", "=A{0}", false, {{0, 90, 0, "z"}}, 30},
+      {"a chain read downwards on a wide sheet", 0, "=B{1}-A{0}", "=A{0}", true, {{0, 90, 0, ""}}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fast = Side();
+    general = Side();
+    SetUp();
+    FormulaShapes shapes;
+    const uint32_t last = c.first + 299;
+    for (uint32_t r = c.first;; ++r) {
+      put({0, r, 0, std::to_string(r % 9)});
+      const bool end = c.down ? r == last : r == c.first;
+      const std::string text = rows_of(end ? c.top : c.shape, r + 1);
+      for (Side* side : {&fast, &general})
+        side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
+      if (r == last) break;
+    }
+    for (uint32_t r = c.first;; ++r) {
+      put({1, r, 0, std::to_string(r % 5)});
+      for (uint32_t k = 0; k < c.wide; ++k) put({0, r, 2 + k, std::to_string(k)});
+      if (r == last) break;
+    }
+    for (const Input& in : c.extra) put({in.sheet, c.first + in.row, in.col, in.text});
+    const uint64_t before = row_order_cells_finished();
+    recalculate_all("full recalculation");
+    EXPECT_GT(row_order_cells_finished() - before, 0u) << "the chain was not taken in row order";
+    edit({0, c.down ? last : c.first, 0, "11"}, "edit of the chain's far end");
     if (HasFatalFailure()) return;
   }
 }

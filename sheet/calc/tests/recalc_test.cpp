@@ -1282,14 +1282,21 @@ TEST(RecalcRunHost, PassCellsFindEveryCellTheyHold) {
   }
 }
 
+// Two trees for the pass cells of the tests below.
+struct TwoTrees {
+  const bool language = (install_default_formula_language(), true);
+  const Formula first = Formula::parse_input("=A1+1");
+  const Formula second = Formula::parse_input("=B1*2");
+  const FormulaExpr* a = formula_expr(first.cached_tree());
+  const FormulaExpr* b = formula_expr(second.cached_tree());
+};
+
 // Cells sharing a tree share one form; the anchor of a shape read where it
 // was anchored is the cell itself, any other anchor is kept as given.
 TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
-  install_default_formula_language();
-  const auto a = Formula::parse_input("=A1+1");
-  const auto b = Formula::parse_input("=B1*2");
-  const FormulaExpr* ra = formula_expr(a.cached_tree());
-  const FormulaExpr* rb = formula_expr(b.cached_tree());
+  const TwoTrees trees;
+  const FormulaExpr* ra = trees.a;
+  const FormulaExpr* rb = trees.b;
   struct Case {
     CellKey key;
     const FormulaExpr* root;
@@ -1313,6 +1320,49 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
     EXPECT_EQ(cells.col(*pc), c.key.col);
     EXPECT_EQ(pc->state, PassState::Waiting);
   }
+}
+
+// Cells added down a column at once are the cells added one by one, each
+// with the tree anchored at itself (the first at A1 too); the seal finds
+// them all, runs of one form in a column and cells between them alike.
+TEST(RecalcRunHost, PassCellsAddedDownAColumnAreTheCellsAddedOneByOne) {
+  const TwoTrees t;
+  struct Down {
+    CellKey first;
+    uint32_t count;
+    const FormulaExpr* root;
+    bool array;
+  };
+  const std::vector<Down> downs = {
+      {{0, 0, 0}, 40, t.a, false}, {{0, 40, 0}, 0, t.b, false}, {{0, 40, 1}, 30, t.b, true},
+      {{0, 70, 1}, 1, t.a, false}, {{0, 71, 1}, 20, t.b, false}, {{0, 71, 2}, 5, t.a, false},
+      {{1, 5, 3}, 1, t.a, false},  {{1, 6, 3}, 3000, t.a, false},
+  };
+  PassCells down, one;
+  for (const Down& d : downs) {
+    down.add_down(d.first, d.count, d.root, d.array);
+    for (uint32_t i = 0; i < d.count; ++i) {
+      const CellKey k{d.first.sheet, d.first.row + i, d.first.col};
+      one.add(k, d.root, CellRef{k.row, k.col}, d.array);
+    }
+  }
+  down.seal();
+  one.seal();
+  ASSERT_EQ(down.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    const PassCell& x = down.all()[i];
+    const PassCell& y = one.all()[i];
+    const CellKey k = one.key(y);
+    SCOPED_TRACE(std::to_string(k.sheet) + " " + a1_name(k.row, k.col));
+    ASSERT_EQ(down.key(x), k);
+    EXPECT_EQ(down.root(x), one.root(y));
+    EXPECT_EQ(down.anchor(x), one.anchor(y));
+    EXPECT_EQ(down.array_formula(x), one.array_formula(y));
+    EXPECT_EQ(down.find(k), &x);
+  }
+  for (uint64_t sheet = 0; sheet < 2; ++sheet)
+    for (uint32_t r = 0; r < 3100; ++r)
+      for (uint32_t c = 0; c < 4; ++c) ASSERT_EQ(down.contains({sheet, r, c}), one.contains({sheet, r, c}));
 }
 
 // A pass cell keeps its result in place (numbers, truth values, errors) or
